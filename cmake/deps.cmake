@@ -1,0 +1,27 @@
+# Third-party libraries as imported targets named dep::<name>. On Linux they come from Debian's
+# packages through pkg-config; the Windows cross build finds them in its dependency prefix.
+find_package(PkgConfig REQUIRED)
+
+if(NOT WIN32)
+  pkg_check_modules(DEP_CURL REQUIRED IMPORTED_TARGET libcurl)
+  pkg_check_modules(DEP_SSL REQUIRED IMPORTED_TARGET openssl)
+  pkg_check_modules(DEP_ICU REQUIRED IMPORTED_TARGET icu-uc icu-i18n)
+  pkg_check_modules(DEP_GLFW REQUIRED IMPORTED_TARGET glfw3)
+  pkg_check_modules(DEP_FREETYPE REQUIRED IMPORTED_TARGET freetype2)
+  pkg_check_modules(DEP_IMGUI REQUIRED IMPORTED_TARGET imgui)
+  find_package(OpenGL REQUIRED)
+
+  add_library(dep::curl ALIAS PkgConfig::DEP_CURL)
+  add_library(dep::openssl ALIAS PkgConfig::DEP_SSL)
+  add_library(dep::icu ALIAS PkgConfig::DEP_ICU)
+  # libimgui.a holds the GLFW and OpenGL 3 back-ends and imgui_freetype; its .pc names none of that.
+  add_library(dep_imgui INTERFACE)
+  target_link_libraries(dep_imgui INTERFACE PkgConfig::DEP_IMGUI PkgConfig::DEP_GLFW PkgConfig::DEP_FREETYPE OpenGL::GL ${CMAKE_DL_LIBS})
+  add_library(dep::imgui ALIAS dep_imgui)
+  if(TOLVANE_TESTS)
+    pkg_check_modules(DEP_HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
+    add_library(dep::httplib ALIAS PkgConfig::DEP_HTTPLIB)
+  endif()
+else()
+  include(${CMAKE_CURRENT_LIST_DIR}/deps-win32.cmake)
+endif()

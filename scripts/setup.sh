@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Installs every Debian package the build, the tests and the Windows cross build need.
+# Idempotent, and quick when everything is already there. Runs as root (or through sudo).
+set -euo pipefail
+
+packages=(
+  # toolchain
+  build-essential cmake ninja-build ccache pkg-config git ca-certificates
+  # tests and benchmarks
+  libgtest-dev libgmock-dev libbenchmark-dev googletest
+  # libraries
+  nlohmann-json3-dev libcurl4-openssl-dev libssl-dev openssl libicu-dev
+  libimgui-dev libglfw3-dev libgl1-mesa-dev libgl1-mesa-dri libfreetype-dev libharfbuzz-dev
+  libfontconfig-dev libstb-dev librsvg2-dev libsystemd-dev libcpp-httplib-dev
+  # a real window under a virtual display
+  xvfb xauth
+  # the Windows cross build and its test runner
+  g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-tools wine64 dpkg-dev
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  status=$(dpkg-query -W -f='${db:Status-Status}' "$p" 2>/dev/null || true)
+  [ "$status" = installed ] || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+sudo=""
+[ "$(id -u)" -eq 0 ] || sudo=sudo
+echo "setup: installing ${missing[*]}"
+$sudo apt-get update -qq
+DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
