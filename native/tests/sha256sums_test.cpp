@@ -11,22 +11,21 @@ namespace {
 const std::string upper_digest = "0123456789ABCDEF0123456789ABCDEF0123456789ABCDEF0123456789ABCDEF";
 const std::string lower_digest = "0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef";
 const std::string other_digest = std::string(64, 'e');
+const std::string non_hex_digest = std::string(63, 'e') + 'g';
+
+// 100 two-byte letters, then `extra` ASCII letters.
+std::string accented_name(int extra) {
+  std::string name;
+  for (int i = 0; i < 100; ++i) name += "é";
+  name.append(static_cast<std::size_t>(extra), 'a');
+  return name;
+}
 
 TEST(IsSafeFileName, AcceptsAndRefuses) {
   const std::vector<std::string> accepted = {
-      "app-1.0.msi",
-      "My App setup.msi",
-      "تطبيق.msi",
-      "日本語 セットアップ.exe",
-      "trailing.",
-      " leading space",
-      "a\u00a0b",
-      std::string(200, 'a'),
-      [] {
-        std::string s;
-        for (int i = 0; i < 100; ++i) s += "é";  // 200 bytes
-        return s;
-      }(),
+      "app-1.0.msi",    "My App setup.msi", "تطبيق.msi", "日本語 セットアップ.exe",
+      "trailing.",      " leading space",   "a\u00a0b",  std::string(200, 'a'),
+      accented_name(0),  // 200 bytes
   };
   for (const std::string& name : accepted) EXPECT_TRUE(is_safe_file_name(name)) << name;
 
@@ -52,11 +51,7 @@ TEST(IsSafeFileName, AcceptsAndRefuses) {
       "a\u0085b",
       "a\u009f",
       std::string(201, 'a'),
-      [] {
-        std::string s;
-        for (int i = 0; i < 100; ++i) s += "é";
-        return s + "a";  // 201 bytes
-      }(),
+      accented_name(1),  // 201 bytes
       // Not UTF-8: a stray continuation byte, a cut character, an overlong "/".
       "a\x80.msi",
       "a\xc3",
@@ -82,7 +77,7 @@ TEST(ParseSha256SumsLine, Table) {
       // Refused.
       {lower_digest.substr(1) + "  app.msi", std::nullopt},
       {lower_digest + "0  app.msi", std::nullopt},
-      {"g" + lower_digest.substr(1) + "  app.msi", std::nullopt},
+      {non_hex_digest + "  app.msi", std::nullopt},
       {lower_digest, std::nullopt},
       {lower_digest + "   ", std::nullopt},
       {lower_digest + "  *", std::nullopt},
