@@ -5,6 +5,15 @@
 #include <vector>
 
 #include "command_line.h"
+#include "window.h"
+
+namespace {
+
+// How long an idle window sleeps between frames. Input wakes it at once; the timed frame lets
+// ImGui settle what the last input changed without spinning the processor.
+constexpr double kIdleFrameSeconds = 0.5;
+
+}  // namespace
 
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
@@ -13,6 +22,18 @@ int main(int argc, char** argv) {
     std::fputs(tolvane::launcher::version_text().c_str(), stdout);
     std::fflush(stdout);
     return 0;
+  }
+
+  tolvane::launcher::WindowOptions options;
+  options.hidden = line.hidden;
+  auto window = tolvane::launcher::Window::open(options);
+  if (!window) {
+    std::fprintf(stderr, "%s\n", window.error().c_str());
+    return 1;
+  }
+  while (!(*window)->should_close()) {
+    (*window)->frame([] {});
+    (*window)->wait_events(kIdleFrameSeconds);
   }
   return 0;
 }

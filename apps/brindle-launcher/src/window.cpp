@@ -1,0 +1,122 @@
+#include "window.h"
+
+#include <GLFW/glfw3.h>
+
+#include <cstdio>
+
+#include "backends/imgui_impl_glfw.h"
+#include "backends/imgui_impl_opengl3.h"
+#include "imgui.h"
+
+namespace tolvane::launcher {
+namespace {
+
+// OpenGL 3.3 core profile: Windows drivers of the last decade, Mesa's llvmpipe (which offers up to
+// 4.5 core) and Wine's pass-through all create it, and a core context behaves alike on all of them.
+// ImGui's OpenGL 3 back-end draws with it in GLSL "#version 330 core".
+constexpr int kGlMajor = 3;
+constexpr int kGlMinor = 3;
+constexpr const char* kGlslVersion = "#version 330 core";
+
+void report_glfw_error(int code, const char* description) {
+  std::fprintf(stderr, "GLFW error 0x%x: %s\n", static_cast<unsigned>(code), description);
+}
+
+Error no_adapter() { return make_error(kNoAdapterError); }
+
+}  // namespace
+
+Result<std::unique_ptr<Window>> Window::open(const WindowOptions& options) {
+  glfwSetErrorCallback(report_glfw_error);
+  if (glfwInit() != GLFW_TRUE) return no_adapter();
+
+  glfwDefaultWindowHints();
+  glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, kGlMajor);
+  glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, kGlMinor);
+  glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
+  glfwWindowHint(GLFW_VISIBLE, options.hidden ? GLFW_FALSE : GLFW_TRUE);
+  // Desktops group the window and find its icon and launcher entry by this name; other systems
+  // ignore these hints.
+  glfwWindowHintString(GLFW_X11_CLASS_NAME, options.app_id.c_str());
+  glfwWindowHintString(GLFW_X11_INSTANCE_NAME, options.app_id.c_str());
+
+  GLFWwindow* window = glfwCreateWindow(options.width, options.height, options.title.c_str(), nullptr, nullptr);
+  if (window == nullptr) {
+    glfwTerminate();
+    return no_adapter();
+  }
+  glfwSetWindowSizeLimits(window, options.min_width, options.min_height, GLFW_DONT_CARE, GLFW_DONT_CARE);
+  glfwMakeContextCurrent(window);
+  glfwSwapInterval(1);
+
+  IMGUI_CHECKVERSION();
+  ImGuiContext* gui = ImGui::CreateContext();
+  // Window geometry and UI memory are the settings file's business, not a stray imgui.ini in
+  // whatever folder the program was started from.
+  ImGui::GetIO().IniFilename = nullptr;
+  ImGui::StyleColorsDark();
+  const bool platform_ready = ImGui_ImplGlfw_InitForOpenGL(window, true);
+  const bool renderer_ready = platform_ready && ImGui_ImplOpenGL3_Init(kGlslVersion);
+  if (!renderer_ready) {
+    std::fputs("the OpenGL 3 renderer of the GUI could not start\n", stderr);
+    if (platform_ready) ImGui_ImplGlfw_Shutdown();
+    ImGui::DestroyContext(gui);
+    glfwDestroyWindow(window);
+    glfwTerminate();
+    return no_adapter();
+  }
+  return std::unique_ptr<Window>(new Window(window, gui, options.background));
+}
+
+Window::Window(GLFWwindow* window, ImGuiContext* gui, const std::array<float, 4>& background)
+    : window_(window), gui_(gui), background_(background) {}
+
+Window::~Window() {
+  // The renderer frees its GL objects, so its context must be current; GLFW goes last.
+  glfwMakeContextCurrent(window_);
+  ImGui::SetCurrentContext(gui_);
+  ImGui_ImplOpenGL3_Shutdown();
+  ImGui_ImplGlfw_Shutdown();
+  ImGui::DestroyContext(gui_);
+  glfwDestroyWindow(window_);
+  glfwTerminate();
+}
+
+bool Window::should_close() const { return glfwWindowShouldClose(window_) == GLFW_TRUE; }
+
+void Window::wait_events(double timeout_seconds) {
+  if (timeout_seconds > 0) {
+    glfwWaitEventsTimeout(timeout_seconds);
+  } else {
+    glfwPollEvents();
+  }
+}
+
+void Window::poll_events() { glfwPollEvents(); }
+
+void Window::render(const std::function<void()>& draw) {
+  glfwMakeContextCurrent(window_);
+  ImGui::SetCurrentContext(gui_);
+  ImGui_ImplOpenGL3_NewFrame();
+  ImGui_ImplGlfw_NewFrame();
+  ImGui::NewFrame();
+  draw();
+  ImGui::Render();
+
+  int width = 0;
+  int height = 0;
+  glfwGetFramebufferSize(window_, &width, &height);
+  glViewport(0, 0, width, height);
+  glClearColor(background_[0], background_[1], background_[2], background_[3]);
+  glClear(GL_COLOR_BUFFER_BIT);
+  ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+}
+
+void Window::present() { glfwSwapBuffers(window_); }
+
+void Window::frame(const std::function<void()>& draw) {
+  render(draw);
+  present();
+}
+
+}  // namespace tolvane::launcher

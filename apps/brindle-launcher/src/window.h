@@ -1,0 +1,73 @@
+#pragma once
+// The program's window: a GLFW window with an OpenGL 3.3 core context and Dear ImGui on top. It
+// knows nothing of what is drawn; callers hand each frame a drawing function.
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/result.h"
+
+struct GLFWwindow;
+struct ImGuiContext;
+
+namespace tolvane::launcher {
+
+// The error of every failure to make the window, its GL context or the GUI on it.
+inline constexpr const char* kNoAdapterError = "no graphics adapter can draw to the window";
+
+struct WindowOptions {
+  std::string title = "Tolvane";
+  std::string app_id = "com.kesmark.tolvane";  // X11 class and instance name; unused elsewhere
+  int width = 1120;  // screen coordinates
+  int height = 760;
+  int min_width = 720;
+  int min_height = 500;
+  bool hidden = false;
+  std::array<float, 4> background = {0.086f, 0.094f, 0.110f, 1.0f};  // clear colour, RGBA 0..1
+};
+
+// One open window. GLFW is process-wide, so only one Window may exist at a time; the thread that
+// opens it is the only one that may use it.
+class Window {
+ public:
+  // Opens the window; on failure the GLFW reason goes to standard error and the error is
+  // kNoAdapterError.
+  static Result<std::unique_ptr<Window>> open(const WindowOptions& options);
+
+  ~Window();
+  Window(const Window&) = delete;
+  Window& operator=(const Window&) = delete;
+
+  // True once the user asked to close the window.
+  bool should_close() const;
+
+  // Sleeps until an input or window event arrives or the timeout passes, then handles the events.
+  void wait_events(double timeout_seconds);
+
+  // Handles pending events without waiting.
+  void poll_events();
+
+  // Runs one GUI frame: clears to the background, calls `draw` inside the ImGui frame and renders
+  // it into the back buffer. Nothing is shown until present().
+  void render(const std::function<void()>& draw);
+
+  // Shows the rendered frame.
+  void present();
+
+  // render() then present().
+  void frame(const std::function<void()>& draw);
+
+  // The GLFW window, for the start-up code that manages it (visibility, focus, icon).
+  GLFWwindow* handle() const { return window_; }
+
+ private:
+  Window(GLFWwindow* window, ImGuiContext* gui, const std::array<float, 4>& background);
+
+  GLFWwindow* window_;
+  ImGuiContext* gui_;
+  std::array<float, 4> background_;
+};
+
+}  // namespace tolvane::launcher

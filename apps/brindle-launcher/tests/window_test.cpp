@@ -1,0 +1,211 @@
+// The real window on a display: its size and limits, its visibility, a drawn frame read back as
+// pixels, and a clean teardown.
+
+#include "window.h"
+
+#include <GLFW/glfw3.h>
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <ostream>
+#include <string_view>
+#include <vector>
+
+#include "imgui.h"
+
+namespace tolvane::launcher {
+namespace {
+
+std::unique_ptr<Window> open_window(const WindowOptions& options) {
+  auto window = Window::open(options);
+  if (!window) {
+    ADD_FAILURE() << window.error();
+    return nullptr;
+  }
+  return std::move(window).value();
+}
+
+struct Size {
+  int width;
+  int height;
+  bool operator==(const Size&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Size& size) {
+  return out << size.width << "x" << size.height;
+}
+
+Size window_size(const Window& window) {
+  Size size{};
+  glfwGetWindowSize(window.handle(), &size.width, &size.height);
+  return size;
+}
+
+struct Rgba {
+  std::uint8_t r, g, b, a;
+};
+
+// The back buffer as rows of RGBA pixels, top row first.
+struct Pixels {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint8_t> bytes;
+
+  Rgba at(int x, int y) const {
+    const std::size_t i = (static_cast<std::size_t>(height - 1 - y) * width + x) * 4;
+    return {bytes[i], bytes[i + 1], bytes[i + 2], bytes[i + 3]};
+  }
+};
+
+Pixels read_back(const Window& window) {
+  Pixels pixels;
+  glfwGetFramebufferSize(window.handle(), &pixels.width, &pixels.height);
+  pixels.bytes.resize(static_cast<std::size_t>(pixels.width) * pixels.height * 4);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadBuffer(GL_BACK);
+  glReadPixels(0, 0, pixels.width, pixels.height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.bytes.data());
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+  return pixels;
+}
+
+// Colour channels match within one step of rounding from float to byte.
+bool same_colour(Rgba pixel, Rgba colour) {
+  auto near = [](int a, int b) { return std::abs(a - b) <= 1; };
+  return near(pixel.r, colour.r) && near(pixel.g, colour.g) && near(pixel.b, colour.b);
+}
+
+Rgba to_bytes(const std::array<float, 4>& colour) {
+  auto byte = [](float f) { return static_cast<std::uint8_t>(f * 255.0f + 0.5f); };
+  return {byte(colour[0]), byte(colour[1]), byte(colour[2]), byte(colour[3])};
+}
+
+TEST(Window, OpensVisibleAtItsSizeWithAnOpenGlCoreContext) {
+  const WindowOptions options;
+  // GLFW 3.3 has no way to read a title or class name back; these are what open() passes on.
+  EXPECT_EQ(options.title, "Tolvane");
+  EXPECT_EQ(options.app_id, "com.kesmark.tolvane");
+  EXPECT_FALSE(options.hidden);
+
+  const auto window = open_window(options);
+  ASSERT_NE(window, nullptr);
+  GLFWwindow* handle = window->handle();
+  EXPECT_EQ(window_size(*window), (Size{1120, 760}));
+  EXPECT_EQ(glfwGetWindowAttrib(handle, GLFW_VISIBLE), GLFW_TRUE);
+  EXPECT_EQ(glfwGetWindowAttrib(handle, GLFW_RESIZABLE), GLFW_TRUE);
+  const int major = glfwGetWindowAttrib(handle, GLFW_CONTEXT_VERSION_MAJOR);
+  const int minor = glfwGetWindowAttrib(handle, GLFW_CONTEXT_VERSION_MINOR);
+  EXPECT_TRUE(major > 3 || (major == 3 && minor >= 3)) << major << "." << minor;
+  EXPECT_EQ(glfwGetWindowAttrib(handle, GLFW_OPENGL_PROFILE), GLFW_OPENGL_CORE_PROFILE);
+  EXPECT_FALSE(window->should_close());
+}
+
+TEST(Window, ShrinksNoFurtherThanItsMinimumSize) {
+  const auto window = open_window(WindowOptions{});
+  ASSERT_NE(window, nullptr);
+  const Size asked{300, 200};
+  glfwSetWindowSize(window->handle(), asked.width, asked.height);
+  // A window manager answers a resize asynchronously; give it a moment.
+  for (int i = 0; i < 20 && window_size(*window) == (Size{1120, 760}); ++i) window->wait_events(0.05);
+  window->poll_events();
+
+  const Size got = window_size(*window);
+  // Size limits are hints to an X11 window manager. The bare test display has none and resizes as
+  // asked, so there the limit cannot be seen; Windows (and Wine) enforce it themselves.
+  const bool x11 = std::string_view(glfwGetVersionString()).find("X11") != std::string_view::npos;
+  if (x11 && got == asked) GTEST_SKIP() << "no window manager on this X display enforces size limits";
+  EXPECT_EQ(got, (Size{720, 500}));
+}
+
+TEST(Window, DrawsAFrameThatReadsBackAsPixels) {
+  const WindowOptions options;
+  const auto window = open_window(options);
+  ASSERT_NE(window, nullptr);
+
+  const Rgba magenta{255, 0, 255, 255};
+  const Rgba green{0, 160, 0, 255};
+  const ImVec4 green_f(0.0f, 160.0f / 255.0f, 0.0f, 1.0f);
+  ImVec2 button_min;
+  ImVec2 button_max;
+  const auto draw = [&] {
+    ImGui::GetBackgroundDrawList()->AddRectFilled(ImVec2(100, 100), ImVec2(300, 200),
+                                                  IM_COL32(magenta.r, magenta.g, magenta.b, 255));
+    ImGui::SetNextWindowPos(ImVec2(400, 300));
+    ImGui::SetNextWindowSize(ImVec2(300, 120));
+    ImGui::Begin("Test", nullptr, ImGuiWindowFlags_NoDecoration);
+    // The same colour in every state: where the pointer rests on the display is not ours to choose.
+    ImGui::PushStyleColor(ImGuiCol_Button, green_f);
+    ImGui::PushStyleColor(ImGuiCol_ButtonHovered, green_f);
+    ImGui::PushStyleColor(ImGuiCol_ButtonActive, green_f);
+    ImGui::Button("Install", ImVec2(200, 60));
+    ImGui::PopStyleColor(3);
+    button_min = ImGui::GetItemRectMin();
+    button_max = ImGui::GetItemRectMax();
+    ImGui::End();
+  };
+  // A new ImGui window settles its layout in its first frame; the second one is what users see.
+  window->frame(draw);
+  window->render(draw);
+  const Pixels pixels = read_back(*window);
+  ASSERT_EQ(pixels.width, 1120);
+  ASSERT_EQ(pixels.height, 760);
+
+  const Rgba background = to_bytes(options.background);
+  int background_count = 0;
+  int magenta_count = 0;
+  for (int y = 0; y < pixels.height; ++y) {
+    for (int x = 0; x < pixels.width; ++x) {
+      const Rgba p = pixels.at(x, y);
+      if (same_colour(p, background)) ++background_count;
+      if (same_colour(p, magenta)) {
+        ++magenta_count;
+        EXPECT_TRUE(x >= 100 && x < 300 && y >= 100 && y < 200) << "magenta at " << x << "," << y;
+      }
+    }
+  }
+  EXPECT_EQ(magenta_count, 200 * 100);
+  EXPECT_TRUE(same_colour(pixels.at(20, 20), background));
+  EXPECT_TRUE(same_colour(pixels.at(1100, 740), background));
+  EXPECT_LT(background_count, pixels.width * pixels.height - magenta_count) << "the ImGui window is missing";
+
+  // The button fills its rectangle in its colour, with the label in light text on it.
+  int button_green = 0;
+  int label_light = 0;
+  for (int y = static_cast<int>(button_min.y); y < static_cast<int>(button_max.y); ++y) {
+    for (int x = static_cast<int>(button_min.x); x < static_cast<int>(button_max.x); ++x) {
+      const Rgba p = pixels.at(x, y);
+      if (same_colour(p, green)) ++button_green;
+      if (p.r > 180 && p.g > 180 && p.b > 180) ++label_light;
+    }
+  }
+  const int button_area = static_cast<int>((button_max.x - button_min.x) * (button_max.y - button_min.y));
+  EXPECT_EQ(button_area, 200 * 60);
+  EXPECT_GT(button_green, button_area * 8 / 10);
+  EXPECT_GT(label_light, 20) << "the label's glyphs are missing";
+  window->present();
+}
+
+TEST(Window, OpensHiddenWhenAsked) {
+  WindowOptions options;
+  options.hidden = true;
+  const auto window = open_window(options);
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(glfwGetWindowAttrib(window->handle(), GLFW_VISIBLE), GLFW_FALSE);
+  window->frame([] { ImGui::Button("Install"); });
+  EXPECT_EQ(glfwGetWindowAttrib(window->handle(), GLFW_VISIBLE), GLFW_FALSE);
+}
+
+TEST(Window, ClosingTearsDownSoThatItOpensAgain) {
+  for (int round = 0; round < 2; ++round) {
+    auto window = open_window(WindowOptions{});
+    ASSERT_NE(window, nullptr) << "round " << round;
+    window->frame([] { ImGui::Text("round"); });
+    window.reset();
+    EXPECT_EQ(ImGui::GetCurrentContext(), nullptr);
+  }
+}
+
+}  // namespace
+}  // namespace tolvane::launcher
