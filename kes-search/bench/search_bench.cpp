@@ -124,7 +124,8 @@ class KeystrokeReporter : public benchmark::ConsoleReporter {
     for (const Run& run : runs) {
       if (run.run_type == Run::RT_Iteration &&
           run.benchmark_name().rfind("keystroke/", 0) == 0) {
-        times_us_.push_back(run.GetAdjustedRealTime() *
+        // The adjusted time is in the run's own unit; convert it to microseconds.
+        times_us_.push_back(run.GetAdjustedRealTime() /
                             benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e6);
       }
     }

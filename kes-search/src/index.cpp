@@ -41,12 +41,39 @@ SearchEntry make_entry(const SearchDocument& document) {
   return entry;
 }
 
+EntryMasks masks_of(const SearchEntry& entry) {
+  EntryMasks masks;
+  const auto add = [&](std::string_view text) {
+    masks.texts.push_back(ByteMask::of(text));
+    masks.all.low |= masks.texts.back().low;
+    masks.all.high |= masks.texts.back().high;
+  };
+  masks.texts.reserve(4 + entry.keywords.size() + entry.vocabulary_terms.size());
+  add(entry.name);
+  add(entry.second_name);
+  add(entry.summary);
+  add(entry.description);
+  for (const std::string& keyword : entry.keywords) add(keyword);
+  for (const std::string& term : entry.vocabulary_terms) add(term);
+  return masks;
+}
+
 }  // namespace
+
+ByteMask ByteMask::of(std::string_view text) {
+  ByteMask mask;
+  for (const char byte : text) mask.add(static_cast<unsigned char>(byte));
+  return mask;
+}
 
 SearchIndex build_search_index(std::vector<SearchDocument> documents) {
   SearchIndex index;
   index.entries.reserve(documents.size());
-  for (const SearchDocument& document : documents) index.entries.push_back(make_entry(document));
+  index.masks.reserve(documents.size());
+  for (const SearchDocument& document : documents) {
+    index.entries.push_back(make_entry(document));
+    index.masks.push_back(masks_of(index.entries.back()));
+  }
   index.by_id.reserve(documents.size());
   for (std::size_t position = 0; position < documents.size(); ++position) {
     index.by_id.emplace(documents[position].id, position);  // keeps the first of an id

@@ -8,7 +8,7 @@
 
 #include "search/keyboard_layout.h"
 #include "search/normalize.h"
-#include "search/scoring.h"
+#include "prepared_query.h"
 #include "unicode_text.h"
 
 namespace tolvane::search {
@@ -72,15 +72,24 @@ std::vector<SearchGroup> search(const SearchIndex& index, std::string_view query
 
   std::vector<std::optional<std::int32_t>> scores(index.entries.size());
   std::optional<std::int32_t> best;
+  const detail::PreparedQuery prepared = detail::prepare_query(normalised);
+  // Masks from another build (or none) cannot vouch for these entries.
+  const bool masked = index.masks.size() == index.entries.size();
+  const auto masks_at = [&](std::size_t position) {
+    return masked ? &index.masks[position] : nullptr;
+  };
   for (std::size_t position = 0; position < index.entries.size(); ++position) {
-    scores[position] = score_document(index.entries[position], normalised);
+    scores[position] =
+        detail::score_document_prepared(index.entries[position], prepared, masks_at(position));
     if (scores[position] && (!best || *scores[position] > *best)) best = scores[position];
   }
 
   if (!best || *best <= kCloseMatchThreshold) {
     for (const std::string& reading : layout_readings(query, normalised)) {
+      const detail::PreparedQuery prepared_reading = detail::prepare_query(reading);
       for (std::size_t position = 0; position < index.entries.size(); ++position) {
-        const auto score = score_document(index.entries[position], reading);
+        const auto score = detail::score_document_prepared(index.entries[position],
+                                                           prepared_reading, masks_at(position));
         if (!score) continue;
         const std::int32_t lowered = *score - kLayoutReadingPenalty;
         auto& kept = scores[position];

@@ -2,117 +2,146 @@
 
 #include <algorithm>
 
+#include "prepared_query.h"
 #include "unicode_text.h"
 
 namespace tolvane::search {
+namespace detail {
 namespace {
 
 constexpr std::int32_t kMaxPenalty = 200;
 
-// The next word of `text` at or after `pos` (words are separated by runs of white space);
-// empty at the end of the text.
-std::string_view next_word(std::string_view text, std::size_t& pos) {
-  std::size_t start = pos;
-  while (pos < text.size()) {
-    std::size_t after = pos;
-    if (!detail::is_white_space(detail::next_code_point(text, after))) break;
-    pos = after;
-    start = pos;
-  }
-  while (pos < text.size()) {
-    std::size_t after = pos;
-    if (detail::is_white_space(detail::next_code_point(text, after))) break;
-    pos = after;
-  }
-  return text.substr(start, pos - start);
-}
-
+// Whether `word` (no white space in it) begins a word of `text`: it occurs where the text or a
+// word starts. Searching for occurrences keeps this a byte search over long texts.
 bool begins_some_word(std::string_view word, std::string_view text) {
-  std::size_t pos = 0;
-  for (std::string_view candidate = next_word(text, pos); !candidate.empty();
-       candidate = next_word(text, pos)) {
-    if (candidate.starts_with(word)) return true;
+  for (std::size_t at = text.find(word); at != std::string_view::npos;
+       at = text.find(word, at + 1)) {
+    if (at == 0 || is_white_space(last_code_point(text.substr(0, at)))) return true;
   }
   return false;
 }
 
-bool every_word_begins_a_word(std::string_view query, std::string_view text) {
-  std::size_t pos = 0;
-  for (std::string_view word = next_word(query, pos); !word.empty(); word = next_word(query, pos)) {
-    if (!begins_some_word(word, text)) return false;
-  }
-  return true;
+bool every_word_begins_a_word(const PreparedQuery& query, std::string_view text) {
+  return std::all_of(query.words.begin(), query.words.end(),
+                     [&](std::string_view word) { return begins_some_word(word, text); });
 }
 
 // Characters of `text` passed over before the query's non-space characters were all met in
-// order; none when they are not all met (or the query has none).
-std::optional<std::int32_t> skipped_before_in_order_match(std::string_view query,
+// order (at most the penalty cap); none when they are not all met or the query has none. Each
+// character is met at its first occurrence after the previous one, found by a byte search.
+std::optional<std::int32_t> skipped_before_in_order_match(const PreparedQuery& query,
                                                           std::string_view text) {
-  std::size_t query_pos = 0;
-  auto next_wanted = [&]() -> std::optional<char32_t> {
-    while (query_pos < query.size()) {
-      const char32_t c = detail::next_code_point(query, query_pos);
-      if (!detail::is_white_space(c)) return c;
-    }
-    return std::nullopt;
-  };
-  std::optional<char32_t> wanted = next_wanted();
-  if (!wanted) return std::nullopt;
-  std::int32_t skipped = 0;
-  for (std::size_t pos = 0; pos < text.size();) {
-    if (detail::next_code_point(text, pos) == *wanted) {
-      wanted = next_wanted();
-      if (!wanted) return skipped;
-    } else {
-      ++skipped;
-    }
+  if (query.non_space.empty()) return std::nullopt;
+  std::size_t skipped = 0;
+  std::size_t pos = 0;
+  for (const std::string_view c : query.non_space) {
+    const std::size_t found = text.find(c, pos);
+    if (found == std::string_view::npos) return std::nullopt;
+    skipped += count_chars(text.substr(pos, found - pos));
+    pos = found + c.size();
   }
-  return std::nullopt;
+  return static_cast<std::int32_t>(std::min<std::size_t>(skipped, kMaxPenalty));
 }
 
 void keep_best(std::optional<std::int32_t>& best, std::optional<std::int32_t> candidate) {
   if (candidate && (!best || *candidate > *best)) best = candidate;
 }
 
-std::optional<std::int32_t> best_of(std::string_view query,
-                                    const std::vector<std::string>& texts) {
-  std::optional<std::int32_t> best;
-  for (const std::string& text : texts) keep_best(best, score_text(query, text));
-  return best;
-}
+// Scores the texts of one entry in mask order, passing over those their mask rules out.
+class EntryScorer {
+ public:
+  EntryScorer(const PreparedQuery& query, const EntryMasks* masks) : query_(query), masks_(masks) {}
+
+  std::optional<std::int32_t> next(std::string_view text) {
+    const std::size_t slot = slot_++;
+    if (masks_ && slot < masks_->texts.size() && !masks_->texts[slot].covers(query_.mask)) {
+      return std::nullopt;
+    }
+    return score_prepared(query_, text);
+  }
+
+  std::optional<std::int32_t> best_of(const std::vector<std::string>& texts) {
+    std::optional<std::int32_t> best;
+    for (const std::string& text : texts) keep_best(best, next(text));
+    return best;
+  }
+
+ private:
+  const PreparedQuery& query_;
+  const EntryMasks* masks_;
+  std::size_t slot_ = 0;
+};
 
 }  // namespace
 
-std::optional<std::int32_t> score_text(std::string_view query, std::string_view text) {
+PreparedQuery prepare_query(std::string_view query) {
+  PreparedQuery prepared;
+  prepared.text = query;
+  prepared.chars = count_chars(query);
+  std::size_t word_start = 0;
+  bool in_word = false;
+  for (std::size_t pos = 0; pos < query.size();) {
+    const std::size_t begin = pos;
+    const bool space = is_white_space(next_code_point(query, pos));
+    if (!space) {
+      prepared.non_space.push_back(query.substr(begin, pos - begin));
+      for (std::size_t i = begin; i < pos; ++i) prepared.mask.add(static_cast<unsigned char>(query[i]));
+    }
+    if (space && in_word) prepared.words.push_back(query.substr(word_start, begin - word_start));
+    if (!space && !in_word) word_start = begin;
+    in_word = !space;
+  }
+  if (in_word) prepared.words.push_back(query.substr(word_start));
+  return prepared;
+}
+
+std::optional<std::int32_t> score_prepared(const PreparedQuery& query, std::string_view text) {
   if (text.empty()) return std::nullopt;
-  const auto text_chars = static_cast<std::int64_t>(detail::count_chars(text));
-  const auto query_chars = static_cast<std::int64_t>(detail::count_chars(query));
-  const auto penalty =
-      static_cast<std::int32_t>(std::clamp<std::int64_t>(text_chars - query_chars, 0, kMaxPenalty));
-  if (text == query) return 10000;
-  if (text.starts_with(query)) return 8000 - penalty;
-  if (every_word_begins_a_word(query, text)) return 6000 - penalty;
-  if (text.find(query) != std::string_view::npos) return 4000 - penalty;
+  if (text == query.text) return 10000;
+  // The length penalty is only needed once a tier matches; most texts match none.
+  const auto penalty = [&] {
+    const std::size_t text_chars = count_chars(text);
+    return static_cast<std::int32_t>(
+        text_chars > query.chars ? std::min<std::size_t>(text_chars - query.chars, kMaxPenalty)
+                                 : 0);
+  };
+  if (text.starts_with(query.text)) return 8000 - penalty();
+  if (every_word_begins_a_word(query, text)) return 6000 - penalty();
+  if (text.find(query.text) != std::string_view::npos) return 4000 - penalty();
   if (const auto skipped = skipped_before_in_order_match(query, text)) {
-    return 2000 - penalty - std::min(*skipped, kMaxPenalty);
+    return 2000 - penalty() - *skipped;
   }
   return std::nullopt;
 }
 
-std::optional<std::int32_t> score_document(const SearchEntry& entry, std::string_view query) {
+std::optional<std::int32_t> score_document_prepared(const SearchEntry& entry,
+                                                    const PreparedQuery& query,
+                                                    const EntryMasks* masks) {
+  if (masks && !masks->all.covers(query.mask)) return std::nullopt;
+  EntryScorer scorer(query, masks);
   std::optional<std::int32_t> best;
-  std::optional<std::int32_t> names = score_text(query, entry.name);
-  keep_best(names, score_text(query, entry.second_name));
+  std::optional<std::int32_t> names = scorer.next(entry.name);
+  keep_best(names, scorer.next(entry.second_name));
   keep_best(best, names);
-  if (const auto keywords = best_of(query, entry.keywords)) keep_best(best, *keywords - 400);
-  if (const auto terms = best_of(query, entry.vocabulary_terms)) keep_best(best, *terms - 700);
+  const auto summary = scorer.next(entry.summary);
+  const auto description = scorer.next(entry.description);
+  if (const auto keywords = scorer.best_of(entry.keywords)) keep_best(best, *keywords - 400);
+  if (const auto terms = scorer.best_of(entry.vocabulary_terms)) keep_best(best, *terms - 700);
   std::optional<std::int32_t> further;
-  if (const auto summary = score_text(query, entry.summary)) further = *summary / 3;
-  if (const auto description = score_text(query, entry.description)) {
-    keep_best(further, *description / 3);
-  }
+  if (summary) further = *summary / 3;
+  if (description) keep_best(further, *description / 3);
   keep_best(best, further);
   return best;
+}
+
+}  // namespace detail
+
+std::optional<std::int32_t> score_text(std::string_view query, std::string_view text) {
+  return detail::score_prepared(detail::prepare_query(query), text);
+}
+
+std::optional<std::int32_t> score_document(const SearchEntry& entry, std::string_view query) {
+  return detail::score_document_prepared(entry, detail::prepare_query(query));
 }
 
 }  // namespace tolvane::search

@@ -9,13 +9,21 @@
 
 namespace tolvane::search::detail {
 
-char32_t next_code_point(std::string_view text, std::size_t& pos) {
+char32_t next_code_point_multibyte(std::string_view text, std::size_t& pos) {
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
   const auto length = static_cast<std::int32_t>(text.size());
   auto i = static_cast<std::int32_t>(pos);
   UChar32 c = 0;
   U8_NEXT_OR_FFFD(bytes, i, length, c);
   pos = static_cast<std::size_t>(i);
+  return static_cast<char32_t>(c);
+}
+
+char32_t last_code_point(std::string_view text) {
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+  auto i = static_cast<std::int32_t>(text.size());
+  UChar32 c = 0;
+  U8_PREV_OR_FFFD(bytes, 0, i, c);
   return static_cast<char32_t>(c);
 }
 
@@ -48,10 +56,7 @@ bool is_alphanumeric(char32_t c) {
   return type == U_DECIMAL_DIGIT_NUMBER || type == U_LETTER_NUMBER || type == U_OTHER_NUMBER;
 }
 
-bool is_white_space(char32_t c) {
-  if (c < 0x80) return c == ' ' || (c >= 0x09 && c <= 0x0D);
-  return u_isUWhiteSpace(static_cast<UChar32>(c));
-}
+bool is_white_space_beyond_ascii(char32_t c) { return u_isUWhiteSpace(static_cast<UChar32>(c)); }
 
 void append_full_lower(std::string& out, char32_t c) {
   if (c < 0x80) {

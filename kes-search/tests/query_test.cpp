@@ -169,3 +169,43 @@ TEST(Search, UnrelatedQueryFindsNothing) {
 
 }  // namespace
 }  // namespace tolvane::search
+
+namespace tolvane::search {
+namespace {
+
+TEST(Search, ByteMasksNeverChangeTheResult) {
+  std::vector<SearchDocument> documents;
+  const std::vector<std::pair<std::string, std::string>> names = {
+      {"Photo Editor", "محرر الصور"}, {"Crop Tool", ""}, {"Layers", "Settings"},
+      {"Vellum Notes", "ملاحظات"},    {"Hello", "سلام"}, {"Gaussian Blur", "Ünïcode Ⅻ"},
+  };
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    SearchDocument document = doc("d" + std::to_string(i), names[i].first, 1 + i % 2);
+    document.second_name = names[i].second;
+    document.summary = "Edit photos with layers, masks and blur — تحرير الصور";
+    document.description = i % 2 ? "Keep notes in sync" : "مدير الملفات السريع";
+    document.keywords = {"raw", "", "نسخ احتياطي", "photo"};
+    document.full_weight = i != 3;
+    documents.push_back(std::move(document));
+  }
+  const SearchIndex masked = build_search_index(documents);
+  SearchIndex unmasked = masked;
+  unmasked.masks.clear();
+  for (const std::string query :
+       {"p", "photo", "edit pho", "pedt", "blur", "sbl", "اثممخ", "تحرير", "ر ص", "ص ر", "lpvv",
+        "qqq", "set", "ünï", "ⅻ", "a b c", "نسخ", "trim", "قص", "s", "ة"}) {
+    EXPECT_EQ(run(masked, query, 10, {"d2"}), run(unmasked, query, 10, {"d2"})) << query;
+  }
+}
+
+TEST(ByteMask, CoversExactlyTheBytesItHolds) {
+  const ByteMask text = ByteMask::of("abc ص");
+  EXPECT_TRUE(text.covers(ByteMask::of("cab")));
+  EXPECT_TRUE(text.covers(ByteMask::of("ص")));
+  EXPECT_TRUE(text.covers(ByteMask{}));
+  EXPECT_FALSE(text.covers(ByteMask::of("d")));
+  EXPECT_FALSE(text.covers(ByteMask::of("ض")));  // shares its lead byte with ص
+}
+
+}  // namespace
+}  // namespace tolvane::search
