@@ -65,7 +65,7 @@ std::vector<SearchDocument> catalog() {
   documents.reserve(kProducts);
   for (std::size_t i = 0; i < kProducts; ++i) {
     SearchDocument document;
-    document.id = "app-" + std::to_string(i);
+    document.id = std::string("app-").append(std::to_string(i));
     document.name = random.pick(kBrands) + " " + random.pick(kSubjects) + " " + random.pick(kKinds);
     document.second_name = random.pick(kSecondNames);
     document.summary = random.pick(kTaglines);

@@ -56,8 +56,8 @@ TEST(Search, PreferredListingScoresBottomOutAtZero) {
   std::vector<SearchDocument> documents;
   std::vector<std::string> preferred;
   for (int i = 0; i < 125; ++i) {
-    documents.push_back(doc("d" + std::to_string(i), "Doc"));
-    preferred.push_back("d" + std::to_string(i));
+    documents.push_back(doc(std::string("d").append(std::to_string(i)), "Doc"));
+    preferred.push_back(std::string("d").append(std::to_string(i)));
   }
   const auto groups = search(build_search_index(std::move(documents)), "", 1000, preferred);
   ASSERT_EQ(groups.size(), 1u);
@@ -180,7 +180,8 @@ TEST(Search, ByteMasksNeverChangeTheResult) {
       {"Vellum Notes", "ملاحظات"},    {"Hello", "سلام"}, {"Gaussian Blur", "Ünïcode Ⅻ"},
   };
   for (std::size_t i = 0; i < names.size(); ++i) {
-    SearchDocument document = doc("d" + std::to_string(i), names[i].first, 1 + i % 2);
+    SearchDocument document =
+        doc(std::string("d").append(std::to_string(i)), names[i].first, 1 + i % 2);
     document.second_name = names[i].second;
     document.summary = "Edit photos with layers, masks and blur — تحرير الصور";
     document.description = i % 2 ? "Keep notes in sync" : "مدير الملفات السريع";
