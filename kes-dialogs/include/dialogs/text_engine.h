@@ -12,7 +12,7 @@ namespace tolvane::dialogs {
 
 // A font as the UI names it: size in points and family ("medium", "mono-bold", ...).
 struct FontId {
-  float size = 13.0f;
+  float size = 0.0f;
   std::string family;
 };
 
