@@ -1,0 +1,38 @@
+#pragma once
+// One query against a search index: scored hits in result groups, best group first.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "search/index.h"
+
+namespace tolvane::search {
+
+struct SearchHit {
+  std::size_t index;   // the document's position in the index
+  std::int32_t score;  // can be negative for documents without full weight
+};
+
+struct SearchGroup {
+  std::vector<SearchHit> hits;  // best first
+  std::uint8_t group;           // the group number of these hits' documents
+};
+
+// Longest normalised query that is searched; longer ones find nothing.
+inline constexpr std::size_t kMaxQueryChars = 512;
+// Only the first this many preferred ids are boosted (the first by this many points).
+inline constexpr std::size_t kMaxPreferred = 120;
+// The group number of the preferred listing that an empty query returns.
+inline constexpr std::uint8_t kPreferredGroup = 6;
+
+// Scores every document against `query`, also reading the query as typed on the other keyboard
+// layout when the query itself finds no word-prefix match; raises the documents whose ids are in
+// `preferred_ids` (earlier more); keeps at most `limit` hits per group. An empty query lists the
+// preferred documents instead (at most `limit` in all).
+std::vector<SearchGroup> search(const SearchIndex& index, std::string_view query, std::size_t limit,
+                                const std::vector<std::string>& preferred_ids);
+
+}  // namespace tolvane::search
