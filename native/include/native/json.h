@@ -98,9 +98,16 @@ struct JsonMember {
 // A short English name of a value's type or form, for error texts: "null", "a string", "12.0" …
 std::string describe_json(const JsonValue& value);
 
+// The value of the last member named `key` when `value` is an object holding one; null otherwise.
+const JsonValue* find_json_member(const JsonValue& value, std::string_view key);
+
 struct JsonReadOptions {
   std::size_t max_depth = 128;  // nested arrays and objects; deeper documents are refused
   bool allow_bom = false;       // accept (and skip) a leading UTF-8 byte-order mark
+  // Asked for each member with the depth of the object holding it (1 for the document's own
+  // members); a member it answers true for is left out of the document, its value checked for
+  // syntax only, at any depth (the depth limit does not apply inside it).
+  std::function<bool(std::size_t depth, std::string_view key)> skip_member = nullptr;
 };
 
 // Parses one complete JSON document: white space around the value only, strings valid UTF-8.
