@@ -50,13 +50,14 @@ struct JsonNumber {
 class JsonValue {
  public:
   JsonValue() = default;  // null
-  explicit JsonValue(bool value) : data_(value) {}
+  // Defined below JsonMember: building the variant needs every alternative complete (clang).
+  explicit JsonValue(bool value);
   explicit JsonValue(std::int64_t value);  // a non-negative value is stored as UInt
-  explicit JsonValue(std::uint64_t value) : data_(value) {}
-  explicit JsonValue(JsonNumber value) : data_(std::move(value)) {}
-  explicit JsonValue(std::string value) : data_(std::move(value)) {}
-  explicit JsonValue(JsonArray items) : data_(std::move(items)) {}
-  explicit JsonValue(JsonObject members) : data_(std::move(members)) {}
+  explicit JsonValue(std::uint64_t value);
+  explicit JsonValue(JsonNumber value);
+  explicit JsonValue(std::string value);
+  explicit JsonValue(JsonArray items);
+  explicit JsonValue(JsonObject members);
 
   JsonValue(const JsonValue&) = default;
   JsonValue(JsonValue&&) noexcept = default;
@@ -94,6 +95,13 @@ struct JsonMember {
 
   friend bool operator==(const JsonMember&, const JsonMember&) = default;
 };
+
+inline JsonValue::JsonValue(bool value) : data_(value) {}
+inline JsonValue::JsonValue(std::uint64_t value) : data_(value) {}
+inline JsonValue::JsonValue(JsonNumber value) : data_(std::move(value)) {}
+inline JsonValue::JsonValue(std::string value) : data_(std::move(value)) {}
+inline JsonValue::JsonValue(JsonArray items) : data_(std::move(items)) {}
+inline JsonValue::JsonValue(JsonObject members) : data_(std::move(members)) {}
 
 // A short English name of a value's type or form, for error texts: "null", "a string", "12.0" …
 std::string describe_json(const JsonValue& value);
