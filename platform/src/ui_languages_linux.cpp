@@ -4,8 +4,6 @@
 
 #include <cstdlib>
 #include <string_view>
-#include <system_error>
-#include <thread>
 
 namespace tolvane::platform {
 namespace {
@@ -40,18 +38,10 @@ std::vector<std::string> preferred_ui_languages() {
   return languages;
 }
 
-bool spawn_named_thread(const char* name, std::function<void()> body) {
-  try {
-    std::thread thread([name = std::string(name), body = std::move(body)] {
-      // Linux keeps at most 15 bytes of a thread name.
-      pthread_setname_np(pthread_self(), name.substr(0, 15).c_str());
-      body();
-    });
-    thread.detach();
-    return true;
-  } catch (const std::system_error&) {
-    return false;
-  }
+void name_current_thread(const char* name) {
+  // Linux keeps at most 15 bytes of a thread name and refuses longer ones.
+  const std::string_view full(name);
+  pthread_setname_np(pthread_self(), std::string(full.substr(0, 15)).c_str());
 }
 
 }  // namespace tolvane::platform

@@ -2,8 +2,7 @@
 
 #include <windows.h>
 
-#include <system_error>
-#include <thread>
+#include <string_view>
 
 namespace tolvane::platform {
 namespace {
@@ -16,22 +15,12 @@ std::string to_utf8(const wchar_t* text, int length) {
   return out;
 }
 
-std::wstring to_wide(const std::string& text) {
+std::wstring to_wide(std::string_view text) {
   const int size = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
   if (size <= 0) return {};
   std::wstring out(static_cast<std::size_t>(size), L'\0');
   MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), size);
   return out;
-}
-
-void name_this_thread(const std::string& name) {
-  // SetThreadDescription exists from Windows 10 1607 on; older systems simply keep no name.
-  using SetDescription = HRESULT(WINAPI*)(HANDLE, PCWSTR);
-  HMODULE kernel = GetModuleHandleW(L"kernel32.dll");
-  if (!kernel) return;
-  auto set_description = reinterpret_cast<SetDescription>(
-      reinterpret_cast<void*>(GetProcAddress(kernel, "SetThreadDescription")));
-  if (set_description) set_description(GetCurrentThread(), to_wide(name).c_str());
 }
 
 }  // namespace
@@ -54,17 +43,14 @@ std::vector<std::string> preferred_ui_languages() {
   return languages;
 }
 
-bool spawn_named_thread(const char* name, std::function<void()> body) {
-  try {
-    std::thread thread([name = std::string(name), body = std::move(body)] {
-      name_this_thread(name);
-      body();
-    });
-    thread.detach();
-    return true;
-  } catch (const std::system_error&) {
-    return false;
-  }
+void name_current_thread(const char* name) {
+  // SetThreadDescription exists from Windows 10 1607 on; older systems simply keep no name.
+  using SetDescription = HRESULT(WINAPI*)(HANDLE, PCWSTR);
+  HMODULE kernel = GetModuleHandleW(L"kernel32.dll");
+  if (!kernel) return;
+  auto set_description = reinterpret_cast<SetDescription>(
+      reinterpret_cast<void*>(GetProcAddress(kernel, "SetThreadDescription")));
+  if (set_description) set_description(GetCurrentThread(), to_wide(name).c_str());
 }
 
 }  // namespace tolvane::platform

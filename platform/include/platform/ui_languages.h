@@ -1,7 +1,6 @@
 #pragma once
 // The interface languages the user prefers, as the operating system tells them.
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,9 +13,8 @@ namespace tolvane::platform {
 // cannot be asked.
 std::vector<std::string> preferred_ui_languages();
 
-// Runs `body` on a detached thread that debuggers and system tools show under `name`, so a slow
-// system query such as the one above stays off the caller's thread. False when no thread could be
-// started; naming is best effort.
-bool spawn_named_thread(const char* name, std::function<void()> body);
+// Names the calling thread for debuggers and system tools; best effort, silently skipped where the
+// system cannot name threads. The language probe runs on such a named thread.
+void name_current_thread(const char* name);
 
 }  // namespace tolvane::platform

@@ -1,6 +1,8 @@
 #include "ui/i18n/language.h"
 
 #include <cstdlib>
+#include <system_error>
+#include <thread>
 
 #include "platform/ui_languages.h"
 #include "utf8_text.h"
@@ -86,7 +88,14 @@ const LanguageCatalog& system_language() {
 }
 
 void spawn_locale_probe() {
-  platform::spawn_named_thread("locale-probe", [] { system_language(); });
+  try {
+    std::thread([] {
+      platform::name_current_thread("locale-probe");
+      system_language();
+    }).detach();
+  } catch (const std::system_error&) {
+    // No thread: the first call of system_language elsewhere does the work.
+  }
 }
 
 }  // namespace tolvane::ui
