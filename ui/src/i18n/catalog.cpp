@@ -1,5 +1,6 @@
 #include "ui/i18n/catalog.h"
 
+#include <atomic>
 #include <cstdio>
 
 #include "ui/i18n/catalog_parser.h"

@@ -4,7 +4,6 @@
 // translation is never an error: the English text is shown.
 
 #include <array>
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>

@@ -20,6 +20,7 @@ struct MsgTemplate {
   std::string translation;          // translated sentence with its own "{name}" placeholders
 };
 
+// What split_msg_template makes of a source: the template without its translation.
 struct TemplateParts {
   std::vector<std::string> pieces;
   std::vector<std::string> names;
