@@ -87,7 +87,8 @@ void LoopbackListener::close() {
 
 Result<LoopbackListener> LoopbackListener::listen(std::uint16_t port, int backlog) {
   LoopbackListener listener;
-  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  // Non-blocking, so that a connection that goes away before accept() cannot hold it up.
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
   if (fd < 0) return system_error();
   listener.socket_ = fd;
   // Linux refuses a second listener on a bound port even with SO_REUSEADDR; the option only
@@ -107,14 +108,18 @@ Result<LoopbackListener> LoopbackListener::listen(std::uint16_t port, int backlo
 Result<LoopbackStream> LoopbackListener::accept(std::optional<std::chrono::milliseconds> timeout) {
   if (socket_ == LoopbackStream::kNone) return make_error("the listener is closed");
   const int fd = static_cast<int>(socket_);
+  const auto deadline = timeout ? Clock::now() + *timeout : Clock::time_point::max();
   for (;;) {
-    const int ready = wait_for(fd, POLLIN, timeout);
+    std::optional<std::chrono::milliseconds> left;
+    if (timeout) left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+    const int ready = wait_for(fd, POLLIN, left);
     if (ready == 0) return make_error("timed out");
     if (ready < 0) return system_error();
+    // The accepted socket is blocking again: accept4 does not pass O_NONBLOCK on.
     const int client = ::accept4(fd, nullptr, nullptr, SOCK_CLOEXEC);
     if (client >= 0) return LoopbackStream(client);
     // The connection may have gone between the wake-up and the accept.
-    if (errno != EINTR && errno != ECONNABORTED && errno != EAGAIN) return system_error();
+    if (errno != EINTR && errno != ECONNABORTED && errno != EAGAIN && errno != EWOULDBLOCK) return system_error();
   }
 }
 

@@ -116,6 +116,9 @@ Result<LoopbackListener> LoopbackListener::listen(std::uint16_t port, int backlo
   const sockaddr_in address = loopback(port);
   if (::bind(s, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) return socket_error();
   if (::listen(s, backlog) != 0) return socket_error();
+  // Non-blocking, so that a connection that goes away before accept() cannot hold it up.
+  u_long non_blocking = 1;
+  if (ioctlsocket(s, FIONBIO, &non_blocking) != 0) return socket_error();
   sockaddr_in bound{};
   int length = sizeof bound;
   if (getsockname(s, reinterpret_cast<sockaddr*>(&bound), &length) != 0) return socket_error();
@@ -135,8 +138,12 @@ Result<LoopbackStream> LoopbackListener::accept(std::optional<std::chrono::milli
     if (ready < 0) return socket_error();
     const SOCKET client = ::accept(s, nullptr, nullptr);
     if (client != INVALID_SOCKET) {
+      LoopbackStream stream(static_cast<std::intptr_t>(client));
       SetHandleInformation(reinterpret_cast<HANDLE>(client), HANDLE_FLAG_INHERIT, 0);
-      return LoopbackStream(static_cast<std::intptr_t>(client));
+      // An accepted socket inherits the listener's non-blocking mode.
+      u_long blocking = 0;
+      if (ioctlsocket(client, FIONBIO, &blocking) != 0) return socket_error();
+      return stream;
     }
     // The connection may have gone between the wake-up and the accept.
     const int error = WSAGetLastError();

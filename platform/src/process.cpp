@@ -62,12 +62,11 @@ Result<std::string> windows_command_line(std::string_view program, const std::ve
   // backslashes have no special meaning, so it can only be put in quotes.
   if (program.find('"') != std::string_view::npos) return make_error("the program's name holds a double quote");
   if (has_nul(program)) return make_error("the program's name holds a NUL character");
+  const bool quoted = program.empty() || program.find_first_of(" \t") != std::string_view::npos;
   std::string line;
-  if (program.empty() || program.find_first_of(" \t") != std::string_view::npos) {
-    line = "\"" + std::string(program) + "\"";
-  } else {
-    line = std::string(program);
-  }
+  if (quoted) line += '"';
+  line += program;
+  if (quoted) line += '"';
   for (const auto& arg : args) {
     if (has_nul(arg.text)) return make_error("an argument holds a NUL character");
     line += ' ';

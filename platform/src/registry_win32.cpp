@@ -42,55 +42,8 @@ class Win32Key final : public RegistryKey {
     }
   }
 
-  Result<RegistryNames> subkey_names() const override {
-    DWORD count = 0;
-    DWORD longest = 0;
-    LSTATUS status = RegQueryInfoKeyW(key_, nullptr, nullptr, nullptr, &count, &longest, nullptr, nullptr, nullptr,
-                                      nullptr, nullptr, nullptr);
-    if (status != ERROR_SUCCESS) return system_error(status);
-    RegistryNames names;
-    std::vector<wchar_t> buffer(std::max<DWORD>(longest + 1, 256));
-    for (DWORD index = 0; index < count; ++index) {
-      DWORD length = static_cast<DWORD>(buffer.size());
-      status = RegEnumKeyExW(key_, index, buffer.data(), &length, nullptr, nullptr, nullptr, nullptr);
-      if (status == ERROR_NO_MORE_ITEMS) break;  // keys removed meanwhile
-      auto name = status == ERROR_SUCCESS ? strict_name(buffer.data(), length) : std::nullopt;
-      if (name) {
-        names.names.push_back(std::move(*name));
-      } else {
-        ++names.unreadable;
-      }
-    }
-    return names;
-  }
-
-  Result<RegistryNames> value_names() const override {
-    DWORD count = 0;
-    DWORD longest = 0;
-    LSTATUS status = RegQueryInfoKeyW(key_, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &count, &longest,
-                                      nullptr, nullptr, nullptr);
-    if (status != ERROR_SUCCESS) return system_error(status);
-    RegistryNames names;
-    // Value names can be up to 16,383 characters long.
-    std::vector<wchar_t> buffer(std::max<DWORD>(longest + 1, 256));
-    for (DWORD index = 0; index < count; ++index) {
-      DWORD length = static_cast<DWORD>(buffer.size());
-      status = RegEnumValueW(key_, index, buffer.data(), &length, nullptr, nullptr, nullptr, nullptr);
-      if (status == ERROR_MORE_DATA && buffer.size() < 16384) {
-        buffer.resize(16384);
-        length = static_cast<DWORD>(buffer.size());
-        status = RegEnumValueW(key_, index, buffer.data(), &length, nullptr, nullptr, nullptr, nullptr);
-      }
-      if (status == ERROR_NO_MORE_ITEMS) break;
-      auto name = status == ERROR_SUCCESS ? strict_name(buffer.data(), length) : std::nullopt;
-      if (name) {
-        names.names.push_back(std::move(*name));
-      } else {
-        ++names.unreadable;
-      }
-    }
-    return names;
-  }
+  Result<RegistryNames> subkey_names() const override { return enumerate(true); }
+  Result<RegistryNames> value_names() const override { return enumerate(false); }
 
   Result<void> write(std::string_view name, const RegistryValue& value) override {
     auto wide = widen(name);
@@ -111,6 +64,41 @@ class Win32Key final : public RegistryKey {
   }
 
  private:
+  // Lists subkey or value names by index. A name that cannot be had is counted as unreadable
+  // and the listing goes on with the next index.
+  Result<RegistryNames> enumerate(bool subkeys) const {
+    DWORD count = 0;
+    DWORD longest = 0;
+    LSTATUS status = subkeys ? RegQueryInfoKeyW(key_, nullptr, nullptr, nullptr, &count, &longest, nullptr, nullptr,
+                                                nullptr, nullptr, nullptr, nullptr)
+                             : RegQueryInfoKeyW(key_, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &count,
+                                                &longest, nullptr, nullptr, nullptr);
+    if (status != ERROR_SUCCESS) return system_error(status);
+    // Key names have at most 255 characters, value names at most 16,383.
+    const DWORD most = subkeys ? 256 : 16384;
+    std::vector<wchar_t> buffer(std::max<DWORD>(longest + 1, 256));
+    RegistryNames names;
+    for (DWORD index = 0; index < count; ++index) {
+      DWORD length = 0;
+      for (;;) {
+        length = static_cast<DWORD>(buffer.size());
+        status = subkeys ? RegEnumKeyExW(key_, index, buffer.data(), &length, nullptr, nullptr, nullptr, nullptr)
+                         : RegEnumValueW(key_, index, buffer.data(), &length, nullptr, nullptr, nullptr, nullptr);
+        // A name that grew since the count was taken: once more with the largest buffer.
+        if (status != ERROR_MORE_DATA || buffer.size() >= most) break;
+        buffer.resize(most);
+      }
+      if (status == ERROR_NO_MORE_ITEMS) break;  // removed meanwhile
+      auto name = status == ERROR_SUCCESS ? strict_name(buffer.data(), length) : std::nullopt;
+      if (name) {
+        names.names.push_back(std::move(*name));
+      } else {
+        ++names.unreadable;
+      }
+    }
+    return names;
+  }
+
   HKEY key_;
 };
 

@@ -2,6 +2,7 @@
 
 #include <thread>
 
+#include "hex.h"
 #include "platform/process.h"
 #include "test_helpers.h"
 
@@ -11,6 +12,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using test::child_program;
+using test::hex;
 using test::ScopedEnv;
 using test::TempFolder;
 
@@ -25,16 +27,6 @@ ProcessOutcome run_ok(const Command& command, std::chrono::milliseconds timeout 
   auto outcome = run_process(command, timeout);
   EXPECT_TRUE(outcome.ok()) << outcome.error();
   return outcome.ok() ? std::move(*outcome) : ProcessOutcome{};
-}
-
-std::string hex(const std::string& bytes) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string out;
-  for (unsigned char c : bytes) {
-    out += kHex[c >> 4];
-    out += kHex[c & 0xF];
-  }
-  return out;
 }
 
 // --- Command lines (pure) ----------------------------------------------------------------

@@ -119,7 +119,9 @@ Result<std::filesystem::path> default_registry_file();
 // every write replaces the file atomically. HKLM is read-only through this interface.
 std::unique_ptr<Registry> open_file_registry(std::filesystem::path file);
 
-// An in-memory registry built from code, for tests: both hives are writable through set().
+// An in-memory registry built from code, for tests: both hives are writable through set(), and
+// a malformed path given to add_key, set or add_unreadable_subkey throws std::invalid_argument
+// (a mistake in the test). Through the Registry interface it behaves as the other registries.
 class RegistryFixture final : public Registry {
  public:
   RegistryFixture();

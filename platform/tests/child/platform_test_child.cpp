@@ -22,6 +22,8 @@
 #include <thread>
 #include <vector>
 
+#include "../hex.h"
+
 #ifdef _WIN32
 #include <windows.h>
 #include <fcntl.h>
@@ -118,16 +120,6 @@ bool start_sleeper(const std::string& ms) {
 void binary_streams() {}
 #endif
 
-std::string hex(const std::string& bytes) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string out;
-  for (unsigned char c : bytes) {
-    out += kHex[c >> 4];
-    out += kHex[c & 0xF];
-  }
-  return out;
-}
-
 void sleep_ms(const std::string& ms) { std::this_thread::sleep_for(std::chrono::milliseconds(std::stoul(ms))); }
 
 }  // namespace
@@ -138,7 +130,7 @@ int main(int argc, char** argv) {
   if (args.size() < 2) return 100;
   const std::string& mode = args[1];
   if (mode == "args") {
-    for (std::size_t i = 2; i < args.size(); ++i) std::printf("%s\n", hex(args[i]).c_str());
+    for (std::size_t i = 2; i < args.size(); ++i) std::printf("%s\n", tolvane::platform::test::hex(args[i]).c_str());
     return 0;
   }
   if (mode == "exit" && args.size() == 3) exit_with(std::stoul(args[2]));
