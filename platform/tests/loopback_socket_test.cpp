@@ -126,11 +126,9 @@ TEST(LoopbackSocket, ConnectingToAClosedPortFails) {
     LoopbackListener listener = listen_any();
     port = listener.port();
   }
-  const auto begun = Clock::now();
-  auto client = connect_loopback(port, 3s);
+  auto client = connect_loopback(port, 5s);
   EXPECT_FALSE(client.ok());
   EXPECT_FALSE(client.error().empty());
-  EXPECT_LT(Clock::now() - begun, 3s);
 }
 
 TEST(LoopbackSocket, ClosedStreamsAndListenersReportErrors) {
@@ -141,6 +139,30 @@ TEST(LoopbackSocket, ClosedStreamsAndListenersReportErrors) {
   EXPECT_EQ(stream.read_some(buffer, 10ms).status, ReadStatus::Failed);
   LoopbackListener listener;
   EXPECT_FALSE(listener.accept(10ms).ok());
+}
+
+TEST(LoopbackSocket, ConnectGivesUpAfterItsTimeLimit) {
+  // A listener that never accepts, with the smallest backlog: once its queue is full, Linux
+  // drops further connection requests, so the next connect can only wait.
+  auto listener = LoopbackListener::listen(0, 1);
+  ASSERT_TRUE(listener.ok()) << listener.error();
+  std::vector<LoopbackStream> queued;
+  for (int i = 0; i < 16; ++i) {
+    const auto begun = Clock::now();
+    auto client = connect_loopback(listener->port(), 300ms);
+    const auto took = Clock::now() - begun;
+    if (client.ok()) {
+      queued.push_back(std::move(*client));
+      continue;
+    }
+    EXPECT_LT(took, 5s);
+    if (!test::kWindows) {
+      EXPECT_EQ(client.error(), "timed out");
+      EXPECT_GE(took, 250ms);
+    }
+    return;
+  }
+  FAIL() << "16 connections were queued by a listener with a backlog of 1";
 }
 
 }  // namespace

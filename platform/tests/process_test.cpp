@@ -272,8 +272,9 @@ TEST(Process, DetachedStartReturnsAtOnceAndTheChildRunsOn) {
   const fs::path marker = folder.path() / "detached-done";
   const auto begun = std::chrono::steady_clock::now();
   const std::u8string marker_text = marker.u8string();
-  ASSERT_TRUE(spawn_detached(child({"touch", std::string(marker_text.begin(), marker_text.end()), "500"})).ok());
-  EXPECT_LT(std::chrono::steady_clock::now() - begun, 400ms);
+  ASSERT_TRUE(spawn_detached(child({"touch", std::string(marker_text.begin(), marker_text.end()), "2000"})).ok());
+  // The child needs 2 seconds; the start does not wait for it.
+  EXPECT_LT(std::chrono::steady_clock::now() - begun, 1500ms);
   EXPECT_FALSE(fs::exists(marker));
   const auto deadline = std::chrono::steady_clock::now() + 20s;
   while (!fs::exists(marker) && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(20ms);
