@@ -38,6 +38,8 @@ TEST(LowerCaseFull, UnicodeDefaultMapping) {
       {"\xC3\x89""DITION", "\xC3\xA9""dition"},                       // ÉDITION
       {"\xCE\x9F\xCE\x94\xCE\x9F\xCE\xA3", "\xCE\xBF\xCE\xB4\xCE\xBF\xCF\x82"},  // ΟΔΟΣ: final sigma
       {"\xCE\xA3\xCE\x91", "\xCF\x83\xCE\xB1"},                          // ΣΑ: sigma not at the end
+      {"\xCE\xA3", "\xCF\x83"},                                          // Σ alone: no letter before it
+      {"\xCE\x91\xCE\xA3.", "\xCE\xB1\xCF\x82."},                          // ΑΣ.: final before a full stop
       {"\xCE\x9F\xCE\xA3 \xCE\x9F\xCE\xA3", "\xCE\xBF\xCF\x82 \xCE\xBF\xCF\x82"},  // at the end of each word
       {"\xC4\xB0stanbul", "i\xCC\x87stanbul"},                           // İ: full mapping, not Turkish
       {"I", "i"},                                                        // no Turkish dotless i

@@ -13,7 +13,8 @@ namespace {
 // limit here bounds nesting; containers under construction are reached through `open_`.
 class DomBuilder {
  public:
-  explicit DomBuilder(const JsonReadOptions& options) : max_depth_(options.max_depth), skip_member_(options.skip_member) {}
+  explicit DomBuilder(const JsonReadOptions& options)
+      : max_depth_(options.max_depth), skip_member_(options.skip_member) {}
 
   bool null() { return skipped_scalar() || add(JsonValue()); }
   bool boolean(bool value) { return skipped_scalar() || add(JsonValue(value)); }
