@@ -144,17 +144,18 @@ std::optional<std::string> tag_from_release_url(std::string_view address, std::s
 }
 
 Release release_from_tag(std::string_view repo, std::string_view tag, std::span<const Sha256Entry> entries) {
-  const std::string folder = github_download_base(repo) + std::string(tag) + "/";
+  std::string folder = github_download_base(repo);
+  folder.append(tag).append("/");
+  const auto address_of = [&folder](std::string_view name) { return std::string(folder).append(name); };
   Release release;
   release.tag = std::string(tag);
   release.name = std::string(tag);
   release.version = parse_version(tag);
   release.html_url = github_release_page(repo, tag);
   for (const Sha256Entry& entry : entries) {
-    release.assets.push_back(Asset{entry.name, 0, folder + entry.name, entry.digest});
+    release.assets.push_back(Asset{entry.name, 0, address_of(entry.name), entry.digest});
   }
-  release.assets.push_back(Asset{std::string(checksum_file_name), 0, folder + std::string(checksum_file_name),
-                                 std::nullopt});
+  release.assets.push_back(Asset{std::string(checksum_file_name), 0, address_of(checksum_file_name), std::nullopt});
   return release;
 }
 
