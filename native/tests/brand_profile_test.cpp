@@ -34,11 +34,28 @@ bool size_and_digest_match(std::string_view bytes, const RepositoryIcon& icon) {
   return bytes.size() == icon.size && sha256_hex(bytes) == lower(icon.sha256);
 }
 
+// The prefix followed by the number (GCC 12 misreports "literal" + std::to_string(n) at -O3).
+std::string numbered(std::string prefix, int number) {
+  prefix += std::to_string(number);
+  return prefix;
+}
+
 const ProfileIcon* icon_of(const BrandProfile& profile, std::string_view id) {
   for (const ProfileIcon& icon : profile.icons) {
     if (icon.id == id) return &icon;
   }
   return nullptr;
+}
+
+// Every profile of this build takes catalogs and leaves the screenshot texts, the spare text and
+// the two optional links empty.
+void expect_catalog_profile_extras(const BrandProfile& profile) {
+  EXPECT_TRUE(profile.screenshot_base.empty());
+  EXPECT_TRUE(profile.screenshot_path.empty());
+  EXPECT_TRUE(profile.spare_text.empty());
+  EXPECT_FALSE(profile.github_url.has_value());
+  EXPECT_FALSE(profile.community_url.has_value());
+  EXPECT_TRUE(profile.catalog_override);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -133,12 +150,7 @@ TEST(BuiltinProfile, DetailsAppIdsAndTexts) {
   EXPECT_EQ(profile.family_name, "Kesmark Desktop");
   EXPECT_NE(profile.trademark.find("Kesmark"), std::string::npos);
   EXPECT_TRUE(profile.social_accounts.empty());
-  EXPECT_TRUE(profile.screenshot_base.empty());
-  EXPECT_TRUE(profile.screenshot_path.empty());
-  EXPECT_TRUE(profile.spare_text.empty());
-  EXPECT_FALSE(profile.github_url.has_value());
-  EXPECT_FALSE(profile.community_url.has_value());
-  EXPECT_TRUE(profile.catalog_override);
+  expect_catalog_profile_extras(profile);
 }
 
 TEST(BuiltinProfile, IconsAreTheCatalogsIconFiles) {
@@ -250,7 +262,7 @@ TEST_F(CatalogInstall, OneHundredTwentyEightInstallsPerRunAndRepeatsDoNotCount) 
   ASSERT_TRUE(install_repository_catalog({product("first")}).ok());
   EXPECT_EQ(&active_profile(), installed);
   for (int i = 2; i <= 128; ++i) {
-    ASSERT_TRUE(install_repository_catalog({product("p" + std::to_string(i))}).ok()) << i;
+    ASSERT_TRUE(install_repository_catalog({product(numbered("p", i))}).ok()) << i;
   }
   const BrandProfile* last = &active_profile();
   Result<void> refused = install_repository_catalog({product("tiny", 1)});
@@ -265,7 +277,7 @@ TEST_F(CatalogInstall, OneHundredTwentyEightInstallsPerRunAndRepeatsDoNotCount) 
 
 TEST_F(CatalogInstall, AtMost512Products) {
   std::vector<RepositoryProduct> products;
-  for (int i = 0; i < 513; ++i) products.push_back(product("p" + std::to_string(i), 1));
+  for (int i = 0; i < 513; ++i) products.push_back(product(numbered("p", i), 1));
   Result<void> refused = install_repository_catalog(products);
   ASSERT_FALSE(refused.ok());
   EXPECT_EQ(refused.error(), kLimitText);
@@ -380,12 +392,7 @@ TEST_F(CatalogProfile, SharedFieldsComeFromTheBuiltinProfile) {
   EXPECT_EQ(profile.family_name, builtin.family_name);
   EXPECT_EQ(profile.trademark, builtin.trademark);
   EXPECT_EQ(profile.launcher_icon, builtin.launcher_icon);
-  EXPECT_TRUE(profile.screenshot_base.empty());
-  EXPECT_TRUE(profile.screenshot_path.empty());
-  EXPECT_TRUE(profile.spare_text.empty());
-  EXPECT_FALSE(profile.github_url.has_value());
-  EXPECT_FALSE(profile.community_url.has_value());
-  EXPECT_TRUE(profile.catalog_override);
+  expect_catalog_profile_extras(profile);
 }
 
 TEST_F(CatalogProfile, TheInstalledCatalogIsACopy) {
@@ -431,7 +438,7 @@ TEST_F(CatalogProfile, CachedIconFiles) {
   for (const IconCase& c : cases) {
     SCOPED_TRACE(c.name);
     RepositoryProduct p = product(c.product_id);
-    const std::string file_name = "icon-" + std::to_string(++round);
+    const std::string file_name = numbered("icon-", ++round);
     p.icon_path = c.missing ? scratch.path() / file_name : scratch.write(file_name, c.bytes);
     p.icon.url = c.url;
     p.icon.size = c.bytes.size();
@@ -441,7 +448,7 @@ TEST_F(CatalogProfile, CachedIconFiles) {
                      [](char ch) { return ch >= 'a' && ch <= 'f' ? static_cast<char>(ch - 'a' + 'A') : ch; });
     }
     // A second product makes every round a different list.
-    ASSERT_TRUE(install_repository_catalog({p, product("round" + std::to_string(round))}, size_and_digest_match).ok());
+    ASSERT_TRUE(install_repository_catalog({p, product(numbered("round", round))}, size_and_digest_match).ok());
     const ProfileIcon* icon = icon_of(active_profile(), c.product_id);
     if (c.expected.empty()) {
       EXPECT_EQ(icon, nullptr);
@@ -488,7 +495,7 @@ TEST_F(CatalogProfile, ReadersSeeWholeProfilesWhileCatalogsAreInstalled) {
   }
   for (int i = 0; i < 100; ++i) {
     std::vector<RepositoryProduct> list;
-    for (int j = 0; j <= i % 5; ++j) list.push_back(product("p" + std::to_string(j) + "x" + std::to_string(i)));
+    for (int j = 0; j <= i % 5; ++j) list.push_back(product(numbered(numbered("p", j) + "x", i)));
     ASSERT_TRUE(install_repository_catalog(list).ok());
   }
   done = true;

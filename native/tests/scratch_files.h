@@ -16,8 +16,11 @@ class ScratchDir {
  public:
   ScratchDir() {
     std::random_device random;
-    path_ = std::filesystem::temp_directory_path() /
-            ("tolvane-catalog-" + std::to_string(random()) + "-" + std::to_string(random()));
+    std::string name = "tolvane-catalog-";
+    name += std::to_string(random());
+    name += '-';
+    name += std::to_string(random());
+    path_ = std::filesystem::temp_directory_path() / name;
     std::filesystem::create_directories(path_);
   }
   ~ScratchDir() {
