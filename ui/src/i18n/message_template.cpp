@@ -3,12 +3,18 @@
 #include <mutex>
 
 #include "ui/i18n/catalog.h"
-#include "utf8_text.h"
+#include "native/text.h"
 
 namespace tolvane::ui {
 namespace {
 
 // Matches one template against a message; the filled-in translation when it fits.
+// The byte length of the first character of a non-empty text (1 for a stray byte).
+std::size_t first_character_length(std::string_view text) {
+  const std::optional<native::Utf8Char> c = native::decode_utf8_at(text, 0);
+  return c ? c->length : 1;
+}
+
 std::optional<std::string> match_template(const MsgTemplate& templ, std::string_view text) {
   const auto& pieces = templ.pieces;
   if (!text.starts_with(pieces.front())) return std::nullopt;
