@@ -10,13 +10,15 @@
 
 #include "native/deployment.h"
 #include "profile_state_fixture.h"
-#include "scratch_files.h"
+#include "test_files.h"
+#include "testsupport/temp_dir.h"
 #include "testsupport/paths.h"
 
 namespace tolvane::native {
 namespace {
 
-using test_files::ScratchDir;
+using testsupport::TempDir;
+using test_files::write_file;
 using test_files::sha256_hex;
 
 constexpr std::string_view kLimitText =
@@ -433,13 +435,13 @@ TEST_F(CatalogProfile, CachedIconFiles) {
       {"missing file", "newcomer", "https://example.test/i.svg", svg, true, true, false, ""},
       {"missing file, launcher", "tolvane", "https://example.test/i.svg", svg, true, true, false, "builtin"},
   };
-  ScratchDir scratch;
+  TempDir scratch;
   int round = 0;
   for (const IconCase& c : cases) {
     SCOPED_TRACE(c.name);
     RepositoryProduct p = product(c.product_id);
     const std::string file_name = numbered("icon-", ++round);
-    p.icon_path = c.missing ? scratch.path() / file_name : scratch.write(file_name, c.bytes);
+    p.icon_path = c.missing ? scratch.path() / file_name : write_file(scratch.path(), file_name, c.bytes);
     p.icon.url = c.url;
     p.icon.size = c.bytes.size();
     p.icon.sha256 = c.record_matches ? sha256_hex(c.bytes) : std::string(64, '0');
@@ -465,12 +467,12 @@ TEST_F(CatalogProfile, CachedIconFiles) {
 }
 
 TEST_F(CatalogProfile, WithoutAVerifierNoCachedFileIsTrusted) {
-  ScratchDir scratch;
+  TempDir scratch;
   const std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\"/>";
   RepositoryProduct photo = product("photo");
   RepositoryProduct newcomer = product("newcomer");
   for (RepositoryProduct* p : {&photo, &newcomer}) {
-    p->icon_path = scratch.write(p->id + ".svg", svg);
+    p->icon_path = write_file(scratch.path(), p->id + ".svg", svg);
     p->icon.size = svg.size();
     p->icon.sha256 = sha256_hex(svg);
   }

@@ -5,13 +5,15 @@
 #include <optional>
 #include <string>
 
-#include "scratch_files.h"
+#include "test_files.h"
+#include "testsupport/temp_dir.h"
 
 namespace tolvane::native {
 namespace {
 
 using feed::FeedError;
-using test_files::ScratchDir;
+using testsupport::TempDir;
+using test_files::write_file;
 using test_files::sha256_hex;
 
 // Bytes that differ from block to block, so that a block hashed twice or skipped changes the digest.
@@ -58,9 +60,9 @@ TEST(VerifyDownloadedFile, Outcomes) {
       {"digest with more after it", small, small.size(), sha256_hex(small) + "0", FeedError::IntegrityFailed},
       {"empty digest", small, small.size(), "", FeedError::IntegrityFailed},
   };
-  ScratchDir scratch;
+  TempDir scratch;
   for (const Case& c : cases) {
-    const std::filesystem::path file = scratch.write("download.bin", c.content);
+    const std::filesystem::path file = write_file(scratch.path(), "download.bin", c.content);
     EXPECT_EQ(verify_downloaded_file(c.size, c.digest, file), c.expected) << c.name;
     // The check changes nothing.
     EXPECT_EQ(test_files::read_file(file), c.content) << c.name;
@@ -68,7 +70,7 @@ TEST(VerifyDownloadedFile, Outcomes) {
 }
 
 TEST(VerifyDownloadedFile, MissingFileCannotBeRead) {
-  ScratchDir scratch;
+  TempDir scratch;
   EXPECT_EQ(verify_downloaded_file(0, sha256_hex(""), scratch.path() / "not-there.msi"),
             FeedError::VerificationUnreadable);
 }
