@@ -15,6 +15,7 @@
 #include <variant>
 #include <vector>
 
+#include "native/text.h"
 #include "platform/result.h"
 
 namespace tolvane::native {
@@ -105,9 +106,6 @@ struct JsonReadOptions {
 // Parses one complete JSON document: white space around the value only, strings valid UTF-8.
 Result<JsonValue> parse_json(std::string_view text, const JsonReadOptions& options = {});
 
-bool is_valid_utf8(std::string_view text);
-// The text with every ill-formed UTF-8 sequence replaced by U+FFFD (for messages).
-std::string to_valid_utf8(std::string_view text);
 
 // ---------------------------------------------------------------------------------------------
 // Reading typed values. Each reader checks the JSON type and range and stores into its target;

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace tolvane::native {
@@ -23,6 +24,8 @@ struct Utf8Char {
 std::optional<Utf8Char> decode_utf8_at(std::string_view text, std::size_t pos);
 
 bool is_valid_utf8(std::string_view text);
+// The text with every ill-formed UTF-8 sequence replaced by U+FFFD (for messages).
+std::string to_valid_utf8(std::string_view text);
 
 // The characters of the Unicode White_Space property.
 bool is_unicode_whitespace(char32_t code_point);
