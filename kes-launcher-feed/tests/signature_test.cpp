@@ -21,6 +21,7 @@
 namespace tolvane::feed {
 namespace {
 
+using testing::concat;
 using testing::encode_base64;
 using testing::KeyType;
 using testing::signature_json;
@@ -124,7 +125,7 @@ class DetachedSignature : public ::testing::TestWithParam<KeyType> {
 TEST_P(DetachedSignature, GoodSignatureVerifies) {
   EXPECT_TRUE(verify_detached_signature(body, key.signature_file(body), id, key_text));
   // Leading and trailing white space around the file.
-  EXPECT_TRUE(verify_detached_signature(body, " \n" + key.signature_file(body) + "\r\n", id, key_text));
+  EXPECT_TRUE(verify_detached_signature(body, concat({" \n", key.signature_file(body), "\r\n"}), id, key_text));
   // Extra members do not matter.
   const std::string sig = encode_base64(key.sign_document(body));
   EXPECT_TRUE(verify_detached_signature(
@@ -146,13 +147,13 @@ TEST_P(DetachedSignature, RefusesAnyChangeToTheSignedBytes) {
   const std::string file = key.signature_file(body);
   std::string flipped(body);
   flipped[5] ^= 0x01;
-  const std::string cases[] = {flipped, std::string(body) + " ", " " + std::string(body),
+  const std::string cases[] = {flipped, std::string(body) + " ", concat({" ", body}),
                                std::string(body) + "\n", std::string(body.substr(1)), ""};
   for (const std::string& changed : cases) {
     EXPECT_FALSE(verify_detached_signature(changed, file, id, key_text)) << changed;
   }
   // A body that carries the tag itself is not the message "tag, line feed, body" either.
-  EXPECT_FALSE(verify_detached_signature(std::string(signing_tag) + "\n" + std::string(body), file, id, key_text));
+  EXPECT_FALSE(verify_detached_signature(concat({signing_tag, "\n", body}), file, id, key_text));
 }
 
 TEST_P(DetachedSignature, RefusesAnotherKeysSignature) {
@@ -273,7 +274,7 @@ TEST_F(P256, DerFormIsRefusedRawFormVerifies) {
   EXPECT_FALSE(detail::verify_p256_raw(message, key.sign_der(message), point));
   // Through the whole routine: a signature file holding the DER form.
   const std::string text = key.public_key_text();
-  const std::string file = signature_json(key_id_of(text), encode_base64(key.sign_der(std::string(signing_tag) + "\n" + std::string(body))));
+  const std::string file = signature_json(key_id_of(text), encode_base64(key.sign_der(concat({signing_tag, "\n", body}))));
   EXPECT_FALSE(verify_detached_signature(body, file, key_id_of(text), text));
 }
 
@@ -314,8 +315,8 @@ TEST_F(P256, PointEncodings) {
       point.substr(0, 64),           // too short for its tag
       point + '\0',                  // too long for its tag
       key.compressed_point() + '\0',
-      "\x04" + key.compressed_point().substr(1),  // compressed length with the uncompressed tag
-      "\x02" + point.substr(1),                   // uncompressed length with a compressed tag
+      concat({"\x04", key.compressed_point().substr(1)}),  // compressed length with the uncompressed tag
+      concat({"\x02", point.substr(1)}),  // uncompressed length with a compressed tag
       std::string(65, '\0'),
       "",
       wrong_parity,  // another point: the signature does not hold for it
@@ -367,7 +368,7 @@ TEST(Ed25519, SmallOrderKeysAreRefused) {
   const std::string forged8 = identity + std::string(32, '\0');
   int accepted = 0;
   for (int i = 0; i < 256 && accepted < 3; ++i) {
-    const std::string m = "message " + std::to_string(i);
+    const std::string m = concat({"message ", std::to_string(i)});
     if (!testing::openssl_accepts_ed25519(m, forged8, order8)) continue;
     ++accepted;
     EXPECT_FALSE(detail::verify_ed25519(m, forged8, order8)) << m;

@@ -118,6 +118,12 @@ std::string TestKey::ed25519_scalar() const {
   return std::string(reinterpret_cast<const char*>(hash), 32);
 }
 
+std::string concat(std::initializer_list<std::string_view> parts) {
+  std::string out;
+  for (const std::string_view part : parts) out.append(part);
+  return out;
+}
+
 std::string encode_base64(std::string_view bytes) {
   std::string out(4 * ((bytes.size() + 2) / 3) + 1, '\0');
   const int length = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()), bytes_of(bytes),
@@ -136,7 +142,7 @@ std::string hex_decode(std::string_view hex) {
 }
 
 std::string signature_json(std::string_view key_id, std::string_view sig_base64) {
-  return "{\"key_id\":\"" + std::string(key_id) + "\",\"sig\":\"" + std::string(sig_base64) + "\"}";
+  return concat({"{\"key_id\":\"", key_id, "\",\"sig\":\"", sig_base64, "\"}"});
 }
 
 bool openssl_accepts_ed25519(std::string_view message, std::string_view signature, std::string_view key) {

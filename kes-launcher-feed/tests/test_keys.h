@@ -3,6 +3,7 @@
 
 #include <openssl/evp.h>
 
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -36,6 +37,8 @@ class TestKey {
   std::shared_ptr<EVP_PKEY> key_;
 };
 
+// The parts one after another (GCC 12 misreports "literal" + std::string temporaries).
+std::string concat(std::initializer_list<std::string_view> parts);
 std::string encode_base64(std::string_view bytes);
 std::string hex_decode(std::string_view hex);
 // {"key_id":"…","sig":"…"} with the texts as given.
