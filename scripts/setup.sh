@@ -9,7 +9,7 @@ packages=(
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev googletest
   # libraries
-  nlohmann-json3-dev libcurl4-openssl-dev libssl-dev openssl libicu-dev
+  nlohmann-json3-dev libcurl4-openssl-dev libssl-dev openssl zlib1g-dev libicu-dev
   libimgui-dev libglfw3-dev libgl1-mesa-dev libgl1-mesa-dri libfreetype-dev libharfbuzz-dev
   libfontconfig-dev libstb-dev librsvg2-dev libsystemd-dev libcpp-httplib-dev
   # a real window under a virtual display

@@ -1,0 +1,376 @@
+// The shipped catalogs: every catalog parses cleanly and carries every text the interface asks
+// for, and every translation keeps the placeholders of its English source.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "ui/i18n/catalog.h"
+#include "ui/i18n/catalog_parser.h"
+#include "ui/i18n/message_template.h"
+
+namespace tolvane::ui {
+namespace {
+
+// English sources every catalog translates.
+const std::vector<std::string_view> kCommonSources = {
+    "A new version is available. Would you like to relaunch with the updated version?", "All",
+    "All releases", "App", "App details", "Appearance", "Apps on this computer", "Apps you can install",
+    "Apps you hid", "Ascending", "Auto", "Automatically", "Automatically download and install updates",
+    "Available", "Available to install", "Cancel", "Cancel download", "Cancel update", "Check for updates",
+    "Check for Updates", "Checked {ago}", "Checked {ago} · using {sources}", "Checking for updates…",
+    "Checking…", "Classic apps", "Click to enlarge", "Click to reverse the order",
+    "Click to sort by this column", "Close", "Close (Esc)", "Coming soon", "Community",
+    "Couldn't change the login item: {e}", "Couldn't check for updates: {f}", "Dark",
+    "Debian package (.deb)", "Descending", "Discard download", "Disk image (.dmg)", "Dismiss", "Done",
+    "Download", "Download again", "Download cancelled", "Download for {os}", "Download paused",
+    "Downloading", "Downloading {done} of {total}", "Downloading…", "Downloads for {platform}",
+    "Downloads the new version, replaces this one and opens it again", "Enlarge picture", "Every Vellum app",
+    "Features", "Flatpak bundle", "Full changelog", "GitHub", "GitHub limit hit; back in {min} min",
+    "GitHub repository", "GitHub's hourly limit was reached; full details return in {min} min", "Grid",
+    "Hidden Apps", "Hide App", "Include pre-releases (betas and release candidates)", "Install",
+    "Install cancelled", "Install cancelled. The download is kept for the next try.", "Install new apps as",
+    "Installed", "installed", "Installed apps with a newer version", "Installed version",
+    "Installed · latest {latest}", "Installed · up to date", "Installer (.msi)", "Installing for {platform}",
+    "Installing on Linux", "Installing, then restarting…", "Installing…", "Join the Discord",
+    "Join the Kesmark community on Discord", "just now",
+    "Keep running in the tray when the window is closed", "Language", "Later", "Latest", "Latest release",
+    "Latest version", "Launcher", "Learn more", "Light", "link", "Loading pictures…", "Loading Tolvane…",
+    "Match system", "Maximize", "Minimize", "Name", "NEW", "New", "New apps", "Newest release",
+    "Next picture (→)", "No apps match", "No downloads for this system",
+    "No notes were published with this release.", "No release published yet", "Not available",
+    "Not available here", "Not checked yet", "Not installed",
+    "Notify me when an installed app has an update", "Offline", "OK", "Only when I ask", "Open", "Open link",
+    "Open on GitHub", "Open Source Tools for Creatives, Makers, and Builders", "Open Tolvane to update.",
+    "Pause download", "Pictures couldn't be loaded. Reopen this page to try again.", "Platforms",
+    "Portable (.zip)", "Previous picture (←)", "Questions, ideas and news from the Kesmark team",
+    "Quit Tolvane", "Reconnecting…", "Reinstall", "Release notes", "Released", "Released {date}", "Releases",
+    "Removing…", "Restore", "Resume", "Resume download", "Retry install", "Retry update to {version}",
+    "RPM package (.rpm)", "Running in the background", "Search apps", "Settings", "Show apps as a table",
+    "Show apps as cards", "Show in Explorer", "Show in Files", "Show in Finder",
+    "Show the window on the current desktop", "Show Tolvane", "Sort", "Start Tolvane when I log in",
+    "Status", "Stop waiting; the update can be started again later", "Suite order",
+    "System package (recommended)", "Table", "Tarball (.tar.gz)",
+    "The app will be moved to the Trash. Your documents and settings stay.",
+    "The app will be removed. Your documents and settings stay.",
+    "The download is still here. It's checked again, then installed.",
+    "These notes weren't fetched (GitHub's request limit was reached). They're on the release page.",
+    "Unhide App", "Uninstall", "Uninstall cancelled", "Uninstall {name}?", "Uninstall…", "Update",
+    "Update 1 app", "Update all ({count})", "Update and restart", "Update available", "Update cancelled",
+    "Update paused", "Update to {v}", "Updates", "Updates always use the format an app was installed with.",
+    "Updating…", "Verifying checksum…", "Verifying…", "Version", "Version {latest}", "Version {version}",
+    "Version {version} installed", "Waiting for another app…", "Waiting for other installs…", "Website",
+    "What's new",
+    "When on, opening the launcher from the menu bar brings its window to the desktop you're on. When off, macOS switches you to the desktop the window was on.",
+    "Windows will remove it like any installed program. Your documents and settings stay.", "Kesmark",
+    "Kesmark Desktop", "Kesmark on GitHub", "Kesmark on {name}", "Tolvane", "Tolvane {version}",
+    "Tolvane {version} is available.", "yesterday",
+    "Your system's package manager will remove it, and may ask for your password. Your documents and settings stay.",
+    "{a} and {b}", "{count} updates are available", "{done} downloaded", "{done} of {total}",
+    "{done} of {total} downloaded", "{installed} installed · latest {latest}", "{month} {day}, {year}",
+    "{name} details", "{name} icon", "{name} {version}", "{name} {v} is available",
+    "{version} installed → {latest} released", "⊞  Grid", "☰  Table", "🔍  Search apps",
+};
+
+// Sources that only the Arabic catalog carries.
+const std::vector<std::string_view> kArabicOnlySources = {
+    "1 new app: {apps}", "About", "About Tolvane", "Add repository", "Add repository…", "All apps",
+    "All categories",
+    "Alpha is free today. Installable builds appear here after they are published and verified. Availability varies by product and platform.",
+    "Apps", "Back", "Back to About", "Beta", "Build blocked", "Build warning",
+    "Check for updates automatically", "Check for Tolvane updates", "Clear cache", "Copy machine report",
+    "Copy report", "Core", "Creative Studio", "Daily", "Detecting this computer…", "Download cache folder",
+    "Download, install and update every Kesmark Desktop app",
+    "Downloads are active; cache clearing is unavailable.", "Ed25519 public key (base64, 32 bytes)",
+    "Enabled", "Engineering", "Fetch and verify", "File", "Help", "Hidden",
+    "Keep installers after installing", "Layout", "List", "Loading…", "More apps", "Move repository down",
+    "Move repository up", "Navigation pane", "Never refreshed", "No longer listed",
+    "Not supported by this Tolvane version", "Off", "Open downloads folder", "Open-source licences", "Pilot",
+    "Platform", "Product conflicts — an earlier repository takes priority:", "Product page", "Productivity",
+    "Quit", "Reduce motion", "Refresh", "Refresh catalog",
+    "Refresh downloads the latest app lists from enabled repositories.", "Release notes of the selected app",
+    "Remove", "Repositories", "Repository URL (HTTPS)", "Search apps…", "Security",
+    "Signature checks are bypassed for local testing. Do not use this channel for normal installs.",
+    "Source repository", "Stable — not available yet", "System", "The cache action could not be completed.",
+    "The computer report could not be read.", "The repository could not be added.", "Theme",
+    "Third-party notices", "This computer", "This computer…",
+    "This public key will be pinned for future refreshes.", "This repository has already been added.",
+    "Tools", "Unsigned test channel", "Unsigned test channel switch: active",
+    "Unsigned test channel switch: inactive", "Update all", "Update available — open Ostrel to update",
+    "Update channel", "Updates available", "Verified repository", "Verifying repository…", "View", "Weekly",
+    "Windows, macOS, Linux (when builds are available)", "Kesmark Community", "Kesmark downloads",
+    "Tolvane product page", "{count} apps", "{count} new apps: {apps}", "Visit kesmark.com",
+    "Visit www.kesmark.com",
+};
+
+// Sources that some catalogs carry, with those catalogs.
+const std::vector<std::pair<std::string_view, std::vector<std::string_view>>> kPartialSources = {
+    {"Classic", {"zh-CN", "pt-BR", "cs", "pl", "ar"}},
+    {"Couldn't open {name}: {e}", {"ru", "de", "fr", "pt-BR", "es", "cs", "pl", "hu", "ja", "ar"}},
+    {"Discord", {"ru", "zh-CN", "de", "fr", "pt-BR", "es", "cs", "pl", "hu", "ja"}},
+    {"Inspired by", {"de", "fr", "pt-BR", "es", "cs", "pl", "hu", "ja", "ar"}},
+    {"Join the Kesmark Discord", {"ru", "zh-CN", "de", "fr", "pt-BR", "es", "cs", "pl", "hu", "ja"}},
+    {"Like {name}", {"de", "fr", "pt-BR", "es", "cs", "pl", "hu", "ja", "ar"}},
+    {"Website (coming soon)", {"es", "cs", "pl", "hu", "ja", "ar"}},
+};
+
+// Product contexts: by repository name in ten catalogs, by product id in Arabic.
+const std::vector<std::pair<std::string_view, std::string_view>> kProductDescriptions = {
+    {"photo", "Image editing"},
+    {"vector", "Vector illustration"},
+    {"layout", "Page layout and publishing"},
+    {"light", "Raw photo development"},
+    {"motion", "Motion graphics and effects"},
+    {"film", "Video editing"},
+    {"audio", "Audio recording and editing"},
+    {"art", "Generative art"},
+    {"write", "Word processing"},
+    {"sheet", "Spreadsheets and data"},
+    {"slides", "Presentations"},
+    {"pdf", "PDF documents"},
+    {"cad", "Computer-aided design"},
+};
+
+const std::vector<std::pair<std::string_view, std::vector<std::string_view>>> kArabicProductEntries = {
+    {"tolvane",
+     {"App launcher and updates", "Platform"}},
+    {"photo",
+     {"Image editing", "Creative Studio", "Photo is a planned Kesmark Desktop product. Alpha is free today. Installers appear when published to the verified download channel.", "Published builds only"}},
+    {"vector",
+     {"Vector illustration", "Creative Studio", "Vector is a planned Kesmark Desktop product. Alpha is free today. Installers appear when published to the verified download channel.", "Published builds only"}},
+    {"layout",
+     {"Page layout and publishing", "Creative Studio", "Layout is a planned Kesmark Desktop product. Alpha is free today. Installers appear when published to the verified download channel.", "Published builds only"}},
+    {"light",
+     {"Raw photo development", "Creative Studio", "Light is a planned Kesmark Desktop product. Alpha is free today. Installers appear when published to the verified download channel.", "Published builds only"}},
+    {"motion",
+     {"Motion graphics and effects", "Creative Studio", "Motion is a planned Kesmark Desktop product. Alpha is free today. Installers appear when published to the verified download channel.", "Published builds only"}},
+    {"film",
+     {"Video editing", "Creative Studio", "Film is a planned Kesmark Desktop product. Alpha is free today. Installers appear when published to the verified download channel.", "Published builds only"}},
+    {"audio",
+     {"Audio recording and editing", "Creative Studio", "Audio is a planned Kesmark Desktop product. Alpha is free today. Installers appear when published to the verified download channel.", "Published builds only"}},
+    {"art",
+     {"Generative art", "Creative Studio", "Art is a planned Kesmark Desktop product. Alpha is free today. Installers appear when published to the verified download channel.", "Published builds only"}},
+    {"glyph",
+     {"Font design", "Creative Studio", "Glyph is a Kesmark Desktop product. Installers appear here when offered by a verified download channel.", "Published builds only"}},
+    {"write",
+     {"Word processing", "Productivity", "Write is a planned Kesmark Desktop product. Alpha is free today. Installers appear when published to the verified download channel.", "Published builds only"}},
+    {"sheet",
+     {"Spreadsheets and data", "Productivity", "Sheet is a planned Kesmark Desktop product. Alpha is free today. Installers appear when published to the verified download channel.", "Published builds only"}},
+    {"slides",
+     {"Presentations", "Productivity", "Slides is a planned Kesmark Desktop product. Alpha is free today. Installers appear when published to the verified download channel.", "Published builds only"}},
+    {"pdf",
+     {"PDF documents", "Productivity", "PDF is a planned Kesmark Desktop product. Alpha is free today. Installers appear when published to the verified download channel.", "Published builds only"}},
+    {"cad",
+     {"Computer-aided design", "Engineering", "CAD is a planned Kesmark Desktop product. Alpha is free today. Installers appear when published to the verified download channel.", "Published builds only"}},
+    {"ostrel",
+     {"Installer manager", "Security", "Ostrel is a Kesmark Desktop product. Installers appear here when offered by a verified download channel.", "Published builds only"}},
+};
+
+const std::vector<std::string_view> kIds = {
+    "app.install", "app.update", "app.open", "app.download", "app.reveal", "app.reinstall", "app.uninstall",
+    "app.notes", "app.website", "app.github", "app.releases", "launcher.name", "launcher.relaunch",
+    "launcher.later", "settings.title", "settings.language", "settings.appearance",
+    "settings.start_at_login", "settings.keep_in_tray", "settings.notify_updates", "view.grid", "view.table",
+    "filter.all", "filter.installed", "filter.updates", "filter.not_installed", "filter.hidden", "sort.name",
+    "sort.status", "sort.released", "sort.suite", "help.community", "help.learn_more", "update.check",
+    "update.available", "update.cancel", "linux.installing", "linux.system_package", "tray.show",
+    "tray.quit", "appearance.dark", "appearance.light",
+};
+
+const std::vector<std::string_view> kMonths = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                                "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+const std::vector<std::string_view> kColumns = {"App", "Installed", "Latest", "Released"};
+const std::vector<std::string_view> kPluralKeys = {
+    "{n} app|{n} apps", "{n} min ago|{n} min ago", "{n} h ago|{n} h ago", "{n} day ago|{n} days ago",
+    "Tolvane · {n} update available|Tolvane · {n} updates available"};
+const std::vector<std::string_view> kTemplates = {
+    "{name} updated to {version} (this release publishes no checksum, so only its size was checked)",
+    "{name} installed: {version} (this release publishes no checksum, so only its size was checked)",
+    "{name} is running. Quit it, then try again.",
+    "Couldn't open {name}: {e}",
+    "{name} updated to {version}",
+    "{name} installed: {version}",
+    "{name} was removed"};
+
+// The "{...}" placeholders of a text, sorted.
+std::vector<std::string> placeholders(std::string_view text) {
+  std::vector<std::string> found;
+  for (std::size_t open = text.find('{'); open != std::string_view::npos; open = text.find('{', open + 1)) {
+    const std::size_t close = text.find_first_of("{}", open + 1);
+    if (close != std::string_view::npos && text[close] == '}') found.emplace_back(text.substr(open, close - open + 1));
+  }
+  std::sort(found.begin(), found.end());
+  return found;
+}
+
+bool carries(const std::vector<std::string_view>& languages, std::string_view code) {
+  return std::find(languages.begin(), languages.end(), code) != languages.end();
+}
+
+class ShippedCatalog : public ::testing::TestWithParam<std::size_t> {
+ protected:
+  const LanguageCatalog& language() const { return LANGUAGES[GetParam()]; }
+  bool arabic() const { return language().code == "ar"; }
+  ParsedCatalog parsed() const { return parse_catalog_text(language().catalog_text); }
+};
+
+INSTANTIATE_TEST_SUITE_P(Languages, ShippedCatalog, ::testing::Range<std::size_t>(1, LANGUAGE_COUNT),
+                         [](const auto& info) {
+                           std::string name(LANGUAGES[info.param].code);
+                           std::replace(name.begin(), name.end(), '-', '_');
+                           return name;
+                         });
+
+TEST_P(ShippedCatalog, ParsesWithoutWarnings) {
+  const std::string_view text = language().catalog_text;
+  ASSERT_FALSE(text.empty());
+  EXPECT_EQ(text.back(), '\n');
+  EXPECT_EQ(text.find('\r'), std::string_view::npos);
+  EXPECT_EQ(text.find('\\'), std::string_view::npos);
+  EXPECT_TRUE(text.starts_with("# "));
+  EXPECT_EQ(parsed().warnings, std::vector<std::string>{});
+}
+
+TEST_P(ShippedCatalog, CarriesEveryPlainSource) {
+  const CatalogTables tables = parsed().tables;
+  std::vector<std::string_view> expected = kCommonSources;
+  if (arabic()) expected.insert(expected.end(), kArabicOnlySources.begin(), kArabicOnlySources.end());
+  for (const auto& [source, languages] : kPartialSources) {
+    if (carries(languages, language().code)) {
+      expected.push_back(source);
+    } else {
+      // Left in English there on purpose.
+      EXPECT_EQ(tables.plain.count(source), 0u) << source;
+    }
+  }
+  for (std::string_view source : expected) {
+    auto found = tables.plain.find(source);
+    ASSERT_NE(found, tables.plain.end()) << "missing: " << source;
+    EXPECT_FALSE(found->second.empty()) << source;
+  }
+  EXPECT_EQ(tables.plain.size(), expected.size());
+}
+
+TEST_P(ShippedCatalog, CarriesEveryContext) {
+  const CatalogTables tables = parsed().tables;
+  auto expect_context = [&](std::string_view context, const std::vector<std::string_view>& sources) {
+    auto table = tables.contexts.find(context);
+    ASSERT_NE(table, tables.contexts.end()) << "missing context " << context;
+    for (std::string_view source : sources) EXPECT_EQ(table->second.count(source), 1u) << context << ": " << source;
+    EXPECT_EQ(table->second.size(), sources.size()) << context;
+  };
+  expect_context("month", kMonths);
+  expect_context("column", kColumns);
+  expect_context("filter", {"Installed"});
+  if (arabic()) {
+    for (const auto& [id, entries] : kArabicProductEntries) expect_context(id, entries);
+    EXPECT_EQ(tables.contexts.size(), 3 + kArabicProductEntries.size());
+  } else {
+    for (const auto& [repository, description] : kProductDescriptions) expect_context(repository, {description});
+    EXPECT_EQ(tables.contexts.size(), 3 + kProductDescriptions.size());
+  }
+}
+
+TEST_P(ShippedCatalog, CarriesPluralsMessagesAndIds) {
+  const CatalogTables tables = parsed().tables;
+  for (std::string_view key : kPluralKeys) {
+    auto entry = tables.plurals.find(key);
+    ASSERT_NE(entry, tables.plurals.end()) << key;
+    EXPECT_EQ(entry->second.size(), language().plural_forms) << key;
+  }
+  EXPECT_EQ(tables.plurals.size(), kPluralKeys.size());
+
+  EXPECT_EQ(tables.messages.count("Download cancelled"), 1u);
+  for (std::string_view source : kTemplates) EXPECT_EQ(tables.messages.count(source), 1u) << source;
+  EXPECT_EQ(tables.messages.size(), 1 + kTemplates.size());
+  ASSERT_EQ(tables.templates.size(), kTemplates.size());
+  // The two long templates come first, the three shortest last.
+  EXPECT_EQ(tables.templates[0].pieces[1], " updated to ");
+  EXPECT_EQ(tables.templates[1].pieces[1], " installed: ");
+  EXPECT_EQ(tables.templates[2].pieces[1], " is running. Quit it, then try again.");
+  EXPECT_EQ(tables.templates[3].pieces[0], "Couldn't open ");
+
+  for (std::string_view id : kIds) EXPECT_EQ(tables.ids.count(id), 1u) << id;
+  EXPECT_EQ(tables.ids.size(), kIds.size());
+}
+
+TEST_P(ShippedCatalog, TranslationsKeepTheirPlaceholders) {
+  const CatalogTables tables = parsed().tables;
+  auto check = [](std::string_view where, std::string_view source, std::string_view translation) {
+    EXPECT_EQ(placeholders(translation), placeholders(source)) << where << ": " << source << " -> " << translation;
+  };
+  for (const auto& [source, translation] : tables.plain) check("plain", source, translation);
+  for (const auto& [context, table] : tables.contexts) {
+    for (const auto& [source, translation] : table) check(context, source, translation);
+  }
+  for (const auto& [source, translation] : tables.messages) check("@msg", source, translation);
+  for (const auto& [id, translation] : tables.ids) check("@id", id, translation);
+  for (const auto& [key, forms] : tables.plurals) {
+    const std::string_view singular = std::string_view(key).substr(0, key.find('|'));
+    for (const std::string& form : forms) check("@plural", singular, form);
+  }
+}
+
+TEST_P(ShippedCatalog, BackendMessagesTranslate) {
+  const LanguageCatalog& lang = language();
+  const std::vector<std::string> messages = {
+      "Download cancelled",
+      "Foo updated to 1.2.3 (this release publishes no checksum, so only its size was checked)",
+      "Foo installed: 1.2.3",
+      "Foo is running. Quit it, then try again.",
+      "Couldn't open Foo: access denied",
+      "Foo was removed",
+  };
+  for (const std::string& message : messages) {
+    const std::string translated = translate_message(lang, message);
+    EXPECT_NE(translated, message) << message;
+    if (message != "Download cancelled") {
+      EXPECT_NE(translated.find("Foo"), std::string::npos) << translated;
+    }
+  }
+  // The long template wins over the short one, so the English tail does not leak into the version.
+  const std::string long_form = translate_message(
+      lang, "Foo updated to 1.2.3 (this release publishes no checksum, so only its size was checked)");
+  EXPECT_EQ(long_form.find("(this release"), std::string::npos) << long_form;
+}
+
+TEST(ShippedCatalogLookups, PluralFormsInUse) {
+  struct Case {
+    const char* code;
+    std::uint64_t n;
+    std::size_t form;
+  };
+  const std::vector<Case> cases = {{"ru", 1, 0},  {"ru", 21, 0},  {"ru", 3, 1},  {"ru", 11, 2},  {"ru", 25, 2},
+                                   {"pl", 22, 1}, {"pl", 12, 2},  {"cs", 4, 1},  {"cs", 5, 2},   {"fr", 0, 0},
+                                   {"ar", 0, 0},  {"ar", 2, 2},   {"ar", 103, 3}, {"ar", 111, 4}, {"ar", 100, 5},
+                                   {"ja", 7, 0},  {"de", 1, 0},   {"de", 0, 1}};
+  for (const Case& c : cases) {
+    const LanguageCatalog& language = *language_by_code(c.code);
+    ensure_parsed(language);
+    const std::string& form = language.tables.plurals.at("{n} day ago|{n} days ago").at(c.form);
+    const std::string digits = std::to_string(c.n);
+    EXPECT_EQ(tr_plural(language, c.n, "{n} day ago", "{n} days ago"), fill_placeholders(form, {{"n", digits}}))
+        << c.code << " n=" << c.n;
+  }
+}
+
+TEST(ShippedCatalogLookups, MissingTextsStayEnglish) {
+  for (const LanguageCatalog& language : LANGUAGES) {
+    set_language(language);
+    EXPECT_EQ(tr("A text no catalog carries"), "A text no catalog carries") << language.code;
+    EXPECT_EQ(tr_ctx(language, "month", "Smarch"), "Smarch");
+  }
+  const LanguageCatalog& russian = *language_by_code("ru");
+  const LanguageCatalog& chinese = *language_by_code("zh-CN");
+  EXPECT_EQ(tr_ctx(russian, "", "Inspired by"), "Inspired by");
+  EXPECT_EQ(tr_ctx(chinese, "", "Like {name}"), "Like {name}");
+  set_language(LANGUAGES[0]);
+  EXPECT_EQ(tr("Install"), "Install");
+}
+
+}  // namespace
+}  // namespace tolvane::ui
