@@ -209,7 +209,7 @@ class Attempt final : public ResponseSink {
  private:
   // Records the outcome; false, so that the transfer stops.
   bool set(Verdict verdict, std::string text) {
-    if (!outcome_) outcome_ = AttemptOutcome{verdict, std::move(text)};
+    if (!outcome_) outcome_ = AttemptOutcome{verdict, std::move(text), false, std::nullopt};
     return false;
   }
 
@@ -325,7 +325,7 @@ Result<void> download_file(const HttpAgent& agent, std::string_view url, const f
       fs::remove(partial, ec);
       if (!ec) continue;
       // Counted as a failed attempt, so that a file that cannot be removed does not spin the loop.
-      outcome = {Verdict::Retry, "couldn't remove the oversized partial file (" + ec.message() + ")"};
+      outcome = {Verdict::Retry, "couldn't remove the oversized partial file (" + ec.message() + ")", false, std::nullopt};
     } else {
       outcome = Attempt(partial, have, expected_size, control, progress).run(agent, url);
     }
