@@ -19,8 +19,9 @@ std::string path_text(const std::filesystem::path& path);
 // The system's words for an errno value.
 std::string errno_text(int error);
 
-// Writes the body of one attempt into the partial file through 256 KiB blocks and hashes what
-// it writes on a thread of its own, so that a completed file needs no second read to verify.
+// Writes the body of one attempt into the partial file through a few small blocks (1 MiB in all,
+// whatever the file size) and hashes what it writes on a thread of its own, so that a completed
+// file needs no second read to verify.
 class PartialWriter {
  public:
   // Opens `path` for appending after its first `offset` bytes (hashed first), or, when `append`

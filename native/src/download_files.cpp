@@ -29,8 +29,11 @@ std::string errno_text(int error) { return std::generic_category().message(error
 void DownloadClock::sleep_for(std::chrono::milliseconds duration) const { std::this_thread::sleep_for(duration); }
 
 fs::path partial_path(const fs::path& target, std::uint64_t expected_size) {
+  std::string suffix(1, '.');
+  suffix += std::to_string(expected_size);
+  suffix += ".part";
   fs::path name = target.filename();
-  name += "." + std::to_string(expected_size) + ".part";
+  name += suffix;
   return target.parent_path() / name;
 }
 

@@ -14,7 +14,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr long kReceiveBuffer = 256 * 1024;
+// The client's receive buffer: large enough for few calls per megabyte, small enough to stay in
+// the processor's cache.
+constexpr long kReceiveBuffer = 64 * 1024;
 
 // curl_global_init must run once before any other use, and before threads share handles.
 void ensure_curl_initialised() {

@@ -14,9 +14,10 @@ namespace tolvane::native {
 
 namespace {
 
-constexpr std::size_t kBlockSize = 256 * 1024;
+// Small blocks stay in the processor's cache between the copy in, the write and the digest.
+constexpr std::size_t kBlockSize = 64 * 1024;
 // Blocks in flight between the writer and the hashing thread; bounds memory at 1 MiB.
-constexpr std::size_t kBlocks = 4;
+constexpr std::size_t kBlocks = 16;
 
 std::string last_system_error(int fallback) { return errno_text(errno != 0 ? errno : fallback); }
 

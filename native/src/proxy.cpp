@@ -197,7 +197,9 @@ std::optional<std::string> client_bypass_entry(std::string_view entry) {
   if (entry.starts_with("*.")) {
     const std::string_view domain = entry.substr(2);
     if (!is_plain_host(domain)) return std::nullopt;
-    return "." + std::string(domain);
+    std::string suffix(1, '.');
+    suffix += domain;
+    return suffix;
   }
   if (entry.ends_with(".*")) {
     // An IPv4 prefix with its remaining octets as wildcards ("10.*", "192.168.*.*").
