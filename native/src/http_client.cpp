@@ -7,6 +7,7 @@
 #include <limits>
 #include <mutex>
 
+#include "ascii_case.h"
 #include "native/text.h"
 
 namespace tolvane::native {
@@ -23,8 +24,6 @@ void ensure_curl_initialised() {
   static const bool initialised = [] { return curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK; }();
   (void)initialised;
 }
-
-char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 std::string_view trim_spaces_and_tabs(std::string_view text) {
   while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);

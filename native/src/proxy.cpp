@@ -4,17 +4,12 @@
 #include <array>
 #include <cstdlib>
 
+#include "ascii_case.h"
+#include "native/http_client.h"
 #include "native/text.h"
 
 namespace tolvane::native {
 namespace {
-
-char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return ascii_lower(x) == ascii_lower(y); });
-}
 
 // Pieces of `text` between the separators, each trimmed of white space, empty ones dropped.
 std::vector<std::string_view> split_pieces(std::string_view text, std::string_view separators) {
@@ -32,14 +27,9 @@ std::vector<std::string_view> split_pieces(std::string_view text, std::string_vi
 
 // A decimal port 0..65535, optionally after one "+".
 std::optional<std::uint16_t> parse_port(std::string_view text) {
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  if (!is_ascii_digits(text)) return std::nullopt;
-  std::uint32_t value = 0;
-  for (const char c : text) {
-    value = value * 10 + static_cast<std::uint32_t>(c - '0');
-    if (value > 65535) return std::nullopt;
-  }
-  return static_cast<std::uint16_t>(value);
+  const std::optional<std::uint64_t> value = parse_header_unsigned(text);
+  if (!value || *value > 65535) return std::nullopt;
+  return static_cast<std::uint16_t>(*value);
 }
 
 // "host", "host:port", "[v6]" or "[v6]:port".
