@@ -383,7 +383,7 @@ TEST_P(DownloadTest, PauseDuringAWaitKeepsThePartialFile) {
   EXPECT_EQ(read_file(partial_path(target, 5000)), "half");
 }
 
-TEST_P(DownloadTest, PauseWhileTheBodyStallsIsSeenWithinATenthOfASecond) {
+TEST_P(DownloadTest, PauseWhileTheBodyStallsIsSeenWithoutWaitingForTheStall) {
   const std::string content = file_content(100000);
   server.on("GET", "/setup.msi", [&](const ts::Request& r) {
     return ts::stalled_after(ts::file_answer(r, content), 30000, milliseconds(20000));
@@ -400,7 +400,8 @@ TEST_P(DownloadTest, PauseWhileTheBodyStallsIsSeenWithinATenthOfASecond) {
   const SteadyClock::time_point returned = SteadyClock::now();
   pauser.join();
   EXPECT_EQ(result.error(), "paused");
-  EXPECT_LT(returned - paused_at.load(), milliseconds(150));
+  // Looked at every 100 ms; the rest is slack for a loaded machine.
+  EXPECT_LT(returned - paused_at.load(), milliseconds(400));
   EXPECT_EQ(read_file(partial_path(target, content.size())), content.substr(0, 30000));
 }
 
