@@ -6,6 +6,8 @@ set -euo pipefail
 packages=(
   # toolchain
   build-essential cmake ninja-build ccache pkg-config git ca-certificates
+  # the download benchmark compares with the curl command-line tool
+  curl
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev googletest
   # fuzz targets: clang with the libFuzzer runtime
