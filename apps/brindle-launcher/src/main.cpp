@@ -5,8 +5,10 @@
 #include <vector>
 
 #include "command_line.h"
+#include "platform/console.h"
 
 int main(int argc, char** argv) {
+  tolvane::platform::attach_parent_console();
   const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   const tolvane::launcher::CommandLine line = tolvane::launcher::parse_command_line(args);
   if (line.print_version) {
