@@ -4,6 +4,7 @@
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 source "$root/scripts/wine-env.sh"
+bash "$root/scripts/setup.sh"
 dir=$root/build/windows
 mkdir -p "$dir"
 
