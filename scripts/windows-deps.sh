@@ -213,6 +213,8 @@ build_cpp_httplib() {
 }
 
 refresh_lists
+# FreeType and HarfBuzz join with the text engine: a build_package line each (cmake_build, zlib
+# from here), then misc/freetype/imgui_freetype.cpp and its header in build_imgui.
 build_package zlib build_zlib
 build_package openssl build_openssl
 build_package curl build_curl
