@@ -44,19 +44,28 @@ end_wineserver() {
   [ -n "$server_pid" ] || return 0
   # SIGINT is what `wineserver -k` sends: the server ends every process of the prefix, then itself.
   kill -INT "$server_pid" 2> /dev/null || true
-  for _ in $(seq 100); do
-    kill -0 "$server_pid" 2> /dev/null || break
-    sleep 0.1
-  done
-  kill -KILL "$server_pid" 2> /dev/null || true
+  # One that has not gone within ten seconds is killed outright.
+  (sleep 10 && kill -KILL "$server_pid") > /dev/null 2>&1 &
+  local watchdog=$!
   wait "$server_pid" 2> /dev/null || true
+  kill "$watchdog" 2> /dev/null || true
+  wait "$watchdog" 2> /dev/null || true
   server_pid=""
+  # A process that was still starting when its server ended waits forever: end each one that runs
+  # in this run's prefix (whose folder name is this run's alone).
+  local environ pid
+  for environ in $(env -u WINEPREFIX grep -lxzF "WINEPREFIX=$WINEPREFIX" /proc/[0-9]*/environ 2> /dev/null); do
+    pid=${environ#/proc/}
+    kill -KILL "${pid%/environ}" 2> /dev/null || true
+  done
 }
 
 trap 'end_wineserver; rm -rf "$wine_tmp"' EXIT
 trap 'exit 130' INT TERM
 
 mkdir "$WINEPREFIX"
+# Only the window tests get a display, the virtual one that scripts/with-xvfb starts for them.
+unset DISPLAY WAYLAND_DISPLAY
 wine_log=$dir/wine-prefix.log
 start_wineserver
 if ! "$wine_loader" wineboot --init > "$wine_log" 2>&1; then
