@@ -54,7 +54,8 @@ end_wineserver() {
   # A process that was still starting when its server ended waits forever: end each one that runs
   # in this run's prefix (whose folder name is this run's alone).
   local environ pid
-  for environ in $(env -u WINEPREFIX grep -lxzF "WINEPREFIX=$WINEPREFIX" /proc/[0-9]*/environ 2> /dev/null); do
+  for environ in $(env -u WINEPREFIX grep -lxzF "WINEPREFIX=$WINEPREFIX" /proc/[0-9]*/environ \
+                     2> /dev/null); do
     pid=${environ#/proc/}
     kill -KILL "${pid%/environ}" 2> /dev/null || true
   done
