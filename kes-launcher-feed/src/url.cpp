@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "ascii_case.h"
 #include "native/text.h"
 
 namespace tolvane::feed {
@@ -20,13 +21,6 @@ constexpr std::array<Scheme, 5> kSchemes = {{{"http", 80}, {"https", 443}, {"ws"
 
 constexpr bool is_alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 constexpr bool is_digit(char c) { return c >= '0' && c <= '9'; }
-constexpr char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-std::string lowered(std::string_view text) {
-  std::string out(text);
-  std::transform(out.begin(), out.end(), out.begin(), lower);
-  return out;
-}
 
 // The percent-encode sets of the standard, above the C0 controls and non-ASCII bytes (which this
 // reader refuses or always encodes).
@@ -82,6 +76,14 @@ std::vector<std::string_view> split(std::string_view text, char separator) {
   }
 }
 
+// The value of a hexadecimal digit of either case; -1 for any other character.
+int hex_value(char c) {
+  if (is_digit(c)) return c - '0';
+  const char l = lower_ascii(c);
+  if (l >= 'a' && l <= 'f') return l - 'a' + 10;
+  return -1;
+}
+
 // ---------------------------------------------------------------------------------------------
 // IPv4: every form the standard reads ("127.1", "0x7f.0.0.1", "0177.0.0.1", "2130706433").
 
@@ -100,16 +102,9 @@ std::optional<std::uint64_t> parse_ipv4_number(std::string_view text) {
   constexpr std::uint64_t too_big = (std::uint64_t{1} << 32) + 1;
   std::uint64_t value = 0;
   for (const char c : text) {
-    unsigned digit = 0;
-    if (is_digit(c)) {
-      digit = static_cast<unsigned>(c - '0');
-    } else if (radix == 16 && lower(c) >= 'a' && lower(c) <= 'f') {
-      digit = static_cast<unsigned>(lower(c) - 'a' + 10);
-    } else {
-      return std::nullopt;
-    }
-    if (digit >= radix) return std::nullopt;
-    value = std::min(value * radix + digit, too_big);
+    const int digit = hex_value(c);
+    if (digit < 0 || static_cast<unsigned>(digit) >= radix) return std::nullopt;
+    value = std::min(value * radix + static_cast<unsigned>(digit), too_big);
   }
   return value;
 }
@@ -155,13 +150,6 @@ std::optional<std::string> parse_ipv4(std::string_view host) {
 
 // ---------------------------------------------------------------------------------------------
 // IPv6, by the standard's algorithm, written back in its shortest form.
-
-int hex_value(char c) {
-  if (is_digit(c)) return c - '0';
-  const char l = lower(c);
-  if (l >= 'a' && l <= 'f') return l - 'a' + 10;
-  return -1;
-}
 
 std::optional<std::array<std::uint16_t, 8>> parse_ipv6_pieces(std::string_view input) {
   std::array<std::uint16_t, 8> address{};
@@ -296,7 +284,7 @@ Result<Host> parse_host(std::string_view text) {
     if (!pieces) return make_error("invalid IPv6 host");
     return Host{serialize_ipv6(*pieces), HostKind::Ipv6};
   }
-  const std::string host = lowered(text);
+  const std::string host = lower_ascii_letters(text);
   if (!std::all_of(host.begin(), host.end(), is_domain_character)) {
     return make_error("the host may hold only ASCII letters, digits, \"-\", \"_\" and \".\"");
   }
@@ -325,10 +313,10 @@ Result<std::optional<std::uint16_t>> parse_port(std::string_view text, std::uint
   return std::optional<std::uint16_t>{static_cast<std::uint16_t>(value)};
 }
 
-bool is_single_dot(std::string_view segment) { return segment == "." || lowered(segment) == "%2e"; }
+bool is_single_dot(std::string_view segment) { return segment == "." || lower_ascii_letters(segment) == "%2e"; }
 
 bool is_double_dot(std::string_view segment) {
-  const std::string l = lowered(segment);
+  const std::string l = lower_ascii_letters(segment);
   return l == ".." || l == ".%2e" || l == "%2e." || l == "%2e%2e";
 }
 
@@ -373,7 +361,7 @@ Result<Url> parse_url(std::string_view text) {
     return make_error("not an absolute address");
   }
   Url url;
-  url.scheme = lowered(text.substr(0, colon));
+  url.scheme = lower_ascii_letters(text.substr(0, colon));
   const auto scheme = std::find_if(kSchemes.begin(), kSchemes.end(),
                                    [&](const Scheme& s) { return s.name == url.scheme; });
   if (scheme == kSchemes.end()) return make_error("unsupported scheme");

@@ -3,10 +3,15 @@
 // exact snippet at a time, and signed with keys made at run time.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
+
+#include "feed/feed_result.h"
 
 namespace tolvane::feed::testing {
 
@@ -49,6 +54,25 @@ inline std::string replaced(std::string_view text, std::string_view from, std::s
   }
   out.replace(at, from.size(), to);
   return out;
+}
+
+// Snippet replacements applied in order, each to exactly one occurrence.
+using Replacements = std::vector<std::pair<std::string_view, std::string_view>>;
+
+inline std::string apply(std::string text, const Replacements& replacements) {
+  for (const auto& [from, to] : replacements) text = replaced(text, from, to);
+  return text;
+}
+
+// Checks that a case failed with `error`, or succeeded when no error is expected.
+template <typename T>
+void expect_outcome(const FeedResult<T>& result, std::optional<FeedError> error, std::string_view name) {
+  if (error) {
+    ASSERT_FALSE(result.ok()) << name << ": accepted";
+    EXPECT_EQ(static_cast<int>(result.error()), static_cast<int>(*error)) << name;
+  } else {
+    EXPECT_TRUE(result.ok()) << name << ": error " << static_cast<int>(result.error());
+  }
 }
 
 // The index document around a windows-x64 entry of quill.

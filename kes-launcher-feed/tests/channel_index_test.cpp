@@ -15,13 +15,15 @@
 namespace tolvane::feed {
 namespace {
 
+using testing::apply;
+using testing::expect_outcome;
 using testing::index_text;
 using testing::kCreated;
 using testing::kEntry;
 using testing::kExpires;
 using testing::kNow;
 using testing::KeyType;
-using testing::replaced;
+using testing::Replacements;
 using testing::TestKey;
 
 constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
@@ -45,13 +47,6 @@ FeedResult<SignedIndex> parse_signed(std::string_view body, std::int64_t now = k
 FeedResult<SignedIndex> parse_unsigned(std::string_view body, bool allow_unsigned, std::int64_t now = kNow) {
   const std::string key_text = ed25519_key().public_key_text();
   return parse_signed_index(body, std::nullopt, allow_unsigned, now, key_id_of(key_text), key_text);
-}
-
-using Replacements = std::vector<std::pair<std::string_view, std::string_view>>;
-
-std::string apply(std::string text, const Replacements& replacements) {
-  for (const auto& [from, to] : replacements) text = replaced(text, from, to);
-  return text;
 }
 
 std::string describe(const FeedResult<SignedIndex>& result) {
@@ -272,10 +267,7 @@ TEST(SignedIndex, DocumentRejections) {
       {"version differs from machine_version", {{R"("version":"0.9.1")", R"("version":"0.9.0")"}}, FeedError::InvalidRelease},
   };
   for (const auto& c : cases) {
-    const std::string body = apply(index_text(), c.replacements);
-    FeedResult<SignedIndex> index = parse_signed(body);
-    ASSERT_FALSE(index.ok()) << c.name << ": " << describe(index);
-    EXPECT_EQ(index.error(), c.error) << c.name;
+    expect_outcome(parse_signed(apply(index_text(), c.replacements)), c.error, c.name);
   }
 }
 
@@ -374,14 +366,7 @@ TEST(SignedIndex, EntryRules) {
        FeedError::Unreadable},
   };
   for (const auto& c : cases) {
-    const std::string body = index_text(apply(std::string(kEntry), c.replacements));
-    FeedResult<SignedIndex> index = parse_signed(body);
-    if (c.error) {
-      ASSERT_FALSE(index.ok()) << c.name << ": " << describe(index);
-      EXPECT_EQ(index.error(), *c.error) << c.name;
-    } else {
-      EXPECT_TRUE(index.ok()) << c.name << ": " << describe(index);
-    }
+    expect_outcome(parse_signed(index_text(apply(std::string(kEntry), c.replacements))), c.error, c.name);
   }
 }
 

@@ -14,10 +14,12 @@
 namespace tolvane::feed {
 namespace {
 
+using testing::apply;
+using testing::expect_outcome;
 using testing::index_text;
 using testing::kManifest;
 using testing::kNow;
-using testing::replaced;
+using testing::Replacements;
 
 // The windows-x64 build of the fixture index, naming the manifest by the digest of `manifest`.
 IndexEntry entry_for(std::string_view manifest) {
@@ -59,7 +61,6 @@ TEST(PlatformManifest, ExpandsTheEntryIntoItsFiles) {
 }
 
 TEST(PlatformManifest, Rejections) {
-  using Replacements = std::vector<std::pair<std::string_view, std::string_view>>;
   const std::function<void(IndexEntry&)> unchanged = [](IndexEntry&) {};
   const std::function<void(IndexEntry&)> no_requirements = [](IndexEntry& e) { e.requirements.reset(); };
   const std::function<void(IndexEntry&)> gpu_none = [](IndexEntry& e) { e.requirements->gpu = GpuRequirement::None; };
@@ -133,17 +134,10 @@ TEST(PlatformManifest, Rejections) {
        unchanged, std::nullopt},
   };
   for (const auto& c : cases) {
-    std::string manifest(kManifest);
-    for (const auto& [from, to] : c.replacements) manifest = replaced(manifest, from, to);
+    const std::string manifest = apply(std::string(kManifest), c.replacements);
     IndexEntry entry = entry_for(manifest);
     c.change_entry(entry);
-    FeedResult<std::vector<IndexEntry>> files = parse_platform_manifest(entry, manifest);
-    if (c.error) {
-      ASSERT_FALSE(files.ok()) << c.name << ": " << describe(files);
-      EXPECT_EQ(files.error(), *c.error) << c.name;
-    } else {
-      EXPECT_TRUE(files.ok()) << c.name << ": " << describe(files);
-    }
+    expect_outcome(parse_platform_manifest(entry, manifest), c.error, c.name);
   }
 }
 
