@@ -8,7 +8,9 @@
 #include "feed/channel_record_readers.h"
 #include "feed/feed_address.h"
 #include "feed/signature.h"
+#include "native/ascii.h"
 #include "native/json.h"
+#include "native/text.h"
 
 namespace tolvane::feed {
 
@@ -23,9 +25,7 @@ bool is_product_id(std::string_view id) {
 }
 
 bool is_sha256_text(std::string_view text) {
-  return text.size() == 64 && std::all_of(text.begin(), text.end(), [](char c) {
-           return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-         });
+  return text.size() == 64 && std::all_of(text.begin(), text.end(), native::is_hex_digit);
 }
 
 // One part of an upstream version: digits, no leading zero unless it is "0", within 32 bits.
@@ -33,7 +33,7 @@ std::optional<std::uint32_t> version_part(std::string_view text) {
   if (text.empty() || text.size() > 10 || (text.size() > 1 && text.front() == '0')) return std::nullopt;
   std::uint64_t value = 0;
   for (const char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
+    if (!native::is_ascii_digit(c)) return std::nullopt;
     value = value * 10 + static_cast<std::uint64_t>(c - '0');
   }
   if (value > std::numeric_limits<std::uint32_t>::max()) return std::nullopt;

@@ -10,18 +10,12 @@ namespace tolvane::feed {
 
 namespace {
 
-constexpr std::size_t max_relative_path_bytes = 2048;
 constexpr std::size_t max_repository_url_bytes = 2048;
 
 // Scheme, host and the parts that must be absent, judged on the normalised address.
 bool passes_address_rules(const Url& url, bool allow_loopback_http) {
   const bool scheme_ok = url.scheme == "https" || (url.scheme == "http" && allow_loopback_http && is_loopback_host(url));
   return scheme_ok && !url.host.empty() && !has_credentials(url) && !url.query && !url.fragment;
-}
-
-bool is_path_character(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
-         c == '_' || c == '/';
 }
 
 std::string_view without_trailing_slashes(std::string_view text) {
@@ -39,19 +33,6 @@ FeedResult<Url> parse_feed_url(std::string_view text) {
   Result<Url> url = parse_url(text);
   if (!url || !passes_address_rules(*url, true)) return FeedError::InvalidUrl;
   return std::move(url).value();
-}
-
-bool is_safe_relative_path(std::string_view path) {
-  if (path.empty() || path.size() > max_relative_path_bytes) return false;
-  if (!std::all_of(path.begin(), path.end(), is_path_character)) return false;
-  std::size_t start = 0;
-  while (true) {
-    const std::size_t end = std::min(path.find('/', start), path.size());
-    const std::string_view segment = path.substr(start, end - start);
-    if (segment.empty() || segment == "." || segment == "..") return false;
-    if (end == path.size()) return true;
-    start = end + 1;
-  }
 }
 
 FeedResult<std::string> join_url(std::string_view base, std::string_view relative) {

@@ -20,7 +20,6 @@ struct Scheme {
 constexpr std::array<Scheme, 5> kSchemes = {{{"http", 80}, {"https", 443}, {"ws", 80}, {"wss", 443}, {"ftp", 21}}};
 
 constexpr bool is_alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-constexpr bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 // The percent-encode sets of the standard, above the C0 controls and non-ASCII bytes (which this
 // reader refuses or always encodes).
@@ -78,8 +77,8 @@ std::vector<std::string_view> split(std::string_view text, char separator) {
 
 // The value of a hexadecimal digit of either case; -1 for any other character.
 int hex_value(char c) {
-  if (is_digit(c)) return c - '0';
-  const char l = lower_ascii(c);
+  if (native::is_ascii_digit(c)) return c - '0';
+  const char l = native::lower_ascii(c);
   if (l >= 'a' && l <= 'f') return l - 'a' + 10;
   return -1;
 }
@@ -189,9 +188,9 @@ std::optional<std::array<std::uint16_t, 8>> parse_ipv6_pieces(std::string_view i
           if (at(pointer) != '.' || numbers_seen >= 4) return std::nullopt;
           ++pointer;
         }
-        if (!is_digit(at(pointer))) return std::nullopt;
+        if (!native::is_ascii_digit(at(pointer))) return std::nullopt;
         std::optional<unsigned> number;
-        while (is_digit(at(pointer))) {
+        while (native::is_ascii_digit(at(pointer))) {
           const auto digit = static_cast<unsigned>(at(pointer) - '0');
           if (!number) {
             number = digit;
@@ -274,7 +273,7 @@ struct Host {
   HostKind kind;
 };
 
-bool is_domain_character(char c) { return (c >= 'a' && c <= 'z') || is_digit(c) || c == '-' || c == '_' || c == '.'; }
+bool is_domain_character(char c) { return (c >= 'a' && c <= 'z') || native::is_ascii_digit(c) || c == '-' || c == '_' || c == '.'; }
 
 Result<Host> parse_host(std::string_view text) {
   if (text.empty()) return make_error("the address has no host");
@@ -305,7 +304,7 @@ Result<std::optional<std::uint16_t>> parse_port(std::string_view text, std::uint
   if (text.empty()) return std::optional<std::uint16_t>{};
   std::uint32_t value = 0;
   for (const char c : text) {
-    if (!is_digit(c)) return make_error("the port is not a number");
+    if (!native::is_ascii_digit(c)) return make_error("the port is not a number");
     value = value * 10 + static_cast<std::uint32_t>(c - '0');
     if (value > 65535) return make_error("the port is above 65535");
   }

@@ -10,6 +10,7 @@
 #include "feed/environment.h"
 #include "feed/feed_result.h"
 #include "feed/url.h"
+#include "native/path_rules.h"
 
 namespace tolvane::feed {
 
@@ -34,7 +35,7 @@ FeedResult<Url> parse_feed_url(std::string_view text);
 
 // 1 to 2048 bytes of ASCII letters, digits, "-", ".", "_" and "/" whose "/"-separated segments
 // are all non-empty and none is "." or "..": a path that stays below its base.
-bool is_safe_relative_path(std::string_view path);
+using native::is_safe_relative_path;
 
 // The base without its trailing "/", then "/" and the relative path. InvalidUrl unless the path
 // is safe and the base passes the feed address policy.
