@@ -25,7 +25,7 @@ Result<void> read_wire_name(const JsonValue& value, const std::array<std::string
              value.members().front().value.is_null()) {
     text = value.members().front().key;
   } else {
-    return make_error("expected a name, found " + native::describe_json(value));
+    return make_error(std::string("expected a name, found ") + native::describe_json(value));
   }
   for (std::size_t i = 0; i < N; ++i) {
     if (names[i] == text) {
@@ -33,8 +33,12 @@ Result<void> read_wire_name(const JsonValue& value, const std::array<std::string
       return {};
     }
   }
-  std::string message = "unknown name `" + std::string(text) + "`, expected one of";
-  for (const std::string_view name : names) message += " `" + std::string(name) + "`";
+  std::string message = std::string("unknown name `") + std::string(text) + "`, expected one of";
+  for (const std::string_view name : names) {
+    message += " `";
+    message += name;
+    message += '`';
+  }
   return make_error(message);
 }
 
@@ -46,7 +50,7 @@ Result<void> refuse_null(const JsonValue& record, std::string_view name, std::si
   } else if (record.type() == JsonType::Array) {
     is_null = position < record.items().size() && record.items()[position].is_null();
   }
-  if (is_null) return make_error("field `" + std::string(name) + "`: null is not allowed");
+  if (is_null) return make_error(std::string("field `") + std::string(name) + "`: null is not allowed");
   return {};
 }
 

@@ -336,7 +336,10 @@ std::string parse_path(std::string_view text) {
     }
   }
   std::string path;
-  for (const std::string& segment : kept) path += "/" + segment;
+  for (const std::string& segment : kept) {
+    path += '/';
+    path += segment;
+  }
   return path;
 }
 
@@ -414,24 +417,48 @@ Result<Url> parse_url(std::string_view text) {
   return url;
 }
 
+namespace {
+
+// Host, and ":" and the port when it is not the scheme's default. Everything here is built by
+// appending: GCC 12 at -O3 misreports "text" + std::string as an overlapping copy.
+void append_host_and_port(std::string& out, const Url& url) {
+  out += url.host;
+  if (url.port) {
+    out += ':';
+    out += std::to_string(*url.port);
+  }
+}
+
+}  // namespace
+
 std::string serialize_url(const Url& url) {
-  std::string out = url.scheme + "://";
+  std::string out = url.scheme;
+  out += "://";
   if (has_credentials(url)) {
     out += url.username;
-    if (!url.password.empty()) out += ":" + url.password;
+    if (!url.password.empty()) {
+      out += ':';
+      out += url.password;
+    }
     out += '@';
   }
-  out += url.host;
-  if (url.port) out += ":" + std::to_string(*url.port);
+  append_host_and_port(out, url);
   out += url.path;
-  if (url.query) out += "?" + *url.query;
-  if (url.fragment) out += "#" + *url.fragment;
+  if (url.query) {
+    out += '?';
+    out += *url.query;
+  }
+  if (url.fragment) {
+    out += '#';
+    out += *url.fragment;
+  }
   return out;
 }
 
 std::string url_origin(const Url& url) {
-  std::string out = url.scheme + "://" + url.host;
-  if (url.port) out += ":" + std::to_string(*url.port);
+  std::string out = url.scheme;
+  out += "://";
+  append_host_and_port(out, url);
   return out;
 }
 

@@ -78,7 +78,7 @@ void expect_outcome(const FeedResult<T>& result, std::optional<FeedError> error,
 // The index document around a windows-x64 entry of quill.
 inline std::string index_text(std::string_view entry = kEntry, std::int64_t created = kCreated,
                               std::int64_t expires = kExpires) {
-  std::string text = R"({"schema":2,"created":)" + std::to_string(created) + R"(,"expires":)" + std::to_string(expires) +
+  std::string text = std::string(R"({"schema":2,"created":)") + std::to_string(created) + R"(,"expires":)" + std::to_string(expires) +
                      R"(,"products":[{"id":"quill","platforms":{"windows-x64":)";
   text += entry;
   text += R"(,"linux-x64":)";

@@ -50,8 +50,8 @@ FeedResult<SignedIndex> parse_unsigned(std::string_view body, bool allow_unsigne
 }
 
 std::string describe(const FeedResult<SignedIndex>& result) {
-  return result ? "entries " + std::to_string(result->entries.size())
-                : "error " + std::to_string(static_cast<int>(result.error()));
+  return result ? std::string("entries ") + std::to_string(result->entries.size())
+                : std::string("error ") + std::to_string(static_cast<int>(result.error()));
 }
 
 TEST(SignedIndex, ReadsEveryBuildInOrder) {
@@ -214,8 +214,8 @@ TEST(SignedIndex, SizeCaps) {
 }
 
 TEST(SignedIndex, DocumentRejections) {
-  const std::string id65 = R"({"id":")" + std::string(65, 'a') + "\"";
-  const std::string product65 = R"("product":")" + std::string(65, 'a') + "\"";
+  const std::string id65 = std::string(R"({"id":")") + std::string(65, 'a') + "\"";
+  const std::string product65 = std::string(R"("product":")") + std::string(65, 'a') + "\"";
   const struct {
     const char* name;
     Replacements replacements;
@@ -399,7 +399,7 @@ TEST(SignedIndex, OptionalMembersOfABuild) {
 
 TEST(SignedIndex, ProductsAndPlatformsMaps) {
   const auto document = [](std::string_view products) {
-    return R"({"schema":2,"created":1700000000,"expires":1700086400,"products":)" + std::string(products) + "}";
+    return std::string(R"({"schema":2,"created":1700000000,"expires":1700086400,"products":)") + std::string(products) + "}";
   };
   FeedResult<SignedIndex> none = parse_signed(document("[]"));
   ASSERT_TRUE(none.ok());
@@ -409,7 +409,7 @@ TEST(SignedIndex, ProductsAndPlatformsMaps) {
   EXPECT_TRUE(empty_platforms->entries.empty());
 
   const std::string id64(64, 'z');
-  FeedResult<SignedIndex> long_id = parse_signed(document(R"([{"id":")" + id64 + R"(","platforms":{}}])"));
+  FeedResult<SignedIndex> long_id = parse_signed(document(std::string(R"([{"id":")") + id64 + R"(","platforms":{}}])"));
   EXPECT_TRUE(long_id.ok());
 
   // A platform named twice keeps the later build.
@@ -417,7 +417,7 @@ TEST(SignedIndex, ProductsAndPlatformsMaps) {
                                                         {R"("version":"1.4.203")", R"("version":"1.4.204")"},
                                                         {R"("machine_version":"1.4.203")", R"("machine_version":"1.4.204")"}});
   FeedResult<SignedIndex> twice = parse_signed(
-      document(R"([{"id":"quill","platforms":{"windows-x64":)" + std::string(kEntry) + R"(,"windows-x64":)" + later + "}}]"));
+      document(std::string(R"([{"id":"quill","platforms":{"windows-x64":)") + std::string(kEntry) + R"(,"windows-x64":)" + later + "}}]"));
   ASSERT_TRUE(twice.ok()) << describe(twice);
   ASSERT_EQ(twice->entries.size(), 1u);
   EXPECT_EQ(twice->entries[0].revision, 4u);

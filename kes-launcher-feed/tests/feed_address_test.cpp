@@ -208,13 +208,13 @@ TEST(FeedAddress, UnsignedSwitchIsExactlyOne) {
 }
 
 TEST(FeedAddress, SwitchesAreReadAtEveryCall) {
-  std::string current = "1";
+  bool on = true;
   const EnvironmentLookup changing = [&](std::string_view name) -> std::optional<std::string> {
-    if (name == allow_unsigned_variable) return current;
+    if (name == allow_unsigned_variable) return std::string(on ? "1" : "0");
     return std::nullopt;
   };
   EXPECT_TRUE(allow_unsigned_from_env(changing));
-  current = "0";
+  on = false;
   EXPECT_FALSE(allow_unsigned_from_env(changing));
 }
 

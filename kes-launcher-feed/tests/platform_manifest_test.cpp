@@ -31,7 +31,8 @@ IndexEntry entry_for(std::string_view manifest) {
 }
 
 std::string describe(const FeedResult<std::vector<IndexEntry>>& result) {
-  return result ? "files " + std::to_string(result->size()) : "error " + std::to_string(static_cast<int>(result.error()));
+  return result ? std::string("files ") + std::to_string(result->size())
+                : std::string("error ") + std::to_string(static_cast<int>(result.error()));
 }
 
 TEST(PlatformManifest, ExpandsTheEntryIntoItsFiles) {
