@@ -2,6 +2,8 @@
 
 #include <openssl/evp.h>
 
+#include "feed/digest.h"
+
 #include <array>
 #include <fstream>
 #include <memory>
@@ -21,16 +23,6 @@ struct DigestContextDeleter {
 };
 using DigestContext = std::unique_ptr<EVP_MD_CTX, DigestContextDeleter>;
 
-std::string hex_lower(const unsigned char* bytes, std::size_t length) {
-  static constexpr char kDigits[] = "0123456789abcdef";
-  std::string text;
-  text.reserve(length * 2);
-  for (std::size_t i = 0; i < length; ++i) {
-    text += kDigits[bytes[i] >> 4];
-    text += kDigits[bytes[i] & 0x0F];
-  }
-  return text;
-}
 
 }  // namespace
 
@@ -71,7 +63,8 @@ std::optional<FeedError> verify_downloaded_file(std::uint64_t expected_size, std
   std::array<unsigned char, EVP_MAX_MD_SIZE> sum{};
   unsigned int sum_length = 0;
   if (EVP_DigestFinal_ex(digest.get(), sum.data(), &sum_length) != 1) return FeedError::VerificationUnreadable;
-  if (hex_lower(sum.data(), sum_length) != expected_sha256) return FeedError::IntegrityFailed;
+  const std::string_view sum_bytes(reinterpret_cast<const char*>(sum.data()), sum_length);
+  if (feed::hex_lower(sum_bytes) != expected_sha256) return FeedError::IntegrityFailed;
   return std::nullopt;
 }
 

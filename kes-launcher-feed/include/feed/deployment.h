@@ -1,6 +1,6 @@
 #pragma once
-// Values fixed by the deployment: what the maker's publishing side signs with and where it serves
-// from. Each value has exactly this one home; every caller reads it from here.
+// Values fixed by the deployment that the signed feeds rely on: what the maker's publishing side
+// signs with. Hosts and addresses live in native/deployment.h. Each value has exactly one home.
 
 #include <string_view>
 
@@ -8,9 +8,6 @@ namespace tolvane::feed {
 
 // The four ASCII characters that open every signed message: tag, line feed, then the document.
 inline constexpr std::string_view signing_tag = "KSM1";
-
-// The maker's download host (scheme and host, no trailing slash): channel, repository document, icons.
-inline constexpr std::string_view kesmark_download_host = "https://download.kesmark.com";
 
 // The built-in catalog and channel key: base64 of an uncompressed P-256 point (65 bytes). Only the
 // public half exists in this tree; the private half stays with the release-signing machine.
