@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "feed/channel_records.h"
-#include "feed/deployment.h"
+#include "native/deployment.h"
 #include "native/text.h"
 
 namespace tolvane::feed {
@@ -28,6 +28,12 @@ bool is_forbidden_in_repository_url(char32_t c) {
 }
 
 }  // namespace
+
+std::string builtin_channel_base() {
+  std::string base = "https://";
+  base += native::kMakerDownloadHost;
+  return base;
+}
 
 FeedResult<Url> parse_feed_url(std::string_view text) {
   Result<Url> url = parse_url(text);
@@ -64,7 +70,8 @@ FeedResult<std::string> resolve_artifact_url(std::string_view reference) {
 }
 
 FeedResult<ChannelFeed> channel_feed_urls(std::optional<std::string_view> base) {
-  std::string_view text = without_trailing_slashes(base.value_or(kesmark_download_host));
+  const std::string builtin = builtin_channel_base();
+  std::string_view text = without_trailing_slashes(base.value_or(builtin));
   if (text.ends_with(channel_index_path) && text.size() > channel_index_path.size() &&
       text[text.size() - channel_index_path.size() - 1] == '/') {
     text.remove_suffix(channel_index_path.size() + 1);

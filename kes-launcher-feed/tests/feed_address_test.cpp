@@ -7,7 +7,6 @@
 #include <string>
 #include <string_view>
 
-#include "feed/deployment.h"
 
 namespace tolvane::feed {
 namespace {
@@ -166,8 +165,9 @@ TEST(FeedAddress, ChannelLocations) {
 
   FeedResult<ChannelFeed> builtin = channel_feed_urls(std::nullopt);
   ASSERT_TRUE(builtin.ok());
-  EXPECT_EQ(builtin->base, kesmark_download_host);
-  EXPECT_EQ(builtin->index_url, std::string(kesmark_download_host) + "/channel/beta/index.json");
+  EXPECT_EQ(builtin->base, "https://download.kesmark.com");
+  EXPECT_EQ(builtin->base, builtin_channel_base());
+  EXPECT_EQ(builtin->index_url, "https://download.kesmark.com/channel/beta/index.json");
   EXPECT_EQ(builtin->signature_url, builtin->index_url + ".sig");
 
   for (const std::string_view base : {"", "http://mirror.example", "https://mirror.example/?x", "ftp://mirror.example",
@@ -181,7 +181,7 @@ TEST(FeedAddress, ChannelLocations) {
 TEST(FeedAddress, ChannelFromTheEnvironment) {
   FeedResult<ChannelFeed> unset = channel_feed_from_env(environment_of({}));
   ASSERT_TRUE(unset.ok());
-  EXPECT_EQ(unset->base, kesmark_download_host);
+  EXPECT_EQ(unset->base, builtin_channel_base());
 
   FeedResult<ChannelFeed> mirror = channel_feed_from_env(environment_of({{"TOLVANE_FEED", "http://127.0.0.1:9000/"}}));
   ASSERT_TRUE(mirror.ok());

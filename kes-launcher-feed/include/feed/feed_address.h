@@ -29,6 +29,9 @@ struct ChannelFeed {
   friend bool operator==(const ChannelFeed&, const ChannelFeed&) = default;
 };
 
+// The built-in channel base: https on the maker's download host, no path.
+std::string builtin_channel_base();
+
 // The feed address policy: an absolute https address with a host, or http on "localhost",
 // "127.0.0.1" or "[::1]"; any port; no user name, password, query or fragment. InvalidUrl otherwise.
 FeedResult<Url> parse_feed_url(std::string_view text);
