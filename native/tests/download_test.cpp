@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "local_agent.h"
+#include "testsupport/file_times.h"
 #include "testsupport/log_capture.h"
 #include "testsupport/temp_dir.h"
 #include "testsupport/test_server.h"
@@ -519,7 +520,7 @@ TEST(PruneStaleDownloads, RemovesOldAndBadlyNamedFiles) {
     fs::last_write_time(dir / e.name, e.time);
   }
   fs::create_directory(dir / "old-folder.part");
-  fs::last_write_time(dir / "old-folder.part", now - days(40));
+  ts::set_last_write_time(dir / "old-folder.part", now - days(40));
 
   ts::LogCapture log;
   prune_stale_downloads(dir.path(), seconds(2592000), seconds(604800));
