@@ -25,8 +25,8 @@ Result<void> check_cache_dir(const fs::path& folder) {
 Result<std::vector<CacheFileEntry>> inspect_download_cache(const fs::path& folder) {
   if (Result<void> checked = check_cache_dir(folder); !checked) return make_error(checked.error());
   std::error_code ec;
+  if (fs::symlink_status(folder, ec).type() == fs::file_type::not_found) return std::vector<CacheFileEntry>();
   fs::directory_iterator it(folder, ec);
-  if (ec == std::errc::no_such_file_or_directory) return std::vector<CacheFileEntry>();
   if (ec) return make_error("Could not read the download cache (" + ec.message() + ").");
   std::vector<CacheFileEntry> files;
   for (; it != fs::directory_iterator(); it.increment(ec)) {
