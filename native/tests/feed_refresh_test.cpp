@@ -209,7 +209,7 @@ TEST_F(FeedRefreshTest, AFreshFeedAnswersWhatItKnowsAndGitHubTheRest) {
   EXPECT_EQ(reported, (std::vector<std::string>{"alpha", "beta"}));
   EXPECT_EQ(source->saves, 1);
   EXPECT_EQ(source->fetched.size(), 2u) << "beta and the launcher";
-  EXPECT_EQ(read_file(dir / "data" / "feed-throttle.json"), "");  // a success from all zeros writes nothing
+  EXPECT_FALSE(std::filesystem::exists(dir / "data" / "feed-throttle.json"));  // a success from all zeros writes nothing
 }
 
 TEST_F(FeedRefreshTest, WithPreReleasesTheFeedIsSkipped) {

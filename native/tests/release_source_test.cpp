@@ -334,7 +334,7 @@ TEST_F(ReleaseSourceTest, ConcurrentFetchesAndSavesKeepTheFileWhole) {
   std::atomic<bool> done = false;
   std::thread reader([&] {
     while (!done) {
-      const std::string text = read_file(cache_path);
+      const std::string text = test_files::read_file_if_present(cache_path);
       if (!text.empty()) {
         EXPECT_TRUE(parse_cache_file(text).ok()) << text.size();
       }
