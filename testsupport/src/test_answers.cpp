@@ -35,13 +35,13 @@ std::optional<ByteRange> requested_range(std::string_view header, std::uint64_t 
   if (header.substr(0, unit.size()) != unit) {
     return std::nullopt;
   }
-  const std::string_view spec = header.substr(unit.size());
-  const std::size_t dash = spec.find('-');
-  if (dash == std::string_view::npos || spec.find(',') != std::string_view::npos) {
+  const std::string_view bounds = header.substr(unit.size());
+  const std::size_t dash = bounds.find('-');
+  if (dash == std::string_view::npos || bounds.find(',') != std::string_view::npos) {
     return std::nullopt;
   }
-  const std::string_view from = spec.substr(0, dash);
-  const std::string_view to = spec.substr(dash + 1);
+  const std::string_view from = bounds.substr(0, dash);
+  const std::string_view to = bounds.substr(dash + 1);
   if (from.empty()) {  // the last N bytes
     const auto suffix = parse_decimal(to);
     if (!suffix) {
