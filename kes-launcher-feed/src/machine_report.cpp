@@ -1,15 +1,12 @@
 #include "feed/machine_report.h"
 
 #include "ascii_case.h"
+#include "two_language_text.h"
 
 namespace tolvane::feed {
 namespace {
 
-// One text in both languages.
-struct Words {
-  std::string_view en;
-  std::string_view ar;
-};
+using Words = TwoLanguageText;
 
 constexpr Words kYes{"Yes", "نعم"};
 constexpr Words kNo{"No", "لا"};

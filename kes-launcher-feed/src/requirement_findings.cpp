@@ -5,6 +5,7 @@
 
 #include "ascii_case.h"
 #include "decimal.h"
+#include "two_language_text.h"
 
 namespace tolvane::feed {
 namespace {
@@ -47,10 +48,7 @@ constexpr FindingText kCheckSkipped{"check_skipped", "Could not check {}; the me
                                     "تعذر التحقق من {} لعدم توفر بيانات القياس"};
 
 // The names of the measurements a "check_skipped" finding names.
-struct Measurement {
-  std::string_view en;
-  std::string_view ar;
-};
+using Measurement = TwoLanguageText;
 constexpr Measurement kRosetta{"Rosetta availability", "توفر Rosetta"};
 constexpr Measurement kWindowsBuild{"Windows build", "بنية Windows"};
 constexpr Measurement kMacosVersion{"minimum macOS version", "الحد الأدنى لإصدار macOS"};

@@ -126,13 +126,6 @@ class LinuxSystemInfo final : public SystemInfo {
     return static_cast<std::uint64_t>(stats.f_bfree) * unit;
   }
 
-  Result<fs::path> working_directory() const override {
-    std::error_code ec;
-    fs::path path = fs::current_path(ec);
-    if (ec) return make_error(ec.message());
-    return path;
-  }
-
   CanonicalPath canonical(const fs::path& path) const override {
     std::error_code ec;
     fs::path resolved = fs::canonical(path, ec);

@@ -86,6 +86,18 @@ fs::path without_long_prefix(std::wstring text) {
   return text;
 }
 
+// Asking an empty removable drive would otherwise show the user a "no disk" box.
+class QuietDriveErrors {
+ public:
+  QuietDriveErrors() { SetThreadErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX, &previous_); }
+  ~QuietDriveErrors() { SetThreadErrorMode(previous_, nullptr); }
+  QuietDriveErrors(const QuietDriveErrors&) = delete;
+  QuietDriveErrors& operator=(const QuietDriveErrors&) = delete;
+
+ private:
+  DWORD previous_ = 0;
+};
+
 bool is_missing_error(DWORD error) {
   return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND || error == ERROR_INVALID_NAME ||
          error == ERROR_BAD_NETPATH;
@@ -130,19 +142,14 @@ class Win32SystemInfo final : public SystemInfo {
 
   std::optional<std::uint64_t> free_bytes(const fs::path& mount_point) const override {
     ULARGE_INTEGER total_free{};
+    const QuietDriveErrors quiet;
     // The third figure is the volume's free space; the first would be what a quota leaves this user.
     if (!GetDiskFreeSpaceExW(mount_point.c_str(), nullptr, nullptr, &total_free)) return std::nullopt;
     return total_free.QuadPart;
   }
 
-  Result<fs::path> working_directory() const override {
-    std::error_code ec;
-    fs::path path = fs::current_path(ec);
-    if (ec) return make_error(ec.message());
-    return path;
-  }
-
   CanonicalPath canonical(const fs::path& path) const override {
+    const QuietDriveErrors quiet;
     // Folders open only with backup semantics; no access right is needed to ask for the name.
     HANDLE file = CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                               nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);

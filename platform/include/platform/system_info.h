@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "platform/result.h"
@@ -49,7 +50,13 @@ class SystemInfo {
   // Free bytes of the volume mounted at `mount_point`, counting space a quota or a reserve keeps
   // from the current user.
   virtual std::optional<std::uint64_t> free_bytes(const std::filesystem::path& mount_point) const = 0;
-  virtual Result<std::filesystem::path> working_directory() const = 0;
+  // The same on every system: what the standard library reads.
+  virtual Result<std::filesystem::path> working_directory() const {
+    std::error_code ec;
+    std::filesystem::path path = std::filesystem::current_path(ec);
+    if (ec) return make_error(ec.message());
+    return path;
+  }
   virtual CanonicalPath canonical(const std::filesystem::path& path) const = 0;
   // The processor's marketing name as the system stores it (not cleaned).
   virtual std::optional<std::string> cpu_brand() const = 0;
