@@ -8,6 +8,8 @@ packages=(
   build-essential cmake ninja-build ccache pkg-config git ca-certificates
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev googletest
+  # fuzz targets: clang with the libFuzzer runtime
+  clang libclang-rt-14-dev
   # libraries
   nlohmann-json3-dev libcurl4-openssl-dev libssl-dev openssl zlib1g-dev libicu-dev
   libimgui-dev libglfw3-dev libgl1-mesa-dev libgl1-mesa-dri libfreetype-dev libharfbuzz-dev

@@ -20,3 +20,4 @@ run_suite normal -DCMAKE_BUILD_TYPE=Release
 ASAN_OPTIONS=${ASAN_OPTIONS:-abort_on_error=0:detect_stack_use_after_return=0} \
 UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1} \
   run_suite sanitize -DCMAKE_BUILD_TYPE=Debug -DTOLVANE_SANITIZE=ON
+bash "$root/scripts/fuzz.sh"

@@ -50,13 +50,14 @@ struct JsonNumber {
 class JsonValue {
  public:
   JsonValue() = default;  // null
-  explicit JsonValue(bool value) : data_(value) {}
+  // Defined below JsonMember: building the variant needs every alternative complete (clang).
+  explicit JsonValue(bool value);
   explicit JsonValue(std::int64_t value);  // a non-negative value is stored as UInt
-  explicit JsonValue(std::uint64_t value) : data_(value) {}
-  explicit JsonValue(JsonNumber value) : data_(std::move(value)) {}
-  explicit JsonValue(std::string value) : data_(std::move(value)) {}
-  explicit JsonValue(JsonArray items) : data_(std::move(items)) {}
-  explicit JsonValue(JsonObject members) : data_(std::move(members)) {}
+  explicit JsonValue(std::uint64_t value);
+  explicit JsonValue(JsonNumber value);
+  explicit JsonValue(std::string value);
+  explicit JsonValue(JsonArray items);
+  explicit JsonValue(JsonObject members);
 
   JsonValue(const JsonValue&) = default;
   JsonValue(JsonValue&&) noexcept = default;
@@ -95,12 +96,26 @@ struct JsonMember {
   friend bool operator==(const JsonMember&, const JsonMember&) = default;
 };
 
+inline JsonValue::JsonValue(bool value) : data_(value) {}
+inline JsonValue::JsonValue(std::uint64_t value) : data_(value) {}
+inline JsonValue::JsonValue(JsonNumber value) : data_(std::move(value)) {}
+inline JsonValue::JsonValue(std::string value) : data_(std::move(value)) {}
+inline JsonValue::JsonValue(JsonArray items) : data_(std::move(items)) {}
+inline JsonValue::JsonValue(JsonObject members) : data_(std::move(members)) {}
+
 // A short English name of a value's type or form, for error texts: "null", "a string", "12.0" …
 std::string describe_json(const JsonValue& value);
+
+// The value of the last member named `key` when `value` is an object holding one; null otherwise.
+const JsonValue* find_json_member(const JsonValue& value, std::string_view key);
 
 struct JsonReadOptions {
   std::size_t max_depth = 128;  // nested arrays and objects; deeper documents are refused
   bool allow_bom = false;       // accept (and skip) a leading UTF-8 byte-order mark
+  // Asked for each member with the depth of the object holding it (1 for the document's own
+  // members); a member it answers true for is left out of the document, its value checked for
+  // syntax only, at any depth (the depth limit does not apply inside it).
+  std::function<bool(std::size_t depth, std::string_view key)> skip_member = nullptr;
 };
 
 // Parses one complete JSON document: white space around the value only, strings valid UTF-8.

@@ -13,30 +13,39 @@ namespace {
 // limit here bounds nesting; containers under construction are reached through `open_`.
 class DomBuilder {
  public:
-  explicit DomBuilder(std::size_t max_depth) : max_depth_(max_depth) {}
+  explicit DomBuilder(const JsonReadOptions& options)
+      : max_depth_(options.max_depth), skip_member_(options.skip_member) {}
 
-  bool null() { return add(JsonValue()); }
-  bool boolean(bool value) { return add(JsonValue(value)); }
-  bool number_integer(std::int64_t value) { return add(JsonValue(value)); }
-  bool number_unsigned(std::uint64_t value) { return add(JsonValue(value)); }
-  bool number_float(double value, const std::string& text) { return add(JsonValue(JsonNumber{text, value})); }
-  bool string(std::string& value) { return add(JsonValue(std::move(value))); }
+  bool null() { return skipped_scalar() || add(JsonValue()); }
+  bool boolean(bool value) { return skipped_scalar() || add(JsonValue(value)); }
+  bool number_integer(std::int64_t value) { return skipped_scalar() || add(JsonValue(value)); }
+  bool number_unsigned(std::uint64_t value) { return skipped_scalar() || add(JsonValue(value)); }
+  bool number_float(double value, const std::string& text) {
+    return skipped_scalar() || add(JsonValue(JsonNumber{text, value}));
+  }
+  bool string(std::string& value) { return skipped_scalar() || add(JsonValue(std::move(value))); }
   bool binary(nlohmann::json::binary_t&) { return fail("binary values are not JSON"); }
 
-  bool start_object(std::size_t) { return open(JsonValue(JsonObject())); }
+  bool start_object(std::size_t) { return skipped_open() || open(JsonValue(JsonObject())); }
   bool key(std::string& key) {
+    if (skipped_depth_ > 0) return true;
+    if (skip_member_ && skip_member_(open_.size(), key)) {
+      skip_next_ = true;
+      return true;
+    }
     open_.back()->members().push_back(JsonMember{std::move(key), JsonValue()});
     return true;
   }
   bool end_object() {
-    open_.pop_back();
+    if (skipped_depth_ > 0) {
+      --skipped_depth_;
+    } else {
+      open_.pop_back();
+    }
     return true;
   }
-  bool start_array(std::size_t) { return open(JsonValue(JsonArray())); }
-  bool end_array() {
-    open_.pop_back();
-    return true;
-  }
+  bool start_array(std::size_t) { return skipped_open() || open(JsonValue(JsonArray())); }
+  bool end_array() { return end_object(); }
 
   bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& error) {
     // what() reads "[json.exception.parse_error.101] parse error at line 1, column 2: …".
@@ -77,6 +86,22 @@ class DomBuilder {
     return true;
   }
 
+  // A scalar inside a skipped value, or a skipped value that is a scalar.
+  bool skipped_scalar() {
+    if (skipped_depth_ > 0) return true;
+    if (!skip_next_) return false;
+    skip_next_ = false;
+    return true;
+  }
+
+  // A container inside a skipped value, or the one that starts it; only counted, never built.
+  bool skipped_open() {
+    if (skipped_depth_ == 0 && !skip_next_) return false;
+    skip_next_ = false;
+    ++skipped_depth_;
+    return true;
+  }
+
   bool open(JsonValue container) {
     if (open_.size() >= max_depth_) {
       return fail("JSON nested deeper than " + std::to_string(max_depth_) + " levels");
@@ -87,6 +112,9 @@ class DomBuilder {
   }
 
   std::size_t max_depth_;
+  const std::function<bool(std::size_t, std::string_view)>& skip_member_;
+  bool skip_next_ = false;          // the next value belongs to a skipped member
+  std::size_t skipped_depth_ = 0;  // open containers of the skipped value being read
   JsonValue root_;
   std::vector<JsonValue*> open_;
   std::string error_;
@@ -105,7 +133,7 @@ Result<JsonValue> parse_json(std::string_view text, const JsonReadOptions& optio
       return make_error("malformed JSON: byte-order mark before the document");
     }
   }
-  DomBuilder builder(options.max_depth);
+  DomBuilder builder(options);
   const bool parsed = nlohmann::json::sax_parse(text.begin(), text.end(), &builder,
                                                 nlohmann::json::input_format_t::json, /*strict=*/true,
                                                 /*ignore_comments=*/false);

@@ -54,6 +54,15 @@ JsonValue::~JsonValue() {
   }
 }
 
+const JsonValue* find_json_member(const JsonValue& value, std::string_view key) {
+  if (value.type() != JsonType::Object) return nullptr;
+  const JsonObject& members = value.members();
+  for (auto member = members.rbegin(); member != members.rend(); ++member) {
+    if (member->key == key) return &member->value;
+  }
+  return nullptr;
+}
+
 std::string describe_json(const JsonValue& value) {
   switch (value.type()) {
     case JsonType::Null:
