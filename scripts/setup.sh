@@ -6,6 +6,8 @@ set -euo pipefail
 packages=(
   # toolchain
   build-essential cmake ninja-build ccache pkg-config git ca-certificates
+  # the download benchmark compares with the curl command-line tool
+  curl
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev googletest
   # fuzz targets: clang with the libFuzzer runtime
@@ -16,8 +18,12 @@ packages=(
   libfontconfig-dev libstb-dev librsvg2-dev libsystemd-dev libcpp-httplib-dev
   # a real window under a virtual display
   xvfb xauth
-  # the Windows cross build and its test runner
-  g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-tools wine64 dpkg-dev
+  # the Windows cross build (dependencies from Debian's source packages) and its test runner
+  g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-tools dpkg-dev wine64
+  # what Wine loads at run time (libwine only recommends them): GnuTLS behind its Schannel, the
+  # X extensions of its display driver
+  libgnutls30 libxrandr2 libxrender1 libxi6 libxcursor1 libxinerama1 libxcomposite1 libxfixes3
+  libxxf86vm1
 )
 
 missing=()

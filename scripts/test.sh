@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets up the machine, then builds and runs every test: a normal build with warnings as errors,
-# then a build with AddressSanitizer and UndefinedBehaviorSanitizer.
+# a build with AddressSanitizer and UndefinedBehaviorSanitizer, then the Windows cross build with
+# its tests under Wine.
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 bash "$root/scripts/setup.sh"
@@ -21,3 +22,4 @@ ASAN_OPTIONS=${ASAN_OPTIONS:-abort_on_error=0:detect_stack_use_after_return=0} \
 UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1} \
   run_suite sanitize -DCMAKE_BUILD_TYPE=Debug -DTOLVANE_SANITIZE=ON
 bash "$root/scripts/fuzz.sh"
+bash "$root/scripts/test-windows.sh"

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "command_line.h"
+#include "platform/console.h"
 #include "window.h"
 
 namespace {
@@ -16,6 +17,7 @@ constexpr double kIdleFrameSeconds = 0.5;
 }  // namespace
 
 int main(int argc, char** argv) {
+  tolvane::platform::attach_parent_console();
   const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   const tolvane::launcher::CommandLine line = tolvane::launcher::parse_command_line(args);
   if (line.print_version) {

@@ -1,0 +1,42 @@
+#pragma once
+// A fixture for tests that touch the process-wide profile state: every test starts and ends with no
+// base profile, no installed catalog and zero install counters.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "native/brand_profile.h"
+
+namespace tolvane::native {
+
+// A small valid product of the repository "example"; `id` must be a lower-case word.
+inline RepositoryProduct repository_product(const std::string& id, std::uint64_t icon_size = 100) {
+  RepositoryProduct p;
+  p.id = id;
+  p.name = "Name of " + id;
+  p.app_id = "org.example." + id;
+  p.category = {"Category", "فئة"};
+  p.tagline = {"Tagline of " + id, "شعار"};
+  p.icon = {"https://example.test/icons/" + id + ".svg", std::string(64, 'a'), icon_size};
+  p.page = {"https://example.test/" + id + "/", "https://example.test/ar/" + id + "/"};
+  p.status = "released";
+  p.stage = "beta";
+  p.source.value = ProductSource::KesmarkChannel{"https://example.test/index.json"};
+  p.repo_id = "example";
+  return p;
+}
+
+class ProfileStateTest : public ::testing::Test {
+ protected:
+  void SetUp() override { reset_profile_state_for_tests(); }
+  void TearDown() override { reset_profile_state_for_tests(); }
+
+  static RepositoryProduct product(const std::string& id, std::uint64_t icon_size = 100) {
+    return repository_product(id, icon_size);
+  }
+};
+
+}  // namespace tolvane::native

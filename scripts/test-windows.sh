@@ -1,0 +1,84 @@
+#!/usr/bin/env bash
+# Cross-builds tolvane.exe and the whole test suite for 64-bit Windows and runs the tests under
+# Wine, in a Wine prefix made for this run and removed after it. Arguments go to ctest.
+set -euo pipefail
+source "$(dirname "$0")/common.sh"
+source "$root/scripts/wine-env.sh"
+bash "$root/scripts/setup.sh"
+dir=$root/build/windows
+mkdir -p "$dir"
+
+echo "== windows: dependencies"
+bash "$root/scripts/windows-deps.sh" "$dir/deps.cmake"
+
+echo "== windows: build"
+configure_build "$dir" -C "$dir/deps.cmake" \
+  -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw64.cmake" -DCMAKE_BUILD_TYPE=Release \
+  -DTOLVANE_WERROR=ON -DCMAKE_CROSSCOMPILING_EMULATOR="$root/scripts/wine-run"
+cmake --build "$dir" -j "$jobs"
+
+echo "== windows: test"
+wine_tmp=$(mktemp -d "${TMPDIR:-/tmp}/tolvane-wine.XXXXXX")
+export WINEPREFIX=$wine_tmp/prefix
+server_pid=""
+
+# Starts a persistent wineserver for the prefix and waits until it listens. Its standard streams go
+# nowhere near a pipe: a server holding its caller's pipe would keep that pipe open after the run.
+start_wineserver() {
+  "$wine_server" --foreground --persistent < /dev/null > /dev/null 2>&1 &
+  server_pid=$!
+  local cwd
+  for _ in $(seq 300); do
+    # The server works in its own server-* folder, where it makes its socket.
+    cwd=$(readlink "/proc/$server_pid/cwd" 2> /dev/null || true)
+    [ "${cwd##*/server-}" != "$cwd" ] && [ -S "$cwd/socket" ] && return 0
+    kill -0 "$server_pid" 2> /dev/null || break
+    sleep 0.1
+  done
+  echo "windows: the wineserver did not start" >&2
+  return 1
+}
+
+# Ends the wineserver by its process id, with every process of the prefix.
+end_wineserver() {
+  [ -n "$server_pid" ] || return 0
+  # SIGINT is what `wineserver -k` sends: the server ends every process of the prefix, then itself.
+  kill -INT "$server_pid" 2> /dev/null || true
+  # One that has not gone within ten seconds is killed outright.
+  (sleep 10 && kill -KILL "$server_pid") > /dev/null 2>&1 &
+  local watchdog=$!
+  wait "$server_pid" 2> /dev/null || true
+  kill "$watchdog" 2> /dev/null || true
+  wait "$watchdog" 2> /dev/null || true
+  server_pid=""
+  # A process that was still starting when its server ended waits forever: end each one that runs
+  # in this run's prefix (whose folder name is this run's alone).
+  local environ pid
+  for environ in $(env -u WINEPREFIX grep -lxzF "WINEPREFIX=$WINEPREFIX" /proc/[0-9]*/environ \
+                     2> /dev/null); do
+    pid=${environ#/proc/}
+    kill -KILL "${pid%/environ}" 2> /dev/null || true
+  done
+}
+
+trap 'end_wineserver; rm -rf "$wine_tmp"' EXIT
+trap 'exit 130' INT TERM
+
+mkdir "$WINEPREFIX"
+# Only the window tests get a display, the virtual one that scripts/with-xvfb starts for them.
+unset DISPLAY WAYLAND_DISPLAY
+wine_log=$dir/wine-prefix.log
+start_wineserver
+if ! "$wine_loader" wineboot --init > "$wine_log" 2>&1; then
+  cat "$wine_log" >&2
+  exit 1
+fi
+# Making the prefix leaves a second, stale service manager behind, which later stalls every start
+# of a service (COM's RpcSs among them) for ten seconds: start over on the finished prefix.
+end_wineserver
+start_wineserver
+# Warm up: the system services start now, with their output in the log. Started by a test, they
+# would hold that test's output pipe open for as long as the server runs.
+"$wine_loader" cmd.exe /c exit >> "$wine_log" 2>&1
+
+ctest --test-dir "$dir" --output-on-failure -j "$jobs" "$@"

@@ -1,0 +1,229 @@
+#!/usr/bin/env bash
+# Builds the third-party libraries of the Windows cross build from Debian's own source packages,
+# each into its own prefix in the cache folder, keyed by the source package's version:
+#   ${TOLVANE_CACHE:-$HOME/.cache/tolvane}/win64/<package>-<version>/
+# A prefix that is already complete is used as it is. Then writes the CMake settings that point the
+# cross build at those prefixes (TOLVANE_WIN_DEPS) to the file named by the first argument.
+#
+# The sources come through a private apt configuration kept in the cache folder: its own sources
+# list (deb-src entries for this Debian release's main archive, at the machine's own mirror), its
+# own lists and state. The machine's apt configuration is never changed.
+set -euo pipefail
+source "$(dirname "$0")/common.sh"
+
+settings=${1:?usage: windows-deps.sh <cmake-settings-file>}
+win_root=$cache_root/win64
+logs=$win_root/logs
+mkdir -p "$win_root" "$logs" "$(dirname "$settings")"
+
+# Clones that share the cache build one at a time; the second finds the first one's prefixes.
+exec 9> "$win_root/.lock"
+flock 9
+
+mingw=x86_64-w64-mingw32
+cc=$mingw-gcc-posix
+cxx=$mingw-g++-posix
+toolchain=$root/cmake/toolchain-mingw64.cmake
+
+# run_logged <log> <command...>: runs quietly; on failure shows the end of the log and stops.
+run_logged() {
+  local log=$1; shift
+  if ! "$@" >> "$log" 2>&1; then
+    echo "windows-deps: failed: $*" >&2
+    tail -n 120 "$log" >&2
+    echo "windows-deps: full log: $log" >&2
+    exit 1
+  fi
+}
+
+# ---- private apt configuration ---------------------------------------------------------------
+
+apt_dir=$win_root/apt
+mkdir -p "$apt_dir/lists/partial" "$apt_dir/state" "$apt_dir/cache/archives/partial"
+apt_opts=(
+  -o "Dir::Etc::SourceList=$apt_dir/sources.list"
+  -o "Dir::Etc::SourceParts=-"
+  -o "Dir::State=$apt_dir/state"
+  -o "Dir::State::Lists=$apt_dir/lists"
+  -o "Dir::Cache=$apt_dir/cache"
+  -o "APT::Get::Only-Source=true"
+  # The cache folder may lie in a home that apt's unprivileged download user cannot enter.
+  -o "APT::Sandbox::User=$(id -un)"
+)
+
+# deb-src lines for the main archive of this Debian release, at the URIs the machine already uses.
+write_sources() {
+  local codename keyring=/usr/share/keyrings/debian-archive-keyring.gpg signed=""
+  codename=$(. /etc/os-release && echo "$VERSION_CODENAME")
+  [ -r "$keyring" ] && signed="[signed-by=$keyring] "
+  apt-get indextargets --format '$(REPO_URI) $(RELEASE)' |
+    awk -v suite="$codename" '$2 == suite { print $1 }' | sort -u |
+    while read -r uri; do echo "deb-src ${signed}${uri} ${codename} main"; done > "$apt_dir/sources.list.new"
+  if [ ! -s "$apt_dir/sources.list.new" ]; then
+    echo "windows-deps: no apt source for Debian '$codename' on this machine" >&2
+    exit 1
+  fi
+  mv "$apt_dir/sources.list.new" "$apt_dir/sources.list"
+}
+
+# The lists are refreshed once a day and when the sources change; when that fails, older lists
+# still name the versions that are built.
+refresh_lists() {
+  local stamp=$apt_dir/updated old=""
+  [ -f "$apt_dir/sources.list" ] && old=$(cat "$apt_dir/sources.list")
+  write_sources
+  [ "$old" = "$(cat "$apt_dir/sources.list")" ] || rm -f "$stamp"
+  if [ -f "$stamp" ] && [ -n "$(find "$stamp" -mmin -1440)" ]; then return; fi
+  if apt-get "${apt_opts[@]}" -q update > "$logs/apt-update.log" 2>&1; then
+    touch "$stamp"
+  elif [ -f "$stamp" ]; then
+    echo "windows-deps: apt update failed, using the lists of $(date -r "$stamp")" >&2
+  else
+    cat "$logs/apt-update.log" >&2
+    exit 1
+  fi
+}
+
+# The version of a source package as apt would fetch it, without the epoch (as in its file names).
+source_version() {
+  local dsc
+  dsc=$(apt-get "${apt_opts[@]}" source --print-uris "$1" 2> /dev/null | awk '$2 ~ /\.dsc$/ { print $2; exit }')
+  if [ -z "$dsc" ]; then
+    echo "windows-deps: no source package '$1' in the lists" >&2
+    exit 1
+  fi
+  dsc=${dsc%.dsc}
+  echo "${dsc#*_}"
+}
+
+# fetch_source <package> <version> <work-dir>: unpacks the source (Debian's patches applied) and
+# prints its folder.
+fetch_source() {
+  local package=$1 version=$2 work=$3
+  (cd "$work" && run_logged "$logs/$package-$version.log" apt-get "${apt_opts[@]}" -q source "$package")
+  local dir
+  dir=$(find "$work" -mindepth 1 -maxdepth 1 -type d | head -n 1)
+  [ -n "$dir" ] || { echo "windows-deps: $package: nothing unpacked" >&2; exit 1; }
+  echo "$dir"
+}
+
+# ---- one prefix per package ------------------------------------------------------------------
+
+prefixes=()
+work=""
+trap '[ -z "$work" ] || rm -rf "$work"' EXIT
+rm -rf "$win_root"/.work-*  # left by a run that was stopped
+
+# build_package <package> <builder>: makes $win_root/<package>-<version> by calling
+# <builder> <source-dir> <prefix> <log>, unless that prefix is complete and was made the same way
+# (its stamp holds the build steps and the compilers that made it), and records it.
+build_package() {
+  local package=$1 builder=$2 version dest recipe
+  version=$(source_version "$package")
+  dest=$win_root/$package-$version
+  recipe=$(declare -f "$builder" cmake_build; "$cc" --version | head -n 1; "$cxx" --version | head -n 1)
+  if [ ! -f "$dest/.complete" ] || [ "$(cat "$dest/.complete")" != "$recipe" ]; then
+    echo "windows-deps: building $package $version"
+    local log=$logs/$package-$version.log src
+    : > "$log"
+    work=$(mktemp -d "$win_root/.work-$package.XXXXXX")
+    src=$(fetch_source "$package" "$version" "$work")
+    "$builder" "$src" "$work/prefix" "$log"
+    echo "$recipe" > "$work/prefix/.complete"
+    rm -rf "$dest"
+    mv "$work/prefix" "$dest"
+    rm -rf "$work"
+    work=""
+  fi
+  prefixes+=("$dest")
+  printf -v "prefix_${package//-/_}" '%s' "$dest"
+}
+
+# cmake_build <source-dir> <prefix> <log> <cmake args...>: a static cross build, installed.
+cmake_build() {
+  local src=$1 prefix=$2 log=$3; shift 3
+  run_logged "$log" cmake -S "$src" -B "$src/_build" -G Ninja -Wno-dev \
+    -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_SHARED_LIBS=OFF "$@"
+  run_logged "$log" cmake --build "$src/_build" -j "$jobs"
+  run_logged "$log" cmake --install "$src/_build"
+}
+
+build_zlib() {
+  local src=$1 prefix=$2 log=$3
+  # Debian's source has no Windows makefile; the library is these files, as zlib's own build has it.
+  local files=(adler32 compress crc32 deflate gzclose gzlib gzread gzwrite infback inffast inflate
+               inftrees trees uncompr zutil)
+  mkdir -p "$src/_build" "$prefix/lib" "$prefix/include"
+  printf '%s\n' "${files[@]}" |
+    (cd "$src" && run_logged "$log" xargs -P "$jobs" -I{} "$cc" -O2 -Wall -c {}.c -o _build/{}.o)
+  run_logged "$log" "$mingw-ar" rcs "$prefix/lib/libz.a" "$src"/_build/*.o
+  cp "$src/zlib.h" "$src/zconf.h" "$prefix/include/"
+}
+
+build_openssl() {
+  local src=$1 prefix=$2 log=$3
+  (cd "$src" &&
+    run_logged "$log" ./Configure mingw64 --cross-compile-prefix=$mingw- CC=gcc-posix CXX=g++-posix \
+      no-shared no-tests --prefix="$prefix" --libdir=lib &&
+    run_logged "$log" make -j "$jobs" build_libs &&
+    run_logged "$log" make install_dev)
+}
+
+build_curl() {
+  local src=$1 prefix=$2 log=$3
+  cmake_build "$src" "$prefix" "$log" \
+    -DCURL_USE_SCHANNEL=ON -DCURL_USE_OPENSSL=OFF -DCURL_CA_BUNDLE=none -DCURL_CA_PATH=none \
+    -DCURL_ZLIB=ON -DZLIB_INCLUDE_DIR="$prefix_zlib/include" -DZLIB_LIBRARY="$prefix_zlib/lib/libz.a" \
+    -DCURL_BROTLI=OFF -DCURL_ZSTD=OFF -DCURL_USE_LIBSSH2=OFF -DUSE_LIBIDN2=OFF -DUSE_NGHTTP2=OFF \
+    -DCURL_DISABLE_LDAP=ON -DCURL_DISABLE_LDAPS=ON -DENABLE_UNICODE=ON \
+    -DBUILD_CURL_EXE=OFF -DBUILD_TESTING=OFF -DENABLE_MANUAL=OFF
+}
+
+build_glfw3() {
+  local src=$1 prefix=$2 log=$3
+  cmake_build "$src" "$prefix" "$log" \
+    -DGLFW_BUILD_EXAMPLES=OFF -DGLFW_BUILD_TESTS=OFF -DGLFW_BUILD_DOCS=OFF
+}
+
+# Dear ImGui as Debian's libimgui.a holds it (core, demo, imgui_stdlib, the GLFW and OpenGL 3
+# back-ends), with the same header layout (include/imgui, include/imgui/backends), so that the same
+# include lines build on both systems. imgui_freetype joins once FreeType is built here.
+build_imgui() {
+  local src=$1 prefix=$2 log=$3
+  local sources=(imgui.cpp imgui_demo.cpp imgui_draw.cpp imgui_tables.cpp imgui_widgets.cpp
+                 misc/cpp/imgui_stdlib.cpp backends/imgui_impl_glfw.cpp backends/imgui_impl_opengl3.cpp)
+  mkdir -p "$src/_build" "$prefix/lib" "$prefix/include/imgui/backends"
+  printf '%s\n' "${sources[@]}" |
+    (cd "$src" && run_logged "$log" xargs -P "$jobs" -I{} sh -c \
+      'o=_build/$(basename "$1" .cpp).o; exec "$0" -O2 -std=c++17 -I. -I"$2" -c "$1" -o "$o"' \
+      "$cxx" {} "$prefix_glfw3/include")
+  run_logged "$log" "$mingw-ar" rcs "$prefix/lib/libimgui.a" "$src"/_build/*.o
+  cp "$src"/imgui.h "$src"/imconfig.h "$src"/imgui_internal.h "$src"/imstb_*.h \
+     "$src"/misc/cpp/imgui_stdlib.h "$prefix/include/imgui/"
+  cp "$src"/backends/imgui_impl_glfw.h "$src"/backends/imgui_impl_opengl3.h \
+     "$src"/backends/imgui_impl_opengl3_loader.h "$prefix/include/imgui/backends/"
+}
+
+# cpp-httplib in its single-header form (Debian's binary package splits it into a library).
+build_cpp_httplib() {
+  local src=$1 prefix=$2
+  mkdir -p "$prefix/include"
+  cp "$src/httplib.h" "$prefix/include/"
+}
+
+refresh_lists
+# FreeType and HarfBuzz join with the text engine: a build_package line each (cmake_build, zlib
+# from here), then misc/freetype/imgui_freetype.cpp and its header in build_imgui.
+build_package zlib build_zlib
+build_package openssl build_openssl
+build_package curl build_curl
+build_package glfw3 build_glfw3
+build_package imgui build_imgui
+build_package cpp-httplib build_cpp_httplib
+
+{
+  echo "# Written by scripts/windows-deps.sh: the prefixes of the Windows cross build's libraries."
+  echo "set(TOLVANE_WIN_DEPS \"$(IFS=';'; echo "${prefixes[*]}")\" CACHE STRING \"\" FORCE)"
+} > "$settings.new"
+mv "$settings.new" "$settings"
