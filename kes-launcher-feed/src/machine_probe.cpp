@@ -71,8 +71,8 @@ void remove_repeated_notes(Profile& profile) {
 // Steps shared by both entry points: everything but the choice of the measured folder.
 Profile probe_with(const MachineSources& sources, const fs::path& dir) {
   Profile profile;
-  profile.os = sources.system.operating_system() == platform::OperatingSystem::Windows ? OsFamily::Windows
-                                                                                       : OsFamily::Linux;
+  profile.os =
+      sources.system.operating_system() == platform::OperatingSystem::Windows ? OsFamily::Windows : OsFamily::Linux;
   profile.process_arch = parse_arch(sources.process_arch_name);
   guarded(profile, kOsProbeFailed, [&] { probe_operating_system(profile, sources); });
   guarded(profile, kResourceProbeFailed, [&] { probe_resources(profile, sources.system, dir); });

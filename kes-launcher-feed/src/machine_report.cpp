@@ -1,6 +1,6 @@
 #include "feed/machine_report.h"
 
-#include "ascii_case.h"
+#include "native/ascii.h"
 #include "two_language_text.h"
 
 namespace tolvane::feed {
@@ -36,7 +36,7 @@ constexpr Words kDesktopSession{"Desktop session", "جلسة سطح المكتب
 constexpr Words kProbeStatus{"Probe status", "حالة الفحص"};
 
 bool is_arabic(std::string_view language) {
-  return ascii_iequals(language.substr(0, language.find_first_of("_-")), "ar");
+  return native::equals_ignoring_ascii_case(language.substr(0, language.find_first_of("_-")), "ar");
 }
 
 class RowWriter {
@@ -53,7 +53,9 @@ class RowWriter {
   std::string number_or_unknown(const std::optional<std::uint64_t>& number) const {
     return number ? std::to_string(*number) : std::string(word(kUnknown));
   }
-  std::string size(std::uint64_t megabytes) const { return std::to_string(megabytes) + " " + std::string(word(kMegabytes)); }
+  std::string size(std::uint64_t megabytes) const {
+    return std::to_string(megabytes) + " " + std::string(word(kMegabytes));
+  }
   std::string size_or_unknown(const std::optional<std::uint64_t>& megabytes) const {
     return megabytes ? size(*megabytes) : std::string(word(kUnknown));
   }
@@ -61,10 +63,14 @@ class RowWriter {
 
   std::string arch(Arch arch) const {
     switch (arch) {
-      case Arch::X64: return "x64";
-      case Arch::Arm64: return "arm64";
-      case Arch::X86: return "x86";
-      case Arch::Other: break;
+      case Arch::X64:
+        return "x64";
+      case Arch::Arm64:
+        return "arm64";
+      case Arch::X86:
+        return "x86";
+      case Arch::Other:
+        break;
     }
     return std::string(word(kUnknown));
   }
@@ -88,10 +94,14 @@ std::string join(const std::vector<std::string>& items) {
 std::string os_value(const Profile& p, const RowWriter& w) {
   if (p.os_name) return *p.os_name;
   switch (p.os) {
-    case OsFamily::Windows: return "Windows";
-    case OsFamily::Macos: return "macOS";
-    case OsFamily::Linux: return "Linux";
-    case OsFamily::Other: break;
+    case OsFamily::Windows:
+      return "Windows";
+    case OsFamily::Macos:
+      return "macOS";
+    case OsFamily::Linux:
+      return "Linux";
+    case OsFamily::Other:
+      break;
   }
   return std::string(w.word(kUnknown));
 }
@@ -111,9 +121,12 @@ std::string libc_value(const Profile& p, const RowWriter& w) {
 std::string session_value(const Profile& p, const RowWriter& w) {
   if (!p.session) return std::string(w.word(kUnknown));
   switch (*p.session) {
-    case DesktopSession::Wayland: return "Wayland";
-    case DesktopSession::X11: return "X11";
-    case DesktopSession::None: break;
+    case DesktopSession::Wayland:
+      return "Wayland";
+    case DesktopSession::X11:
+      return "X11";
+    case DesktopSession::None:
+      break;
   }
   return std::string(w.word(kNoGraphicalSession));
 }

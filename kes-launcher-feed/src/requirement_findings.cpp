@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <initializer_list>
 
-#include "ascii_case.h"
 #include "decimal.h"
+#include "native/ascii.h"
 #include "two_language_text.h"
 
 namespace tolvane::feed {
@@ -35,10 +35,10 @@ constexpr FindingText kRamBelow{"ram_below_requirement", "Needs {} MB RAM; this 
 constexpr FindingText kDiskLow{"disk_space_low", "Needs {} MB free disk space; the install volume has {} MB",
                                "يتطلب مساحة خالية قدرها {} ميغابايت؛ المتوفر على قرص التثبيت {} ميغابايت"};
 constexpr FindingText kCpuCheckSkipped{
-    "cpu_check_skipped",
-    "CPU feature check skipped: process features cannot establish this build's compatibility",
+    "cpu_check_skipped", "CPU feature check skipped: process features cannot establish this build's compatibility",
     "جرى تجاوز فحص ميزات المعالج؛ فالميزات المتاحة لهذه العملية لا تكفي لتأكيد توافق هذا الإصدار"};
-constexpr FindingText kCpuFeatureMissing{"cpu_feature_missing", "Needs CPU feature {}; it is unavailable to this process",
+constexpr FindingText kCpuFeatureMissing{"cpu_feature_missing",
+                                         "Needs CPU feature {}; it is unavailable to this process",
                                          "يتطلب ميزة المعالج {}؛ وهي غير متاحة لهذه العملية"};
 constexpr FindingText kGpuRecommended{"gpu_recommended", "A GPU is recommended; none was detected",
                                       "يُوصى بمعالج رسومات لهذا الإصدار؛ ولم يُكتشف أي معالج رسومات"};
@@ -102,10 +102,13 @@ void check_windows_build(const Profile& p, std::uint32_t minimum, CandidateFindi
 void check_macos(const Profile& p, const std::string& minimum, CandidateFindings& out) {
   if (!p.os_version) return out.warnings.push_back(unmeasured(kMacosVersion));
   switch (compare_dotted_versions(*p.os_version, minimum)) {
-    case DottedOrder::NotComparable: return out.warnings.push_back(unmeasured(kMacosVersion));
-    case DottedOrder::Less: return out.blocking.push_back(finding(kMacosTooOld, {minimum, *p.os_version}));
+    case DottedOrder::NotComparable:
+      return out.warnings.push_back(unmeasured(kMacosVersion));
+    case DottedOrder::Less:
+      return out.blocking.push_back(finding(kMacosTooOld, {minimum, *p.os_version}));
     case DottedOrder::Equal:
-    case DottedOrder::Greater: return;
+    case DottedOrder::Greater:
+      return;
   }
 }
 
@@ -114,10 +117,13 @@ void check_glibc(const Profile& p, const std::string& minimum, CandidateFindings
   if (p.libc->kind == LibcKind::Musl) return out.blocking.push_back(finding(kGlibcRequired, {minimum}));
   if (!p.libc->version) return out.warnings.push_back(unmeasured(kGlibcVersion));
   switch (compare_dotted_versions(*p.libc->version, minimum)) {
-    case DottedOrder::NotComparable: return out.warnings.push_back(unmeasured(kGlibcVersion));
-    case DottedOrder::Less: return out.blocking.push_back(finding(kGlibcTooOld, {minimum, *p.libc->version}));
+    case DottedOrder::NotComparable:
+      return out.warnings.push_back(unmeasured(kGlibcVersion));
+    case DottedOrder::Less:
+      return out.blocking.push_back(finding(kGlibcTooOld, {minimum, *p.libc->version}));
     case DottedOrder::Equal:
-    case DottedOrder::Greater: return;
+    case DottedOrder::Greater:
+      return;
   }
 }
 
@@ -133,7 +139,8 @@ void check_min_os(const Profile& p, const MinOs& min_os, CandidateFindings& out)
     case OsFamily::Linux:
       if (min_os.glibc) check_glibc(p, *min_os.glibc, out);
       return;
-    case OsFamily::Other: return;
+    case OsFamily::Other:
+      return;
   }
 }
 
@@ -155,10 +162,13 @@ void check_disk(const Profile& p, std::uint64_t required, CandidateFindings& out
 void check_cpu_features(const Profile& p, const std::vector<std::string>& required, bool native,
                         CandidateFindings& out) {
   if (required.empty()) return;
-  if (p.native_arch != p.process_arch || p.emulated || !native) return out.warnings.push_back(finding(kCpuCheckSkipped));
+  if (p.native_arch != p.process_arch || p.emulated || !native) {
+    return out.warnings.push_back(finding(kCpuCheckSkipped));
+  }
   for (const auto& name : required) {
-    const bool present = std::any_of(p.cpu.features.begin(), p.cpu.features.end(),
-                                     [&](const std::string& feature) { return ascii_iequals(feature, name); });
+    const bool present = std::any_of(p.cpu.features.begin(), p.cpu.features.end(), [&](const std::string& feature) {
+      return native::equals_ignoring_ascii_case(feature, name);
+    });
     if (!present) out.blocking.push_back(finding(kCpuFeatureMissing, {name}));
   }
 }

@@ -26,8 +26,8 @@ constexpr std::uint32_t kFirstWindows11Build = 22000;
 constexpr std::uint64_t kMiB = std::uint64_t{1} << 20;
 
 // Adapters that draw without a GPU of their own; they are left out of the list.
-constexpr std::array<std::string_view, 5> kVirtualAdapterPhrases = {
-    "remote display", "basic display", "basic render", "hyper-v video", "indirect display"};
+constexpr std::array<std::string_view, 5> kVirtualAdapterPhrases = {"remote display", "basic display", "basic render",
+                                                                    "hyper-v video", "indirect display"};
 
 constexpr std::array<std::pair<std::string_view, std::string_view>, 7> kVendorLabels = {{
     {"nvidia", "NVIDIA"},
@@ -62,8 +62,7 @@ std::string replace_all(std::string text, std::string_view from, std::string_vie
 }
 
 // The edition name; an old ProductName still says "Windows 10" on a Windows 11 build.
-std::optional<std::string> edition_name(const std::optional<std::string>& product,
-                                        std::optional<std::uint32_t> build) {
+std::optional<std::string> edition_name(const std::optional<std::string>& product, std::optional<std::uint32_t> build) {
   if (product) {
     if (build && *build >= kFirstWindows11Build && product->starts_with("Windows 10") &&
         product->find("Server") == std::string::npos) {
@@ -142,7 +141,7 @@ std::optional<std::uint64_t> adapter_memory_bytes(const RegistryKey& adapter) {
 }
 
 std::optional<std::string> vendor_label(const std::string& description, const std::optional<std::string>& provider) {
-  const std::string haystack = ascii_lower(description + " " + provider.value_or(""));
+  const std::string haystack = lowered_ascii(description + " " + provider.value_or(""));
   for (const auto& [phrase, label] : kVendorLabels) {
     if (haystack.find(phrase) != std::string::npos) return std::string(label);
   }
@@ -150,7 +149,7 @@ std::optional<std::string> vendor_label(const std::string& description, const st
 }
 
 bool is_virtual_adapter(const std::string& description) {
-  const std::string lower = ascii_lower(description);
+  const std::string lower = lowered_ascii(description);
   return std::any_of(kVirtualAdapterPhrases.begin(), kVirtualAdapterPhrases.end(),
                      [&](std::string_view phrase) { return lower.find(phrase) != std::string::npos; });
 }

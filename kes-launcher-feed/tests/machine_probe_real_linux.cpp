@@ -93,8 +93,8 @@ TEST(RealProbe, CpuFeaturesAgreeWithTheKernelsFlags) {
   }
   ASSERT_FALSE(flags.empty());
   std::vector<std::string> expected;
-  for (const auto& [flag, name] : {std::pair{"sse4_2", "sse4.2"}, {"avx", "avx"}, {"avx2", "avx2"}, {"fma", "fma"},
-                                   {"avx512f", "avx512f"}}) {
+  for (const auto& [flag, name] :
+       {std::pair{"sse4_2", "sse4.2"}, {"avx", "avx"}, {"avx2", "avx2"}, {"fma", "fma"}, {"avx512f", "avx512f"}}) {
     if (flags.find(std::string(" ") + flag + " ") != std::string::npos) expected.emplace_back(name);
   }
   EXPECT_EQ(probe_cpu_features(), expected);

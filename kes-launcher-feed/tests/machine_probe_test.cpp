@@ -1,10 +1,11 @@
 // The machine probe on made-up computers: memory and cores, the install volume, the notes, the
 // guards around each probe step, and the Linux operating-system fields.
 
+#include "feed/machine_probe.h"
+
 #include <gtest/gtest.h>
 
 #include "fake_system.h"
-#include "feed/machine_probe.h"
 #include "platform/registry.h"
 
 namespace tolvane::feed {
@@ -147,9 +148,13 @@ TEST(ProbeResources, DiskNotes) {
   const std::string unresolved = "Install volume could not be resolved; disk check skipped";
   const std::string unavailable = "Install volume free space unavailable; disk check skipped";
   const Case cases[] = {
-      {"working directory unreadable for a relative folder", [](FakeSystem& s) { s.cwd.reset(); }, "apps",
+      {"working directory unreadable for a relative folder",
+       [](FakeSystem& s) { s.cwd.reset(); },
+       "apps",
        {unresolved}},
-      {"canonicalisation fails for another reason", [](FakeSystem& s) { s.broken.insert(root() / "apps"); }, dir,
+      {"canonicalisation fails for another reason",
+       [](FakeSystem& s) { s.broken.insert(root() / "apps"); },
+       dir,
        {unresolved}},
       {"nothing exists, not even the root", [](FakeSystem& s) { s.existing.clear(); }, dir, {unresolved}},
       {"no volume holds the path", [](FakeSystem&) {}, dir, {unavailable}},
@@ -229,11 +234,11 @@ TEST(ProbeRequirements, MeasuresTheInstallFolderAndKeepsNotesOnce) {
   platform::RegistryFixture empty;
   const Profile windows = probe_requirements(sources_for(system, &empty), root() / "apps");
   EXPECT_EQ(windows.os, OsFamily::Windows);
-  EXPECT_EQ(windows.notes, (std::vector<std::string>{"Windows version registry probe failed.",
-                                                     "Windows native CPU architecture registry probe failed.",
-                                                     "Windows CPU brand registry probe failed.",
-                                                     "Windows GPU registry probe failed.",
-                                                     "CPU core count probe incomplete"}));
+  EXPECT_EQ(windows.notes,
+            (std::vector<std::string>{"Windows version registry probe failed.",
+                                      "Windows native CPU architecture registry probe failed.",
+                                      "Windows CPU brand registry probe failed.", "Windows GPU registry probe failed.",
+                                      "CPU core count probe incomplete"}));
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 // The "This computer" rows: which rows appear for which system, their values, and the language.
 
-#include <gtest/gtest.h>
-
 #include "feed/machine_report.h"
+
+#include <gtest/gtest.h>
 
 namespace tolvane::feed {
 namespace {
@@ -28,21 +28,20 @@ Profile known_windows() {
 }
 
 TEST(MachineReport, WindowsProfileInEnglish) {
-  EXPECT_EQ(machine_report_rows(known_windows(), "en"),
-            (std::vector<ReportRow>{
-                {"Operating system", "Windows 11 Pro"},
-                {"OS version", "22631.4317"},
-                {"Machine architecture", "x64"},
-                {"Process architecture", "x64"},
-                {"Running through emulation", "No"},
-                {"Processor", "Example CPU"},
-                {"Physical cores", "8"},
-                {"Logical cores", "16"},
-                {"Features visible to this process", "sse4.2, avx, avx2"},
-                {"RAM", "16384 MB"},
-                {"Free space on install volume", "250000 MB"},
-                {"Graphics processors", "First (4096 MB), Second"},
-            }));
+  EXPECT_EQ(machine_report_rows(known_windows(), "en"), (std::vector<ReportRow>{
+                                                            {"Operating system", "Windows 11 Pro"},
+                                                            {"OS version", "22631.4317"},
+                                                            {"Machine architecture", "x64"},
+                                                            {"Process architecture", "x64"},
+                                                            {"Running through emulation", "No"},
+                                                            {"Processor", "Example CPU"},
+                                                            {"Physical cores", "8"},
+                                                            {"Logical cores", "16"},
+                                                            {"Features visible to this process", "sse4.2, avx, avx2"},
+                                                            {"RAM", "16384 MB"},
+                                                            {"Free space on install volume", "250000 MB"},
+                                                            {"Graphics processors", "First (4096 MB), Second"},
+                                                        }));
 }
 
 TEST(MachineReport, EverythingUnknownInArabic) {

@@ -1,9 +1,9 @@
 // A build's requirements against machine profiles: which findings block, which only warn, in
 // which order, and with which words.
 
-#include <gtest/gtest.h>
-
 #include "feed/requirement_findings.h"
+
+#include <gtest/gtest.h>
 
 namespace tolvane::feed {
 namespace {
@@ -75,16 +75,15 @@ TEST(EvaluateCandidate, Words) {
   r.min_os = MinOs{19041, std::nullopt, std::nullopt};
   p.windows_build = 19040;
   const auto found = evaluate_candidate(p, r, true);
-  EXPECT_EQ(found.blocking,
-            (std::vector<RequirementFinding>{
-                {"windows_too_old", "Needs Windows build 19041; this computer has build 19040",
-                 "يتطلب Windows بالبنية 19041 أو أحدث؛ بنية هذا الجهاز هي 19040"},
-                {"disk_space_low", "Needs 20 MB free disk space; the install volume has 10 MB",
-                 "يتطلب مساحة خالية قدرها 20 ميغابايت؛ المتوفر على قرص التثبيت 10 ميغابايت"},
-            }));
-  EXPECT_EQ(found.warnings, (std::vector<RequirementFinding>{
-                                {"ram_below_requirement", "Needs 4000 MB RAM; this computer has 3000 MB",
-                                 "يتطلب ذاكرة بسعة 4000 ميغابايت؛ المتوفر في هذا الجهاز 3000 ميغابايت"}}));
+  EXPECT_EQ(found.blocking, (std::vector<RequirementFinding>{
+                                {"windows_too_old", "Needs Windows build 19041; this computer has build 19040",
+                                 "يتطلب Windows بالبنية 19041 أو أحدث؛ بنية هذا الجهاز هي 19040"},
+                                {"disk_space_low", "Needs 20 MB free disk space; the install volume has 10 MB",
+                                 "يتطلب مساحة خالية قدرها 20 ميغابايت؛ المتوفر على قرص التثبيت 10 ميغابايت"},
+                            }));
+  EXPECT_EQ(found.warnings,
+            (std::vector<RequirementFinding>{{"ram_below_requirement", "Needs 4000 MB RAM; this computer has 3000 MB",
+                                              "يتطلب ذاكرة بسعة 4000 ميغابايت؛ المتوفر في هذا الجهاز 3000 ميغابايت"}}));
 
   EXPECT_EQ(unmeasured_finding("free disk space", "المساحة الخالية على القرص"),
             (RequirementFinding{"check_skipped", "Could not check free disk space; the measurement is unavailable",
@@ -171,8 +170,13 @@ TEST(EvaluateCandidate, ProcessorFeatures) {
   };
   const Case cases[] = {
       {"present, letter case ignored", Arch::X64, false, true, {"AVX2", "sse4.2"}, {}, {}},
-      {"missing ones listed in order", Arch::X64, false, true, {"avx512f", "avx2", "fma"},
-       {"cpu_feature_missing", "cpu_feature_missing"}, {}},
+      {"missing ones listed in order",
+       Arch::X64,
+       false,
+       true,
+       {"avx512f", "avx2", "fma"},
+       {"cpu_feature_missing", "cpu_feature_missing"},
+       {}},
       {"machine architecture unknown", Arch::Other, false, true, {"avx2"}, {}, {"cpu_check_skipped"}},
       {"process emulated", Arch::X64, true, true, {"avx2"}, {}, {"cpu_check_skipped"}},
       {"emulated build", Arch::X64, false, false, {"avx512f", "fma"}, {}, {"emulated_build", "cpu_check_skipped"}},
@@ -191,7 +195,8 @@ TEST(EvaluateCandidate, ProcessorFeatures) {
   Profile p = windows_x64();
   Requirements r;
   r.cpu_features = {"AVX512F"};
-  EXPECT_EQ(evaluate_candidate(p, r, true).blocking[0].en, "Needs CPU feature AVX512F; it is unavailable to this process");
+  EXPECT_EQ(evaluate_candidate(p, r, true).blocking[0].en,
+            "Needs CPU feature AVX512F; it is unavailable to this process");
 }
 
 TEST(EvaluateCandidate, DisplayAdapter) {
@@ -240,16 +245,16 @@ TEST(EvaluateCandidate, EvaluationOrderAcrossChecks) {
 TEST(DottedVersions, ParseAndCompare) {
   EXPECT_EQ(parse_dotted_version("2.36"), (std::vector<std::uint32_t>{2, 36}));
   EXPECT_EQ(parse_dotted_version("4294967295"), (std::vector<std::uint32_t>{4294967295u}));
-  for (const std::string& bad : std::vector<std::string>{"", " 1", "1 ", "1..2", ".1", "1.", "+1", "-1", "4294967296", "1.a",
-                                std::string(129, '1')}) {
+  for (const std::string& bad : std::vector<std::string>{"", " 1", "1 ", "1..2", ".1", "1.", "+1", "-1", "4294967296",
+                                                         "1.a", std::string(129, '1')}) {
     EXPECT_EQ(parse_dotted_version(bad), std::nullopt) << bad;
   }
   EXPECT_TRUE(parse_dotted_version(std::string(128, '0')));
 
   const std::tuple<std::string, std::string, DottedOrder> cases[] = {
-      {"13", "13.0", DottedOrder::Equal},     {"13.0.0", "13", DottedOrder::Equal},
-      {"12.7.4", "13.0", DottedOrder::Less},  {"13.1", "13.0.9", DottedOrder::Greater},
-      {"2.9", "2.10", DottedOrder::Less},     {"013", "13", DottedOrder::Equal},
+      {"13", "13.0", DottedOrder::Equal},          {"13.0.0", "13", DottedOrder::Equal},
+      {"12.7.4", "13.0", DottedOrder::Less},       {"13.1", "13.0.9", DottedOrder::Greater},
+      {"2.9", "2.10", DottedOrder::Less},          {"013", "13", DottedOrder::Equal},
       {"13.0b", "13", DottedOrder::NotComparable}, {"13", "", DottedOrder::NotComparable},
   };
   for (const auto& [a, b, order] : cases) EXPECT_EQ(compare_dotted_versions(a, b), order) << a << " vs " << b;

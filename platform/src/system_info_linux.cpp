@@ -91,8 +91,7 @@ class LinuxSystemInfo final : public SystemInfo {
     std::error_code ec;
     for (fs::directory_iterator it("/sys/devices/system/cpu", ec), end; !ec && it != end; it.increment(ec)) {
       const std::string name = it->path().filename().string();
-      if (name.size() < 4 || !name.starts_with("cpu") ||
-          name.find_first_not_of("0123456789", 3) != std::string::npos) {
+      if (name.size() < 4 || !name.starts_with("cpu") || name.find_first_not_of("0123456789", 3) != std::string::npos) {
         continue;
       }
       auto siblings = read_whole_file(it->path() / "topology" / "core_cpus_list");

@@ -105,11 +105,16 @@ bool is_missing_error(DWORD error) {
 
 const char* architecture_name(USHORT machine) {
   switch (machine) {
-    case IMAGE_FILE_MACHINE_AMD64: return "AMD64";
-    case IMAGE_FILE_MACHINE_ARM64: return "ARM64";
-    case IMAGE_FILE_MACHINE_I386: return "x86";
-    case IMAGE_FILE_MACHINE_IA64: return "IA64";
-    default: return "";
+    case IMAGE_FILE_MACHINE_AMD64:
+      return "AMD64";
+    case IMAGE_FILE_MACHINE_ARM64:
+      return "ARM64";
+    case IMAGE_FILE_MACHINE_I386:
+      return "x86";
+    case IMAGE_FILE_MACHINE_IA64:
+      return "IA64";
+    default:
+      return "";
   }
 }
 
@@ -151,8 +156,9 @@ class Win32SystemInfo final : public SystemInfo {
   CanonicalPath canonical(const fs::path& path) const override {
     const QuietDriveErrors quiet;
     // Folders open only with backup semantics; no access right is needed to ask for the name.
-    HANDLE file = CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                              nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    HANDLE file =
+        CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (file == INVALID_HANDLE_VALUE) return {std::nullopt, is_missing_error(GetLastError())};
     std::vector<wchar_t> buffer(MAX_PATH + 1);
     DWORD length = 0;
@@ -168,8 +174,8 @@ class Win32SystemInfo final : public SystemInfo {
   }
 
   std::optional<std::string> cpu_brand() const override {
-    auto key = open_system_registry()->open_key(Hive::LocalMachine, "HARDWARE\\DESCRIPTION\\System\\CentralProcessor\\0",
-                                                RegistryView::Bits64);
+    auto key = open_system_registry()->open_key(
+        Hive::LocalMachine, "HARDWARE\\DESCRIPTION\\System\\CentralProcessor\\0", RegistryView::Bits64);
     if (!key) return std::nullopt;
     auto brand = (*key)->read_text("ProcessorNameString");
     if (!brand) return std::nullopt;
@@ -181,8 +187,8 @@ class Win32SystemInfo final : public SystemInfo {
   std::string machine_architecture() const override {
     using IsWow64Process2Fn = BOOL(WINAPI*)(HANDLE, USHORT*, USHORT*);
     if (HMODULE kernel = GetModuleHandleW(L"kernel32.dll")) {
-      auto query = reinterpret_cast<IsWow64Process2Fn>(
-          reinterpret_cast<void*>(GetProcAddress(kernel, "IsWow64Process2")));
+      auto query =
+          reinterpret_cast<IsWow64Process2Fn>(reinterpret_cast<void*>(GetProcAddress(kernel, "IsWow64Process2")));
       USHORT process = 0;
       USHORT native = 0;
       if (query != nullptr && query(GetCurrentProcess(), &process, &native)) return architecture_name(native);
@@ -190,11 +196,16 @@ class Win32SystemInfo final : public SystemInfo {
     SYSTEM_INFO info{};
     GetNativeSystemInfo(&info);
     switch (info.wProcessorArchitecture) {
-      case PROCESSOR_ARCHITECTURE_AMD64: return "AMD64";
-      case PROCESSOR_ARCHITECTURE_ARM64: return "ARM64";
-      case PROCESSOR_ARCHITECTURE_INTEL: return "x86";
-      case PROCESSOR_ARCHITECTURE_IA64: return "IA64";
-      default: return "";
+      case PROCESSOR_ARCHITECTURE_AMD64:
+        return "AMD64";
+      case PROCESSOR_ARCHITECTURE_ARM64:
+        return "ARM64";
+      case PROCESSOR_ARCHITECTURE_INTEL:
+        return "x86";
+      case PROCESSOR_ARCHITECTURE_IA64:
+        return "IA64";
+      default:
+        return "";
     }
   }
 };

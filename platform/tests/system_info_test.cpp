@@ -1,12 +1,13 @@
 // The system-information service on the machine that runs the tests: every answer is checked
 // against what the system says by other means, or for plausibility where there is no other means.
 
+#include "platform/system_info.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <string>
 
-#include "platform/system_info.h"
 #include "test_helpers.h"
 
 #ifndef _WIN32

@@ -87,7 +87,8 @@ EntryCandidate candidate_from_entry(const IndexEntry& entry, std::string_view ba
 std::vector<ArtifactKind> package_kind_preference(const Profile& profile);
 
 // Absent when no candidate matches the machine's platforms and kinds.
-std::optional<CandidateChoice> select_candidate(const Profile& profile, const std::vector<ReleaseCandidate>& candidates);
+std::optional<CandidateChoice> select_candidate(const Profile& profile,
+                                                const std::vector<ReleaseCandidate>& candidates);
 
 // The build of `product_id` for this machine among the entries of a signed index.
 ReleaseSelection select_release(const Profile& profile, const std::vector<IndexEntry>& entries,

@@ -36,8 +36,8 @@ struct MinOs {
 // What a build needs of the computer; an absent member states no need.
 struct Requirements {
   std::optional<MinOs> min_os;
-  std::optional<std::uint64_t> ram_mb;   // MiB
-  std::optional<std::uint64_t> disk_mb;  // MiB of free space
+  std::optional<std::uint64_t> ram_mb;    // MiB
+  std::optional<std::uint64_t> disk_mb;   // MiB of free space
   std::vector<std::string> cpu_features;  // spelled as the machine probe reports them
   std::optional<GpuRequirement> gpu;      // absent is not the same as GpuRequirement::None
 

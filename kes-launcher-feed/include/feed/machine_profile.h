@@ -53,12 +53,12 @@ struct Libc {
 struct Profile {
   OsFamily os = OsFamily::Windows;
   std::optional<std::string> os_name;
-  std::optional<std::string> os_version;  // on Windows "build.revision", or the build alone
+  std::optional<std::string> os_version;       // on Windows "build.revision", or the build alone
   std::optional<std::uint32_t> windows_build;  // above 0 when present
   std::optional<std::uint32_t> windows_ubr;
   Arch native_arch = Arch::Other;
-  Arch process_arch = Arch::X64;  // what the running program was built for
-  bool emulated = false;          // both architectures known and different
+  Arch process_arch = Arch::X64;          // what the running program was built for
+  bool emulated = false;                  // both architectures known and different
   std::optional<bool> rosetta_installed;  // macOS only
   std::optional<std::string> distro_id;   // Linux only, as the next four
   std::vector<std::string> id_like;
@@ -69,7 +69,7 @@ struct Profile {
   std::optional<std::uint64_t> ram_mb;
   std::optional<std::uint64_t> disk_free_mb;  // of the install volume
   std::vector<Gpu> gpus;                      // in discovery order
-  std::vector<std::string> notes;  // one English line per unavailable measurement, none twice
+  std::vector<std::string> notes;             // one English line per unavailable measurement, none twice
 
   friend bool operator==(const Profile&, const Profile&) = default;
 };

@@ -30,7 +30,7 @@ enum class OperatingSystem : std::uint8_t { Windows, Linux };
 // The outcome of canonicalising a path: the full form with every link resolved, or why not.
 struct CanonicalPath {
   std::optional<std::filesystem::path> path;  // set on success
-  bool missing = false;  // the failure was that the path, or a folder on the way, does not exist
+  bool missing = false;                       // the failure was that the path, or a folder on the way, does not exist
 };
 
 // Every answer is read afresh from the system; none of them fails loudly: 0, an empty list or an
