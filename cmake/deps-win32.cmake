@@ -50,10 +50,9 @@ if(TOLVANE_TESTS)
                       DEPS dep::openssl dep::zlib SYSTEM_LIBS ws2_32 crypt32)
 endif()
 
-# Nothing builds on Unicode tables yet; whether the Windows build takes ICU or tables generated
-# from Debian's Unicode data is decided with the first code that needs them.
-add_library(dep_icu INTERFACE)
-add_library(dep::icu ALIAS dep_icu)
+# ICU's common library with stub data: case mapping, character properties, bidi classes and NFC
+# are compiled into the library, so the data archive is not needed.
+tolvane_win_library(icu HEADER unicode/uchar.h LIBS icuuc icudata DEFINES U_STATIC_IMPLEMENTATION)
 
 # nlohmann-json from Debian's headers, seen through a folder that holds nothing else: the cross
 # compiler must not find the rest of /usr/include.

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang and libFuzzer in build/fuzz (apart from the gcc builds), then
-# runs each for a fixed short time from its seed corpus in native/fuzz/corpus. A crash, a sanitizer
-# report, a time-out or a memory blow-up fails the run; the input is kept in build/fuzz/findings.
+# runs each for a fixed short time from its seed corpus (native/fuzz/corpus and
+# kes-launcher-feed/fuzz/corpus). A crash, a sanitizer report, a time-out or a memory blow-up fails
+# the run; the input is kept in build/fuzz/findings.
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 seconds=${TOLVANE_FUZZ_SECONDS:-15}  # per target
@@ -15,14 +16,20 @@ cmake -S "$fuzz_src" -B "$dir" -G Ninja -Wno-dev -DCMAKE_BUILD_TYPE=RelWithDebIn
   cat "$dir.configure.log"; exit 1; }
 cmake --build "$dir" -j "$jobs"
 
-for target in release_info github; do
+# run_target <target> <folder with corpus/<target>> <dictionary in that folder>
+run_target() {
+  local target=$1 src=$2 dict=$3
   echo "== fuzz: $target for ${seconds}s"
   # New inputs go to a scratch corpus; the seeds in the repository are only read.
-  scratch=$dir/corpus/$target
+  local scratch=$dir/corpus/$target
   mkdir -p "$scratch" "$dir/findings"
   "$dir/fuzz_$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
-    -print_final_stats=1 -dict="$fuzz_src/json.dict" -artifact_prefix="$dir/findings/$target-" \
-    "$scratch" "$fuzz_src/corpus/$target" 2> "$dir/$target.log" || {
+    -print_final_stats=1 -dict="$src/$dict" -artifact_prefix="$dir/findings/$target-" \
+    "$scratch" "$src/corpus/$target" 2> "$dir/$target.log" || {
     tail -n 60 "$dir/$target.log"; echo "fuzz: $target found a fault"; exit 1; }
   grep -E "^stat::(number_of_executed_units|peak_rss_mb)" "$dir/$target.log" | sed "s/^/  /"
-done
+}
+
+run_target release_info "$fuzz_src" json.dict
+run_target github "$fuzz_src" json.dict
+run_target channel "$root/kes-launcher-feed/fuzz" channel.dict

@@ -65,7 +65,7 @@ trap 'end_wineserver; rm -rf "$wine_tmp"' EXIT
 trap 'exit 130' INT TERM
 
 mkdir "$WINEPREFIX"
-# Only the window tests get a display, the virtual one that scripts/with-xvfb starts for them.
+# Making and warming the prefix needs no display; the tests share one virtual display (below).
 unset DISPLAY WAYLAND_DISPLAY
 wine_log=$dir/wine-prefix.log
 start_wineserver
@@ -81,4 +81,7 @@ start_wineserver
 # would hold that test's output pipe open for as long as the server runs.
 "$wine_loader" cmd.exe /c exit >> "$wine_log" 2>&1
 
-ctest --test-dir "$dir" --output-on-failure -j "$jobs" "$@"
+# One display for the whole run: Wine makes its desktop window for the first program that asks,
+# and every later window of the prefix is drawn on that desktop's display.
+"$root/scripts/with-xvfb" sh -c 'TOLVANE_SHARED_DISPLAY=$DISPLAY exec "$@"' sh \
+  ctest --test-dir "$dir" --output-on-failure -j "$jobs" "$@"

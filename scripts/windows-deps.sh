@@ -212,6 +212,28 @@ build_cpp_httplib() {
   cp "$src/httplib.h" "$prefix/include/"
 }
 
+# ICU's common library with stub data: every property the program reads (case mapping, bidi
+# classes, character types, NFC) is compiled into the library itself, so the 30 MB data archive
+# is left out. A cross build of ICU needs the configured tree of a native build beside it.
+build_icu() {
+  local src=$1 prefix=$2 log=$3
+  local opts=(--enable-static --disable-shared --disable-tests --disable-samples --disable-extras
+              --disable-icuio --disable-layoutex --disable-dyload --with-data-packaging=archive)
+  mkdir -p "$src/_native" "$src/_cross/lib"
+  (cd "$src/_native" &&
+    run_logged "$log" "$src/source/configure" "${opts[@]}" &&
+    run_logged "$log" make config/icucross.mk config/icucross.inc)
+  (cd "$src/_cross" &&
+    run_logged "$log" "$src/source/configure" --host=$mingw CC="$cc" CXX="$cxx" \
+      --with-cross-build="$src/_native" --disable-tools --prefix="$prefix" "${opts[@]}" &&
+    run_logged "$log" make -j "$jobs" -C stubdata &&
+    run_logged "$log" make -j "$jobs" -C common)
+  mkdir -p "$prefix/lib" "$prefix/include/unicode"
+  cp "$src/_cross/lib/libsicuuc.a" "$prefix/lib/libicuuc.a"
+  cp "$src/_cross/stubdata/libsicudt.a" "$prefix/lib/libicudata.a"
+  cp "$src"/source/common/unicode/*.h "$prefix/include/unicode/"
+}
+
 refresh_lists
 # FreeType and HarfBuzz join with the text engine: a build_package line each (cmake_build, zlib
 # from here), then misc/freetype/imgui_freetype.cpp and its header in build_imgui.
@@ -221,6 +243,7 @@ build_package curl build_curl
 build_package glfw3 build_glfw3
 build_package imgui build_imgui
 build_package cpp-httplib build_cpp_httplib
+build_package icu build_icu
 
 {
   echo "# Written by scripts/windows-deps.sh: the prefixes of the Windows cross build's libraries."

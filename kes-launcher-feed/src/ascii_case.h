@@ -1,7 +1,7 @@
 #pragma once
-// A whole text with its ASCII letters lowered, for the feed library's matching of names, tags and
-// endings; other bytes are left as they are.
+// ASCII lowering of whole texts of fixed formats (schemes, hosts, digests).
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 
@@ -9,9 +9,10 @@
 
 namespace tolvane::feed {
 
-inline std::string lowered_ascii(std::string_view text) {
+// The text with "A" to "Z" turned to "a" to "z"; every other byte as it is.
+inline std::string lower_ascii_letters(std::string_view text) {
   std::string out(text);
-  for (char& c : out) c = native::lower_ascii(c);
+  std::transform(out.begin(), out.end(), out.begin(), native::lower_ascii);
   return out;
 }
 

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "ascii_case.h"
+#include "feed/feed_address.h"
 
 namespace tolvane::feed {
 namespace {
@@ -53,19 +54,19 @@ std::uint64_t whole_mib_up(std::uint64_t bytes) { return bytes / kMiB + (bytes %
 }  // namespace
 
 std::optional<ArtifactKind> artifact_kind(std::string_view file_name) {
-  const std::string name = lowered_ascii(file_name);
+  const std::string name = lower_ascii_letters(file_name);
   for (const auto& [ending, kind] : kEndings) {
     if (name.ends_with(ending)) return kind;
   }
   return std::nullopt;
 }
 
-EntryCandidate candidate_from_entry(const IndexEntry& entry, std::string_view base, const UrlJoin& join) {
+FeedResult<std::optional<ReleaseCandidate>> candidate_from_entry(const IndexEntry& entry, std::string_view base) {
   const auto slash = entry.url.rfind('/');
   const std::string_view file_name =
       slash == std::string::npos ? std::string_view(entry.url) : std::string_view(entry.url).substr(slash + 1);
   const auto kind = artifact_kind(file_name);
-  if (!kind) return std::monostate{};
+  if (!kind) return std::optional<ReleaseCandidate>();
 
   ReleaseCandidate candidate;
   candidate.requirements = entry.requirements.value_or(Requirements{});
@@ -73,12 +74,12 @@ EntryCandidate candidate_from_entry(const IndexEntry& entry, std::string_view ba
   auto& disk = candidate.requirements.disk_mb;
   disk = disk ? std::max(*disk, artifact_mb) : artifact_mb;
 
-  auto joined = join(base, entry.url);
-  if (auto* error = std::get_if<FeedError>(&joined)) return *error;
-  candidate.artifact_url = std::move(std::get<std::string>(joined));
+  auto joined = join_url(base, entry.url);
+  if (!joined) return joined.error();
+  candidate.artifact_url = std::move(*joined);
   candidate.platform = entry.platform;
   candidate.kind = *kind;
-  return candidate;
+  return std::optional<ReleaseCandidate>(std::move(candidate));
 }
 
 std::vector<ArtifactKind> package_kind_preference(const Profile& profile) {
@@ -129,16 +130,16 @@ std::optional<CandidateChoice> select_candidate(const Profile& profile,
 }
 
 ReleaseSelection select_release(const Profile& profile, const std::vector<IndexEntry>& entries,
-                                std::string_view product_id, std::string_view base, const UrlJoin& join) {
+                                std::string_view product_id, std::string_view base) {
   std::vector<ReleaseCandidate> candidates;
   std::vector<std::size_t> entry_positions;
   for (std::size_t position = 0; position < entries.size(); ++position) {
     const auto& entry = entries[position];
     if (entry.product != product_id) continue;
-    auto made = candidate_from_entry(entry, base, join);
-    if (auto* error = std::get_if<FeedError>(&made)) return {ReleaseSelection::Failed{*error}};
-    if (auto* candidate = std::get_if<ReleaseCandidate>(&made)) {
-      candidates.push_back(std::move(*candidate));
+    auto made = candidate_from_entry(entry, base);
+    if (!made) return {ReleaseSelection::Failed{made.error()}};
+    if (*made) {
+      candidates.push_back(std::move(**made));
       entry_positions.push_back(position);
     }
   }

@@ -16,7 +16,7 @@ bool is_strippable(char32_t c) { return c == 0 || native::is_unicode_whitespace(
 }  // namespace
 
 Arch parse_arch(std::string_view name) {
-  const std::string text = lowered_ascii(native::trim_unicode_whitespace(name));
+  const std::string text = lower_ascii_letters(native::trim_unicode_whitespace(name));
   if (text == "x86_64" || text == "amd64" || text == "x64") return Arch::X64;
   if (text == "aarch64" || text == "arm64") return Arch::Arm64;
   if (text == "i386" || text == "i486" || text == "i586" || text == "i686" || text == "x86") return Arch::X86;

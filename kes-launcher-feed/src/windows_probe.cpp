@@ -141,7 +141,7 @@ std::optional<std::uint64_t> adapter_memory_bytes(const RegistryKey& adapter) {
 }
 
 std::optional<std::string> vendor_label(const std::string& description, const std::optional<std::string>& provider) {
-  const std::string haystack = lowered_ascii(description + " " + provider.value_or(""));
+  const std::string haystack = lower_ascii_letters(description + " " + provider.value_or(""));
   for (const auto& [phrase, label] : kVendorLabels) {
     if (haystack.find(phrase) != std::string::npos) return std::string(label);
   }
@@ -149,7 +149,7 @@ std::optional<std::string> vendor_label(const std::string& description, const st
 }
 
 bool is_virtual_adapter(const std::string& description) {
-  const std::string lower = lowered_ascii(description);
+  const std::string lower = lower_ascii_letters(description);
   return std::any_of(kVirtualAdapterPhrases.begin(), kVirtualAdapterPhrases.end(),
                      [&](std::string_view phrase) { return lower.find(phrase) != std::string::npos; });
 }

@@ -10,13 +10,7 @@ namespace {
 
 constexpr std::uint64_t kMiB = std::uint64_t{1} << 20;
 
-// A stand-in for the channel's join: refuses what is plainly not a relative path.
-std::variant<std::string, FeedError> test_join(std::string_view base, std::string_view relative) {
-  if (relative.empty() || relative.starts_with('/') || relative.find("..") != std::string_view::npos) {
-    return FeedError::InvalidUrl;
-  }
-  return std::string(base) + "/" + std::string(relative);
-}
+const std::string kBase = "https://downloads.example";
 
 IndexEntry entry(std::string product, Platform platform, std::string url, std::uint64_t size = 1000) {
   IndexEntry e;
@@ -87,9 +81,9 @@ TEST(CandidateFromEntry, DiskNeedIsAtLeastTheInstallerInWholeMebibytes) {
       e.requirements = Requirements{};
       e.requirements->disk_mb = c.declared;
     }
-    const auto made = candidate_from_entry(e, "https://downloads.example", test_join);
-    ASSERT_TRUE(std::holds_alternative<ReleaseCandidate>(made)) << c.size;
-    EXPECT_EQ(std::get<ReleaseCandidate>(made).requirements.disk_mb, c.disk_mb) << c.size;
+    const auto made = candidate_from_entry(e, kBase);
+    ASSERT_TRUE(made.ok() && *made) << c.size;
+    EXPECT_EQ((*made)->requirements.disk_mb, c.disk_mb) << c.size;
   }
 }
 
@@ -97,28 +91,27 @@ TEST(CandidateFromEntry, CopiesRequirementsAndJoinsTheAddress) {
   IndexEntry e = entry("app", Platform::LinuxX64, "linux/App-1.0.AppImage", 5);
   e.requirements = Requirements{
       MinOs{std::nullopt, std::nullopt, "2.31"}, 2048, std::nullopt, {"avx2"}, GpuRequirement::Recommended};
-  const auto made = candidate_from_entry(e, "https://downloads.example", test_join);
-  ASSERT_TRUE(std::holds_alternative<ReleaseCandidate>(made));
+  const auto made = candidate_from_entry(e, kBase + "///");
+  ASSERT_TRUE(made.ok() && *made);
   Requirements expected = *e.requirements;
   expected.disk_mb = 1;
-  EXPECT_EQ(std::get<ReleaseCandidate>(made),
-            (ReleaseCandidate{expected, "https://downloads.example/linux/App-1.0.AppImage", Platform::LinuxX64,
-                              ArtifactKind::AppImage}));
+  EXPECT_EQ(**made, (ReleaseCandidate{expected, "https://downloads.example/linux/App-1.0.AppImage", Platform::LinuxX64,
+                                      ArtifactKind::AppImage}));
 }
 
 TEST(CandidateFromEntry, UnknownKindIsPassedOverBeforeTheAddressIsLookedAt) {
-  int joins = 0;
-  const UrlJoin counting = [&](std::string_view base, std::string_view relative) {
-    ++joins;
-    return test_join(base, relative);
-  };
-  // The kind comes from the last path segment only.
-  EXPECT_TRUE(std::holds_alternative<std::monostate>(
-      candidate_from_entry(entry("app", Platform::WindowsX64, "../setup.msi/app.exe"), "https://d.example", counting)));
-  EXPECT_EQ(joins, 0);
-  EXPECT_EQ(candidate_from_entry(entry("app", Platform::WindowsX64, "../app.msi"), "https://d.example", counting),
-            EntryCandidate{FeedError::InvalidUrl});
-  EXPECT_EQ(joins, 1);
+  // The kind comes from the last path segment only; an entry without one is no error, whatever
+  // its address.
+  const auto passed_over = candidate_from_entry(entry("app", Platform::WindowsX64, "../setup.msi/app.exe"), kBase);
+  ASSERT_TRUE(passed_over.ok());
+  EXPECT_EQ(*passed_over, std::nullopt);
+
+  const auto refused = candidate_from_entry(entry("app", Platform::WindowsX64, "../app.msi"), kBase);
+  ASSERT_FALSE(refused.ok());
+  EXPECT_EQ(refused.error(), FeedError::InvalidUrl);
+  const auto bad_base = candidate_from_entry(entry("app", Platform::WindowsX64, "app.msi"), "ftp://downloads.example");
+  ASSERT_FALSE(bad_base.ok());
+  EXPECT_EQ(bad_base.error(), FeedError::InvalidUrl);
 }
 
 TEST(PackageKindPreference, BySystem) {
@@ -266,21 +259,21 @@ TEST(SelectCandidate, OutcomesAndTheirFindings) {
 
 TEST(SelectRelease, WalksTheEntriesOfOneProduct) {
   const Profile x64 = machine(OsFamily::Windows, Arch::X64);
-  const std::string base = "https://downloads.example";
+  const std::string& base = kBase;
   const std::vector<IndexEntry> entries = {
       entry("other", Platform::WindowsX64, "other.msi"), entry("app", Platform::WindowsX64, "app.exe"),
       entry("App", Platform::WindowsX64, "upper.msi"),   entry("app", Platform::WindowsArm64, "arm/app.msi"),
       entry("app", Platform::WindowsX64, "x64/app.zip"), entry("app", Platform::WindowsX64, "x64/app.msi"),
   };
-  const auto selection = select_release(x64, entries, "app", base, test_join);
+  const auto selection = select_release(x64, entries, "app", base);
   const auto* chosen = std::get_if<ReleaseSelection::Chosen>(&selection.result);
   ASSERT_NE(chosen, nullptr);
   EXPECT_EQ(chosen->entry_index, 5u);
   EXPECT_EQ(chosen->choice.index, 2u);  // among the three candidates of "app"
   EXPECT_EQ(chosen->choice.kind, ArtifactKind::Msi);
 
-  EXPECT_EQ(select_release(x64, entries, "missing", base, test_join), ReleaseSelection{ReleaseSelection::NoBuild{}});
-  EXPECT_EQ(select_release(machine(OsFamily::Windows, Arch::X86), entries, "app", base, test_join),
+  EXPECT_EQ(select_release(x64, entries, "missing", base), ReleaseSelection{ReleaseSelection::NoBuild{}});
+  EXPECT_EQ(select_release(machine(OsFamily::Windows, Arch::X86), entries, "app", base),
             ReleaseSelection{ReleaseSelection::NoBuild{}});
 }
 
@@ -291,10 +284,10 @@ TEST(SelectRelease, AnAddressThatCannotBeFormedFailsTheWholeSelection) {
       entry("other", Platform::WindowsX64, "../other.msi"),  // another product's: not looked at
       entry("app", Platform::LinuxX64, "/abs/app.deb"),      // this product's, for another system
   };
-  EXPECT_EQ(select_release(x64, entries, "app", "https://d.example", test_join),
+  EXPECT_EQ(select_release(x64, entries, "app", kBase),
             ReleaseSelection{ReleaseSelection::Failed{FeedError::InvalidUrl}});
   EXPECT_TRUE(std::holds_alternative<ReleaseSelection::Chosen>(
-      select_release(x64, {entries[0], entries[1]}, "app", "https://d.example", test_join).result));
+      select_release(x64, {entries[0], entries[1]}, "app", kBase).result));
 }
 
 }  // namespace

@@ -5,15 +5,16 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
 #include <vector>
 
+#include "feed/channel_index.h"
 #include "feed/channel_records.h"
 #include "feed/feed_error.h"
+#include "feed/feed_result.h"
 #include "feed/machine_profile.h"
 #include "feed/requirement_findings.h"
 
@@ -70,18 +71,12 @@ struct ReleaseSelection {
   friend bool operator==(const ReleaseSelection&, const ReleaseSelection&) = default;
 };
 
-// Joins the channel base and a relative installer path under the channel's address policy: the
-// address, or the FeedError that refuses it. The channel's own join is handed in by the caller.
-using UrlJoin = std::function<std::variant<std::string, FeedError>(std::string_view base, std::string_view relative)>;
-
-// What an index entry gives: a candidate, nothing (an installer kind no system here installs),
-// or the FeedError of its address.
-using EntryCandidate = std::variant<std::monostate, ReleaseCandidate, FeedError>;
-
 std::optional<ArtifactKind> artifact_kind(std::string_view file_name);
 
-// `base` is the address that the entry's relative installer path is joined to.
-EntryCandidate candidate_from_entry(const IndexEntry& entry, std::string_view base, const UrlJoin& join);
+// The entry as a candidate; none when its installer kind is not one of ours; the FeedError of
+// join_url when its address cannot be formed. `base` is what the relative installer path is
+// joined to.
+FeedResult<std::optional<ReleaseCandidate>> candidate_from_entry(const IndexEntry& entry, std::string_view base);
 
 // The installer kinds this machine takes, most wanted first.
 std::vector<ArtifactKind> package_kind_preference(const Profile& profile);
@@ -92,6 +87,6 @@ std::optional<CandidateChoice> select_candidate(const Profile& profile,
 
 // The build of `product_id` for this machine among the entries of a signed index.
 ReleaseSelection select_release(const Profile& profile, const std::vector<IndexEntry>& entries,
-                                std::string_view product_id, std::string_view base, const UrlJoin& join);
+                                std::string_view product_id, std::string_view base);
 
 }  // namespace tolvane::feed

@@ -1,0 +1,167 @@
+#include "feed/channel_records.h"
+
+#include <array>
+
+#include "feed/channel_record_readers.h"
+
+namespace tolvane::feed {
+
+namespace {
+
+using native::JsonType;
+using native::JsonValue;
+
+// In the order of the enumerations' values.
+constexpr std::array<std::string_view, platform_count> kPlatformNames = {
+    "windows-x64", "windows-arm64", "macos-arm64", "macos-x64", "linux-x64", "linux-arm64"};
+constexpr std::array<std::string_view, 3> kGpuNames = {"none", "recommended", "required"};
+
+template <typename Enum, std::size_t N>
+Result<void> read_wire_name(const JsonValue& value, const std::array<std::string_view, N>& names, Enum& target) {
+  std::string_view text;
+  if (value.type() == JsonType::String) {
+    text = value.as_string();
+  } else if (value.type() == JsonType::Object && value.members().size() == 1 &&
+             value.members().front().value.is_null()) {
+    text = value.members().front().key;
+  } else {
+    return make_error(std::string("expected a name, found ") + native::describe_json(value));
+  }
+  for (std::size_t i = 0; i < N; ++i) {
+    if (names[i] == text) {
+      target = static_cast<Enum>(i);
+      return {};
+    }
+  }
+  std::string message = std::string("unknown name `") + std::string(text) + "`, expected one of";
+  for (const std::string_view name : names) {
+    message += " `";
+    message += name;
+    message += '`';
+  }
+  return make_error(message);
+}
+
+// An optional member that may be absent but not null (the record helpers take null as absent).
+Result<void> refuse_null(const JsonValue& record, std::string_view name, std::size_t position) {
+  bool is_null = false;
+  if (record.type() == JsonType::Object) {
+    for (const native::JsonMember& member : record.members()) is_null = is_null || (member.key == name && member.value.is_null());
+  } else if (record.type() == JsonType::Array) {
+    is_null = position < record.items().size() && record.items()[position].is_null();
+  }
+  if (is_null) return make_error(std::string("field `") + std::string(name) + "`: null is not allowed");
+  return {};
+}
+
+Result<void> read_text(const JsonValue& value, std::string& target) { return native::read_json(value, target); }
+
+Result<void> read_gpu(const JsonValue& value, GpuRequirement& target) { return read_wire_name(value, kGpuNames, target); }
+
+Result<void> read_min_os(const JsonValue& value, MinOs& target) {
+  return native::read_json_record(value, {
+                                             native::json_optional("windows_build", target.windows_build),
+                                             native::json_optional("macos", target.macos),
+                                             native::json_optional("glibc", target.glibc),
+                                         });
+}
+
+Result<void> read_requirements_record(const JsonValue& value, Requirements& target) {
+  if (Result<void> checked = refuse_null(value, "cpu_features", 3); !checked) return checked;
+  const auto read_features = [](const JsonValue& v, std::vector<std::string>& list) {
+    return native::read_json_list(v, list, read_text);
+  };
+  return native::read_json_record(value, {
+                                             native::json_optional("min_os", target.min_os, read_min_os),
+                                             native::json_optional("ram_mb", target.ram_mb),
+                                             native::json_optional("disk_mb", target.disk_mb),
+                                             native::json_defaulted("cpu_features", target.cpu_features, read_features),
+                                             native::json_optional("gpu", target.gpu, read_gpu),
+                                         });
+}
+
+Result<void> read_wire_entry(const JsonValue& value, WireEntry& target) {
+  if (Result<void> checked = refuse_null(value, "release_notes", 12); !checked) return checked;
+  const auto read_notes = [](const JsonValue& v, std::map<std::string, std::string>& map) {
+    return native::read_json_map(v, map, read_text);
+  };
+  return native::read_json_record(
+      value, {
+                 native::json_required("product", target.product),
+                 native::json_required("platform", target.platform, read_platform),
+                 native::json_required("version", target.version),
+                 native::json_required("upstream_version", target.upstream_version),
+                 native::json_required("revision", target.revision),
+                 native::json_required("machine_version", target.machine_version),
+                 native::json_required("url", target.url),
+                 native::json_required("artifact_sha256", target.artifact_sha256),
+                 native::json_required("size", target.size),
+                 native::json_optional("min_os", target.min_os),
+                 native::json_optional("requirements", target.requirements, read_requirements_record),
+                 native::json_optional("published", target.published),
+                 native::json_defaulted("release_notes", target.release_notes, read_notes),
+                 native::json_required("sha256", target.sha256),
+                 native::json_required("manifest_url", target.manifest_url),
+             });
+}
+
+Result<void> read_wire_product(const JsonValue& value, WireProduct& target) {
+  const auto read_platforms = [](const JsonValue& v, std::map<std::string, WireEntry>& map) {
+    return native::read_json_map(v, map, read_wire_entry);
+  };
+  return native::read_json_record(value, {
+                                             native::json_required("id", target.id),
+                                             native::json_required("platforms", target.platforms, read_platforms),
+                                         });
+}
+
+Result<void> read_manifest_file(const JsonValue& value, ManifestFile& target) {
+  return native::read_json_record(value, {
+                                             native::json_required("name", target.name),
+                                             native::json_required("url", target.url),
+                                             native::json_required("sha256", target.sha256),
+                                             native::json_required("size", target.size),
+                                         });
+}
+
+}  // namespace
+
+std::string_view platform_wire_name(Platform platform) { return kPlatformNames.at(static_cast<std::size_t>(platform)); }
+
+std::optional<Platform> platform_from_wire_name(std::string_view name) {
+  for (std::size_t i = 0; i < kPlatformNames.size(); ++i) {
+    if (kPlatformNames[i] == name) return static_cast<Platform>(i);
+  }
+  return std::nullopt;
+}
+
+std::string_view gpu_requirement_wire_name(GpuRequirement gpu) { return kGpuNames.at(static_cast<std::size_t>(gpu)); }
+
+std::optional<std::size_t> find_first_slash(std::string_view text) {
+  const std::size_t position = text.find('/');
+  if (position == std::string_view::npos) return std::nullopt;
+  return position;
+}
+
+Result<void> read_platform(const JsonValue& value, Platform& target) { return read_wire_name(value, kPlatformNames, target); }
+
+Result<void> read_wire_products(const JsonValue& value, std::vector<WireProduct>& target) {
+  return native::read_json_list(value, target, read_wire_product);
+}
+
+Result<void> read_manifest_files(const JsonValue& value, std::vector<ManifestFile>& target) {
+  return native::read_json_list(value, target, read_manifest_file);
+}
+
+Result<void> read_requirements(const JsonValue& value, std::optional<Requirements>& target) {
+  if (value.is_null()) {
+    target.reset();
+    return {};
+  }
+  Requirements requirements;
+  if (Result<void> read = read_requirements_record(value, requirements); !read) return read;
+  target = std::move(requirements);
+  return {};
+}
+
+}  // namespace tolvane::feed

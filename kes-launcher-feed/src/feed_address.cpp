@@ -1,0 +1,124 @@
+#include "feed/feed_address.h"
+
+#include <algorithm>
+
+#include "feed/channel_records.h"
+#include "native/deployment.h"
+#include "native/text.h"
+
+namespace tolvane::feed {
+
+namespace {
+
+constexpr std::size_t max_repository_url_bytes = 2048;
+
+// Scheme, host and the parts that must be absent, judged on the normalised address.
+bool passes_address_rules(const Url& url, bool allow_loopback_http) {
+  const bool scheme_ok = url.scheme == "https" || (url.scheme == "http" && allow_loopback_http && is_loopback_host(url));
+  return scheme_ok && !url.host.empty() && !has_credentials(url) && !url.query && !url.fragment;
+}
+
+std::string_view without_trailing_slashes(std::string_view text) {
+  while (!text.empty() && text.back() == '/') text.remove_suffix(1);
+  return text;
+}
+
+bool is_forbidden_in_repository_url(char32_t c) {
+  return c < 0x21 || (c >= 0x7F && c <= 0x9F) || c == U'\\' || native::is_unicode_whitespace(c);
+}
+
+}  // namespace
+
+std::string builtin_channel_base() {
+  std::string base = "https://";
+  base += native::kMakerDownloadHost;
+  return base;
+}
+
+FeedResult<Url> parse_feed_url(std::string_view text) {
+  Result<Url> url = parse_url(text);
+  if (!url || !passes_address_rules(*url, true)) return FeedError::InvalidUrl;
+  return std::move(url).value();
+}
+
+FeedResult<std::string> join_url(std::string_view base, std::string_view relative) {
+  if (!is_safe_relative_path(relative)) return FeedError::InvalidUrl;
+  const std::string_view trimmed = without_trailing_slashes(base);
+  if (FeedResult<Url> parsed = parse_feed_url(trimmed); !parsed) return parsed.error();
+  std::string joined(trimmed);
+  joined += '/';
+  joined += relative;
+  return joined;
+}
+
+FeedResult<std::string> resolve_artifact_url(std::string_view reference) {
+  if (is_safe_relative_path(reference)) return std::string(reference);
+  if (reference.find_first_of("#%?\\") != std::string_view::npos) return FeedError::InvalidUrl;
+  FeedResult<Url> url = parse_feed_url(reference);
+  if (!url) return url.error();
+  const std::string& path = url->path;
+  if (path.empty() || path.front() != '/' || !is_safe_relative_path(std::string_view(path).substr(1))) {
+    return FeedError::InvalidUrl;
+  }
+  // The path as written must be the path as read, so that nothing was resolved away.
+  const std::size_t scheme_end = reference.find("://");
+  if (scheme_end == std::string_view::npos) return FeedError::InvalidUrl;
+  const std::string_view after_scheme = reference.substr(scheme_end + 3);
+  const std::optional<std::size_t> slash = find_first_slash(after_scheme);
+  if (!slash || !is_safe_relative_path(after_scheme.substr(*slash + 1))) return FeedError::InvalidUrl;
+  return path.substr(1);
+}
+
+FeedResult<ChannelFeed> channel_feed_urls(std::optional<std::string_view> base) {
+  const std::string builtin = builtin_channel_base();
+  std::string_view text = without_trailing_slashes(base.value_or(builtin));
+  if (text.ends_with(channel_index_path) && text.size() > channel_index_path.size() &&
+      text[text.size() - channel_index_path.size() - 1] == '/') {
+    text.remove_suffix(channel_index_path.size() + 1);
+  }
+  if (FeedResult<Url> parsed = parse_feed_url(text); !parsed) return parsed.error();
+  FeedResult<std::string> index_url = join_url(text, channel_index_path);
+  if (!index_url) return index_url.error();
+  ChannelFeed feed{std::string(text), std::move(index_url).value(), {}};
+  feed.signature_url = feed.index_url + ".sig";
+  return feed;
+}
+
+FeedResult<ChannelFeed> channel_feed_from_env(const EnvironmentLookup& environment) {
+  const std::optional<std::string> value = environment(feed_variable);
+  if (value) return channel_feed_urls(*value);
+  return channel_feed_urls(std::nullopt);
+}
+
+FeedResult<ChannelFeed> channel_feed_from_index_url(std::string_view index_url, bool allow_loopback_http) {
+  if (!validate_repository_url(index_url, allow_loopback_http)) return FeedError::InvalidUrl;
+  // Only a "/channel/" in the path counts: a host that happens to be named "channel" is no folder.
+  const std::size_t path_start = index_url.find('/', index_url.find("://") + 3);
+  const std::size_t channel = index_url.rfind("/channel/");
+  std::string base;
+  if (channel != std::string_view::npos && path_start != std::string_view::npos && channel >= path_start) {
+    base = std::string(index_url.substr(0, channel));
+  } else {
+    Result<Url> url = parse_url(index_url);
+    if (!url) return FeedError::InvalidUrl;
+    base = url_origin(*url);
+  }
+  return ChannelFeed{std::move(base), std::string(index_url), std::string(index_url) + ".sig"};
+}
+
+bool allow_unsigned_from_env(const EnvironmentLookup& environment) {
+  return environment(allow_unsigned_variable) == "1";
+}
+
+bool validate_repository_url(std::string_view text, bool allow_loopback_http) {
+  if (text.size() > max_repository_url_bytes) return false;
+  for (std::size_t pos = 0; pos < text.size();) {
+    const std::optional<native::Utf8Char> c = native::decode_utf8_at(text, pos);
+    if (!c || is_forbidden_in_repository_url(c->code_point)) return false;
+    pos += c->length;
+  }
+  Result<Url> url = parse_url(text);
+  return url && passes_address_rules(*url, allow_loopback_http);
+}
+
+}  // namespace tolvane::feed

@@ -1,0 +1,99 @@
+#include "feed/platform_manifest.h"
+
+#include <cstdint>
+#include <optional>
+#include <set>
+#include <string>
+
+#include "ascii_case.h"
+#include "feed/channel_record_readers.h"
+#include "feed/digest.h"
+#include "native/json.h"
+
+namespace tolvane::feed {
+
+namespace {
+
+constexpr std::uint32_t manifest_schema = 1;
+
+struct PlatformManifest {
+  std::uint32_t schema = 0;
+  std::string product;
+  Platform platform = Platform::WindowsX64;
+  std::string version;
+  std::string upstream_version;
+  std::uint32_t revision = 0;
+  std::string machine_version;
+  std::vector<ManifestFile> files;
+  std::optional<Requirements> requirements;
+};
+
+std::optional<PlatformManifest> read_manifest(std::string_view body) {
+  Result<native::JsonValue> document = native::parse_json(body);
+  if (!document) return std::nullopt;
+  PlatformManifest manifest;
+  const auto read_optional_requirements = [](const native::JsonValue& value, std::optional<Requirements>& target) {
+    return read_requirements(value, target);
+  };
+  Result<void> read = native::read_json_record(
+      *document, {
+                     native::json_required("schema", manifest.schema),
+                     native::json_required("product", manifest.product),
+                     native::json_required("platform", manifest.platform, read_platform),
+                     native::json_required("version", manifest.version),
+                     native::json_required("upstream_version", manifest.upstream_version),
+                     native::json_required("revision", manifest.revision),
+                     native::json_required("machine_version", manifest.machine_version),
+                     native::json_required("files", manifest.files, read_manifest_files),
+                     native::json_defaulted("requirements", manifest.requirements, read_optional_requirements),
+                 });
+  if (!read) return std::nullopt;
+  return manifest;
+}
+
+bool matches_entry(const PlatformManifest& manifest, const IndexEntry& entry) {
+  return manifest.product == entry.product && manifest.platform == entry.platform &&
+         manifest.version == entry.machine_version && manifest.machine_version == entry.machine_version &&
+         manifest.upstream_version == entry.upstream_version && manifest.revision == entry.revision;
+}
+
+std::string_view last_segment(std::string_view url) {
+  const std::size_t slash = url.rfind('/');
+  return slash == std::string_view::npos ? url : url.substr(slash + 1);
+}
+
+}  // namespace
+
+FeedResult<std::vector<IndexEntry>> parse_platform_manifest(const IndexEntry& entry, std::string_view body) {
+  if (body.size() > max_document_bytes) return FeedError::TooLarge;
+  if (!entry.sha256) return FeedError::ManifestMismatch;
+  // The digest covers the exact bytes received and is compared before they are read.
+  if (sha256_hex(body) != lower_ascii_letters(*entry.sha256)) return FeedError::IntegrityFailed;
+  std::optional<PlatformManifest> manifest = read_manifest(body);
+  if (!manifest) return FeedError::Unreadable;
+  if (manifest->schema != manifest_schema) return FeedError::ManifestMismatch;
+  if (!matches_entry(*manifest, entry)) return FeedError::ManifestMismatch;
+  if (manifest->requirements != entry.requirements) return FeedError::ManifestMismatch;
+  if (manifest->files.empty()) return FeedError::ManifestMismatch;
+
+  const std::string installer_digest = lower_ascii_letters(entry.artifact_sha256);
+  std::vector<IndexEntry> records;
+  std::set<std::string, std::less<>> names;
+  bool lists_installer = false;
+  for (ManifestFile& file : manifest->files) {
+    IndexEntry record = entry;
+    record.url = std::move(file.url);
+    record.artifact_sha256 = lower_ascii_letters(file.sha256);
+    record.size = file.size;
+    if (const std::optional<FeedError> invalid = validate_index_entry(record)) return *invalid;
+    if (file.name != last_segment(record.url)) return FeedError::ManifestMismatch;
+    if (!names.insert(file.name).second) return FeedError::ManifestMismatch;
+    lists_installer = lists_installer || (record.url == entry.url && record.artifact_sha256 == installer_digest &&
+                                          record.size == entry.size);
+    records.push_back(std::move(record));
+  }
+  if (!lists_installer) return FeedError::ManifestMismatch;
+  return records;
+}
+
+}  // namespace tolvane::feed
