@@ -76,7 +76,9 @@ enum class Verdict { Complete, Retry, Final, Stop };
 struct AttemptOutcome {
   Verdict verdict = Verdict::Retry;
   std::string text;         // the retry or failure text, or the stop word
-  bool progressed = false;  // the partial file grew beyond where this attempt began
+  // The partial file grew beyond its size before this attempt; a body that starts over from byte
+  // 0 counts only once it passes that size.
+  bool progressed = false;
   std::optional<PartialWriter::Digest> digest;  // of the partial file, when the body completed
 };
 
@@ -121,7 +123,7 @@ class Attempt final : public ResponseSink {
         case TransferEnd::BodyFailed:
           if (writer_) (void)writer_->flush();
           set(Verdict::Retry, "the connection dropped: " + transfer.error);
-          outcome_->progressed = position_ > start_;
+          outcome_->progressed = position_ > resume_from_;
           break;
         case TransferEnd::Finished: finish_body(); break;
         case TransferEnd::Stopped: set(Verdict::Retry, "the transfer stopped"); break;
@@ -176,7 +178,7 @@ class Attempt final : public ResponseSink {
     Result<std::unique_ptr<PartialWriter>> writer = PartialWriter::open(partial_, append, resume_from_);
     if (!writer) return set(Verdict::Final, "couldn't save the download (" + writer.error() + ")");
     writer_ = std::move(*writer);
-    start_ = position_ = append ? resume_from_ : 0;
+    position_ = append ? resume_from_ : 0;
     const std::uint64_t left = total_ > position_ ? total_ - position_ : 0;
     cap_ = total_ == 0 ? kUnknownSizeCap : saturating_add(left, kMiB);
     progress_.report(ProgressStage::Downloading, position_, total_);
@@ -189,7 +191,7 @@ class Attempt final : public ResponseSink {
     if (received_ > cap_) {
       (void)writer_->flush();
       set(Verdict::Retry, "the connection dropped: the body is longer than " + std::to_string(cap_) + " bytes");
-      outcome_->progressed = position_ > start_;
+      outcome_->progressed = position_ > resume_from_;
       return false;
     }
     if (Result<void> written = writer_->write(bytes); !written) {
@@ -225,7 +227,7 @@ class Attempt final : public ResponseSink {
     if (total_ > 0 && position_ < total_) {
       set(Verdict::Retry, "the connection closed early (" + std::to_string(position_) + " of " +
                               std::to_string(total_) + " bytes)");
-      outcome_->progressed = position_ > start_;
+      outcome_->progressed = position_ > resume_from_;
       return;
     }
     set(Verdict::Complete, {});
@@ -240,7 +242,6 @@ class Attempt final : public ResponseSink {
   std::optional<AttemptOutcome> outcome_;
   std::unique_ptr<PartialWriter> writer_;
   std::uint64_t total_ = 0;
-  std::uint64_t start_ = 0;
   std::uint64_t position_ = 0;
   std::uint64_t received_ = 0;
   std::uint64_t cap_ = 0;

@@ -8,9 +8,11 @@
 #include <thread>
 
 #include "local_agent.h"
+#include "testsupport/file_times.h"
 #include "testsupport/log_capture.h"
 #include "testsupport/temp_dir.h"
 #include "testsupport/test_server.h"
+#include "testsupport/wine.h"
 
 namespace tolvane::native {
 namespace {
@@ -359,6 +361,17 @@ TEST_P(DownloadTest, EightFailedConnectionsPauseAfterGrowingWaits) {
   EXPECT_EQ(lines.back().message, server.url("/setup.msi") + ": no progress after 8 attempts; pausing");
 }
 
+TEST_P(DownloadTest, AWholeBodyThatDropsAtTheSameByteEveryTimeIsNoProgress) {
+  // The server ignores ranges: each answer starts over and is cut where the last one was.
+  const std::string content = file_content(5000);
+  server.on("GET", "/setup.msi", [&](const ts::Request&) {
+    return ts::dropped_after(ts::text_answer(content, 200, "application/x-msi"), 1000);
+  });
+  EXPECT_EQ(download(5000, sha256_of(content)).error(), "paused");
+  EXPECT_EQ(server.requests().size(), 8u);  // the first got somewhere; seven more in vain
+  EXPECT_EQ(read_file(partial_path(target, 5000)), content.substr(0, 1000));
+}
+
 TEST_P(DownloadTest, CancelDuringAWaitRemovesThePartialFile) {
   server.stop();
   fs::create_directories(target.parent_path());
@@ -444,6 +457,11 @@ TEST_P(DownloadTest, APartialOfTheExpectedSizeIsVerifiedWithoutARequest) {
 }
 
 TEST_P(DownloadTest, WithoutAnExpectedSizeTheBodyEndDecides) {
+  if (GetParam() == ts::Scheme::Https && ts::running_under_wine()) {
+    GTEST_SKIP() << "Wine 8's Schannel does not report the server's close_notify (DecryptMessage "
+                    "returns SEC_E_OK with no data, where Windows returns SEC_I_CONTEXT_EXPIRED), so "
+                    "curl takes a body that ends at the connection's close for a cut-off one";
+  }
   const std::string content = file_content(3333);
   server.on("GET", "/setup.msi", [&](const ts::Request&) {
     ts::Answer answer = ts::text_answer(content, 200, "application/x-msi");
@@ -519,7 +537,7 @@ TEST(PruneStaleDownloads, RemovesOldAndBadlyNamedFiles) {
     fs::last_write_time(dir / e.name, e.time);
   }
   fs::create_directory(dir / "old-folder.part");
-  fs::last_write_time(dir / "old-folder.part", now - days(40));
+  ts::set_last_write_time(dir / "old-folder.part", now - days(40));
 
   ts::LogCapture log;
   prune_stale_downloads(dir.path(), seconds(2592000), seconds(604800));

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 
 #include "local_agent.h"
@@ -234,11 +236,17 @@ TEST_F(HttpsTest, AStalledAnswerEndsAtTheTimeLimit) {
 TEST(HttpTls, ACertificateTheClientDoesNotTrustIsRefused) {
   ts::TestServer server(ts::Scheme::Https);
   server.on("GET", "/x", [](const ts::Request&) { return ts::text_answer("secret"); });
-  const HttpAgent untrusting = local_agent({});
+  // The client trusts another test authority: with no CA file at all it would fall back on the
+  // system's store, which refuses an unknown authority on Windows but not under Wine.
+  const ts::TestCertificate other_authority;
+  const HttpAgent untrusting = local_agent(other_authority.ca_file());
   const Result<std::optional<std::string>> text = get_text(untrusting, server.url("/x"));
   ASSERT_FALSE(text.ok());
   EXPECT_TRUE(text.error().starts_with("couldn't reach " + url_host(server.base_url()) + " (")) << text.error();
-  EXPECT_NE(text.error().find("certificate"), std::string::npos) << text.error();
+  // OpenSSL says "certificate"; Schannel names the failed call, "CertGetCertificateChain".
+  std::string reason = text.error();
+  std::transform(reason.begin(), reason.end(), reason.begin(), [](unsigned char c) { return std::tolower(c); });
+  EXPECT_NE(reason.find("certificate"), std::string::npos) << text.error();
   EXPECT_TRUE(server.requests().empty());
 }
 

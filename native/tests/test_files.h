@@ -1,6 +1,7 @@
 #pragma once
 // Test helpers: whole-file writes and reads, and SHA-256.
 
+#include <gtest/gtest.h>
 #include <openssl/evp.h>
 
 #include <filesystem>
@@ -20,8 +21,11 @@ inline std::filesystem::path write_file(const std::filesystem::path& dir, const 
   return file;
 }
 
+// The file's bytes; a file that cannot be opened fails the test, so that a wrong path never
+// compares as an empty file.
 inline std::string read_file(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
+  if (!in) ADD_FAILURE() << "cannot open " << path;
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 

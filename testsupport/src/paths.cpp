@@ -1,17 +1,48 @@
 #include "testsupport/paths.h"
 
 #include <cstdlib>
+#include <optional>
+#include <system_error>
 
 namespace tolvane::testsupport {
+namespace {
 
-std::filesystem::path source_dir() {
-  const char* dir = std::getenv("TOLVANE_SOURCE_DIR");
-  return dir ? std::filesystem::path(dir) : std::filesystem::current_path();
+namespace fs = std::filesystem;
+
+// The folder named by the environment variable `name`, when it names one this process can see: a
+// Unix path handed to a Windows build under Wine may not resolve from every drive.
+std::optional<fs::path> folder_from_environment(const char* name) {
+  const char* value = std::getenv(name);
+  if (value == nullptr || *value == '\0') return std::nullopt;
+  std::error_code ec;
+  const fs::path folder(value);
+  if (!fs::is_directory(folder, ec)) return std::nullopt;
+  return folder;
 }
 
-std::filesystem::path shared_dir() {
-  const char* dir = std::getenv("TOLVANE_SHARED_DIR");
-  return dir ? std::filesystem::path(dir) : source_dir() / ".." / "shared";
+// The checkout that holds the working folder (tests run in their library's source folder).
+std::optional<fs::path> checkout_above_working_folder() {
+  std::error_code ec;
+  fs::path folder = fs::current_path(ec);
+  if (ec) return std::nullopt;
+  while (true) {
+    if (fs::exists(folder / "testsupport" / "include" / "testsupport" / "paths.h", ec)) return folder;
+    if (!folder.has_relative_path()) return std::nullopt;
+    folder = folder.parent_path();
+  }
+}
+
+}  // namespace
+
+fs::path source_dir() {
+  if (std::optional<fs::path> folder = folder_from_environment("TOLVANE_SOURCE_DIR")) return *folder;
+  if (std::optional<fs::path> folder = checkout_above_working_folder()) return *folder;
+  return fs::current_path();
+}
+
+fs::path shared_dir() {
+  if (std::optional<fs::path> folder = folder_from_environment("TOLVANE_SHARED_DIR")) return *folder;
+  return source_dir() / ".." / "shared";
 }
 
 }  // namespace tolvane::testsupport
