@@ -3,12 +3,18 @@
 #include <cerrno>
 #include <fstream>
 #include <iterator>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <system_error>
+#include <unordered_map>
 
 #include "native/json.h"
 #include "native/records.h"
+#include "native/text.h"
+#include "platform/known_folders.h"
 #include "platform/log.h"
+#include "platform/private_folder.h"
 
 namespace tolvane::native {
 
@@ -19,6 +25,7 @@ namespace {
 constexpr std::string_view kLogTarget = "brindle_launcher_native::store";
 // How many kept copies of unusable manifests may pile up beside it.
 constexpr int kMaxKeptCopies = 100;
+constexpr std::uintmax_t kMaxScreenshotBytes = 2 * 1024 * 1024;
 
 // The text of a path for messages: as it is when it is valid Unicode, else with replacement characters.
 template <typename Path>
@@ -126,9 +133,75 @@ std::string move_aside(const fs::path& path) {
   return "couldn't move it aside (too many kept copies)";
 }
 
+// One mutex per temporary sibling that some thread is writing, dropped when its last writer is done.
+class TargetLocks {
+ public:
+  class Turn {
+   public:
+    Turn(TargetLocks& owner, fs::path::string_type key) : owner_(owner), key_(std::move(key)) {
+      std::shared_ptr<std::mutex> mutex;
+      {
+        std::lock_guard lock(owner_.mutex_);
+        Slot& slot = owner_.slots_[key_];
+        if (!slot.mutex) slot.mutex = std::make_shared<std::mutex>();
+        ++slot.users;
+        mutex = slot.mutex;
+      }
+      turn_ = std::unique_lock(*mutex);
+      mutex_ = std::move(mutex);
+    }
+    ~Turn() {
+      turn_.unlock();
+      std::lock_guard lock(owner_.mutex_);
+      const auto slot = owner_.slots_.find(key_);
+      if (--slot->second.users == 0) owner_.slots_.erase(slot);
+    }
+    Turn(const Turn&) = delete;
+    Turn& operator=(const Turn&) = delete;
+
+   private:
+    TargetLocks& owner_;
+    fs::path::string_type key_;
+    std::shared_ptr<std::mutex> mutex_;
+    std::unique_lock<std::mutex> turn_;
+  };
+
+ private:
+  struct Slot {
+    std::shared_ptr<std::mutex> mutex;
+    int users = 0;
+  };
+  std::mutex mutex_;
+  std::unordered_map<fs::path::string_type, Slot> slots_;
+};
+
+TargetLocks& target_locks() {
+  // Process-wide: every writer of a state file passes through write_atomic.
+  static TargetLocks locks;
+  return locks;
+}
+
+// The same file named two ways ("a/./b", "a/b", relative and absolute) takes the same turn.
+fs::path::string_type target_key(const fs::path& target) {
+  std::error_code ec;
+  fs::path absolute = fs::absolute(target, ec);
+  if (ec) absolute = target;
+  return absolute.lexically_normal().native();
+}
+
+std::error_code rename_file(const fs::path& from, const fs::path& to) {
+  std::error_code ec;
+  fs::rename(from, to, ec);
+  return ec;
+}
+
 }  // namespace
 
 Result<void> write_atomic(const fs::path& target, std::string_view bytes) {
+  return write_atomic(target, bytes, rename_file);
+}
+
+Result<void> write_atomic(const fs::path& target, std::string_view bytes, const ReplaceFile& replace) {
   const fs::path parent = target.parent_path();
   if (!target.has_filename() || parent.empty()) return make_error("no parent folder");
 
@@ -138,6 +211,11 @@ Result<void> write_atomic(const fs::path& target, std::string_view bytes) {
 
   fs::path temporary = target;
   temporary.replace_extension("tmp");
+  // A target that already ends in ".tmp" must not be truncated in place.
+  if (temporary == target) temporary += ".tmp";
+
+  // Keyed by the sibling: "a.json" and "a.txt" share "a.tmp" as well.
+  const TargetLocks::Turn turn(target_locks(), target_key(temporary));
   {
     errno = 0;
     std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
@@ -149,7 +227,7 @@ Result<void> write_atomic(const fs::path& target, std::string_view bytes) {
     }
   }
 
-  fs::rename(temporary, target, ec);
+  ec = replace(temporary, target);
   if (ec) return make_error("couldn't replace " + display_path(target) + " (" + ec.message() + ")");
   return {};
 }
@@ -187,6 +265,71 @@ std::map<std::string, Entry> load_release_cache_file(const fs::path& path) {
   Result<CacheFile> cache = parse_cache_file(file.bytes);
   if (!cache) return {};
   return std::move(cache->entries);
+}
+
+std::optional<std::string> read_cached_screenshot(const fs::path& path) {
+  std::error_code ec;
+  const std::uintmax_t size = fs::file_size(path, ec);
+  if (ec || size > kMaxScreenshotBytes) return std::nullopt;
+  const FileRead file = read_whole_file(path);
+  // The size is checked again: the file may have grown in between.
+  if (file.outcome != FileRead::Outcome::Read || file.bytes.size() > kMaxScreenshotBytes) return std::nullopt;
+  if (file.bytes.size() < 3 || file.bytes.compare(0, 3, "\xFF\xD8\xFF") != 0) return std::nullopt;
+  return std::move(file.bytes);
+}
+
+std::optional<ReleaseFeed> load_cached_feed(const fs::path& folder) {
+  const FileRead file = read_whole_file(folder / "feed.json");
+  if (file.outcome != FileRead::Outcome::Read || !is_valid_utf8(file.bytes)) return std::nullopt;
+  return parse_release_info_response(file.bytes);
+}
+
+FolderLookup system_folders() { return {platform::executable_path, platform::local_app_data_folder}; }
+
+std::optional<fs::path> portable_data_dir(const FolderLookup& folders) {
+  if (!folders.executable) return std::nullopt;
+  const Result<fs::path> executable = folders.executable();
+  if (!executable) return std::nullopt;
+  const fs::path parent = executable->parent_path();
+  if (parent.empty() || parent == *executable) return std::nullopt;
+  std::error_code ec;
+  if (fs::status(parent / "portable.txt", ec).type() != fs::file_type::regular || ec) return std::nullopt;
+  return parent / "TolvaneData";
+}
+
+Result<UserDirs> user_dirs(const FolderLookup& folders) {
+  if (const std::optional<fs::path> portable = portable_data_dir(folders)) return dirs_under(*portable);
+  const auto local = [&]() -> std::optional<fs::path> {
+    if (!folders.local_app_data) return std::nullopt;
+    Result<fs::path> folder = folders.local_app_data();
+    if (!folder) return std::nullopt;
+    return std::move(folder).value();
+  };
+  const std::optional<fs::path> data = local();
+  if (!data) return make_error("no per-user data folder on this system");
+  // The cache root has a lookup of its own, though it names the same folder.
+  const std::optional<fs::path> cache = local();
+  if (!cache) return make_error("no per-user cache folder on this system");
+  return UserDirs{*data / "Tolvane", *cache / "Tolvane", false};
+}
+
+UserDirs dirs_under(const fs::path& base) { return UserDirs{base / "data", base / "cache", false}; }
+
+Result<UserDirs> temporary_dirs() {
+  Result<fs::path> base = platform::private_temp_folder("tolvane");
+  if (!base) return make_error(base.error());
+  return dirs_under(*base);
+}
+
+fs::path manifest_file(const UserDirs& dirs) { return dirs.data / "installed.json"; }
+fs::path logs_dir(const UserDirs& dirs) { return dirs.data / "logs"; }
+fs::path release_cache_file(const UserDirs& dirs) { return dirs.cache / "releases.json"; }
+fs::path feed_throttle_file(const UserDirs& dirs) { return dirs.cache / "feed-throttle.json"; }
+fs::path downloads_dir(const UserDirs& dirs) { return dirs.cache / "downloads"; }
+
+fs::path screenshot_file(const UserDirs& dirs, std::string_view app_id, std::string_view picture) {
+  const auto as_path = [](std::string_view text) { return fs::path(std::u8string(text.begin(), text.end())); };
+  return dirs.cache / "screenshots" / as_path(app_id) / as_path(std::string(picture) + ".jpg");
 }
 
 }  // namespace tolvane::native

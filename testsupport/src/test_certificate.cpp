@@ -4,6 +4,7 @@
 #include <openssl/err.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
+#include <openssl/ecdsa.h>
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 
@@ -92,10 +93,30 @@ CertPtr make_cert(EVP_PKEY* key, const char* common_name, X509* issuer) {
   return cert;
 }
 
+// True when the DER integer needs exactly 32 bytes and no padding byte: 249 to 255 bits.
+bool plain_half(const BIGNUM* half) {
+  const int bits = BN_num_bits(half);
+  return bits >= 249 && bits <= 255;
+}
+
+// Signs until both halves of the ECDSA signature are exactly 32 bytes with the top bit clear.
+// Wine's certificate chain check refuses some valid signatures whose r or s needs a padding byte
+// or is shorter, which made HTTPS tests under Wine fail now and then; about one signature in four
+// has the plain form, so a few tries suffice.
 void sign(X509* cert, EVP_PKEY* issuer_key) {
-  if (X509_sign(cert, issuer_key, EVP_sha256()) <= 0) {
-    fail("signing failed");
+  for (int attempt = 0; attempt < 64; ++attempt) {
+    if (X509_sign(cert, issuer_key, EVP_sha256()) <= 0) fail("signing failed");
+    const ASN1_BIT_STRING* signature = nullptr;
+    X509_get0_signature(&signature, nullptr, cert);
+    if (signature == nullptr) continue;
+    const unsigned char* der = ASN1_STRING_get0_data(signature);
+    ECDSA_SIG* parsed = d2i_ECDSA_SIG(nullptr, &der, ASN1_STRING_length(signature));
+    if (parsed == nullptr) continue;
+    const bool plain = plain_half(ECDSA_SIG_get0_r(parsed)) && plain_half(ECDSA_SIG_get0_s(parsed));
+    ECDSA_SIG_free(parsed);
+    if (plain) return;
   }
+  fail("no plainly encoded signature in 64 tries");
 }
 
 BioPtr open_for_writing(const std::filesystem::path& path) {
