@@ -15,6 +15,7 @@
 #include "platform/known_folders.h"
 #include "platform/log.h"
 #include "platform/private_folder.h"
+#include "platform/utf16.h"
 
 namespace tolvane::native {
 
@@ -33,39 +34,10 @@ std::string display_path(const Path& path) {
   if constexpr (sizeof(typename Path::value_type) == 1) {
     return to_valid_utf8(path.native());
   } else {
-    // UTF-16 with possibly unpaired surrogates.
-    std::string out;
+    // UTF-16 with possibly unpaired surrogates, which become U+FFFD.
     const auto& units = path.native();
-    const auto append = [&out](char32_t c) {
-      if (c < 0x80) {
-        out += static_cast<char>(c);
-      } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-      } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-      } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-      }
-    };
-    for (std::size_t i = 0; i < units.size(); ++i) {
-      const char32_t unit = static_cast<char16_t>(units[i]);
-      if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < units.size()) {
-        const char32_t next = static_cast<char16_t>(units[i + 1]);
-        if (next >= 0xDC00 && next <= 0xDFFF) {
-          append(0x10000 + ((unit - 0xD800) << 10) + (next - 0xDC00));
-          ++i;
-          continue;
-        }
-      }
-      append(unit >= 0xD800 && unit <= 0xDFFF ? U'\uFFFD' : unit);
-    }
-    return out;
+    return platform::utf16_to_utf8(
+        std::u16string_view(reinterpret_cast<const char16_t*>(units.data()), units.size()));
   }
 }
 

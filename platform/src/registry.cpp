@@ -3,7 +3,7 @@
 #include "platform/registry.h"
 
 #include "platform/known_folders.h"
-#include "utf16.h"
+#include "platform/utf16.h"
 
 namespace tolvane::platform {
 namespace {

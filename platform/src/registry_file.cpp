@@ -19,7 +19,7 @@
 #include "path_text.h"
 #include "registry_tree.h"
 #include "system_error.h"
-#include "utf16.h"
+#include "platform/utf16.h"
 
 namespace tolvane::platform {
 namespace fs = std::filesystem;

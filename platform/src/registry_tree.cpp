@@ -3,7 +3,7 @@
 #include <mutex>
 #include <stdexcept>
 
-#include "utf16.h"
+#include "platform/utf16.h"
 
 namespace tolvane::platform {
 namespace {

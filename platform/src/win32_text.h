@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "utf16.h"
+#include "platform/utf16.h"
 
 namespace tolvane::platform {
 
