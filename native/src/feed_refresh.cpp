@@ -27,14 +27,6 @@ constexpr std::uint32_t kTrustedFailures = 3;
 
 void log_line(platform::LogLevel level, const std::string& message) { platform::log(level, kLogTarget, message); }
 
-// feed.json as the last good answer; none when missing, unreadable, not UTF-8 or unusable.
-std::optional<ReleaseFeed> read_saved_feed(const std::filesystem::path& cache_dir) {
-  std::ifstream in(cache_dir / "feed.json", std::ios::binary);
-  if (!in) return std::nullopt;
-  const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  if (in.bad() || !is_valid_utf8(text)) return std::nullopt;
-  return parse_release_info_response(text);
-}
 
 enum class FeedOutcome : std::uint8_t { Fresh, Failed, HeldOff };
 
@@ -264,7 +256,7 @@ void refresh_release_feed_job(const FeedRefreshJob& job) {
   std::optional<ReleaseFeed> feed;
   WorkerSettings settings;
   if (!job.prereleases) {
-    std::optional<ReleaseFeed> saved = read_saved_feed(job.cache_dir);
+    std::optional<ReleaseFeed> saved = load_cached_feed(job.cache_dir);
     const bool all_answered = shared.all_apps_answered.load();
     const int attempts = all_answered || saved ? 3 : 1;
     FeedAttempts fetched = FeedFetch(job).run(attempts, release_feed_url(job.hooks.environment));

@@ -20,17 +20,6 @@ std::string path_string(const std::filesystem::path& path) {
   return {text.begin(), text.end()};
 }
 
-// A cached picture counts only while it is a JPEG of at most 2 MiB.
-std::optional<std::string> read_cached_picture(const std::filesystem::path& file) {
-  std::error_code ec;
-  const std::uintmax_t size = std::filesystem::file_size(file, ec);
-  if (ec || size > kMaxScreenshotBytes) return std::nullopt;
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  if (in.bad() || bytes.size() > kMaxScreenshotBytes || !is_jpeg(bytes)) return std::nullopt;
-  return bytes;
-}
 
 }  // namespace
 
@@ -57,7 +46,7 @@ void screenshot_job(const ScreenshotJob& job) {
   std::optional<std::string> remembered;
   for (const ProfilePicture& picture : job.details.pictures) {
     const std::filesystem::path file = screenshot_cache_file(job.cache_dir, app_id, picture.name);
-    if (std::optional<std::string> cached = read_cached_picture(file)) {
+    if (std::optional<std::string> cached = read_cached_screenshot(file)) {
       push_screenshot_event(*job.events, app_id, picture.name, std::move(*cached));
       continue;
     }

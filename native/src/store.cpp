@@ -11,6 +11,7 @@
 
 #include "native/json.h"
 #include "native/records.h"
+#include "native/screenshots.h"
 #include "native/text.h"
 #include "platform/known_folders.h"
 #include "platform/log.h"
@@ -26,7 +27,6 @@ namespace {
 constexpr std::string_view kLogTarget = "brindle_launcher_native::store";
 // How many kept copies of unusable manifests may pile up beside it.
 constexpr int kMaxKeptCopies = 100;
-constexpr std::uintmax_t kMaxScreenshotBytes = 2 * 1024 * 1024;
 
 // The text of a path for messages: as it is when it is valid Unicode, else with replacement characters.
 template <typename Path>
@@ -300,8 +300,7 @@ fs::path feed_throttle_file(const UserDirs& dirs) { return dirs.cache / "feed-th
 fs::path downloads_dir(const UserDirs& dirs) { return dirs.cache / "downloads"; }
 
 fs::path screenshot_file(const UserDirs& dirs, std::string_view app_id, std::string_view picture) {
-  const auto as_path = [](std::string_view text) { return fs::path(std::u8string(text.begin(), text.end())); };
-  return dirs.cache / "screenshots" / as_path(app_id) / as_path(std::string(picture) + ".jpg");
+  return screenshot_cache_file(dirs.cache, app_id, picture);
 }
 
 }  // namespace tolvane::native

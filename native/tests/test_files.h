@@ -2,13 +2,14 @@
 // Test helpers: whole-file writes and reads, and SHA-256.
 
 #include <gtest/gtest.h>
-#include <openssl/evp.h>
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <string_view>
+
+#include "feed/digest.h"
 
 namespace tolvane::native::test_files {
 
@@ -36,17 +37,6 @@ inline std::string read_file_if_present(const std::filesystem::path& path) {
 }
 
 // Lower-case hexadecimal SHA-256 of the bytes.
-inline std::string sha256_hex(std::string_view bytes) {
-  unsigned char digest[EVP_MAX_MD_SIZE];
-  unsigned int length = 0;
-  EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_sha256(), nullptr);
-  static constexpr char kDigits[] = "0123456789abcdef";
-  std::string text;
-  for (unsigned int i = 0; i < length; ++i) {
-    text += kDigits[digest[i] >> 4];
-    text += kDigits[digest[i] & 0x0F];
-  }
-  return text;
-}
+inline std::string sha256_hex(std::string_view bytes) { return feed::sha256_hex(bytes); }
 
 }  // namespace tolvane::native::test_files
