@@ -1,0 +1,15 @@
+#pragma once
+// Gives the text engine the program's fonts: the seven embedded instances and their families, and
+// the system's CJK and Arabic fonts when there are any.
+
+#include "ui/registered_font.h"
+
+namespace tolvane::ui {
+
+class TextEngine;
+
+// Replaces the engine's font definitions with build_font_definitions over the engine's defaults;
+// `cjk` and `arabic` may be null.
+void install_fonts(TextEngine& engine, SharedRegisteredFont cjk, SharedRegisteredFont arabic);
+
+}  // namespace tolvane::ui
