@@ -27,17 +27,17 @@ void GlyphAtlas::reset(int width, int height) {
 std::optional<AtlasRegion> GlyphAtlas::allocate(int width, int height) {
   const int w = width + GAP;
   const int h = height + GAP;
-  if (width <= 0 || height <= 0 || w + 2 * GAP > width_) return std::nullopt;
+  if (width <= 0 || height <= 0 || w + GAP > width_) return std::nullopt;
   // The shelf that wastes least height; a new one below the last when none fits.
   Shelf* best = nullptr;
   for (Shelf& shelf : shelves_) {
-    if (shelf.height >= h && shelf.x + w + GAP <= width_ && (best == nullptr || shelf.height < best->height)) {
+    if (shelf.height >= h && shelf.x + w <= width_ && (best == nullptr || shelf.height < best->height)) {
       best = &shelf;
     }
   }
   if (best == nullptr || best->height > h * 2) {
     const int y = shelves_.empty() ? GAP : shelves_.back().y + shelves_.back().height;
-    if (y + h + GAP > height_) {
+    if (y + h > height_) {
       if (best == nullptr) return std::nullopt;
     } else {
       shelves_.push_back({y, h, GAP});
