@@ -34,3 +34,19 @@ std::optional<FeedError> verify_icon_bytes(const native::RepositoryIcon& icon, s
 }
 
 }  // namespace tolvane::feed
+
+namespace tolvane::feed {
+
+FeedResult<ParsedRepositoryDocument> parse_repository_document(std::string_view, std::optional<std::string_view>,
+                                                               const RepositoryConfig&, bool, std::int64_t) {
+  return FeedError::Unreadable;
+}
+std::optional<FeedError> validate_repository_document(const RepositoryDocument&, bool, std::int64_t) {
+  return FeedError::Unreadable;
+}
+bool is_valid_text(std::string_view, std::size_t) { return false; }
+bool is_valid_localized(const native::Localized&, std::size_t) { return false; }
+bool app_id_has_invalid_char(std::string_view) { return true; }
+bool has_icon_extension(std::string_view) { return false; }
+
+}  // namespace tolvane::feed
