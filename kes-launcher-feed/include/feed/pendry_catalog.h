@@ -104,8 +104,9 @@ FeedResult<std::optional<OstrelChannel>> parse_catalog_index_with_key(
     std::string_view key_text);
 
 // The installer of the highest version not above the index's version for the platform (the
-// earlier of equal ones), or none. Entries of other products, platforms, newer versions and kinds
-// that do not fit the platform are passed over; a malformed candidate fails the whole catalog.
+// earlier of equal ones), or none; its digest comes back in lower case. Entries of other products,
+// platforms, newer versions and kinds that do not fit the platform are passed over; a malformed
+// candidate fails the whole catalog.
 FeedResult<std::optional<OstrelInstaller>> parse_catalog(std::string_view catalog, std::string_view platform,
                                                          std::string_view index_version);
 
