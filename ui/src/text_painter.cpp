@@ -30,14 +30,17 @@ void DrawListTextPainter::paint_text_block(float x, float y, const dialogs::Text
   const int reserved = static_cast<int>(shaped->glyphs.size());
   list_.PrimReserve(reserved * 6, reserved * 4);
   int used = 0;
-  for (const ShapedGlyph& glyph : shaped->glyphs) {
+  for (std::size_t i = 0; i < shaped->glyphs.size(); ++i) {
+    const ShapedGlyph& glyph = shaped->glyphs[i];
     const AtlasGlyph* image = cache.find(*shaped->faces[glyph.face], glyph.glyph, glyph.size * ppp);
     if (image == nullptr || image->width == 0.0f) continue;
     // Whole pixels for pen and baseline keep the rasterised images sharp.
     const float left = (std::round((x + glyph.x) * ppp) + image->left) / ppp;
     const float top = (std::round((y + glyph.baseline) * ppp) - image->top) / ppp;
-    list_.PrimRectUV(ImVec2(left, top), ImVec2(left + image->width / ppp, top + image->height / ppp),
-                     ImVec2(image->u0, image->v0), ImVec2(image->u1, image->v1), col);
+    const ImVec2 min(left, top);
+    const ImVec2 max(left + image->width / ppp, top + image->height / ppp);
+    list_.PrimRectUV(min, max, ImVec2(image->u0, image->v0), ImVec2(image->u1, image->v1), col);
+    if (record_ != nullptr) record_->push_back({min, max, shaped, i});
     ++used;
   }
   list_.PrimUnreserve((reserved - used) * 6, (reserved - used) * 4);
