@@ -3,6 +3,7 @@
 #include <hb.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <map>
 #include <string>
@@ -63,6 +64,16 @@ struct TextEngine::Impl {
   };
   std::unordered_map<std::string, Cached> blocks;
   std::string key;  // reused so that a cache hit allocates nothing
+  // The last blocks asked for, by hash slot, ahead of the map: a frame asks for the same few
+  // measuring texts over and over. Valid while `epoch` is unchanged (nothing left the map).
+  struct Recent {
+    std::size_t hash = 0;
+    std::uint64_t epoch = 0;
+    std::string key;
+    Cached* entry = nullptr;
+  };
+  std::array<Recent, 64> recent;
+  std::uint64_t epoch = 1;
   std::uint64_t frame = 0;
   float pixels_per_point = 1.0f;
   GlyphCache glyphs;
@@ -212,6 +223,7 @@ void TextEngine::set_font_definitions(FontDefinitions definitions) {
   impl_->faces.clear();
   impl_->families.clear();
   impl_->blocks.clear();
+  ++impl_->epoch;
 }
 
 const FontDefinitions& TextEngine::font_definitions() const { return impl_->definitions; }
@@ -229,21 +241,28 @@ std::shared_ptr<const ShapedBlock> TextEngine::layout(std::string_view text, con
   key.append(font.family);
   key.push_back('\0');
   key.append(text);
-  if (const auto found = impl_->blocks.find(key); found != impl_->blocks.end()) {
-    found->second.used = impl_->frame;
-    return found->second.block;
+  const std::size_t hash = std::hash<std::string>{}(key);
+  Impl::Recent& recent = impl_->recent[hash % impl_->recent.size()];
+  if (recent.epoch == impl_->epoch && recent.hash == hash && recent.key == key) {
+    recent.entry->used = impl_->frame;
+    return recent.entry->block;
   }
-  auto block = impl_->shape(text, font, letter_spacing);
-  impl_->blocks.emplace(key, Impl::Cached{block, impl_->frame});
-  return block;
+  auto found = impl_->blocks.find(key);
+  if (found == impl_->blocks.end()) {
+    found = impl_->blocks.emplace(key, Impl::Cached{impl_->shape(text, font, letter_spacing), impl_->frame}).first;
+  }
+  found->second.used = impl_->frame;
+  recent = Impl::Recent{hash, impl_->epoch, key, &found->second};
+  return found->second.block;
 }
 
 void TextEngine::begin_frame() {
   ++impl_->frame;
   if (impl_->frame % SWEEP_EVERY_FRAMES == 0) {
-    std::erase_if(impl_->blocks, [&](const auto& entry) {
+    const auto erased = std::erase_if(impl_->blocks, [&](const auto& entry) {
       return entry.second.used + BLOCK_LIFETIME_FRAMES < impl_->frame;
     });
+    if (erased > 0) ++impl_->epoch;
   }
   impl_->glyphs.begin_frame();
 }

@@ -26,13 +26,26 @@ void DrawListTextPainter::paint_text_block(float x, float y, const dialogs::Text
   if (col == 0) return;
   const float ppp = engine_.pixels_per_point();
   GlyphCache& cache = engine_.glyphs();
+  auto& painted = shaped->painted;
+  if (painted.cache_generation != cache.generation() || painted.pixels_per_point != ppp) {
+    painted.images.clear();
+    bool complete = true;
+    for (const ShapedGlyph& glyph : shaped->glyphs) {
+      const AtlasGlyph* image = cache.find(*shaped->faces[glyph.face], glyph.glyph, glyph.size * ppp);
+      complete = complete && image != nullptr;
+      painted.images.push_back(image);
+    }
+    // A glyph that found no room this frame is looked up again next time.
+    painted.cache_generation = complete ? cache.generation() : 0;
+    painted.pixels_per_point = ppp;
+  }
   list_.PushTextureID(texture_);
   const int reserved = static_cast<int>(shaped->glyphs.size());
   list_.PrimReserve(reserved * 6, reserved * 4);
   int used = 0;
   for (std::size_t i = 0; i < shaped->glyphs.size(); ++i) {
     const ShapedGlyph& glyph = shaped->glyphs[i];
-    const AtlasGlyph* image = cache.find(*shaped->faces[glyph.face], glyph.glyph, glyph.size * ppp);
+    const AtlasGlyph* image = painted.images[i];
     if (image == nullptr || image->width == 0.0f) continue;
     // Whole pixels for pen and baseline keep the rasterised images sharp.
     const float left = (std::round((x + glyph.x) * ppp) + image->left) / ppp;

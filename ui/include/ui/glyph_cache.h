@@ -77,6 +77,9 @@ class GlyphCache {
   // When the atlas filled up in the frame before, doubles it (up to MAX_SIZE) or else empties it.
   void begin_frame();
 
+  // Changes whenever earlier results of find may no longer be valid; never 0.
+  std::uint64_t generation() const { return atlas_.generation(); }
+
   GlyphAtlas& atlas() { return atlas_; }
   const GlyphAtlas& atlas() const { return atlas_; }
   std::size_t size() const { return entries_.size(); }

@@ -15,6 +15,7 @@ namespace tolvane::ui {
 
 class FontFace;
 class GlyphCache;
+struct AtlasGlyph;
 
 struct ShapedGlyph {
   std::uint32_t face = 0;     // index into ShapedBlock::faces
@@ -30,6 +31,15 @@ struct ShapedBlock final : dialogs::TextBlock {
   std::vector<std::shared_ptr<const FontFace>> faces;
   std::vector<std::string> face_names;  // the font names of `faces`
   std::vector<ShapedGlyph> glyphs;
+
+  // The glyph images last painted, kept while the glyph cache that holds them is unchanged, so
+  // that repainting skips the cache lookups. Filled by the painter.
+  struct PaintedImages {
+    std::uint64_t cache_generation = 0;  // 0: none yet
+    float pixels_per_point = 0.0f;
+    std::vector<const AtlasGlyph*> images;  // per glyph
+  };
+  mutable PaintedImages painted;
 };
 
 class TextEngine final : public dialogs::TextMeasurer {
