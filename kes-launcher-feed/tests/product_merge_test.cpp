@@ -21,6 +21,13 @@ RepositoryProduct product(std::string id, std::int32_t order = 0, std::string na
   return p;
 }
 
+// "p" and the number (built by appending: GCC 12 misreports "literal" + std::string).
+std::string numbered_id(std::size_t n) {
+  std::string id = "p";
+  id += std::to_string(n);
+  return id;
+}
+
 std::vector<std::string> ids_of(const std::vector<RepositoryProduct>& products) {
   std::vector<std::string> ids;
   for (const RepositoryProduct& p : products) ids.push_back(p.id);
@@ -65,7 +72,7 @@ TEST(ProductMerge, RepeatWithinOneRepositoryIsItsOwnConflict) {
 
 TEST(ProductMerge, CatalogCapStopsARepositorysTurn) {
   std::vector<RepositoryProduct> full;
-  for (std::size_t i = 0; i < max_repository_products; ++i) full.push_back(product("p" + std::to_string(i)));
+  for (std::size_t i = 0; i < max_repository_products; ++i) full.push_back(product(numbered_id(i)));
   const std::vector<RepositoryProducts> repositories{
       {"kesmark", full},
       // A conflict is still recorded; what follows it in this repository is not looked at.
@@ -105,7 +112,7 @@ TEST(ProductMerge, RetainedProducts) {
 
 TEST(ProductMerge, RetainedProductsRespectTheCapAndEachOther) {
   std::vector<RepositoryProduct> full;
-  for (std::size_t i = 0; i + 1 < max_repository_products; ++i) full.push_back(product("p" + std::to_string(i)));
+  for (std::size_t i = 0; i + 1 < max_repository_products; ++i) full.push_back(product(numbered_id(i)));
   RepositoryProduct first = product("kept-a");
   first.repo_id = "tools";
   RepositoryProduct again = product("kept-a", 0, "a second copy");
