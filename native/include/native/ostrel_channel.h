@@ -98,6 +98,9 @@ struct OstrelSources {
   std::function<std::optional<DetectedOstrel>()> detect;  // detect_ostrel in the system registry
   std::function<std::optional<RepositoryProduct>(std::string_view id)> find_product;  // find_repository_product
   std::string fallback_page;  // the Pendry site: the release page when no catalog product has the id
+  // The key the Pendry index is signed with, and its id (the built-in catalog key).
+  std::string key_text;
+  std::string key_id;
 };
 
 // The Ostrel slot. The program has one (ostrel_channel()); tests make their own.
@@ -131,10 +134,16 @@ class OstrelChannelState {
   std::unique_ptr<State> state_;
 };
 
-// Fetches and verifies the Pendry index (with its signature) and catalog for one platform key.
-Result<feed::OstrelChannel> fetch_ostrel_catalog(const HttpAgent& agent, std::string_view index_url,
-                                                 std::string_view catalog_url, std::string_view platform_key,
-                                                 std::int64_t now);
+// Fetches and verifies the Pendry index (with its signature) and catalog for one platform key;
+// none when the index offers no Ostrel there. The index must be signed by the built-in key.
+Result<std::optional<feed::OstrelChannel>> fetch_ostrel_catalog(const HttpAgent& agent, std::string_view index_url,
+                                                                std::string_view catalog_url,
+                                                                std::string_view platform_key, std::int64_t now);
+// The same with the key given.
+Result<std::optional<feed::OstrelChannel>> fetch_ostrel_catalog(const HttpAgent& agent, std::string_view index_url,
+                                                                std::string_view catalog_url,
+                                                                std::string_view platform_key, std::int64_t now,
+                                                                std::string_view key_id, std::string_view key_text);
 
 // The process-wide Ostrel slot. Written only by the channel refresh; read by the per-app answers,
 // the pre-install checks and the Ostrel install.
