@@ -15,6 +15,7 @@
 #include "native/http.h"
 #include "native/json.h"
 #include "native/kes_channel.h"
+#include "native/text.h"
 #include "native/version.h"
 #include "platform/registry.h"
 
@@ -123,7 +124,7 @@ std::string ostrel_release_notes(const std::optional<std::string>& installer_ver
   return text ? std::move(*text) : std::string();
 }
 
-std::optional<DetectedOstrel> detect_ostrel(const platform::Registry& registry) {
+std::optional<InstalledApp> detect_ostrel(const platform::Registry& registry) {
   using platform::Hive;
   using platform::RegistryView;
   struct Place {
@@ -151,8 +152,11 @@ std::optional<DetectedOstrel> detect_ostrel(const platform::Registry& registry) 
       if (!folder || folder->empty()) continue;
       std::filesystem::path executable = utf8_path(*folder) / std::string(kOstrelExecutable);
       if (!is_plain_file(executable)) continue;
-      DetectedOstrel found;
-      found.location = std::move(executable);
+      InstalledApp found;
+      const std::u8string location = executable.u8string();
+      found.location = to_valid_utf8(std::string_view(reinterpret_cast<const char*>(location.data()), location.size()));
+      found.package = std::string(kOstrelPackage);
+      found.origin = InstallOrigin::WindowsInstaller;
       if (Result<std::string> version = (*key)->read_text("DisplayVersion")) found.version = parse_version(*version);
       return found;
     }
@@ -160,7 +164,7 @@ std::optional<DetectedOstrel> detect_ostrel(const platform::Registry& registry) 
   return std::nullopt;
 }
 
-std::optional<DetectedOstrel> detect_ostrel() {
+std::optional<InstalledApp> detect_ostrel() {
   std::unique_ptr<platform::Registry> registry = platform::open_system_registry();
   if (!registry) return std::nullopt;
   return detect_ostrel(*registry);
@@ -271,7 +275,7 @@ std::optional<Asset> OstrelChannelState::release_state(const Release& release) c
   if (!channel || ostrel_channel_failure(*channel, state_->sources.now())) return std::nullopt;
   std::optional<Asset> asset = installer_file_name(*channel);
   if (!asset) return std::nullopt;
-  if (std::optional<DetectedOstrel> installed = state_->sources.detect()) {
+  if (std::optional<InstalledApp> installed = state_->sources.detect()) {
     // Installed: offer only a strictly newer installer; an unknown version offers nothing.
     std::optional<SemVer> offered = parse_version(channel->installer->version);
     if (!offered || !installed->version || !compare_versions(*offered, *installed->version)) return std::nullopt;

@@ -57,7 +57,7 @@ struct Gate {
   std::optional<RepositoryProduct> ostrel_product;
   std::int64_t now = kNow;
   OstrelChannelState ostrel{OstrelSources{[] { return testing::windows_machine(); }, [this] { return now; },
-                                          [] { return std::optional<DetectedOstrel>(); },
+                                          [] { return std::optional<InstalledApp>(); },
                                           [](std::string_view) { return std::optional<RepositoryProduct>(); },
                                           "https://pendry.example", "", ""}};
   std::unique_ptr<KesChannel> channel;

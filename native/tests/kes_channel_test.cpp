@@ -42,7 +42,7 @@ struct ChannelWorld {
   std::vector<std::string> app_ids = {"quill", "ledger"};
   std::shared_ptr<std::atomic<std::int64_t>> now = std::make_shared<std::atomic<std::int64_t>>(kNow);
   OstrelChannelState ostrel{OstrelSources{[] { return testing::windows_machine(); }, [] { return kNow; },
-                                          [] { return std::optional<DetectedOstrel>(); },
+                                          [] { return std::optional<InstalledApp>(); },
                                           [](std::string_view) { return std::optional<RepositoryProduct>(); },
                                           "https://pendry.example", "", ""}};
   HttpAgent agent = local_agent(server.ca_file(), true);

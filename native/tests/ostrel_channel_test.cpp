@@ -26,6 +26,16 @@ using testing::kNow;
 
 constexpr std::string_view kInstallerBytes = "ostrel!";
 
+std::string utf8(const std::filesystem::path& path) {
+  const std::u8string text = path.u8string();
+  return std::string(text.begin(), text.end());
+}
+
+InstalledApp installed_ostrel(std::string location, std::optional<SemVer> version) {
+  return InstalledApp{std::move(version), std::move(location), std::string(kOstrelPackage),
+                      InstallOrigin::WindowsInstaller};
+}
+
 std::string pendry_index(std::string_view platform = "windows-x86_64", std::string_view version = "2.1.0") {
   return concat({R"({"schema":2,"created":)", std::to_string(testing::kCreated), R"(,"expires":)",
                  std::to_string(testing::kExpires), R"(,"products":[{"id":"ledger","platforms":{}},)",
@@ -43,7 +53,7 @@ struct OstrelWorld {
   TestKey key = TestKey::generate(KeyType::P256);
   feed::Profile machine = testing::windows_machine();
   std::int64_t now = kNow;
-  std::optional<DetectedOstrel> installed;
+  std::optional<InstalledApp> installed;
   std::optional<RepositoryProduct> product;
   OstrelChannelState state{OstrelSources{[this] { return machine; }, [this] { return now; },
                                          [this] { return installed; },
@@ -299,15 +309,15 @@ TEST(OstrelChannel, InstallerOfferedOnlyWhenNewerThanTheInstalledOne) {
   struct Case {
     std::string name;
     std::string installer_version;
-    std::optional<DetectedOstrel> installed;
+    std::optional<InstalledApp> installed;
     bool offered;
   };
   const std::vector<Case> cases = {
       {"not installed", "1.4.0", std::nullopt, true},
-      {"same version installed", "1.4.0", DetectedOstrel{"ostrel-app.exe", parse_version("1.4.0")}, false},
-      {"newer installer", "1.5.0", DetectedOstrel{"ostrel-app.exe", parse_version("1.4.0")}, true},
-      {"older installer", "1.3.9", DetectedOstrel{"ostrel-app.exe", parse_version("1.4.0")}, false},
-      {"installed version unknown", "1.5.0", DetectedOstrel{"ostrel-app.exe", std::nullopt}, false},
+      {"same version installed", "1.4.0", installed_ostrel("ostrel-app.exe", parse_version("1.4.0")), false},
+      {"newer installer", "1.5.0", installed_ostrel("ostrel-app.exe", parse_version("1.4.0")), true},
+      {"older installer", "1.3.9", installed_ostrel("ostrel-app.exe", parse_version("1.4.0")), false},
+      {"installed version unknown", "1.5.0", installed_ostrel("ostrel-app.exe", std::nullopt), false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -353,11 +363,6 @@ void add_entry(platform::RegistryFixture& registry, const OstrelEntry& e) {
   if (e.version) registry.set(e.hive, path, "DisplayVersion", platform::RegistryValue::text(*e.version), e.view);
 }
 
-std::string utf8(const std::filesystem::path& path) {
-  const std::u8string text = path.u8string();
-  return std::string(text.begin(), text.end());
-}
-
 TEST(OstrelChannel, DetectedInTheUninstallKeys) {
   using platform::Hive;
   using platform::RegistryView;
@@ -374,19 +379,21 @@ TEST(OstrelChannel, DetectedInTheUninstallKeys) {
   struct Case {
     std::string name;
     std::vector<OstrelEntry> entries;
-    std::optional<DetectedOstrel> found;
+    std::optional<InstalledApp> found;
   };
-  const auto at = [](const std::string& folder) { return std::filesystem::path(std::u8string(folder.begin(), folder.end())) / "ostrel-app.exe"; };
+  const auto at = [](const std::string& folder) {
+    return utf8(std::filesystem::path(std::u8string(folder.begin(), folder.end())) / "ostrel-app.exe");
+  };
   const std::vector<Case> cases = {
       {"per-user entry", {{Hive::CurrentUser, RegistryView::Default, "Pendry Ostrel", "Pendry Ostrel", "Kesmark", user, "1.4.0"}},
-       DetectedOstrel{at(user), parse_version("1.4.0")}},
+       installed_ostrel(at(user), parse_version("1.4.0"))},
       {"per-user wins over the machine",
        {{Hive::LocalMachine, RegistryView::Bits64, "Pendry Ostrel", "Ostrel", "Kesmark", machine, "1.3.0"},
         {Hive::CurrentUser, RegistryView::Default, "com.kesmark.ostrel", "Ostrel", "Kesmark", user, "1.4.0"}},
-       DetectedOstrel{at(user), parse_version("1.4.0")}},
+       installed_ostrel(at(user), parse_version("1.4.0"))},
       {"32-bit view, no version",
        {{Hive::LocalMachine, RegistryView::Bits32, "com.kesmark.ostrel", "Ostrel", "Kesmark", machine, std::nullopt}},
-       DetectedOstrel{at(machine), std::nullopt}},
+       installed_ostrel(at(machine), std::nullopt)},
       {"another publisher", {{Hive::CurrentUser, RegistryView::Default, "Pendry Ostrel", "Ostrel", "Pendry", user, "1.4.0"}},
        std::nullopt},
       {"another name", {{Hive::CurrentUser, RegistryView::Default, "Pendry Ostrel", "Ostrel 2", "Kesmark", user, "1.4.0"}},
@@ -404,7 +411,7 @@ TEST(OstrelChannel, DetectedInTheUninstallKeys) {
       {"bad per-user entry, good machine entry",
        {{Hive::CurrentUser, RegistryView::Default, "Pendry Ostrel", "Ostrel", "Kesmark", utf8(empty_dir.path()), "9.0.0"},
         {Hive::LocalMachine, RegistryView::Bits64, "Pendry Ostrel", "Ostrel", "Kesmark", machine, "1.3.0"}},
-       DetectedOstrel{at(machine), parse_version("1.3.0")}},
+       installed_ostrel(at(machine), parse_version("1.3.0"))},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
