@@ -4,6 +4,7 @@
 
 #include <map>
 
+#include "install_test_apps.h"
 #include "native/version.h"
 #include "profile_state_fixture.h"
 #include "test_files.h"
@@ -25,12 +26,7 @@ std::string utf8(const fs::path& path) {
   return std::string(text.begin(), text.end());
 }
 
-ProfileApp photo() {
-  ProfileApp app;
-  app.id = "photo";
-  app.name = "Photo";
-  return app;
-}
+ProfileApp photo() { return install_test_app("photo", "Photo"); }
 
 class DetectionTest : public ProfileStateTest {
  protected:
@@ -219,9 +215,7 @@ TEST(ExeCandidates, FirstNameThenTheFurtherOnes) {
 }
 
 TEST_F(DetectionTest, TheManifestCountsWhileItsPathExists) {
-  BrandProfile plain = builtin_profile();
-  plain.catalog_override = false;
-  ASSERT_TRUE(set_base_profile(plain));
+  ASSERT_TRUE(set_base_profile(profile_without_catalogs()));
 
   Manifest manifest;
   Record record;
@@ -265,9 +259,7 @@ TEST_F(DetectionTest, TheOstrelProductHasItsOwnDetectionOnlyInCatalogMode) {
   EXPECT_EQ(asked, 1);
 
   reset_profile_state_for_tests();
-  BrandProfile plain = builtin_profile();
-  plain.catalog_override = false;
-  ASSERT_TRUE(set_base_profile(plain));
+  ASSERT_TRUE(set_base_profile(profile_without_catalogs()));
   const std::optional<InstalledApp> installed = detect_installed_version(ostrel, Manifest{}, s);
   ASSERT_TRUE(installed);
   EXPECT_EQ(installed->package, "{A}");

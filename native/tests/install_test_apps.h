@@ -1,0 +1,24 @@
+#pragma once
+// The app rows and profiles of the install tests.
+
+#include <string>
+
+#include "native/brand_profile.h"
+
+namespace tolvane::native {
+
+inline ProfileApp install_test_app(std::string id, std::string name) {
+  ProfileApp app;
+  app.id = std::move(id);
+  app.name = std::move(name);
+  return app;
+}
+
+// The built-in profile without catalog mode, so that installs choose release assets.
+inline BrandProfile profile_without_catalogs() {
+  BrandProfile profile = builtin_profile();
+  profile.catalog_override = false;
+  return profile;
+}
+
+}  // namespace tolvane::native
