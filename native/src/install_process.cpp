@@ -18,9 +18,10 @@ namespace {
 constexpr std::string_view kLogTarget = "brindle_launcher_native::process";
 constexpr auto kTasklistLimit = std::chrono::seconds(5);
 
-// The first field of one CSV line, its doubled quotes undone; none when the quotes never close.
+// The quoted first field of one line of tasklist's CSV output, its doubled quotes undone; none for
+// a line that does not start with a quoted field (such as tasklist's "INFO: ..." line).
 std::optional<std::string> first_csv_field(std::string_view line) {
-  if (line.empty() || line.front() != '"') return std::string(line.substr(0, line.find(',')));
+  if (line.empty() || line.front() != '"') return std::nullopt;
   std::string field;
   for (std::size_t i = 1; i < line.size(); ++i) {
     if (line[i] != '"') {
