@@ -5,6 +5,7 @@
 
 #include "install_path_text.h"
 #include "native/ascii.h"
+#include "native/download_authorization.h"
 #include "native/http.h"
 #include "native/sha256sums.h"
 #include "native/version.h"
@@ -19,7 +20,6 @@ namespace {
 constexpr std::string_view kLogTarget = "brindle_launcher_native::install";
 constexpr std::string_view kOstrelId = "ostrel";
 constexpr std::string_view kChecksumsAsset = "SHA256SUMS.txt";
-constexpr std::string_view kChannelUnavailable = "Download channel unavailable";
 
 bool catalog_mode() { return active_profile().catalog_override; }
 
@@ -40,8 +40,8 @@ fs::path install_dir(const ProfileApp& app, PackageKind kind, const std::optiona
   return context.data / "Programs" / install_path_from_utf8(app.id);
 }
 
-Result<void> check_channel_build(const InstallBuild& build, const fs::path& dir, const InstallSystem& system) {
-  if (!system.channel.check_build) return make_error(std::string(kChannelUnavailable));
+Result<void> channel_check(const InstallBuild& build, const fs::path& dir, const InstallSystem& system) {
+  if (!system.channel.check_build) return make_error(std::string(kDownloadChannelUnavailable));
   return system.channel.check_build(build, dir);
 }
 
@@ -76,16 +76,16 @@ Result<void> install_other_app(const ProfileApp& app, const Release& release, co
            std::string(package_kind_label(kind)) + ")");
   const bool catalog = catalog_mode();
   if (catalog) {
-    if (Result<void> ok = check_channel_build(build, install_dir(app, kind, installed, env.context, system), system); !ok) {
+    if (Result<void> ok = channel_check(build, install_dir(app, kind, installed, env.context, system), system); !ok) {
       return ok;
     }
   }
   Result<fs::path> file = verify_and_download(release.assets, build, env);
   if (!file) return make_error(file.error());
   if (catalog) {
-    if (!system.channel.authorize) return make_error(std::string(kChannelUnavailable));
+    if (!system.channel.authorize) return make_error(std::string(kDownloadChannelUnavailable));
     if (Result<void> ok = system.channel.authorize(build, *file); !ok) return ok;
-    if (Result<void> ok = check_channel_build(build, install_dir(app, kind, installed, env.context, system), system); !ok) {
+    if (Result<void> ok = channel_check(build, install_dir(app, kind, installed, env.context, system), system); !ok) {
       return ok;
     }
   }
