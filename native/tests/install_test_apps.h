@@ -14,10 +14,14 @@ inline ProfileApp install_test_app(std::string id, std::string name) {
   return app;
 }
 
-// The built-in profile without catalog mode, so that installs choose release assets.
-inline BrandProfile profile_without_catalogs() {
-  BrandProfile profile = builtin_profile();
-  profile.catalog_override = false;
+// The built-in profile without catalog mode, so that installs choose release assets. The base
+// profile cell keeps a pointer, so the profile lives for the whole run.
+inline const BrandProfile& profile_without_catalogs() {
+  static const BrandProfile profile = [] {
+    BrandProfile p = builtin_profile();
+    p.catalog_override = false;
+    return p;
+  }();
   return profile;
 }
 
