@@ -14,6 +14,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::uint64_t kMebibyte = 1048576;
+constexpr std::string_view kOstrelProduct = "ostrel";
 
 fs::path path_of(std::string_view utf8) { return fs::path(std::u8string(utf8.begin(), utf8.end())); }
 
@@ -48,11 +49,9 @@ bool ostrel_build_matches(const Asset& asset, const OstrelChannelView& view) {
   return slot.present && slot.asset && same_ostrel_asset(*slot.asset, asset);
 }
 
-bool ostrel_build_matches(const Asset& asset) { return ostrel_build_matches(asset, system_ostrel_channel_view()); }
-
 Result<void> resolve_ostrel_download(const Asset& asset, const fs::path& folder, const OstrelChannelView& view) {
   if (view.block_reason) {
-    if (std::optional<std::string> reason = view.block_reason(kOstrelProductId)) return make_error(std::move(*reason));
+    if (std::optional<std::string> reason = view.block_reason(kOstrelProduct)) return make_error(std::move(*reason));
   }
   const OstrelChannelView::Slot slot = view.slot ? view.slot() : OstrelChannelView::Slot{};
   if (!slot.present) return make_error("Ostrel channel unavailable");
@@ -100,14 +99,32 @@ Result<void> run_ostrel_installer(const fs::path& program) {
   return {};
 }
 
-Result<void> uninstall_ostrel(std::string_view location) {
-  const fs::path executable = path_of(location);
+Result<void> uninstall_ostrel(const InstalledApp& installed) {
+  const fs::path executable = path_of(installed.location);
   if (!executable.has_parent_path() || executable.parent_path() == executable) {
     return make_error("Ostrel installation folder unavailable");
   }
   const fs::path uninstaller = executable.parent_path() / "uninstall.exe";
   if (!is_plain_file(uninstaller)) return make_error("Ostrel uninstaller unavailable");
   return run_ostrel_installer(uninstaller);
+}
+
+}  // namespace tolvane::native
+
+namespace tolvane::native {
+
+Result<void> install_ostrel(const Release& release, const Asset& installer, const fs::path& check_folder,
+                            const InstallEnv& env, const OstrelDownload& download, const OstrelChannelView& view,
+                            const std::function<Result<void>(const fs::path&)>& run) {
+  if (Result<void> allowed = resolve_ostrel_download(installer, check_folder, view); !allowed) return allowed;
+  if (!download) return make_error("Ostrel download not authorized");
+  Result<fs::path> file = download(release.assets, installer, env);
+  if (!file) return make_error(file.error());
+  if (Result<void> verified = verify_ostrel_installer(installer, *file, view); !verified) return verified;
+  // A refresh between the checks empties the slot; the verified file is then refused.
+  if (Result<void> allowed = resolve_ostrel_download(installer, check_folder, view); !allowed) return allowed;
+  if (env.progress) env.progress(DownloadProgress{ProgressStage::Installing, 0, 0});
+  return run(*file);
 }
 
 }  // namespace tolvane::native

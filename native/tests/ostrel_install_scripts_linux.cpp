@@ -37,14 +37,16 @@ TEST(OstrelRuns, UninstallRunsTheFoldersUninstaller) {
   testsupport::TempDir dir;
   const fs::path marker = dir.path() / "removed";
   program(dir.path(), "uninstall.exe", "touch '" + marker.string() + "'");
-  const std::string location = (dir.path() / "ostrel-app.exe").string();
-  EXPECT_TRUE(uninstall_ostrel(location));
+  InstalledApp installed;
+  installed.location = (dir.path() / "ostrel-app.exe").string();
+  EXPECT_TRUE(uninstall_ostrel(installed));
   EXPECT_TRUE(fs::exists(marker));
 
   // A link to an uninstaller is no uninstaller.
   testsupport::TempDir other;
   fs::create_symlink(dir.path() / "uninstall.exe", other.path() / "uninstall.exe");
-  EXPECT_EQ(uninstall_ostrel((other.path() / "ostrel-app.exe").string()).error(), "Ostrel uninstaller unavailable");
+  installed.location = (other.path() / "ostrel-app.exe").string();
+  EXPECT_EQ(uninstall_ostrel(installed).error(), "Ostrel uninstaller unavailable");
 }
 
 }  // namespace

@@ -148,6 +148,49 @@ TEST(OstrelInstall, DownloadedFileIsCheckedBySizeThenContent) {
   EXPECT_EQ(verify_ostrel_installer(installer(), good, channel.view()).error(), "Ostrel channel unavailable");
 }
 
+TEST(OstrelInstall, InstallChecksDownloadsChecksAgainAndRuns) {
+  testsupport::TempDir dir;
+  FakeChannel channel;
+  Release release;
+  release.tag = "1.5.0";
+  release.assets = {installer()};
+  std::vector<std::string> steps;
+  InstallEnv env;
+  env.control = std::make_shared<JobControl>(kJobRun);
+  env.progress = [&](const DownloadProgress& p) {
+    if (p.stage == ProgressStage::Installing) steps.push_back("installing");
+  };
+  std::function<void()> after_download;
+  const OstrelDownload download = [&](const std::vector<Asset>& assets, const Asset& asset,
+                                      const InstallEnv&) -> Result<fs::path> {
+    EXPECT_EQ(assets, release.assets);
+    steps.push_back("download " + asset.name);
+    if (after_download) after_download();
+    return write_file(dir.path(), asset.name, kContent);
+  };
+  const auto run = [&](const fs::path& file) -> Result<void> {
+    steps.push_back("run " + file.filename().string());
+    return {};
+  };
+
+  ASSERT_TRUE(install_ostrel(release, installer(), dir.path(), env, download, channel.view(), run));
+  EXPECT_EQ(steps, (std::vector<std::string>{"download ostrel-setup-1.5.0.exe", "installing", "run ostrel-setup-1.5.0.exe"}));
+
+  // Not authorised: nothing is downloaded.
+  steps.clear();
+  Asset other = installer();
+  other.url += "?old";
+  EXPECT_EQ(install_ostrel(release, other, dir.path(), env, download, channel.view(), run).error(),
+            "Ostrel download not authorized");
+  EXPECT_TRUE(steps.empty());
+
+  // A refresh that fails while the file downloads leaves the slot empty: the installer never runs.
+  after_download = [&] { channel.slot = {}; };
+  EXPECT_EQ(install_ostrel(release, installer(), dir.path(), env, download, channel.view(), run).error(),
+            "Ostrel channel unavailable");
+  EXPECT_EQ(steps, (std::vector<std::string>{"download ostrel-setup-1.5.0.exe"}));
+}
+
 // The platform tests' helper program, which ends with 100 when it gets no arguments.
 fs::path child_program() {
   const Result<fs::path> self = platform::executable_path();
@@ -168,9 +211,12 @@ TEST(OstrelInstall, UninstallerMustBeAFileInTheInstallFolder) {
   const fs::path exe = write_file(dir.path(), "ostrel-app.exe", "app");
   const auto location = [](const fs::path& p) {
     const std::u8string text = p.u8string();
-    return std::string(text.begin(), text.end());
+    InstalledApp installed;
+    installed.location = std::string(text.begin(), text.end());
+    installed.origin = InstallOrigin::WindowsInstaller;
+    return installed;
   };
-  EXPECT_EQ(uninstall_ostrel("ostrel-app.exe").error(), "Ostrel installation folder unavailable");
+  EXPECT_EQ(uninstall_ostrel(location("ostrel-app.exe")).error(), "Ostrel installation folder unavailable");
   EXPECT_EQ(uninstall_ostrel(location(exe)).error(), "Ostrel uninstaller unavailable");
   fs::create_directories(dir.path() / "uninstall.exe");
   EXPECT_EQ(uninstall_ostrel(location(exe)).error(), "Ostrel uninstaller unavailable");

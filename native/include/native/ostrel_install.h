@@ -10,13 +10,14 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "native/install_env.h"
+#include "native/installed_app.h"
 #include "native/release.h"
 #include "platform/result.h"
 
 namespace tolvane::native {
-
-inline constexpr std::string_view kOstrelProductId = "ostrel";
 
 // Whole MiB the asset needs on disk: its size divided by 1,048,576, rounded up.
 std::uint64_t ostrel_needed_mib(const Asset& asset);
@@ -47,7 +48,6 @@ OstrelChannelView system_ostrel_channel_view();
 
 // True when the slot's channel has an installer asset equal to `asset`; freshness is not asked.
 bool ostrel_build_matches(const Asset& asset, const OstrelChannelView& view);
-bool ostrel_build_matches(const Asset& asset);
 
 // Whether `asset` may be downloaded into (and run from) `folder` now. Errors: a repository block
 // reason, "Ostrel channel unavailable", the stale channel's message pair, "Ostrel download not
@@ -71,6 +71,17 @@ Result<void> run_ostrel_installer(const std::filesystem::path& program);
 // Runs "uninstall.exe" of the folder that holds the installed Ostrel's executable (`location`).
 // Errors: "Ostrel installation folder unavailable", "Ostrel uninstaller unavailable", and those of
 // run_ostrel_installer.
-Result<void> uninstall_ostrel(std::string_view location);
+Result<void> uninstall_ostrel(const InstalledApp& installed);
+
+// The verified download of an installer of the release into the downloads folder; the file's path.
+using OstrelDownload = std::function<Result<std::filesystem::path>(const std::vector<Asset>& release_assets,
+                                                                   const Asset& installer, const InstallEnv& env)>;
+
+// The steps of an Ostrel install after each other, the first error ending it: the download check
+// for `check_folder`, the download, the check of the file, the download check again (the channel
+// may have changed meanwhile), the Installing stage, the installer run.
+Result<void> install_ostrel(const Release& release, const Asset& installer, const std::filesystem::path& check_folder,
+                            const InstallEnv& env, const OstrelDownload& download, const OstrelChannelView& view,
+                            const std::function<Result<void>(const std::filesystem::path&)>& run = run_ostrel_installer);
 
 }  // namespace tolvane::native
