@@ -91,6 +91,15 @@ Result<fs::path> download_package(const SelfUpdateRequest& request, const Update
   return target;
 }
 
+// The label of a package kind in messages.
+std::string_view kind_label(PackageKind kind) {
+  static constexpr std::array<std::string_view, 8> kLabels{
+      "Installer (.msi)",      "Portable (.zip)",    "Disk image (.dmg)", "AppImage",
+      "Debian package (.deb)", "RPM package (.rpm)", "Flatpak bundle",    "Tarball (.tar.gz)"};
+  const auto index = static_cast<std::size_t>(kind);
+  return index < kLabels.size() ? kLabels[index] : std::string_view("package");
+}
+
 }  // namespace
 
 std::optional<SemVer> current_version(const feed::EnvironmentLookup& environment) {
@@ -136,14 +145,6 @@ bool self_update_recently_attempted(const fs::path& data_dir, const Release& rel
 
 bool self_update_recently_attempted(const fs::path& data_dir, const Release& release) {
   return self_update_recently_attempted(data_dir, release, clock_now());
-}
-
-std::string_view package_kind_label(PackageKind kind) {
-  static constexpr std::array<std::string_view, 8> kLabels{
-      "Installer (.msi)",      "Portable (.zip)",    "Disk image (.dmg)", "AppImage",
-      "Debian package (.deb)", "RPM package (.rpm)", "Flatpak bundle",    "Tarball (.tar.gz)"};
-  const auto index = static_cast<std::size_t>(kind);
-  return index < kLabels.size() ? kLabels[index] : std::string_view("package");
 }
 
 std::string powershell_literal(const fs::path& path) {
@@ -252,7 +253,7 @@ Result<void> run_self_update(const SelfUpdateRequest& request, const SelfUpdateS
   }
   if (!package) {
     return make_error(launcher_name + " " + version_label(request.release) + " has no " +
-                      std::string(package_kind_label(needed)) + " for " + platform_label(request.platform));
+                      std::string(kind_label(needed)) + " for " + platform_label(request.platform));
   }
   if (package->kind != needed) return make_error(std::string(kFormatDiffers));
 

@@ -54,9 +54,6 @@ bool attempt_holds_back(std::string_view record, std::string_view tag, std::int6
 bool self_update_recently_attempted(const std::filesystem::path& data_dir, const Release& release);
 bool self_update_recently_attempted(const std::filesystem::path& data_dir, const Release& release, std::int64_t now);
 
-// The label of a package kind, e.g. "Installer (.msi)", "Portable (.zip)".
-std::string_view package_kind_label(PackageKind kind);
-
 // A PowerShell single-quoted literal of the path's text, every single quote doubled.
 std::string powershell_literal(const std::filesystem::path& path);
 // The same text inside '"..."', so that PowerShell hands a program one argument in double quotes.
