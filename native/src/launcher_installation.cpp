@@ -184,9 +184,7 @@ InstallationLookup system_installation_lookup() {
     return fs::is_regular_file(path, ec);
   };
   lookup.local_app_data = [] { return platform::local_app_data_folder(); };
-  // Opened once per run and never closed, like the detection it serves.
-  static const std::unique_ptr<platform::Registry> registry = platform::open_system_registry();
-  lookup.registry = registry.get();
+  lookup.registry = platform::open_system_registry();
   lookup.launcher_name = active_profile().launcher.name;
   return lookup;
 }

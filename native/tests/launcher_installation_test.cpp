@@ -86,7 +86,7 @@ class DetectInstallation : public ::testing::Test {
       if (!local) return make_error("none");
       return *local;
     };
-    l.registry = &registry;
+    l.registry = std::shared_ptr<const platform::Registry>(&registry, [](const platform::Registry*) {});
     l.launcher_name = "Tolvane";
     return l;
   }
@@ -170,7 +170,7 @@ class DetectOnDisk : public ::testing::Test {
     InstallationLookup l = system_installation_lookup();
     l.executable = [exe]() -> Result<fs::path> { return exe; };
     l.local_app_data = [this]() -> Result<fs::path> { return dir.path(); };
-    l.registry = &registry;
+    l.registry = std::shared_ptr<const platform::Registry>(&registry, [](const platform::Registry*) {});
     l.launcher_name = "Tolvane";
     return l;
   }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -38,7 +39,7 @@ struct InstallationLookup {
   std::function<std::optional<std::filesystem::path>(const std::filesystem::path&)> canonical;
   std::function<bool(const std::filesystem::path&)> is_regular_file;  // links followed
   std::function<Result<std::filesystem::path>()> local_app_data;  // the known folder LocalAppData
-  const platform::Registry* registry = nullptr;                  // null: no candidate from it
+  std::shared_ptr<const platform::Registry> registry;             // null: no candidate from it
   std::string launcher_name;  // the launcher row's name, the last folder of the default place
 };
 
