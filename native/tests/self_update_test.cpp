@@ -115,6 +115,8 @@ const fs::path kExecutable = utf8_path(R"(C:\Users\O'Brien\AppData\Local\Program
 TEST(UpdateScripts, QuotedPaths) {
   EXPECT_EQ(powershell_literal(kPortableFolder), R"('C:\Users\O''Brien\Tolvane')");
   EXPECT_EQ(powershell_quoted_argument(kPortableFolder), R"('"C:\Users\O''Brien\Tolvane"')");
+  // PowerShell also ends a single-quoted literal at a typographic quote; "$" and "`" are literal there.
+  EXPECT_EQ(powershell_literal(utf8_path("C:\\Users\\O\u2019Brien $x `n")), "'C:\\Users\\O\u2019\u2019Brien $x `n'");
 }
 
 TEST(UpdateScripts, InstallerPackage) {
