@@ -61,20 +61,20 @@ bool on_path(std::string_view name, const EnvironmentLookup& environment) {
   }
 }
 
-}  // namespace
-
-bool inside_flatpak(const EnvironmentLookup& environment) {
-  if (environment("FLATPAK_ID")) return true;
+bool inside_flatpak_now() {
+  if (process_environment("FLATPAK_ID")) return true;
   std::error_code ec;
-  fs::status("/.flatpak-info", ec);
-  return !ec;
+  const fs::file_type type = fs::status("/.flatpak-info", ec).type();
+  return type != fs::file_type::not_found && type != fs::file_type::none;
 }
+
+}  // namespace
 
 Result<void> launch_app(const ProfileApp& app, const InstalledApp& installation, const LaunchSeams& seams) {
   const auto start = [&](platform::Command command) {
     return seams.start ? seams.start(std::move(command)) : native::spawn_detached(std::move(command));
   };
-  const auto sandboxed = [&] { return seams.inside_flatpak ? seams.inside_flatpak() : inside_flatpak(); };
+  const auto sandboxed = [&] { return seams.inside_flatpak ? seams.inside_flatpak() : inside_flatpak_now(); };
 
   Result<void> started;
   if (is_catalog_ostrel(app.id)) {

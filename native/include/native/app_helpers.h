@@ -30,10 +30,6 @@ struct LaunchSeams {
 // be started.
 Result<void> launch_app(const ProfileApp& app, const InstalledApp& installation, const LaunchSeams& seams = {});
 
-// True when this process runs inside a Flatpak sandbox: FLATPAK_ID is set (even empty), or the
-// file "/.flatpak-info" exists.
-bool inside_flatpak(const EnvironmentLookup& environment = process_environment);
-
 // The known folders default_install_dir names; an error falls back to the data root.
 struct InstallFolders {
   std::function<Result<std::filesystem::path>()> local_app_data;
