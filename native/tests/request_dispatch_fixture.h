@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <deque>
+#include <mutex>
 #include <functional>
 #include <memory>
 #include <string>
@@ -12,9 +14,20 @@
 #include <vector>
 
 #include "native/backend.h"
+#include "native/brand_profile.h"
 #include "native/http_agent.h"
 
 namespace tolvane::native {
+
+// Makes `profile` the base profile. The active profile is read by reference for the rest of the
+// run, so test profiles are kept, like the program's, until the process ends.
+inline bool use_base_profile(BrandProfile profile) {
+  static std::mutex mutex;
+  static std::deque<BrandProfile> kept;
+  std::lock_guard lock(mutex);
+  kept.push_back(std::move(profile));
+  return set_base_profile(kept.back());
+}
 
 inline std::shared_ptr<BackendState> new_backend_state(Manifest manifest = {}) {
   return std::make_shared<BackendState>(std::make_shared<const EventQueue::Repaint>([] {}), std::move(manifest),

@@ -206,7 +206,7 @@ TEST_F(RequestDispatch, ScreenshotsAreFetchedOncePerAppAndRun) {
   photo.id = "photo";
   photo.pictures = {{"canvas", "The canvas"}, {"layers", "Layers"}};
   pictured.details.insert(pictured.details.begin(), photo);
-  ASSERT_TRUE(set_base_profile(pictured));
+  ASSERT_TRUE(use_base_profile(std::move(pictured)));
   Backend backend = make();  // without an agent every picture fails
   const ProfileDetails* details = find_product_details("photo");
   ASSERT_NE(details, nullptr);
@@ -303,7 +303,7 @@ TEST_F(RequestDispatch, CatalogModeWithoutHttpsRefreshesNothing) {
 TEST_F(RequestDispatch, ReleaseFeedModeWithoutHttpsAnswersEveryBuiltInAppAtEachRefresh) {
   BrandProfile release_feed = builtin_profile();
   release_feed.catalog_override = false;
-  ASSERT_TRUE(set_base_profile(release_feed));
+  ASSERT_TRUE(use_base_profile(std::move(release_feed)));
   Backend backend = make(false);
   for (bool force : {false, true, false}) {
     backend.submit(request::Refresh{force});
