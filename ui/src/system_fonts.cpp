@@ -6,7 +6,6 @@
 #include <array>
 #include <cerrno>
 #include <fstream>
-#include <iterator>
 #include <system_error>
 
 #include "platform/system_fonts.h"
@@ -79,7 +78,13 @@ Result<std::vector<std::uint8_t>> read_font_file(const std::filesystem::path& pa
     const int error = errno != 0 ? errno : ENOENT;
     return make_error(std::error_code(error, std::generic_category()).message());
   }
-  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // Read in large blocks: CJK collections run to tens of megabytes.
+  std::vector<std::uint8_t> bytes;
+  std::array<char, 1 << 16> block;
+  while (in) {
+    in.read(block.data(), block.size());
+    bytes.insert(bytes.end(), block.data(), block.data() + in.gcount());
+  }
   if (in.bad()) return make_error(std::error_code(EIO, std::generic_category()).message());
   return bytes;
 }

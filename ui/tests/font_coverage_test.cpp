@@ -1,12 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "test_fonts.h"
 #include "ui/font_coverage.h"
 #include "ui/opentype_face.h"
+#include "ui/system_fonts.h"
 
 namespace tolvane::ui {
 namespace {
@@ -303,9 +302,9 @@ TEST(FontFile, FailuresWhenNoFaceOpens) {
 
 // The installed Noto fonts, where the system has them.
 std::optional<Bytes> read_installed(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  Result<std::vector<std::uint8_t>> bytes = read_font_file(path);
+  if (!bytes) return std::nullopt;
+  return std::move(*bytes);
 }
 
 TEST(InstalledFonts, NotoSansArabicCoversArabic) {
