@@ -2,8 +2,16 @@
 
 #include <algorithm>
 #include <string>
+#include <unordered_set>
+#include <variant>
 
+#include "feed/deployment.h"
 #include "feed/digest.h"
+#include "feed/feed_address.h"
+#include "feed/signature.h"
+#include "native/ascii.h"
+#include "native/json.h"
+#include "native/text.h"
 
 namespace tolvane::feed {
 
@@ -11,24 +19,156 @@ namespace {
 
 constexpr std::string_view png_signature = "\x89PNG\r\n\x1a\n";
 
-char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool equals_ascii_lower(std::string_view lower, std::string_view text) {
-  return lower.size() == text.size() &&
-         std::equal(lower.begin(), lower.end(), text.begin(), [](char l, char t) { return l == ascii_lower(t); });
-}
+constexpr std::size_t max_name_bytes = 128;
+constexpr std::size_t max_publisher_bytes = 256;
+constexpr std::size_t max_app_id_bytes = 256;
+constexpr std::size_t max_tagline_bytes = 1024;
+constexpr std::size_t max_status_bytes = 64;
 
 bool ends_with_ascii_lower(std::string_view text, std::string_view lower_suffix) {
   return text.size() >= lower_suffix.size() &&
-         equals_ascii_lower(lower_suffix, text.substr(text.size() - lower_suffix.size()));
+         native::equals_ignoring_ascii_case(text.substr(text.size() - lower_suffix.size()), lower_suffix);
+}
+
+bool is_control(char32_t c) { return c < 0x20 || (c >= 0x7f && c <= 0x9f); }
+
+bool is_sha256_text(std::string_view text) {
+  return text.size() == 64 && std::all_of(text.begin(), text.end(), native::is_hex_digit);
+}
+
+std::optional<RepositoryDocument> read_document(std::string_view body) {
+  Result<native::JsonValue> json = native::parse_json(body);
+  if (!json) return std::nullopt;
+  RepositoryDocument document;
+  const Result<void> read = native::read_json_record(
+      *json, {
+                 native::json_required("schema", document.schema),
+                 native::json_required("id", document.id),
+                 native::json_required("name", document.name, native::json_via(native::deserialize_localized)),
+                 native::json_required("publisher", document.publisher),
+                 native::json_required("created", document.created),
+                 native::json_required("expires", document.expires),
+                 native::json_required("products", document.products,
+                                       native::json_via(native::deserialize_repository_products)),
+             });
+  if (!read) return std::nullopt;
+  return document;
+}
+
+// The texts of one product, tests a to l: every failure is InvalidRelease.
+bool product_texts_hold(const native::RepositoryProduct& product, std::unordered_set<std::string_view>& ids,
+                        std::unordered_set<std::string_view>& app_ids) {
+  return is_repository_id(product.id) && ids.insert(product.id).second && app_ids.insert(product.app_id).second &&
+         is_valid_text(product.name, max_name_bytes) && is_valid_text(product.app_id, max_app_id_bytes) &&
+         !app_id_has_invalid_char(product.app_id) && is_valid_localized(product.category, max_name_bytes) &&
+         is_valid_localized(product.tagline, max_tagline_bytes) && is_valid_text(product.status, max_status_bytes) &&
+         is_valid_text(product.stage, max_status_bytes) && product.icon.size >= 1 &&
+         product.icon.size <= max_icon_size && is_sha256_text(product.icon.sha256);
+}
+
+// The addresses of one product, tests m to p: every failure is InvalidUrl.
+bool product_addresses_hold(const native::RepositoryProduct& product, bool allow_loopback_http) {
+  const auto acceptable = [&](std::string_view url) { return validate_repository_url(url, allow_loopback_http); };
+  if (!acceptable(product.icon.url) || !has_icon_extension(product.icon.url)) return false;
+  if (!acceptable(product.page.en) || !acceptable(product.page.ar)) return false;
+  const auto& source = product.source.value;
+  if (const auto* channel = std::get_if<native::ProductSource::KesmarkChannel>(&source)) {
+    return acceptable(channel->index);
+  }
+  if (const auto* pendry = std::get_if<native::ProductSource::PendryCatalog>(&source)) {
+    return acceptable(pendry->index) && acceptable(pendry->catalog);
+  }
+  return true;  // a kind of source this version does not know is refused at install time
+}
+
+bool key_is_pinnable(const RepositoryConfig& repository) {
+  if (repository.core) {
+    return repository.id == core_repository_id && repository.public_key == builtin_catalog_key_text;
+  }
+  return is_ed25519_key_text(repository.public_key);
 }
 
 }  // namespace
 
+FeedResult<ParsedRepositoryDocument> parse_repository_document(std::string_view body,
+                                                               std::optional<std::string_view> signature,
+                                                               const RepositoryConfig& repository,
+                                                               bool allow_unsigned, std::int64_t now) {
+  if (!validate_repository_url(repository.url, allow_unsigned)) return FeedError::InvalidUrl;
+  if (!key_is_pinnable(repository)) return FeedError::InvalidRelease;
+  if (body.size() > max_document_bytes) return FeedError::TooLarge;
+  // The trust is settled before the body reaches the JSON reader.
+  IndexTrust trust = IndexTrust::UnsignedAllowed;
+  if (signature) {
+    if (signature->size() > max_signature_bytes) return FeedError::TooLarge;
+    if (!verify_detached_signature(body, *signature, key_id_of(repository.public_key), repository.public_key)) {
+      return FeedError::SignatureInvalid;
+    }
+    trust = IndexTrust::Verified;
+  } else if (!allow_unsigned) {
+    return FeedError::Unsigned;
+  }
+
+  std::optional<RepositoryDocument> document = read_document(body);
+  if (!document) return FeedError::Unreadable;
+  if (const std::optional<FeedError> broken = validate_repository_document(*document, allow_unsigned, now)) {
+    return *broken;
+  }
+  if (!repository.id.empty() && repository.id != document->id) return FeedError::InvalidRelease;
+  for (native::RepositoryProduct& product : document->products) product.repo_id = document->id;
+  return ParsedRepositoryDocument{std::move(*document), trust};
+}
+
+std::optional<FeedError> validate_repository_document(const RepositoryDocument& document, bool allow_unsigned,
+                                                      std::int64_t now) {
+  if (document.schema != repository_document_schema) return FeedError::UnsupportedFormat;
+  if (const std::optional<FeedError> window = check_document_window(document.created, document.expires, now)) {
+    return window;
+  }
+  if (document.created < 0 || document.created >= document.expires) return FeedError::InvalidRelease;
+  if (!is_repository_id(document.id) || !is_valid_localized(document.name, max_name_bytes) ||
+      !is_valid_text(document.publisher, max_publisher_bytes) ||
+      document.products.size() > max_repository_products) {
+    return FeedError::InvalidRelease;
+  }
+  std::unordered_set<std::string_view> ids;
+  std::unordered_set<std::string_view> app_ids;
+  for (const native::RepositoryProduct& product : document.products) {
+    if (!product_texts_hold(product, ids, app_ids)) return FeedError::InvalidRelease;
+    if (!product_addresses_hold(product, allow_unsigned)) return FeedError::InvalidUrl;
+  }
+  return std::nullopt;
+}
+
+bool is_valid_text(std::string_view text, std::size_t max_bytes) {
+  if (text.size() > max_bytes || native::trim_unicode_whitespace(text).empty()) return false;
+  for (std::size_t pos = 0; pos < text.size();) {
+    const std::optional<native::Utf8Char> c = native::decode_utf8_at(text, pos);
+    if (!c || is_control(c->code_point)) return false;
+    pos += c->length;
+  }
+  return true;
+}
+
+bool is_valid_localized(const native::Localized& text, std::size_t max_bytes) {
+  return is_valid_text(text.en, max_bytes) && is_valid_text(text.ar, max_bytes);
+}
+
+bool app_id_has_invalid_char(std::string_view app_id) {
+  return std::any_of(app_id.begin(), app_id.end(), [](char c) {
+    return !((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || native::is_ascii_digit(c) || c == '.' || c == '-' ||
+             c == '_');
+  });
+}
+
+bool has_icon_extension(std::string_view url) {
+  return ends_with_ascii_lower(url, ".png") || ends_with_ascii_lower(url, ".svg");
+}
+
 std::optional<FeedError> verify_icon_bytes(const native::RepositoryIcon& icon, std::string_view bytes) {
   if (bytes.size() > max_icon_size) return FeedError::TooLarge;
   if (bytes.size() != icon.size) return FeedError::SizeMismatch;
-  if (!equals_ascii_lower(sha256_hex(bytes), icon.sha256)) return FeedError::IntegrityFailed;
+  if (!native::equals_ignoring_ascii_case(sha256_hex(bytes), icon.sha256)) return FeedError::IntegrityFailed;
   if (ends_with_ascii_lower(icon.url, ".png") && !bytes.starts_with(png_signature)) return FeedError::InvalidRelease;
   return std::nullopt;
 }

@@ -14,4 +14,8 @@ bool verify_ed25519(std::string_view message, std::string_view signature, std::s
 // uncompressed, on the curve), a 64-byte signature r‖s (big-endian) with r and s in 1 to n−1.
 bool verify_p256_raw(std::string_view message, std::string_view signature, std::string_view point);
 
+// True when 32 bytes are the encoding of a point of the Ed25519 curve (RFC 8032 decoding: y below
+// p, a square root for x, and no odd x of 0). Points of small order count as points.
+bool is_ed25519_point(std::string_view key);
+
 }  // namespace tolvane::feed::detail
