@@ -63,10 +63,18 @@ std::vector<std::filesystem::path> font_files_for_family(std::string_view family
   });
   std::vector<std::filesystem::path> files;
   for (const Listed& entry : listed) {
-    const std::filesystem::path path(entry.file);
+    // A configured folder may hold links; the callers read only regular files, so name the target.
+    std::error_code error;
+    std::filesystem::path path = std::filesystem::canonical(entry.file, error);
+    if (error) path = entry.file;
     if (std::find(files.begin(), files.end(), path) == files.end()) files.push_back(path);
   }
   return files;
 }
 
 }  // namespace tolvane::platform
+
+// fontconfig (2.14) loses a few hundred bytes while it parses its configuration files, once per
+// process. LeakSanitizer asks this hook for what to pass over; it is linked into a program exactly
+// when the program asks fontconfig, and is never called in a build without the sanitizer.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }

@@ -6,10 +6,13 @@
 
 #include <unicode/uchar.h>
 
+#include "opentype_bytes.h"
 #include "ui/opentype_face.h"
 
 namespace tolvane::ui {
 namespace {
+
+using opentype::u16_at;
 
 void append_range(std::vector<char32_t>& letters, char32_t first, char32_t last) {
   for (char32_t c = first; c <= last; ++c) letters.push_back(c);
@@ -60,11 +63,6 @@ std::string trimmed(std::string_view text) {
 
 bool contains(const std::vector<std::string>& texts, std::string_view text) {
   return std::find(texts.begin(), texts.end(), text) != texts.end();
-}
-
-std::optional<std::uint16_t> u16_at(std::span<const std::uint8_t> data, std::size_t offset) {
-  if (offset > data.size() || data.size() - offset < 2) return std::nullopt;
-  return static_cast<std::uint16_t>((data[offset] << 8) | data[offset + 1]);
 }
 
 bool any_nonzero(std::span<const std::uint8_t> data) {

@@ -2,28 +2,15 @@
 
 #include <algorithm>
 
+#include "opentype_bytes.h"
 #include "platform/utf16.h"
 
 namespace tolvane::ui {
 namespace {
 
-// Big-endian reads that never go past the span; none when the field does not fit.
-std::optional<std::uint16_t> u16_at(std::span<const std::uint8_t> data, std::size_t offset) {
-  if (offset > data.size() || data.size() - offset < 2) return std::nullopt;
-  return static_cast<std::uint16_t>((data[offset] << 8) | data[offset + 1]);
-}
-
-std::optional<std::uint32_t> u32_at(std::span<const std::uint8_t> data, std::size_t offset) {
-  if (offset > data.size() || data.size() - offset < 4) return std::nullopt;
-  return (std::uint32_t{data[offset]} << 24) | (std::uint32_t{data[offset + 1]} << 16) |
-         (std::uint32_t{data[offset + 2]} << 8) | std::uint32_t{data[offset + 3]};
-}
-
-std::optional<std::span<const std::uint8_t>> slice(std::span<const std::uint8_t> data, std::size_t offset,
-                                                   std::size_t length) {
-  if (offset > data.size() || data.size() - offset < length) return std::nullopt;
-  return data.subspan(offset, length);
-}
+using opentype::slice;
+using opentype::u16_at;
+using opentype::u32_at;
 
 constexpr std::uint32_t tag_value(std::string_view tag) {
   std::uint32_t value = 0;

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <system_error>
 
+#include "opentype_bytes.h"
 #include "platform/system_fonts.h"
 #include "ui/font_coverage.h"
 #include "ui/opentype_face.h"
@@ -15,13 +16,9 @@
 namespace tolvane::ui {
 namespace {
 
-std::int16_t i16_at(std::span<const std::uint8_t> data, std::size_t offset) {
-  return static_cast<std::int16_t>((data[offset] << 8) | data[offset + 1]);
-}
-
-std::uint16_t u16_at(std::span<const std::uint8_t> data, std::size_t offset) {
-  return static_cast<std::uint16_t>((data[offset] << 8) | data[offset + 1]);
-}
+// Fields of tables whose length the caller has checked.
+std::int16_t i16(std::span<const std::uint8_t> data, std::size_t offset) { return *opentype::i16_at(data, offset); }
+std::uint16_t u16(std::span<const std::uint8_t> data, std::size_t offset) { return *opentype::u16_at(data, offset); }
 
 // Tried in this order on every system; paths that do not exist simply fail to read.
 constexpr std::array<const char*, 7> ARABIC_FONT_PATHS = {
@@ -39,31 +36,31 @@ constexpr std::array<const char*, 7> ARABIC_FONT_PATHS = {
 FontVerticalMetrics font_vertical_metrics(std::span<const std::uint8_t> bytes, std::uint32_t face_index) {
   const Result<OpenTypeFace> face = OpenTypeFace::open(bytes, face_index);
   if (!face) return {};
-  const std::uint16_t units_per_em = u16_at(face->head(), 18);
+  const std::uint16_t units_per_em = u16(face->head(), 18);
   if (units_per_em == 0) return {};
 
   const std::span<const std::uint8_t> hhea = face->hhea();
   std::optional<std::span<const std::uint8_t>> os2 = face->table("OS/2");
   if (os2 && os2->size() < 78) os2.reset();
-  const bool use_typo = os2 && (u16_at(*os2, 62) & 0x0080) != 0;
+  const bool use_typo = os2 && (u16(*os2, 62) & 0x0080) != 0;
   float ascender = 0;
   float descender = 0;
   float line_gap = 0;
   if (use_typo) {
-    ascender = i16_at(*os2, 68);
-    descender = i16_at(*os2, 70);
-    line_gap = i16_at(*os2, 72);
+    ascender = i16(*os2, 68);
+    descender = i16(*os2, 70);
+    line_gap = i16(*os2, 72);
   } else {
-    ascender = i16_at(hhea, 4);
-    descender = i16_at(hhea, 6);
-    line_gap = i16_at(hhea, 8);
+    ascender = i16(hhea, 4);
+    descender = i16(hhea, 6);
+    line_gap = i16(hhea, 8);
     if (ascender == 0 && descender == 0 && os2) {
-      ascender = i16_at(*os2, 68);
-      descender = i16_at(*os2, 70);
-      line_gap = i16_at(*os2, 72);
+      ascender = i16(*os2, 68);
+      descender = i16(*os2, 70);
+      line_gap = i16(*os2, 72);
       if (ascender == 0 && descender == 0) {
-        ascender = u16_at(*os2, 74);
-        descender = -static_cast<float>(u16_at(*os2, 76));
+        ascender = u16(*os2, 74);
+        descender = -static_cast<float>(u16(*os2, 76));
       }
     }
   }
