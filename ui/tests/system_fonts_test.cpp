@@ -2,7 +2,9 @@
 
 #include <atomic>
 #include <fstream>
+#include <chrono>
 #include <map>
+#include <thread>
 
 #include "platform/system_fonts.h"
 #include "test_fonts.h"
@@ -213,6 +215,36 @@ TEST(CjkFontCache, LanguageWithoutNeedBuildsNoPath) {
   for (const char* code : {"en", "de", "ar", "en"}) EXPECT_EQ(cache.load(language(code), disk.sources()), nullptr);
   EXPECT_EQ(disk.looks + disk.reads + disk.environment_reads, 0);
   EXPECT_TRUE(log.lines().empty());
+}
+
+TEST(CjkFontCache, ConcurrentCallersShareOneSearch) {
+  FakeDisk disk;
+  disk.files[fonts_folder("C:\\Windows", "msyh.ttc")] = font_file(named("Microsoft YaHei", "Regular"));
+  CjkFontSources sources = disk.sources();
+  std::atomic<int> reads{0};
+  const FontFileReader slow_read = sources.read;
+  sources.read = [&](const path& p) {
+    ++reads;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    return slow_read(p);
+  };
+  testsupport::LogCapture log;
+  CjkFontCache cache;
+  std::vector<SharedRegisteredFont> fonts(4);
+  std::vector<std::thread> threads;
+  for (std::size_t i = 0; i < fonts.size(); ++i) {
+    threads.emplace_back([&, i] { fonts[i] = cache.load(language("zh-CN"), sources); });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(reads.load(), 1);
+  ASSERT_NE(fonts[0], nullptr);
+  for (const SharedRegisteredFont& font : fonts) EXPECT_EQ(font, fonts[0]);
+}
+
+TEST(CjkFontCache, ProcessWideCacheKeepsItsAnswer) {
+  EXPECT_EQ(load_cjk_fonts(language("de"), {}), nullptr);
+  const SharedRegisteredFont first = load_cjk_fonts(language("zh-CN"), {});
+  EXPECT_EQ(load_cjk_fonts(language("zh-CN"), {}), first);
 }
 
 TEST(CjkFontCache, FileSizeLimitAndUnreadableCandidates) {
