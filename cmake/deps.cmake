@@ -10,6 +10,9 @@ if(NOT WIN32)
   pkg_check_modules(DEP_FREETYPE REQUIRED IMPORTED_TARGET freetype2)
   pkg_check_modules(DEP_IMGUI REQUIRED IMPORTED_TARGET imgui)
   find_package(OpenGL REQUIRED)
+  # Linux font discovery: which installed files hold a family.
+  pkg_check_modules(DEP_FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
+  add_library(dep::fontconfig ALIAS PkgConfig::DEP_FONTCONFIG)
 
   add_library(dep::curl ALIAS PkgConfig::DEP_CURL)
   add_library(dep::openssl ALIAS PkgConfig::DEP_SSL)
