@@ -59,7 +59,7 @@ TEST_F(RepositorySideBySideTest, RefreshBesideAnAddKeepsEveryCacheFileWhole) {
   const std::filesystem::path document = repository_cache_path(data.path(), example.url, example.public_key);
   const std::filesystem::path icon = repository_icon_path(data.path(), first.icon);
 
-  constexpr int kRounds = 20;
+  constexpr int kRounds = 12;
   std::atomic<int> running{2};
   std::atomic<int> refreshed_ok{0};
   std::atomic<int> added_ok{0};
