@@ -294,10 +294,10 @@ TEST(AppStateFromVersions, Table) {
     return ReleaseOutlook{Kind::Known, has_build,
                           latest ? parse_semver_strict(*latest) : std::nullopt};
   };
-  const InstalledApp v1_2{parse_semver_strict("1.2.0")};
-  const InstalledApp v1_3_rc{parse_semver_strict("1.3.0-rc.1")};
-  const InstalledApp v1_3_b1{parse_semver_strict("1.3.0+b1")};
-  const InstalledApp v2{parse_semver_strict("2.0.0")};
+  const InstalledApp v1_2{.version = parse_semver_strict("1.2.0")};
+  const InstalledApp v1_3_rc{.version = parse_semver_strict("1.3.0-rc.1")};
+  const InstalledApp v1_3_b1{.version = parse_semver_strict("1.3.0+b1")};
+  const InstalledApp v2{.version = parse_semver_strict("2.0.0")};
   const InstalledApp unknown{};
   const struct {
     const InstalledApp* installed;

@@ -28,10 +28,10 @@ struct InstalledApp {
   std::optional<SemVer> version;  // none when the installed version could not be read
   // The recorded install path, the executable a registry search found, or the app's display name
   // when the system records none.
-  std::string location;
+  std::string location{};
   // The Uninstall subkey name (for Windows Installer products the product code); none for
   // installs made by this launcher.
-  std::optional<std::string> package;
+  std::optional<std::string> package{};
   InstallOrigin origin = InstallOrigin::Launcher;
 
   friend bool operator==(const InstalledApp&, const InstalledApp&) = default;
