@@ -4,7 +4,6 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
-#include <iterator>
 #include <random>
 #include <system_error>
 #include <thread>
@@ -69,15 +68,17 @@ std::optional<std::string> read_file_capped(const fs::path& path, std::uint64_t 
   if (ec || size > cap) return std::nullopt;
   std::ifstream in(path, std::ios::binary);
   if (!in) return std::nullopt;
-  // Read one byte past the cap at most, so that a file that grew since its size was taken is
-  // noticed without reading all of it.
+  // Read to the end, not just the size taken before: a file that grew past the cap since then
+  // is refused too.
   std::string bytes;
-  bytes.resize(static_cast<std::size_t>(cap) + 1);
-  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  bytes.reserve(static_cast<std::size_t>(size));
+  char block[65536];
+  while (in) {
+    in.read(block, sizeof block);
+    bytes.append(block, static_cast<std::size_t>(in.gcount()));
+    if (bytes.size() > cap) return std::nullopt;
+  }
   if (in.bad()) return std::nullopt;
-  const auto got = static_cast<std::uint64_t>(in.gcount());
-  if (got > cap) return std::nullopt;
-  bytes.resize(static_cast<std::size_t>(got));
   return bytes;
 }
 
