@@ -2,8 +2,17 @@
 
 #include <system_error>
 
+#include <algorithm>
+#include <limits>
+
 #include "feed/feed_error.h"
 #include "feed/machine_probe.h"
+#include "feed/pendry_catalog.h"
+#include "native/backend.h"
+#include "native/download_authorization.h"
+#include "native/install_app.h"
+#include "native/ostrel_channel.h"
+#include "native/repository_block.h"
 #include "native/verify_download.h"
 #include "platform/process.h"
 
@@ -37,8 +46,20 @@ bool same_ostrel_asset(const Asset& a, const Asset& b) {
 
 OstrelChannelView system_ostrel_channel_view() {
   OstrelChannelView view;
-  view.slot = [] { return OstrelChannelView::Slot{}; };
-  view.block_reason = [](std::string_view) { return std::optional<std::string>(); };
+  view.slot = [] {
+    OstrelChannelView::Slot slot;
+    const std::optional<feed::OstrelChannel> channel = ostrel_channel_snapshot();
+    if (!channel) return slot;
+    slot.present = true;
+    slot.asset = installer_file_name(*channel);
+    const std::uint64_t now = unix_now();
+    const auto seconds = static_cast<std::int64_t>(std::min<std::uint64_t>(now, std::numeric_limits<std::int64_t>::max()));
+    if (const std::optional<feed::FeedError> failure = ostrel_channel_failure(*channel, seconds)) {
+      slot.stale_reason = feed::bilingual_text(*failure);
+    }
+    return slot;
+  };
+  view.block_reason = [](std::string_view id) { return repository_block_reason(id); };
   view.free_mib = [](const fs::path& folder) { return feed::probe_requirements(folder).disk_free_mb; };
   return view;
 }
@@ -113,18 +134,55 @@ Result<void> uninstall_ostrel(const InstalledApp& installed) {
 
 namespace tolvane::native {
 
-Result<void> install_ostrel(const Release& release, const Asset& installer, const fs::path& check_folder,
+Result<void> install_ostrel(const Release& release, const InstallBuild& build, const fs::path& check_folder,
                             const InstallEnv& env, const OstrelDownload& download, const OstrelChannelView& view,
                             const std::function<Result<void>(const fs::path&)>& run) {
+  const Asset& installer = build.asset;
   if (Result<void> allowed = resolve_ostrel_download(installer, check_folder, view); !allowed) return allowed;
   if (!download) return make_error("Ostrel download not authorized");
-  Result<fs::path> file = download(release.assets, installer, env);
+  Result<fs::path> file = download(release.assets, build, env);
   if (!file) return make_error(file.error());
   if (Result<void> verified = verify_ostrel_installer(installer, *file, view); !verified) return verified;
   // A refresh between the checks empties the slot; the verified file is then refused.
   if (Result<void> allowed = resolve_ostrel_download(installer, check_folder, view); !allowed) return allowed;
   if (env.progress) env.progress(DownloadProgress{ProgressStage::Installing, 0, 0});
-  return run(*file);
+  if (Result<void> ran = run(*file); !ran) return ran;
+  remove_installer_unless_kept(env.context.keep_installers, *file);
+  return {};
+}
+
+fs::path ostrel_check_folder(const std::optional<InstalledApp>& installed, const InstallEnv& env) {
+  if (installed) {
+    const fs::path location = path_of(installed->location);
+    if (location.has_parent_path() && location.parent_path() != location) return location.parent_path();
+  }
+  return install_downloads_dir(env.context);
+}
+
+OstrelInstaller system_ostrel_installer() {
+  OstrelInstaller hooks;
+  hooks.install = [](const ProfileApp&, const Release& release, const InstallBuild& build,
+                     const std::optional<InstalledApp>& installed, const InstallEnv& env) {
+    return install_ostrel(release, build, ostrel_check_folder(installed, env), env, verify_and_download,
+                          system_ostrel_channel_view());
+  };
+  hooks.uninstall = [](const InstalledApp& installed) { return uninstall_ostrel(installed); };
+  return hooks;
+}
+
+OstrelInstallerChecks ostrel_installer_checks() {
+  const auto as_refusal = [](Result<void> result) -> std::optional<std::string> {
+    if (result) return std::nullopt;
+    return result.error();
+  };
+  OstrelInstallerChecks checks;
+  checks.resolve_download = [as_refusal](const Asset& asset, const fs::path& folder) {
+    return as_refusal(resolve_ostrel_download(asset, folder));
+  };
+  checks.verify_installer = [as_refusal](const Asset& asset, const fs::path& file) {
+    return as_refusal(verify_ostrel_installer(asset, file));
+  };
+  return checks;
 }
 
 }  // namespace tolvane::native
