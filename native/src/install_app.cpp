@@ -7,7 +7,6 @@
 #include "native/ascii.h"
 #include "native/download_authorization.h"
 #include "native/http.h"
-#include "native/ostrel_install.h"
 #include "native/sha256sums.h"
 #include "native/version.h"
 #include "platform/log.h"
@@ -128,7 +127,6 @@ DetectionSources InstallSystem::detection() const {
 InstallSystem system_install_system() {
   InstallSystem system;
   system.registry = std::shared_ptr<const platform::Registry>(platform::open_system_registry());
-  system.ostrel = system_ostrel_installer();
   return system;
 }
 

@@ -10,7 +10,6 @@
 #include "feed/pendry_catalog.h"
 #include "native/backend.h"
 #include "native/download_authorization.h"
-#include "native/install_app.h"
 #include "native/ostrel_channel.h"
 #include "native/repository_block.h"
 #include "native/verify_download.h"
@@ -134,40 +133,18 @@ Result<void> uninstall_ostrel(const InstalledApp& installed) {
 
 namespace tolvane::native {
 
-Result<void> install_ostrel(const Release& release, const InstallBuild& build, const fs::path& check_folder,
+Result<void> install_ostrel(const Release& release, const Asset& installer, const fs::path& check_folder,
                             const InstallEnv& env, const OstrelDownload& download, const OstrelChannelView& view,
                             const std::function<Result<void>(const fs::path&)>& run) {
-  const Asset& installer = build.asset;
   if (Result<void> allowed = resolve_ostrel_download(installer, check_folder, view); !allowed) return allowed;
   if (!download) return make_error("Ostrel download not authorized");
-  Result<fs::path> file = download(release.assets, build, env);
+  Result<fs::path> file = download(release.assets, installer, env);
   if (!file) return make_error(file.error());
   if (Result<void> verified = verify_ostrel_installer(installer, *file, view); !verified) return verified;
   // A refresh between the checks empties the slot; the verified file is then refused.
   if (Result<void> allowed = resolve_ostrel_download(installer, check_folder, view); !allowed) return allowed;
   if (env.progress) env.progress(DownloadProgress{ProgressStage::Installing, 0, 0});
-  if (Result<void> ran = run(*file); !ran) return ran;
-  remove_installer_unless_kept(env.context.keep_installers, *file);
-  return {};
-}
-
-fs::path ostrel_check_folder(const std::optional<InstalledApp>& installed, const InstallEnv& env) {
-  if (installed) {
-    const fs::path location = path_of(installed->location);
-    if (location.has_parent_path() && location.parent_path() != location) return location.parent_path();
-  }
-  return install_downloads_dir(env.context);
-}
-
-OstrelInstaller system_ostrel_installer() {
-  OstrelInstaller hooks;
-  hooks.install = [](const ProfileApp&, const Release& release, const InstallBuild& build,
-                     const std::optional<InstalledApp>& installed, const InstallEnv& env) {
-    return install_ostrel(release, build, ostrel_check_folder(installed, env), env, verify_and_download,
-                          system_ostrel_channel_view());
-  };
-  hooks.uninstall = [](const InstalledApp& installed) { return uninstall_ostrel(installed); };
-  return hooks;
+  return run(*file);
 }
 
 OstrelInstallerChecks ostrel_installer_checks() {

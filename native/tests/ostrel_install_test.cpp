@@ -165,10 +165,9 @@ TEST(OstrelInstall, InstallChecksDownloadsChecksAgainAndRuns) {
     if (p.stage == ProgressStage::Installing) steps.push_back("installing");
   };
   std::function<void()> after_download;
-  const OstrelDownload download = [&](const std::vector<Asset>& assets, const InstallBuild& build,
+  const OstrelDownload download = [&](const std::vector<Asset>& assets, const Asset& asset,
                                       const InstallEnv&) -> Result<fs::path> {
     EXPECT_EQ(assets, release.assets);
-    const Asset& asset = build.asset;
     steps.push_back("download " + asset.name);
     if (after_download) after_download();
     return write_file(dir.path(), asset.name, kContent);
@@ -178,14 +177,9 @@ TEST(OstrelInstall, InstallChecksDownloadsChecksAgainAndRuns) {
     return {};
   };
 
-  const auto build = [](Asset a) { return InstallBuild{std::move(a), PackageKind::Msi}; };
+  const auto build = [](Asset a) { return a; };
   ASSERT_TRUE(install_ostrel(release, build(installer()), dir.path(), env, download, channel.view(), run));
   EXPECT_EQ(steps, (std::vector<std::string>{"download ostrel-setup-1.5.0.exe", "installing", "run ostrel-setup-1.5.0.exe"}));
-  EXPECT_FALSE(fs::exists(dir.path() / "ostrel-setup-1.5.0.exe"));  // installers are not kept by default
-  env.context.keep_installers = true;
-  steps.clear();
-  ASSERT_TRUE(install_ostrel(release, build(installer()), dir.path(), env, download, channel.view(), run));
-  EXPECT_TRUE(fs::exists(dir.path() / "ostrel-setup-1.5.0.exe"));
 
   // Not authorised: nothing is downloaded.
   steps.clear();
@@ -200,17 +194,6 @@ TEST(OstrelInstall, InstallChecksDownloadsChecksAgainAndRuns) {
   EXPECT_EQ(install_ostrel(release, build(installer()), dir.path(), env, download, channel.view(), run).error(),
             "Ostrel channel unavailable");
   EXPECT_EQ(steps, (std::vector<std::string>{"download ostrel-setup-1.5.0.exe"}));
-}
-
-TEST(OstrelInstall, SpaceIsCheckedWhereOstrelLivesElseInDownloads) {
-  InstallEnv env;
-  env.context.cache = "/cache";
-  EXPECT_EQ(ostrel_check_folder(std::nullopt, env), fs::path("/cache") / "downloads");
-  InstalledApp installed;
-  installed.location = "Ostrel";  // the display name: no folder known
-  EXPECT_EQ(ostrel_check_folder(installed, env), fs::path("/cache") / "downloads");
-  installed.location = "/apps/Ostrel/ostrel-app.exe";
-  EXPECT_EQ(ostrel_check_folder(installed, env), fs::path("/apps/Ostrel"));
 }
 
 // The checks as the launcher runs them: against the process-wide Ostrel slot.

@@ -12,7 +12,6 @@
 #include <string_view>
 #include <vector>
 
-#include "native/install_build.h"
 #include "native/install_env.h"
 #include "native/installed_app.h"
 #include "native/release.h"
@@ -20,7 +19,6 @@
 
 namespace tolvane::native {
 
-struct OstrelInstaller;
 struct OstrelInstallerChecks;
 
 // Whole MiB the asset needs on disk: its size divided by 1,048,576, rounded up.
@@ -77,24 +75,16 @@ Result<void> run_ostrel_installer(const std::filesystem::path& program);
 // run_ostrel_installer.
 Result<void> uninstall_ostrel(const InstalledApp& installed);
 
-// The verified download of a build of the release into the downloads folder; the file's path.
+// The verified download of an installer of the release into the downloads folder; the file's path.
 using OstrelDownload = std::function<Result<std::filesystem::path>(const std::vector<Asset>& release_assets,
-                                                                   const InstallBuild& build, const InstallEnv& env)>;
+                                                                   const Asset& installer, const InstallEnv& env)>;
 
 // The steps of an Ostrel install after each other, the first error ending it: the download check
 // for `check_folder`, the download, the check of the file, the download check again (the channel
-// may have changed meanwhile), the Installing stage, the installer run; then the installer is
-// removed unless the context keeps installers.
-Result<void> install_ostrel(const Release& release, const InstallBuild& build, const std::filesystem::path& check_folder,
+// may have changed meanwhile), the Installing stage, the installer run.
+Result<void> install_ostrel(const Release& release, const Asset& installer, const std::filesystem::path& check_folder,
                             const InstallEnv& env, const OstrelDownload& download, const OstrelChannelView& view,
                             const std::function<Result<void>(const std::filesystem::path&)>& run = run_ostrel_installer);
-
-// The folder whose volume must hold the installer: the installed Ostrel's folder when it has one,
-// else the downloads folder.
-std::filesystem::path ostrel_check_folder(const std::optional<InstalledApp>& installed, const InstallEnv& env);
-
-// The Ostrel install and uninstall that install_app and uninstall_app hand the Ostrel product to.
-OstrelInstaller system_ostrel_installer();
 
 // The Ostrel checks of the channel gate (check_channel_build, authorize_download).
 OstrelInstallerChecks ostrel_installer_checks();
