@@ -2,8 +2,16 @@
 
 #include <system_error>
 
+#include <algorithm>
+#include <limits>
+
 #include "feed/feed_error.h"
 #include "feed/machine_probe.h"
+#include "feed/pendry_catalog.h"
+#include "native/backend.h"
+#include "native/download_authorization.h"
+#include "native/ostrel_channel.h"
+#include "native/repository_block.h"
 #include "native/verify_download.h"
 #include "platform/process.h"
 
@@ -37,8 +45,20 @@ bool same_ostrel_asset(const Asset& a, const Asset& b) {
 
 OstrelChannelView system_ostrel_channel_view() {
   OstrelChannelView view;
-  view.slot = [] { return OstrelChannelView::Slot{}; };
-  view.block_reason = [](std::string_view) { return std::optional<std::string>(); };
+  view.slot = [] {
+    OstrelChannelView::Slot slot;
+    const std::optional<feed::OstrelChannel> channel = ostrel_channel_snapshot();
+    if (!channel) return slot;
+    slot.present = true;
+    slot.asset = installer_file_name(*channel);
+    const std::uint64_t now = unix_now();
+    const auto seconds = static_cast<std::int64_t>(std::min<std::uint64_t>(now, std::numeric_limits<std::int64_t>::max()));
+    if (const std::optional<feed::FeedError> failure = ostrel_channel_failure(*channel, seconds)) {
+      slot.stale_reason = feed::bilingual_text(*failure);
+    }
+    return slot;
+  };
+  view.block_reason = [](std::string_view id) { return repository_block_reason(id); };
   view.free_mib = [](const fs::path& folder) { return feed::probe_requirements(folder).disk_free_mb; };
   return view;
 }
@@ -125,6 +145,21 @@ Result<void> install_ostrel(const Release& release, const Asset& installer, cons
   if (Result<void> allowed = resolve_ostrel_download(installer, check_folder, view); !allowed) return allowed;
   if (env.progress) env.progress(DownloadProgress{ProgressStage::Installing, 0, 0});
   return run(*file);
+}
+
+OstrelInstallerChecks ostrel_installer_checks() {
+  const auto as_refusal = [](Result<void> result) -> std::optional<std::string> {
+    if (result) return std::nullopt;
+    return result.error();
+  };
+  OstrelInstallerChecks checks;
+  checks.resolve_download = [as_refusal](const Asset& asset, const fs::path& folder) {
+    return as_refusal(resolve_ostrel_download(asset, folder));
+  };
+  checks.verify_installer = [as_refusal](const Asset& asset, const fs::path& file) {
+    return as_refusal(verify_ostrel_installer(asset, file));
+  };
+  return checks;
 }
 
 }  // namespace tolvane::native

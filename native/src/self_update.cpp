@@ -8,8 +8,13 @@
 
 #include "download_detail.h"
 #include "native/backend.h"
+#include "native/backend_services.h"
 #include "native/backend_state.h"
 #include "native/brand_profile.h"
+#include "native/channel_builds.h"
+#include "native/download_authorization.h"
+#include "native/install_app.h"
+#include "native/ostrel_install.h"
 #include "native/child_process.h"
 #include "native/powershell_quote.h"
 #include "native/progress_report.h"
@@ -79,30 +84,15 @@ std::int64_t clock_now() {
              : static_cast<std::int64_t>(now);
 }
 
-// Until the install code's verified download is wired in: the asset straight into "downloads",
-// checked against the digest the package carries.
-Result<fs::path> download_package(const SelfUpdateRequest& request, const UpdatePackage& package) {
-  if (!package.asset.sha256) return make_error("the update has no checksum to verify it against");
-  const fs::path target = downloads_dir(request.dirs) / fs::path(std::u8string(package.asset.name.begin(), package.asset.name.end()));
-  const ProgressCallback& progress = request.progress;
-  Result<void> done = download_file(request.agent, package.asset.url, target, package.asset.size, *package.asset.sha256,
-                                    *request.control, progress ? progress : ProgressCallback([](const DownloadProgress&) {}));
-  if (!done) return make_error(done.error());
-  return target;
-}
-
-// The label of a package kind in messages.
-std::string_view kind_label(PackageKind kind) {
-  static constexpr std::array<std::string_view, 8> kLabels{
-      "Installer (.msi)",      "Portable (.zip)",    "Disk image (.dmg)", "AppImage",
-      "Debian package (.deb)", "RPM package (.rpm)", "Flatpak bundle",    "Tarball (.tar.gz)"};
-  const auto index = static_cast<std::size_t>(kind);
-  return index < kLabels.size() ? kLabels[index] : std::string_view("package");
+// The channel's texts as results: none means the build may go ahead.
+Result<void> as_result(std::optional<std::string> refusal) {
+  if (refusal) return make_error(std::move(*refusal));
+  return {};
 }
 
 }  // namespace
 
-std::optional<SemVer> current_version(const feed::EnvironmentLookup& environment) {
+std::optional<SemVer> current_version_from(const feed::EnvironmentLookup& environment) {
   if (environment) {
     if (std::optional<std::string> pretend = environment(kPretendVersionVariable)) {
       if (std::optional<SemVer> version = parse_version(*pretend)) return version;
@@ -111,7 +101,7 @@ std::optional<SemVer> current_version(const feed::EnvironmentLookup& environment
   return parse_version(kBuiltinLauncherVersion);
 }
 
-std::optional<SemVer> current_version() { return current_version(feed::process_environment); }
+std::optional<SemVer> current_version() { return current_version_from(feed::process_environment); }
 
 fs::path attempt_record_file(const fs::path& data_dir) { return data_dir / std::string(kAttemptRecordName); }
 
@@ -137,14 +127,14 @@ bool attempt_holds_back(std::string_view record, std::string_view tag, std::int6
   return age < static_cast<std::uint64_t>(kSelfUpdateHoldBackSeconds);
 }
 
-bool self_update_recently_attempted(const fs::path& data_dir, const Release& release, std::int64_t now) {
+bool self_update_recently_attempted_at(const fs::path& data_dir, const Release& release, std::int64_t now) {
   const std::optional<std::string> record = read_small_file(attempt_record_file(data_dir));
   if (!record || !is_valid_utf8(*record)) return false;
   return attempt_holds_back(*record, release.tag, now);
 }
 
 bool self_update_recently_attempted(const fs::path& data_dir, const Release& release) {
-  return self_update_recently_attempted(data_dir, release, clock_now());
+  return self_update_recently_attempted_at(data_dir, release, clock_now());
 }
 
 std::string powershell_literal(const fs::path& path) {
@@ -224,7 +214,18 @@ Result<void> schedule_powershell(std::uint32_t launcher_pid, std::string_view sc
 
 SelfUpdateServices system_self_update_services() {
   SelfUpdateServices services;
-  services.download = download_package;
+  services.channel_build = [](std::string_view id, const Release& release) { return resolve_channel_build(id, release); };
+  services.check_channel_build = [](const InstallBuild& build, const fs::path& executable) {
+    return as_result(check_channel_build(build.asset, executable, ostrel_installer_checks()));
+  };
+  services.authorize_download = [](const InstallBuild& build, const fs::path& file) {
+    return as_result(authorize_download(build.asset, file, ostrel_installer_checks()));
+  };
+  services.download = [](const SelfUpdateRequest& request, const InstallBuild& build) {
+    InstallEnv env{request.agent, InstallContext{request.dirs.data, request.dirs.cache, false}, request.control,
+                   request.progress ? request.progress : ProgressCallback([](const DownloadProgress&) {})};
+    return verify_and_download(request.release.assets, build, env);
+  };
   services.now = clock_now;
   services.process_id = platform::current_process_id;
   services.schedule = [](std::uint32_t pid, std::string_view script, const fs::path& executable) {
@@ -241,19 +242,19 @@ Result<void> run_self_update(const SelfUpdateRequest& request, const SelfUpdateS
   const PackageKind needed = update_package_kind(request.installation);
   const fs::path executable = installation_executable_path(request.installation);
 
-  std::optional<UpdatePackage> package;
+  std::optional<InstallBuild> package;
   if (catalog_mode) {
-    if (services.channel_build) package = services.channel_build(launcher_id);
+    if (services.channel_build) package = services.channel_build(launcher_id, request.release);
   } else {
     const std::array<std::string, 1> names{launcher_id};
     const std::array<PackageKind, 1> kinds{needed};
     if (const std::optional<AssetChoice> choice = choose_asset(request.release, names, request.platform, kinds)) {
-      package = UpdatePackage{*choice->asset, choice->kind};
+      package = InstallBuild{*choice->asset, choice->kind};
     }
   }
   if (!package) {
     return make_error(launcher_name + " " + version_label(request.release) + " has no " +
-                      std::string(kind_label(needed)) + " for " + platform_label(request.platform));
+                      std::string(package_kind_label(needed)) + " for " + platform_label(request.platform));
   }
   if (package->kind != needed) return make_error(std::string(kFormatDiffers));
 
@@ -312,15 +313,18 @@ Result<void> run_self_update(const SelfUpdateRequest& request) {
   return run_self_update(request, system_self_update_services());
 }
 
-void self_update_job(SelfUpdateJob job, const SelfUpdateRunner& run) {
+void run_self_update_job(LauncherUpdateJob job, const SelfUpdateRunner& run) {
   Result<void> outcome = make_error(std::string(kNoSecureConnections));
-  if (job.http) {
-    SelfUpdateRequest request{std::move(job.release), job.installation, job.platform, *job.http, job.dirs, job.control,
-                              report_launcher_progress(job.state), {}};
+  if (job.http && job.own_installation) {
+    SelfUpdateRequest request{std::move(job.release), *job.own_installation, job.platform, *job.http, job.dirs,
+                              job.control, report_launcher_progress(job.state), {}};
     request.prepare_restart = [state = job.state, control = job.control] {
       return prepare_launcher_restart(state, control);
     };
     outcome = run ? run(request) : run_self_update(request);
+  } else if (job.http) {
+    outcome = make_error("this copy of " + active_profile().launcher.name +
+                         " can't update itself; download the new version instead");
   }
 
   const std::string launcher_id = active_profile().launcher.id;
@@ -337,6 +341,6 @@ void self_update_job(SelfUpdateJob job, const SelfUpdateRunner& run) {
   job.state->events.push(event::Notice{true, outcome.error(), launcher_id});
 }
 
-void self_update_job(SelfUpdateJob job) { self_update_job(std::move(job), SelfUpdateRunner{}); }
+void self_update_job(LauncherUpdateJob job) { run_self_update_job(std::move(job), SelfUpdateRunner{}); }
 
 }  // namespace tolvane::native

@@ -5,6 +5,10 @@
 #include <filesystem>
 #include <string>
 
+#include "feed/pendry_catalog.h"
+#include "native/backend.h"
+#include "native/download_authorization.h"
+#include "native/ostrel_channel.h"
 #include "platform/known_folders.h"
 #include "test_files.h"
 #include "testsupport/temp_dir.h"
@@ -173,22 +177,61 @@ TEST(OstrelInstall, InstallChecksDownloadsChecksAgainAndRuns) {
     return {};
   };
 
-  ASSERT_TRUE(install_ostrel(release, installer(), dir.path(), env, download, channel.view(), run));
+  const auto build = [](Asset a) { return a; };
+  ASSERT_TRUE(install_ostrel(release, build(installer()), dir.path(), env, download, channel.view(), run));
   EXPECT_EQ(steps, (std::vector<std::string>{"download ostrel-setup-1.5.0.exe", "installing", "run ostrel-setup-1.5.0.exe"}));
 
   // Not authorised: nothing is downloaded.
   steps.clear();
   Asset other = installer();
   other.url += "?old";
-  EXPECT_EQ(install_ostrel(release, other, dir.path(), env, download, channel.view(), run).error(),
+  EXPECT_EQ(install_ostrel(release, build(other), dir.path(), env, download, channel.view(), run).error(),
             "Ostrel download not authorized");
   EXPECT_TRUE(steps.empty());
 
   // A refresh that fails while the file downloads leaves the slot empty: the installer never runs.
   after_download = [&] { channel.slot = {}; };
-  EXPECT_EQ(install_ostrel(release, installer(), dir.path(), env, download, channel.view(), run).error(),
+  EXPECT_EQ(install_ostrel(release, build(installer()), dir.path(), env, download, channel.view(), run).error(),
             "Ostrel channel unavailable");
   EXPECT_EQ(steps, (std::vector<std::string>{"download ostrel-setup-1.5.0.exe"}));
+}
+
+// The checks as the launcher runs them: against the process-wide Ostrel slot.
+class OstrelSlotChecks : public ::testing::Test {
+ protected:
+  void TearDown() override { ostrel_channel().store_for_tests(std::nullopt); }
+
+  static feed::OstrelChannel channel(std::int64_t expires) {
+    feed::OstrelInstaller entry;
+    entry.product = "ostrel";
+    entry.platform = "windows-x64";
+    entry.version = "1.5.0";
+    entry.kind = "exe";
+    entry.url = installer().url;
+    entry.size = installer().size;
+    entry.sha256 = *installer().sha256;
+    for (char& c : entry.sha256) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const auto now = static_cast<std::int64_t>(unix_now());
+    return feed::OstrelChannel{entry, "1.5.0", now - 10, now + expires, feed::IndexTrust::Verified};
+  }
+};
+
+TEST_F(OstrelSlotChecks, FreshExpiredAndEmptySlot) {
+  testsupport::TempDir dir;
+  EXPECT_EQ(resolve_ostrel_download(installer(), dir.path()).error(), "Ostrel channel unavailable");
+
+  // The slot's digest is upper case; its asset carries it in lower case, as the installer does.
+  ostrel_channel().store_for_tests(channel(3600));
+  EXPECT_TRUE(resolve_ostrel_download(installer(), dir.path()));
+  const fs::path file = write_file(dir.path(), "ostrel-setup-1.5.0.exe", kContent);
+  EXPECT_TRUE(verify_ostrel_installer(installer(), file));
+  const OstrelInstallerChecks checks = ostrel_installer_checks();
+  EXPECT_FALSE(checks.resolve_download(installer(), dir.path()));
+  EXPECT_FALSE(checks.verify_installer(installer(), file));
+
+  ostrel_channel().store_for_tests(channel(-1));
+  EXPECT_EQ(resolve_ostrel_download(installer(), dir.path()).error(), kExpired);
+  EXPECT_EQ(checks.verify_installer(installer(), file), std::optional<std::string>(kExpired));
 }
 
 // The platform tests' helper program, which ends with 100 when it gets no arguments.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "local_agent.h"
+#include "native/backend_services.h"
 #include "native/backend_state.h"
 #include "native/brand_profile.h"
 #include "native/version.h"
@@ -43,7 +44,7 @@ TEST(CurrentVersion, PretendVersionWhenItReadsAsOne) {
       if (name != kPretendVersionVariable) return std::nullopt;
       return c.pretend;
     };
-    const std::optional<SemVer> version = current_version(environment);
+    const std::optional<SemVer> version = current_version_from(environment);
     ASSERT_TRUE(version);
     EXPECT_EQ(to_string(*version), c.expected) << c.pretend.value_or("(unset)");
   }
@@ -97,12 +98,12 @@ TEST(AttemptRecord, ReadFromTheDataFolder) {
   testsupport::TempDir data;
   Release release;
   release.tag = "v0.5.0";
-  EXPECT_FALSE(self_update_recently_attempted(data.path(), release, 100));  // no record
+  EXPECT_FALSE(self_update_recently_attempted_at(data.path(), release, 100));  // no record
   write_file(data.path(), "self-update.txt", "v0.5.0\n50\n");
   EXPECT_EQ(attempt_record_file(data.path()), data.path() / "self-update.txt");
-  EXPECT_TRUE(self_update_recently_attempted(data.path(), release, 100));
+  EXPECT_TRUE(self_update_recently_attempted_at(data.path(), release, 100));
   write_file(data.path(), "self-update.txt", "v0.5.0\xff\n50\n");  // not UTF-8
-  EXPECT_FALSE(self_update_recently_attempted(data.path(), release, 100));
+  EXPECT_FALSE(self_update_recently_attempted_at(data.path(), release, 100));
 }
 
 // The paths of a user named O'Brien, as Windows writes them.
@@ -201,19 +202,19 @@ class RunSelfUpdate : public ProfileStateTest {
 
   SelfUpdateServices services() {
     SelfUpdateServices s;
-    s.channel_build = [this](std::string_view id) {
+    s.channel_build = [this](std::string_view id, const Release&) {
       calls.push_back("build " + std::string(id));
       return channel_package;
     };
-    s.check_channel_build = [this](const UpdatePackage&, const fs::path& exe) -> Result<void> {
+    s.check_channel_build = [this](const InstallBuild&, const fs::path& exe) -> Result<void> {
       calls.push_back("check " + exe.filename().string());
       return {};
     };
-    s.authorize_download = [this](const UpdatePackage&, const fs::path& file) -> Result<void> {
+    s.authorize_download = [this](const InstallBuild&, const fs::path& file) -> Result<void> {
       calls.push_back("authorize " + file.filename().string());
       return {};
     };
-    s.download = [this](const SelfUpdateRequest&, const UpdatePackage& p) -> Result<fs::path> {
+    s.download = [this](const SelfUpdateRequest&, const InstallBuild& p) -> Result<fs::path> {
       calls.push_back("download " + p.asset.name);
       if (download_error) return make_error(*download_error);
       return downloads / p.asset.name;
@@ -234,7 +235,7 @@ class RunSelfUpdate : public ProfileStateTest {
   std::shared_ptr<JobControl> control = std::make_shared<JobControl>(kJobRun);
   std::vector<DownloadProgress> progress;
   std::vector<std::string> calls;
-  std::optional<UpdatePackage> channel_package;
+  std::optional<InstallBuild> channel_package;
   std::optional<std::string> download_error;
   Result<void> restart_result;
   std::string scheduled_script;
@@ -272,7 +273,7 @@ TEST_F(RunSelfUpdate, NoPackageOfTheNeededKindDownloadsNothing) {
 }
 
 TEST_F(RunSelfUpdate, CatalogModeChecksTheChannelAroundTheDownload) {
-  channel_package = UpdatePackage{asset("Tolvane-0.5.0.msi"), PackageKind::Msi};
+  channel_package = InstallBuild{asset("Tolvane-0.5.0.msi"), PackageKind::Msi};
   const Result<void> done = run_self_update(request(OwnInstallation::Kind::Msi, {}), services());
   ASSERT_TRUE(done) << done.error();
   EXPECT_EQ(calls, (std::vector<std::string>{"build tolvane", "check tolvane.exe", "download Tolvane-0.5.0.msi",
@@ -281,7 +282,7 @@ TEST_F(RunSelfUpdate, CatalogModeChecksTheChannelAroundTheDownload) {
 }
 
 TEST_F(RunSelfUpdate, CatalogModeRefusesAChannelBuildOfAnotherKind) {
-  channel_package = UpdatePackage{asset("Tolvane-0.5.0.zip"), PackageKind::PortableZip};
+  channel_package = InstallBuild{asset("Tolvane-0.5.0.zip"), PackageKind::PortableZip};
   EXPECT_EQ(run_self_update(request(OwnInstallation::Kind::Msi, {}), services()).error(), kFormatDiffers);
   EXPECT_EQ(calls, (std::vector<std::string>{"build tolvane"}));
 
@@ -342,11 +343,16 @@ TEST_F(RunSelfUpdate, SchedulingFailureIsTheResult) {
 // The worker body with a runner in place of the update.
 class SelfUpdateJobTest : public ProfileStateTest {
  protected:
-  SelfUpdateJob job(bool with_http) {
+  LauncherUpdateJob job(bool with_http) {
     state->jobs.with([&](auto& jobs) { jobs.emplace("tolvane", control); });
-    SelfUpdateJob j{launcher_release({}), dirs_under(dir.path()), std::nullopt,
-                    OwnInstallation{OwnInstallation::Kind::Msi, dir.path() / "tolvane.exe", PackageKind::Deb},
-                    state, control, HostPlatform{}};
+    LauncherUpdateJob j{std::make_shared<const OwnInstallation>(
+                            OwnInstallation{OwnInstallation::Kind::Msi, dir.path() / "tolvane.exe", PackageKind::Deb}),
+                        HostPlatform{},
+                        launcher_release({}),
+                        state,
+                        control,
+                        dirs_under(dir.path()),
+                        std::nullopt};
     if (with_http) j.http = local_agent({});
     return j;
   }
@@ -363,7 +369,7 @@ class SelfUpdateJobTest : public ProfileStateTest {
 
 TEST_F(SelfUpdateJobTest, WithoutHttpsOnlyANotice) {
   bool ran = false;
-  self_update_job(job(false), [&](const SelfUpdateRequest&) -> Result<void> {
+  run_self_update_job(job(false), [&](const SelfUpdateRequest&) -> Result<void> {
     ran = true;
     return {};
   });
@@ -379,7 +385,7 @@ TEST_F(SelfUpdateJobTest, WithoutHttpsOnlyANotice) {
 }
 
 TEST_F(SelfUpdateJobTest, SuccessFinishesAndLeavesRestartingSet) {
-  self_update_job(job(true), [&](const SelfUpdateRequest& r) -> Result<void> {
+  run_self_update_job(job(true), [&](const SelfUpdateRequest& r) -> Result<void> {
     r.progress(DownloadProgress{ProgressStage::Downloading, 0, 10});
     return r.prepare_restart();
   });
@@ -394,7 +400,7 @@ TEST_F(SelfUpdateJobTest, SuccessFinishesAndLeavesRestartingSet) {
 TEST_F(SelfUpdateJobTest, CancelDuringTheRestartWaitClearsRestarting) {
   state->jobs.with([&](auto& jobs) { jobs.emplace("notes", std::make_shared<JobControl>(kJobRun)); });
   state->restarting = true;  // as a failed step after the wait would leave it
-  self_update_job(job(true), [&](const SelfUpdateRequest& r) -> Result<void> {
+  run_self_update_job(job(true), [&](const SelfUpdateRequest& r) -> Result<void> {
     control->store(kJobCancel);
     return r.prepare_restart();
   });

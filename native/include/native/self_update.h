@@ -17,6 +17,7 @@
 #include "native/asset_choice.h"
 #include "native/download.h"
 #include "native/http_agent.h"
+#include "native/install_build.h"
 #include "native/launcher_installation.h"
 #include "native/release.h"
 #include "native/semver.h"
@@ -26,7 +27,7 @@
 
 namespace tolvane::native {
 
-struct BackendState;
+struct LauncherUpdateJob;
 
 inline constexpr std::string_view kBuiltinLauncherVersion = "0.4.1";
 inline constexpr std::string_view kPretendVersionVariable = "BRINDLE_LAUNCHER_PRETEND_VERSION";
@@ -35,7 +36,7 @@ inline constexpr std::int64_t kSelfUpdateHoldBackSeconds = 86400;
 
 // The version the launcher takes as its own: BRINDLE_LAUNCHER_PRETEND_VERSION when it is set and
 // reads as a version, else the built-in one. Never none; optional for the callers' hooks.
-std::optional<SemVer> current_version(const feed::EnvironmentLookup& environment);
+std::optional<SemVer> current_version_from(const feed::EnvironmentLookup& environment);
 std::optional<SemVer> current_version();
 
 // data/"self-update.txt": the tag last handed to the installer and the Unix time of the attempt.
@@ -52,7 +53,7 @@ bool attempt_holds_back(std::string_view record, std::string_view tag, std::int6
 // The same for the record in `data_dir` at the system clock; false when the file is missing,
 // unreadable or not UTF-8.
 bool self_update_recently_attempted(const std::filesystem::path& data_dir, const Release& release);
-bool self_update_recently_attempted(const std::filesystem::path& data_dir, const Release& release, std::int64_t now);
+bool self_update_recently_attempted_at(const std::filesystem::path& data_dir, const Release& release, std::int64_t now);
 
 // A PowerShell single-quoted literal of the path's text, every single quote doubled.
 std::string powershell_literal(const std::filesystem::path& path);
@@ -80,14 +81,6 @@ platform::Command powershell_command(std::uint32_t launcher_pid, std::string_vie
 Result<void> schedule_powershell(std::uint32_t launcher_pid, std::string_view script,
                                  const std::filesystem::path& executable);
 
-// The package an update installs: the asset and the kind it was chosen as.
-struct UpdatePackage {
-  Asset asset;
-  PackageKind kind = PackageKind::Msi;
-
-  friend bool operator==(const UpdatePackage&, const UpdatePackage&) = default;
-};
-
 // One launcher update, with the job's callbacks.
 struct SelfUpdateRequest {
   Release release;
@@ -102,14 +95,14 @@ struct SelfUpdateRequest {
 
 // What the update asks of the signed channel, the verified download, the clock and the system.
 struct SelfUpdateServices {
-  // Catalog mode: the launcher's build in the signed channel, or none.
-  std::function<std::optional<UpdatePackage>(std::string_view launcher_id)> channel_build;
+  // Catalog mode: the launcher's build of the release in the signed channel, or none.
+  std::function<std::optional<InstallBuild>(std::string_view launcher_id, const Release& release)> channel_build;
   // Catalog mode: the channel's checks of the build for the installation's executable.
-  std::function<Result<void>(const UpdatePackage&, const std::filesystem::path& executable)> check_channel_build;
+  std::function<Result<void>(const InstallBuild&, const std::filesystem::path& executable)> check_channel_build;
   // Catalog mode: the downloaded file against its authorised entry.
-  std::function<Result<void>(const UpdatePackage&, const std::filesystem::path& file)> authorize_download;
+  std::function<Result<void>(const InstallBuild&, const std::filesystem::path& file)> authorize_download;
   // Downloads and verifies the package; the path of the verified file.
-  std::function<Result<std::filesystem::path>(const SelfUpdateRequest&, const UpdatePackage&)> download;
+  std::function<Result<std::filesystem::path>(const SelfUpdateRequest&, const InstallBuild&)> download;
   std::function<std::int64_t()> now;
   std::function<std::uint32_t()> process_id;
   std::function<Result<void>(std::uint32_t pid, std::string_view script, const std::filesystem::path& executable)>
@@ -125,22 +118,14 @@ SelfUpdateServices system_self_update_services();
 Result<void> run_self_update(const SelfUpdateRequest& request, const SelfUpdateServices& services);
 Result<void> run_self_update(const SelfUpdateRequest& request);
 
-// What the UpdateLauncher request hands its worker.
-struct SelfUpdateJob {
-  Release release;  // the newest launcher release the backend recorded
-  UserDirs dirs;
-  std::optional<HttpAgent> http;  // none when HTTPS is unavailable
-  OwnInstallation installation;
-  std::shared_ptr<BackendState> state;
-  std::shared_ptr<JobControl> control;  // registered under the launcher's id
-  HostPlatform platform;
-};
-
 using SelfUpdateRunner = std::function<Result<void>(const SelfUpdateRequest&)>;
 
-// The worker body: runs the update, removes the launcher's `jobs` entry, then pushes
-// LauncherUpdateFinished, or clears `restarting` and pushes the failure as an error Notice.
-void self_update_job(SelfUpdateJob job);
-void self_update_job(SelfUpdateJob job, const SelfUpdateRunner& run);
+// The worker body of the UpdateLauncher request: runs the update, removes the launcher's `jobs`
+// entry, then pushes LauncherUpdateFinished, or clears `restarting` and pushes the failure as an
+// error Notice. Without an agent it fails with "secure connections aren't available on this
+// system" and runs nothing.
+void self_update_job(LauncherUpdateJob job);
+// The same with `run` in place of run_self_update.
+void run_self_update_job(LauncherUpdateJob job, const SelfUpdateRunner& run);
 
 }  // namespace tolvane::native
