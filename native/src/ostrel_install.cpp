@@ -147,19 +147,4 @@ Result<void> install_ostrel(const Release& release, const Asset& installer, cons
   return run(*file);
 }
 
-OstrelInstallerChecks ostrel_installer_checks() {
-  const auto as_refusal = [](Result<void> result) -> std::optional<std::string> {
-    if (result) return std::nullopt;
-    return result.error();
-  };
-  OstrelInstallerChecks checks;
-  checks.resolve_download = [as_refusal](const Asset& asset, const fs::path& folder) {
-    return as_refusal(resolve_ostrel_download(asset, folder));
-  };
-  checks.verify_installer = [as_refusal](const Asset& asset, const fs::path& file) {
-    return as_refusal(verify_ostrel_installer(asset, file));
-  };
-  return checks;
-}
-
 }  // namespace tolvane::native

@@ -216,10 +216,10 @@ SelfUpdateServices system_self_update_services() {
   SelfUpdateServices services;
   services.channel_build = [](std::string_view id, const Release& release) { return resolve_channel_build(id, release); };
   services.check_channel_build = [](const InstallBuild& build, const fs::path& executable) {
-    return as_result(check_channel_build(build.asset, executable, ostrel_installer_checks()));
+    return as_result(check_channel_build(build.asset, executable));
   };
   services.authorize_download = [](const InstallBuild& build, const fs::path& file) {
-    return as_result(authorize_download(build.asset, file, ostrel_installer_checks()));
+    return as_result(authorize_download(build.asset, file));
   };
   services.download = [](const SelfUpdateRequest& request, const InstallBuild& build) {
     InstallEnv env{request.agent, InstallContext{request.dirs.data, request.dirs.cache, false}, request.control,

@@ -225,7 +225,7 @@ TEST_F(OstrelSlotChecks, FreshExpiredAndEmptySlot) {
   EXPECT_TRUE(resolve_ostrel_download(installer(), dir.path()));
   const fs::path file = write_file(dir.path(), "ostrel-setup-1.5.0.exe", kContent);
   EXPECT_TRUE(verify_ostrel_installer(installer(), file));
-  const OstrelInstallerChecks checks = ostrel_installer_checks();
+  const OstrelInstallerChecks checks = system_ostrel_checks();
   EXPECT_FALSE(checks.resolve_download(installer(), dir.path()));
   EXPECT_FALSE(checks.verify_installer(installer(), file));
 

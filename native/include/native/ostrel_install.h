@@ -19,7 +19,6 @@
 
 namespace tolvane::native {
 
-struct OstrelInstallerChecks;
 
 // Whole MiB the asset needs on disk: its size divided by 1,048,576, rounded up.
 std::uint64_t ostrel_needed_mib(const Asset& asset);
@@ -85,8 +84,5 @@ using OstrelDownload = std::function<Result<std::filesystem::path>(const std::ve
 Result<void> install_ostrel(const Release& release, const Asset& installer, const std::filesystem::path& check_folder,
                             const InstallEnv& env, const OstrelDownload& download, const OstrelChannelView& view,
                             const std::function<Result<void>(const std::filesystem::path&)>& run = run_ostrel_installer);
-
-// The Ostrel checks of the channel gate (check_channel_build, authorize_download).
-OstrelInstallerChecks ostrel_installer_checks();
 
 }  // namespace tolvane::native
