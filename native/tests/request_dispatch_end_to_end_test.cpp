@@ -44,7 +44,10 @@ std::vector<std::string> phase_names(const std::vector<BackendEvent>& events) {
   for (const BackendEvent& event : events) {
     std::string name = event_names({event}).front();
     if (const auto* progress = std::get_if<event::Progress>(&event)) {
-      name += "/" + std::to_string(static_cast<int>(progress->progress.stage));
+      static const char* const stages[] = {"Downloading", "Reconnecting", "Verifying", "WaitingForOtherApp", "Installing",
+                                           "Removing"};
+      name += "/";
+      name += stages[static_cast<int>(progress->progress.stage)];
     }
     if (names.empty() || names.back() != name || !std::holds_alternative<event::Progress>(event)) names.push_back(name);
   }
@@ -277,15 +280,16 @@ TEST_F(EngineEndToEnd, RefreshInstallPauseResumeAndUninstall) {
   const auto& gone = std::get<event::InstalledChanged>(removed[removed.size() - 2]);
   EXPECT_FALSE(gone.installed.has_value());
 
-  // The three phases in order, as the window saw them.
+  // The three jobs as the window saw them (each run of progress reports of one stage shown once).
   const std::vector<std::string> tail = {"PartialDownload:quill", "DownloadReady:quill", "InstalledChanged:quill",
                                          "Notice:quill"};
-  const auto ends_with_tail = [&](const std::vector<std::string>& names) {
-    return names.size() >= tail.size() && std::equal(tail.begin(), tail.end(), names.end() - tail.size());
+  const auto stages = [&](std::vector<std::string> names) {
+    names.insert(names.end(), tail.begin(), tail.end());
+    return names;
   };
-  EXPECT_TRUE(ends_with_tail(phase_names(events))) << ::testing::PrintToString(phase_names(events));
-  EXPECT_TRUE(ends_with_tail(phase_names(resumed))) << ::testing::PrintToString(phase_names(resumed));
-  EXPECT_TRUE(ends_with_tail(phase_names(removed))) << ::testing::PrintToString(phase_names(removed));
+  EXPECT_EQ(phase_names(events), stages({"Progress:quill/Downloading"}));
+  EXPECT_EQ(phase_names(resumed), stages({"Progress:quill/Downloading", "Progress:quill/Verifying", "Progress:quill/Installing"}));
+  EXPECT_EQ(phase_names(removed), stages({"Progress:quill/Removing"}));
 
   // Nothing is left running, and nothing more arrives.
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
