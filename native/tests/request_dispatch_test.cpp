@@ -53,8 +53,9 @@ class RequestDispatch : public ProfileStateTest {
       parts.own_installation = std::make_shared<const OwnInstallation>();
     }
     parts.install_job = [this](InstallJob job) {
+      // The job's own share of the state: the test may end as soon as the call is recorded.
+      job.state->jobs.with([&](auto& jobs) { jobs.erase(job.app.id); });
       calls.add("install " + job.app.id + (job.uninstall ? " uninstall" : ""));
-      state->jobs.with([&](auto& jobs) { jobs.erase(job.app.id); });
     };
     parts.services = services;
     return Backend(std::move(parts));
