@@ -6,20 +6,11 @@
 #include <string>
 #include <string_view>
 
-#include "native/text.h"
-#include "platform/utf16.h"
+#include "native/path_text.h"
 
 namespace tolvane::native {
 
-inline std::string install_path_text(const std::filesystem::path& path) {
-  using Unit = std::filesystem::path::value_type;
-  if constexpr (sizeof(Unit) == 1) {
-    return to_valid_utf8(path.native());
-  } else {
-    const auto& units = path.native();
-    return platform::utf16_to_utf8(std::u16string_view(reinterpret_cast<const char16_t*>(units.data()), units.size()));
-  }
-}
+inline std::string install_path_text(const std::filesystem::path& path) { return path_text(path); }
 
 // The path of a UTF-8 text (the registry's and the settings' texts are UTF-8).
 inline std::filesystem::path install_path_from_utf8(std::string_view text) {
