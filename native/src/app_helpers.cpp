@@ -6,6 +6,7 @@
 
 #include "native/ascii.h"
 #include "native/child_process.h"
+#include "native/install_process.h"
 #include "native/path_text.h"
 #include "native/profile_lookup.h"
 #include "native/text.h"
@@ -61,20 +62,13 @@ bool on_path(std::string_view name, const EnvironmentLookup& environment) {
   }
 }
 
-bool inside_flatpak_now() {
-  if (process_environment("FLATPAK_ID")) return true;
-  std::error_code ec;
-  const fs::file_type type = fs::status("/.flatpak-info", ec).type();
-  return type != fs::file_type::not_found && type != fs::file_type::none;
-}
-
 }  // namespace
 
 Result<void> launch_app(const ProfileApp& app, const InstalledApp& installation, const LaunchSeams& seams) {
   const auto start = [&](platform::Command command) {
     return seams.start ? seams.start(std::move(command)) : native::spawn_detached(std::move(command));
   };
-  const auto sandboxed = [&] { return seams.inside_flatpak ? seams.inside_flatpak() : inside_flatpak_now(); };
+  const auto sandboxed = [&] { return seams.inside_flatpak ? seams.inside_flatpak() : inside_flatpak(); };
 
   Result<void> started;
   if (is_catalog_ostrel(app.id)) {

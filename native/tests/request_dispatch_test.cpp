@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "native/backend.h"
+#include "native/launcher_installation.h"
 #include "native/path_text.h"
 #include "native/profile_lookup.h"
 #include "profile_state_fixture.h"
@@ -49,13 +50,12 @@ class RequestDispatch : public ProfileStateTest {
     parts.state = state;
     parts.platform = HostPlatform{HostOs::Windows, HostArch::X64};
     if (own_installation) {
-      // Never looked into by the backend; only its presence counts.
-      parts.own_installation =
-          std::shared_ptr<const OwnInstallation>(reinterpret_cast<const OwnInstallation*>(&calls), [](const OwnInstallation*) {});
+      parts.own_installation = std::make_shared<const OwnInstallation>();
     }
     parts.install_job = [this](InstallJob job) {
+      // The job's own share of the state: the test may end as soon as the call is recorded.
+      job.state->jobs.with([&](auto& jobs) { jobs.erase(job.app.id); });
       calls.add("install " + job.app.id + (job.uninstall ? " uninstall" : ""));
-      state->jobs.with([&](auto& jobs) { jobs.erase(job.app.id); });
     };
     parts.services = services;
     return Backend(std::move(parts));

@@ -1,0 +1,308 @@
+// The whole engine without a window, assembled as start-up assembles it: data and cache folders in
+// a temporary home, the HTTP agent trusting the test certificate, the core repository and a user
+// repository with its signed channel served from a loopback HTTPS server with keys made at run
+// time, and a stand-in msiexec. The window's part is played by submit and take_events.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "../../platform/tests/test_helpers.h"
+#include "channel_test_fixture.h"
+#include "native/backend_startup.h"
+#include "native/install_app.h"
+#include "native/kes_channel.h"
+#include "native/path_text.h"
+#include "native/repository_block.h"
+#include "native/repository_state.h"
+#include "platform/known_folders.h"
+#include "platform/registry.h"
+#include "repository_fixture.h"
+#include "request_dispatch_fixture.h"
+#include "test_files.h"
+
+namespace tolvane::native {
+namespace {
+
+namespace fs = std::filesystem;
+namespace ts = testsupport;
+using feed::testing::KeyType;
+using feed::testing::TestKey;
+
+constexpr std::string_view kUninstall = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
+constexpr std::string_view kProductCode = "{6F1A2B3C-4D5E-4F60-8172-93A4B5C6D7E8}";
+constexpr std::size_t kInstallerSize = 3 * 1024 * 1024;
+
+// The events of one phase by name, with each run of Progress events of one stage shown once.
+std::vector<std::string> phase_names(const std::vector<BackendEvent>& events) {
+  std::vector<std::string> names;
+  for (const BackendEvent& event : events) {
+    std::string name = event_names({event}).front();
+    if (const auto* progress = std::get_if<event::Progress>(&event)) {
+      static const char* const stages[] = {"Downloading", "Reconnecting", "Verifying", "WaitingForOtherApp", "Installing",
+                                           "Removing"};
+      name += "/";
+      name += stages[static_cast<int>(progress->progress.stage)];
+    }
+    if (names.empty() || names.back() != name || !std::holds_alternative<event::Progress>(event)) names.push_back(name);
+  }
+  return names;
+}
+
+const event::Notice* last_notice(const std::vector<BackendEvent>& events) {
+  for (auto it = events.rbegin(); it != events.rend(); ++it) {
+    if (const auto* notice = std::get_if<event::Notice>(&*it)) return notice;
+  }
+  return nullptr;
+}
+
+class EngineEndToEnd : public ProfileStateTest {
+ protected:
+  void SetUp() override {
+    ProfileStateTest::SetUp();
+    const std::int64_t now = static_cast<std::int64_t>(unix_now());
+
+    // The user repository's product, its icon and its signed channel with one Windows build.
+    const std::string icon = repository_testing::png_bytes("quill");
+    docs.put("/icons/quill.png", icon);
+    RepositoryProduct quill = repository_product("quill");
+    quill.icon = {docs.url("/icons/quill.png"), feed::sha256_hex(icon), icon.size()};
+    quill.source.value = ProductSource::KesmarkChannel{docs.url("/channel/beta/index.json")};
+    quill.repo_id = "example";
+    testing::Build build = testing::quill_build();
+    build.files.front().bytes = installer;
+    testing::publish_channel(docs, key, {build}, now - 3'600, now + 86'400);
+    installer_path = "/" + build.files.front().url;
+    // Sent slowly, so that a pause lands in the middle; resumable through Range.
+    docs.server().on("GET", installer_path, [this](const ts::Request& request) {
+      return ts::sent_slowly(ts::file_answer(request, installer), 64 * 1024, std::chrono::milliseconds(15));
+    });
+
+    const auto publish = [&](const std::string& path, const std::string& id, std::vector<RepositoryProduct> products,
+                             bool sign) {
+      const std::string body = repository_testing::document_json({id, "Repository " + id, now - 60, now + 86'400, products});
+      docs.put(path, body);
+      if (sign) docs.put(path + ".sig", key.signature_file(body));
+    };
+    publish("/repo/example.json", "example", {quill}, true);
+    // The core repository is pinned to the maker's key, which no test holds: it is served unsigned,
+    // from the address TOLVANE_REPOSITORY names while unsigned documents are allowed.
+    publish("/repo/kesmark.json", "kesmark", {}, false);
+
+    // The stand-in msiexec under a made-up SystemRoot.
+    const Result<fs::path> self = platform::executable_path();
+    ASSERT_TRUE(self) << self.error();
+    const bool windows = self->extension() == ".exe";
+    fs::create_directories(system32());
+    fs::copy_file(self->parent_path() / (windows ? "installer_stand_in.exe" : "installer_stand_in"), system32() / "msiexec.exe");
+    fs::permissions(system32() / "msiexec.exe", fs::perms::owner_all);
+  }
+
+  void start() {
+    InstallSystem system = program_install_system(channel);
+    system.registry = registry;
+    const std::string root = path_text(home / "Windows");
+    system.msi.environment = [root](const char* name) {
+      return std::string(name) == "SystemRoot" ? std::optional<std::string>(root) : std::nullopt;
+    };
+    BackendStartup startup;
+    const fs::path bin = home / "bin";
+    const fs::path local = home / "local";
+    startup.folders.executable = [bin] { return Result<fs::path>(bin / "tolvane.exe"); };
+    startup.folders.local_app_data = [local] { return Result<fs::path>(local); };
+    startup.agent.environment = [](const char*) { return std::optional<std::string>(); };
+    startup.agent.trusted_ca_file = docs.ca_file();
+    startup.channel = &channel;
+    startup.install_system = std::make_shared<const InstallSystem>(std::move(system));
+    backend = start_backend(std::move(startup));
+  }
+
+  // Takes events until `done` holds for them (or a minute passes).
+  std::vector<BackendEvent> phase(const std::function<bool(const std::vector<BackendEvent>&)>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    std::vector<BackendEvent> events;
+    while (std::chrono::steady_clock::now() < deadline) {
+      for (BackendEvent& event : backend->take_events()) events.push_back(std::move(event));
+      if (done(events)) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return events;
+  }
+  static bool ended_with_notice(const std::vector<BackendEvent>& events) {
+    return !events.empty() && std::holds_alternative<event::Notice>(events.back());
+  }
+  bool quiet() {
+    return state().jobs.copy().empty() && !state().refresh_running && !state().scan_running;
+  }
+  BackendState& state() { return *backend->state(); }
+  fs::path system32() const { return home / "Windows" / "System32"; }
+  std::vector<std::string> msiexec_calls() const {
+    std::vector<std::string> lines;
+    std::ifstream log(system32() / "calls.log");
+    for (std::string line; std::getline(log, line);) lines.push_back(line);
+    return lines;
+  }
+
+  ts::TempDir home;
+  testing::DocumentServer docs;
+  TestKey key = TestKey::generate(KeyType::Ed25519);
+  std::string installer = std::string(kInstallerSize, 'q');
+  std::string installer_path;
+  platform::test::ScopedEnv allow_unsigned{"TOLVANE_ALLOW_UNSIGNED", "1"};
+  platform::test::ScopedEnv core_address{"TOLVANE_REPOSITORY", docs.url("/repo/kesmark.json")};
+  std::shared_ptr<platform::RegistryFixture> registry = std::make_shared<platform::RegistryFixture>();
+  KesChannel channel{[] {
+    ChannelSources sources;
+    // The program's sources: the stored repository refresh, the repositories' keys and blocks.
+    sources.products = [] {
+      std::optional<RepositoryRefresh> last = last_repository_refresh();
+      return last ? last->products : builtin_catalog();
+    };
+    sources.repository_key = [](std::string_view id) { return repository_key(id); };
+    sources.block_reason = [](std::string_view id) { return repository_block_reason(id); };
+    sources.probe_machine = [] { return testing::windows_machine(); };
+    sources.probe_requirements = [](const fs::path&) { return testing::windows_machine(); };
+    return sources;
+  }()};
+  std::unique_ptr<Backend> backend;
+};
+
+TEST_F(EngineEndToEnd, RefreshInstallPauseResumeAndUninstall) {
+  start();
+  const fs::path data = home / "local" / "Tolvane";
+  const fs::path downloads = data / "downloads";
+  ASSERT_EQ(backend->dirs().data, data);
+  ASSERT_EQ(backend->dirs().cache, data);
+
+  // Start-up: the seeding sends nothing in catalog mode; the scan reports the machine, then every
+  // built-in app's installation and downloads.
+  std::vector<BackendEvent> events = phase([&](const auto&) { return !state().scan_running; });
+  std::vector<std::string> expected{"MachineProfile"};
+  for (const ProfileApp& app : builtin_profile().apps) expected.push_back("InstalledChanged:" + app.id);
+  for (const ProfileApp& app : builtin_profile().apps) {
+    expected.push_back("PartialDownload:" + app.id);
+    expected.push_back("DownloadReady:" + app.id);
+  }
+  EXPECT_EQ(event_names(events), expected);
+
+  // The window's repository list: the core one and the user's, then a refresh.
+  feed::RepositoryConfig example;
+  example.id = "example";
+  example.name = {"Example", "مثال"};
+  example.url = docs.url("/repo/example.json");
+  example.public_key = key.public_key_text();
+  backend->submit(request::SetRepositories{{feed::default_repository(), example}});
+  backend->submit(request::Refresh{true});
+  events = phase([](const auto& all) { return has_event<event::RefreshFinished>(all); });
+  EXPECT_EQ(event_names(events),
+            (std::vector<std::string>{"RefreshStarted", "RepositoriesRefreshed", "InstalledChanged:quill", "ChannelBuilds:quill",
+                                      "AppCheck:quill", "ChannelBuilds:tolvane", "RefreshFinished"}));
+  ASSERT_EQ(events.size(), 7u);
+  const auto& refreshed = *std::get<event::RepositoriesRefreshed>(events[1]).refresh;
+  ASSERT_EQ(refreshed.repositories.size(), 2u);
+  EXPECT_EQ(refreshed.repositories[1].status, feed::RepositoryStatus::Ok);
+  const auto& check = std::get<event::AppCheck>(events[4]);
+  ASSERT_TRUE(std::holds_alternative<CheckFound>(check.outcome)) << std::get<CheckNotAvailable>(check.outcome).reason;
+  EXPECT_FALSE(std::get<event::ChannelBuilds>(events[3]).blocked);
+  EXPECT_EQ(active_profile().apps.size(), 1u);
+  EXPECT_TRUE(fs::exists(data / "repositories"));
+
+  // Install, paused in the middle of the download.
+  test_files::write_file(system32(), "hold", "");
+  backend->submit(request::Install{"quill"});
+  events = phase([](const auto& all) {
+    for (const BackendEvent& e : all) {
+      const auto* p = std::get_if<event::Progress>(&e);
+      if (p && p->progress.stage == ProgressStage::Downloading && p->progress.done > 0) return true;
+    }
+    return false;
+  });
+  backend->submit(request::Pause{"quill"});
+  for (BackendEvent& e : phase(ended_with_notice)) events.push_back(std::move(e));
+  ASSERT_NE(last_notice(events), nullptr);
+  EXPECT_EQ(last_notice(events)->message, "paused");
+  EXPECT_TRUE(last_notice(events)->is_error);
+  const fs::path partial = downloads / ("Quill-1.4.2-x64.msi." + std::to_string(kInstallerSize) + ".part");
+  ASSERT_TRUE(fs::exists(partial));
+  const std::uintmax_t kept = fs::file_size(partial);
+  EXPECT_GT(kept, 0u);
+  EXPECT_LT(kept, kInstallerSize);
+  EXPECT_TRUE(msiexec_calls().empty());
+
+  // Install again: the download resumes where it stopped, and the installer runs; while it runs
+  // the package registers itself, as a real one would.
+  docs.server().clear_requests();
+  backend->submit(request::Install{"quill"});
+  std::vector<BackendEvent> resumed = phase([&](const auto&) { return fs::exists(system32() / "running"); });
+  ASSERT_TRUE(fs::exists(system32() / "running")) << "msiexec never started";
+  const std::string key_path = std::string(kUninstall) + "\\" + std::string(kProductCode);
+  registry->set(platform::Hive::LocalMachine, key_path, "DisplayName", platform::RegistryValue::text(active_profile().apps[0].name),
+                platform::RegistryView::Bits64);
+  registry->set(platform::Hive::LocalMachine, key_path, "Publisher", platform::RegistryValue::text("Kesmark"),
+                platform::RegistryView::Bits64);
+  registry->set(platform::Hive::LocalMachine, key_path, "DisplayVersion", platform::RegistryValue::text("1.4.2"),
+                platform::RegistryView::Bits64);
+  fs::remove(system32() / "hold");
+  for (BackendEvent& e : phase(ended_with_notice)) resumed.push_back(std::move(e));
+  ASSERT_NE(last_notice(resumed), nullptr);
+  EXPECT_FALSE(last_notice(resumed)->is_error) << last_notice(resumed)->message;
+  bool ranged = false;
+  for (const ts::Request& request : docs.server().requests()) {
+    if (request.path == installer_path && request.header("Range") == "bytes=" + std::to_string(kept) + "-") ranged = true;
+  }
+  EXPECT_TRUE(ranged) << "the second download did not resume";
+  ASSERT_EQ(msiexec_calls().size(), 1u);
+  EXPECT_TRUE(msiexec_calls()[0].starts_with("/i\t")) << msiexec_calls()[0];
+  EXPECT_FALSE(fs::exists(partial));
+  // A Windows Installer package is found through its registration, not through installed.json.
+  EXPECT_EQ(test_files::read_file_if_present(data / "installed.json").find("\"quill\""), std::string::npos);
+  const auto& installed_event = std::get<event::InstalledChanged>(resumed[resumed.size() - 2]);
+  ASSERT_TRUE(installed_event.installed.has_value());
+  EXPECT_EQ(installed_event.installed->origin, InstallOrigin::WindowsInstaller);
+
+  // Uninstall through the Windows Installer; the package is gone from the registry afterwards.
+  test_files::write_file(system32(), "hold", "");
+  backend->submit(request::Uninstall{"quill"});
+  std::vector<BackendEvent> removed = phase([&](const auto&) { return msiexec_calls().size() == 2; });
+  registry->set(platform::Hive::LocalMachine, key_path, "DisplayName", platform::RegistryValue::text("removed"),
+                platform::RegistryView::Bits64);
+  fs::remove(system32() / "hold");
+  for (BackendEvent& e : phase(ended_with_notice)) removed.push_back(std::move(e));
+  ASSERT_NE(last_notice(removed), nullptr);
+  EXPECT_FALSE(last_notice(removed)->is_error) << last_notice(removed)->message;
+  ASSERT_EQ(msiexec_calls().size(), 2u);
+  EXPECT_EQ(msiexec_calls()[1], "/x\t" + std::string(kProductCode) + "\t/passive\t/norestart");
+  const auto& gone = std::get<event::InstalledChanged>(removed[removed.size() - 2]);
+  EXPECT_FALSE(gone.installed.has_value());
+
+  // The three jobs as the window saw them (each run of progress reports of one stage shown once).
+  const std::vector<std::string> tail = {"PartialDownload:quill", "DownloadReady:quill", "InstalledChanged:quill",
+                                         "Notice:quill"};
+  const auto stages = [&](std::vector<std::string> names) {
+    names.insert(names.end(), tail.begin(), tail.end());
+    return names;
+  };
+  EXPECT_EQ(phase_names(events), stages({"Progress:quill/Downloading"}));
+  EXPECT_EQ(phase_names(resumed), stages({"Progress:quill/Downloading", "Progress:quill/Verifying", "Progress:quill/Installing"}));
+  EXPECT_EQ(phase_names(removed), stages({"Progress:quill/Removing"}));
+
+  // Nothing is left running, and nothing more arrives.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!quiet() && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_TRUE(quiet());
+  EXPECT_FALSE(fs::exists(system32() / "running"));
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_TRUE(backend->take_events().empty());
+  EXPECT_FALSE(fs::exists(downloads / "Quill-1.4.2-x64.msi"));  // installers are not kept by default
+
+  // The repository list goes back to the built-in one for the tests that follow.
+  backend->submit(request::SetRepositories{{feed::default_repository()}});
+}
+
+}  // namespace
+}  // namespace tolvane::native
