@@ -132,11 +132,7 @@ BackendServices program_backend_services(KesChannel& channel, std::shared_ptr<co
   };
   s.open_path = [](std::string_view path) { return native::open_path(path); };
   s.launch.inside_flatpak = [] { return native::inside_flatpak(); };
-  s.self_update_job = [](LauncherUpdateJob job) {
-    native::self_update_job(SelfUpdateJob{std::move(job.release), std::move(job.dirs), std::move(job.http),
-                                          *job.own_installation, std::move(job.state), std::move(job.control),
-                                          job.platform});
-  };
+  s.self_update_job = [](LauncherUpdateJob job) { native::self_update_job(std::move(job)); };
   s.current_version = [] { return native::current_version(); };
   s.self_update_recently_attempted = [](const std::filesystem::path& data, const Release& release) {
     return native::self_update_recently_attempted(data, release);
