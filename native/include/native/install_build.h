@@ -14,12 +14,20 @@
 #include "native/asset_choice.h"
 #include "native/backend_state.h"
 #include "native/brand_profile.h"
-#include "native/channel_builds.h"
 #include "native/installed_app.h"
 #include "native/release.h"
 #include "native/store.h"
 
 namespace tolvane::native {
+
+// The installer file chosen for an app and its package kind; the signed channel and the release
+// assets both produce it.
+struct InstallBuild {
+  Asset asset;  // size 0 when the source does not give it
+  PackageKind kind = PackageKind::Msi;
+
+  friend bool operator==(const InstallBuild&, const InstallBuild&) = default;
+};
 
 // "Installer (.msi)", "Portable (.zip)", ...: the text a package kind is shown under.
 std::string_view package_kind_label(PackageKind kind);
