@@ -20,8 +20,7 @@
 
 namespace tolvane::native {
 
-// The installer file chosen for an app and its package kind; the signed channel and the release
-// assets both produce it.
+// The installer file chosen for an app and its package kind.
 struct InstallBuild {
   Asset asset;  // size 0 when the source does not give it
   PackageKind kind = PackageKind::Msi;
