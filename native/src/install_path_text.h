@@ -11,8 +11,10 @@
 
 namespace tolvane::native {
 
-inline std::string install_path_text(const std::filesystem::path& path) {
-  using Unit = std::filesystem::path::value_type;
+// A template, so that only the branch of this system's path type is compiled.
+template <typename Path = std::filesystem::path>
+std::string install_path_text(const Path& path) {
+  using Unit = typename Path::value_type;
   if constexpr (sizeof(Unit) == 1) {
     return to_valid_utf8(path.native());
   } else {
