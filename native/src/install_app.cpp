@@ -5,8 +5,12 @@
 
 #include "install_path_text.h"
 #include "native/ascii.h"
+#include "native/app_helpers.h"
+#include "native/channel_builds.h"
 #include "native/download_authorization.h"
 #include "native/http.h"
+#include "native/ostrel_channel.h"
+#include "native/ostrel_install.h"
 #include "native/sha256sums.h"
 #include "native/version.h"
 #include "platform/log.h"
@@ -114,6 +118,28 @@ Result<void> install_other_app(const ProfileApp& app, const Release& release, co
   return result;
 }
 
+// The installer manager's own path: its channel checks around the verified download, then its
+// installer; the installer is tidied away like any other once it ran.
+Result<void> install_ostrel_app(const ProfileApp&, const Release& release, const InstallBuild& build,
+                                const std::optional<InstalledApp>& installed, const InstallEnv& env) {
+  fs::path check_folder = install_downloads_dir(env.context);
+  if (installed) {
+    const fs::path location = install_path_from_utf8(installed->location);
+    if (location.has_parent_path()) check_folder = location.parent_path();
+  }
+  std::optional<fs::path> downloaded;
+  const OstrelDownload download = [&](const std::vector<Asset>& assets, const Asset& installer,
+                                      const InstallEnv& download_env) -> Result<fs::path> {
+    Result<fs::path> file = verify_and_download(assets, InstallBuild{installer, build.kind}, download_env);
+    if (file) downloaded = *file;
+    return file;
+  };
+  Result<void> result =
+      install_ostrel(release, build.asset, check_folder, env, download, system_ostrel_channel_view());
+  if (result && downloaded) remove_installer_unless_kept(env.context.keep_installers, *downloaded);
+  return result;
+}
+
 }  // namespace
 
 DetectionSources InstallSystem::detection() const {
@@ -127,6 +153,25 @@ DetectionSources InstallSystem::detection() const {
 InstallSystem system_install_system() {
   InstallSystem system;
   system.registry = std::shared_ptr<const platform::Registry>(platform::open_system_registry());
+  system.channel.resolve_build = [](std::string_view app_id, const Release& release) {
+    return resolve_channel_build(app_id, release);
+  };
+  system.channel.check_build = [](const InstallBuild& build, const fs::path& install_dir) -> Result<void> {
+    if (std::optional<std::string> refused = check_channel_build(build.asset, install_dir)) return make_error(*refused);
+    return {};
+  };
+  system.channel.authorize = [](const InstallBuild& build, const fs::path& file) -> Result<void> {
+    if (std::optional<std::string> refused = authorize_download(build.asset, file)) return make_error(*refused);
+    return {};
+  };
+  system.ostrel.install = install_ostrel_app;
+  system.ostrel.uninstall = [](const InstalledApp& installed) { return uninstall_ostrel(installed); };
+  system.detect_ostrel = [registry = system.registry](const ProfileApp&) { return detect_ostrel(*registry); };
+  system.outside_install_notice = [](const ProfileApp& app, const InstalledApp& installed) {
+    return outside_install_notice(app, installed);
+  };
+  system.default_install_dir = [](const ProfileApp& app, PackageKind kind, const std::optional<InstalledApp>& installed,
+                                  const fs::path& data) { return default_install_dir(app, kind, installed, data); };
   return system;
 }
 

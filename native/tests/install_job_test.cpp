@@ -215,3 +215,29 @@ TEST_F(InstallJobTest, UninstallKeepsTheManifestWhenItFails) {
 
 }  // namespace
 }  // namespace tolvane::native
+
+#include "native/install_services.h"
+
+namespace tolvane::native {
+namespace {
+
+TEST_F(InstallJobTest, TheBackendServicesReachTheSameDetectionAndDownloadState) {
+  ASSERT_TRUE(set_base_profile(profile_without_catalogs()));
+  register_product("Photo", "{AAAAAAAA-0000-0000-0000-000000000001}");
+  know_release("photo", {Asset{"photo-1.4.0-windows-x64.msi", 3, "https://example.test/p", std::nullopt}});
+  BackendServices services;
+  add_install_services(services, std::make_shared<InstallSystem>(system));
+
+  const std::optional<InstalledApp> found = services.detect_installed_version(photo, Manifest{});
+  ASSERT_TRUE(found);
+  EXPECT_EQ(found->origin, InstallOrigin::WindowsInstaller);
+  const ExpectedDownload expected = services.expected_download(photo, *state, dirs, host, {});
+  ASSERT_TRUE(expected);
+  EXPECT_EQ(expected->first, downloads_dir(dirs) / "photo-1.4.0-windows-x64.msi");
+  services.report_download_state(photo, *state, dirs, host, {});
+  EXPECT_EQ(kinds(state->events.take()), (std::vector<std::string>{"PartialDownload", "DownloadReady"}));
+  EXPECT_FALSE(services.open_path("relative.msi"));
+}
+
+}  // namespace
+}  // namespace tolvane::native
