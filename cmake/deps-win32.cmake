@@ -50,6 +50,10 @@ if(TOLVANE_TESTS)
                       DEPS dep::openssl dep::zlib SYSTEM_LIBS ws2_32 crypt32)
 endif()
 
+# The text engine: FreeType rasterises glyphs, HarfBuzz shapes runs (reading the font bytes itself).
+tolvane_win_library(freetype HEADER ft2build.h INCLUDE_SUFFIX freetype2 LIBS freetype)
+tolvane_win_library(harfbuzz HEADER hb.h INCLUDE_SUFFIX harfbuzz LIBS harfbuzz)
+
 # ICU's common library with stub data: case mapping, character properties, bidi classes and NFC
 # are compiled into the library, so the data archive is not needed.
 tolvane_win_library(icu HEADER unicode/uchar.h LIBS icuuc icudata DEFINES U_STATIC_IMPLEMENTATION)

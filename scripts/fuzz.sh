@@ -33,3 +33,4 @@ run_target() {
 run_target release_info "$fuzz_src" json.dict
 run_target github "$fuzz_src" json.dict
 run_target channel "$root/kes-launcher-feed/fuzz" channel.dict
+run_target repository "$root/kes-launcher-feed/fuzz" repository.dict

@@ -28,15 +28,45 @@ packages=(
   libxxf86vm1
 )
 
+# ---- the text engine's embedded fonts (see the fonts block at the end) ----
+packages+=(fonts-inter-variable woff2)
+
 missing=()
 for p in "${packages[@]}"; do
   status=$(dpkg-query -W -f='${db:Status-Status}' "$p" 2>/dev/null || true)
   [ "$status" = installed ] || missing+=("$p")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
+if [ ${#missing[@]} -gt 0 ]; then
+  sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo=sudo
+  echo "setup: installing ${missing[*]}"
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
 
-sudo=""
-[ "$(id -u)" -eq 0 ] || sudo=sudo
-echo "setup: installing ${missing[*]}"
-$sudo apt-get update -qq
-DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+# ---- the text engine's embedded fonts ----
+# The three variable fonts the program embeds, gathered at pinned versions into one folder outside
+# the clone (cmake/deps.cmake reads it as TOLVANE_FONT_DIR): Inter from Debian's package, Geist Mono
+# and Archivo from npm packages. Archivo ships only as WOFF2 there; woff2_decompress gives back its
+# TrueType bytes. A folder whose stamp names the same versions is used as it is.
+fonts_stamp="inter=/usr/share/fonts/truetype/inter-vf/Inter-roman.var.ttf geist@1.10.0 @fontsource-variable/archivo@5.3.0:latin-standard-normal"
+fonts_dir=${TOLVANE_CACHE:-$HOME/.cache/tolvane}/fonts/v1
+if [ "$(cat "$fonts_dir/.complete" 2>/dev/null)" != "$fonts_stamp" ]; then
+  echo "setup: gathering the embedded fonts into $fonts_dir"
+  fonts_work=$(mktemp -d)
+  trap 'rm -rf "$fonts_work"' EXIT
+  mkdir -p "$fonts_work/out"
+  cp /usr/share/fonts/truetype/inter-vf/Inter-roman.var.ttf "$fonts_work/out/Inter.ttf"
+  (cd "$fonts_work" && npm pack --silent geist@1.10.0 @fontsource-variable/archivo@5.3.0 > /dev/null)
+  tar -xzf "$fonts_work/geist-1.10.0.tgz" -C "$fonts_work" package/dist/fonts/geist-mono/GeistMono-Variable.ttf
+  cp "$fonts_work/package/dist/fonts/geist-mono/GeistMono-Variable.ttf" "$fonts_work/out/GeistMono.ttf"
+  tar -xzf "$fonts_work/fontsource-variable-archivo-5.3.0.tgz" -C "$fonts_work" \
+    package/files/archivo-latin-standard-normal.woff2
+  cp "$fonts_work/package/files/archivo-latin-standard-normal.woff2" "$fonts_work/out/Archivo.woff2"
+  woff2_decompress "$fonts_work/out/Archivo.woff2" > /dev/null
+  rm "$fonts_work/out/Archivo.woff2"
+  echo "$fonts_stamp" > "$fonts_work/out/.complete"
+  rm -rf "$fonts_dir"
+  mkdir -p "$(dirname "$fonts_dir")"
+  mv "$fonts_work/out" "$fonts_dir"
+fi

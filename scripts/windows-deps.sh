@@ -234,9 +234,23 @@ build_icu() {
   cp "$src"/source/common/unicode/*.h "$prefix/include/unicode/"
 }
 
+# ---- the text engine: FreeType rasterises, HarfBuzz shapes (from the font bytes itself) ----
+# Fonts reach both as memory, so FreeType needs none of its compressed-font readers.
+build_freetype() {
+  local src=$1 prefix=$2 log=$3
+  cmake_build "$src" "$prefix" "$log" \
+    -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON -DFT_DISABLE_HARFBUZZ=ON \
+    -DFT_DISABLE_BROTLI=ON
+}
+
+build_harfbuzz() {
+  local src=$1 prefix=$2 log=$3
+  cmake_build "$src" "$prefix" "$log" \
+    -DHB_HAVE_FREETYPE=OFF -DHB_HAVE_GLIB=OFF -DHB_HAVE_GOBJECT=OFF -DHB_HAVE_ICU=OFF \
+    -DHB_HAVE_GRAPHITE2=OFF -DHB_BUILD_UTILS=OFF -DHB_BUILD_SUBSET=OFF -DHB_BUILD_TESTS=OFF
+}
+
 refresh_lists
-# FreeType and HarfBuzz join with the text engine: a build_package line each (cmake_build, zlib
-# from here), then misc/freetype/imgui_freetype.cpp and its header in build_imgui.
 build_package zlib build_zlib
 build_package openssl build_openssl
 build_package curl build_curl
@@ -244,6 +258,8 @@ build_package glfw3 build_glfw3
 build_package imgui build_imgui
 build_package cpp-httplib build_cpp_httplib
 build_package icu build_icu
+build_package freetype build_freetype
+build_package harfbuzz build_harfbuzz
 
 {
   echo "# Written by scripts/windows-deps.sh: the prefixes of the Windows cross build's libraries."

@@ -7,6 +7,7 @@
 #include "ascii_case.h"
 #include "feed/channel_record_readers.h"
 #include "feed/feed_address.h"
+#include "feed/repository_list.h"
 #include "feed/signature.h"
 #include "native/ascii.h"
 #include "native/json.h"
@@ -17,12 +18,6 @@ namespace tolvane::feed {
 namespace {
 
 constexpr std::uint32_t index_schema = 2;
-
-bool is_product_id(std::string_view id) {
-  return !id.empty() && id.size() <= 64 && std::all_of(id.begin(), id.end(), [](char c) {
-           return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-';
-         });
-}
 
 bool is_sha256_text(std::string_view text) {
   return text.size() == 64 && std::all_of(text.begin(), text.end(), native::is_hex_digit);
@@ -142,7 +137,7 @@ FeedResult<SignedIndex> parse_signed_index(std::string_view body, std::optional<
   SignedIndex index{{}, wire->created, wire->expires, trust};
   std::unordered_set<std::string> seen_ids;
   for (WireProduct& product : wire->products) {
-    if (!is_product_id(product.id) || !seen_ids.insert(product.id).second) return FeedError::InvalidRelease;
+    if (!is_repository_id(product.id) || !seen_ids.insert(product.id).second) return FeedError::InvalidRelease;
     // The map yields its builds in byte order of the platform names.
     for (auto& [name, build] : product.platforms) {
       const std::optional<Platform> platform = platform_from_wire_name(name);

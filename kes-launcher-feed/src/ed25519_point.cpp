@@ -1,23 +1,11 @@
-#include <openssl/bn.h>
-
 #include <array>
-#include <cstdint>
-#include <memory>
 
 #include "feed/signature_primitives.h"
+#include "openssl_handles.h"
 
 namespace tolvane::feed::detail {
 
 namespace {
-
-struct BnFree {
-  void operator()(BIGNUM* n) const { BN_free(n); }
-};
-struct BnCtxFree {
-  void operator()(BN_CTX* ctx) const { BN_CTX_free(ctx); }
-};
-using Bn = std::unique_ptr<BIGNUM, BnFree>;
-using BnCtx = std::unique_ptr<BN_CTX, BnCtxFree>;
 
 Bn from_decimal(const char* text) {
   BIGNUM* n = nullptr;

@@ -5,7 +5,6 @@
 #include <limits>
 #include <utility>
 
-#include "ascii_case.h"
 #include "feed/deployment.h"
 #include "feed/feed_address.h"
 #include "feed/signature.h"
@@ -91,15 +90,11 @@ bool kind_fits_platform(std::string_view kind, std::string_view catalog_platform
   return false;  // nothing is offered for Linux
 }
 
-bool is_sha256_text(std::string_view text) {
-  return text.size() == 64 && std::all_of(text.begin(), text.end(), native::is_hex_digit);
-}
-
 // The checks an installer for the requested platform must pass once it is a candidate.
 bool installer_is_well_formed(const OstrelInstaller& installer) {
   if (!validate_repository_url(installer.url, false)) return false;
   if (installer.size < 1 || installer.size > max_catalog_installer_size) return false;
-  if (!is_sha256_text(installer.sha256)) return false;
+  if (!native::lower_sha256_hex(installer.sha256)) return false;
   const Result<Url> url = parse_url(installer.url);
   return url && url_path_has_kind(installer.kind, *url);
 }
@@ -176,7 +171,8 @@ FeedResult<std::optional<OstrelInstaller>> parse_catalog(std::string_view catalo
       chosen_version = *version;
     }
   }
-  if (chosen) chosen->sha256 = lower_ascii_letters(chosen->sha256);
+  // Every candidate's digest was checked above, so lowering it cannot fail.
+  if (chosen) chosen->sha256 = *native::lower_sha256_hex(chosen->sha256);
   return chosen;
 }
 

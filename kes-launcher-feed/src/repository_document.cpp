@@ -32,10 +32,6 @@ bool ends_with_ascii_lower(std::string_view text, std::string_view lower_suffix)
 
 bool is_control(char32_t c) { return c < 0x20 || (c >= 0x7f && c <= 0x9f); }
 
-bool is_sha256_text(std::string_view text) {
-  return text.size() == 64 && std::all_of(text.begin(), text.end(), native::is_hex_digit);
-}
-
 std::optional<RepositoryDocument> read_document(std::string_view body) {
   Result<native::JsonValue> json = native::parse_json(body);
   if (!json) return std::nullopt;
@@ -63,7 +59,7 @@ bool product_texts_hold(const native::RepositoryProduct& product, std::unordered
          !app_id_has_invalid_char(product.app_id) && is_valid_localized(product.category, max_name_bytes) &&
          is_valid_localized(product.tagline, max_tagline_bytes) && is_valid_text(product.status, max_status_bytes) &&
          is_valid_text(product.stage, max_status_bytes) && product.icon.size >= 1 &&
-         product.icon.size <= max_icon_size && is_sha256_text(product.icon.sha256);
+         product.icon.size <= max_icon_size && native::lower_sha256_hex(product.icon.sha256).has_value();
 }
 
 // The addresses of one product, tests m to p: every failure is InvalidUrl.

@@ -120,8 +120,9 @@ TEST(RepositoryList, AtMostFifteenUserRepositories) {
   std::vector<RepositoryConfig> list;
   std::vector<std::string> expected{"kesmark"};
   for (int i = 0; i < 20; ++i) {
-    const std::string id = "repo-" + std::to_string(i);
-    list.push_back(user_repository(id, "https://r" + std::to_string(i) + ".example/repo.json"));
+    const std::string number = std::to_string(i);
+    const std::string id = testing::concat({"repo-", number});
+    list.push_back(user_repository(id, testing::concat({"https://r", number, ".example/repo.json"})));
     if (i < 15) expected.push_back(id);
   }
   normalize_repositories(list);

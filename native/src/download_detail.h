@@ -8,14 +8,13 @@
 #include <string>
 #include <string_view>
 
+#include "native/path_text.h"
 #include "platform/result.h"
 
 namespace tolvane::native {
 
 inline constexpr std::string_view kHttpLogTarget = "brindle_launcher_native::http";
 
-// A path as UTF-8 text for messages, with replacement characters where it is not Unicode.
-std::string path_text(const std::filesystem::path& path);
 // The system's words for an errno value.
 std::string errno_text(int error);
 

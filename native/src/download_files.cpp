@@ -15,15 +15,6 @@ namespace tolvane::native {
 
 namespace fs = std::filesystem;
 
-std::string path_text(const fs::path& path) {
-  try {
-    const std::u8string text = path.u8string();
-    return to_valid_utf8(std::string(text.begin(), text.end()));
-  } catch (const std::exception&) {
-    return "(a path that is not Unicode text)";
-  }
-}
-
 std::string errno_text(int error) { return std::generic_category().message(error); }
 
 void DownloadClock::sleep_for(std::chrono::milliseconds duration) const { std::this_thread::sleep_for(duration); }

@@ -203,6 +203,14 @@ void feed_worker(const FeedRefreshJob& job, const WorkerSettings& settings, Work
   }
 }
 
+std::uint8_t worst_status(const std::vector<SourceStatus>& statuses) {
+  std::uint8_t worst = 0;
+  for (SourceStatus status : statuses) worst = std::max(worst, static_cast<std::uint8_t>(status));
+  return worst;
+}
+
+}  // namespace
+
 // The feed keeps its rename notices after the announcements; the window takes them apart.
 event::FeedRefreshed feed_notices(const ReleaseFeed& feed) {
   event::FeedRefreshed notices;
@@ -212,14 +220,6 @@ event::FeedRefreshed feed_notices(const ReleaseFeed& feed) {
   notices.notices.insert(notices.notices.end(), feed.alerts.begin(), feed.alerts.end());
   return notices;
 }
-
-std::uint8_t worst_status(const std::vector<SourceStatus>& statuses) {
-  std::uint8_t worst = 0;
-  for (SourceStatus status : statuses) worst = std::max(worst, static_cast<std::uint8_t>(status));
-  return worst;
-}
-
-}  // namespace
 
 bool is_loopback_mirror_url(std::string_view url) {
   constexpr std::string_view kScheme = "http://";

@@ -40,20 +40,30 @@ FontVerticalMetrics font_vertical_metrics(std::span<const std::uint8_t> bytes, s
   if (units_per_em == 0) return {};
 
   const std::span<const std::uint8_t> hhea = face->hhea();
-  // An OS/2 table shorter than its typographic fields counts as none.
-  const std::span<const std::uint8_t> os2 = face->table("OS/2").value_or(std::span<const std::uint8_t>{});
-  const bool has_os2 = os2.size() >= 78;
-  float ascender = i16(hhea, 4);
-  float descender = i16(hhea, 6);
-  float line_gap = i16(hhea, 8);
+  // Empty when the face has no OS/2 table long enough to hold the fields read here.
+  std::span<const std::uint8_t> os2;
+  if (const auto table = face->table("OS/2"); table && table->size() >= 78) os2 = *table;
+  const bool has_os2 = !os2.empty();
   const bool use_typo = has_os2 && (u16(os2, 62) & 0x0080) != 0;
-  if (use_typo || (has_os2 && ascender == 0 && descender == 0)) {
+  float ascender = 0;
+  float descender = 0;
+  float line_gap = 0;
+  if (use_typo) {
     ascender = i16(os2, 68);
     descender = i16(os2, 70);
     line_gap = i16(os2, 72);
-    if (!use_typo && ascender == 0 && descender == 0) {
-      ascender = u16(os2, 74);
-      descender = -static_cast<float>(u16(os2, 76));
+  } else {
+    ascender = i16(hhea, 4);
+    descender = i16(hhea, 6);
+    line_gap = i16(hhea, 8);
+    if (ascender == 0 && descender == 0 && has_os2) {
+      ascender = i16(os2, 68);
+      descender = i16(os2, 70);
+      line_gap = i16(os2, 72);
+      if (ascender == 0 && descender == 0) {
+        ascender = u16(os2, 74);
+        descender = -static_cast<float>(u16(os2, 76));
+      }
     }
   }
   const float em = units_per_em;

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "feed/feed_address.h"  // validate_repository_url, the check of every repository address
 #include "native/catalog.h"
 
 namespace tolvane::feed {

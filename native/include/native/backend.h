@@ -13,6 +13,8 @@
 
 #include "native/asset_choice.h"
 #include "native/backend_events.h"
+#include "native/backend_request.h"
+#include "native/backend_services.h"
 #include "native/backend_state.h"
 #include "native/brand_profile.h"
 #include "native/http_agent.h"
@@ -72,15 +74,27 @@ class Backend {
     std::shared_ptr<ReleaseSource> release_source;       // null without `http`
     HostPlatform platform;
     InstallJobBody install_job;                          // the body request_job starts
+    BackendServices services;                            // the neighbouring modules' work
   };
 
   explicit Backend(Parts parts);
 
-  // The window's operations, in their fixed order (submit joins them with request dispatch).
+  // The window's operations, in their fixed order.
+  // Handles the request at once or starts a worker thread; never waits for the network. Results
+  // come back as events.
+  void submit(BackendRequest request);
   std::vector<BackendEvent> take_events();
   HostFacts reveal_label() const;
   std::pair<std::uint8_t, std::uint8_t> target_platform() const;
   std::uint64_t unix_now() const;
+
+  // Checks every app for its latest release: the repository and signed-channel refresh in
+  // catalog mode, the release-feed refresh otherwise. Skipped within 240 seconds of the last
+  // completed refresh unless forced, and always while one runs.
+  void refresh(bool force);
+
+  // Starts the installed-app scan unless one runs.
+  void start_startup_scan();
 
   // Starts an install or update (or an uninstall) of the active profile's app: nothing for an id
   // the profile does not know or an app that already has a job; a Notice while the launcher
@@ -92,8 +106,23 @@ class Backend {
   const std::shared_ptr<BackendState>& state() const { return state_; }
   const std::shared_ptr<ReleaseSource>& release_source() const { return release_source_; }
   HostPlatform platform() const { return platform_; }
+  const BackendServices& services() const { return services_; }
 
  private:
+  struct FeedCells;
+
+  bool may_refresh(bool force);
+  void refresh_release_feed(bool force);
+  void launch(const std::string& app_id);
+  void reveal(const std::string& app_id);
+  void pause(const std::string& app_id);
+  void cancel(const std::string& app_id);
+  void update_launcher();
+  void fetch_screenshots(const std::string& app_id);
+  void set_install_preferences(request::SetInstallPreferences preferences);
+  // Starts `body` on a worker; a thread the system refuses is logged and told to the window.
+  bool start_job(std::function<void()> body, const std::string& what, const std::string& app_id);
+
   UserDirs dirs_;
   std::optional<HttpAgent> http_;
   std::shared_ptr<const OwnInstallation> own_installation_;
@@ -101,6 +130,9 @@ class Backend {
   std::shared_ptr<ReleaseSource> release_source_;
   HostPlatform platform_;
   InstallJobBody install_job_;
+  BackendServices services_;
+  // The release-feed refresh's count of failed feed fetches and time of the last good one.
+  std::shared_ptr<FeedCells> feed_cells_;
 };
 
 }  // namespace tolvane::native

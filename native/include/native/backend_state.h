@@ -44,6 +44,9 @@ class Guarded {
     std::lock_guard lock(mutex_);
     value_ = std::move(value);
   }
+  // The mutex and the value behind it, for code that takes the lock itself.
+  std::mutex& mutex() { return mutex_; }
+  T& unguarded() { return value_; }
 
  private:
   std::mutex mutex_;

@@ -13,19 +13,11 @@
 #include "feed/build_choice.h"
 #include "native/backend_events.h"
 #include "native/brand_profile.h"
+#include "native/install_build.h"
 #include "native/kes_channel.h"
 #include "native/release.h"
 
 namespace tolvane::native {
-
-// What an app would install now: the installer file and its package kind. The signed channel and
-// the release assets both produce it.
-struct InstallBuild {
-  Asset asset;
-  PackageKind kind = PackageKind::Msi;
-
-  friend bool operator==(const InstallBuild&, const InstallBuild&) = default;
-};
 
 // The requirement findings of the build chosen for this machine (not a list of builds).
 struct ChannelBuildNotices {

@@ -22,6 +22,7 @@
 #include "native/feed_throttle.h"
 #include "native/http_agent.h"
 #include "native/proxy.h"
+#include "native/release_feed.h"
 #include "native/release_source.h"
 #include "native/semver.h"
 
@@ -87,6 +88,9 @@ struct FeedRefreshJob {
 // The worker body of one refresh; everything it finds goes out as events and into the shared
 // state. Pushes RefreshStarted first and RefreshFinished last.
 void refresh_release_feed_job(const FeedRefreshJob& job);
+
+// The FeedRefreshed event of a feed: its rename notices, then its announcements and alerts.
+event::FeedRefreshed feed_notices(const ReleaseFeed& feed);
 
 // True for "http://" on [::1], 127.0.0.1 or localhost followed by a port ("+" allowed before
 // it, at most 65535), up to the first "/", "?" or "#".

@@ -19,7 +19,7 @@
 namespace tolvane::native {
 
 // The signed-channel checks of an install in catalog mode. An empty check refuses the install
-// with "Download channel unavailable".
+// with kDownloadChannelUnavailable.
 struct ChannelChecks {
   ChannelBuildLookup resolve_build;
   // The build against the repository state and the machine, for an install into `install_dir`.

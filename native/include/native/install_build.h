@@ -28,6 +28,9 @@ struct InstallBuild {
   friend bool operator==(const InstallBuild&, const InstallBuild&) = default;
 };
 
+// "Installer (.msi)", "Portable (.zip)", ...: the text a package kind is shown under.
+std::string_view package_kind_label(PackageKind kind);
+
 // The signed channel's build of an app for this computer, used in catalog mode; none when the
 // channel has nothing for it. Empty: catalog mode has no builds.
 using ChannelBuildLookup = std::function<std::optional<InstallBuild>(std::string_view app_id, const Release& release)>;

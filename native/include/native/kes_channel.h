@@ -22,6 +22,7 @@
 namespace tolvane::native {
 
 struct HttpAgent;
+class OstrelChannelState;
 
 // Response limits of the channel documents.
 inline constexpr std::uint64_t kChannelIndexLimit = 1'048'576;     // index and each manifest
@@ -76,8 +77,9 @@ struct ChannelSources {
   std::function<feed::Profile()> probe_machine;
   // The machine with the free space of the volume that will hold a folder (probe_requirements).
   std::function<feed::Profile(const std::filesystem::path& folder)> probe_requirements;
-  // Refreshes the Ostrel product's own channel (refresh_ostrel_channel); its outcome is not looked at.
-  std::function<void(const HttpAgent& agent, std::string_view index, std::string_view catalog)> refresh_ostrel;
+  // The Ostrel product's own channel, refreshed on the way and asked for the Ostrel answers
+  // (ostrel_channel()).
+  OstrelChannelState* ostrel = nullptr;
 };
 
 // The channel snapshots and the machine profile cell. The program has one (kes_channel()); tests

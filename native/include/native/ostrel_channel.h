@@ -17,6 +17,7 @@
 #include "feed/feed_error.h"
 #include "feed/machine_profile.h"
 #include "native/catalog.h"
+#include "native/installed_app.h"
 #include "native/release.h"
 #include "native/semver.h"
 #include "platform/result.h"
@@ -59,22 +60,16 @@ std::optional<Asset> installer_file_name(const feed::OstrelChannel& channel);
 // The notes JSON of the Ostrel release, with the installer's version or null.
 std::string ostrel_release_notes(const std::optional<std::string>& installer_version);
 
-// An Ostrel found in the registry.
-struct DetectedOstrel {
-  std::filesystem::path location;  // the "ostrel-app.exe" inside its install folder
-  std::optional<SemVer> version;   // its registered DisplayVersion, when that parses
-
-  friend bool operator==(const DetectedOstrel&, const DetectedOstrel&) = default;
-};
-
-// Looks in the Uninstall keys of HKCU, then HKLM 64-bit, then HKLM 32-bit, for "Pendry Ostrel" or
-// "com.kesmark.ostrel" published by "Kesmark" whose install folder holds "ostrel-app.exe".
-std::optional<DetectedOstrel> detect_ostrel(const platform::Registry& registry);
-// The same in the system's registry.
-std::optional<DetectedOstrel> detect_ostrel();
-
 // The product code every detected Ostrel reports.
 inline constexpr std::string_view kOstrelPackage = "com.kesmark.ostrel";
+
+// Looks in the Uninstall keys of HKCU, then HKLM 64-bit, then HKLM 32-bit, for "Pendry Ostrel" or
+// "com.kesmark.ostrel" published by "Kesmark" whose install folder holds the regular file
+// "ostrel-app.exe". The installation's location is that file, its package kOstrelPackage, its
+// version the registered DisplayVersion when that parses, its origin WindowsInstaller.
+std::optional<InstalledApp> detect_ostrel(const platform::Registry& registry);
+// The same in the system's registry.
+std::optional<InstalledApp> detect_ostrel();
 
 // The Ostrel release, or why there is none.
 struct OstrelNoChannel {
@@ -95,9 +90,12 @@ struct OstrelStatus {
 struct OstrelSources {
   std::function<feed::Profile()> profile;  // cached_system_profile
   std::function<std::int64_t()> now;       // whole Unix seconds, 0 before 1970
-  std::function<std::optional<DetectedOstrel>()> detect;  // detect_ostrel in the system registry
+  std::function<std::optional<InstalledApp>()> detect;  // detect_ostrel in the system registry
   std::function<std::optional<RepositoryProduct>(std::string_view id)> find_product;  // find_repository_product
   std::string fallback_page;  // the Pendry site: the release page when no catalog product has the id
+  // The key the Pendry index is signed with, and its id (the built-in catalog key).
+  std::string key_text;
+  std::string key_id;
 };
 
 // The Ostrel slot. The program has one (ostrel_channel()); tests make their own.
@@ -131,10 +129,16 @@ class OstrelChannelState {
   std::unique_ptr<State> state_;
 };
 
-// Fetches and verifies the Pendry index (with its signature) and catalog for one platform key.
-Result<feed::OstrelChannel> fetch_ostrel_catalog(const HttpAgent& agent, std::string_view index_url,
-                                                 std::string_view catalog_url, std::string_view platform_key,
-                                                 std::int64_t now);
+// Fetches and verifies the Pendry index (with its signature) and catalog for one platform key;
+// none when the index offers no Ostrel there. The index must be signed by the built-in key.
+Result<std::optional<feed::OstrelChannel>> fetch_ostrel_catalog(const HttpAgent& agent, std::string_view index_url,
+                                                                std::string_view catalog_url,
+                                                                std::string_view platform_key, std::int64_t now);
+// The same with the key given.
+Result<std::optional<feed::OstrelChannel>> fetch_ostrel_catalog(const HttpAgent& agent, std::string_view index_url,
+                                                                std::string_view catalog_url,
+                                                                std::string_view platform_key, std::int64_t now,
+                                                                std::string_view key_id, std::string_view key_text);
 
 // The process-wide Ostrel slot. Written only by the channel refresh; read by the per-app answers,
 // the pre-install checks and the Ostrel install.

@@ -1,0 +1,29 @@
+#pragma once
+// The text of a path for messages and for an installation's location: as it is when it is valid
+// Unicode, else with replacement characters.
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "native/text.h"
+#include "platform/utf16.h"
+
+namespace tolvane::native {
+
+inline std::string install_path_text(const std::filesystem::path& path) {
+  using Unit = std::filesystem::path::value_type;
+  if constexpr (sizeof(Unit) == 1) {
+    return to_valid_utf8(path.native());
+  } else {
+    const auto& units = path.native();
+    return platform::utf16_to_utf8(std::u16string_view(reinterpret_cast<const char16_t*>(units.data()), units.size()));
+  }
+}
+
+// The path of a UTF-8 text (the registry's and the settings' texts are UTF-8).
+inline std::filesystem::path install_path_from_utf8(std::string_view text) {
+  return std::filesystem::path(std::u8string(text.begin(), text.end()));
+}
+
+}  // namespace tolvane::native

@@ -1,0 +1,251 @@
+#include "native/app_helpers.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "native/feed_refresh.h"
+#include "native/path_text.h"
+#include "native/profile_lookup.h"
+#include "profile_state_fixture.h"
+#include "test_files.h"
+#include "testsupport/temp_dir.h"
+
+namespace tolvane::native {
+namespace {
+
+namespace fs = std::filesystem;
+
+EnvironmentLookup environment_of(std::map<std::string, std::string> values) {
+  return [values = std::move(values)](const char* name) -> std::optional<std::string> {
+    const auto found = values.find(name);
+    if (found == values.end()) return std::nullopt;
+    return found->second;
+  };
+}
+
+ProfileApp app_named(std::string id, std::string name) {
+  ProfileApp app;
+  app.id = std::move(id);
+  app.name = std::move(name);
+  return app;
+}
+
+InstalledApp installed_at(std::string location, InstallOrigin origin, std::optional<std::string> package = {}) {
+  InstalledApp app;
+  app.location = std::move(location);
+  app.origin = origin;
+  app.package = std::move(package);
+  return app;
+}
+
+TEST(LoopbackMirrorUrl, AcceptsOnlyPlainHttpOnALoopbackHostWithAPort) {
+  const struct {
+    const char* url;
+    bool accepted;
+  } cases[] = {
+      {"http://localhost:8080/feed.json", true},
+      {"http://[::1]:9000", true},
+      {"http://127.0.0.1:+80", true},
+      {"http://127.0.0.1:0?x#y", true},
+      {"http://localhost:65535#top", true},
+      {"http://localhost/feed.json", false},
+      {"http://localhost:/feed.json", false},
+      {"http://localhost:+", false},
+      {"http://localhost:65536", false},
+      {"http://localhost:99999999999999999999999", false},
+      {"http://LOCALHOST:8080", false},
+      {"HTTP://localhost:8080", false},
+      {"http://user@localhost:8080", false},
+      {"https://localhost:8080", false},
+      {"http://localhost.example:8080", false},
+      {"http://localhost:80:90", false},
+      {"http://localhost:8o", false},
+      {"http://", false},
+      {"", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(is_loopback_mirror_url(c.url), c.accepted) << c.url;
+}
+
+TEST(HostPlatformTest, TheWow64VariableDecidesWhenItIsUsable) {
+  const struct {
+    std::map<std::string, std::string> environment;
+    HostArch arch;
+  } cases[] = {
+      {{}, HostArch::X64},
+      {{{"PROCESSOR_ARCHITEW6432", "ARM64"}, {"PROCESSOR_ARCHITECTURE", "AMD64"}}, HostArch::Arm64},
+      {{{"PROCESSOR_ARCHITEW6432", "AMD64"}, {"PROCESSOR_ARCHITECTURE", "ARM64"}}, HostArch::X64},
+      {{{"PROCESSOR_ARCHITECTURE", "arm64"}}, HostArch::Arm64},
+      {{{"PROCESSOR_ARCHITECTURE", "Arm64"}}, HostArch::Arm64},
+      {{{"PROCESSOR_ARCHITECTURE", "x86"}}, HostArch::X64},
+      {{{"PROCESSOR_ARCHITECTURE", "arm64 "}}, HostArch::X64},
+      {{{"PROCESSOR_ARCHITEW6432", ""}, {"PROCESSOR_ARCHITECTURE", "ARM64"}}, HostArch::X64},
+      // A value that is no Unicode text counts as unset.
+      {{{"PROCESSOR_ARCHITEW6432", "\xff"}, {"PROCESSOR_ARCHITECTURE", "ARM64"}}, HostArch::Arm64},
+  };
+  for (const auto& c : cases) {
+    const HostPlatform platform = host_platform(environment_of(c.environment));
+    EXPECT_EQ(platform.os, HostOs::Windows);
+    EXPECT_EQ(platform.arch, c.arch);
+  }
+}
+
+TEST(DefaultInstallDir, ByKindUnlessTheAppIsAlreadyInstalled) {
+  const ProfileApp app = app_named("photo", "Photo");
+  const fs::path data = fs::path("data-root");
+  const InstallFolders known{[] { return Result<fs::path>(fs::path("local")); },
+                             [] { return Result<fs::path>(fs::path("home")); }};
+  const InstallFolders unknown{[] { return Result<fs::path>(make_error("none")); },
+                               [] { return Result<fs::path>(make_error("none")); }};
+  const struct {
+    PackageKind kind;
+    const InstallFolders* folders;
+    fs::path expected;
+  } cases[] = {
+      {PackageKind::Msi, &known, fs::path("local") / "Programs" / "Photo"},
+      {PackageKind::Msi, &unknown, data / "Programs" / "Photo"},
+      {PackageKind::AppImage, &known, fs::path("home") / "Applications"},
+      {PackageKind::AppImage, &unknown, data / "Applications"},
+      {PackageKind::Dmg, &known, "/Applications"},
+      {PackageKind::Deb, &known, "/usr"},
+      {PackageKind::Rpm, &known, "/usr"},
+      {PackageKind::PortableZip, &known, data / "apps" / "photo"},
+      {PackageKind::Flatpak, &known, data / "apps" / "photo"},
+      {PackageKind::TarGz, &known, data / "apps" / "photo"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(default_install_dir(app, c.kind, std::nullopt, data, *c.folders), c.expected)
+        << static_cast<int>(c.kind);
+  }
+  // An update goes where the app already is, whatever the kind would say.
+  const InstalledApp there = installed_at("D:/Apps/Photo Ünïcode", InstallOrigin::WindowsInstaller);
+  EXPECT_EQ(default_install_dir(app, PackageKind::Deb, there, data, known), utf8_path("D:/Apps/Photo Ünïcode"));
+}
+
+class OutsideInstallNotice : public ProfileStateTest {};
+
+TEST_F(OutsideInstallNotice, AdvisesOnlyForSystemAndAurInstalls) {
+  testsupport::TempDir dir;
+  fs::create_directories(dir / "bin1");
+  fs::create_directories(dir / "bin2");
+  fs::create_directories(dir / "bin3" / "paru");  // a folder of that name is no helper
+  test_files::write_file(dir / "bin1", "yay", "#!/bin/sh\n");
+  test_files::write_file(dir / "bin2", "paru", "#!/bin/sh\n");
+  const char separator = fs::path::preferred_separator == '\\' ? ';' : ':';
+  const auto path_of = [&](std::initializer_list<const char*> folders) {
+    std::string path;
+    for (const char* folder : folders) {
+      if (!path.empty()) path += separator;
+      path += path_text(dir / folder);
+    }
+    return environment_of({{"PATH", path}});
+  };
+  const ProfileApp app = app_named("glyph", "Glyph");
+
+  EXPECT_EQ(outside_install_notice(app, installed_at("/usr/bin/glyph", InstallOrigin::SystemBinary), environment_of({})),
+            "Glyph was installed outside the launcher. Update or remove it the way it was installed.");
+  const InstalledApp aur = installed_at("/usr/bin/glyph", InstallOrigin::ArchPackage, "glyph-bin");
+  const InstalledApp aur_unnamed = installed_at("/usr/bin/glyph", InstallOrigin::ArchPackage);
+  EXPECT_EQ(outside_install_notice(app, aur_unnamed, environment_of({})),
+            "Glyph was installed from the AUR (glyph). Update it with your AUR helper (for example: yay -S glyph)");
+  EXPECT_EQ(outside_install_notice(app, aur, path_of({"bin3", "bin1", "bin2"})),
+            "Glyph was installed from the AUR (glyph-bin). Update it with paru -S glyph-bin");
+  EXPECT_EQ(outside_install_notice(app, aur, path_of({"bin3", "bin1"})),
+            "Glyph was installed from the AUR (glyph-bin). Update it with yay -S glyph-bin");
+  EXPECT_EQ(outside_install_notice(app, aur, path_of({"bin3"})),
+            "Glyph was installed from the AUR (glyph-bin). Update it with your AUR helper (for example: yay -S glyph-bin)");
+
+  for (InstallOrigin origin : {InstallOrigin::Launcher, InstallOrigin::WindowsInstaller, InstallOrigin::Flatpak,
+                               InstallOrigin::DebianPackage, InstallOrigin::AppImage}) {
+    EXPECT_EQ(outside_install_notice(app, installed_at("x", origin), environment_of({})), std::nullopt);
+  }
+  // The built-in profile is in catalog mode, where the Ostrel product gets no advice.
+  ASSERT_TRUE(active_profile().catalog_override);
+  EXPECT_EQ(outside_install_notice(app_named("ostrel", "Ostrel"), installed_at("x", InstallOrigin::SystemBinary),
+                                   environment_of({})),
+            std::nullopt);
+}
+
+// Records what would have been started.
+struct Starts {
+  std::vector<platform::Command> commands;
+  std::optional<std::string> failure;
+  bool sandboxed = false;
+
+  LaunchSeams seams() {
+    return {[this](platform::Command command) -> Result<void> {
+              commands.push_back(std::move(command));
+              if (failure) return make_error(*failure);
+              return {};
+            },
+            [this] { return sandboxed; }};
+  }
+};
+
+std::vector<std::string> texts(const std::vector<platform::Argument>& args) {
+  std::vector<std::string> out;
+  for (const auto& arg : args) out.push_back(arg.text);
+  return out;
+}
+
+class LaunchApp : public ProfileStateTest {};
+
+TEST_F(LaunchApp, StartsTheRecordedProgramInItsFolder) {
+  testsupport::TempDir dir;
+  const fs::path program = test_files::write_file(dir.path(), "Photo.exe", "binary");
+  const ProfileApp app = app_named("photo", "Photo");
+  Starts starts;
+  ASSERT_TRUE(launch_app(app, installed_at(path_text(program), InstallOrigin::Launcher), starts.seams()));
+  ASSERT_EQ(starts.commands.size(), 1u);
+  EXPECT_EQ(starts.commands[0].program, program);
+  EXPECT_TRUE(starts.commands[0].args.empty());
+  EXPECT_EQ(starts.commands[0].working_folder, dir.path());
+
+  starts.sandboxed = true;
+  ASSERT_TRUE(launch_app(app, installed_at(path_text(program), InstallOrigin::WindowsInstaller), starts.seams()));
+  ASSERT_EQ(starts.commands.size(), 2u);
+  EXPECT_EQ(starts.commands[1].program, "flatpak-spawn");
+  EXPECT_EQ(texts(starts.commands[1].args), (std::vector<std::string>{"--host", path_text(program)}));
+
+  starts.failure = "couldn't start it (denied)";
+  const Result<void> failed = launch_app(app, installed_at(path_text(program), InstallOrigin::Launcher), starts.seams());
+  ASSERT_FALSE(failed);
+  EXPECT_EQ(failed.error(), "Couldn't open Photo: couldn't start it (denied)");
+}
+
+TEST_F(LaunchApp, AProgramThatIsGoneIsReportedWithoutStartingAnything) {
+  testsupport::TempDir dir;
+  const std::string gone = path_text(dir / "Photo" / "Photo.exe");
+  Starts starts;
+  const Result<void> result = launch_app(app_named("photo", "Photo"), installed_at(gone, InstallOrigin::Launcher), starts.seams());
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.error(), "Photo isn't where it was installed (" + gone + ")");
+  EXPECT_TRUE(starts.commands.empty());
+}
+
+TEST_F(LaunchApp, BundlesFlatpaksAndOstrelHaveTheirOwnStarters) {
+  Starts starts;
+  ASSERT_TRUE(launch_app(app_named("photo", "Photo"), installed_at("/Applications/Photo.app", InstallOrigin::ApplicationsFolder),
+                         starts.seams()));
+  ASSERT_TRUE(launch_app(app_named("photo", "Photo"), installed_at("ignored", InstallOrigin::Flatpak), starts.seams()));
+  starts.sandboxed = true;
+  ASSERT_TRUE(launch_app(app_named("photo", "Photo"), installed_at("ignored", InstallOrigin::Flatpak), starts.seams()));
+  // In catalog mode the Ostrel product is started where it is, without looking first.
+  ASSERT_TRUE(launch_app(app_named("ostrel", "Ostrel"), installed_at("C:/Ostrel/ostrel.exe", InstallOrigin::WindowsInstaller),
+                         starts.seams()));
+  ASSERT_EQ(starts.commands.size(), 4u);
+  EXPECT_EQ(starts.commands[0].program, "explorer");
+  EXPECT_EQ(texts(starts.commands[0].args), (std::vector<std::string>{"/Applications/Photo.app"}));
+  EXPECT_EQ(starts.commands[1].program, "flatpak");
+  EXPECT_EQ(texts(starts.commands[1].args), (std::vector<std::string>{"run", app_id_for("photo")}));
+  EXPECT_EQ(starts.commands[2].program, "flatpak-spawn");
+  EXPECT_EQ(texts(starts.commands[2].args), (std::vector<std::string>{"--host", "flatpak", "run", app_id_for("photo")}));
+  EXPECT_EQ(starts.commands[3].program, utf8_path("C:/Ostrel/ostrel.exe"));
+  EXPECT_TRUE(starts.commands[3].args.empty());
+}
+
+}  // namespace
+}  // namespace tolvane::native

@@ -1,0 +1,217 @@
+#include "native/install_job.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "install_test_apps.h"
+#include "local_agent.h"
+#include "profile_state_fixture.h"
+#include "test_files.h"
+#include "testsupport/temp_dir.h"
+#include "testsupport/test_server.h"
+
+namespace tolvane::native {
+namespace {
+
+namespace fs = std::filesystem;
+namespace ts = testsupport;
+using namespace std::chrono_literals;
+
+std::string kind_of(const BackendEvent& e) {
+  if (std::holds_alternative<event::Progress>(e)) return "Progress";
+  if (std::holds_alternative<event::PartialDownload>(e)) return "PartialDownload";
+  if (std::holds_alternative<event::DownloadReady>(e)) return "DownloadReady";
+  if (std::holds_alternative<event::InstalledChanged>(e)) return "InstalledChanged";
+  if (std::holds_alternative<event::Notice>(e)) return "Notice";
+  return "other";
+}
+
+std::vector<std::string> kinds(const std::vector<BackendEvent>& events) {
+  std::vector<std::string> out;
+  for (const BackendEvent& e : events) out.push_back(kind_of(e));
+  return out;
+}
+
+const std::vector<std::string> kEnd = {"PartialDownload", "DownloadReady", "InstalledChanged", "Notice"};
+
+class InstallJobTest : public ProfileStateTest {
+ protected:
+  void SetUp() override {
+    ProfileStateTest::SetUp();
+    system.registry = registry;
+    system.msi.turn = &turn;
+    system.msi.environment = [](const char*) { return std::optional<std::string>(); };
+    system.msi.run = [this](const platform::Command&) -> Result<std::uint32_t> { return exit_code; };
+    system.is_running = [](std::string_view) { return false; };
+  }
+  // Runs one job on this thread and answers its events; the job entry is registered first.
+  std::vector<BackendEvent> run(const ProfileApp& app, bool uninstall, std::optional<HttpAgent> http = std::nullopt) {
+    state->jobs.with([&](auto& jobs) { jobs[app.id] = control; });
+    install_job(InstallJob{state, dirs, std::move(http), host, InstallPreferences{}, app, uninstall, control}, system);
+    EXPECT_FALSE(state->jobs.with([&](auto& jobs) { return jobs.contains(app.id); }));
+    return state->events.take();
+  }
+  static event::Notice notice(const std::vector<BackendEvent>& events) { return std::get<event::Notice>(events.back()); }
+  void know_release(const std::string& id, std::vector<Asset> assets = {}) {
+    Release release;
+    release.tag = "v1.4.0";
+    release.version = parse_semver_strict("1.4.0");
+    release.assets = std::move(assets);
+    state->releases.with([&](auto& map) { map[id] = release; });
+  }
+  void detected(const std::string& id, InstalledApp installed) {
+    state->installed.with([&](auto& map) { map[id] = std::move(installed); });
+  }
+  void register_product(const std::string& name, const std::string& code) {
+    const std::string key = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" + code;
+    registry->set(platform::Hive::CurrentUser, key, "DisplayName", platform::RegistryValue::text(name));
+    registry->set(platform::Hive::CurrentUser, key, "Publisher", platform::RegistryValue::text("Kesmark"));
+    registry->set(platform::Hive::CurrentUser, key, "DisplayVersion", platform::RegistryValue::text("1.0.0"));
+  }
+  HttpAgent any_agent() { return local_agent(fs::path()); }
+
+  std::shared_ptr<BackendState> state = std::make_shared<BackendState>(
+      std::make_shared<const EventQueue::Repaint>([] {}), Manifest{}, FeedThrottle{});
+  ts::TempDir dir;
+  UserDirs dirs = dirs_under(dir.path());
+  HostPlatform host{HostOs::Windows, HostArch::X64};
+  std::shared_ptr<JobControl> control = std::make_shared<JobControl>(kJobRun);
+  std::shared_ptr<platform::RegistryFixture> registry = std::make_shared<platform::RegistryFixture>();
+  InstallerTurn turn;
+  InstallSystem system;
+  std::uint32_t exit_code = 0;
+  ProfileApp photo = install_test_app("photo", "Photo");
+  ProfileApp ostrel = install_test_app("ostrel", "Ostrel");
+};
+
+TEST_F(InstallJobTest, AnUninstallOfNothingDetectedEndsLikeEveryJob) {
+  ASSERT_TRUE(set_base_profile(profile_without_catalogs()));
+  const std::vector<BackendEvent> events = run(photo, true);
+  std::vector<std::string> expected{"Progress"};
+  expected.insert(expected.end(), kEnd.begin(), kEnd.end());
+  EXPECT_EQ(kinds(events), expected);
+  EXPECT_EQ(std::get<event::Progress>(events[0]).progress.stage, ProgressStage::Removing);
+  EXPECT_TRUE(notice(events).is_error);
+  EXPECT_EQ(notice(events).message, "Photo isn't installed");
+  EXPECT_EQ(notice(events).app_id, "photo");
+}
+
+TEST_F(InstallJobTest, TheFirstFailingCheckOfAnInstallDecides) {
+  ASSERT_TRUE(set_base_profile(profile_without_catalogs()));
+  struct Case {
+    bool outside;  // installed by another package manager
+    bool agent;
+    HostOs os;
+    bool release;
+    std::string text;
+  };
+  const std::vector<Case> cases = {
+      {true, false, HostOs::Windows, false, "Photo came from elsewhere"},
+      {false, false, HostOs::Windows, false, "secure connections aren't available on this system"},
+      {false, true, HostOs::Unsupported, false, "this system isn't supported"},
+      {false, true, HostOs::Windows, false, "the latest release hasn't been found yet. Check for updates first."},
+      {false, true, HostOs::Windows, true, "Photo 1.4.0 has no download for Windows x64"},
+  };
+  system.outside_install_notice = [](const ProfileApp& app, const InstalledApp& installed) -> std::optional<std::string> {
+    if (installed.origin != InstallOrigin::ArchPackage) return std::nullopt;
+    return app.name + " came from elsewhere";
+  };
+  for (const Case& c : cases) {
+    state->installed.with([](auto& map) { map.clear(); });
+    state->releases.with([](auto& map) { map.clear(); });
+    if (c.outside) detected("photo", InstalledApp{std::nullopt, "/usr/bin/photo", "photo", InstallOrigin::ArchPackage});
+    if (c.release) know_release("photo", {Asset{"photo-1.4.0-macos-arm64.dmg", 1, "https://example.test/a", std::nullopt}});
+    host.os = c.os;
+    const std::vector<BackendEvent> events = run(photo, false, c.agent ? std::optional(any_agent()) : std::nullopt);
+    EXPECT_EQ(kinds(events), kEnd) << c.text;
+    EXPECT_EQ(notice(events).message, c.text);
+    EXPECT_TRUE(notice(events).is_error);
+  }
+}
+
+TEST_F(InstallJobTest, APausedDownloadIsReadAgainstTheControlByte) {
+  // The built-in profile is in catalog mode: the build comes from the channel and "ostrel" goes to
+  // its own installer.
+  system.channel.resolve_build = [](std::string_view, const Release&) {
+    return std::optional(InstallBuild{Asset{"ostrel-setup.exe", 1, "https://example.test/o", std::nullopt}, PackageKind::Msi});
+  };
+  system.ostrel.install = [](const ProfileApp&, const Release&, const InstallBuild&, const std::optional<InstalledApp>&,
+                             const InstallEnv&) -> Result<void> { return make_error("paused"); };
+  know_release("ostrel");
+  const std::pair<std::uint8_t, const char*> cases[] = {
+      {kJobRun, "The download paused because the connection keeps dropping. Press Resume to continue where it stopped."},
+      {kJobPause, "paused"},
+      {kJobCancel, "cancelled"},
+  };
+  for (const auto& [byte, text] : cases) {
+    control->store(byte);
+    const std::vector<BackendEvent> events = run(ostrel, false, any_agent());
+    EXPECT_EQ(notice(events).message, text);
+    EXPECT_TRUE(notice(events).is_error);
+  }
+}
+
+TEST_F(InstallJobTest, ASuccessRewritesTheManifestOnlyWhenItHeldTheApp) {
+  system.channel.resolve_build = [](std::string_view, const Release&) {
+    return std::optional(InstallBuild{Asset{"ostrel-setup.exe", 1, "https://example.test/o", std::nullopt}, PackageKind::Msi});
+  };
+  system.ostrel.install = [](const ProfileApp&, const Release&, const InstallBuild&, const std::optional<InstalledApp>&,
+                             const InstallEnv& env) -> Result<void> {
+    EXPECT_FALSE(env.context.keep_installers);
+    return {};
+  };
+  know_release("ostrel");
+  const fs::path manifest = manifest_file(dirs);
+
+  std::vector<BackendEvent> events = run(ostrel, false, any_agent());
+  EXPECT_EQ(notice(events).message, "Ostrel installed: 1.4.0");
+  EXPECT_FALSE(notice(events).is_error);
+  EXPECT_FALSE(fs::exists(manifest));
+
+  Record record;
+  record.version = "1.0.0";
+  record.path = dir / "gone";
+  state->manifest.with([&](Manifest& m) {
+    m.apps["ostrel"] = record;
+    m.apps["vector"] = record;
+  });
+  detected("ostrel", InstalledApp{parse_semver_strict("1.0.0"), "ostrel.exe", std::nullopt, InstallOrigin::Launcher});
+  events = run(ostrel, false, any_agent());
+  EXPECT_EQ(notice(events).message, "Ostrel updated to 1.4.0");
+  const std::string written = test_files::read_file(manifest);
+  EXPECT_EQ(written.find("ostrel"), std::string::npos) << written;
+  EXPECT_NE(written.find("vector"), std::string::npos) << written;
+  // Nothing detects Ostrel here, so the common end reports it gone.
+  EXPECT_FALSE(std::get<event::InstalledChanged>(events[events.size() - 2]).installed);
+  EXPECT_FALSE(find_installed(*state, "ostrel"));
+}
+
+TEST_F(InstallJobTest, UninstallKeepsTheManifestWhenItFails) {
+  ASSERT_TRUE(set_base_profile(profile_without_catalogs()));
+  register_product("Photo", "{AAAAAAAA-0000-0000-0000-000000000001}");
+  Record record;
+  record.path = dir / "gone";
+  state->manifest.with([&](Manifest& m) { m.apps["photo"] = record; });
+  detected("photo", InstalledApp{std::nullopt, "Photo", "{AAAAAAAA-0000-0000-0000-000000000001}", InstallOrigin::WindowsInstaller});
+
+  exit_code = 1603;
+  std::vector<BackendEvent> events = run(photo, true);
+  EXPECT_EQ(notice(events).message, "the Windows Installer stopped with error 1603");
+  EXPECT_FALSE(fs::exists(manifest_file(dirs)));
+  EXPECT_TRUE(state->manifest.with([](Manifest& m) { return m.apps.contains("photo"); }));
+  const auto& changed = std::get<event::InstalledChanged>(events[events.size() - 2]);
+  ASSERT_TRUE(changed.installed);
+  EXPECT_EQ(changed.installed->package, "{AAAAAAAA-0000-0000-0000-000000000001}");
+
+  exit_code = 0;
+  events = run(photo, true);
+  EXPECT_EQ(notice(events).message, "Photo was removed");
+  EXPECT_FALSE(notice(events).is_error);
+  EXPECT_TRUE(fs::exists(manifest_file(dirs)));
+  EXPECT_FALSE(state->manifest.with([](Manifest& m) { return m.apps.contains("photo"); }));
+}
+
+}  // namespace
+}  // namespace tolvane::native

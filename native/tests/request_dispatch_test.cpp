@@ -1,0 +1,355 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "native/backend.h"
+#include "native/path_text.h"
+#include "native/profile_lookup.h"
+#include "profile_state_fixture.h"
+#include "request_dispatch_fixture.h"
+#include "test_files.h"
+#include "testsupport/log_capture.h"
+#include "testsupport/temp_dir.h"
+
+namespace tolvane::native {
+namespace {
+
+namespace fs = std::filesystem;
+
+// What the fake services were asked to do.
+struct Calls {
+  std::mutex mutex;
+  std::vector<std::string> log;
+  void add(std::string line) {
+    std::lock_guard lock(mutex);
+    log.push_back(std::move(line));
+  }
+  std::vector<std::string> taken() {
+    std::lock_guard lock(mutex);
+    return log;
+  }
+};
+
+Release release_tagged(std::string tag) {
+  Release release;
+  release.tag = std::move(tag);
+  return release;
+}
+
+class RequestDispatch : public ProfileStateTest {
+ protected:
+  Backend make(bool with_agent = false, bool own_installation = false) {
+    Backend::Parts parts;
+    parts.dirs = UserDirs{dir / "data", dir / "cache", false};
+    if (with_agent) parts.http = offline_agent();
+    parts.state = state;
+    parts.platform = HostPlatform{HostOs::Windows, HostArch::X64};
+    if (own_installation) {
+      // Never looked into by the backend; only its presence counts.
+      parts.own_installation =
+          std::shared_ptr<const OwnInstallation>(reinterpret_cast<const OwnInstallation*>(&calls), [](const OwnInstallation*) {});
+    }
+    parts.install_job = [this](InstallJob job) {
+      calls.add("install " + job.app.id + (job.uninstall ? " uninstall" : ""));
+      state->jobs.with([&](auto& jobs) { jobs.erase(job.app.id); });
+    };
+    parts.services = services;
+    return Backend(std::move(parts));
+  }
+
+  void register_job(const std::string& id, std::uint8_t value = kJobRun) {
+    state->jobs.with([&](auto& jobs) { jobs.emplace(id, std::make_shared<JobControl>(value)); });
+  }
+  std::uint8_t control_of(const std::string& id) {
+    return state->jobs.with([&](auto& jobs) { return jobs.at(id)->load(); });
+  }
+
+  testsupport::TempDir dir;
+  std::shared_ptr<BackendState> state = new_backend_state();
+  BackendServices services;
+  Calls calls;
+};
+
+TEST_F(RequestDispatch, PauseNeverOverridesCancelAndCancelOverridesPause) {
+  Backend backend = make();
+  const struct {
+    std::vector<BackendRequest> requests;
+    std::uint8_t control;
+  } cases[] = {
+      {{request::Pause{"photo"}}, kJobPause},
+      {{request::Cancel{"photo"}}, kJobCancel},
+      {{request::Pause{"photo"}, request::Cancel{"photo"}}, kJobCancel},
+      {{request::Cancel{"photo"}, request::Pause{"photo"}}, kJobCancel},
+      {{request::Pause{"photo"}, request::Pause{"photo"}}, kJobPause},
+  };
+  for (const auto& c : cases) {
+    register_job("photo");
+    for (const BackendRequest& r : c.requests) backend.submit(r);
+    EXPECT_EQ(control_of("photo"), c.control);
+    EXPECT_TRUE(backend.take_events().empty());  // the job itself reports how it ended
+    state->jobs.with([](auto& jobs) { jobs.clear(); });
+  }
+}
+
+TEST_F(RequestDispatch, CancelWithoutAJobDiscardsTheKeptDownloadAndSaysSo) {
+  const fs::path downloads = dir / "cache" / "downloads";
+  fs::create_directories(downloads);
+  test_files::write_file(downloads, "photo.msi", std::string(10, 'p'));
+  test_files::write_file(downloads, "photo.msi.10.part", std::string(4, 'p'));
+  test_files::write_file(downloads, "other.msi", "o");
+  services.expected_download = [&](const ProfileApp& app, BackendState&, const UserDirs& dirs, HostPlatform,
+                                   std::span<const PackageKind>) -> ExpectedDownload {
+    return std::pair{downloads_dir(dirs) / (app.id + ".msi"), std::uint64_t{10}};
+  };
+  Backend backend = make();
+  for (const char* id : {"photo", "no-such-app"}) {
+    backend.submit(request::Cancel{id});
+    EXPECT_EQ(event_names(backend.take_events()),
+              (std::vector<std::string>{std::string("PartialDownload:") + id, std::string("DownloadReady:") + id}));
+  }
+  EXPECT_FALSE(fs::exists(downloads / "photo.msi"));
+  EXPECT_FALSE(fs::exists(downloads / "photo.msi.10.part"));
+  EXPECT_TRUE(fs::exists(downloads / "other.msi"));
+}
+
+TEST_F(RequestDispatch, LaunchAndRevealAnswerWithTheirNotices) {
+  const fs::path program = test_files::write_file(dir.path(), "Photo.exe", "binary");
+  services.launch.start = [&](platform::Command command) -> Result<void> {
+    calls.add("start " + path_text(command.program));
+    return {};
+  };
+  services.launch.inside_flatpak = [] { return false; };
+  services.open_path = [&](std::string_view path) -> Result<void> {
+    calls.add("reveal " + std::string(path));
+    if (path.ends_with("Vector.exe")) return make_error("Vector.exe isn't a usable path");
+    return {};
+  };
+  Backend backend = make();
+  const auto notices = [&] {
+    std::vector<std::string> texts;
+    for (const BackendEvent& event : backend.take_events()) {
+      const auto& notice = std::get<event::Notice>(event);
+      EXPECT_TRUE(notice.is_error);
+      texts.push_back(notice.app_id + ": " + notice.message);
+    }
+    return texts;
+  };
+
+  backend.submit(request::Launch{"no-such-app"});
+  backend.submit(request::Reveal{"photo"});  // not installed: nothing to show
+  EXPECT_TRUE(notices().empty());
+  backend.submit(request::Launch{"photo"});
+  EXPECT_EQ(notices(), (std::vector<std::string>{"photo: Photo isn't installed"}));
+
+  InstalledApp photo;
+  photo.location = path_text(program);
+  InstalledApp vector;
+  vector.location = path_text(test_files::write_file(dir.path(), "Vector.exe", "binary"));
+  InstalledApp gone;
+  gone.location = path_text(dir / "gone" / "Layout.exe");
+  state->installed.with([&](auto& installed) {
+    installed["photo"] = photo;
+    installed["vector"] = vector;
+    installed["layout"] = gone;
+  });
+  backend.submit(request::Launch{"photo"});
+  backend.submit(request::Reveal{"photo"});
+  EXPECT_TRUE(notices().empty());
+  backend.submit(request::Reveal{"vector"});
+  backend.submit(request::Reveal{"layout"});
+  backend.submit(request::Launch{"layout"});
+  EXPECT_EQ(notices(), (std::vector<std::string>{
+                           "vector: Couldn't show it: Vector.exe isn't a usable path",
+                           "layout: Couldn't show it: it isn't a file on this computer",
+                           "layout: Layout isn't where it was installed (" + gone.location + ")",
+                       }));
+  EXPECT_EQ(calls.taken(), (std::vector<std::string>{"start " + photo.location, "reveal " + photo.location,
+                                                     "reveal " + vector.location}));
+}
+
+TEST_F(RequestDispatch, UpdateLauncherNeedsAnOwnInstallationAKnownReleaseAndNoRunningUpdate) {
+  services.self_update_job = [&](LauncherUpdateJob job) {
+    calls.add("self-update " + job.release.tag);
+    job.state->jobs.with([](auto& jobs) { jobs.erase("tolvane"); });
+  };
+  {
+    Backend backend = make(false, false);
+    state->launcher_release.set(release_tagged("v9.0.0"));
+    backend.submit(request::UpdateLauncher{});
+    const std::vector<BackendEvent> events = backend.take_events();
+    ASSERT_EQ(events.size(), 1u);
+    const auto& notice = std::get<event::Notice>(events[0]);
+    EXPECT_EQ(notice.message, "this copy of Tolvane can't update itself; download the new version instead");
+    EXPECT_EQ(notice.app_id, "tolvane");
+  }
+  Backend backend = make(false, true);
+  state->launcher_release.set(std::nullopt);
+  backend.submit(request::UpdateLauncher{});  // nothing known to update to
+  state->launcher_release.set(release_tagged("v9.0.0"));
+  register_job("tolvane");
+  backend.submit(request::UpdateLauncher{});  // already running
+  EXPECT_TRUE(backend.take_events().empty());
+  EXPECT_TRUE(calls.taken().empty());
+  state->jobs.with([](auto& jobs) { jobs.clear(); });
+  backend.submit(request::UpdateLauncher{});
+  take_until([&] { return backend.take_events(); }, [&](const auto&) { return !calls.taken().empty(); });
+  EXPECT_EQ(calls.taken(), (std::vector<std::string>{"self-update v9.0.0"}));
+}
+
+TEST_F(RequestDispatch, ScreenshotsAreFetchedOncePerAppAndRun) {
+  BrandProfile pictured = builtin_profile();
+  ProfileDetails photo;
+  photo.id = "photo";
+  photo.pictures = {{"canvas", "The canvas"}, {"layers", "Layers"}};
+  pictured.details.insert(pictured.details.begin(), photo);
+  ASSERT_TRUE(use_base_profile(std::move(pictured)));
+  Backend backend = make();  // without an agent every picture fails
+  const ProfileDetails* details = find_product_details("photo");
+  ASSERT_NE(details, nullptr);
+  ASSERT_EQ(details->pictures.size(), 2u);
+  backend.submit(request::FetchScreenshots{"photo"});
+  backend.submit(request::FetchScreenshots{"photo"});
+  backend.submit(request::FetchScreenshots{"no-such-app"});
+  std::vector<BackendEvent> events = take_until([&] { return backend.take_events(); }, [&](const auto& all) {
+    return all.size() >= details->pictures.size();
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));  // a second job would have pushed by now
+  for (BackendEvent& late : backend.take_events()) events.push_back(std::move(late));
+  EXPECT_EQ(events.size(), details->pictures.size());
+  for (const BackendEvent& event : events) EXPECT_EQ(std::get<event::Screenshot>(event).app_id, "photo");
+  // A failed fetch is not tried again in this run.
+  backend.submit(request::FetchScreenshots{"photo"});
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_TRUE(backend.take_events().empty());
+}
+
+TEST_F(RequestDispatch, InstallAndUninstallGoThroughOneJobPerApp) {
+  testsupport::LogCapture log;
+  Backend backend = make();
+  register_job("photo");
+  backend.submit(request::Install{"photo"});  // already has a job: ignored
+  backend.submit(request::Install{"no-such-app"});
+  state->jobs.with([](auto& jobs) { jobs.clear(); });
+  backend.submit(request::Uninstall{"vector"});
+  take_until([&] { return backend.take_events(); }, [&](const auto&) { return !calls.taken().empty(); });
+  EXPECT_EQ(calls.taken(), (std::vector<std::string>{"install vector uninstall"}));
+  EXPECT_EQ(log.messages("brindle_launcher_native::backend"),
+            (std::vector<std::string>{"Photo: starting install/update job", "Vector: starting uninstall job"}));
+}
+
+TEST_F(RequestDispatch, PreferencesReportEveryAppAndForceARefreshOnlyWhenPrereleasesChange) {
+  services.report_download_state = [&](const ProfileApp& app, BackendState&, const UserDirs&, HostPlatform,
+                                       std::span<const PackageKind> kinds) {
+    calls.add(app.id + " " + std::to_string(kinds.size()));
+  };
+  Backend backend = make(true);
+  state->last_refresh.set(static_cast<std::int64_t>(unix_now()));  // a refresh just ended
+  backend.submit(request::SetInstallPreferences{{PackageKind::Msi, PackageKind::Msi}, true, false});
+  std::vector<std::string> expected;
+  for (const ProfileApp& app : active_profile().apps) expected.push_back(app.id + " 2");
+  EXPECT_EQ(calls.taken(), expected);
+  EXPECT_EQ(preferences_snapshot(*state), (InstallPreferences{{PackageKind::Msi, PackageKind::Msi}, true, false}));
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_TRUE(backend.take_events().empty());  // kinds and keep_installers alone start no refresh
+
+  backend.submit(request::SetInstallPreferences{{}, true, true});
+  const std::vector<BackendEvent> events =
+      take_until([&] { return backend.take_events(); }, [](const auto& all) { return has_event<event::RefreshFinished>(all); });
+  EXPECT_EQ(event_names(events), (std::vector<std::string>{"RefreshStarted", "RefreshFinished"}));
+}
+
+TEST_F(RequestDispatch, RefreshKeepsToTheIntervalAndNeverRunsTwice) {
+  Backend backend = make(true);
+  const auto now = static_cast<std::int64_t>(unix_now());
+  const struct {
+    std::optional<std::int64_t> last;
+    bool force;
+    bool running;
+    bool starts;
+  } cases[] = {
+      {std::nullopt, false, false, true},  {now - 239, false, false, false}, {now - 300, false, false, true},
+      {now - 239, true, false, true},      {now + 3600, false, false, false}, {now + 3600, true, false, true},
+      {std::nullopt, true, true, false},
+  };
+  for (const auto& c : cases) {
+    state->last_refresh.set(c.last);
+    state->refresh_running = c.running;
+    backend.submit(request::Refresh{c.force});
+    if (c.starts) {
+      const std::vector<BackendEvent> events = take_until([&] { return backend.take_events(); },
+                                                          [](const auto& all) { return has_event<event::RefreshFinished>(all); });
+      EXPECT_EQ(event_names(events), (std::vector<std::string>{"RefreshStarted", "RefreshFinished"}));
+      EXPECT_FALSE(state->refresh_running);
+    } else {
+      std::this_thread::sleep_for(std::chrono::milliseconds(30));
+      EXPECT_TRUE(backend.take_events().empty()) << c.force;
+      EXPECT_EQ(state->refresh_running.load(), c.running);
+    }
+  }
+}
+
+TEST_F(RequestDispatch, CatalogModeWithoutHttpsRefreshesNothing) {
+  Backend backend = make(false);
+  backend.submit(request::Refresh{true});
+  backend.submit(request::Refresh{false});
+  EXPECT_TRUE(backend.take_events().empty());
+  EXPECT_FALSE(state->refresh_running);
+}
+
+TEST_F(RequestDispatch, ReleaseFeedModeWithoutHttpsAnswersEveryBuiltInAppAtEachRefresh) {
+  BrandProfile release_feed = builtin_profile();
+  release_feed.catalog_override = false;
+  ASSERT_TRUE(use_base_profile(std::move(release_feed)));
+  Backend backend = make(false);
+  for (bool force : {false, true, false}) {
+    backend.submit(request::Refresh{force});
+    const std::vector<BackendEvent> events = backend.take_events();
+    ASSERT_EQ(events.size(), builtin_profile().apps.size());
+    for (std::size_t i = 0; i < events.size(); ++i) {
+      const auto& check = std::get<event::AppCheck>(events[i]);
+      EXPECT_EQ(check.app_id, builtin_profile().apps[i].id);
+      EXPECT_EQ(check.outcome, CheckOutcome(CheckNotAvailable{"secure connections aren't available"}));
+      EXPECT_TRUE(check.from_release_source);
+    }
+  }
+  EXPECT_FALSE(state->refresh_running);
+}
+
+TEST_F(RequestDispatch, RepositoryRequestsReachTheirServices) {
+  services.set_repositories = [&](std::vector<feed::RepositoryConfig> list) {
+    calls.add("set " + std::to_string(list.size()) + " " + list.at(0).id);
+  };
+  services.add_repository_job = [&](const std::optional<HttpAgent>& agent, const fs::path& data, std::string url,
+                                    std::string key, const std::shared_ptr<BackendState>& job_state) {
+    calls.add("add " + url + " " + key + (agent ? " agent" : " no agent") + (data == dir / "data" ? " data" : "") +
+              (job_state == state ? " state" : ""));
+  };
+  Backend backend = make();
+  backend.submit(request::SetRepositories{{feed::default_repository()}});
+  EXPECT_EQ(calls.taken(), (std::vector<std::string>{"set 1 kesmark"}));
+  backend.submit(request::AddRepository{"https://repo.example/r.json", "KEY"});
+  take_until([&] { return backend.take_events(); }, [&](const auto&) { return calls.taken().size() == 2; });
+  EXPECT_EQ(calls.taken().back(), "add https://repo.example/r.json KEY no agent data state");
+}
+
+TEST_F(RequestDispatch, DownloadCacheAndScanRunOnWorkers) {
+  Backend backend = make();
+  backend.submit(request::DownloadCache{DownloadCacheAction::Inspect});
+  std::vector<BackendEvent> events = take_until([&] { return backend.take_events(); },
+                                                [](const auto& all) { return !all.empty(); });
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(std::get<event::DownloadCacheState>(events[0]).folder, path_text(dir / "cache" / "downloads"));
+
+  state->scan_running = true;  // a scan runs: the request is dropped
+  backend.submit(request::ScanInstalled{});
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  EXPECT_TRUE(backend.take_events().empty());
+  EXPECT_TRUE(state->scan_running);
+}
+
+}  // namespace
+}  // namespace tolvane::native

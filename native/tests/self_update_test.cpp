@@ -1,0 +1,411 @@
+#include "native/self_update.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "local_agent.h"
+#include "native/backend_state.h"
+#include "native/brand_profile.h"
+#include "native/version.h"
+#include "profile_state_fixture.h"
+#include "test_files.h"
+#include "testsupport/log_capture.h"
+#include "testsupport/temp_dir.h"
+
+namespace tolvane::native {
+namespace {
+
+namespace fs = std::filesystem;
+using test_files::read_file;
+using test_files::write_file;
+
+constexpr std::int64_t kDay = 86400;
+constexpr std::string_view kFormatDiffers =
+    "The update package format differs from this installation / صيغة التحديث لا تطابق التثبيت الحالي";
+
+fs::path utf8_path(std::string_view text) { return fs::path(std::u8string(text.begin(), text.end())); }
+
+TEST(CurrentVersion, PretendVersionWhenItReadsAsOne) {
+  struct Case {
+    std::optional<std::string> pretend;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {std::nullopt, "0.4.1"}, {"0.1", "0.1.0"},       {" v0.5.0 ", "0.5.0"},
+      {"no version", "0.4.1"}, {"", "0.4.1"},          {"1.2.3-beta.1", "1.2.3-beta.1"},
+  };
+  for (const Case& c : cases) {
+    const auto environment = [&](std::string_view name) -> std::optional<std::string> {
+      if (name != kPretendVersionVariable) return std::nullopt;
+      return c.pretend;
+    };
+    const std::optional<SemVer> version = current_version(environment);
+    ASSERT_TRUE(version);
+    EXPECT_EQ(to_string(*version), c.expected) << c.pretend.value_or("(unset)");
+  }
+}
+
+TEST(AttemptRecord, HoldsBackOnlyThatTagForADay) {
+  constexpr std::int64_t t = 1'700'000'000;
+  constexpr std::int64_t max = std::numeric_limits<std::int64_t>::max();
+  constexpr std::int64_t min = std::numeric_limits<std::int64_t>::min();
+  struct Case {
+    std::string record;
+    std::string tag;
+    std::int64_t now;
+    bool held;
+  };
+  const std::string record = attempt_record_text("v0.5.0", t);
+  ASSERT_EQ(record, "v0.5.0\n1700000000\n");
+  const Case cases[] = {
+      {record, "v0.5.0", t, true},
+      {record, "v0.5.0", t + kDay - 1, true},
+      {record, "v0.5.0", t + kDay, false},
+      {record, "0.5.0", t + 1, false},  // the same version without its v is another tag
+      {record, "v0.6.0", t + 1, false},
+      {"v0.5.0\r\n1700000000\r\n", "v0.5.0", t + 1, true},  // CRLF reads as usual
+      {"v0.5.0\n1700000000", "v0.5.0", t + 1, true},       // no final line feed
+      {"v0.5.0\n+1700000000\nmore\nlines\n", "v0.5.0", t + 1, true},
+      {"v0.5.0\n", "v0.5.0", t, false},  // one line only
+      {"v0.5.0", "v0.5.0", t, false},
+      {"v0.5.0\n\n", "v0.5.0", t, false},
+      {"v0.5.0\n1700000000 \n", "v0.5.0", t, false},  // a blank in the number
+      {"v0.5.0\n 1700000000\n", "v0.5.0", t, false},
+      {"v0.5.0\n17e8\n", "v0.5.0", t, false},
+      {"v0.5.0\n-\n", "v0.5.0", t, false},
+      {"v0.5.0\n99999999999999999999\n", "v0.5.0", t, false},  // beyond 64 bits
+      {"", "", t, false},
+      // Dated in the future: never held back, however near.
+      {"v0.5.0\n1700000001\n", "v0.5.0", t, false},
+      {"v0.5.0\n9223372036854775807\n", "v0.5.0", min, false},
+      // Extreme values: the difference must not overflow.
+      {"v0.5.0\n-9223372036854775808\n", "v0.5.0", max, false},
+      {"v0.5.0\n-9223372036854775808\n", "v0.5.0", min, true},
+      {"v0.5.0\n-5\n", "v0.5.0", 10, true},
+      {"v0.5.0\n9223372036854775807\n", "v0.5.0", max, true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(attempt_holds_back(c.record, c.tag, c.now), c.held) << "[" << c.record << "] " << c.tag << " " << c.now;
+  }
+}
+
+TEST(AttemptRecord, ReadFromTheDataFolder) {
+  testsupport::TempDir data;
+  Release release;
+  release.tag = "v0.5.0";
+  EXPECT_FALSE(self_update_recently_attempted(data.path(), release, 100));  // no record
+  write_file(data.path(), "self-update.txt", "v0.5.0\n50\n");
+  EXPECT_EQ(attempt_record_file(data.path()), data.path() / "self-update.txt");
+  EXPECT_TRUE(self_update_recently_attempted(data.path(), release, 100));
+  write_file(data.path(), "self-update.txt", "v0.5.0\xff\n50\n");  // not UTF-8
+  EXPECT_FALSE(self_update_recently_attempted(data.path(), release, 100));
+}
+
+// The paths of a user named O'Brien, as Windows writes them.
+const fs::path kPackage = utf8_path(R"(C:\Users\O'Brien\AppData\Local\Tolvane\downloads\Tolvane-0.5.0-windows-x64.msi)");
+const fs::path kArchive = utf8_path(R"(C:\Users\O'Brien\AppData\Local\Tolvane\downloads\Tolvane-0.5.0-windows-x64.zip)");
+const fs::path kExtraction = utf8_path(R"(C:\Users\O'Brien\Tolvane\TolvaneData\cache\launcher-update)");
+const fs::path kPortableFolder = utf8_path(R"(C:\Users\O'Brien\Tolvane)");
+const fs::path kExecutable = utf8_path(R"(C:\Users\O'Brien\AppData\Local\Programs\Tolvane\tolvane.exe)");
+
+TEST(UpdateScripts, QuotedPaths) {
+  EXPECT_EQ(powershell_literal(kPortableFolder), R"('C:\Users\O''Brien\Tolvane')");
+  EXPECT_EQ(powershell_quoted_argument(kPortableFolder), R"('"C:\Users\O''Brien\Tolvane"')");
+  // PowerShell also ends a single-quoted literal at a typographic quote; "$" and "`" are literal there.
+  EXPECT_EQ(powershell_literal(utf8_path("C:\\Users\\O\u2019Brien $x `n")), "'C:\\Users\\O\u2019\u2019Brien $x `n'");
+}
+
+TEST(UpdateScripts, InstallerPackage) {
+  EXPECT_EQ(installer_update_script(kPackage),
+            R"(Start-Process -FilePath (Join-Path $env:SystemRoot 'System32\msiexec.exe') -ArgumentList '/i',)"
+            R"('"C:\Users\O''Brien\AppData\Local\Tolvane\downloads\Tolvane-0.5.0-windows-x64.msi"',)"
+            R"('/passive','/norestart' -Wait; Remove-Item -LiteralPath )"
+            R"('C:\Users\O''Brien\AppData\Local\Tolvane\downloads\Tolvane-0.5.0-windows-x64.msi')"
+            R"( -ErrorAction SilentlyContinue)");
+}
+
+TEST(UpdateScripts, PortableArchiveStopsBeforeCopyingAndAtTheFirstError) {
+  EXPECT_EQ(portable_update_script(4242, kExtraction, kArchive, kPortableFolder),
+            R"(if (Get-Process -Id 4242 -ErrorAction SilentlyContinue) { exit 1 }; )"
+            R"($t = 'C:\Users\O''Brien\Tolvane\TolvaneData\cache\launcher-update'; $ok = $false; )"
+            R"(try { $ErrorActionPreference = 'Stop'; )"
+            R"(Remove-Item -LiteralPath $t -Recurse -Force -ErrorAction SilentlyContinue; )"
+            R"(Expand-Archive -LiteralPath 'C:\Users\O''Brien\AppData\Local\Tolvane\downloads\Tolvane-0.5.0-windows-x64.zip')"
+            R"( -DestinationPath $t -Force; $top = Get-ChildItem -LiteralPath $t | Select-Object -First 1; )"
+            R"(Copy-Item -Path (Join-Path $top.FullName '*') -Destination 'C:\Users\O''Brien\Tolvane' -Recurse -Force; )"
+            R"($ok = $true } catch { }; Remove-Item -LiteralPath $t -Recurse -Force -ErrorAction SilentlyContinue; )"
+            R"(if ($ok) { Remove-Item -LiteralPath )"
+            R"('C:\Users\O''Brien\AppData\Local\Tolvane\downloads\Tolvane-0.5.0-windows-x64.zip')"
+            R"( -ErrorAction SilentlyContinue })");
+}
+
+TEST(UpdateScripts, CommandWaitsRunsAndRestartsWithoutThePretendVersion) {
+  const std::string text = powershell_command_text(4242, "SCRIPT", kExecutable);
+  EXPECT_EQ(text, R"(Wait-Process -Id 4242 -Timeout 60 -ErrorAction SilentlyContinue; SCRIPT; )"
+                  R"(Start-Process -FilePath 'C:\Users\O''Brien\AppData\Local\Programs\Tolvane\tolvane.exe')");
+
+  const platform::Command command = powershell_command(4242, "SCRIPT", kExecutable);
+  EXPECT_EQ(command.program, fs::path("powershell.exe"));
+  const std::vector<platform::Argument> args{"-NoProfile", "-NonInteractive", "-ExecutionPolicy", "Bypass",
+                                             "-WindowStyle", "Hidden", "-Command", text};
+  EXPECT_EQ(command.args, args);
+  ASSERT_EQ(command.environment.size(), 1u);
+  EXPECT_EQ(command.environment[0].name, "BRINDLE_LAUNCHER_PRETEND_VERSION");
+  EXPECT_FALSE(command.environment[0].value);
+}
+
+Asset asset(const std::string& name) {
+  return Asset{name, 1234, "https://download.example.test/" + name, std::string(64, 'a')};
+}
+
+Release launcher_release(std::vector<Asset> assets) {
+  Release r;
+  r.tag = "v0.5.0";
+  r.version = parse_semver_strict("0.5.0");
+  r.name = "Tolvane 0.5.0";
+  r.assets = std::move(assets);
+  return r;
+}
+
+// One update run against recording services.
+class RunSelfUpdate : public ProfileStateTest {
+ protected:
+  void use_release_feed_profile() {
+    // The cell keeps a pointer: the profile must outlive the test.
+    static const BrandProfile profile = [] {
+      BrandProfile p = builtin_profile();
+      p.catalog_override = false;
+      return p;
+    }();
+    ASSERT_TRUE(set_base_profile(profile));
+  }
+
+  SelfUpdateRequest request(OwnInstallation::Kind kind, std::vector<Asset> assets) {
+    SelfUpdateRequest r{launcher_release(std::move(assets)),
+                        OwnInstallation{kind, exe_folder / "tolvane.exe", PackageKind::Deb},
+                        HostPlatform{HostOs::Windows, HostArch::X64},
+                        local_agent({}),
+                        dirs_under(dir.path()),
+                        control,
+                        [this](const DownloadProgress& p) { progress.push_back(p); },
+                        [this]() -> Result<void> {
+                          calls.push_back("restart");
+                          return restart_result;
+                        }};
+    return r;
+  }
+
+  SelfUpdateServices services() {
+    SelfUpdateServices s;
+    s.channel_build = [this](std::string_view id) {
+      calls.push_back("build " + std::string(id));
+      return channel_package;
+    };
+    s.check_channel_build = [this](const UpdatePackage&, const fs::path& exe) -> Result<void> {
+      calls.push_back("check " + exe.filename().string());
+      return {};
+    };
+    s.authorize_download = [this](const UpdatePackage&, const fs::path& file) -> Result<void> {
+      calls.push_back("authorize " + file.filename().string());
+      return {};
+    };
+    s.download = [this](const SelfUpdateRequest&, const UpdatePackage& p) -> Result<fs::path> {
+      calls.push_back("download " + p.asset.name);
+      if (download_error) return make_error(*download_error);
+      return downloads / p.asset.name;
+    };
+    s.now = [] { return std::int64_t{1'700'000'000}; };
+    s.process_id = [] { return std::uint32_t{4242}; };
+    s.schedule = [this](std::uint32_t pid, std::string_view script, const fs::path& exe) -> Result<void> {
+      calls.push_back("schedule " + std::to_string(pid) + " " + exe.filename().string());
+      scheduled_script = std::string(script);
+      return {};
+    };
+    return s;
+  }
+
+  testsupport::TempDir dir;
+  fs::path exe_folder = dir.path() / "Tolvane";
+  fs::path downloads = dir.path() / "cache" / "downloads";
+  std::shared_ptr<JobControl> control = std::make_shared<JobControl>(kJobRun);
+  std::vector<DownloadProgress> progress;
+  std::vector<std::string> calls;
+  std::optional<UpdatePackage> channel_package;
+  std::optional<std::string> download_error;
+  Result<void> restart_result;
+  std::string scheduled_script;
+};
+
+TEST_F(RunSelfUpdate, InstalledCopyGetsTheInstallerScriptAndARecord) {
+  use_release_feed_profile();
+  const Result<void> done = run_self_update(
+      request(OwnInstallation::Kind::Msi, {asset("tolvane-0.5.0-windows-x64-portable.zip"), asset("tolvane-0.5.0-windows-x64.msi")}),
+      services());
+  ASSERT_TRUE(done) << done.error();
+  EXPECT_EQ(calls, (std::vector<std::string>{"download tolvane-0.5.0-windows-x64.msi", "restart",
+                                             "schedule 4242 tolvane.exe"}));
+  EXPECT_EQ(scheduled_script, installer_update_script(downloads / "tolvane-0.5.0-windows-x64.msi"));
+  EXPECT_EQ(progress, (std::vector<DownloadProgress>{{ProgressStage::Installing, 0, 0}}));
+  EXPECT_EQ(read_file(dir.path() / "data" / "self-update.txt"), "v0.5.0\n1700000000\n");
+}
+
+TEST_F(RunSelfUpdate, PortableCopyGetsTheArchiveScript) {
+  use_release_feed_profile();
+  const Result<void> done = run_self_update(
+      request(OwnInstallation::Kind::Portable, {asset("tolvane-0.5.0-windows-x64.msi"), asset("tolvane-0.5.0-windows-x64-portable.zip")}),
+      services());
+  ASSERT_TRUE(done) << done.error();
+  EXPECT_EQ(scheduled_script, portable_update_script(4242, dir.path() / "cache" / "launcher-update",
+                                                     downloads / "tolvane-0.5.0-windows-x64-portable.zip", exe_folder));
+}
+
+TEST_F(RunSelfUpdate, NoPackageOfTheNeededKindDownloadsNothing) {
+  use_release_feed_profile();
+  const Result<void> done =
+      run_self_update(request(OwnInstallation::Kind::Msi, {asset("tolvane-0.5.0-windows-x64-portable.zip")}), services());
+  EXPECT_EQ(done.error(), "Tolvane 0.5.0 has no Installer (.msi) for Windows x64");
+  EXPECT_TRUE(calls.empty());
+}
+
+TEST_F(RunSelfUpdate, CatalogModeChecksTheChannelAroundTheDownload) {
+  channel_package = UpdatePackage{asset("Tolvane-0.5.0.msi"), PackageKind::Msi};
+  const Result<void> done = run_self_update(request(OwnInstallation::Kind::Msi, {}), services());
+  ASSERT_TRUE(done) << done.error();
+  EXPECT_EQ(calls, (std::vector<std::string>{"build tolvane", "check tolvane.exe", "download Tolvane-0.5.0.msi",
+                                             "restart", "authorize Tolvane-0.5.0.msi", "check tolvane.exe",
+                                             "schedule 4242 tolvane.exe"}));
+}
+
+TEST_F(RunSelfUpdate, CatalogModeRefusesAChannelBuildOfAnotherKind) {
+  channel_package = UpdatePackage{asset("Tolvane-0.5.0.zip"), PackageKind::PortableZip};
+  EXPECT_EQ(run_self_update(request(OwnInstallation::Kind::Msi, {}), services()).error(), kFormatDiffers);
+  EXPECT_EQ(calls, (std::vector<std::string>{"build tolvane"}));
+
+  channel_package.reset();
+  calls.clear();
+  EXPECT_EQ(run_self_update(request(OwnInstallation::Kind::Msi, {}), services()).error(),
+            "Tolvane 0.5.0 has no Installer (.msi) for Windows x64");
+}
+
+TEST_F(RunSelfUpdate, CancelledDownloadOrRestartWritesNoRecord) {
+  use_release_feed_profile();
+  download_error = "cancelled";
+  auto r = request(OwnInstallation::Kind::Msi, {asset("tolvane-0.5.0-windows-x64.msi")});
+  EXPECT_EQ(run_self_update(r, services()).error(), "cancelled");
+  EXPECT_EQ(calls, (std::vector<std::string>{"download tolvane-0.5.0-windows-x64.msi"}));
+
+  download_error.reset();
+  restart_result = make_error("Tolvane didn't restart to update: Notes was still installing.");
+  EXPECT_EQ(run_self_update(r, services()).error(), "Tolvane didn't restart to update: Notes was still installing.");
+  EXPECT_FALSE(fs::exists(dir.path() / "data" / "self-update.txt"));
+  EXPECT_TRUE(progress.empty());
+}
+
+TEST_F(RunSelfUpdate, AnUnwritableRecordIsLoggedAndTheUpdateGoesOn) {
+  use_release_feed_profile();
+  write_file(dir.path(), "data", "a file where the data folder should be");
+  testsupport::LogCapture log;
+  const Result<void> done =
+      run_self_update(request(OwnInstallation::Kind::Msi, {asset("tolvane-0.5.0-windows-x64.msi")}), services());
+  ASSERT_TRUE(done) << done.error();
+  const std::vector<std::string> warnings = log.messages("brindle_launcher_native::self_update");
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_EQ(warnings[0].rfind("couldn't record the self-update: ", 0), 0u) << warnings[0];
+}
+
+TEST_F(RunSelfUpdate, OtherInstallationsCannotBeReplacedFromHere) {
+  use_release_feed_profile();
+  auto r = request(OwnInstallation::Kind::AppImage, {asset("tolvane-0.5.0-linux-x86_64.AppImage")});
+  r.platform = HostPlatform{HostOs::Linux, HostArch::X64};
+  EXPECT_EQ(run_self_update(r, services()).error(),
+            "this copy of Tolvane can't update itself; download the new version instead");
+
+  auto rootless = request(OwnInstallation::Kind::Portable, {asset("tolvane-0.5.0-windows-x64-portable.zip")});
+  rootless.installation.executable = "tolvane.exe";
+  EXPECT_EQ(run_self_update(rootless, services()).error(), "the launcher isn't in a folder");
+}
+
+TEST_F(RunSelfUpdate, SchedulingFailureIsTheResult) {
+  use_release_feed_profile();
+  SelfUpdateServices s = services();
+  s.schedule = [](std::uint32_t, std::string_view, const fs::path&) -> Result<void> {
+    return make_error("couldn't schedule the update (couldn't start it (no such program))");
+  };
+  EXPECT_EQ(run_self_update(request(OwnInstallation::Kind::Msi, {asset("tolvane-0.5.0-windows-x64.msi")}), s).error(),
+            "couldn't schedule the update (couldn't start it (no such program))");
+}
+
+// The worker body with a runner in place of the update.
+class SelfUpdateJobTest : public ProfileStateTest {
+ protected:
+  SelfUpdateJob job(bool with_http) {
+    state->jobs.with([&](auto& jobs) { jobs.emplace("tolvane", control); });
+    SelfUpdateJob j{launcher_release({}), dirs_under(dir.path()), std::nullopt,
+                    OwnInstallation{OwnInstallation::Kind::Msi, dir.path() / "tolvane.exe", PackageKind::Deb},
+                    state, control, HostPlatform{}};
+    if (with_http) j.http = local_agent({});
+    return j;
+  }
+
+  bool launcher_job_registered() {
+    return state->jobs.with([](auto& jobs) { return jobs.contains("tolvane"); });
+  }
+
+  testsupport::TempDir dir;
+  std::shared_ptr<BackendState> state = std::make_shared<BackendState>(
+      std::make_shared<const EventQueue::Repaint>([] {}), Manifest{}, FeedThrottle{});
+  std::shared_ptr<JobControl> control = std::make_shared<JobControl>(kJobRun);
+};
+
+TEST_F(SelfUpdateJobTest, WithoutHttpsOnlyANotice) {
+  bool ran = false;
+  self_update_job(job(false), [&](const SelfUpdateRequest&) -> Result<void> {
+    ran = true;
+    return {};
+  });
+  EXPECT_FALSE(ran);
+  const std::vector<BackendEvent> events = state->events.take();
+  ASSERT_EQ(events.size(), 1u);
+  const auto& notice = std::get<event::Notice>(events[0]);
+  EXPECT_TRUE(notice.is_error);
+  EXPECT_EQ(notice.message, "secure connections aren't available on this system");
+  EXPECT_EQ(notice.app_id, "tolvane");
+  EXPECT_FALSE(launcher_job_registered());
+  EXPECT_FALSE(state->restarting);
+}
+
+TEST_F(SelfUpdateJobTest, SuccessFinishesAndLeavesRestartingSet) {
+  self_update_job(job(true), [&](const SelfUpdateRequest& r) -> Result<void> {
+    r.progress(DownloadProgress{ProgressStage::Downloading, 0, 10});
+    return r.prepare_restart();
+  });
+  const std::vector<BackendEvent> events = state->events.take();
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_EQ(std::get<event::Progress>(events[0]).app_id, "tolvane");
+  EXPECT_TRUE(std::holds_alternative<event::LauncherUpdateFinished>(events[1]));
+  EXPECT_TRUE(state->restarting);
+  EXPECT_FALSE(launcher_job_registered());
+}
+
+TEST_F(SelfUpdateJobTest, CancelDuringTheRestartWaitClearsRestarting) {
+  state->jobs.with([&](auto& jobs) { jobs.emplace("notes", std::make_shared<JobControl>(kJobRun)); });
+  state->restarting = true;  // as a failed step after the wait would leave it
+  self_update_job(job(true), [&](const SelfUpdateRequest& r) -> Result<void> {
+    control->store(kJobCancel);
+    return r.prepare_restart();
+  });
+  const std::vector<BackendEvent> events = state->events.take();
+  ASSERT_FALSE(events.empty());
+  const auto& notice = std::get<event::Notice>(events.back());
+  EXPECT_EQ(notice.message, "cancelled");
+  EXPECT_EQ(notice.app_id, "tolvane");
+  EXPECT_FALSE(state->restarting);
+  EXPECT_FALSE(launcher_job_registered());
+}
+
+}  // namespace
+}  // namespace tolvane::native

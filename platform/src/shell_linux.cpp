@@ -1,0 +1,68 @@
+#include "platform/shell.h"
+
+#include <systemd/sd-bus.h>
+
+#include <cstdint>
+#include <string>
+
+#include "platform/process.h"
+
+namespace tolvane::platform {
+
+namespace {
+
+// How long the file manager may take to answer before the folder is opened instead.
+constexpr std::uint64_t kShowItemsTimeoutMicroseconds = 5'000'000;
+
+// A file: address of an absolute path, every byte outside the unreserved set percent-encoded.
+std::string file_uri(const std::filesystem::path& file) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string uri = "file://";
+  for (const char c : file.native()) {
+    const auto byte = static_cast<unsigned char>(c);
+    const bool plain = (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') || (byte >= '0' && byte <= '9') ||
+                       byte == '/' || byte == '-' || byte == '_' || byte == '.' || byte == '~';
+    if (plain) {
+      uri += c;
+    } else {
+      uri += '%';
+      uri += kHex[byte >> 4];
+      uri += kHex[byte & 0x0F];
+    }
+  }
+  return uri;
+}
+
+// Asks the session's file manager to show the file; false when none answers.
+bool show_items(const std::filesystem::path& file) {
+  sd_bus* bus = nullptr;
+  if (sd_bus_open_user(&bus) < 0) return false;
+  sd_bus_set_method_call_timeout(bus, kShowItemsTimeoutMicroseconds);
+  sd_bus_error error = SD_BUS_ERROR_NULL;
+  sd_bus_message* reply = nullptr;
+  const std::string uri = file_uri(file);
+  const int rc = sd_bus_call_method(bus, "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
+                                    "org.freedesktop.FileManager1", "ShowItems", &error, &reply, "ass", 1,
+                                    uri.c_str(), "");
+  sd_bus_message_unref(reply);
+  sd_bus_error_free(&error);
+  sd_bus_flush_close_unref(bus);
+  return rc >= 0;
+}
+
+}  // namespace
+
+Result<void> open_for_user(std::string_view target) {
+  Command command;
+  command.program = "xdg-open";
+  command.args.emplace_back(target);
+  return spawn_detached(command);
+}
+
+Result<void> reveal_in_file_manager(const std::filesystem::path& file) {
+  const std::filesystem::path absolute = file.is_absolute() ? file : std::filesystem::absolute(file);
+  if (show_items(absolute)) return {};
+  return open_for_user(absolute.parent_path().native());
+}
+
+}  // namespace tolvane::platform

@@ -1,0 +1,81 @@
+#pragma once
+// Shaped text for the whole window: FreeType faces read from bytes and set to their variation
+// coordinates, HarfBuzz shaping per run, per-character fallback along the family's list and letter
+// spacing per cluster. Layout never touches the GPU; glyph images come from the GlyphCache.
+
+#include <cstdint>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "dialogs/text_engine.h"
+#include "ui/font_families.h"
+
+namespace tolvane::ui {
+
+class FontFace;
+class GlyphCache;
+struct AtlasGlyph;
+
+struct ShapedGlyph {
+  std::uint32_t face = 0;     // index into ShapedBlock::faces
+  std::uint32_t glyph = 0;    // glyph id within that face
+  std::uint32_t cluster = 0;  // byte offset in the block's text of the character(s) it shows
+  float x = 0.0f;             // pen position from the block's left edge, points
+  float baseline = 0.0f;      // baseline from the block's top, points
+  float size = 0.0f;          // the face's size in points (font size times its scale)
+};
+
+// A laid-out text: glyphs in visual order, left to right, line by line.
+struct ShapedBlock final : dialogs::TextBlock {
+  std::vector<std::shared_ptr<const FontFace>> faces;
+  std::vector<std::string> face_names;  // the font names of `faces`
+  std::vector<ShapedGlyph> glyphs;
+
+  // The glyph images last painted, kept while the glyph cache that holds them is unchanged, so
+  // that repainting skips the cache lookups. Filled by the painter.
+  struct PaintedImages {
+    std::uint64_t cache_generation = 0;  // 0: none yet
+    float pixels_per_point = 0.0f;
+    std::vector<const AtlasGlyph*> images;  // per glyph
+  };
+  mutable PaintedImages painted;
+};
+
+class TextEngine final : public dialogs::TextMeasurer {
+ public:
+  explicit TextEngine(FontDefinitions definitions = default_font_definitions());
+  ~TextEngine() override;
+  TextEngine(const TextEngine&) = delete;
+  TextEngine& operator=(const TextEngine&) = delete;
+
+  // Replaces the fonts and families as a whole; laid-out blocks made before stay valid.
+  void set_font_definitions(FontDefinitions definitions);
+  const FontDefinitions& font_definitions() const;
+
+  // No extra letter spacing.
+  dialogs::TextBlockRef layout_section(std::string_view text, const dialogs::FontId& font) override;
+
+  // `text` in `font` (an unknown family is the proportional one), breaking only at LF. Runs of
+  // Arabic letters come out right to left and joined; everything else left to right in logical
+  // order. `letter_spacing` points follow every cluster of a left-to-right run. Repeated calls
+  // with the same arguments return the same block until it goes unused for a while.
+  std::shared_ptr<const ShapedBlock> layout(std::string_view text, const dialogs::FontId& font,
+                                            float letter_spacing = 0.0f);
+
+  // Called once per frame before any text: forgets blocks unused for a few seconds and lets the
+  // glyph cache grow or start again when it ran out of room.
+  void begin_frame();
+
+  // Screen pixels per point: glyphs are rasterised at their size times this.
+  void set_pixels_per_point(float pixels_per_point);
+  float pixels_per_point() const;
+
+  GlyphCache& glyphs();
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace tolvane::ui

@@ -1,0 +1,278 @@
+#include "ui/text_engine.h"
+
+#include <hb.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <map>
+#include <string>
+#include <unordered_map>
+#include <utility>
+
+#include "dialogs/bidi.h"
+#include "font_face.h"
+#include "ui/glyph_cache.h"
+
+namespace tolvane::ui {
+namespace {
+
+// Blocks not asked for in this many frames (about five seconds) are dropped.
+constexpr std::uint64_t BLOCK_LIFETIME_FRAMES = 300;
+constexpr std::uint64_t SWEEP_EVERY_FRAMES = 60;
+
+// Characters that belong with the character before them: they stay in its font when it has them.
+bool extends_previous(char32_t c) {
+  if (c == 0x200C || c == 0x200D || (c >= 0xFE00 && c <= 0xFE0F) || (c >= 0xE0100 && c <= 0xE01EF)) return true;
+  switch (hb_unicode_general_category(hb_unicode_funcs_get_default(), c)) {
+    case HB_UNICODE_GENERAL_CATEGORY_NON_SPACING_MARK:
+    case HB_UNICODE_GENERAL_CATEGORY_SPACING_MARK:
+    case HB_UNICODE_GENERAL_CATEGORY_ENCLOSING_MARK:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// A stretch of one line shaped in one go: one font, one direction.
+struct Piece {
+  unsigned begin = 0;  // bytes within the line
+  unsigned end = 0;
+  std::uint32_t face = 0;
+  bool rtl = false;
+};
+
+struct FamilyFaces {
+  std::vector<std::shared_ptr<const FontFace>> faces;
+  std::vector<std::string> names;
+};
+
+void append_bytes(std::string& out, const void* data, std::size_t size) {
+  out.append(static_cast<const char*>(data), size);
+}
+
+}  // namespace
+
+struct TextEngine::Impl {
+  FreeTypeLibrary library = open_freetype();
+  FontDefinitions definitions;
+  std::map<std::string, std::shared_ptr<const FontFace>, std::less<>> faces;  // null: did not open
+  std::map<std::string, FamilyFaces, std::less<>> families;
+  struct Cached {
+    std::shared_ptr<const ShapedBlock> block;
+    std::uint64_t used = 0;
+  };
+  std::unordered_map<std::string, Cached> blocks;
+  std::string key;  // reused so that a cache hit allocates nothing
+  // The last blocks asked for, by hash slot, ahead of the map: a frame asks for the same few
+  // measuring texts over and over. Valid while `epoch` is unchanged (nothing left the map).
+  struct Recent {
+    std::size_t hash = 0;
+    std::uint64_t epoch = 0;
+    std::string key;
+    Cached* entry = nullptr;
+  };
+  std::array<Recent, 64> recent;
+  std::uint64_t epoch = 1;
+  std::uint64_t frame = 0;
+  float pixels_per_point = 1.0f;
+  GlyphCache glyphs;
+  hb_buffer_t* shaping = hb_buffer_create();
+  hb_buffer_t* decoding = hb_buffer_create();
+
+  ~Impl() {
+    hb_buffer_destroy(shaping);
+    hb_buffer_destroy(decoding);
+  }
+
+  std::shared_ptr<const FontFace> face(const std::string& name) {
+    if (const auto found = faces.find(name); found != faces.end()) return found->second;
+    std::shared_ptr<const FontFace> opened;
+    if (const auto font = definitions.fonts.find(name); font != definitions.fonts.end()) {
+      opened = FontFace::open(library, font->second);
+    }
+    faces.emplace(name, opened);
+    return opened;
+  }
+
+  const FamilyFaces& family(std::string_view name) {
+    auto list = definitions.families.find(name);
+    if (list == definitions.families.end()) list = definitions.families.find(PROPORTIONAL_FAMILY);
+    const std::string resolved = list == definitions.families.end() ? std::string(PROPORTIONAL_FAMILY) : list->first;
+    if (const auto found = families.find(resolved); found != families.end()) return found->second;
+    FamilyFaces result;
+    if (list != definitions.families.end()) {
+      for (const std::string& font_name : list->second) {
+        if (auto opened = face(font_name)) {
+          result.faces.push_back(std::move(opened));
+          result.names.push_back(font_name);
+        }
+      }
+    }
+    return families.emplace(resolved, std::move(result)).first->second;
+  }
+
+  std::uint32_t face_for(const FamilyFaces& family, char32_t c) const {
+    for (std::uint32_t i = 0; i < family.faces.size(); ++i) {
+      if (family.faces[i]->has_character(c)) return i;
+    }
+    return 0;  // nobody has it: the first font's missing-glyph box
+  }
+
+  std::vector<Piece> pieces(const FamilyFaces& family, std::string_view line) {
+    std::vector<Piece> result;
+    hb_buffer_clear_contents(decoding);
+    hb_buffer_add_utf8(decoding, line.data(), static_cast<int>(line.size()), 0, static_cast<int>(line.size()));
+    unsigned count = 0;
+    const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(decoding, &count);
+    bool open = false;
+    for (unsigned i = 0; i < count; ++i) {
+      const char32_t c = infos[i].codepoint;
+      const unsigned begin = infos[i].cluster;
+      const unsigned end = i + 1 < count ? infos[i + 1].cluster : static_cast<unsigned>(line.size());
+      if (c < 0x20 || c == 0x7F) {  // control characters take no room
+        open = false;
+        continue;
+      }
+      const bool rtl = dialogs::in_arabic_ranges(c);
+      std::uint32_t face = 0;
+      if (open && extends_previous(c) && family.faces[result.back().face]->has_character(c)) {
+        face = result.back().face;
+      } else {
+        face = face_for(family, c);
+      }
+      if (open && result.back().face == face && result.back().rtl == rtl) {
+        result.back().end = end;
+      } else {
+        result.push_back({begin, end, face, rtl});
+        open = true;
+      }
+    }
+    return result;
+  }
+
+  std::shared_ptr<const ShapedBlock> shape(std::string_view text, const dialogs::FontId& font, float spacing) {
+    auto block = std::make_shared<ShapedBlock>();
+    block->text = std::string(text);
+    const FamilyFaces& family_faces = family(font.family);
+    const float size = font.size;
+    std::size_t line_count = 1 + static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+    if (family_faces.faces.empty()) {
+      block->height = static_cast<float>(line_count) * size * 1.2f;
+      return block;
+    }
+    block->faces = family_faces.faces;
+    block->face_names = family_faces.names;
+    const FontFace& primary = *family_faces.faces.front();
+    const float primary_size = size * primary.font().tweak.scale;
+    const float line_height = primary.line_height() * primary_size;
+    const float ascent = primary.ascent() * primary_size;
+
+    std::size_t line_start = 0;
+    for (std::size_t line_index = 0; line_index < line_count; ++line_index) {
+      const std::size_t line_end = std::min(text.find('\n', line_start), text.size());
+      const std::string_view line = text.substr(line_start, line_end - line_start);
+      const float line_top = static_cast<float>(line_index) * line_height;
+      float pen = 0.0f;
+      for (const Piece& piece : pieces(family_faces, line)) {
+        const FontFace& face = *family_faces.faces[piece.face];
+        const FontTweak& tweak = face.font().tweak;
+        const float face_size = size * tweak.scale;
+        const float scale = face_size / face.units_per_em();
+        const float baseline = line_top + ascent + tweak.y_offset_factor * size + tweak.y_offset;
+        hb_buffer_clear_contents(shaping);
+        // The whole line goes in as context, so that joining sees the neighbours of the piece.
+        hb_buffer_add_utf8(shaping, line.data(), static_cast<int>(line.size()), piece.begin,
+                           static_cast<int>(piece.end - piece.begin));
+        hb_buffer_set_direction(shaping, piece.rtl ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
+        hb_buffer_guess_segment_properties(shaping);
+        hb_shape(face.shaper(), shaping, nullptr, 0);
+        unsigned count = 0;
+        const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(shaping, &count);
+        const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(shaping, &count);
+        for (unsigned i = 0; i < count; ++i) {
+          ShapedGlyph glyph;
+          glyph.face = piece.face;
+          glyph.glyph = infos[i].codepoint;
+          glyph.cluster = static_cast<std::uint32_t>(line_start + infos[i].cluster);
+          glyph.x = pen + static_cast<float>(positions[i].x_offset) * scale;
+          glyph.baseline = baseline - static_cast<float>(positions[i].y_offset) * scale;
+          glyph.size = face_size;
+          block->glyphs.push_back(glyph);
+          pen += static_cast<float>(positions[i].x_advance) * scale;
+          // Joined Arabic letters would come apart, so right-to-left pieces get no spacing.
+          if (!piece.rtl && (i + 1 == count || infos[i + 1].cluster != infos[i].cluster)) pen += spacing;
+        }
+      }
+      block->width = std::max(block->width, pen);
+      line_start = line_end + 1;
+    }
+    block->height = static_cast<float>(line_count) * line_height;
+    return block;
+  }
+};
+
+TextEngine::TextEngine(FontDefinitions definitions) : impl_(std::make_unique<Impl>()) {
+  impl_->definitions = std::move(definitions);
+}
+
+TextEngine::~TextEngine() = default;
+
+void TextEngine::set_font_definitions(FontDefinitions definitions) {
+  impl_->definitions = std::move(definitions);
+  impl_->faces.clear();
+  impl_->families.clear();
+  impl_->blocks.clear();
+  ++impl_->epoch;
+}
+
+const FontDefinitions& TextEngine::font_definitions() const { return impl_->definitions; }
+
+dialogs::TextBlockRef TextEngine::layout_section(std::string_view text, const dialogs::FontId& font) {
+  return layout(text, font, 0.0f);
+}
+
+std::shared_ptr<const ShapedBlock> TextEngine::layout(std::string_view text, const dialogs::FontId& font,
+                                                      float letter_spacing) {
+  std::string& key = impl_->key;
+  key.clear();
+  append_bytes(key, &font.size, sizeof font.size);
+  append_bytes(key, &letter_spacing, sizeof letter_spacing);
+  key.append(font.family);
+  key.push_back('\0');
+  key.append(text);
+  const std::size_t hash = std::hash<std::string>{}(key);
+  Impl::Recent& recent = impl_->recent[hash % impl_->recent.size()];
+  if (recent.epoch == impl_->epoch && recent.hash == hash && recent.key == key) {
+    recent.entry->used = impl_->frame;
+    return recent.entry->block;
+  }
+  auto found = impl_->blocks.find(key);
+  if (found == impl_->blocks.end()) {
+    found = impl_->blocks.emplace(key, Impl::Cached{impl_->shape(text, font, letter_spacing), impl_->frame}).first;
+  }
+  found->second.used = impl_->frame;
+  recent = Impl::Recent{hash, impl_->epoch, key, &found->second};
+  return found->second.block;
+}
+
+void TextEngine::begin_frame() {
+  ++impl_->frame;
+  if (impl_->frame % SWEEP_EVERY_FRAMES == 0) {
+    const auto erased = std::erase_if(impl_->blocks, [&](const auto& entry) {
+      return entry.second.used + BLOCK_LIFETIME_FRAMES < impl_->frame;
+    });
+    if (erased > 0) ++impl_->epoch;
+  }
+  impl_->glyphs.begin_frame();
+}
+
+void TextEngine::set_pixels_per_point(float pixels_per_point) {
+  impl_->pixels_per_point = pixels_per_point > 0.0f ? pixels_per_point : 1.0f;
+}
+
+float TextEngine::pixels_per_point() const { return impl_->pixels_per_point; }
+
+GlyphCache& TextEngine::glyphs() { return impl_->glyphs; }
+
+}  // namespace tolvane::ui

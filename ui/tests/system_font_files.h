@@ -1,0 +1,36 @@
+#pragma once
+// The Noto fonts of the test machine (fonts-noto-core, fonts-noto-cjk), read as registered fonts.
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <vector>
+
+#include "ui/registered_font.h"
+
+namespace tolvane::ui::testing {
+
+inline const char* const NOTO_ARABIC_PATHS[] = {"/usr/share/fonts/truetype/noto/NotoSansArabic-Regular.ttf",
+                                                "/usr/share/fonts/opentype/noto/NotoSansArabic-Regular.ttf"};
+inline const char* const NOTO_CJK_PATHS[] = {"/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc",
+                                             "/usr/share/fonts/truetype/noto/NotoSansCJK-Regular.ttc"};
+
+// The first readable file of `paths` as a registered font (face 0); null when none exists.
+template <std::size_t N>
+SharedRegisteredFont read_system_font(const char* const (&paths)[N]) {
+  for (const char* path : paths) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) continue;
+    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto font = std::make_shared<RegisteredFont>();
+    font->bytes = FontBytes::owned(std::move(bytes));
+    return font;
+  }
+  return nullptr;
+}
+
+inline SharedRegisteredFont noto_arabic() { return read_system_font(NOTO_ARABIC_PATHS); }
+inline SharedRegisteredFont noto_cjk() { return read_system_font(NOTO_CJK_PATHS); }
+
+}  // namespace tolvane::ui::testing
