@@ -51,7 +51,7 @@ if(TOLVANE_TESTS)
 endif()
 
 # The text engine: FreeType rasterises glyphs, HarfBuzz shapes runs (reading the font bytes itself).
-tolvane_win_library(freetype HEADER ft2build.h INCLUDE_SUFFIX freetype2 LIBS freetype)
+tolvane_win_library(freetype HEADER ft2build.h INCLUDE_SUFFIX freetype2 LIBS freetype DEPS dep::zlib)
 tolvane_win_library(harfbuzz HEADER hb.h INCLUDE_SUFFIX harfbuzz LIBS harfbuzz)
 
 # ICU's common library with stub data: case mapping, character properties, bidi classes and NFC

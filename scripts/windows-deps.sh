@@ -235,11 +235,13 @@ build_icu() {
 }
 
 # ---- the text engine: FreeType rasterises, HarfBuzz shapes (from the font bytes itself) ----
-# Fonts reach both as memory, so FreeType needs none of its compressed-font readers.
+# Fonts reach both as memory. FreeType always builds its gzip reader; it is pointed at our zlib,
+# or it brings a copy of its own whose symbols clash with zlib's in a static link.
 build_freetype() {
   local src=$1 prefix=$2 log=$3
   cmake_build "$src" "$prefix" "$log" \
-    -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON -DFT_DISABLE_HARFBUZZ=ON \
+    -DFT_REQUIRE_ZLIB=ON -DZLIB_INCLUDE_DIR="$prefix_zlib/include" -DZLIB_LIBRARY="$prefix_zlib/lib/libz.a" \
+    -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON -DFT_DISABLE_HARFBUZZ=ON \
     -DFT_DISABLE_BROTLI=ON
 }
 

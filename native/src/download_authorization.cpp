@@ -7,6 +7,7 @@
 #include "feed/channel_index.h"
 #include "native/channel_builds.h"
 #include "native/ostrel_channel.h"
+#include "native/ostrel_install.h"
 #include "native/verify_download.h"
 
 namespace tolvane::native {
@@ -38,6 +39,11 @@ std::variant<Authorized, std::string> find_authorized(KesChannel& channel, const
     return std::move(*reason);
   }
   return authorized;
+}
+
+std::optional<std::string> error_text(const Result<void>& result) {
+  if (result) return std::nullopt;
+  return result.error();
 }
 
 std::string joined_lines(const std::vector<std::string>& lines) {
@@ -102,14 +108,23 @@ std::optional<std::string> authorize_download(KesChannel& channel, const Asset& 
   return std::nullopt;
 }
 
-std::optional<std::string> check_channel_build(const Asset& build, const std::filesystem::path& install_folder,
-                                               const OstrelInstallerChecks& ostrel) {
-  return check_channel_build(kes_channel(), build, install_folder, ostrel);
+OstrelInstallerChecks system_ostrel_checks() {
+  OstrelInstallerChecks checks;
+  checks.resolve_download = [](const Asset& build, const std::filesystem::path& folder) {
+    return error_text(resolve_ostrel_download(build, folder));
+  };
+  checks.verify_installer = [](const Asset& build, const std::filesystem::path& file) {
+    return error_text(verify_ostrel_installer(build, file));
+  };
+  return checks;
 }
 
-std::optional<std::string> authorize_download(const Asset& build, const std::filesystem::path& file,
-                                              const OstrelInstallerChecks& ostrel) {
-  return authorize_download(kes_channel(), build, file, ostrel);
+std::optional<std::string> check_channel_build(const Asset& build, const std::filesystem::path& install_folder) {
+  return check_channel_build(kes_channel(), build, install_folder, system_ostrel_checks());
+}
+
+std::optional<std::string> authorize_download(const Asset& build, const std::filesystem::path& file) {
+  return authorize_download(kes_channel(), build, file, system_ostrel_checks());
 }
 
 }  // namespace tolvane::native

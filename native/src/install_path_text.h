@@ -11,15 +11,17 @@
 
 namespace tolvane::native {
 
-inline std::string install_path_text(const std::filesystem::path& path) {
-  using Unit = std::filesystem::path::value_type;
+// A template, so that only the branch for this system's path units is compiled.
+template <typename Unit>
+std::string path_units_text(const std::basic_string<Unit>& units) {
   if constexpr (sizeof(Unit) == 1) {
-    return to_valid_utf8(path.native());
+    return to_valid_utf8(std::string_view(reinterpret_cast<const char*>(units.data()), units.size()));
   } else {
-    const auto& units = path.native();
     return platform::utf16_to_utf8(std::u16string_view(reinterpret_cast<const char16_t*>(units.data()), units.size()));
   }
 }
+
+inline std::string install_path_text(const std::filesystem::path& path) { return path_units_text(path.native()); }
 
 // The path of a UTF-8 text (the registry's and the settings' texts are UTF-8).
 inline std::filesystem::path install_path_from_utf8(std::string_view text) {

@@ -14,6 +14,8 @@
 #include "native/http.h"
 #include "native/json.h"
 #include "native/ostrel_channel.h"
+#include "native/repository_block.h"
+#include "native/repository_state.h"
 #include "native/text.h"
 #include "platform/log.h"
 
@@ -32,9 +34,16 @@ std::vector<std::string> active_app_ids() {
 }
 
 ChannelSources filled(ChannelSources sources) {
-  if (!sources.products) sources.products = [] { return builtin_catalog(); };
-  if (!sources.repository_key) sources.repository_key = [](std::string_view) { return std::optional<std::string>(); };
-  if (!sources.block_reason) sources.block_reason = [](std::string_view) { return std::optional<std::string>(); };
+  if (!sources.products) {
+    sources.products = [] {
+      std::optional<RepositoryRefresh> last = last_repository_refresh();
+      return last ? std::move(last->products) : builtin_catalog();
+    };
+  }
+  if (!sources.repository_key) sources.repository_key = [](std::string_view id) { return repository_key(id); };
+  if (!sources.block_reason) {
+    sources.block_reason = [](std::string_view product_id) { return repository_block_reason(product_id); };
+  }
   if (!sources.app_ids) sources.app_ids = active_app_ids;
   if (!sources.find_product) sources.find_product = [](std::string_view id) { return find_repository_product(id); };
   if (!sources.environment) sources.environment = feed::process_environment;

@@ -1,11 +1,12 @@
 #include "native/repository_cache_files.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <fstream>
-#include <iterator>
 #include <random>
 #include <system_error>
+#include <thread>
 
 #include "feed/digest.h"
 #include "native/ascii.h"
@@ -16,6 +17,9 @@ namespace tolvane::native {
 namespace fs = std::filesystem;
 
 namespace {
+
+constexpr int kRenameAttempts = 50;
+constexpr std::chrono::milliseconds kRenamePause{10};
 
 // A name part no other writer of this process, nor (with overwhelming odds) of another, uses.
 std::string unique_token() {
@@ -64,15 +68,17 @@ std::optional<std::string> read_file_capped(const fs::path& path, std::uint64_t 
   if (ec || size > cap) return std::nullopt;
   std::ifstream in(path, std::ios::binary);
   if (!in) return std::nullopt;
-  // Read one byte past the cap at most, so that a file that grew since its size was taken is
-  // noticed without reading all of it.
+  // Read to the end, not just the size taken before: a file that grew past the cap since then
+  // is refused too.
   std::string bytes;
-  bytes.resize(static_cast<std::size_t>(cap) + 1);
-  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  bytes.reserve(static_cast<std::size_t>(size));
+  char block[65536];
+  while (in) {
+    in.read(block, sizeof block);
+    bytes.append(block, static_cast<std::size_t>(in.gcount()));
+    if (bytes.size() > cap) return std::nullopt;
+  }
   if (in.bad()) return std::nullopt;
-  const auto got = static_cast<std::uint64_t>(in.gcount());
-  if (got > cap) return std::nullopt;
-  bytes.resize(static_cast<std::size_t>(got));
   return bytes;
 }
 
@@ -99,7 +105,13 @@ Result<void> write_cache_file(const fs::path& path, std::string_view bytes) {
     fs::remove(sibling, ec);
     return make_error("Cannot replace repository cache");
   }
-  fs::rename(sibling, path, ec);
+  // On Windows the rename fails while another handle holds the target without delete sharing (a
+  // reader, or another writer's rename in flight); such holds are brief, so it is tried again.
+  for (int attempt = 1;; ++attempt) {
+    fs::rename(sibling, path, ec);
+    if (!ec || attempt == kRenameAttempts) break;
+    std::this_thread::sleep_for(kRenamePause);
+  }
   if (ec) {
     fs::remove(sibling, ec);
     return make_error("Cannot commit repository cache");

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -14,6 +15,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "feed/digest.h"
@@ -22,6 +24,7 @@
 #include "local_agent.h"
 #include "native/catalog.h"
 #include "native/json.h"
+#include "native/repository_cache_files.h"
 #include "native/repository_fetch.h"
 #include "native/repository_state.h"
 #include "profile_state_fixture.h"
@@ -109,6 +112,16 @@ inline std::string document_json(const DocumentSpec& spec) {
   out += serialize_repository_products(spec.products);
   out += "}";
   return out;
+}
+
+// The file's bytes, asked again for a short while when it cannot be read: on Windows a reader
+// fails while a rename replaces the file, though the file is never missing.
+inline std::optional<std::string> read_settled(const std::filesystem::path& path, std::uint64_t cap) {
+  for (int attempt = 0; attempt < 20; ++attempt) {
+    if (std::optional<std::string> bytes = read_file_capped(path, cap)) return bytes;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return std::nullopt;
 }
 
 inline constexpr std::int64_t kNow = 1'800'000'000;

@@ -86,6 +86,21 @@ TEST_F(RepositoryRefreshTest, FreshSignedDocumentIsAcceptedCachedAndStored) {
   EXPECT_FALSE(state.window("kesmark"));
 }
 
+TEST_F(RepositoryRefreshTest, CoreMirrorReplacesTheBuiltInCatalogButNotTheCachePath) {
+  environment["TOLVANE_ALLOW_UNSIGNED"] = "1";
+  environment["TOLVANE_REPOSITORY"] = server.url("/mirror.json");
+  publish("/mirror.json", spec("kesmark", {served_product("mirrored", "kesmark")}), nullptr);
+
+  const RepositoryRefresh result = refresh();
+  ASSERT_EQ(result.repositories.size(), 1u);
+  EXPECT_EQ(result.repositories[0].status, RepositoryStatus::Ok);
+  EXPECT_EQ(result.repositories[0].product_count, 1u);
+  EXPECT_TRUE(result.is_unsigned);
+  EXPECT_EQ(ids(result.products), std::vector<std::string>{"mirrored"});
+  EXPECT_TRUE(state.window("kesmark"));
+  EXPECT_TRUE(std::filesystem::exists(cache_file(feed::default_repository())));
+}
+
 TEST_F(RepositoryRefreshTest, UnreachableWithoutCacheKeepsWhatTheListHad) {
   feed::RepositoryConfig example = user_repository("example", "/nothing.json", key);
   example.name = {"Known name", "اسم"};

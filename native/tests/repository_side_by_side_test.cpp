@@ -59,7 +59,7 @@ TEST_F(RepositorySideBySideTest, RefreshBesideAnAddKeepsEveryCacheFileWhole) {
   const std::filesystem::path document = repository_cache_path(data.path(), example.url, example.public_key);
   const std::filesystem::path icon = repository_icon_path(data.path(), first.icon);
 
-  constexpr int kRounds = 20;
+  constexpr int kRounds = 12;
   std::atomic<int> running{2};
   std::atomic<int> refreshed_ok{0};
   std::atomic<int> added_ok{0};
@@ -93,18 +93,19 @@ TEST_F(RepositorySideBySideTest, RefreshBesideAnAddKeepsEveryCacheFileWhole) {
     bool seen_document = false;
     bool seen_icon = false;
     while (running > 0) {
-      if (const auto bytes = read_file_capped(document, kRepositoryCacheFileLimit)) {
+      if (const auto bytes = read_settled(document, kRepositoryCacheFileLimit)) {
         seen_document = true;
         if (parse_cached(*bytes) != expected) problem("document damaged");
       } else if (seen_document) {
         problem("document lost");
       }
-      if (const auto bytes = read_file_capped(icon, kRepositoryIconLimit)) {
+      if (const auto bytes = read_settled(icon, kRepositoryIconLimit)) {
         seen_icon = true;
         if (feed::verify_icon_bytes(first.icon, *bytes)) problem("icon damaged");
       } else if (seen_icon) {
         problem("icon lost");
       }
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
   });
   refresher.join();

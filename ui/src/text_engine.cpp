@@ -72,7 +72,7 @@ struct TextEngine::Impl {
     std::string key;
     Cached* entry = nullptr;
   };
-  std::array<Recent, 64> recent;
+  std::array<Recent, 1024> recent;
   std::uint64_t epoch = 1;
   std::uint64_t frame = 0;
   float pixels_per_point = 1.0f;
@@ -252,7 +252,10 @@ std::shared_ptr<const ShapedBlock> TextEngine::layout(std::string_view text, con
     found = impl_->blocks.emplace(key, Impl::Cached{impl_->shape(text, font, letter_spacing), impl_->frame}).first;
   }
   found->second.used = impl_->frame;
-  recent = Impl::Recent{hash, impl_->epoch, key, &found->second};
+  recent.hash = hash;
+  recent.epoch = impl_->epoch;
+  recent.key.assign(key);  // keeps the slot's buffer
+  recent.entry = &found->second;
   return found->second.block;
 }
 

@@ -1,13 +1,10 @@
 #pragma once
 // The Noto fonts of the test machine (fonts-noto-core, fonts-noto-cjk), read as registered fonts.
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
-#include <vector>
 
 #include "ui/registered_font.h"
+#include "ui/system_fonts.h"
 
 namespace tolvane::ui::testing {
 
@@ -20,11 +17,10 @@ inline const char* const NOTO_CJK_PATHS[] = {"/usr/share/fonts/opentype/noto/Not
 template <std::size_t N>
 SharedRegisteredFont read_system_font(const char* const (&paths)[N]) {
   for (const char* path : paths) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) continue;
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto bytes = read_font_file(path);
+    if (!bytes) continue;
     auto font = std::make_shared<RegisteredFont>();
-    font->bytes = FontBytes::owned(std::move(bytes));
+    font->bytes = FontBytes::owned(std::move(bytes).value());
     return font;
   }
   return nullptr;

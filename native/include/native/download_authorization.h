@@ -45,10 +45,11 @@ std::optional<std::string> check_channel_build(KesChannel& channel, const Asset&
 std::optional<std::string> authorize_download(KesChannel& channel, const Asset& build, const std::filesystem::path& file,
                                               const OstrelInstallerChecks& ostrel = {});
 
-// The same on the process-wide channel.
-std::optional<std::string> check_channel_build(const Asset& build, const std::filesystem::path& install_folder,
-                                               const OstrelInstallerChecks& ostrel = {});
-std::optional<std::string> authorize_download(const Asset& build, const std::filesystem::path& file,
-                                              const OstrelInstallerChecks& ostrel = {});
+// The Ostrel install's own checks (resolve_ostrel_download, verify_ostrel_installer).
+OstrelInstallerChecks system_ostrel_checks();
+
+// The same on the process-wide channel, with the Ostrel install's own checks.
+std::optional<std::string> check_channel_build(const Asset& build, const std::filesystem::path& install_folder);
+std::optional<std::string> authorize_download(const Asset& build, const std::filesystem::path& file);
 
 }  // namespace tolvane::native
