@@ -11,6 +11,7 @@
 #include "testsupport/log_capture.h"
 #include "testsupport/temp_dir.h"
 #include "testsupport/wine.h"
+#include "ui/embedded_fonts.h"
 #include "ui/font_coverage.h"
 #include "ui/system_fonts.h"
 
@@ -477,11 +478,10 @@ TEST(InstalledSystemFonts, ChineseJapaneseAndArabic) {
   if (platform::font_files_for_family("Noto Sans CJK SC").empty()) {
     GTEST_SKIP() << "no Noto Sans CJK through the system's font configuration (Windows, or fonts-noto-cjk missing)";
   }
-  std::optional<Bytes> inter;
-  for (const char* file : {"/usr/share/fonts/truetype/inter-vf/Inter.var.ttf", "/usr/share/fonts/truetype/inter-vf/InterVariable.ttf"}) {
-    if (const Result<std::vector<std::uint8_t>> bytes = read_font_file(file)) inter = *bytes;
-  }
-  const Bytes reference = inter.value_or(font_file(Face().with("hhea", hhea_table(969, -242, 0))));
+  const std::span<const std::uint8_t> reference = inter_font_data();
+  const FontVerticalMetrics inter = font_vertical_metrics(reference, 0);
+  EXPECT_GT(inter.ascent, 0.8f);
+  EXPECT_GT(inter.line_height, 1.0f);
   testsupport::LogCapture log;
   CjkFontCache cache;
   for (const auto& [code, family] : {std::pair{"zh-CN", "Noto Sans CJK SC"}, std::pair{"ja", "Noto Sans CJK JP"}}) {
