@@ -5,8 +5,8 @@
 #include <string>
 #include <system_error>
 
-#include "native/child_process.h"
 #include "native/path_text.h"
+#include "platform/shell.h"
 
 namespace tolvane::native {
 
@@ -20,11 +20,8 @@ std::optional<std::string> open_folder(const DownloadCacheJob& job) {
   fs::create_directories(job.folder, ec);
   if (ec) return "Could not create the download cache (" + ec.message() + ").";
   if (Result<void> checked = check_cache_dir(job.folder); !checked) return checked.error();
-  platform::Command command;
-  command.program = "explorer";
-  command.args.emplace_back(path_text(job.folder));
-  Result<void> started = job.start ? job.start(std::move(command)) : native::spawn_detached(std::move(command));
-  if (!started) return started.error();
+  Result<void> opened = job.open ? job.open(job.folder) : platform::open_for_user(path_text(job.folder));
+  if (!opened) return opened.error();
   return std::nullopt;
 }
 

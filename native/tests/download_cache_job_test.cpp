@@ -22,9 +22,9 @@ std::shared_ptr<BackendState> new_state() {
 
 // Runs one job and gives its one event.
 event::DownloadCacheState run(const std::shared_ptr<BackendState>& state, const fs::path& folder,
-                              DownloadCacheAction action, std::vector<platform::Command>* started = nullptr) {
-  DownloadCacheJob job{state, folder, action, [started](platform::Command command) -> Result<void> {
-                         if (started) started->push_back(std::move(command));
+                              DownloadCacheAction action, std::vector<fs::path>* started = nullptr) {
+  DownloadCacheJob job{state, folder, action, [started](const fs::path& opened) -> Result<void> {
+                         if (started) started->push_back(opened);
                          return {};
                        }};
   download_cache_job(job);
@@ -56,17 +56,14 @@ TEST(DownloadCacheJob, OpenCreatesTheFolderAndHandsItToTheFileManager) {
   testsupport::TempDir dir;
   const auto state = new_state();
   const fs::path folder = dir / "cache" / "downloads";
-  std::vector<platform::Command> started;
+  std::vector<fs::path> started;
   const event::DownloadCacheState opened = run(state, folder, DownloadCacheAction::Open, &started);
   EXPECT_EQ(opened.error, std::nullopt);
   EXPECT_TRUE(fs::is_directory(folder));
-  ASSERT_EQ(started.size(), 1u);
-  EXPECT_EQ(started[0].program, "explorer");
-  ASSERT_EQ(started[0].args.size(), 1u);
-  EXPECT_EQ(started[0].args[0].text, path_text(folder));
+  EXPECT_EQ(started, std::vector<fs::path>{folder});
 
   DownloadCacheJob failing{state, folder, DownloadCacheAction::Open,
-                           [](platform::Command) -> Result<void> { return make_error("couldn't start it (gone)"); }};
+                           [](const fs::path&) -> Result<void> { return make_error("couldn't start it (gone)"); }};
   download_cache_job(failing);
   std::vector<BackendEvent> events = state->events.take();
   ASSERT_EQ(events.size(), 1u);
@@ -112,7 +109,7 @@ TEST(DownloadCacheJob, AFolderThatIsALinkIsRefusedForEveryAction) {
   if (ec) GTEST_SKIP() << "no folder links here: " << ec.message();
   const auto state = new_state();
   for (DownloadCacheAction action : {DownloadCacheAction::Inspect, DownloadCacheAction::Open, DownloadCacheAction::Clear}) {
-    std::vector<platform::Command> started;
+    std::vector<fs::path> started;
     const event::DownloadCacheState answer = run(state, dir / "downloads", action, &started);
     EXPECT_EQ(answer.error, "The download cache must be a real directory, not a link.") << static_cast<int>(action);
     EXPECT_EQ(answer.total_bytes, 0u);

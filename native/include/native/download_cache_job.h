@@ -21,8 +21,8 @@ struct DownloadCacheJob {
   std::shared_ptr<BackendState> state;
   std::filesystem::path folder;  // the cache root's "downloads"
   DownloadCacheAction action = DownloadCacheAction::Inspect;
-  // Starts the file manager without waiting; empty: "explorer" with the folder as its argument.
-  std::function<Result<void>(platform::Command)> start;
+  // Opens the folder for the user without waiting; empty: the desktop's own folder window.
+  std::function<Result<void>(const std::filesystem::path&)> open;
 };
 
 // The worker body. It keeps `jobs` locked for the whole action, so no install can start while the
