@@ -25,7 +25,7 @@ class RepositoryAddTest : public RepositoryTest {
 };
 
 TEST_F(RepositoryAddTest, VerifiedRepositoryIsCompletedAndCached) {
-  const std::string body = publish("/repo.json", spec("example", {served_product("alpha"), served_product("beta")}), &key);
+  const std::string body = publish("/repo.json", plan("example", {served_product("alpha"), served_product("beta")}), &key);
   const Result<feed::RepositoryConfig> added = add(server.url("/repo.json"), key.public_key_text());
   ASSERT_TRUE(added) << added.error();
   EXPECT_EQ(added->id, "example");
@@ -47,24 +47,24 @@ TEST_F(RepositoryAddTest, VerifiedRepositoryIsCompletedAndCached) {
 
 // Each check in order, with the text the user sees.
 TEST_F(RepositoryAddTest, Checks) {
-  publish("/signed.json", spec("example", {served_product("alpha")}), &key);
-  publish("/unsigned.json", spec("example", {}), nullptr);
-  publish("/core.json", spec("kesmark", {}), &key);
-  publish("/listed-id.json", spec("listed", {}), &key);
+  publish("/signed.json", plan("example", {served_product("alpha")}), &key);
+  publish("/unsigned.json", plan("example", {}), nullptr);
+  publish("/core.json", plan("kesmark", {}), &key);
+  publish("/listed-id.json", plan("listed", {}), &key);
   RepositoryProduct no_icon = served_product("noicon");
   server.on("GET", "/icons/noicon.png", [](const ts::Request&) { return ts::text_answer("", 404); });
-  publish("/no-icon.json", spec("example", {no_icon}), &key);
+  publish("/no-icon.json", plan("example", {no_icon}), &key);
   RepositoryProduct bad_icon = served_product("badicon");
   bad_icon.icon.sha256 = std::string(64, 'b');
-  publish("/bad-icon.json", spec("example", {bad_icon}), &key);
-  DocumentSpec old = spec("example", {});
+  publish("/bad-icon.json", plan("example", {bad_icon}), &key);
+  DocumentPlan old = plan("example", {});
   old.expires = now;
   publish("/expired.json", old, &key);
 
   feed::RepositoryConfig listed = user_repository("listed", "/elsewhere.json", key);
   listed.enabled = false;
   feed::RepositoryConfig by_address = user_repository("address", "/signed-again.json", key);
-  publish("/signed-again.json", spec("example", {}), &key);
+  publish("/signed-again.json", plan("example", {}), &key);
   state.set_repositories(with_core({listed, by_address}));
 
   const std::string pair_url = feed::bilingual_text(feed::FeedError::InvalidUrl);
@@ -108,14 +108,14 @@ TEST_F(RepositoryAddTest, Checks) {
 }
 
 TEST_F(RepositoryAddTest, ChecksEndBeforeAnythingIsDownloaded) {
-  publish("/signed.json", spec("example", {}), &key);
+  publish("/signed.json", plan("example", {}), &key);
   EXPECT_FALSE(add("http://example.test/repo.json", key.public_key_text()));
   EXPECT_FALSE(add(server.url("/signed.json"), std::string(feed::builtin_catalog_key_text)));
   EXPECT_TRUE(server.requests().empty());
 }
 
 TEST_F(RepositoryAddTest, CacheFileThatCannotBeWritten) {
-  publish("/repo.json", spec("example", {served_product("alpha")}), &key);
+  publish("/repo.json", plan("example", {served_product("alpha")}), &key);
   const std::filesystem::path target = repository_cache_path(data.path(), server.url("/repo.json"), key.public_key_text());
   std::filesystem::create_directories(target);
   const Result<feed::RepositoryConfig> added = add(server.url("/repo.json"), key.public_key_text());

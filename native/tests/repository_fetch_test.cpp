@@ -26,7 +26,7 @@ class RepositoryFetchTest : public RepositoryTest {
 };
 
 TEST_F(RepositoryFetchTest, SignedDocumentIsVerifiedAndKeptAsDownloaded) {
-  const std::string body = publish("/repo.json", spec("example", {served_product("alpha")}), &key);
+  const std::string body = publish("/repo.json", plan("example", {served_product("alpha")}), &key);
   FetchOutcome outcome = fetch(user_repository("", "/repo.json", key));
   ASSERT_TRUE(std::holds_alternative<FetchedRepository>(outcome));
   const FetchedRepository& fetched = std::get<FetchedRepository>(outcome);
@@ -40,10 +40,10 @@ TEST_F(RepositoryFetchTest, SignedDocumentIsVerifiedAndKeptAsDownloaded) {
 
 // How each kind of failure shows, and whether anything was downloaded before it.
 TEST_F(RepositoryFetchTest, Failures) {
-  publish("/signed.json", spec("example", {}), &key);
-  publish("/unsigned.json", spec("example", {}), nullptr);
+  publish("/signed.json", plan("example", {}), &key);
+  publish("/unsigned.json", plan("example", {}), nullptr);
   server.on("GET", "/big.json", [](const ts::Request&) { return ts::text_answer(std::string(kRepositoryDocumentLimit + 1, ' ')); });
-  publish("/broken-sig.json", spec("example", {}), nullptr);
+  publish("/broken-sig.json", plan("example", {}), nullptr);
   server.on("GET", "/broken-sig.json.sig", [](const ts::Request&) { return ts::text_answer("no", 500); });
 
   feed::RepositoryConfig wrong_core = feed::default_repository();
@@ -87,7 +87,7 @@ TEST_F(RepositoryFetchTest, Failures) {
 }
 
 TEST_F(RepositoryFetchTest, UnsignedDocumentPassesOnlyWithTheSwitch) {
-  publish("/unsigned.json", spec("example", {}), nullptr);
+  publish("/unsigned.json", plan("example", {}), nullptr);
   environment["TOLVANE_ALLOW_UNSIGNED"] = "1";
   FetchOutcome outcome = fetch(user_repository("", "/unsigned.json", key));
   ASSERT_TRUE(std::holds_alternative<FetchedRepository>(outcome));
@@ -101,7 +101,7 @@ TEST_F(RepositoryFetchTest, UnsignedDocumentPassesOnlyWithTheSwitch) {
 }
 
 TEST_F(RepositoryFetchTest, CoreMirrorOnlyWithTheUnsignedSwitch) {
-  publish("/mirror.json", spec("kesmark", {}), nullptr);
+  publish("/mirror.json", plan("kesmark", {}), nullptr);
   environment["TOLVANE_REPOSITORY"] = server.url("/mirror.json");
   EXPECT_TRUE(std::holds_alternative<Unreachable>(fetch(feed::default_repository())))
       << "the built-in address, which this test's agent cannot reach";

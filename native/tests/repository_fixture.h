@@ -91,7 +91,7 @@ inline std::string png_bytes(std::string_view seed) {
 }
 
 // A repository document's text.
-struct DocumentSpec {
+struct DocumentPlan {
   std::string id;
   std::string name_en;
   std::int64_t created = 0;
@@ -99,17 +99,17 @@ struct DocumentSpec {
   std::vector<RepositoryProduct> products;
 };
 
-inline std::string document_json(const DocumentSpec& spec) {
+inline std::string document_json(const DocumentPlan& plan) {
   std::string out = "{\"schema\":1,\"id\":";
-  append_json_string(out, spec.id);
+  append_json_string(out, plan.id);
   out += ",\"name\":{\"en\":";
-  append_json_string(out, spec.name_en);
+  append_json_string(out, plan.name_en);
   out += ",\"ar\":\"مستودع\"},\"publisher\":\"Example publisher\",\"created\":";
-  out += std::to_string(spec.created);
+  out += std::to_string(plan.created);
   out += ",\"expires\":";
-  out += std::to_string(spec.expires);
+  out += std::to_string(plan.expires);
   out += ",\"products\":";
-  out += serialize_repository_products(spec.products);
+  out += serialize_repository_products(plan.products);
   out += "}";
   return out;
 }
@@ -166,8 +166,8 @@ class RepositoryTest : public ProfileStateTest {
 
   // Publishes the document at `path` and its signature at `path`".sig" (none when `signed_by`
   // is null); returns the document's text.
-  std::string publish(const std::string& path, const DocumentSpec& spec, const RepositoryKey* signed_by) {
-    std::string body = document_json(spec);
+  std::string publish(const std::string& path, const DocumentPlan& plan, const RepositoryKey* signed_by) {
+    std::string body = document_json(plan);
     server.on("GET", path, [body](const ts::Request&) { return ts::text_answer(body, 200, "application/json"); });
     if (signed_by != nullptr) {
       std::string signature = signed_by->signature_file(body);
@@ -176,7 +176,7 @@ class RepositoryTest : public ProfileStateTest {
     return body;
   }
 
-  DocumentSpec spec(const std::string& id, std::vector<RepositoryProduct> products) {
+  DocumentPlan plan(const std::string& id, std::vector<RepositoryProduct> products) {
     return {id, "Repository " + id, now - 60, now + 86'400, std::move(products)};
   }
 

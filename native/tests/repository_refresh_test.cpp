@@ -57,7 +57,7 @@ class RepositoryRefreshTest : public RepositoryTest {
 TEST_F(RepositoryRefreshTest, FreshSignedDocumentIsAcceptedCachedAndStored) {
   const feed::RepositoryConfig example = user_repository("example", "/repo.json", key);
   state.set_repositories(with_core({example}));
-  const std::string body = publish("/repo.json", spec("example", {served_product("alpha"), served_product("beta")}), &key);
+  const std::string body = publish("/repo.json", plan("example", {served_product("alpha"), served_product("beta")}), &key);
 
   const RepositoryRefresh result = refresh();
   ASSERT_EQ(result.repositories.size(), 2u);
@@ -89,7 +89,7 @@ TEST_F(RepositoryRefreshTest, FreshSignedDocumentIsAcceptedCachedAndStored) {
 TEST_F(RepositoryRefreshTest, CoreMirrorReplacesTheBuiltInCatalogButNotTheCachePath) {
   environment["TOLVANE_ALLOW_UNSIGNED"] = "1";
   environment["TOLVANE_REPOSITORY"] = server.url("/mirror.json");
-  publish("/mirror.json", spec("kesmark", {served_product("mirrored", "kesmark")}), nullptr);
+  publish("/mirror.json", plan("kesmark", {served_product("mirrored", "kesmark")}), nullptr);
 
   const RepositoryRefresh result = refresh();
   ASSERT_EQ(result.repositories.size(), 1u);
@@ -122,7 +122,7 @@ TEST_F(RepositoryRefreshTest, UnreachableWithoutCacheKeepsWhatTheListHad) {
 TEST_F(RepositoryRefreshTest, CachedCopyStandsInWhileTheRepositoryIsAway) {
   const feed::RepositoryConfig example = user_repository("example", "/repo.json", key);
   state.set_repositories(with_core({example}));
-  DocumentSpec document = spec("example", {served_product("alpha")});
+  DocumentPlan document = plan("example", {served_product("alpha")});
   document.expires = now + 1000;
   publish("/repo.json", document, &key);
   ASSERT_EQ(refresh().repositories[1].status, RepositoryStatus::Ok);
@@ -163,7 +163,7 @@ TEST_F(RepositoryRefreshTest, CacheFilesThatCannotStandIn) {
   const feed::RepositoryConfig example = user_repository("example", "/gone.json", key);
   state.set_repositories(with_core({example}));
   RepositoryKey stranger;
-  const std::string body = document_json(spec("example", {}));
+  const std::string body = document_json(plan("example", {}));
   const std::string record = serialize_cached({body, key.signature_file(body)});
   struct Case {
     const char* what;
@@ -188,7 +188,7 @@ TEST_F(RepositoryRefreshTest, CacheFilesThatCannotStandIn) {
 
 TEST_F(RepositoryRefreshTest, MissingSignatureIsRefusedUnlessUnsignedDocumentsAreAllowed) {
   state.set_repositories(with_core({user_repository("example", "/repo.json", key)}));
-  publish("/repo.json", spec("example", {served_product("alpha")}), nullptr);
+  publish("/repo.json", plan("example", {served_product("alpha")}), nullptr);
   RepositoryRefresh result = refresh();
   EXPECT_EQ(result.repositories[1].status, RepositoryStatus::SignatureInvalid);
   EXPECT_FALSE(result.is_unsigned);
@@ -205,7 +205,7 @@ TEST_F(RepositoryRefreshTest, DisabledRepositoryIsNotContacted) {
   example.conflicts = {"old (kesmark)"};
   example.product_count = 3;
   state.set_repositories(with_core({example}));
-  publish("/repo.json", spec("example", {served_product("alpha")}), &key);
+  publish("/repo.json", plan("example", {served_product("alpha")}), &key);
 
   const RepositoryRefresh result = refresh();
   const feed::RepositoryConfig& user = result.repositories[1];
@@ -222,7 +222,7 @@ TEST_F(RepositoryRefreshTest, IconFailureRefusesAFreshDocument) {
   state.set_repositories(with_core({example}));
   RepositoryProduct alpha = served_product("alpha");
   server.on("GET", "/icons/alpha.png", [](const ts::Request&) { return ts::text_answer("", 404); });
-  publish("/repo.json", spec("example", {alpha}), &key);
+  publish("/repo.json", plan("example", {alpha}), &key);
 
   const RepositoryRefresh result = refresh();
   EXPECT_EQ(result.repositories[1].status, RepositoryStatus::Unsupported);
@@ -235,8 +235,8 @@ TEST_F(RepositoryRefreshTest, FirstRepositoryToListAnIdOwnsIt) {
   state.set_repositories(with_core({user_repository("first", "/first.json", key),
                                     user_repository("second", "/second.json", second_key)}));
   const std::string builtin_id = builtin.at(0).id;
-  publish("/first.json", spec("first", {served_product("shared", "first")}), &key);
-  publish("/second.json", spec("second", {served_product("shared", "second"), served_product(builtin_id, "second")}),
+  publish("/first.json", plan("first", {served_product("shared", "first")}), &key);
+  publish("/second.json", plan("second", {served_product("shared", "second"), served_product(builtin_id, "second")}),
           &second_key);
 
   const RepositoryRefresh result = refresh();
@@ -249,10 +249,10 @@ TEST_F(RepositoryRefreshTest, FirstRepositoryToListAnIdOwnsIt) {
 
 TEST_F(RepositoryRefreshTest, ProductsGoneFromTheirRepositoryAreRetainedWhenInstalled) {
   state.set_repositories(with_core({user_repository("example", "/repo.json", key)}));
-  publish("/repo.json", spec("example", {served_product("alpha"), served_product("beta")}), &key);
+  publish("/repo.json", plan("example", {served_product("alpha"), served_product("beta")}), &key);
   ASSERT_EQ(refresh().new_products, (std::vector<std::string>{"alpha", "beta"}));
 
-  publish("/repo.json", spec("example", {served_product("gamma")}), &key);
+  publish("/repo.json", plan("example", {served_product("gamma")}), &key);
   installed = {"alpha"};
   const RepositoryRefresh result = refresh();
   ASSERT_TRUE(find(result, "alpha"));
@@ -265,7 +265,7 @@ TEST_F(RepositoryRefreshTest, ProductsGoneFromTheirRepositoryAreRetainedWhenInst
 TEST_F(RepositoryRefreshTest, ListReplacedDuringTheRefreshIsNotOverwritten) {
   const feed::RepositoryConfig example = user_repository("example", "/repo.json", key);
   state.set_repositories(with_core({example}));
-  const std::string body = document_json(spec("example", {served_product("alpha")}));
+  const std::string body = document_json(plan("example", {served_product("alpha")}));
   feed::RepositoryConfig disabled = example;
   disabled.enabled = false;
   server.on("GET", "/repo.json", [&](const ts::Request&) {
@@ -286,14 +286,14 @@ TEST_F(RepositoryRefreshTest, ListReplacedDuringTheRefreshIsNotOverwritten) {
 // repository does not pass while its next document is on its way.
 TEST_F(RepositoryRefreshTest, WindowsOfTheLastRefreshHoldUntilTheNextIsStored) {
   state.set_repositories(with_core({user_repository("example", "/repo.json", key)}));
-  DocumentSpec first = spec("example", {served_product("alpha")});
+  DocumentPlan first = plan("example", {served_product("alpha")});
   first.expires = now + 100;
   publish("/repo.json", first, &key);
   refresh();
   now += 200;
   ASSERT_EQ(repository_block_reason("alpha", state, system), "Repository expired / انتهت صلاحية المستودع");
 
-  const std::string body = document_json(spec("example", {served_product("alpha")}));
+  const std::string body = document_json(plan("example", {served_product("alpha")}));
   std::optional<std::string> during;
   server.on("GET", "/repo.json", [&](const ts::Request&) {
     during = repository_block_reason("alpha", state, system).value_or("<none>");

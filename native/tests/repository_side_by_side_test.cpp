@@ -36,7 +36,7 @@ TEST_F(RepositorySideBySideTest, RefreshBesideAnAddKeepsEveryCacheFileWhole) {
     product.tagline.en = std::string(1000, 'a' + static_cast<char>(i % 26));
     products.push_back(product);
   }
-  const std::string body = publish("/repo.json", spec("example", products), &key);
+  const std::string body = publish("/repo.json", plan("example", products), &key);
   const std::string signature = key.signature_file(body);
   const Cached expected{body, signature};
   // The two signature requests of a round are answered together, so that the two writers that
