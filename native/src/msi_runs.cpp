@@ -3,7 +3,7 @@
 #include <chrono>
 #include <utility>
 
-#include "install_path_text.h"
+#include "native/path_text.h"
 #include "native/ascii.h"
 #include "platform/log.h"
 
@@ -98,7 +98,7 @@ CommandRunner system_command_runner() {
 
 fs::path msiexec_path(const EnvironmentLookup& environment) {
   std::optional<std::string> root = environment ? environment("SystemRoot") : std::nullopt;
-  return install_path_from_utf8(root.value_or("C:\\Windows")) / "System32" / "msiexec.exe";
+  return utf8_path(root.value_or("C:\\Windows")) / "System32" / "msiexec.exe";
 }
 
 Result<void> msi_exit_message(std::int32_t code) {
@@ -115,7 +115,7 @@ Result<void> msi_exit_message(std::int32_t code) {
 }
 
 std::vector<std::string> msi_install_arguments(const fs::path& installer) {
-  return {"/i", install_path_text(installer), "/passive", "/norestart"};
+  return {"/i", path_text(installer), "/passive", "/norestart"};
 }
 
 std::vector<std::string> msi_uninstall_arguments(std::string_view product_code) {

@@ -1,15 +1,14 @@
 #include "native/repository_cache_files.h"
 
 #include <atomic>
-#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <random>
 #include <system_error>
-#include <thread>
 
 #include "feed/digest.h"
 #include "native/ascii.h"
+#include "file_replace.h"
 #include "native/json.h"
 
 namespace tolvane::native {
@@ -17,9 +16,6 @@ namespace tolvane::native {
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr int kRenameAttempts = 50;
-constexpr std::chrono::milliseconds kRenamePause{10};
 
 // A name part no other writer of this process, nor (with overwhelming odds) of another, uses.
 std::string unique_token() {
@@ -105,14 +101,7 @@ Result<void> write_cache_file(const fs::path& path, std::string_view bytes) {
     fs::remove(sibling, ec);
     return make_error("Cannot replace repository cache");
   }
-  // On Windows the rename fails while another handle holds the target without delete sharing (a
-  // reader, or another writer's rename in flight); such holds are brief, so it is tried again.
-  for (int attempt = 1;; ++attempt) {
-    fs::rename(sibling, path, ec);
-    if (!ec || attempt == kRenameAttempts) break;
-    std::this_thread::sleep_for(kRenamePause);
-  }
-  if (ec) {
+  if (replace_file(sibling, path)) {
     fs::remove(sibling, ec);
     return make_error("Cannot commit repository cache");
   }

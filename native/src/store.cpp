@@ -9,6 +9,7 @@
 #include <system_error>
 #include <unordered_map>
 
+#include "file_replace.h"
 #include "native/json.h"
 #include "native/records.h"
 #include "native/screenshots.h"
@@ -161,11 +162,7 @@ fs::path::string_type target_key(const fs::path& target) {
   return absolute.lexically_normal().native();
 }
 
-std::error_code rename_file(const fs::path& from, const fs::path& to) {
-  std::error_code ec;
-  fs::rename(from, to, ec);
-  return ec;
-}
+std::error_code rename_file(const fs::path& from, const fs::path& to) { return replace_file(from, to); }
 
 }  // namespace
 
