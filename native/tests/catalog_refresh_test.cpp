@@ -15,14 +15,6 @@
 namespace tolvane::native {
 namespace {
 
-Release release(const std::string& tag) {
-  Release r;
-  r.tag = tag;
-  r.name = tag;
-  r.version = parse_version(tag);
-  return r;
-}
-
 // Stand-ins for the repositories and the channel, answering from tables.
 class CatalogRefresh : public ProfileStateTest {
  protected:
@@ -83,8 +75,8 @@ class CatalogRefresh : public ProfileStateTest {
 
 TEST_F(CatalogRefresh, ACompleteRunReportsEveryAppInItsFixedOrder) {
   detected = {"photo"};
-  channel = {{"photo", release("v2.0.0")}, {"layout", release("v1.0.0")}, {"tolvane", release("v0.5.0")}};
-  state->releases.with([](auto& releases) { releases["vector"] = release("v0.9.0"); });
+  channel = {{"photo", tagged_release("v2.0.0")}, {"layout", tagged_release("v1.0.0")}, {"tolvane", tagged_release("v0.5.0")}};
+  state->releases.with([](auto& releases) { releases["vector"] = tagged_release("v0.9.0"); });
   state->installed.with([](auto& installed) {
     installed["layout"] = InstalledApp{};  // its installation vanished
     installed["retired"] = InstalledApp{};  // not in the profile: still counts as installed
@@ -127,7 +119,7 @@ TEST_F(CatalogRefresh, TheLauncherIsOfferedOnlyAStrictlyNewerVersion) {
     bool offered;
   } cases[] = {{"v0.4.1", false}, {"v0.4.1-rc.1", false}, {"v0.4.0", false}, {"v0.4.2", true}, {"not a version", false}};
   for (const auto& c : cases) {
-    channel = {{"tolvane", release(c.tag)}};
+    channel = {{"tolvane", tagged_release(c.tag)}};
     const std::vector<std::string> names = event_names(run());
     EXPECT_EQ(std::count(names.begin(), names.end(), "LauncherUpdate"), c.offered ? 1 : 0) << c.tag;
     EXPECT_EQ(state->launcher_release.copy().has_value(), c.offered) << c.tag;

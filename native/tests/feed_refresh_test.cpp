@@ -29,14 +29,6 @@ const std::string kFeedBody =
     R"("important_notices":{"announcements":[{"title":"Hello"}],"alerts":[{"title":"Careful"}]},)"
     R"("app_renames":[{"old_name":"Old","old_name_lower":"old","new_name":"Alpha","new_name_lower":"alpha"}]})";
 
-Release release(const std::string& tag) {
-  Release r;
-  r.tag = tag;
-  r.name = tag;
-  r.version = parse_version(tag);
-  return r;
-}
-
 // An honest stand-in for the GitHub source: answers from a table and records what it was asked.
 class TableSource final : public ReleaseSource {
  public:
@@ -110,8 +102,8 @@ class FeedRefreshTest : public ProfileStateTest {
     profile.launcher = row("tolvane");
     ASSERT_TRUE(set_base_profile(profile));
     state.throttle = load_feed_throttle(dir / "data" / "feed-throttle.json", kNow);
-    source->answers = {{"kesmark/alpha", release("v0.9.0")}, {"kesmark/beta", release("v2.0.0")},
-                       {"kesmark/tolvane", release("v0.5.0")}};
+    source->answers = {{"kesmark/alpha", tagged_release("v0.9.0")}, {"kesmark/beta", tagged_release("v2.0.0")},
+                       {"kesmark/tolvane", tagged_release("v0.5.0")}};
     std::filesystem::create_directories(dir / "cache");
   }
 
@@ -279,7 +271,7 @@ TEST_F(FeedRefreshTest, ALongBackOffHoldsTheFeedOffAndTrustsTheSavedCopy) {
 TEST_F(FeedRefreshTest, RecentGitHubLookupsAreServedFromTheSavedAnswer) {
   feed.on("GET", kFeedPath, [](const ts::Request&) { return ts::text_answer("down", 503); });
   state.check_times = {{"alpha", kNow - 200}, {"beta", kNow - 200}, {"tolvane", kNow - 300}};
-  source->saved = {{"kesmark/alpha", release("v0.8.0")}};
+  source->saved = {{"kesmark/alpha", tagged_release("v0.8.0")}};
   auto events = run(job());
   EXPECT_EQ(source->fetched, std::vector<std::string>{"kesmark/tolvane"});
   EXPECT_EQ(tag_of(checks(events)["alpha"]), "v0.8.0");
@@ -294,9 +286,9 @@ TEST_F(FeedRefreshTest, RecentGitHubLookupsAreServedFromTheSavedAnswer) {
 
 TEST_F(FeedRefreshTest, TheLauncherUpdateNeedsANewerVersionNotTriedToday) {
   feed.on("GET", kFeedPath, [](const ts::Request&) { return ts::text_answer("down", 503); });
-  source->answers["kesmark/tolvane"] = release("v0.4.1");
+  source->answers["kesmark/tolvane"] = tagged_release("v0.4.1");
   EXPECT_EQ(count_of<event::LauncherUpdate>(run(job(false, true))), 0u);
-  source->answers["kesmark/tolvane"] = release("v0.4.2");
+  source->answers["kesmark/tolvane"] = tagged_release("v0.4.2");
   recently = true;
   EXPECT_EQ(count_of<event::LauncherUpdate>(run(job(false, true))), 0u);
   EXPECT_EQ(state.launcher_release, std::nullopt);

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "native/brand_profile.h"
+#include "native/release.h"
+#include "native/version.h"
 
 namespace tolvane::native {
 
@@ -27,6 +29,15 @@ inline RepositoryProduct repository_product(const std::string& id, std::uint64_t
   p.source.value = ProductSource::KesmarkChannel{"https://example.test/index.json"};
   p.repo_id = "example";
   return p;
+}
+
+// A release whose tag and name are `tag`, with the version read from it.
+inline Release tagged_release(const std::string& tag) {
+  Release r;
+  r.tag = tag;
+  r.name = tag;
+  r.version = parse_version(tag);
+  return r;
 }
 
 class ProfileStateTest : public ::testing::Test {

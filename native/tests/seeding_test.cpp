@@ -54,14 +54,6 @@ class CacheOnlySource final : public ReleaseSource {
   std::vector<std::string> asked;
 };
 
-Release release(const std::string& tag) {
-  Release r;
-  r.tag = tag;
-  r.name = tag;
-  r.version = parse_version(tag);
-  return r;
-}
-
 class Seeding : public ProfileStateTest {
  protected:
   void release_feed_mode() {
@@ -103,7 +95,7 @@ class Seeding : public ProfileStateTest {
 TEST_F(Seeding, CatalogModeSeedsNothing) {
   std::filesystem::create_directories(dir / "cache");
   write_feed();
-  source->saved["kesmark/photo"] = release("v1.0.0");
+  source->saved["kesmark/photo"] = tagged_release("v1.0.0");
   const Backend backend = make(true);
   seed_builtin_apps(backend);
   EXPECT_TRUE(state->events.take().empty());
@@ -114,7 +106,7 @@ TEST_F(Seeding, TheCachedFeedFirstThenTheReleaseCacheAfterRenames) {
   release_feed_mode();
   std::filesystem::create_directories(dir / "cache");
   write_feed();
-  source->saved["kesmark/pages"] = release("v1.5.0");
+  source->saved["kesmark/pages"] = tagged_release("v1.5.0");
   source->saved["kesmark/cad"] = std::nullopt;  // cached as having no release
   const Backend backend = make(true);
   seed_builtin_apps(backend);
@@ -149,7 +141,7 @@ TEST_F(Seeding, WithoutFeedOrSourceOnlyWhatIsKnownIsSeeded) {
   release_feed_mode();
   {
     const Backend backend = make(true);
-    source->saved["kesmark/cad"] = release("v3.0.0");
+    source->saved["kesmark/cad"] = tagged_release("v3.0.0");
     seed_builtin_apps(backend);
     EXPECT_EQ(event_names(state->events.take()), (std::vector<std::string>{"AppCheck:cad"}));  // no feed: no FeedRefreshed
   }

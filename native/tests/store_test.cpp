@@ -12,33 +12,14 @@
 
 #include "native/records.h"
 #include "platform/log.h"
+#include "testsupport/log_capture.h"
 
 namespace tolvane::native {
 namespace {
 
 namespace fs = std::filesystem;
 
-struct LoggedLine {
-  platform::LogLevel level;
-  std::string target;
-  std::string message;
-};
-
-// Captures log lines for the lifetime of the object.
-class LogCapture {
- public:
-  LogCapture() {
-    previous_ = platform::set_log_sink([this](platform::LogLevel level, std::string_view target, std::string_view text) {
-      lines_.push_back({level, std::string(target), std::string(text)});
-    });
-  }
-  ~LogCapture() { platform::set_log_sink(std::move(previous_)); }
-  const std::vector<LoggedLine>& lines() const { return lines_; }
-
- private:
-  std::vector<LoggedLine> lines_;  // the sink runs under the logger's lock
-  platform::LogSink previous_;
-};
+using testsupport::LogCapture;
 
 class StoreTest : public ::testing::Test {
  protected:
