@@ -3,17 +3,15 @@
 #include <cerrno>
 #include <fstream>
 #include <iterator>
-#include <memory>
-#include <mutex>
 #include <optional>
 #include <system_error>
-#include <unordered_map>
 
 #include "file_replace.h"
 #include "native/json.h"
 #include "native/records.h"
 #include "native/screenshots.h"
 #include "native/text.h"
+#include "platform/durable_file.h"
 #include "platform/known_folders.h"
 #include "platform/log.h"
 #include "platform/private_folder.h"
@@ -28,6 +26,7 @@ namespace {
 constexpr std::string_view kLogTarget = "brindle_launcher_native::store";
 // How many kept copies of unusable manifests may pile up beside it.
 constexpr int kMaxKeptCopies = 100;
+constexpr std::string_view kTemporaryEnding = ".tmp";
 
 // The text of a path for messages: as it is when it is valid Unicode, else with replacement characters.
 template <typename Path>
@@ -106,68 +105,10 @@ std::string move_aside(const fs::path& path) {
   return "couldn't move it aside (too many kept copies)";
 }
 
-// One mutex per temporary sibling that some thread is writing, dropped when its last writer is done.
-class TargetLocks {
- public:
-  class Turn {
-   public:
-    Turn(TargetLocks& owner, fs::path::string_type key) : owner_(owner), key_(std::move(key)) {
-      std::shared_ptr<std::mutex> mutex;
-      {
-        std::lock_guard lock(owner_.mutex_);
-        Slot& slot = owner_.slots_[key_];
-        if (!slot.mutex) slot.mutex = std::make_shared<std::mutex>();
-        ++slot.users;
-        mutex = slot.mutex;
-      }
-      turn_ = std::unique_lock(*mutex);
-      mutex_ = std::move(mutex);
-    }
-    ~Turn() {
-      turn_.unlock();
-      std::lock_guard lock(owner_.mutex_);
-      const auto slot = owner_.slots_.find(key_);
-      if (--slot->second.users == 0) owner_.slots_.erase(slot);
-    }
-    Turn(const Turn&) = delete;
-    Turn& operator=(const Turn&) = delete;
-
-   private:
-    TargetLocks& owner_;
-    fs::path::string_type key_;
-    std::shared_ptr<std::mutex> mutex_;
-    std::unique_lock<std::mutex> turn_;
-  };
-
- private:
-  struct Slot {
-    std::shared_ptr<std::mutex> mutex;
-    int users = 0;
-  };
-  std::mutex mutex_;
-  std::unordered_map<fs::path::string_type, Slot> slots_;
-};
-
-TargetLocks& target_locks() {
-  // Process-wide: every writer of a state file passes through write_atomic.
-  static TargetLocks locks;
-  return locks;
-}
-
-// The same file named two ways ("a/./b", "a/b", relative and absolute) takes the same turn.
-fs::path::string_type target_key(const fs::path& target) {
-  std::error_code ec;
-  fs::path absolute = fs::absolute(target, ec);
-  if (ec) absolute = target;
-  return absolute.lexically_normal().native();
-}
-
-std::error_code rename_file(const fs::path& from, const fs::path& to) { return replace_file(from, to); }
-
 }  // namespace
 
 Result<void> write_atomic(const fs::path& target, std::string_view bytes) {
-  return write_atomic(target, bytes, rename_file);
+  return write_atomic(target, bytes, replace_file);
 }
 
 Result<void> write_atomic(const fs::path& target, std::string_view bytes, const ReplaceFile& replace) {
@@ -178,26 +119,16 @@ Result<void> write_atomic(const fs::path& target, std::string_view bytes, const 
   fs::create_directories(parent, ec);
   if (ec) return make_error("couldn't create " + display_path(parent) + " (" + ec.message() + ")");
 
-  fs::path temporary = target;
-  temporary.replace_extension("tmp");
-  // A target that already ends in ".tmp" must not be truncated in place.
-  if (temporary == target) temporary += ".tmp";
-
-  // Keyed by the sibling: "a.json" and "a.txt" share "a.tmp" as well.
-  const TargetLocks::Turn turn(target_locks(), target_key(temporary));
-  {
-    errno = 0;
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    if (out) out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (out) out.close();
-    if (!out) {
-      const int error = errno != 0 ? errno : EIO;
-      return make_error("couldn't write " + display_path(temporary) + " (" + errno_text(error) + ")");
-    }
+  // A sibling of this writer's own: another writer, in this process or another, never truncates
+  // or renames it half-written.
+  const fs::path temporary = unique_sibling(target, kTemporaryEnding);
+  if (Result<void> written = platform::write_new_file(temporary, bytes); !written) {
+    return make_error("couldn't write " + display_path(temporary) + " (" + written.error() + ")");
   }
-
-  ec = replace(temporary, target);
-  if (ec) return make_error("couldn't replace " + display_path(target) + " (" + ec.message() + ")");
+  if (Result<void> replaced = replace(temporary, target); !replaced) {
+    fs::remove(temporary, ec);
+    return make_error("couldn't replace " + display_path(target) + " (" + replaced.error() + ")");
+  }
   return {};
 }
 
