@@ -13,6 +13,7 @@
 #include "native/installed_detection.h"
 #include "native/kes_channel.h"
 #include "native/launcher_installation.h"
+#include "native/leftover_temporaries.h"
 #include "native/ostrel_channel.h"
 #include "native/ostrel_install.h"
 #include "native/release_source.h"
@@ -149,6 +150,7 @@ std::unique_ptr<Backend> start_backend(BackendStartup startup) {
     // still named so that every path is well-formed.
     if (!dirs) dirs = dirs_under(std::filesystem::path("tolvane"));
   }
+  remove_leftover_temporaries(*dirs);
 
   std::optional<HttpAgent> http;
   if (Result<HttpAgent> agent = build_http_agent(startup.agent)) {

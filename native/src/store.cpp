@@ -179,7 +179,7 @@ std::optional<std::string> read_cached_screenshot(const fs::path& path) {
 }
 
 std::optional<ReleaseFeed> load_cached_feed(const fs::path& folder) {
-  const FileRead file = read_whole_file(folder / "feed.json");
+  const FileRead file = read_whole_file(cached_feed_file(folder));
   if (file.outcome != FileRead::Outcome::Read || !is_valid_utf8(file.bytes)) return std::nullopt;
   return parse_release_info_response(file.bytes);
 }
@@ -226,6 +226,7 @@ fs::path logs_dir(const UserDirs& dirs) { return dirs.data / "logs"; }
 fs::path release_cache_file(const UserDirs& dirs) { return dirs.cache / "releases.json"; }
 fs::path feed_throttle_file(const UserDirs& dirs) { return dirs.cache / "feed-throttle.json"; }
 fs::path downloads_dir(const UserDirs& dirs) { return dirs.cache / "downloads"; }
+fs::path cached_feed_file(const fs::path& cache) { return cache / "feed.json"; }
 
 fs::path screenshot_file(const UserDirs& dirs, std::string_view app_id, std::string_view picture) {
   return screenshot_cache_file(dirs.cache, app_id, picture);

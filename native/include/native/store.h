@@ -57,6 +57,7 @@ std::filesystem::path logs_dir(const UserDirs& dirs);            // data/"logs"
 std::filesystem::path release_cache_file(const UserDirs& dirs);  // cache/"releases.json"
 std::filesystem::path feed_throttle_file(const UserDirs& dirs);  // cache/"feed-throttle.json"
 std::filesystem::path downloads_dir(const UserDirs& dirs);       // cache/"downloads"
+std::filesystem::path cached_feed_file(const std::filesystem::path& cache);  // cache/"feed.json"
 // cache/"screenshots"/{app id}/{picture}".jpg"
 std::filesystem::path screenshot_file(const UserDirs& dirs, std::string_view app_id, std::string_view picture);
 
