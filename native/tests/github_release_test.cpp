@@ -62,6 +62,8 @@ TEST(GitHubRelease, ErrorTexts) {
   EXPECT_EQ(release_of(R"({"tag_name":")" + std::string(64, 't') + R"("})").tag, std::string(64, 't'));
 
   EXPECT_TRUE(error_of(parse_github_latest_release("{", repo)).starts_with("unreadable answer from GitHub (malformed JSON"));
+  EXPECT_TRUE(error_of(parse_github_latest_release(release_json("v1.0.0") + std::string("\0x", 2), repo))
+                  .starts_with("unreadable answer from GitHub (malformed JSON: NUL byte"));
   EXPECT_TRUE(error_of(parse_github_latest_release("{} {}", repo)).starts_with("unreadable answer from GitHub ("));
   EXPECT_TRUE(error_of(parse_github_latest_release("", repo)).starts_with("unreadable answer from GitHub ("));
   Result<std::optional<Release>> not_list = parse_github_release_list(R"({"tag_name":"v1"})", repo, false);

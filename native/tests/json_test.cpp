@@ -116,6 +116,27 @@ TEST(JsonParse, RefusesMalformedDocuments) {
   }
 }
 
+// The parser's lexer ends the input at a NUL: every document is read to its last byte instead.
+TEST(JsonParse, ANulByteAnywhereIsRefused) {
+  const std::string cases[] = {
+      std::string("{\"apps\":{}}\0garbage", 19),
+      std::string("{\"apps\":{}}\0", 12),
+      std::string("\0", 1),
+      std::string(" \0{}", 4),
+      std::string("{\"a\":1\0}", 9),
+      std::string("{\"a\":\"x\0\"}", 10),
+      std::string("[\"\\\0\"]", 6),
+  };
+  for (const std::string& text : cases) {
+    SCOPED_TRACE(testing::PrintToString(text));
+    EXPECT_EQ(parse_error(text).rfind("malformed JSON: NUL byte at line 1, column ", 0), 0u);
+    EXPECT_FALSE(parse_json(text, {.skip_member = [](std::size_t, std::string_view) { return true; }}).ok());
+  }
+  EXPECT_EQ(parse_error(std::string("{\n \"a\": 1\n}\0", 13)), "malformed JSON: NUL byte at line 3, column 2");
+  // An escaped NUL is a character of the string like any other.
+  EXPECT_EQ(parse_ok(R"(["\u0000"])").items().at(0).as_string(), std::string(1, '\0'));
+}
+
 TEST(JsonParse, WhiteSpaceAroundTheValueIsAllowed) {
   EXPECT_EQ(parse_ok(" \t\r\n{ \"a\" : [ 1 , 2 ] }\n\n").members().at(0).value.items().size(), 2u);
 }

@@ -75,6 +75,7 @@ TEST(ReleaseInfoAnswer, WholeDocumentAcceptance) {
       R"({"release_info":5,})",
       "{\"unknown\":\"\xC3\"}",  // a string that is not UTF-8
       "{\"unknown\":\"a\x01\"}",  // a raw control character in a string
+      std::string("{}\0garbage", 10),  // the document goes on after a NUL
   };
   for (const std::string& text : refused) {
     EXPECT_FALSE(read_release_info_answer(text).has_value()) << text;

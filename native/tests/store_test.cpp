@@ -194,6 +194,16 @@ TEST_F(StoreTest, MalformedManifestIsKeptAsBad) {
   }
 }
 
+TEST_F(StoreTest, ManifestWithBytesAfterANulIsMalformed) {
+  const fs::path path = dir_ / "installed.json";
+  ASSERT_TRUE(save_manifest(sample_manifest(), path).ok());
+  const std::string bytes = read(path) + std::string("\0garbage", 8);
+  write(path, bytes);
+  LogCapture log;
+  EXPECT_TRUE(load_manifest(path).apps.empty());
+  EXPECT_EQ(read(dir_ / "installed.json.bad"), bytes);
+}
+
 TEST_F(StoreTest, KeptCopiesAreNeitherRepeatedNorOverwritten) {
   LogCapture log;
   const fs::path path = dir_ / "installed.json";

@@ -122,6 +122,21 @@ class DomBuilder {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
+// "line 1, column 3", counted as the parser counts them.
+std::string position_text(std::string_view text, std::size_t offset) {
+  std::size_t line = 1;
+  std::size_t column = 1;
+  for (std::size_t i = 0; i < offset; ++i) {
+    if (text[i] == '\n') {
+      ++line;
+      column = 1;
+    } else {
+      ++column;
+    }
+  }
+  return "line " + std::to_string(line) + ", column " + std::to_string(column);
+}
+
 }  // namespace
 
 Result<JsonValue> parse_json(std::string_view text, const JsonReadOptions& options) {
@@ -132,6 +147,10 @@ Result<JsonValue> parse_json(std::string_view text, const JsonReadOptions& optio
     if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
       return make_error("malformed JSON: byte-order mark before the document");
     }
+  }
+  // The parser's lexer takes a NUL for the end of the input, so bytes after one would pass unseen.
+  if (const std::size_t nul = text.find('\0'); nul != std::string_view::npos) {
+    return make_error("malformed JSON: NUL byte at " + position_text(text, nul));
   }
   DomBuilder builder(options);
   const bool parsed = nlohmann::json::sax_parse(text.begin(), text.end(), &builder,
