@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <atomic>
 #include <chrono>
+#include <thread>
+#include <vector>
 
 #include "local_agent.h"
 #include "testsupport/test_certificate.h"
@@ -108,6 +111,25 @@ TEST_F(HttpsTest, GetTextTellsMissingFilesFromOtherStatusesAndUnreadableBodies) 
   EXPECT_TRUE(get_text(agent, server.url("/huge")).error().starts_with("unreadable answer ("));
   EXPECT_TRUE(get_text(agent, server.url("/limit")).ok());
   EXPECT_TRUE(get_text(agent, server.url("/binary")).error().starts_with("unreadable answer ("));
+}
+
+// Copies of one agent serve many threads at once, as the install jobs and the refresh workers do;
+// under ThreadSanitizer this shows any state curl or OpenSSL would share between them.
+TEST_F(HttpsTest, ManyThreadsTransferAtOnceThroughCopiesOfOneAgent) {
+  server.on("GET", "/part", [](const ts::Request& r) { return ts::text_answer(std::string(50'000, r.target.back())); });
+  std::atomic<int> good{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 6; ++t) {
+    threads.emplace_back([&, copy = agent, t] {
+      const char letter = static_cast<char>('a' + t);
+      for (int i = 0; i < 8; ++i) {
+        const Result<std::optional<std::string>> text = get_text(copy, server.url("/part?") + letter);
+        if (text && *text == std::optional<std::string>(std::string(50'000, letter))) ++good;
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(good.load(), 6 * 8);
 }
 
 TEST_F(HttpsTest, GetBoundedAcceptsExactlyTheLimit) {

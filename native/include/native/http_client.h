@@ -44,8 +44,9 @@ struct HttpClientConfig {
   std::filesystem::path trusted_ca_file;
 };
 
-// A configured client. Copies share the configuration and the connection, name and TLS session
-// caches; copies may be used from several threads at once.
+// A configured client. Copies share the configuration and the name and TLS session caches, and
+// may be used from several threads at once; open connections are kept per thread and reused by
+// that thread's next transfers.
 class HttpClient {
  public:
   HttpClient();  // the client's default configuration
