@@ -62,16 +62,6 @@ InstallSystem program_install_system(KesChannel& channel) {
     }
     return {};
   };
-  system.ostrel.install = [](const ProfileApp& app, const Release& release, const InstallBuild& build,
-                             const std::optional<InstalledApp>& installed, const InstallEnv& env) {
-    const OstrelDownload download = [kind = build.kind](const std::vector<Asset>& assets, const Asset& installer,
-                                                         const InstallEnv& download_env) {
-      return verify_and_download(assets, InstallBuild{installer, kind}, download_env);
-    };
-    return install_ostrel(release, build.asset, default_install_dir(app, build.kind, installed, env.context.data), env,
-                          download, system_ostrel_channel_view());
-  };
-  system.ostrel.uninstall = [](const InstalledApp& installed) { return uninstall_ostrel(installed); };
   system.detect_ostrel = [registry = system.registry](const ProfileApp&) -> std::optional<InstalledApp> {
     if (!registry) return std::nullopt;
     return detect_ostrel(*registry);
