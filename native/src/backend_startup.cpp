@@ -164,6 +164,7 @@ std::unique_ptr<Backend> start_backend(BackendStartup startup) {
   parts.dirs = *dirs;
   parts.http = std::move(http);
   if (std::optional<OwnInstallation> own = detect_install_location()) {
+    report_portable_update_result(*own, state->events);
     parts.own_installation = std::make_shared<const OwnInstallation>(std::move(*own));
   }
   parts.state = state;
