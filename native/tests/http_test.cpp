@@ -164,7 +164,8 @@ TEST_F(HttpsTest, GetBoundedRefusesADeclaredOversizeBodyWithoutReadingIt) {
 
 TEST_F(HttpsTest, GetBoundedCountsTheDecodedSizeOfCompressedBodies) {
   const std::string plain(100000, '0');
-  server.on("GET", "/bomb", [&](const ts::Request&) { return ts::gzip_answer(plain); });
+  // A copy: a server thread may still be answering when the test's own variables are gone.
+  server.on("GET", "/bomb", [plain](const ts::Request&) { return ts::gzip_answer(plain); });
   server.on("GET", "/small", [](const ts::Request&) { return ts::gzip_answer("{\"ok\":true}"); });
 
   EXPECT_EQ(get_bounded(agent, server.url("/bomb"), 1000).error(),
