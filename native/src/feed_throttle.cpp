@@ -30,11 +30,7 @@ struct Saved {
   friend bool operator==(const Saved&, const Saved&) = default;
 };
 
-Saved read_saved(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return {};
-  const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  if (in.bad()) return {};
+Saved parse_saved(std::string_view text) {
   Result<JsonValue> document = parse_json(text);
   if (!document || document->type() != JsonType::Object) return {};
   Saved saved;
@@ -88,7 +84,15 @@ std::optional<std::int64_t> usable_server_delay(const std::optional<std::int64_t
 }  // namespace
 
 FeedThrottle load_feed_throttle(const std::filesystem::path& path, std::int64_t now) {
-  const Saved saved = read_saved(path);
+  std::ifstream in(path, std::ios::binary);
+  std::string text;
+  if (in) text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  if (in.bad()) text.clear();
+  return feed_throttle_from_text(text, path, now);
+}
+
+FeedThrottle feed_throttle_from_text(std::string_view text, const std::filesystem::path& path, std::int64_t now) {
+  const Saved saved = parse_saved(text);
   FeedThrottle state;
   state.path = path;
   // A time outside the sane range counts as none, so no stored value can shut the feed out.

@@ -111,6 +111,29 @@ std::optional<std::uint64_t> parse_header_unsigned(std::string_view text) {
   return value;
 }
 
+std::optional<ContentRange> parse_content_range(std::string_view text) {
+  const auto decimal = [](std::string_view digits) -> std::optional<std::uint64_t> {
+    if (!is_ascii_digits(digits)) return std::nullopt;
+    return parse_header_unsigned(digits);
+  };
+  text = trim_unicode_whitespace(text);
+  if (!text.starts_with("bytes ")) return std::nullopt;
+  text.remove_prefix(6);
+  const std::size_t dash = text.find('-');
+  const std::size_t slash = text.find('/', dash == std::string_view::npos ? 0 : dash);
+  if (dash == std::string_view::npos || slash == std::string_view::npos) return std::nullopt;
+  ContentRange range;
+  const std::optional<std::uint64_t> start = decimal(trim_unicode_whitespace(text.substr(0, dash)));
+  if (!start) return std::nullopt;
+  range.start = *start;
+  const std::string_view total = trim_unicode_whitespace(text.substr(slash + 1));
+  if (total != "*") {
+    range.total = decimal(total);
+    if (!range.total) return std::nullopt;
+  }
+  return range;
+}
+
 // The configuration and the caches that copies of one client share.
 struct HttpClient::Shared {
   explicit Shared(HttpClientConfig c) : config(std::move(c)) {

@@ -30,6 +30,16 @@ std::optional<std::int64_t> parse_header_integer(std::string_view text);
 // A length: an unsigned 64-bit decimal with an optional "+", no white space.
 std::optional<std::uint64_t> parse_header_unsigned(std::string_view text);
 
+// The "content-range" of a partial answer.
+struct ContentRange {
+  std::uint64_t start = 0;
+  std::optional<std::uint64_t> total;  // none for "*"
+};
+
+// "bytes START-END/TOTAL" with TOTAL a number or "*", white space trimmed around the parts; END is
+// not looked at. None for anything else.
+std::optional<ContentRange> parse_content_range(std::string_view text);
+
 struct HttpClientConfig {
   using Limit = std::chrono::milliseconds;  // zero: no limit
 
