@@ -61,7 +61,7 @@ TEST_F(LeftoverTemporaries, OnlyTheStoresOwnOldSiblingsGo) {
       put("data/" + sibling("notes")),                              // no file of the store's
       put("data/" + sibling("installed", ".new")),                  // the other writer's ending
       put("data/installed.0123456789abcdef.tmp"),                   // too short to be unique
-      put("data/installed.0123456789ABCDEF0.tmp"),                  // upper case
+      put("data/installed.0123456789ABCDEF1.tmp"),                  // upper case
       put("data/logs/" + sibling("installed")),                     // another folder
       put("cache/screenshots/photo/" + sibling("main", ".new")),
       put(repository + "/" + sibling("other", ".new")),
