@@ -20,17 +20,23 @@ float ease(Easing easing, float t) {
 float Animations::animate_bool(std::string_view id, bool target, double now, float duration, Easing easing) {
   const float goal = target ? 1.0f : 0.0f;
   auto found = flags_.find(id);
-  if (found == flags_.end()) found = flags_.emplace(std::string(id), Flag{goal, now}).first;
+  if (found == flags_.end()) found = flags_.emplace(std::string(id), Flag{goal, now, false}).first;
   Flag& flag = found->second;
-  const double elapsed = std::max(0.0, now - flag.time);
-  flag.time = now;
   if (reduced_motion_ || duration <= 0.0f) {
     flag.progress = goal;
+    flag.moving = false;
+  } else if (flag.progress != goal) {
+    // A motion starts from the call that sees the new target: time at rest does not count.
+    if (flag.moving) {
+      const float step = static_cast<float>(std::max(0.0, now - flag.time) / duration);
+      flag.progress = goal > flag.progress ? std::min(goal, flag.progress + step) : std::max(goal, flag.progress - step);
+    }
+    flag.moving = flag.progress != goal;
   } else {
-    const float step = static_cast<float>(elapsed / duration);
-    flag.progress = goal > flag.progress ? std::min(goal, flag.progress + step) : std::max(goal, flag.progress - step);
+    flag.moving = false;
   }
-  if (flag.progress != goal) in_progress_ = true;
+  flag.time = now;
+  if (flag.moving) in_progress_ = true;
   return ease(easing, flag.progress);
 }
 

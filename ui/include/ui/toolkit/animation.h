@@ -37,7 +37,8 @@ class Animations {
  private:
   struct Flag {
     float progress = 0.0f;  // linear
-    double time = 0.0;
+    double time = 0.0;      // of the last call
+    bool moving = false;
   };
   struct Value {
     float from = 0.0f;
