@@ -84,7 +84,11 @@ Rect Ui::next_rect(Vec2 size, bool commit) {
   }
   ImGuiWindow* w = imgui_window(window_);
   const Rect rect = Rect::from_min_size(from_imgui(w->DC.CursorPos), size);
-  if (commit) ImGui::ItemSize(ImVec2(size.x, size.y));
+  if (commit) {
+    ImGui::ItemSize(ImVec2(size.x, size.y));
+    // ImGui floors its line positions; the content's true extent keeps panels from cutting it.
+    note_extent(rect);
+  }
   return rect;
 }
 
@@ -100,6 +104,8 @@ Response Ui::allocate(std::string_view id, Vec2 size, Sense sense) {
   response.enabled = enabled();
   ImGuiWindow* w = imgui_window(window_);
   const ImRect bb = to_imgui(response.rect);
+  // An empty id would be the window's own; ImGui refuses that.
+  if (id.empty()) id = "##unnamed";
   const ImGuiID imgui_id = sense == Sense::Click ? w->GetID(id.data(), id.data() + id.size()) : 0;
   if (!ImGui::ItemAdd(bb, imgui_id)) return response;
   if (sense == Sense::Click) {

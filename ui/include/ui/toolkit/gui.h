@@ -50,10 +50,10 @@ struct PanelOptions {
   float initial = 0.0f;  // depth before the content was first measured
   float min = 0.0f;
   float max = std::numeric_limits<float>::infinity();
-  std::optional<float> fixed;  // this depth whatever the content
+  std::optional<float> fixed = std::nullopt;  // this depth whatever the content
   bool resizable = false;      // side panels: the inner edge can be dragged
   bool separator = true;       // a 1 pt hairline along the inner edge
-  std::optional<Colour> fill;  // the panel fill of the style when none
+  std::optional<Colour> fill = std::nullopt;  // the panel fill of the style when none
 };
 
 class Gui {
