@@ -15,6 +15,7 @@
 #include "test_window.h"
 #include "ui/install_fonts.h"
 #include "ui/text_engine.h"
+#include "ui/toolkit/glfw_viewport.h"
 #include "ui/toolkit/gui.h"
 #include "ui/toolkit/ui.h"
 #include "ui/widgets/bidi_widgets.h"
@@ -181,6 +182,30 @@ TEST_F(WidgetWindow, SamplePanelInBothThemesMatchesThePalette) {
     // Right to left: the first button of the row is the rightmost.
     EXPECT_GT(rect(ARABIC_SAVE).left, rect(ARABIC_CANCEL).right);
   }
+}
+
+TEST(GlfwViewportWindow, CommandsReachTheWindow) {
+  testing::TestWindow window(320, 240);
+  ASSERT_TRUE(window.ready()) << "no GL 3.3 window on this display";
+  GlfwViewport viewport(window.handle(), {200, 150});
+  ViewportCommands commands;
+  // Without the primary button down a move ends at once and leaves the window where it is.
+  int x = 0;
+  int y = 0;
+  glfwGetWindowPos(window.handle(), &x, &y);
+  commands.send({ViewportCommand::Kind::StartMove});
+  viewport.update(commands);
+  EXPECT_FALSE(viewport.moving());
+  int x2 = 0;
+  int y2 = 0;
+  glfwGetWindowPos(window.handle(), &x2, &y2);
+  EXPECT_EQ(x2, x);
+  EXPECT_EQ(y2, y);
+  EXPECT_FALSE(commands.state.maximised);
+  EXPECT_TRUE(commands.pending().empty());
+  commands.send({ViewportCommand::Kind::Close});
+  viewport.update(commands);
+  EXPECT_EQ(glfwWindowShouldClose(window.handle()), GLFW_TRUE);
 }
 
 }  // namespace

@@ -23,7 +23,7 @@ struct ResizeEdges {
 struct ViewportCommand {
   enum class Kind : std::uint8_t { Close, Maximise, Restore, Iconify, StartMove, StartResize };
   Kind kind = Kind::Close;
-  ResizeEdges edges;  // StartResize only
+  ResizeEdges edges = ResizeEdges{};  // StartResize only
   friend bool operator==(const ViewportCommand&, const ViewportCommand&) = default;
 };
 
