@@ -63,25 +63,18 @@ Rect Ui::clip_rect() const { return from_imgui(imgui_window(window_)->ClipRect);
 bool Ui::enabled() const { return (ImGui::GetCurrentContext()->CurrentItemFlags & ImGuiItemFlags_Disabled) == 0; }
 
 Rect Ui::next_rect(Vec2 size, bool commit) {
+  const auto place = [&](auto& layout) {
+    if (!commit) {
+      auto probe = layout;
+      return probe.place(size);
+    }
+    const Rect rect = layout.place(size);
+    note_extent(rect);
+    return rect;
+  };
   Layout& layout = layouts_.back();
-  if (auto* row = std::get_if<RowLayout>(&layout)) {
-    if (!commit) {
-      RowLayout probe = *row;
-      return probe.place(size);
-    }
-    const Rect rect = row->place(size);
-    note_extent(rect);
-    return rect;
-  }
-  if (auto* column = std::get_if<ColumnLayout>(&layout)) {
-    if (!commit) {
-      ColumnLayout probe = *column;
-      return probe.place(size);
-    }
-    const Rect rect = column->place(size);
-    note_extent(rect);
-    return rect;
-  }
+  if (auto* row = std::get_if<RowLayout>(&layout)) return place(*row);
+  if (auto* column = std::get_if<ColumnLayout>(&layout)) return place(*column);
   ImGuiWindow* w = imgui_window(window_);
   const Rect rect = Rect::from_min_size(from_imgui(w->DC.CursorPos), size);
   if (commit) {
