@@ -216,8 +216,22 @@ Rect Gui::central_panel(std::string_view id, const std::function<void(Ui&)>& con
 }
 
 void Gui::area(std::string_view id, const Rect& rect, Order order, const std::function<void(Ui&)>& content,
-               std::optional<Colour> fill) {
-  window(id, rect, order, fill.value_or(style().visuals.window_fill), false, content);
+               std::optional<Colour> fill, std::optional<Shadow> shadow) {
+  const Colour colour = fill.value_or(style().visuals.window_fill);
+  if (!shadow) {
+    window(id, rect, order, colour, false, content);
+    return;
+  }
+  // ImGui paints a window's fill before anything else in it, and a window clips to itself: the
+  // shadow goes first, outside the clip, and the fill over it.
+  window(id, rect, order, TRANSPARENT, false, [&](Ui& ui) {
+    const Rect screen = screen_rect();
+    ImGui::PushClipRect(to_imgui(screen.min()), to_imgui(screen.max()), false);
+    ui.shadow(rect, *shadow);
+    ui.fill_rect(rect, colour);
+    ImGui::PopClipRect();
+    content(ui);
+  });
 }
 
 bool Gui::consume_shortcut(Modifiers modifiers, Key key) {

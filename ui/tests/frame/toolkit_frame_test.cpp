@@ -6,6 +6,7 @@
 #include "headless_frame.h"
 #include "imgui_internal.h"
 #include "ui/text_painter.h"
+#include "ui/toolkit/shadow.h"
 #include "ui/widgets/buttons.h"
 #include "ui/widgets/text.h"
 
@@ -108,6 +109,17 @@ TEST(ToolkitFrames, StackingOrderHoldsWhateverIsClicked) {
     if (name == "library" || name == "dialog" || name == "toast") order.push_back(name);
   }
   EXPECT_EQ(order, (std::vector<std::string>{"library", "toast", "dialog"}));
+}
+
+TEST(ToolkitFrames, AreasPaintTheirShadowOutsideThemselvesAndTheirFillOverIt) {
+  HeadlessFrame h({800, 600});
+  const Shadow shadow = h.gui().style().visuals.window_shadow;
+  const Rect dialog{200, 150, 600, 450};
+  h.frame_gui([&](Gui& gui) { gui.area("dialog", dialog, Order::Foreground, [](Ui&) {}, std::nullopt, shadow); });
+  const auto layers = shadow_layers(dialog, shadow);
+  ASSERT_FALSE(layers.empty());
+  EXPECT_TRUE(h.fill_colour(layers.front().rect).has_value()) << "the outermost layer, beyond the area";
+  EXPECT_EQ(h.fill_colour(dialog), imgui_colour(DARK_PALETTE.background));
 }
 
 TEST(ToolkitFrames, RightToLeftRowsStartAtTheRightEdgeCentredOnTheInteractionHeight) {

@@ -6,6 +6,11 @@
 //
 // A frame: ImGui::NewFrame(), Gui::begin_frame, the panels and areas, Gui::end_frame,
 // ImGui::Render(). A Gui uses the ImGui context that is current when it is made.
+//
+// The window code that owns it also: sets the glyph texture (and again when the texture is made
+// anew), gives the picture cache gl_texture_uploader(), sets reduced motion on the animations
+// from the system setting, waits for input at most repaint().wait_seconds(now, idle) between
+// frames, and runs a GlfwViewport over viewport() after each frame.
 
 #include <cstdint>
 #include <functional>
@@ -80,9 +85,10 @@ class Gui {
   Rect side_panel(std::string_view id, PanelSide side, const PanelOptions& options,
                   const std::function<void(Ui&)>& content);
   Rect central_panel(std::string_view id, const std::function<void(Ui&)>& content);
-  // An undecorated window at a fixed rectangle and stacking order: dialogs, drawers, toasts.
+  // An undecorated window at a fixed rectangle and stacking order: dialogs, drawers, toasts. Its
+  // fill is the style's window fill unless given; a shadow, when given, is painted around it.
   void area(std::string_view id, const Rect& rect, Order order, const std::function<void(Ui&)>& content,
-            std::optional<Colour> fill = std::nullopt);
+            std::optional<Colour> fill = std::nullopt, std::optional<Shadow> shadow = std::nullopt);
 
   Rect screen_rect() const;
   // What the panels of this frame left free so far.
