@@ -1,6 +1,7 @@
 #include "ui/toolkit/gui.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "imgui_convert.h"
@@ -100,7 +101,7 @@ void Gui::end_frame() {
   raise_imgui_windows(ImGuiWindowFlags_Tooltip);
 }
 
-Vec2 Gui::window(std::string_view id, const Rect& rect, Order order, Colour fill, bool scroll,
+void Gui::window(std::string_view id, const Rect& rect, Order order, Colour fill, bool scroll,
                  const std::function<void(Ui&)>& content) {
   ImGui::SetNextWindowPos(ImVec2(rect.left, rect.top));
   ImGui::SetNextWindowSize(ImVec2(std::max(1.0f, rect.width()), std::max(1.0f, rect.height())));
@@ -121,9 +122,7 @@ Vec2 Gui::window(std::string_view id, const Rect& rect, Order order, Colour fill
     Ui ui(*this, imgui_window);
     content(ui);
   }
-  const Vec2 size = from_imgui(imgui_window->DC.CursorMaxPos) - from_imgui(imgui_window->DC.CursorStartPos);
   ImGui::End();
-  return {std::max(0.0f, size.x), std::max(0.0f, size.y)};
 }
 
 Rect Gui::panel(std::string_view id, PanelSide side, const PanelOptions& options,
@@ -142,7 +141,7 @@ Rect Gui::panel(std::string_view id, PanelSide side, const PanelOptions& options
   }
   const Rect rect = panels_.take(side, depth);
   const Visuals& visuals = style().visuals;
-  const Vec2 content_size = window(id, rect, Order::Background, options.fill.value_or(visuals.panel_fill), false, [&](Ui& ui) {
+  window(id, rect, Order::Background, options.fill.value_or(visuals.panel_fill), false, [&](Ui& ui) {
     content(ui);
     ImGuiWindow* w = ImGui::GetCurrentWindow();
     // Measured before the edge handle, which is not content.
@@ -192,7 +191,6 @@ Rect Gui::panel(std::string_view id, PanelSide side, const PanelOptions& options
     }
     ImGui::PopClipRect();
   });
-  (void)content_size;
   return rect;
 }
 

@@ -132,8 +132,8 @@ class Gui {
  private:
   friend class Ui;
   Rect panel(std::string_view id, PanelSide side, const PanelOptions& options, const std::function<void(Ui&)>& content);
-  // Runs `content` in an undecorated ImGui window; returns the content's size.
-  Vec2 window(std::string_view id, const Rect& rect, Order order, Colour fill, bool scroll,
+  // Runs `content` in an undecorated ImGui window.
+  void window(std::string_view id, const Rect& rect, Order order, Colour fill, bool scroll,
               const std::function<void(Ui&)>& content);
 
   TextEngine& engine_;

@@ -62,7 +62,8 @@ class Ui {
   bool enabled() const;
 
   // Takes exactly `size` at the next place of the current layout. `id` is unique within the
-  // current id scope; widgets pass their text.
+  // current id scope; widgets pass their text, so repeated widgets with the same text (a button on
+  // every card) each need an id_scope of their own, or they answer together.
   Response allocate(std::string_view id, Vec2 size, Sense sense);
   // Empty room of `size` (no widget).
   void add_space(Vec2 size);
