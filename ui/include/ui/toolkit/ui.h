@@ -87,7 +87,7 @@ class Ui {
     return content(*this);
   }
   // A row over the available width; items are centred on the interaction height (or on `height`)
-  // and, right to left, start at the right edge. Returns the rectangle the row takes.
+  // and, right to left, start at the right edge. Returns where its items lie.
   Rect row(bool rtl, const std::function<void(Ui&)>& content, float height = 0.0f);
   // A column over the available width (or `width`), items flush with the right edge when `align_end`.
   Rect column(bool align_end, const std::function<void(Ui&)>& content, float width = 0.0f);
