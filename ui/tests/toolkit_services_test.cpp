@@ -1,11 +1,11 @@
 // The toolkit's outward services: the link opener's refusals and the picture decoder and cache.
 
 #include <gtest/gtest.h>
-#include <stb_image_write.h>
 
 #include <string>
 #include <vector>
 
+#include "test_pictures.h"
 #include "testsupport/log_capture.h"
 #include "ui/toolkit/image_cache.h"
 #include "ui/toolkit/image_decode.h"
@@ -13,6 +13,8 @@
 
 namespace tolvane::ui {
 namespace {
+
+using testing::png_of;
 
 TEST(UrlOpener, OnlyAbsoluteWebAddressesReachTheShell) {
   struct Case {
@@ -66,21 +68,6 @@ TEST(UrlOpener, RefusalsAndFailedHandOversAreLogged) {
   EXPECT_EQ(log.messages("tolvane::toolkit"),
             (std::vector<std::string>{"refused to open a link that is not a web address: file:///home/user/.ssh/id_rsa",
                                       "couldn't open https://example.com/: no browser"}));
-}
-
-std::vector<std::uint8_t> png_of(int width, int height, std::uint32_t rgba) {
-  std::vector<std::uint8_t> pixels;
-  for (int i = 0; i < width * height; ++i) {
-    for (const int shift : {24, 16, 8, 0}) pixels.push_back(static_cast<std::uint8_t>(rgba >> shift));
-  }
-  std::vector<std::uint8_t> out;
-  stbi_write_png_to_func(
-      [](void* context, void* data, int size) {
-        auto* bytes = static_cast<std::vector<std::uint8_t>*>(context);
-        bytes->insert(bytes->end(), static_cast<std::uint8_t*>(data), static_cast<std::uint8_t*>(data) + size);
-      },
-      &out, width, height, 4, pixels.data(), width * 4);
-  return out;
 }
 
 std::span<const std::uint8_t> bytes_of(std::string_view text) {

@@ -12,11 +12,13 @@
 #include <vector>
 
 #include "../system_font_files.h"
+#include "../test_pictures.h"
 #include "test_window.h"
 #include "ui/install_fonts.h"
 #include "ui/text_engine.h"
 #include "ui/toolkit/glfw_viewport.h"
 #include "ui/toolkit/gui.h"
+#include "ui/toolkit/image_cache.h"
 #include "ui/toolkit/ui.h"
 #include "ui/widgets/bidi_widgets.h"
 #include "ui/widgets/buttons.h"
@@ -182,6 +184,41 @@ TEST_F(WidgetWindow, SamplePanelInBothThemesMatchesThePalette) {
     // Right to left: the first button of the row is the rightmost.
     EXPECT_GT(rect(ARABIC_SAVE).left, rect(ARABIC_CANCEL).right);
   }
+}
+
+TEST_F(WidgetWindow, PicturesReachTheScreenThroughTheirTextures) {
+  testing::TestWindow window(200, 100);
+  ASSERT_TRUE(window.ready()) << "no GL 3.3 window on this display";
+  TextEngine engine;
+  GlyphTexture texture;
+  {
+    Gui gui(engine);
+    gui.set_glyph_texture(texture.id());
+    gui.images().set_uploader(gl_texture_uploader());
+    install_visuals(gui, ThemePreference::Dark);
+    const std::vector<std::uint8_t> png = testing::png_of(4, 4, 0xff2000ff);
+    constexpr std::string_view SVG =
+        "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'><rect width='10' height='10' fill='#0040ff'/></svg>";
+    const std::span<const std::uint8_t> svg(reinterpret_cast<const std::uint8_t*>(SVG.data()), SVG.size());
+    const auto frame = [&] {
+      gui.begin_frame(0.0);
+      gui.central_panel("pictures", [&](Ui& ui) {
+        ui.image(gui.images().get("test://red.png", png), {20, 20, 60, 60});
+        ui.image(gui.images().get("test://blue.svg", svg, 40, 40), {100, 20, 140, 60});
+      });
+      gui.end_frame();
+    };
+    window.render(frame, texture, engine.glyphs().atlas());
+    Shot shot;
+    shot.rgba = window.read_rgba(shot.width, shot.height);
+    expect_pixel(shot, {40, 40}, opaque(0xff2000), "PNG picture");
+    if (svg_supported()) {
+      expect_pixel(shot, {120, 40}, opaque(0x0040ff), "SVG picture");
+    } else {
+      expect_pixel(shot, {120, 40}, DARK_PALETTE.background, "no SVG in this build");
+    }
+    expect_pixel(shot, {80, 40}, DARK_PALETTE.background, "between the pictures");
+  }  // the textures go with the cache, while the GL context is still current
 }
 
 TEST(GlfwViewportWindow, CommandsReachTheWindow) {
