@@ -1,3 +1,5 @@
+#include <unicode/utf8.h>
+
 #include <limits>
 #include <optional>
 #include <string>
@@ -35,24 +37,6 @@ int hex_digit(char c) {
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return -1;
-}
-
-void append_utf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
 }
 
 }  // namespace
@@ -208,46 +192,28 @@ void NotationReader::record_name(std::string_view record) {
   if (found && *found != record) fail_stretch(start, "Expected struct " + quoted(record) + " but found " + quoted(*found));
 }
 
-void NotationReader::open_record(NotationCursor& cursor, std::string_view record) {
+void NotationReader::open(NotationCursor& cursor, char bracket, std::string_view missing) {
   cursor = NotationCursor{};
   skip_blank();
   if (!ok()) return;
   if (at_end()) return fail_end();
-  if (!peek('(')) return fail("Expected opening `(` for struct " + quoted(record));
+  if (!peek(bracket)) return fail(std::string(missing));
   enter();
   advance();
 }
 
+void NotationReader::open_record(NotationCursor& cursor, std::string_view record) {
+  open(cursor, '(', "Expected opening `(` for struct " + quoted(record));
+}
+
 int NotationReader::next_field(NotationCursor& cursor, std::string_view record, std::span<const std::string_view> fields) {
-  while (ok()) {
-    skip_blank();
-    bool comma = false;
-    if (cursor.items > 0 && peek(',')) {
-      advance();
-      comma = true;
-      skip_blank();
-    }
-    if (!ok()) break;
-    if (at_end()) {
-      fail_end();
-      break;
-    }
-    if (peek(')')) {
-      advance();
-      leave();
-      return -1;
-    }
-    if (cursor.items > 0 && !comma) {
-      fail(starts_identifier() ? "Expected comma" : "Expected closing `)`");
-      break;
-    }
+  while (next_item(cursor, ')', "Expected closing `)`", "Expected comma")) {
     const Mark start = mark_;
     const std::optional<std::string> name = identifier();
     if (!name) {
       fail("Expected identifier");
       break;
     }
-    ++cursor.items;
     int index = -1;
     for (std::size_t i = 0; i < fields.size() && i < 32; ++i) {
       if (fields[i] == *name) index = static_cast<int>(i);
@@ -282,7 +248,8 @@ void NotationReader::colon() {
   advance();
 }
 
-bool NotationReader::next_item(NotationCursor& cursor, char bracket, const char* missing_close) {
+bool NotationReader::next_item(NotationCursor& cursor, char bracket, const char* missing_close,
+                               const char* missing_comma) {
   skip_blank();
   bool comma = false;
   if (cursor.items > 0 && peek(',')) {
@@ -301,34 +268,18 @@ bool NotationReader::next_item(NotationCursor& cursor, char bracket, const char*
     return false;
   }
   if (cursor.items > 0 && !comma) {
-    fail(missing_close);
+    fail(missing_comma && starts_identifier() ? missing_comma : missing_close);
     return false;
   }
   ++cursor.items;
   return true;
 }
 
-void NotationReader::open_list(NotationCursor& cursor) {
-  cursor = NotationCursor{};
-  skip_blank();
-  if (!ok()) return;
-  if (at_end()) return fail_end();
-  if (!peek('[')) return fail("Expected opening `[`");
-  enter();
-  advance();
-}
+void NotationReader::open_list(NotationCursor& cursor) { open(cursor, '[', "Expected opening `[`"); }
 
 bool NotationReader::next_element(NotationCursor& cursor) { return next_item(cursor, ']', "Expected closing `]`"); }
 
-void NotationReader::open_map(NotationCursor& cursor) {
-  cursor = NotationCursor{};
-  skip_blank();
-  if (!ok()) return;
-  if (at_end()) return fail_end();
-  if (!peek('{')) return fail("Expected opening `{`");
-  enter();
-  advance();
-}
+void NotationReader::open_map(NotationCursor& cursor) { open(cursor, '{', "Expected opening `{`"); }
 
 bool NotationReader::next_entry(NotationCursor& cursor) { return next_item(cursor, '}', "Expected closing `}`"); }
 
@@ -415,7 +366,12 @@ std::string NotationReader::read_text() {
     }
     if (c == '\\') {
       const char32_t decoded = escape();
-      if (ok()) append_utf8(out, decoded);
+      if (ok()) {
+        char bytes[U8_MAX_LENGTH];
+        std::size_t length = 0;
+        U8_APPEND_UNSAFE(bytes, length, static_cast<UChar32>(decoded));
+        out.append(bytes, length);
+      }
       continue;
     }
     const std::size_t begin = mark_.offset;

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/utf16.h"
 #include "ui/settings/text_map.h"
 
 namespace tolvane::ui {
@@ -52,25 +53,17 @@ TEST(NotationText, EscapesWhatItMustAndNothingElse) {
 }
 
 TEST(NotationText, EveryCharacterRoundTrips) {
-  std::string all;
+  std::u16string units;
   for (char32_t c = 0; c <= 0x10FFFF; c += (c < 0x3000 ? 1 : 97)) {
     if (c >= 0xD800 && c <= 0xDFFF) continue;
-    if (c < 0x80) {
-      all += static_cast<char>(c);
-    } else if (c < 0x800) {
-      all += static_cast<char>(0xC0 | (c >> 6));
-      all += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      all += static_cast<char>(0xE0 | (c >> 12));
-      all += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      all += static_cast<char>(0x80 | (c & 0x3F));
+    if (c < 0x10000) {
+      units += static_cast<char16_t>(c);
     } else {
-      all += static_cast<char>(0xF0 | (c >> 18));
-      all += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      all += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      all += static_cast<char>(0x80 | (c & 0x3F));
+      units += static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
+      units += static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
     }
   }
+  const std::string all = platform::utf16_to_utf8(units);
   const std::string written = written_text(all);
   EXPECT_EQ(written.find('\n'), std::string::npos);
   EXPECT_EQ(read_back(written), all);

@@ -178,9 +178,12 @@ class NotationReader {
   std::optional<Integer> integer();
   std::uint64_t read_unsigned(std::uint64_t max);
   char32_t escape();
+  void open(NotationCursor& cursor, char bracket, std::string_view missing);
   void enter();
   void leave();
-  bool next_item(NotationCursor& cursor, char bracket, const char* missing_close);
+  // Past a `,` to the next item; false after the closing bracket. Without a `,` between two items
+  // the failure is `missing_comma` when a name follows (two fields), else `missing_close`.
+  bool next_item(NotationCursor& cursor, char bracket, const char* missing_close, const char* missing_comma = nullptr);
   void skip_record_body();
 
   void fail(std::string message);
