@@ -1,3 +1,7 @@
+// The settings notation's reader, in this order: failure texts; the cursor over the text (places,
+// blanks and comments, identifiers); records, lists and maps; values (booleans, texts with their
+// escapes, integers, options, enumeration names); skipping any value; the end of the text.
+
 #include <unicode/utf8.h>
 
 #include <limits>
