@@ -5,6 +5,7 @@
 
 #include "headless_frame.h"
 #include "imgui_internal.h"
+#include "ui/settings/settings.h"
 #include "ui/text_painter.h"
 #include "ui/toolkit/shadow.h"
 #include "ui/widgets/buttons.h"
@@ -203,6 +204,16 @@ TEST(ToolkitFrames, ThemePreferenceFollowsTheSystemWithoutAnotherInstall) {
   EXPECT_EQ(ImGui::ColorConvertFloat4ToU32(style.Colors[ImGuiCol_TableRowBgAlt]), imgui_colour(LIGHT_PALETTE.sunken));
   EXPECT_EQ(style.ItemSpacing.x, 8.0f);
   EXPECT_EQ(style.ItemSpacing.y, 6.0f);
+}
+
+TEST(ToolkitFrames, TheSettingsThemeChoiceSetsThePreference) {
+  HeadlessFrame h;
+  for (const auto& [choice, preference] : {std::pair{ThemeChoice::System, ThemePreference::System},
+                                          std::pair{ThemeChoice::Dark, ThemePreference::Dark},
+                                          std::pair{ThemeChoice::Light, ThemePreference::Light}}) {
+    install_visuals(h.gui(), choice);
+    EXPECT_EQ(h.gui().theme_preference(), preference);
+  }
 }
 
 TEST(ToolkitFrames, HoverTextsShowAsTooltipsOnlyWhileHovered) {
