@@ -7,31 +7,16 @@
 #include <vector>
 
 #include "feed/machine_profile.h"
+#include "machine_profile_fixture.h"
 
 namespace tolvane::feed {
 namespace {
 
+// Every value present, some at the ends of their ranges.
 Profile full_profile() {
-  Profile p;
-  p.os = OsFamily::Linux;
-  p.os_name = "Debian \"bookworm\"";
-  p.os_version = "12";
+  Profile p = testing::every_value_profile();
   p.windows_build = 4294967295u;
-  p.windows_ubr = 0;
-  p.native_arch = Arch::Arm64;
-  p.process_arch = Arch::X86;
-  p.emulated = true;
-  p.rosetta_installed = false;
-  p.distro_id = "debian";
-  p.id_like = {"ubuntu", "mint"};
-  p.package_family = PackageFamily::Rpm;
   p.libc = Libc{LibcKind::Musl, "1.2.4"};
-  p.session = DesktopSession::None;
-  p.cpu = {"Example CPU", 4, 8, {"sse4.2", "avx2"}};
-  p.ram_mb = 18446744073709551615u;
-  p.disk_free_mb = 0;
-  p.gpus = {{"Adapter \u00e9", "AMD", 8192}, {"Second", std::nullopt, std::nullopt}};
-  p.notes = {"RAM probe unavailable"};
   return p;
 }
 

@@ -337,11 +337,7 @@ class CatalogRefresh : public Events {
  protected:
   void SetUp() override {
     Events::SetUp();
-    example.id = "example";
-    example.name = {"Example", "مثال"};
-    example.url = "https://example.test/repo/example.json";
-    example.public_key = std::string(43, 'A') + "=";
-    app.settings.kesmark.repositories = {feed::default_repository(), example};
+    app.settings.kesmark.repositories = {feed::default_repository(), testing::example_repository()};
     app.memory.sent_repositories = sent_repository_form(app.settings.kesmark.repositories);
   }
 
@@ -368,8 +364,6 @@ class CatalogRefresh : public Events {
     ADD_FAILURE() << id;
     return {};
   }
-
-  feed::RepositoryConfig example;
 };
 
 TEST_F(CatalogRefresh, InstallsTheCatalogAndKeepsTheRowsOfAppsItStillLists) {

@@ -45,12 +45,8 @@ class Scenario : public AppTest {
  protected:
   void SetUp() override {
     AppTest::SetUp();
-    example.id = "example";
-    example.name = {"Example", "مثال"};
-    example.url = "https://127.0.0.1:8443/repo/example.json";
-    example.public_key = std::string(43, 'Q') + "=";
     Settings settings = default_settings();
-    settings.kesmark.repositories.push_back(example);
+    settings.kesmark.repositories.push_back(testing::example_repository());
     app = make_app(settings);
     quill = native::repository_product("quill");
     quill.source.value = native::ProductSource::KesmarkChannel{"https://127.0.0.1:8443/channel/beta/index.json"};
@@ -82,7 +78,6 @@ class Scenario : public AppTest {
   }
 
   LauncherApp app;
-  feed::RepositoryConfig example;
   native::RepositoryProduct quill;
   double time = 0.0;
 };

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "../../../native/tests/profile_state_fixture.h"
+#include "feed/repository_list.h"
 #include "native/brand_profile.h"
 #include "native/version.h"
 #include "testsupport/recording_backend.h"
@@ -33,6 +34,16 @@ inline native::InstalledApp installed_at(const std::string& version) {
   app.version = native::parse_version(version);
   app.location = "C:\\Apps";
   return app;
+}
+
+// A user repository as the add-repository window stores it.
+inline feed::RepositoryConfig example_repository() {
+  feed::RepositoryConfig example;
+  example.id = "example";
+  example.name = {"Example", "مثال"};
+  example.url = "https://127.0.0.1:8443/repo/example.json";
+  example.public_key = std::string(43, 'Q') + "=";
+  return example;
 }
 
 // The built-in profile without catalog override: the release-feed mode of the launcher.
