@@ -18,8 +18,8 @@ struct CacheView {
   double updated_at = 0;
 };
 
-TEST(UiMemory, KeepsRecordsByIdAndTypeTogether) {
-  UiMemory memory;
+TEST(TypedMemory, KeepsRecordsByIdAndTypeTogether) {
+  TypedMemory memory;
   EXPECT_EQ(memory.get<CacheView>("kesmark-download-cache-state"), nullptr);
   memory.insert("kesmark-download-cache-state", CacheView{"/tmp/d", 42, 1.5});
   ASSERT_NE(memory.get<CacheView>("kesmark-download-cache-state"), nullptr);

@@ -106,7 +106,7 @@ class Gui {
   bool dark() const;
   const Style& style() const { return dark() ? dark_style_ : light_style_; }
 
-  UiMemory& memory() { return memory_; }
+  TypedMemory& memory() { return memory_; }
   Animations& animations() { return animations_; }
   RepaintScheduler& repaint() { return repaint_; }
   const WidgetLog& widget_log() const { return log_; }
@@ -144,7 +144,7 @@ class Gui {
   ThemePreference preference_ = ThemePreference::System;
   std::optional<bool> system_dark_;
   bool fallback_dark_ = true;
-  UiMemory memory_;
+  TypedMemory memory_;
   Animations animations_;
   RepaintScheduler repaint_;
   WidgetLog log_;

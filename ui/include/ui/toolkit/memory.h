@@ -11,7 +11,7 @@
 
 namespace tolvane::ui {
 
-class UiMemory {
+class TypedMemory {
  public:
   // The record stored under `id`; null when there is none or it has another type.
   template <typename T>
