@@ -222,7 +222,7 @@ void Gui::area(std::string_view id, const Rect& rect, Order order, const std::fu
   }
   // ImGui paints a window's fill before anything else in it, and a window clips to itself: the
   // shadow goes first, outside the clip, and the fill over it.
-  window(id, rect, order, TRANSPARENT, false, [&](Ui& ui) {
+  window(id, rect, order, TRANSPARENT_COLOUR, false, [&](Ui& ui) {
     const Rect screen = screen_rect();
     ImGui::PushClipRect(to_imgui(screen.min()), to_imgui(screen.max()), false);
     ui.shadow(rect, *shadow);

@@ -40,7 +40,7 @@ Visuals default_visuals(bool dark) {
   const Colour hover = dark ? opaque(0x464646) : opaque(0xdcdcdc);
   const Colour edge = dark ? opaque(0x3c3c3c) : opaque(0xbebebe);
   v.noninteractive = state_visuals(window, {1.0f, edge}, {1.0f, text});
-  v.inactive = state_visuals(widget, {0.0f, TRANSPARENT}, {1.0f, text});
+  v.inactive = state_visuals(widget, {0.0f, TRANSPARENT_COLOUR}, {1.0f, text});
   v.hovered = state_visuals(hover, {1.0f, edge}, {1.5f, dark ? opaque(0xf0f0f0) : opaque(0x000000)});
   v.active = state_visuals(hover, {1.0f, WHITE}, {2.0f, dark ? WHITE : opaque(0x000000)});
   v.open = state_visuals(widget, {1.0f, edge}, {1.0f, text});

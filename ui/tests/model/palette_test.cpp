@@ -58,7 +58,7 @@ TEST(Colour, ScalingMultipliesAllFourChannelsRoundingHalfUpAndClamps) {
 TEST(Colour, StraightAlphaUndoesPremultiplication) {
   EXPECT_EQ(straight_alpha(opaque(0x2d81ff)), (std::array<std::uint8_t, 4>{0x2d, 0x81, 0xff, 0xff}));
   EXPECT_EQ(straight_alpha(premultiplied(0x402010, 0x80)), (std::array<std::uint8_t, 4>{0x80, 0x40, 0x20, 0x80}));
-  EXPECT_EQ(straight_alpha(TRANSPARENT), (std::array<std::uint8_t, 4>{0, 0, 0, 0}));
+  EXPECT_EQ(straight_alpha(TRANSPARENT_COLOUR), (std::array<std::uint8_t, 4>{0, 0, 0, 0}));
   // A channel above its alpha (not a valid premultiplied colour) stays at 255.
   EXPECT_EQ(straight_alpha(0xFF000080u)[0], 255);
 }

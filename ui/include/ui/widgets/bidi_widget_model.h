@@ -45,7 +45,7 @@ Vec2 bidi_button_size(Vec2 layout_size, const Spacing& spacing, float min_width,
 struct BidiButtonLook {
   std::optional<Colour> fill;
   std::optional<Stroke> outline;
-  Colour text = TRANSPARENT;
+  Colour text = TRANSPARENT_COLOUR;
   float corner_radius = 0.0f;
   float expansion = 0.0f;
 };

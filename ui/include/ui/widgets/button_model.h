@@ -26,7 +26,7 @@ inline constexpr float GLYPH_BUTTON_SIZE = 34.0f;
 struct ButtonLook {
   std::optional<Colour> fill;     // none: nothing painted
   std::optional<Stroke> outline;  // inside the rectangle
-  Colour label = TRANSPARENT;     // text or glyph colour
+  Colour label = TRANSPARENT_COLOUR;     // text or glyph colour
 };
 
 // A text button's colours; a disabled one is at half strength in every channel.

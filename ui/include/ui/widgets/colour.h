@@ -11,7 +11,8 @@ namespace tolvane::ui {
 
 using Colour = dialogs::Colour;
 
-inline constexpr Colour TRANSPARENT = 0x00000000u;
+// (Not TRANSPARENT: the Windows headers define that name as a macro.)
+inline constexpr Colour TRANSPARENT_COLOUR = 0x00000000u;
 inline constexpr Colour WHITE = 0xFFFFFFFFu;
 
 // An opaque colour from 0xRRGGBB.
