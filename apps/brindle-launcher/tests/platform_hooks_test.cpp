@@ -1,0 +1,60 @@
+#include "platform_hooks.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace tolvane::launcher {
+namespace {
+
+TEST(PlatformHooks, FixedAnswersAndFlags) {
+  PlatformHooks hooks;
+  EXPECT_TRUE(hooks.draws_window_frame());
+  EXPECT_FALSE(hooks.supports_current_desktop());
+  EXPECT_FALSE(hooks.tray_available());
+  hooks.has_tray = true;
+  EXPECT_TRUE(hooks.tray_available());
+  EXPECT_FALSE(hooks.quit_requested);
+  hooks.request_quit();
+  hooks.request_quit();
+  EXPECT_TRUE(hooks.quit_requested);
+}
+
+TEST(PlatformHooks, LoginItemGoesThroughTheModule) {
+  auto enabled = std::make_shared<bool>(false);
+  auto calls = std::make_shared<std::vector<bool>>();
+  PlatformHooks hooks(LoginItem{[enabled] { return *enabled; },
+                                [enabled, calls](bool on) -> Result<void> {
+                                  calls->push_back(on);
+                                  if (on) return make_error("couldn't change the startup list (Access is denied)");
+                                  *enabled = false;
+                                  return {};
+                                }});
+  EXPECT_EQ(hooks.login_item_state(), std::optional<bool>(false));
+  *enabled = true;  // changed outside the program: the next question sees it
+  EXPECT_EQ(hooks.login_item_state(), std::optional<bool>(true));
+  const Result<void> on = hooks.set_login_item(true);
+  ASSERT_FALSE(on);
+  EXPECT_EQ(on.error(), "couldn't change the startup list (Access is denied)");
+  EXPECT_TRUE(hooks.set_login_item(false));
+  EXPECT_EQ(*calls, (std::vector<bool>{true, false}));
+  EXPECT_EQ(hooks.login_item_state(), std::optional<bool>(false));
+}
+
+TEST(PlatformHooks, WithoutALoginItemModuleTheRowIsLeftOut) {
+  const PlatformHooks hooks;
+  EXPECT_EQ(hooks.login_item_state(), std::nullopt);
+  EXPECT_FALSE(hooks.set_login_item(true));
+}
+
+TEST(PlatformHooks, ReduceMotionAsksTheReaderEachTime) {
+  auto answer = std::make_shared<bool>(false);
+  const PlatformHooks hooks(LoginItem{}, [answer] { return *answer; });
+  EXPECT_FALSE(hooks.system_reduce_motion());
+  *answer = true;
+  EXPECT_TRUE(hooks.system_reduce_motion());
+}
+
+}  // namespace
+}  // namespace tolvane::launcher
