@@ -1,11 +1,9 @@
-#include "platform/tray_icon.h"
-
 #include <gtest/gtest.h>
 
-#include <mutex>
 #include <string>
 #include <vector>
 
+#include "tray_test_spec.h"
 #include "testsupport/fake_tray_desktop_linux.h"
 #include "testsupport/private_bus_linux.h"
 #include "testsupport/wait.h"
@@ -13,51 +11,10 @@
 namespace tolvane::platform {
 namespace {
 
+using test::Recorder;
+using test::sample_spec;
+
 using testsupport::TrayHostMenuEntry;
-
-TrayImage small_image() {
-  TrayImage image{2, 1, {0x10, 0x20, 0x30, 0x40, 0x50, 0x60, 0x70, 0x80}};
-  return image;
-}
-
-TrayIconSpec sample_spec() {
-  TrayIconSpec spec;
-  spec.app_id = "com.kesmark.tolvane";
-  spec.title = "Tolvane";
-  spec.tooltip = "Tolvane";
-  spec.image = small_image();
-  spec.menu = {TrayMenuItem::item("show", "Show Tolvane"), TrayMenuItem::item("check", "Check_for Updates"),
-               TrayMenuItem::separator_line(), TrayMenuItem::item("quit", "Quit Tolvane")};
-  return spec;
-}
-
-// What the icon's handlers were given, from the icon's thread.
-class Recorder {
- public:
-  TrayIconHandlers handlers() {
-    return {[this](const TrayIconEvent& event) {
-              std::lock_guard lock(mutex_);
-              events_.push_back(event);
-            },
-            [this](std::string_view id) {
-              std::lock_guard lock(mutex_);
-              items_.emplace_back(id);
-            }};
-  }
-  std::vector<TrayIconEvent> events() {
-    std::lock_guard lock(mutex_);
-    return events_;
-  }
-  std::vector<std::string> items() {
-    std::lock_guard lock(mutex_);
-    return items_;
-  }
-
- private:
-  std::mutex mutex_;
-  std::vector<TrayIconEvent> events_;
-  std::vector<std::string> items_;
-};
 
 // A private session bus with a watcher, and the panel's client.
 class TrayIconOnBus : public ::testing::Test {
@@ -174,28 +131,6 @@ TEST(TrayIcon, WithoutAWatcherThereIsNoIcon) {
   auto icon = TrayIcon::create(sample_spec(), recorder.handlers());
   ASSERT_FALSE(icon);
   EXPECT_EQ(icon.error().rfind("the desktop has no StatusNotifierWatcher (", 0), 0U) << icon.error();
-}
-
-TEST(TrayIcon, RefusesAMalformedSpecBeforeTouchingTheDesktop) {
-  struct Case {
-    const char* what;
-    void (*spoil)(TrayIconSpec&);
-    const char* error;
-  };
-  const Case cases[] = {
-      {"empty image", [](TrayIconSpec& s) { s.image = {}; }, "the icon image is empty"},
-      {"short pixels", [](TrayIconSpec& s) { s.image.rgba.pop_back(); }, "the icon image's pixels do not match its size"},
-      {"item without id", [](TrayIconSpec& s) { s.menu.push_back(TrayMenuItem::item("", "x")); }, "a menu item has no id"},
-      {"shared id", [](TrayIconSpec& s) { s.menu.push_back(TrayMenuItem::item("show", "again")); },
-       "two menu items share the id \"show\""},
-  };
-  for (const Case& c : cases) {
-    TrayIconSpec spec = sample_spec();
-    c.spoil(spec);
-    auto icon = TrayIcon::create(spec, {});
-    ASSERT_FALSE(icon) << c.what;
-    EXPECT_EQ(icon.error(), c.error) << c.what;
-  }
 }
 
 }  // namespace

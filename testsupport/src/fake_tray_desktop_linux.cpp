@@ -88,15 +88,7 @@ int FakeStatusNotifierWatcher::register_item(sd_bus_message* message, void* self
   return sd_bus_reply_method_return(message, "");
 }
 
-TrayHostClient::TrayHostClient(const std::string& address) {
-  sd_bus* bus = nullptr;
-  if (sd_bus_new(&bus) < 0) return;
-  if (sd_bus_set_address(bus, address.c_str()) < 0 || sd_bus_set_bus_client(bus, 1) < 0 || sd_bus_start(bus) < 0) {
-    sd_bus_unref(bus);
-    return;
-  }
-  bus_ = bus;
-}
+TrayHostClient::TrayHostClient(const std::string& address) : bus_(connect_to_bus(address)) {}
 
 TrayHostClient::~TrayHostClient() {
   if (bus_ != nullptr) sd_bus_flush_close_unref(bus_);

@@ -44,15 +44,17 @@ PrivateSessionBus::~PrivateSessionBus() {
   }
 }
 
-BusPeer::BusPeer(const std::string& address) {
+sd_bus* connect_to_bus(const std::string& address) {
   sd_bus* bus = nullptr;
-  if (sd_bus_new(&bus) < 0) return;
+  if (sd_bus_new(&bus) < 0) return nullptr;
   if (sd_bus_set_address(bus, address.c_str()) < 0 || sd_bus_set_bus_client(bus, 1) < 0 || sd_bus_start(bus) < 0) {
     sd_bus_unref(bus);
-    return;
+    return nullptr;
   }
-  bus_ = bus;
+  return bus;
 }
+
+BusPeer::BusPeer(const std::string& address) : bus_(connect_to_bus(address)) {}
 
 BusPeer::~BusPeer() {
   stop_ = true;

@@ -31,6 +31,10 @@ class PrivateSessionBus {
   std::optional<std::string> old_address_;
 };
 
+// A new client connection to the bus at `address`, or null; the caller closes it
+// (sd_bus_flush_close_unref).
+sd_bus* connect_to_bus(const std::string& address);
+
 // One connection to the bus at `address`. Set it up (claim names, add objects) before serve();
 // from then on its own thread processes the messages until it is destroyed.
 class BusPeer {
