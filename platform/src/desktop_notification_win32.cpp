@@ -6,8 +6,9 @@ namespace tolvane::platform {
 
 namespace {
 
-// How long the notification's icon stays when the system never tells that the message went.
-constexpr UINT kLongestShowMilliseconds = 30'000;
+// How long the notification's icon stays when the system never tells that the message went (Wine
+// never does): longer than Windows shows a balloon or a toast on the screen.
+constexpr UINT kLongestShowMilliseconds = 15'000;
 constexpr UINT_PTR kGiveUpTimer = 1;
 
 }  // namespace
