@@ -37,7 +37,7 @@ struct TrayHost {
   std::optional<TrayParts> parts;     // absent while no icon exists
 };
 
-// Makes the tray icon from the icon facility, or logs why not.
+// The tray icon facility: makes an icon, or says why it cannot.
 using TrayIconFactory = std::function<Result<std::unique_ptr<platform::TrayIcon>>(platform::TrayIconSpec spec,
                                                                                   platform::TrayIconHandlers handlers)>;
 
