@@ -39,6 +39,25 @@ Result<void> PlatformHooks::set_login_item(bool on) const {
   return login_item_.set(on);
 }
 
+ui::PlatformHooks ui_platform_hooks(PlatformHooks& hooks) {
+  ui::PlatformHooks table;
+  table.draws_window_frame = [&hooks] { return hooks.draws_window_frame(); };
+  table.notify_desktop = [&hooks](const std::string& title, const std::string& body) {
+    hooks.notify_desktop(title, body);
+  };
+  table.tray_available = [&hooks] { return hooks.tray_available(); };
+  table.supports_current_desktop = [&hooks] { return hooks.supports_current_desktop(); };
+  table.login_item_state = [&hooks] {
+    const std::optional<bool> state = hooks.login_item_state();
+    if (!state) return ui::LoginItemState::Unknown;
+    return *state ? ui::LoginItemState::On : ui::LoginItemState::Off;
+  };
+  table.set_login_item = [&hooks](bool wanted) { return hooks.set_login_item(wanted); };
+  table.system_reduce_motion = [&hooks] { return hooks.system_reduce_motion(); };
+  table.request_quit = [&hooks] { hooks.request_quit(); };
+  return table;
+}
+
 void show_notification(const std::string& title, const std::string& body) {
   const platform::DesktopNotification notification{kAppName, kAppId, title, body};
   if (Result<void> shown = platform::show_desktop_notification(notification); !shown) {

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "platform/result.h"
+#include "ui/app/platform_hooks.h"
 
 namespace tolvane::launcher {
 
@@ -47,6 +48,10 @@ class PlatformHooks {
   LoginItem login_item_;
   ReduceMotionReader reduce_motion_;
 };
+
+// The UI's table of the same operations, each calling `hooks`, which must outlive it. A login
+// item state that is not known reads as Unknown.
+ui::PlatformHooks ui_platform_hooks(PlatformHooks& hooks);
 
 // The body of a notification's thread: shows the notification with the application's name
 // "Tolvane" and id "com.kesmark.tolvane"; a failure is logged as the warning "notification: {}".

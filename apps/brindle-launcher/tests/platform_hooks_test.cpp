@@ -56,5 +56,29 @@ TEST(PlatformHooks, ReduceMotionAsksTheReaderEachTime) {
   EXPECT_TRUE(hooks.system_reduce_motion());
 }
 
+TEST(PlatformHooks, TheUisTableCallsTheHooks) {
+  auto enabled = std::make_shared<std::optional<bool>>(true);
+  auto reduce = std::make_shared<bool>(true);
+  PlatformHooks hooks(LoginItem{[enabled] { return enabled->value(); },
+                                [](bool) -> Result<void> { return make_error("no"); }},
+                      [reduce] { return *reduce; });
+  const ui::PlatformHooks table = ui_platform_hooks(hooks);
+  EXPECT_TRUE(table.draws_window_frame());
+  EXPECT_FALSE(table.supports_current_desktop());
+  EXPECT_FALSE(table.tray_available());
+  hooks.has_tray = true;
+  EXPECT_TRUE(table.tray_available());
+  EXPECT_EQ(table.login_item_state(), ui::LoginItemState::On);
+  *enabled = false;
+  EXPECT_EQ(table.login_item_state(), ui::LoginItemState::Off);
+  EXPECT_EQ(table.set_login_item(true).error(), "no");
+  EXPECT_TRUE(table.system_reduce_motion());
+  table.request_quit();
+  EXPECT_TRUE(hooks.quit_requested);
+
+  PlatformHooks without_module;
+  EXPECT_EQ(ui_platform_hooks(without_module).login_item_state(), ui::LoginItemState::Unknown);
+}
+
 }  // namespace
 }  // namespace tolvane::launcher
