@@ -1,6 +1,9 @@
 #pragma once
 // Pictures made at test time: a PNG of one colour, encoded by stb_image_write.
 
+// Each test program that includes this compiles the encoder for itself.
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#define STB_IMAGE_WRITE_STATIC
 #include <stb_image_write.h>
 
 #include <cstdint>

@@ -1,5 +1,13 @@
 #include "ui/toolkit/image_decode.h"
 
+// The decoder's code lives in this file only, for PNG and JPEG only.
+#define STB_IMAGE_IMPLEMENTATION
+#define STB_IMAGE_STATIC
+#define STBI_ONLY_PNG
+#define STBI_ONLY_JPEG
+#define STBI_NO_STDIO
+#define STBI_NO_HDR
+#define STBI_NO_LINEAR
 #include <stb_image.h>
 
 #include <algorithm>

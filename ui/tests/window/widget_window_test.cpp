@@ -3,7 +3,6 @@
 // checked against the palette and written as PNG screenshots.
 
 #include <gtest/gtest.h>
-#include <stb_image_write.h>
 
 #include <cmath>
 #include <cstdlib>
