@@ -1,5 +1,6 @@
 #include "ui/app/launcher_app.h"
 
+#include <tuple>
 #include <utility>
 
 #include "feed/feed_address.h"

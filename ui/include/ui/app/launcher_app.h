@@ -129,7 +129,7 @@ struct LauncherApp {
   bool system_motion_reduced = false;
   double next_motion_poll = 0.0;  // input time of the next question for the motion preference
 
-  UiMemory memory;
+  UiMemory memory;  // what the toolkit keeps for the run in its temporary memory
 };
 
 // What building the state needs besides the backend and the settings.
