@@ -27,6 +27,19 @@ class FrameLogic : public AppTest {
  protected:
   void start(Settings settings = default_settings()) { app = make_app(std::move(settings)); }
 
+  // Settings without scheduled checks, so that only what a test does reaches the backend.
+  static Settings unscheduled() {
+    Settings settings = default_settings();
+    settings.kesmark.automatic_checks = AutoCheck::Off;
+    return settings;
+  }
+
+  // Starts with `settings` and runs the first frame, whose requests are dropped.
+  void start_and_settle(Settings settings = unscheduled()) {
+    start(std::move(settings));
+    step();
+  }
+
   // One logic step at the backend clock's current time.
   std::vector<std::string> step(std::optional<bool> focused = std::nullopt) {
     FrameEnvironment frame;
@@ -88,9 +101,7 @@ TEST_F(FrameLogic, CatalogProfileSendsTheListAndPreferencesOnceAndChecksOnItsSch
 }
 
 TEST_F(FrameLogic, CatalogProfileWithChecksOffNeverRefreshesByItself) {
-  Settings settings = default_settings();
-  settings.kesmark.automatic_checks = AutoCheck::Off;
-  start(settings);
+  start(unscheduled());
   EXPECT_EQ(step(), (Requests{"SetRepositories:kesmark", "SetInstallPreferences"}));
   for (int day = 0; day < 10; ++day) {
     advance(86'400);
@@ -129,11 +140,9 @@ TEST_F(FrameLogic, FeedProfileRefreshesAtOnceAndEveryFiveMinutesWhateverTheChoic
 }
 
 TEST_F(FrameLogic, RepositoriesAreSentAgainOnlyWhenWhatTheBackendIsToldChanges) {
-  Settings settings = default_settings();
+  Settings settings = unscheduled();
   settings.kesmark.repositories.push_back(testing::example_repository());
-  settings.kesmark.automatic_checks = AutoCheck::Off;
-  start(settings);
-  step();
+  start_and_settle(settings);
   std::vector<feed::RepositoryConfig>& list = app.settings.kesmark.repositories;
   ASSERT_EQ(list.size(), 2U);
 
@@ -153,8 +162,7 @@ TEST_F(FrameLogic, RepositoriesAreSentAgainOnlyWhenWhatTheBackendIsToldChanges) 
 }
 
 TEST_F(FrameLogic, InstallPreferencesAreSentOncePerChange) {
-  Settings settings = default_settings();
-  settings.kesmark.automatic_checks = AutoCheck::Off;
+  Settings settings = unscheduled();
   settings.preferred_kinds = {native::PackageKind::Msi, native::PackageKind::PortableZip};
   start(settings);
   EXPECT_EQ(step(), (Requests{"SetRepositories:kesmark", "SetInstallPreferences"}));
@@ -273,10 +281,7 @@ TEST_F(FrameLogic, AnHourOfFramesWithFocusChanges) {
 }
 
 TEST_F(FrameLogic, OneNotificationPerNewVersionNeverRepeated) {
-  Settings settings = default_settings();
-  settings.kesmark.automatic_checks = AutoCheck::Off;
-  start(settings);
-  step();
+  start_and_settle();
 
   report_update("photo", "2.0.0");
   step();
@@ -306,10 +311,7 @@ TEST_F(FrameLogic, OneNotificationPerNewVersionNeverRepeated) {
 }
 
 TEST_F(FrameLogic, SeveralUpdatesShareOneNotificationAndNotificationsOffStillRecord) {
-  Settings settings = default_settings();
-  settings.kesmark.automatic_checks = AutoCheck::Off;
-  start(settings);
-  step();
+  start_and_settle();
   report_update("photo", "2.0.0");
   report_update("sheet", "3.1.0");
   report_update("cad", "1.2.0");
@@ -331,11 +333,9 @@ TEST_F(FrameLogic, SeveralUpdatesShareOneNotificationAndNotificationsOffStillRec
 }
 
 TEST_F(FrameLogic, NotificationsSpeakTheChosenLanguage) {
-  Settings settings = default_settings();
-  settings.kesmark.automatic_checks = AutoCheck::Off;
+  Settings settings = unscheduled();
   settings.language = "ar";
-  start(settings);
-  step();
+  start_and_settle(settings);
   EXPECT_EQ(current_language().code, "ar");
   report_update("photo", "2.0.0");
   step();
@@ -349,11 +349,9 @@ TEST_F(FrameLogic, NotificationsSpeakTheChosenLanguage) {
 }
 
 TEST_F(FrameLogic, AutomaticUpdatesQuitAndTheMinuteRepaint) {
-  Settings settings = default_settings();
-  settings.kesmark.automatic_checks = AutoCheck::Off;
+  Settings settings = unscheduled();
   settings.auto_update = true;
-  start(settings);
-  step();
+  start_and_settle(settings);
   report_update("photo", "2.0.0");
   EXPECT_EQ(step(), Requests{"Install:photo"});
 
