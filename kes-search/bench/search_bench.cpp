@@ -1,12 +1,16 @@
-// Search over a full catalog (512 products) for every prefix of a few typed queries, one
-// benchmark per keystroke; prints the median time per keystroke at the end.
+// Search over catalogs of 512 (the catalog cap), 2,048 and 8,192 products for every prefix of a
+// few typed queries, one benchmark per keystroke and catalog; prints the median and the slowest
+// keystroke of each catalog side by side at the end.
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <map>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "search/index.h"
@@ -17,7 +21,7 @@ namespace {
 using tolvane::search::SearchDocument;
 using tolvane::search::SearchIndex;
 
-constexpr std::size_t kProducts = 512;
+const std::vector<std::size_t> kCatalogSizes = {512, 2048, 8192};
 
 // Small deterministic generator, so every run searches the same catalog.
 struct Lcg {
@@ -59,11 +63,13 @@ const std::vector<std::string> kKeywords = {
 const std::vector<std::string> kSecondNames = {"", "", "", "Layers", "Crop Tool", "محرر الصور",
                                                "مدير الملفات", "Settings", "Brush Tool"};
 
-std::vector<SearchDocument> catalog() {
+// The first `products` documents of one endless generated catalog, so a larger catalog holds
+// every product of a smaller one.
+std::vector<SearchDocument> catalog(std::size_t products) {
   Lcg random;
   std::vector<SearchDocument> documents;
-  documents.reserve(kProducts);
-  for (std::size_t i = 0; i < kProducts; ++i) {
+  documents.reserve(products);
+  for (std::size_t i = 0; i < products; ++i) {
     SearchDocument document;
     document.id = std::string("app-").append(std::to_string(i));
     document.name = random.pick(kBrands) + " " + random.pick(kSubjects) + " " + random.pick(kKinds);
@@ -79,9 +85,13 @@ std::vector<SearchDocument> catalog() {
   return documents;
 }
 
-const SearchIndex& shared_index() {
-  static const SearchIndex index = tolvane::search::build_search_index(catalog());
-  return index;
+const SearchIndex& shared_index(std::size_t products) {
+  static std::map<std::size_t, std::unique_ptr<const SearchIndex>> indexes;
+  auto& index = indexes[products];
+  if (!index) {
+    index = std::make_unique<const SearchIndex>(tolvane::search::build_search_index(catalog(products)));
+  }
+  return *index;
 }
 
 // Typed queries: English, Arabic, a misspelt one that only matches in order, and Arabic words
@@ -99,8 +109,8 @@ std::vector<std::string> prefixes(const std::string& query) {
   return out;
 }
 
-void keystroke(benchmark::State& state, std::string prefix) {
-  const SearchIndex& index = shared_index();
+void keystroke(benchmark::State& state, std::size_t products, std::string prefix) {
+  const SearchIndex& index = shared_index(products);
   const std::vector<std::string> preferred;
   for (auto _ : state) {
     auto groups = tolvane::search::search(index, prefix, index.documents.size(), preferred);
@@ -108,52 +118,92 @@ void keystroke(benchmark::State& state, std::string prefix) {
   }
 }
 
-void build_index(benchmark::State& state) {
-  const std::vector<SearchDocument> documents = catalog();
+void build_index(benchmark::State& state, std::size_t products) {
+  const std::vector<SearchDocument> documents = catalog(products);
   for (auto _ : state) {
     auto index = tolvane::search::build_search_index(documents);
     benchmark::DoNotOptimize(index);
   }
 }
 
-// Prints what the console reporter prints, then the median over all keystroke runs.
+// Prints what the console reporter prints, then per catalog size the median and the slowest
+// keystroke, side by side, and how the median grows against the product count.
 class KeystrokeReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
-      if (run.run_type == Run::RT_Iteration &&
-          run.benchmark_name().rfind("keystroke/", 0) == 0) {
-        // The adjusted time is in the run's own unit; convert it to microseconds.
-        times_us_.push_back(run.GetAdjustedRealTime() /
-                            benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e6);
+      std::string name = run.benchmark_name();
+      if (run.run_type != Run::RT_Iteration || name.rfind("keystroke/", 0) != 0) continue;
+      if (const std::size_t suffix = name.rfind("/iterations:"); suffix != std::string::npos) {
+        name.resize(suffix);
       }
+      const std::size_t slash = name.find('/', 10);
+      const std::size_t products = std::stoul(name.substr(10, slash - 10));
+      // The adjusted time is in the run's own unit; convert it to microseconds.
+      times_[products].push_back({run.GetAdjustedRealTime() /
+                                      benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e6,
+                                  name.substr(slash + 1)});
     }
   }
   void Finalize() override {
     ConsoleReporter::Finalize();
-    if (times_us_.empty()) return;
-    std::sort(times_us_.begin(), times_us_.end());
-    const std::size_t n = times_us_.size();
-    const double median =
-        n % 2 == 1 ? times_us_[n / 2] : (times_us_[n / 2 - 1] + times_us_[n / 2]) / 2;
-    std::printf("median time per keystroke: %.1f us over %zu keystrokes (%zu products); "
-                "slowest %.1f us\n",
-                median, n, kProducts, times_us_.back());
+    if (times_.empty()) return;
+    struct Summary {
+      std::size_t products;
+      double median;
+      Timing slowest;
+    };
+    std::vector<Summary> summaries;
+    for (auto& [products, timings] : times_) {
+      std::sort(timings.begin(), timings.end(),
+                [](const Timing& a, const Timing& b) { return a.us < b.us; });
+      const std::size_t n = timings.size();
+      const double median = n % 2 == 1 ? timings[n / 2].us : (timings[n / 2 - 1].us + timings[n / 2].us) / 2;
+      summaries.push_back({products, median, timings.back()});
+    }
+    std::printf("\n%-10s %12s %12s  %-16s %14s\n", "products", "median us", "slowest us",
+                "slowest keystroke", "median / first");
+    for (const Summary& summary : summaries) {
+      const double growth = summary.median / summaries.front().median;
+      const double products = static_cast<double>(summary.products) /
+                              static_cast<double>(summaries.front().products);
+      std::printf("%-10zu %12.1f %12.1f  %-16s %7.2fx (%.0fx products)\n", summary.products,
+                  summary.median, summary.slowest.us, ("\"" + summary.slowest.keystroke + "\"").c_str(),
+                  growth, products);
+    }
   }
 
  private:
-  std::vector<double> times_us_;
+  struct Timing {
+    double us;
+    std::string keystroke;
+  };
+  std::map<std::size_t, std::vector<Timing>> times_;
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::RegisterBenchmark("build_index/512", build_index)->Unit(benchmark::kMicrosecond);
-  for (const std::string& query : kQueries) {
-    for (const std::string& prefix : prefixes(query)) {
-      benchmark::RegisterBenchmark(("keystroke/" + prefix).c_str(), keystroke, prefix)
-          ->Unit(benchmark::kMicrosecond);
+  // "--iterations N" runs every keystroke exactly N times, for instruction counts under callgrind.
+  std::int64_t iterations = 0;
+  if (argc >= 3 && std::string_view(argv[1]) == "--iterations") {
+    iterations = std::stoll(argv[2]);
+    argv[2] = argv[0];
+    argc -= 2;
+    argv += 2;
+  }
+  for (const std::size_t products : kCatalogSizes) {
+    const std::string size = std::to_string(products);
+    benchmark::RegisterBenchmark(("build_index/" + size).c_str(), build_index, products)
+        ->Unit(benchmark::kMicrosecond);
+    for (const std::string& query : kQueries) {
+      for (const std::string& prefix : prefixes(query)) {
+        auto* registered = benchmark::RegisterBenchmark(
+            ("keystroke/" + size + "/" + prefix).c_str(), keystroke, products, prefix);
+        registered->Unit(benchmark::kMicrosecond);
+        if (iterations > 0) registered->Iterations(iterations);
+      }
     }
   }
   benchmark::Initialize(&argc, argv);
