@@ -1,6 +1,8 @@
 // Search over catalogs of 512 (the catalog cap), 2,048 and 8,192 products for every prefix of a
 // few typed queries, one benchmark per keystroke and catalog; prints the median and the slowest
-// keystroke of each catalog side by side at the end.
+// keystroke of each catalog side by side at the end. A fourth row searches sixteen catalogs of
+// 512 in turn: each keystroke then finds as little of its index in the processor's caches as one
+// over 8,192 products does (and as a keystroke does in the program, between frames).
 
 #include <benchmark/benchmark.h>
 
@@ -21,7 +23,14 @@ namespace {
 using tolvane::search::SearchDocument;
 using tolvane::search::SearchIndex;
 
-const std::vector<std::size_t> kCatalogSizes = {512, 2048, 8192};
+// `copies` indexes of `products` each, searched in turn.
+struct Catalog {
+  std::string label;
+  std::size_t products;
+  std::size_t copies;
+};
+const std::vector<Catalog> kCatalogs = {
+    {"512", 512, 1}, {"2048", 2048, 1}, {"8192", 8192, 1}, {"512x16", 512, 16}};
 
 // Small deterministic generator, so every run searches the same catalog.
 struct Lcg {
@@ -85,13 +94,18 @@ std::vector<SearchDocument> catalog(std::size_t products) {
   return documents;
 }
 
-const SearchIndex& shared_index(std::size_t products) {
-  static std::map<std::size_t, std::unique_ptr<const SearchIndex>> indexes;
-  auto& index = indexes[products];
-  if (!index) {
-    index = std::make_unique<const SearchIndex>(tolvane::search::build_search_index(catalog(products)));
+const std::vector<SearchIndex>& shared_indexes(const Catalog& wanted) {
+  static std::map<std::string, std::vector<SearchIndex>> indexes;
+  std::vector<SearchIndex>& built = indexes[wanted.label];
+  if (built.empty()) {
+    const std::vector<SearchDocument> documents = catalog(wanted.products * wanted.copies);
+    for (std::size_t copy = 0; copy < wanted.copies; ++copy) {
+      const auto first = documents.begin() + static_cast<std::ptrdiff_t>(copy * wanted.products);
+      built.push_back(tolvane::search::build_search_index(
+          std::vector<SearchDocument>(first, first + static_cast<std::ptrdiff_t>(wanted.products))));
+    }
   }
-  return *index;
+  return built;
 }
 
 // Typed queries: English, Arabic, a misspelt one that only matches in order, and Arabic words
@@ -109,10 +123,12 @@ std::vector<std::string> prefixes(const std::string& query) {
   return out;
 }
 
-void keystroke(benchmark::State& state, std::size_t products, std::string prefix) {
-  const SearchIndex& index = shared_index(products);
+void keystroke(benchmark::State& state, const Catalog& catalog, std::string prefix) {
+  const std::vector<SearchIndex>& indexes = shared_indexes(catalog);
   const std::vector<std::string> preferred;
+  std::size_t turn = 0;
   for (auto _ : state) {
+    const SearchIndex& index = indexes[turn++ % indexes.size()];
     auto groups = tolvane::search::search(index, prefix, index.documents.size(), preferred);
     benchmark::DoNotOptimize(groups);
   }
@@ -126,7 +142,7 @@ void build_index(benchmark::State& state, std::size_t products) {
   }
 }
 
-// Prints what the console reporter prints, then per catalog size the median and the slowest
+// Prints what the console reporter prints, then per catalog the median and the slowest
 // keystroke, side by side, and how the median grows against the product count.
 class KeystrokeReporter : public benchmark::ConsoleReporter {
  public:
@@ -139,38 +155,53 @@ class KeystrokeReporter : public benchmark::ConsoleReporter {
         name.resize(suffix);
       }
       const std::size_t slash = name.find('/', 10);
-      const std::size_t products = std::stoul(name.substr(10, slash - 10));
       // The adjusted time is in the run's own unit; convert it to microseconds.
-      times_[products].push_back({run.GetAdjustedRealTime() /
-                                      benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e6,
-                                  name.substr(slash + 1)});
+      times_[name.substr(10, slash - 10)].push_back(
+          {run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e6,
+           name.substr(slash + 1)});
     }
   }
   void Finalize() override {
     ConsoleReporter::Finalize();
-    if (times_.empty()) return;
     struct Summary {
-      std::size_t products;
+      const Catalog* catalog;
       double median;
       Timing slowest;
     };
     std::vector<Summary> summaries;
-    for (auto& [products, timings] : times_) {
-      std::sort(timings.begin(), timings.end(),
-                [](const Timing& a, const Timing& b) { return a.us < b.us; });
+    for (const Catalog& catalog : kCatalogs) {
+      auto found = times_.find(catalog.label);
+      if (found == times_.end()) continue;
+      std::vector<Timing>& timings = found->second;
+      std::sort(timings.begin(), timings.end(), [](const Timing& a, const Timing& b) { return a.us < b.us; });
       const std::size_t n = timings.size();
       const double median = n % 2 == 1 ? timings[n / 2].us : (timings[n / 2 - 1].us + timings[n / 2].us) / 2;
-      summaries.push_back({products, median, timings.back()});
+      summaries.push_back({&catalog, median, timings.back()});
     }
-    std::printf("\n%-10s %12s %12s  %-16s %14s\n", "products", "median us", "slowest us",
-                "slowest keystroke", "median / first");
+    if (summaries.empty()) return;
+    std::printf("\n%-22s %10s %11s  %-18s %s\n", "products", "median us", "slowest us", "slowest keystroke",
+                "median / first row");
     for (const Summary& summary : summaries) {
-      const double growth = summary.median / summaries.front().median;
-      const double products = static_cast<double>(summary.products) /
-                              static_cast<double>(summaries.front().products);
-      std::printf("%-10zu %12.1f %12.1f  %-16s %7.2fx (%.0fx products)\n", summary.products,
-                  summary.median, summary.slowest.us, ("\"" + summary.slowest.keystroke + "\"").c_str(),
-                  growth, products);
+      const Catalog& catalog = *summary.catalog;
+      const std::string label =
+          catalog.copies == 1 ? catalog.label
+                              : std::to_string(catalog.products) + ", " + std::to_string(catalog.copies) + " in turn";
+      const double products = static_cast<double>(catalog.products) /
+                              static_cast<double>(summaries.front().catalog->products);
+      std::printf("%-22s %10.1f %11.1f  %-18s %6.2fx for %.0fx the products\n", label.c_str(), summary.median,
+                  summary.slowest.us, ("\"" + summary.slowest.keystroke + "\"").c_str(),
+                  summary.median / summaries.front().median, products);
+    }
+    const auto row = [&](const std::string& label) -> const Summary* {
+      for (const Summary& summary : summaries) {
+        if (summary.catalog->label == label) return &summary;
+      }
+      return nullptr;
+    };
+    if (const Summary* big = row("8192"); big != nullptr) {
+      if (const Summary* turns = row("512x16"); turns != nullptr) {
+        std::printf("8192 against 512 searched in turn: %.2fx for 16x the products\n", big->median / turns->median);
+      }
     }
   }
 
@@ -179,7 +210,7 @@ class KeystrokeReporter : public benchmark::ConsoleReporter {
     double us;
     std::string keystroke;
   };
-  std::map<std::size_t, std::vector<Timing>> times_;
+  std::map<std::string, std::vector<Timing>> times_;
 };
 
 }  // namespace
@@ -193,14 +224,15 @@ int main(int argc, char** argv) {
     argc -= 2;
     argv += 2;
   }
-  for (const std::size_t products : kCatalogSizes) {
-    const std::string size = std::to_string(products);
-    benchmark::RegisterBenchmark(("build_index/" + size).c_str(), build_index, products)
-        ->Unit(benchmark::kMicrosecond);
+  for (const Catalog& catalog : kCatalogs) {
+    if (catalog.copies == 1) {
+      benchmark::RegisterBenchmark(("build_index/" + catalog.label).c_str(), build_index, catalog.products)
+          ->Unit(benchmark::kMicrosecond);
+    }
     for (const std::string& query : kQueries) {
       for (const std::string& prefix : prefixes(query)) {
         auto* registered = benchmark::RegisterBenchmark(
-            ("keystroke/" + size + "/" + prefix).c_str(), keystroke, products, prefix);
+            ("keystroke/" + catalog.label + "/" + prefix).c_str(), keystroke, catalog, prefix);
         registered->Unit(benchmark::kMicrosecond);
         if (iterations > 0) registered->Iterations(iterations);
       }
