@@ -4,13 +4,12 @@
 // out again over the cached blocks (as before the paragraph cache), and beside them Dear ImGui's
 // own drawing of 1,000 Latin labels. No window: the frames are built and never rendered.
 //
-// text_engine_bench [frames]
+// text_engine_bench [frames]   (frames of each kind, in 15 rounds; 300 by default)
 //
 // Under callgrind, --toggle-collect='*warm_frame*' (or relaid_frame, imgui_frame) counts the
 // instructions of one kind of frame.
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -29,6 +28,7 @@ namespace {
 using namespace tolvane;
 
 constexpr std::size_t LABELS = 1000;
+constexpr int ROUNDS = 15;
 constexpr float WRAP_WIDTH = 400.0f;
 const dialogs::FontId FONTS[] = {{14.0f, "proportional"}, {13.5f, "medium"}, {12.0f, "mono"}};
 
@@ -118,21 +118,29 @@ void cached_frame(Bench& bench) {
   ImGui::Render();
 }
 
-struct Timing {
-  double cpu_ms = 0;
-  double wall_ms = 0;
+// CPU milliseconds per frame of `frames` frames of one kind.
+template <typename Frame>
+double time_frames(Frame frame, Bench& bench, int frames) {
+  const double start = cpu_seconds();
+  for (int i = 0; i < frames; ++i) frame(bench);
+  return (cpu_seconds() - start) / frames * 1e3;
+}
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const std::size_t n = values.size();
+  return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+struct Spread {
+  double median = 0;
+  double low = 0;
+  double high = 0;
 };
 
-template <typename Frame>
-Timing time_frames(Frame frame, Bench& bench, int frames) {
-  for (int i = 0; i < 20; ++i) frame(bench);  // every layout and glyph cached
-  const auto wall_start = std::chrono::steady_clock::now();
-  const double cpu_start = cpu_seconds();
-  for (int i = 0; i < frames; ++i) frame(bench);
-  Timing timing;
-  timing.cpu_ms = (cpu_seconds() - cpu_start) / frames * 1e3;
-  timing.wall_ms = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall_start).count() / frames * 1e3;
-  return timing;
+Spread spread_of(const std::vector<double>& values) {
+  const auto [low, high] = std::minmax_element(values.begin(), values.end());
+  return {median(values), *low, *high};
 }
 
 }  // namespace
@@ -163,17 +171,40 @@ int main(int argc, char** argv) {
   const double cold_start = cpu_seconds();
   cold_frame(bench);
   const double cold_ms = (cpu_seconds() - cold_start) * 1e3;
-  const Timing warm = time_frames(warm_frame, bench, frames);
-  const Timing relaid = time_frames(relaid_frame, bench, frames);
-  const Timing imgui = time_frames(imgui_frame, bench, frames);
-
-  std::printf("1000 labels per frame, CPU ms per frame (wall in brackets), %d frames each:\n", frames);
+  // Rounds in which the three kinds take turns (the first one changing), so that a busy moment
+  // of the machine falls on all of them; each ratio is the median of the rounds' own ratios.
+  using FrameFunction = void (*)(Bench&);
+  const FrameFunction kinds[] = {warm_frame, relaid_frame, imgui_frame};
+  for (const FrameFunction kind : kinds) time_frames(kind, bench, 20);  // every layout and glyph cached
+  const int per_round = std::max(1, frames / ROUNDS);
+  std::vector<double> times[3];
+  std::vector<double> warm_ratios;
+  std::vector<double> relaid_ratios;
+  for (int round = 0; round < ROUNDS; ++round) {
+    double round_times[3] = {};
+    for (int turn = 0; turn < 3; ++turn) {
+      const int kind = (round + turn) % 3;
+      round_times[kind] = time_frames(kinds[kind], bench, per_round);
+      times[kind].push_back(round_times[kind]);
+    }
+    warm_ratios.push_back(round_times[0] / round_times[2]);
+    relaid_ratios.push_back(round_times[1] / round_times[2]);
+  }
+  const Spread warm = spread_of(warm_ratios);
+  const Spread relaid = spread_of(relaid_ratios);
+  std::printf("1000 labels per frame, CPU ms per frame (median of %d rounds of %d frames each):\n", ROUNDS, per_round);
   std::printf("  mixed labels, cold (first frame of a new engine): %8.3f\n", cold_ms);
-  std::printf("  mixed labels, warm (laid-out texts cached):      %8.3f  [%.3f]\n", warm.cpu_ms, warm.wall_ms);
-  std::printf("  mixed labels, laid out again every frame:        %8.3f  [%.3f]\n", relaid.cpu_ms, relaid.wall_ms);
-  std::printf("  Dear ImGui's own drawing, Latin labels:          %8.3f  [%.3f]\n", imgui.cpu_ms, imgui.wall_ms);
-  std::printf("warm / Dear ImGui: %.2fx; laid out again / Dear ImGui: %.2fx\n", warm.cpu_ms / imgui.cpu_ms,
-              relaid.cpu_ms / imgui.cpu_ms);
+  std::printf("  mixed labels, warm (laid-out texts cached):      %8.3f\n", median(times[0]));
+  std::printf("  mixed labels, laid out again every frame:        %8.3f\n", median(times[1]));
+  std::printf("  Dear ImGui's own drawing, Latin labels:          %8.3f\n", median(times[2]));
+  std::printf("warm / Dear ImGui: %.2fx (rounds %.2f-%.2f); laid out again / Dear ImGui: %.2fx (rounds %.2f-%.2f)\n",
+              warm.median, warm.low, warm.high, relaid.median, relaid.low, relaid.high);
+  // The same two kinds each in one long block: its data then stays in the processor's caches,
+  // which a frame between frames of the other kinds does not leave it.
+  const double warm_block = time_frames(warm_frame, bench, frames);
+  const double imgui_block = time_frames(imgui_frame, bench, frames);
+  std::printf("in blocks of %d frames: warm %.3f, Dear ImGui %.3f: %.2fx\n", frames, warm_block, imgui_block,
+              warm_block / imgui_block);
   ImGui::DestroyContext();
   return 0;
 }
