@@ -68,3 +68,19 @@ endif()
 add_library(nlohmann_json_headers INTERFACE IMPORTED GLOBAL)
 set_target_properties(nlohmann_json_headers PROPERTIES INTERFACE_INCLUDE_DIRECTORIES ${TOLVANE_WIN_HEADERS})
 add_library(nlohmann_json::nlohmann_json ALIAS nlohmann_json_headers)
+
+# stb_image and stb_image_write from Debian's headers, their implementation compiled once here
+# (Debian's libstb holds it on Linux). There is no librsvg for Windows: SVG pictures are not shown.
+file(MAKE_DIRECTORY ${TOLVANE_WIN_HEADERS}/stb-include)
+if(NOT EXISTS ${TOLVANE_WIN_HEADERS}/stb-include/stb_image.h)
+  foreach(header stb_image.h stb_image_write.h)
+    file(CREATE_LINK /usr/include/stb/${header} ${TOLVANE_WIN_HEADERS}/stb-include/${header} SYMBOLIC)
+  endforeach()
+endif()
+file(WRITE ${CMAKE_BINARY_DIR}/win-stb/stb_impl.c.new
+     "#define STB_IMAGE_IMPLEMENTATION\n#define STB_IMAGE_WRITE_IMPLEMENTATION\n"
+     "#include <stb_image.h>\n#include <stb_image_write.h>\n")
+file(COPY_FILE ${CMAKE_BINARY_DIR}/win-stb/stb_impl.c.new ${CMAKE_BINARY_DIR}/win-stb/stb_impl.c ONLY_IF_DIFFERENT)
+add_library(dep_stb_impl STATIC ${CMAKE_BINARY_DIR}/win-stb/stb_impl.c)
+target_include_directories(dep_stb_impl SYSTEM PUBLIC ${TOLVANE_WIN_HEADERS}/stb-include)
+add_library(dep::stb ALIAS dep_stb_impl)
