@@ -39,7 +39,7 @@ TEST(GraphicsAdapters, TheSystemListHoldsNamedAdaptersOnWindowsOnly) {
   EXPECT_FALSE(adapters.empty());
   for (const GraphicsAdapter& adapter : adapters) {
     EXPECT_FALSE(adapter.name.empty());
-    EXPECT_TRUE(adapter.backend == GraphicsBackend::Direct3D12 || adapter.backend == GraphicsBackend::OpenGl);
+    EXPECT_EQ(adapter.backend, GraphicsBackend::OpenGl);
   }
 }
 

@@ -107,7 +107,11 @@ TEST(Window, OpensVisibleAtItsSizeWithAnOpenGlCoreContext) {
 }
 
 TEST(Window, ShrinksNoFurtherThanItsMinimumSize) {
-  const auto window = open_window(WindowOptions{});
+  // A window without a sizing border is left at any size a program sets (so says Windows, and
+  // Wine with it); the limits are seen on one with a border.
+  WindowOptions options;
+  options.decorated = true;
+  const auto window = open_window(options);
   ASSERT_NE(window, nullptr);
   const Size asked{300, 200};
   glfwSetWindowSize(window->handle(), asked.width, asked.height);

@@ -21,10 +21,11 @@ struct GraphicsAdapter {
   friend bool operator==(const GraphicsAdapter&, const GraphicsAdapter&) = default;
 };
 
-// The adapters the system lists. Windows: every DXGI adapter, Direct3D 12 where that runtime can
-// make a device on it and OpenGL otherwise, software adapters as CPU, the others discrete or
-// integrated by their dedicated memory. Linux lists none: an OpenGL context's own record
-// (adapter_from_gl_strings) stands for its adapter.
+// The adapters the system lists, each reached through OpenGL, the window's renderer. Windows:
+// every DXGI adapter, software adapters as CPU, the others discrete or integrated by their
+// dedicated memory. (No Direct3D 12 device is made to ask: under Wine that probe can abort the
+// process.) Linux lists none: an OpenGL context's own record (adapter_from_gl_strings) stands for
+// its adapter.
 std::vector<GraphicsAdapter> system_graphics_adapters();
 
 // The OpenGL record of a context from its GL_VENDOR and GL_RENDERER strings: software
