@@ -7,6 +7,5 @@ namespace tolvane::launcher {
 
 inline constexpr std::string_view kLogTarget = "tolvane";
 inline constexpr std::string_view kLoggingLogTarget = "tolvane::logging";
-inline constexpr std::string_view kSettingsFileLogTarget = "tolvane::settings_file";
 
 }  // namespace tolvane::launcher

@@ -9,6 +9,7 @@
 #include "native/brand_profile.h"
 #include "native/text.h"
 #include "platform/panic.h"
+#include "settings_file.h"
 #include "ui/i18n/language.h"
 #include "window_icon.h"
 
@@ -50,8 +51,7 @@ ProgramParts program_parts() {
   };
   parts.user_dirs = [] { return native::user_dirs(); };
   parts.set_up_log_file = [](LoggerState& state, const native::UserDirs& dirs) { return set_up_log_file(state, dirs); };
-  // The settings file module gives the path of the framework's storage file here.
-  parts.settings_path = [] { return std::optional<std::filesystem::path>(); };
+  parts.settings_path = [] { return settings_path(); };
   parts.start_backend = [](std::shared_ptr<const native::EventQueue::Repaint> repaint) {
     native::BackendStartup startup;
     startup.repaint = std::move(repaint);
