@@ -37,10 +37,8 @@ endfunction()
 
 tolvane_win_library(zlib HEADER zlib.h LIBS z)
 tolvane_win_library(openssl HEADER openssl/ssl.h LIBS ssl crypto SYSTEM_LIBS ws2_32 gdi32 crypt32 advapi32 user32)
-# TLS through Schannel, the system's own: it uses the Windows certificate store. zlib is named
-# right after curl too: where another library pulls zlib in first, CMake would otherwise leave it
-# before curl on the static link line.
-tolvane_win_library(curl HEADER curl/curl.h LIBS curl z DEFINES CURL_STATICLIB DEPS dep::zlib
+# TLS through Schannel, the system's own: it uses the Windows certificate store.
+tolvane_win_library(curl HEADER curl/curl.h LIBS curl DEFINES CURL_STATICLIB DEPS dep::zlib
                     SYSTEM_LIBS ws2_32 winmm crypt32 bcrypt advapi32 shell32 user32)
 tolvane_win_library(glfw HEADER GLFW/glfw3.h LIBS glfw3 SYSTEM_LIBS gdi32 user32 shell32)
 # Same header layout as Debian's libimgui-dev (include/imgui, include/imgui/backends).
@@ -71,18 +69,16 @@ add_library(nlohmann_json_headers INTERFACE IMPORTED GLOBAL)
 set_target_properties(nlohmann_json_headers PROPERTIES INTERFACE_INCLUDE_DIRECTORIES ${TOLVANE_WIN_HEADERS})
 add_library(nlohmann_json::nlohmann_json ALIAS nlohmann_json_headers)
 
-# stb_image and stb_image_write from Debian's headers, their implementation compiled once here
-# (Debian's libstb holds it on Linux). There is no librsvg for Windows: SVG pictures are not shown.
-file(MAKE_DIRECTORY ${TOLVANE_WIN_HEADERS}/stb-include)
-if(NOT EXISTS ${TOLVANE_WIN_HEADERS}/stb-include/stb_image.h)
-  foreach(header stb_image.h stb_image_write.h)
-    file(CREATE_LINK /usr/include/stb/${header} ${TOLVANE_WIN_HEADERS}/stb-include/${header} SYMBOLIC)
-  endforeach()
-endif()
-file(WRITE ${CMAKE_BINARY_DIR}/win-stb/stb_impl.c.new
-     "#define STB_IMAGE_IMPLEMENTATION\n#define STB_IMAGE_WRITE_IMPLEMENTATION\n"
-     "#include <stb_image.h>\n#include <stb_image_write.h>\n")
-file(COPY_FILE ${CMAKE_BINARY_DIR}/win-stb/stb_impl.c.new ${CMAKE_BINARY_DIR}/win-stb/stb_impl.c ONLY_IF_DIFFERENT)
-add_library(dep_stb_impl STATIC ${CMAKE_BINARY_DIR}/win-stb/stb_impl.c)
-target_include_directories(dep_stb_impl SYSTEM PUBLIC ${TOLVANE_WIN_HEADERS}/stb-include)
-add_library(dep::stb ALIAS dep_stb_impl)
+# The stb PNG decoder and encoder from Debian's headers, the same way; their implementation is
+# compiled where it is used.
+set(TOLVANE_WIN_STB_HEADERS ${CMAKE_BINARY_DIR}/win-headers-stb)
+file(MAKE_DIRECTORY ${TOLVANE_WIN_STB_HEADERS})
+foreach(header stb_image.h stb_image_write.h)
+  if(NOT EXISTS ${TOLVANE_WIN_STB_HEADERS}/${header})
+    file(CREATE_LINK /usr/include/stb/${header} ${TOLVANE_WIN_STB_HEADERS}/${header} SYMBOLIC)
+  endif()
+endforeach()
+add_library(dep_stb INTERFACE IMPORTED GLOBAL)
+set_target_properties(dep_stb PROPERTIES INTERFACE_INCLUDE_DIRECTORIES ${TOLVANE_WIN_STB_HEADERS})
+add_library(dep::stb ALIAS dep_stb)
+# There is no librsvg for Windows: that build shows no SVG pictures (ui/src/toolkit/svg).

@@ -1,5 +1,5 @@
 #pragma once
-// The log targets of the program's own modules.
+// The log targets of the program's own code.
 
 #include <string_view>
 

@@ -49,7 +49,8 @@ Result<std::unique_ptr<Window>> Window::open(const WindowOptions& options) {
   }
   glfwSetWindowSizeLimits(window, options.min_width, options.min_height, GLFW_DONT_CARE, GLFW_DONT_CARE);
   if (options.icon) {
-    GLFWimage image{options.icon->width, options.icon->height, const_cast<unsigned char*>(options.icon->pixels.data())};
+    GLFWimage image{static_cast<int>(options.icon->width), static_cast<int>(options.icon->height),
+                    const_cast<unsigned char*>(options.icon->rgba.data())};
     glfwSetWindowIcon(window, 1, &image);
   }
   glfwMakeContextCurrent(window);

@@ -12,16 +12,10 @@
 #include <vector>
 
 #include "platform/result.h"
+#include "png_image.h"
 #include "wake.h"
 
 namespace tolvane::launcher {
-
-// An RGBA picture, 8 bits per channel, rows top first.
-struct RgbaImage {
-  int width = 0;
-  int height = 0;
-  std::vector<std::uint8_t> pixels;
-};
 
 struct WindowOptions {
   std::string title = "Tolvane";

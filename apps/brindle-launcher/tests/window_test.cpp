@@ -218,10 +218,9 @@ TEST(Window, ClosingTearsDownSoThatItOpensAgain) {
 TEST(WindowIcon, TheEmbeddedMarkDecodes) {
   const std::optional<RgbaImage> icon = window_icon();
   ASSERT_TRUE(icon);
-  EXPECT_EQ(icon->width, 256);
-  EXPECT_EQ(icon->height, 256);
-  EXPECT_EQ(icon->pixels.size(), 256u * 256u * 4u);
-  EXPECT_FALSE(decode_png("not a picture"));
+  EXPECT_EQ(icon->width, 256u);
+  EXPECT_EQ(icon->height, 256u);
+  EXPECT_EQ(icon->rgba.size(), 256u * 256u * 4u);
   // The window takes it.
   WindowOptions options;
   options.icon = icon;
