@@ -37,8 +37,10 @@ endfunction()
 
 tolvane_win_library(zlib HEADER zlib.h LIBS z)
 tolvane_win_library(openssl HEADER openssl/ssl.h LIBS ssl crypto SYSTEM_LIBS ws2_32 gdi32 crypt32 advapi32 user32)
-# TLS through Schannel, the system's own: it uses the Windows certificate store.
-tolvane_win_library(curl HEADER curl/curl.h LIBS curl DEFINES CURL_STATICLIB DEPS dep::zlib
+# TLS through Schannel, the system's own: it uses the Windows certificate store. zlib is named
+# right after curl too: where another library pulls zlib in first, CMake would otherwise leave it
+# before curl on the static link line.
+tolvane_win_library(curl HEADER curl/curl.h LIBS curl z DEFINES CURL_STATICLIB DEPS dep::zlib
                     SYSTEM_LIBS ws2_32 winmm crypt32 bcrypt advapi32 shell32 user32)
 tolvane_win_library(glfw HEADER GLFW/glfw3.h LIBS glfw3 SYSTEM_LIBS gdi32 user32 shell32)
 # Same header layout as Debian's libimgui-dev (include/imgui, include/imgui/backends).
@@ -68,3 +70,17 @@ endif()
 add_library(nlohmann_json_headers INTERFACE IMPORTED GLOBAL)
 set_target_properties(nlohmann_json_headers PROPERTIES INTERFACE_INCLUDE_DIRECTORIES ${TOLVANE_WIN_HEADERS})
 add_library(nlohmann_json::nlohmann_json ALIAS nlohmann_json_headers)
+
+# The stb PNG decoder and encoder from Debian's headers, the same way; their implementation is
+# compiled where it is used.
+set(TOLVANE_WIN_STB_HEADERS ${CMAKE_BINARY_DIR}/win-headers-stb)
+file(MAKE_DIRECTORY ${TOLVANE_WIN_STB_HEADERS})
+foreach(header stb_image.h stb_image_write.h)
+  if(NOT EXISTS ${TOLVANE_WIN_STB_HEADERS}/${header})
+    file(CREATE_LINK /usr/include/stb/${header} ${TOLVANE_WIN_STB_HEADERS}/${header} SYMBOLIC)
+  endif()
+endforeach()
+add_library(dep_stb INTERFACE IMPORTED GLOBAL)
+set_target_properties(dep_stb PROPERTIES INTERFACE_INCLUDE_DIRECTORIES ${TOLVANE_WIN_STB_HEADERS})
+add_library(dep::stb ALIAS dep_stb)
+# There is no librsvg for Windows: that build shows no SVG pictures (ui/src/toolkit/svg).

@@ -13,6 +13,13 @@ if(NOT WIN32)
   # Linux font discovery: which installed files hold a family.
   pkg_check_modules(DEP_FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
   add_library(dep::fontconfig ALIAS PkgConfig::DEP_FONTCONFIG)
+  # The desktop's session bus (tray, notifications, file manager, settings portal) through sd-bus.
+  pkg_check_modules(DEP_SYSTEMD REQUIRED IMPORTED_TARGET libsystemd)
+  add_library(dep::systemd ALIAS PkgConfig::DEP_SYSTEMD)
+  # The PNG decoder and encoder, header-only: their implementation is compiled where it is used.
+  add_library(dep_stb INTERFACE)
+  target_include_directories(dep_stb SYSTEM INTERFACE /usr/include/stb)
+  add_library(dep::stb ALIAS dep_stb)
 
   add_library(dep::curl ALIAS PkgConfig::DEP_CURL)
   add_library(dep::openssl ALIAS PkgConfig::DEP_SSL)
@@ -25,6 +32,9 @@ if(NOT WIN32)
   pkg_check_modules(DEP_HARFBUZZ REQUIRED IMPORTED_TARGET harfbuzz)
   add_library(dep::freetype ALIAS PkgConfig::DEP_FREETYPE)
   add_library(dep::harfbuzz ALIAS PkgConfig::DEP_HARFBUZZ)
+  # SVG pictures (PNG and JPEG come through stb_image, dep::stb above).
+  pkg_check_modules(DEP_RSVG REQUIRED IMPORTED_TARGET librsvg-2.0)
+  add_library(dep::rsvg ALIAS PkgConfig::DEP_RSVG)
   if(TOLVANE_TESTS)
     pkg_check_modules(DEP_HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
     add_library(dep::httplib ALIAS PkgConfig::DEP_HTTPLIB)

@@ -4,6 +4,7 @@
 #include <system_error>
 #include <thread>
 
+#include "platform/thread.h"
 #include "platform/ui_languages.h"
 #include "native/text.h"
 
@@ -90,8 +91,12 @@ const LanguageCatalog& system_language() {
 void spawn_locale_probe() {
   try {
     std::thread([] {
-      platform::name_current_thread("locale-probe");
-      system_language();
+      platform::run_guarded(
+          [] {
+            platform::name_current_thread("locale-probe");
+            system_language();
+          },
+          "tolvane::i18n");
     }).detach();
   } catch (const std::system_error&) {
     // No thread: the first call of system_language elsewhere does the work.
