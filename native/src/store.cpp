@@ -107,11 +107,11 @@ std::string move_aside(const fs::path& path) {
 
 }  // namespace
 
-Result<void> write_atomic(const fs::path& target, std::string_view bytes) {
-  return write_atomic(target, bytes, replace_file);
-}
+namespace {
 
-Result<void> write_atomic(const fs::path& target, std::string_view bytes, const ReplaceFile& replace) {
+using Replace = std::function<Result<void>(const fs::path& from, const fs::path& to)>;
+
+Result<void> write_through_sibling(const fs::path& target, std::string_view bytes, const Replace& replace) {
   const fs::path parent = target.parent_path();
   if (!target.has_filename() || parent.empty()) return make_error("no parent folder");
 
@@ -130,6 +130,19 @@ Result<void> write_atomic(const fs::path& target, std::string_view bytes, const 
     return make_error("couldn't replace " + display_path(target) + " (" + replaced.error() + ")");
   }
   return {};
+}
+
+}  // namespace
+
+Result<void> write_atomic(const fs::path& target, std::string_view bytes) {
+  return write_through_sibling(target, bytes, replace_file);
+}
+
+Result<void> write_atomic(const fs::path& target, std::string_view bytes, const ReplaceFile& replace) {
+  return write_through_sibling(target, bytes, [&replace](const fs::path& from, const fs::path& to) -> Result<void> {
+    if (const std::error_code ec = replace(from, to)) return make_error(ec.message());
+    return {};
+  });
 }
 
 Manifest load_manifest(const fs::path& path) {

@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "native/records.h"
-#include "platform/durable_file.h"
 #include "platform/log.h"
 #include "testsupport/log_capture.h"
 
@@ -89,10 +88,12 @@ TEST_F(StoreTest, WriteAtomicSiblingIsEachWritersOwn) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.target);
     std::vector<fs::path> siblings;
-    const ReplaceFile recording = [&](const fs::path& from, const fs::path& to) -> Result<void> {
+    const ReplaceFile recording = [&](const fs::path& from, const fs::path& to) {
       EXPECT_EQ(read(from), "x");
       siblings.push_back(from);
-      return platform::rename_over(from, to);
+      std::error_code ec;
+      fs::rename(from, to, ec);
+      return ec;
     };
     ASSERT_TRUE(write_atomic(dir_ / c.target, "x", recording));
     ASSERT_TRUE(write_atomic(dir_ / c.target, "x", recording));

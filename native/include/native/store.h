@@ -71,8 +71,8 @@ std::filesystem::path screenshot_file(const UserDirs& dirs, std::string_view app
 // and removes the sibling.
 Result<void> write_atomic(const std::filesystem::path& target, std::string_view bytes);
 
-// The last step of write_atomic, replaceable for tests that make it fail.
-using ReplaceFile = std::function<Result<void>(const std::filesystem::path& from, const std::filesystem::path& to)>;
+// The last step of write_atomic, replaceable for tests that make it fail (or crash) there.
+using ReplaceFile = std::function<std::error_code(const std::filesystem::path& from, const std::filesystem::path& to)>;
 Result<void> write_atomic(const std::filesystem::path& target, std::string_view bytes, const ReplaceFile& replace);
 
 // installed.json; never fails: a missing, unreadable or malformed file reads as an empty manifest.
