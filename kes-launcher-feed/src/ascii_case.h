@@ -5,14 +5,14 @@
 #include <string>
 #include <string_view>
 
-#include "native/ascii.h"
+#include "base/ascii.h"
 
 namespace tolvane::feed {
 
 // The text with "A" to "Z" turned to "a" to "z"; every other byte as it is.
 inline std::string lower_ascii_letters(std::string_view text) {
   std::string out(text);
-  std::transform(out.begin(), out.end(), out.begin(), native::lower_ascii);
+  std::transform(out.begin(), out.end(), out.begin(), lower_ascii);
   return out;
 }
 

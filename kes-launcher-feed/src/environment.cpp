@@ -2,13 +2,13 @@
 
 #include <cstdlib>
 
-#include "native/text.h"
+#include "base/utf8.h"
 
 namespace tolvane::feed {
 
 std::optional<std::string> process_environment(std::string_view name) {
   const char* value = std::getenv(std::string(name).c_str());
-  if (value == nullptr || !native::is_valid_utf8(value)) return std::nullopt;
+  if (value == nullptr || !is_valid_utf8(value)) return std::nullopt;
   return std::string(value);
 }
 

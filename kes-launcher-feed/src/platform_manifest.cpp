@@ -8,7 +8,7 @@
 #include "ascii_case.h"
 #include "feed/channel_record_readers.h"
 #include "feed/digest.h"
-#include "native/json.h"
+#include "model/json.h"
 
 namespace tolvane::feed {
 

@@ -4,12 +4,12 @@
 #include <utility>
 #include <vector>
 
-#include "native/ascii.h"
+#include "base/ascii.h"
 #include "native/child_process.h"
 #include "native/install_process.h"
 #include "native/path_text.h"
-#include "native/profile_lookup.h"
-#include "native/text.h"
+#include "model/profile_lookup.h"
+#include "base/utf8.h"
 #include "platform/known_folders.h"
 
 namespace tolvane::native {

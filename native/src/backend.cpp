@@ -9,7 +9,7 @@
 #include "native/download.h"
 #include "native/feed_refresh.h"
 #include "native/path_text.h"
-#include "native/profile_lookup.h"
+#include "model/profile_lookup.h"
 #include "native/release_source.h"
 #include "native/screenshots.h"
 #include "native/startup_scan.h"

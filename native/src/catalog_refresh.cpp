@@ -4,7 +4,7 @@
 #include <unordered_set>
 
 #include "native/backend.h"
-#include "native/version.h"
+#include "model/version.h"
 #include "platform/log.h"
 
 namespace tolvane::native {

@@ -5,9 +5,9 @@
 #include "feed/feed_address.h"
 #include "feed/feed_error.h"
 #include "native/ostrel_channel.h"
-#include "native/profile_lookup.h"
-#include "native/records.h"
-#include "native/version.h"
+#include "model/profile_lookup.h"
+#include "model/records.h"
+#include "model/version.h"
 
 namespace tolvane::native {
 namespace {

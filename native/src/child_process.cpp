@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "native/text.h"
+#include "base/utf8.h"
 
 namespace tolvane::native {
 

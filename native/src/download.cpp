@@ -7,7 +7,7 @@
 
 #include "download_detail.h"
 #include "native/http.h"
-#include "native/text.h"
+#include "base/utf8.h"
 #include "platform/log.h"
 
 namespace tolvane::native {

@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "native/path_text.h"
-#include "platform/result.h"
+#include "base/result.h"
 
 namespace tolvane::native {
 

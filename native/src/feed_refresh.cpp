@@ -6,12 +6,12 @@
 #include <thread>
 #include <vector>
 
-#include "native/cached_release.h"
+#include "model/cached_release.h"
 #include "native/http.h"
-#include "native/release_feed.h"
+#include "model/release_feed.h"
 #include "native/store.h"
-#include "native/text.h"
-#include "native/version.h"
+#include "base/utf8.h"
+#include "model/version.h"
 #include "platform/log.h"
 
 namespace tolvane::native {

@@ -8,7 +8,7 @@
 #include <random>
 #include <string>
 
-#include "native/json.h"
+#include "model/json.h"
 #include "native/store.h"
 #include "platform/log.h"
 

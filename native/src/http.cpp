@@ -4,7 +4,7 @@
 #include <functional>
 #include <limits>
 
-#include "native/text.h"
+#include "base/utf8.h"
 
 namespace tolvane::native {
 namespace {

@@ -1,6 +1,6 @@
 #include "native/http_agent.h"
 
-#include "native/text.h"
+#include "base/utf8.h"
 
 namespace tolvane::native {
 namespace {

@@ -8,7 +8,7 @@
 #include <mutex>
 
 #include "ascii_case.h"
-#include "native/text.h"
+#include "base/utf8.h"
 
 namespace tolvane::native {
 namespace {

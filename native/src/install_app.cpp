@@ -4,15 +4,15 @@
 #include <utility>
 
 #include "native/path_text.h"
-#include "native/ascii.h"
+#include "base/ascii.h"
 #include "native/app_helpers.h"
 #include "native/channel_builds.h"
 #include "native/download_authorization.h"
 #include "native/http.h"
 #include "native/ostrel_channel.h"
 #include "native/ostrel_install.h"
-#include "native/sha256sums.h"
-#include "native/version.h"
+#include "model/sha256sums.h"
+#include "model/version.h"
 #include "platform/log.h"
 
 namespace tolvane::native {

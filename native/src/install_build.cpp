@@ -4,7 +4,7 @@
 #include <system_error>
 
 #include "native/path_text.h"
-#include "native/sha256sums.h"
+#include "model/sha256sums.h"
 
 namespace tolvane::native {
 

@@ -4,7 +4,7 @@
 
 #include "native/child_process.h"
 #include "native/progress_report.h"
-#include "native/version.h"
+#include "model/version.h"
 #include "platform/log.h"
 
 namespace tolvane::native {

@@ -3,9 +3,9 @@
 #include <system_error>
 
 #include "native/path_text.h"
-#include "native/ascii.h"
+#include "base/ascii.h"
 #include "native/child_process.h"
-#include "native/text.h"
+#include "base/utf8.h"
 #include "platform/log.h"
 #include "platform/shell.h"
 

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "native/path_text.h"
-#include "native/version.h"
+#include "model/version.h"
 
 namespace tolvane::native {
 

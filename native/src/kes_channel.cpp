@@ -10,13 +10,13 @@
 #include "feed/platform_manifest.h"
 #include "feed/signature.h"
 #include "native/backend.h"
-#include "native/brand_profile.h"
+#include "model/brand_profile.h"
 #include "native/http.h"
-#include "native/json.h"
+#include "model/json.h"
 #include "native/ostrel_channel.h"
 #include "native/repository_block.h"
 #include "native/repository_state.h"
-#include "native/text.h"
+#include "base/utf8.h"
 #include "platform/log.h"
 
 namespace tolvane::native {

@@ -3,7 +3,7 @@
 #include <system_error>
 #include <vector>
 
-#include "native/brand_profile.h"
+#include "model/brand_profile.h"
 #include "platform/known_folders.h"
 #include "platform/system_info.h"
 

@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "native/path_text.h"
-#include "native/ascii.h"
+#include "base/ascii.h"
 #include "platform/log.h"
 
 namespace tolvane::native {

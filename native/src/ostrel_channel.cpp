@@ -10,13 +10,13 @@
 #include "feed/feed_error.h"
 #include "feed/pendry_catalog.h"
 #include "native/backend.h"
-#include "native/brand_profile.h"
-#include "native/deployment.h"
+#include "model/brand_profile.h"
+#include "model/deployment.h"
 #include "native/http.h"
-#include "native/json.h"
+#include "model/json.h"
 #include "native/kes_channel.h"
-#include "native/text.h"
-#include "native/version.h"
+#include "base/utf8.h"
+#include "model/version.h"
 #include "platform/registry.h"
 
 namespace tolvane::native {

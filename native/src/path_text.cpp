@@ -1,6 +1,6 @@
 #include "native/path_text.h"
 
-#include "native/text.h"
+#include "base/utf8.h"
 #include "platform/utf16.h"
 
 namespace tolvane::native {

@@ -6,7 +6,7 @@
 
 #include "ascii_case.h"
 #include "native/http_client.h"
-#include "native/text.h"
+#include "base/utf8.h"
 
 namespace tolvane::native {
 namespace {

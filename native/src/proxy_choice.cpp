@@ -4,7 +4,7 @@
 #include <array>
 
 #include "native/proxy.h"
-#include "native/text.h"
+#include "base/utf8.h"
 #include "platform/log.h"
 #include "platform/registry.h"
 

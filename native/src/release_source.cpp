@@ -3,10 +3,10 @@
 #include <chrono>
 #include <utility>
 
-#include "native/github_release.h"
+#include "model/github_release.h"
 #include "native/http.h"
-#include "native/records.h"
-#include "native/sha256sums.h"
+#include "model/records.h"
+#include "model/sha256sums.h"
 #include "native/store.h"
 #include "platform/log.h"
 

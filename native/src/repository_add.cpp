@@ -5,10 +5,10 @@
 
 #include "feed/feed_address.h"
 #include "feed/feed_error.h"
-#include "native/repository_cache.h"
+#include "model/repository_cache.h"
 #include "native/repository_cache_files.h"
 #include "native/repository_icons.h"
-#include "native/text.h"
+#include "base/utf8.h"
 
 namespace tolvane::native {
 

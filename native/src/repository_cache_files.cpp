@@ -7,9 +7,9 @@
 #include <system_error>
 
 #include "feed/digest.h"
-#include "native/ascii.h"
+#include "base/ascii.h"
 #include "file_replace.h"
-#include "native/json.h"
+#include "model/json.h"
 
 namespace tolvane::native {
 

@@ -4,7 +4,7 @@
 #include <iterator>
 
 #include "native/http.h"
-#include "native/profile_lookup.h"
+#include "model/profile_lookup.h"
 #include "native/store.h"
 #include "platform/log.h"
 

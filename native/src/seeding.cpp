@@ -3,7 +3,7 @@
 #include <optional>
 
 #include "native/backend.h"
-#include "native/cached_release.h"
+#include "model/cached_release.h"
 #include "native/feed_refresh.h"
 #include "native/release_source.h"
 

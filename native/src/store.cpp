@@ -10,10 +10,10 @@
 #include <unordered_map>
 
 #include "file_replace.h"
-#include "native/json.h"
-#include "native/records.h"
+#include "model/json.h"
+#include "model/records.h"
 #include "native/screenshots.h"
-#include "native/text.h"
+#include "base/utf8.h"
 #include "platform/known_folders.h"
 #include "platform/log.h"
 #include "platform/private_folder.h"

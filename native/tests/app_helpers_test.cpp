@@ -9,7 +9,7 @@
 
 #include "native/feed_refresh.h"
 #include "native/path_text.h"
-#include "native/profile_lookup.h"
+#include "model/profile_lookup.h"
 #include "profile_state_fixture.h"
 #include "test_files.h"
 #include "testsupport/temp_dir.h"

@@ -1,4 +1,4 @@
-#include "native/brand_profile.h"
+#include "model/brand_profile.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <map>
 #include <thread>
 
-#include "native/deployment.h"
+#include "model/deployment.h"
 #include "profile_state_fixture.h"
 #include "test_files.h"
 #include "testsupport/temp_dir.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "native/repository_state.h"
-#include "native/version.h"
+#include "model/version.h"
 #include "profile_state_fixture.h"
 #include "request_dispatch_fixture.h"
 #include "testsupport/log_capture.h"

@@ -10,7 +10,7 @@
 #include "feed/pendry_catalog.h"
 #include "native/channel_builds.h"
 #include "native/download_authorization.h"
-#include "native/version.h"
+#include "model/version.h"
 #include "testsupport/temp_dir.h"
 
 namespace tolvane::native {

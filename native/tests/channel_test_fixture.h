@@ -13,7 +13,7 @@
 #include "../../kes-launcher-feed/tests/test_keys.h"
 #include "feed/digest.h"
 #include "feed/machine_profile.h"
-#include "native/catalog.h"
+#include "model/catalog.h"
 #include "native/kes_channel.h"
 #include "native/ostrel_channel.h"
 #include "testsupport/test_server.h"

@@ -5,8 +5,8 @@
 #include <thread>
 
 #include "local_agent.h"
-#include "native/records.h"
-#include "native/version.h"
+#include "model/records.h"
+#include "model/version.h"
 #include "profile_state_fixture.h"
 #include "test_files.h"
 #include "testsupport/log_capture.h"

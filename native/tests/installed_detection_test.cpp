@@ -5,7 +5,7 @@
 #include <map>
 
 #include "install_test_apps.h"
-#include "native/version.h"
+#include "model/version.h"
 #include "profile_state_fixture.h"
 #include "test_files.h"
 #include "testsupport/temp_dir.h"

@@ -16,8 +16,8 @@
 #include "local_agent.h"
 #include "native/channel_builds.h"
 #include "native/download_authorization.h"
-#include "native/profile_lookup.h"
-#include "native/version.h"
+#include "model/profile_lookup.h"
+#include "model/version.h"
 #include "testsupport/log_capture.h"
 #include "testsupport/temp_dir.h"
 

@@ -12,7 +12,7 @@
 #include "feed/signature.h"
 #include "local_agent.h"
 #include "native/ostrel_channel.h"
-#include "native/version.h"
+#include "model/version.h"
 #include "platform/registry.h"
 #include "testsupport/temp_dir.h"
 

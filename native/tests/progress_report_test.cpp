@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "native/brand_profile.h"
+#include "model/brand_profile.h"
 
 namespace tolvane::native {
 namespace {

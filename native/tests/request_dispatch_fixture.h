@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "native/backend.h"
-#include "native/brand_profile.h"
+#include "model/brand_profile.h"
 #include "native/http_agent.h"
 
 namespace tolvane::native {

@@ -9,7 +9,7 @@
 #include "native/backend.h"
 #include "native/launcher_installation.h"
 #include "native/path_text.h"
-#include "native/profile_lookup.h"
+#include "model/profile_lookup.h"
 #include "profile_state_fixture.h"
 #include "request_dispatch_fixture.h"
 #include "test_files.h"

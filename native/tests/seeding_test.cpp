@@ -11,7 +11,7 @@
 
 #include "native/backend.h"
 #include "native/release_source.h"
-#include "native/version.h"
+#include "model/version.h"
 #include "profile_state_fixture.h"
 #include "request_dispatch_fixture.h"
 #include "test_files.h"

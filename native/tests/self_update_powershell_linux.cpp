@@ -14,7 +14,7 @@
 
 #include "local_agent.h"
 #include "native/self_update.h"
-#include "native/version.h"
+#include "model/version.h"
 #include "profile_state_fixture.h"
 #include "test_files.h"
 #include "testsupport/temp_dir.h"

@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "native/records.h"
+#include "model/records.h"
 #include "platform/log.h"
 #include "testsupport/log_capture.h"
 

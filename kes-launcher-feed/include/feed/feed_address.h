@@ -10,7 +10,7 @@
 #include "feed/environment.h"
 #include "feed/feed_result.h"
 #include "feed/url.h"
-#include "native/path_rules.h"
+#include "model/path_rules.h"
 
 namespace tolvane::feed {
 

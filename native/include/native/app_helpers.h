@@ -8,13 +8,13 @@
 #include <optional>
 #include <string>
 
-#include "native/asset_choice.h"
-#include "native/brand_profile.h"
-#include "native/installed_app.h"
+#include "model/asset_choice.h"
+#include "model/brand_profile.h"
+#include "model/installed_app.h"
 #include "native/proxy.h"
-#include "native/release.h"
+#include "model/release.h"
 #include "platform/process.h"
-#include "platform/result.h"
+#include "base/result.h"
 
 namespace tolvane::native {
 

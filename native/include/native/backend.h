@@ -11,15 +11,15 @@
 #include <utility>
 #include <vector>
 
-#include "native/asset_choice.h"
+#include "model/asset_choice.h"
 #include "native/backend_events.h"
 #include "native/backend_request.h"
 #include "native/backend_services.h"
 #include "native/backend_state.h"
-#include "native/brand_profile.h"
+#include "model/brand_profile.h"
 #include "native/http_agent.h"
 #include "native/store.h"
-#include "platform/result.h"
+#include "base/result.h"
 
 namespace tolvane::native {
 

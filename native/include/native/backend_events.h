@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "native/download.h"
-#include "native/installed_app.h"
-#include "native/notice.h"
-#include "native/release.h"
-#include "platform/result.h"
+#include "model/installed_app.h"
+#include "model/notice.h"
+#include "model/release.h"
+#include "base/result.h"
 
 namespace tolvane::feed {
 struct RepositoryConfig;

@@ -8,7 +8,7 @@
 
 #include "feed/repository_list.h"
 #include "native/download_cache_job.h"
-#include "native/release.h"
+#include "model/release.h"
 
 namespace tolvane::native {
 

@@ -18,16 +18,16 @@
 
 #include "feed/repository_list.h"
 #include "native/app_helpers.h"
-#include "native/asset_choice.h"
+#include "model/asset_choice.h"
 #include "native/backend_events.h"
 #include "native/backend_state.h"
-#include "native/brand_profile.h"
+#include "model/brand_profile.h"
 #include "native/http_agent.h"
-#include "native/installed_app.h"
-#include "native/release.h"
-#include "native/semver.h"
+#include "model/installed_app.h"
+#include "model/release.h"
+#include "model/semver.h"
 #include "native/store.h"
-#include "platform/result.h"
+#include "base/result.h"
 
 namespace tolvane::native {
 

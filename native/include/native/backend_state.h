@@ -18,8 +18,8 @@
 #include "native/backend_events.h"
 #include "native/download.h"
 #include "native/feed_throttle.h"
-#include "native/installed_app.h"
-#include "native/release.h"
+#include "model/installed_app.h"
+#include "model/release.h"
 
 namespace tolvane::native {
 

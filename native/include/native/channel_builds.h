@@ -12,10 +12,10 @@
 
 #include "feed/build_choice.h"
 #include "native/backend_events.h"
-#include "native/brand_profile.h"
+#include "model/brand_profile.h"
 #include "native/install_build.h"
 #include "native/kes_channel.h"
-#include "native/release.h"
+#include "model/release.h"
 
 namespace tolvane::native {
 

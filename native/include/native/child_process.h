@@ -8,9 +8,9 @@
 #include <string_view>
 #include <vector>
 
-#include "native/asset_choice.h"
+#include "model/asset_choice.h"
 #include "platform/process.h"
-#include "platform/result.h"
+#include "base/result.h"
 
 namespace tolvane::native {
 

@@ -13,7 +13,7 @@
 #include <string_view>
 
 #include "native/http_agent.h"
-#include "platform/result.h"
+#include "base/result.h"
 
 namespace tolvane::native {
 

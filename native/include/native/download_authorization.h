@@ -14,7 +14,7 @@
 #include "feed/feed_error.h"
 #include "feed/requirement_findings.h"
 #include "native/kes_channel.h"
-#include "native/release.h"
+#include "model/release.h"
 
 namespace tolvane::native {
 

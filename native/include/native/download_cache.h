@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "platform/result.h"
+#include "base/result.h"
 
 namespace tolvane::native {
 

@@ -11,7 +11,7 @@
 #include "native/backend_state.h"
 #include "native/download_cache.h"
 #include "platform/process.h"
-#include "platform/result.h"
+#include "base/result.h"
 
 namespace tolvane::native {
 

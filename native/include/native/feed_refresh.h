@@ -16,15 +16,15 @@
 #include <string>
 #include <string_view>
 
-#include "native/asset_choice.h"
+#include "model/asset_choice.h"
 #include "native/backend_events.h"
-#include "native/brand_profile.h"
+#include "model/brand_profile.h"
 #include "native/feed_throttle.h"
 #include "native/http_agent.h"
 #include "native/proxy.h"
-#include "native/release_feed.h"
+#include "model/release_feed.h"
 #include "native/release_source.h"
-#include "native/semver.h"
+#include "model/semver.h"
 
 namespace tolvane::native {
 

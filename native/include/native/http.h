@@ -10,7 +10,7 @@
 #include <variant>
 
 #include "native/http_agent.h"
-#include "platform/result.h"
+#include "base/result.h"
 
 namespace tolvane::native {
 

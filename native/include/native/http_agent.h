@@ -9,7 +9,7 @@
 
 #include "native/http_client.h"
 #include "native/proxy.h"
-#include "platform/result.h"
+#include "base/result.h"
 
 namespace tolvane::native {
 

@@ -14,7 +14,7 @@
 #include "native/install_process.h"
 #include "native/installed_detection.h"
 #include "native/msi_runs.h"
-#include "platform/result.h"
+#include "base/result.h"
 
 namespace tolvane::native {
 

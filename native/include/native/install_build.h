@@ -11,11 +11,11 @@
 #include <utility>
 #include <vector>
 
-#include "native/asset_choice.h"
+#include "model/asset_choice.h"
 #include "native/backend_state.h"
-#include "native/brand_profile.h"
-#include "native/installed_app.h"
-#include "native/release.h"
+#include "model/brand_profile.h"
+#include "model/installed_app.h"
+#include "model/release.h"
 #include "native/store.h"
 
 namespace tolvane::native {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "native/proxy.h"
-#include "platform/result.h"
+#include "base/result.h"
 
 namespace tolvane::native {
 

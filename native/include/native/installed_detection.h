@@ -10,11 +10,11 @@
 #include <string_view>
 #include <vector>
 
-#include "native/brand_profile.h"
-#include "native/installed_app.h"
+#include "model/brand_profile.h"
+#include "model/installed_app.h"
 #include "native/proxy.h"
-#include "native/release.h"
-#include "native/semver.h"
+#include "model/release.h"
+#include "model/semver.h"
 #include "platform/registry.h"
 
 namespace tolvane::native {

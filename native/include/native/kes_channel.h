@@ -17,7 +17,7 @@
 #include "feed/channel_index.h"
 #include "feed/environment.h"
 #include "feed/machine_profile.h"
-#include "native/catalog.h"
+#include "model/catalog.h"
 
 namespace tolvane::native {
 

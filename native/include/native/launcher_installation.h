@@ -11,9 +11,9 @@
 #include <string>
 #include <string_view>
 
-#include "native/release.h"
+#include "model/release.h"
 #include "platform/registry.h"
-#include "platform/result.h"
+#include "base/result.h"
 
 namespace tolvane::native {
 

@@ -11,12 +11,12 @@
 #include <string_view>
 #include <vector>
 
-#include "native/brand_profile.h"
+#include "model/brand_profile.h"
 #include "native/download.h"
 #include "native/installed_detection.h"
 #include "native/proxy.h"
 #include "platform/process.h"
-#include "platform/result.h"
+#include "base/result.h"
 
 namespace tolvane::native {
 

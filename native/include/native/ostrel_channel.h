@@ -16,11 +16,11 @@
 
 #include "feed/feed_error.h"
 #include "feed/machine_profile.h"
-#include "native/catalog.h"
-#include "native/installed_app.h"
-#include "native/release.h"
-#include "native/semver.h"
-#include "platform/result.h"
+#include "model/catalog.h"
+#include "model/installed_app.h"
+#include "model/release.h"
+#include "model/semver.h"
+#include "base/result.h"
 
 namespace tolvane::platform {
 class Registry;

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "native/install_env.h"
-#include "native/installed_app.h"
-#include "native/release.h"
-#include "platform/result.h"
+#include "model/installed_app.h"
+#include "model/release.h"
+#include "base/result.h"
 
 namespace tolvane::native {
 

@@ -13,10 +13,10 @@
 #include <string>
 #include <string_view>
 
-#include "native/deployment.h"
+#include "model/deployment.h"
 #include "native/http_agent.h"
-#include "native/release.h"
-#include "platform/result.h"
+#include "model/release.h"
+#include "base/result.h"
 
 namespace tolvane::native {
 

@@ -14,7 +14,7 @@
 #include "native/http_agent.h"
 #include "native/repository_fetch.h"
 #include "native/repository_state.h"
-#include "platform/result.h"
+#include "base/result.h"
 
 namespace tolvane::native {
 

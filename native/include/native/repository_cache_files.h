@@ -9,9 +9,9 @@
 #include <string>
 #include <string_view>
 
-#include "native/catalog.h"
-#include "native/repository_cache.h"
-#include "platform/result.h"
+#include "model/catalog.h"
+#include "model/repository_cache.h"
+#include "base/result.h"
 
 namespace tolvane::native {
 

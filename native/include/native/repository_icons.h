@@ -4,9 +4,9 @@
 #include <filesystem>
 #include <vector>
 
-#include "native/catalog.h"
+#include "model/catalog.h"
 #include "native/http_agent.h"
-#include "platform/result.h"
+#include "base/result.h"
 
 namespace tolvane::native {
 

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "feed/repository_list.h"
-#include "native/catalog.h"
+#include "model/catalog.h"
 
 namespace tolvane::native {
 

@@ -9,7 +9,7 @@
 #include <variant>
 
 #include "native/backend_events.h"
-#include "native/brand_profile.h"
+#include "model/brand_profile.h"
 #include "native/http_agent.h"
 
 namespace tolvane::native {

@@ -14,16 +14,16 @@
 #include <vector>
 
 #include "feed/environment.h"
-#include "native/asset_choice.h"
+#include "model/asset_choice.h"
 #include "native/download.h"
 #include "native/http_agent.h"
 #include "native/install_build.h"
 #include "native/launcher_installation.h"
-#include "native/release.h"
-#include "native/semver.h"
+#include "model/release.h"
+#include "model/semver.h"
 #include "native/store.h"
 #include "platform/process.h"
-#include "platform/result.h"
+#include "base/result.h"
 
 namespace tolvane::native {
 

@@ -10,9 +10,9 @@
 #include <string_view>
 #include <system_error>
 
-#include "native/release.h"
-#include "native/release_feed.h"
-#include "platform/result.h"
+#include "model/release.h"
+#include "model/release_feed.h"
+#include "base/result.h"
 
 namespace tolvane::native {
 

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/result.h"
+#include "base/result.h"
 #include "ui/i18n/catalog.h"
 #include "ui/registered_font.h"
 

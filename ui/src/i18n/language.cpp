@@ -5,7 +5,7 @@
 #include <thread>
 
 #include "platform/ui_languages.h"
-#include "native/text.h"
+#include "base/utf8.h"
 
 namespace tolvane::ui {
 namespace {
@@ -81,7 +81,7 @@ const LanguageCatalog& system_language() {
   // A function-local static: a caller that arrives while another thread resolves waits for it.
   static const LanguageCatalog& chosen = [] () -> const LanguageCatalog& {
     std::optional<std::string_view> forced;
-    if (const char* value = std::getenv(LOCALE_VARIABLE); value && native::is_valid_utf8(value)) forced = value;
+    if (const char* value = std::getenv(LOCALE_VARIABLE); value && is_valid_utf8(value)) forced = value;
     return resolve_locale(forced, platform::preferred_ui_languages);
   }();
   return chosen;
