@@ -19,7 +19,7 @@
 #include <thread>
 #include <vector>
 
-#include "native/download.h"
+#include "native/download/download.h"
 #include "platform/known_folders.h"
 #include "platform/process.h"
 

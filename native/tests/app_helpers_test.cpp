@@ -1,4 +1,4 @@
-#include "native/app_helpers.h"
+#include "native/app_helpers/app_helpers.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "native/feed_refresh.h"
-#include "native/path_text.h"
+#include "native/source/feed_refresh.h"
+#include "native/app_helpers/path_text.h"
 #include "model/profile_lookup.h"
 #include "profile_state_fixture.h"
 #include "test_files.h"

@@ -1,4 +1,4 @@
-#include "native/backend.h"
+#include "native/backend/backend.h"
 
 #include <gtest/gtest.h>
 

@@ -14,8 +14,8 @@
 #include "feed/digest.h"
 #include "feed/machine_profile.h"
 #include "model/catalog.h"
-#include "native/kes_channel.h"
-#include "native/ostrel_channel.h"
+#include "native/kes_channel/kes_channel.h"
+#include "native/kes_channel/ostrel_channel.h"
 #include "testsupport/test_server.h"
 
 namespace tolvane::native::testing {

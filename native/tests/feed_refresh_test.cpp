@@ -1,4 +1,4 @@
-#include "native/feed_refresh.h"
+#include "native/source/feed_refresh.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "native/http_agent.h"
+#include "native/http/http_agent.h"
 
 #include <gtest/gtest.h>
 

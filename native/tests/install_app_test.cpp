@@ -1,4 +1,4 @@
-#include "native/install_app.h"
+#include "native/install/install_app.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 
 #include "install_test_apps.h"
 #include "local_agent.h"
-#include "native/download_authorization.h"
+#include "native/kes_channel/download_authorization.h"
 #include "profile_state_fixture.h"
 #include "test_files.h"
 #include "testsupport/temp_dir.h"

@@ -10,7 +10,7 @@
 
 #include "install_test_apps.h"
 #include "local_agent.h"
-#include "native/install_job.h"
+#include "native/install/install_job.h"
 #include "platform/known_folders.h"
 #include "profile_state_fixture.h"
 #include "test_files.h"

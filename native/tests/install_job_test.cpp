@@ -1,4 +1,4 @@
-#include "native/install_job.h"
+#include "native/install/install_job.h"
 
 #include <gtest/gtest.h>
 
@@ -216,7 +216,7 @@ TEST_F(InstallJobTest, UninstallKeepsTheManifestWhenItFails) {
 }  // namespace
 }  // namespace tolvane::native
 
-#include "native/install_services.h"
+#include "native/install/install_services.h"
 
 namespace tolvane::native {
 namespace {

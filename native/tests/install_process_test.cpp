@@ -1,4 +1,4 @@
-#include "native/install_process.h"
+#include "native/install/install_process.h"
 
 #include <gtest/gtest.h>
 

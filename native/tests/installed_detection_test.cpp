@@ -1,4 +1,4 @@
-#include "native/installed_detection.h"
+#include "native/install/installed_detection.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "native/launcher_installation.h"
+#include "native/self_update/launcher_installation.h"
 
 #include <gtest/gtest.h>
 

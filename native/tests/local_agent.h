@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <optional>
 
-#include "native/http_agent.h"
+#include "native/http/http_agent.h"
 
 namespace tolvane::native {
 

@@ -1,4 +1,4 @@
-#include "native/msi_runs.h"
+#include "native/install/msi_runs.h"
 
 #include <gtest/gtest.h>
 

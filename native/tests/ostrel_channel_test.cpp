@@ -11,7 +11,7 @@
 #include "feed/pendry_catalog.h"
 #include "feed/signature.h"
 #include "local_agent.h"
-#include "native/ostrel_channel.h"
+#include "native/kes_channel/ostrel_channel.h"
 #include "model/version.h"
 #include "platform/registry.h"
 #include "testsupport/temp_dir.h"

@@ -1,4 +1,4 @@
-#include "native/progress_report.h"
+#include "native/backend/progress_report.h"
 
 #include <gtest/gtest.h>
 

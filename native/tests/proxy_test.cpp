@@ -1,4 +1,4 @@
-#include "native/proxy.h"
+#include "native/http/proxy.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "native/release_source.h"
+#include "native/source/release_source.h"
 
 #include <gtest/gtest.h>
 

@@ -13,9 +13,9 @@
 #include <thread>
 #include <vector>
 
-#include "native/backend.h"
+#include "native/backend/backend.h"
 #include "model/brand_profile.h"
-#include "native/http_agent.h"
+#include "native/http/http_agent.h"
 
 namespace tolvane::native {
 

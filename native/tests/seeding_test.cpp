@@ -1,4 +1,4 @@
-#include "native/seeding.h"
+#include "native/backend/seeding.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "native/backend.h"
-#include "native/release_source.h"
+#include "native/backend/backend.h"
+#include "native/source/release_source.h"
 #include "model/version.h"
 #include "profile_state_fixture.h"
 #include "request_dispatch_fixture.h"

@@ -13,7 +13,7 @@
 #include <unistd.h>
 
 #include "local_agent.h"
-#include "native/self_update.h"
+#include "native/self_update/self_update.h"
 #include "model/version.h"
 #include "profile_state_fixture.h"
 #include "test_files.h"

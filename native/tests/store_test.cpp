@@ -1,4 +1,4 @@
-#include "native/store.h"
+#include "native/store/store.h"
 
 #include <gtest/gtest.h>
 

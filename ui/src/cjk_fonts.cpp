@@ -4,7 +4,7 @@
 #include <array>
 #include <string>
 
-#include "native/proxy.h"
+#include "native/http/proxy.h"
 #include "platform/log.h"
 #include "platform/system_fonts.h"
 #include "ui/opentype_face.h"

@@ -1,0 +1,121 @@
+#include "native/kes_backend/repository_cache_files.h"
+
+#include <atomic>
+#include <cstdio>
+#include <fstream>
+#include <random>
+#include <system_error>
+
+#include "feed/digest.h"
+#include "base/ascii.h"
+#include "store/file_replace.h"
+#include "model/json.h"
+
+namespace tolvane::native {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A name part no other writer of this process, nor (with overwhelming odds) of another, uses.
+std::string unique_token() {
+  static const std::uint64_t process_part = [] {
+    std::random_device device;
+    return (static_cast<std::uint64_t>(device()) << 32) ^ device();
+  }();
+  static std::atomic<std::uint64_t> counter{0};
+  char text[40];
+  std::snprintf(text, sizeof text, "%016llx%llx", static_cast<unsigned long long>(process_part),
+                static_cast<unsigned long long>(counter.fetch_add(1)));
+  return text;
+}
+
+bool write_whole_file(const fs::path& path, std::string_view bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  if (!out) return false;
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  out.close();
+  return static_cast<bool>(out);
+}
+
+}  // namespace
+
+fs::path repositories_dir(const fs::path& data_root) { return data_root / "repositories"; }
+
+fs::path repository_cache_path(const fs::path& data_root, std::string_view url, std::string_view public_key) {
+  std::string identity(url);
+  identity += '\n';
+  identity += public_key;
+  return repositories_dir(data_root) / feed::sha256_hex(identity) / "repository.json";
+}
+
+fs::path repository_icon_path(const fs::path& data_root, const RepositoryIcon& icon) {
+  std::string name = icon.sha256;
+  for (char& c : name) c = lower_ascii(c);
+  const std::string_view url = icon.url;
+  const bool png = url.size() >= 4 && equals_ignoring_ascii_case(url.substr(url.size() - 4), ".png");
+  name += png ? ".png" : ".svg";
+  return repositories_dir(data_root) / "icons" / name;
+}
+
+std::optional<std::string> read_file_capped(const fs::path& path, std::uint64_t cap) {
+  std::error_code ec;
+  const std::uintmax_t size = fs::file_size(path, ec);
+  if (ec || size > cap) return std::nullopt;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  // Read to the end, not just the size taken before: a file that grew past the cap since then
+  // is refused too.
+  std::string bytes;
+  bytes.reserve(static_cast<std::size_t>(size));
+  char block[65536];
+  while (in) {
+    in.read(block, sizeof block);
+    bytes.append(block, static_cast<std::size_t>(in.gcount()));
+    if (bytes.size() > cap) return std::nullopt;
+  }
+  if (in.bad()) return std::nullopt;
+  return bytes;
+}
+
+Result<void> write_cache_file(const fs::path& path, std::string_view bytes) {
+  const fs::path parent = path.parent_path();
+  if (parent.empty() || !path.has_filename()) return make_error("Invalid repository cache");
+
+  std::error_code ec;
+  fs::create_directories(parent, ec);
+  if (ec) return make_error("Cannot create repository cache");
+
+  fs::path sibling = parent / path.stem();
+  sibling += ".";
+  sibling += unique_token();
+  sibling += ".new";
+  if (!write_whole_file(sibling, bytes)) {
+    fs::remove(sibling, ec);
+    return make_error("Cannot save repository cache");
+  }
+
+  // The rename replaces a file in one step; anything else in the target's place stays.
+  const fs::file_status target = fs::symlink_status(path, ec);
+  if (fs::exists(target) && !fs::is_regular_file(target)) {
+    fs::remove(sibling, ec);
+    return make_error("Cannot replace repository cache");
+  }
+  if (replace_file(sibling, path)) {
+    fs::remove(sibling, ec);
+    return make_error("Cannot commit repository cache");
+  }
+  return {};
+}
+
+std::optional<Cached> parse_cached(std::string_view text) {
+  Result<JsonValue> document = parse_json(text);
+  if (!document) return std::nullopt;
+  Cached cached;
+  const Result<void> read = read_json_record(
+      *document, {json_required("body", cached.body), json_optional("signature", cached.signature)});
+  if (!read) return std::nullopt;
+  return cached;
+}
+
+}  // namespace tolvane::native
