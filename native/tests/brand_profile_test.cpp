@@ -172,7 +172,7 @@ TEST(BuiltinProfile, IconsAreTheCatalogsIconFiles) {
     EXPECT_EQ(icon.bytes.size(), product.icon.size);
     EXPECT_EQ(sha256_hex(icon.bytes), product.icon.sha256);
     EXPECT_EQ(icon.bytes,
-              test_files::read_file(testsupport::source_dir() / "native/src/model/icons" / (product.id + ".svg")));
+              test_files::read_file(testsupport::source_dir() / "model/src/icons" / (product.id + ".svg")));
     EXPECT_TRUE(icon.bytes.starts_with("<svg xmlns=\"http://www.w3.org/2000/svg\""));
     EXPECT_TRUE(icon.bytes.ends_with("</svg>\n"));
   }
