@@ -1,75 +1,107 @@
 #include "base/utf8.h"
 
-#include <algorithm>
-
 namespace tolvane {
 namespace {
 
 bool is_continuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
 
-// The whole-character White_Space at the very start of `text`, in bytes; 0 when there is none.
-std::size_t leading_whitespace_length(std::string_view text) {
-  const std::optional<Utf8Char> c = decode_utf8_at(text, 0);
-  return c && is_unicode_whitespace(c->code_point) ? c->length : 0;
-}
+// A sequence as far as it is well-formed: its length so far, and the code point when complete.
+struct Sequence {
+  std::size_t length = 1;
+  std::optional<char32_t> code_point;
+};
 
-// The whole-character White_Space at the very end of `text`, in bytes; 0 when there is none.
-std::size_t trailing_whitespace_length(std::string_view text) {
-  // A character is at most four bytes: its lead byte is one of the last four.
-  for (std::size_t length = 1; length <= 4 && length <= text.size(); ++length) {
-    const std::size_t start = text.size() - length;
-    if (is_continuation(static_cast<unsigned char>(text[start]))) continue;
-    const std::optional<Utf8Char> c = decode_utf8_at(text, start);
-    return c && c->length == length && is_unicode_whitespace(c->code_point) ? length : 0;
+// Reads the sequence at `pos` (before the end) by the standard's table of well-formed sequences:
+// the lead byte fixes the length and the range of the second byte, every later byte is 80..BF.
+Sequence read_sequence(std::string_view text, std::size_t pos) {
+  const auto lead = static_cast<unsigned char>(text[pos]);
+  if (lead < 0x80) return {1, lead};
+  std::size_t length = 0;
+  unsigned char second_low = 0x80;
+  unsigned char second_high = 0xBF;
+  char32_t code_point = 0;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+    code_point = lead & 0x1F;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    code_point = lead & 0x0F;
+    if (lead == 0xE0) second_low = 0xA0;   // no overlong form
+    if (lead == 0xED) second_high = 0x9F;  // no surrogate
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    code_point = lead & 0x07;
+    if (lead == 0xF0) second_low = 0x90;   // no overlong form
+    if (lead == 0xF4) second_high = 0x8F;  // nothing above U+10FFFF
+  } else {
+    return {1, std::nullopt};
   }
-  return 0;
+  for (std::size_t i = 1; i < length; ++i) {
+    if (pos + i >= text.size()) return {i, std::nullopt};
+    const auto byte = static_cast<unsigned char>(text[pos + i]);
+    const unsigned char low = i == 1 ? second_low : 0x80;
+    const unsigned char high = i == 1 ? second_high : 0xBF;
+    if (byte < low || byte > high) return {i, std::nullopt};
+    code_point = (code_point << 6) | (byte & 0x3F);
+  }
+  return {length, code_point};
 }
 
 }  // namespace
 
-bool is_ascii_digits(std::string_view text) {
-  return !text.empty() && std::all_of(text.begin(), text.end(), is_ascii_digit);
-}
-
 std::optional<Utf8Char> decode_utf8_at(std::string_view text, std::size_t pos) {
   if (pos >= text.size()) return std::nullopt;
-  const auto lead = static_cast<unsigned char>(text[pos]);
-  if (lead < 0x80) return Utf8Char{lead, 1};
+  const Sequence s = read_sequence(text, pos);
+  if (!s.code_point) return std::nullopt;
+  return Utf8Char{*s.code_point, s.length};
+}
 
-  std::size_t length = 0;
-  char32_t code_point = 0;
-  char32_t minimum = 0;
-  if ((lead & 0xE0) == 0xC0) {
-    length = 2;
-    code_point = lead & 0x1F;
-    minimum = 0x80;
-  } else if ((lead & 0xF0) == 0xE0) {
-    length = 3;
-    code_point = lead & 0x0F;
-    minimum = 0x800;
-  } else if ((lead & 0xF8) == 0xF0) {
-    length = 4;
-    code_point = lead & 0x07;
-    minimum = 0x10000;
+char32_t next_code_point_multibyte(std::string_view text, std::size_t& pos) {
+  const Sequence s = read_sequence(text, pos);
+  pos += s.length;
+  return s.code_point.value_or(kReplacementCharacter);
+}
+
+char32_t last_code_point(std::string_view text) {
+  // A character is at most four bytes: its lead byte is one of the last four.
+  const std::size_t earliest = text.size() >= 4 ? text.size() - 4 : 0;
+  std::size_t start = text.size() - 1;
+  while (start > earliest && is_continuation(static_cast<unsigned char>(text[start]))) --start;
+  const Sequence s = read_sequence(text, start);
+  return s.code_point && start + s.length == text.size() ? *s.code_point : kReplacementCharacter;
+}
+
+void append_utf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out.push_back(static_cast<char>(c));
+  } else if (c < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else if (c < 0x10000) {
+    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
   } else {
-    return std::nullopt;
+    out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
   }
-  if (text.size() - pos < length) return std::nullopt;
-  for (std::size_t i = 1; i < length; ++i) {
-    const auto byte = static_cast<unsigned char>(text[pos + i]);
-    if (!is_continuation(byte)) return std::nullopt;
-    code_point = (code_point << 6) | (byte & 0x3F);
+}
+
+std::size_t count_utf8_chars(std::string_view text) {
+  std::size_t count = 0;
+  for (const char byte : text) {
+    if (!is_continuation(static_cast<unsigned char>(byte))) ++count;
   }
-  if (code_point < minimum || code_point > 0x10FFFF) return std::nullopt;
-  if (code_point >= 0xD800 && code_point <= 0xDFFF) return std::nullopt;
-  return Utf8Char{code_point, length};
+  return count;
 }
 
 bool is_valid_utf8(std::string_view text) {
   for (std::size_t pos = 0; pos < text.size();) {
-    const std::optional<Utf8Char> c = decode_utf8_at(text, pos);
-    if (!c) return false;
-    pos += c->length;
+    const Sequence s = read_sequence(text, pos);
+    if (!s.code_point) return false;
+    pos += s.length;
   }
   return true;
 }
@@ -78,48 +110,16 @@ std::string to_valid_utf8(std::string_view text) {
   std::string out;
   out.reserve(text.size());
   for (std::size_t pos = 0; pos < text.size();) {
-    if (const std::optional<Utf8Char> c = decode_utf8_at(text, pos)) {
-      out.append(text, pos, c->length);
-      pos += c->length;
+    const Sequence s = read_sequence(text, pos);
+    if (s.code_point) {
+      out.append(text, pos, s.length);
+      pos += s.length;
     } else {
-      out += "\xEF\xBF\xBD";
+      append_utf8(out, kReplacementCharacter);
       ++pos;
     }
   }
   return out;
-}
-
-bool is_unicode_whitespace(char32_t c) {
-  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
-         c == 0x3000;
-}
-
-std::string_view trim_unicode_whitespace_start(std::string_view text) {
-  while (const std::size_t n = leading_whitespace_length(text)) text.remove_prefix(n);
-  return text;
-}
-
-std::string_view trim_unicode_whitespace_end(std::string_view text) {
-  while (const std::size_t n = trailing_whitespace_length(text)) text.remove_suffix(n);
-  return text;
-}
-
-std::string_view trim_unicode_whitespace(std::string_view text) {
-  return trim_unicode_whitespace_end(trim_unicode_whitespace_start(text));
-}
-
-std::size_t find_unicode_whitespace(std::string_view text) {
-  for (std::size_t pos = 0; pos < text.size();) {
-    const std::optional<Utf8Char> c = decode_utf8_at(text, pos);
-    if (!c) {
-      ++pos;
-      continue;
-    }
-    if (is_unicode_whitespace(c->code_point)) return pos;
-    pos += c->length;
-  }
-  return std::string_view::npos;
 }
 
 }  // namespace tolvane

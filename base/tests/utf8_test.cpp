@@ -1,3 +1,4 @@
+#include "base/trim.h"
 #include "base/utf8.h"
 
 #include <gtest/gtest.h>

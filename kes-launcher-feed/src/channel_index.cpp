@@ -4,7 +4,7 @@
 #include <limits>
 #include <unordered_set>
 
-#include "ascii_case.h"
+#include "base/ascii.h"
 #include "feed/channel_record_readers.h"
 #include "feed/feed_address.h"
 #include "feed/repository_list.h"

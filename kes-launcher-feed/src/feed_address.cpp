@@ -4,6 +4,7 @@
 
 #include "feed/channel_records.h"
 #include "model/deployment.h"
+#include "base/trim.h"
 #include "base/utf8.h"
 
 namespace tolvane::feed {

@@ -5,7 +5,7 @@
 #include <set>
 #include <string>
 
-#include "ascii_case.h"
+#include "base/ascii.h"
 #include "feed/channel_record_readers.h"
 #include "feed/digest.h"
 #include "model/json.h"

@@ -2,8 +2,9 @@
 #include <string>
 #include <vector>
 
-#include "ascii_case.h"
+#include "base/ascii.h"
 #include "feed/machine_probe.h"
+#include "base/trim.h"
 #include "base/utf8.h"
 
 namespace tolvane::feed {

@@ -11,6 +11,7 @@
 #include "feed/signature.h"
 #include "base/ascii.h"
 #include "model/json.h"
+#include "base/trim.h"
 #include "base/utf8.h"
 
 namespace tolvane::feed {
@@ -24,11 +25,6 @@ constexpr std::size_t max_publisher_bytes = 256;
 constexpr std::size_t max_app_id_bytes = 256;
 constexpr std::size_t max_tagline_bytes = 1024;
 constexpr std::size_t max_status_bytes = 64;
-
-bool ends_with_ascii_lower(std::string_view text, std::string_view lower_suffix) {
-  return text.size() >= lower_suffix.size() &&
-         equals_ignoring_ascii_case(text.substr(text.size() - lower_suffix.size()), lower_suffix);
-}
 
 bool is_control(char32_t c) { return c < 0x20 || (c >= 0x7f && c <= 0x9f); }
 
@@ -158,14 +154,14 @@ bool app_id_has_invalid_char(std::string_view app_id) {
 }
 
 bool has_icon_extension(std::string_view url) {
-  return ends_with_ascii_lower(url, ".png") || ends_with_ascii_lower(url, ".svg");
+  return ends_with_ignoring_ascii_case(url, ".png") || ends_with_ignoring_ascii_case(url, ".svg");
 }
 
 std::optional<FeedError> verify_icon_bytes(const native::RepositoryIcon& icon, std::string_view bytes) {
   if (bytes.size() > max_icon_size) return FeedError::TooLarge;
   if (bytes.size() != icon.size) return FeedError::SizeMismatch;
   if (!equals_ignoring_ascii_case(sha256_hex(bytes), icon.sha256)) return FeedError::IntegrityFailed;
-  if (ends_with_ascii_lower(icon.url, ".png") && !bytes.starts_with(png_signature)) return FeedError::InvalidRelease;
+  if (ends_with_ignoring_ascii_case(icon.url, ".png") && !bytes.starts_with(png_signature)) return FeedError::InvalidRelease;
   return std::nullopt;
 }
 

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "ascii_case.h"
+#include "base/ascii.h"
 #include "base/utf8.h"
 
 namespace tolvane::feed {

@@ -4,7 +4,7 @@
 #include <array>
 #include <utility>
 
-#include "ascii_case.h"
+#include "base/ascii.h"
 #include "decimal.h"
 #include "feed/machine_probe.h"
 #include "base/utf8.h"

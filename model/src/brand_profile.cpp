@@ -10,6 +10,7 @@
 #include <mutex>
 #include <utility>
 
+#include "base/ascii.h"
 #include "catalog_internal.h"
 
 namespace tolvane::native {
@@ -55,17 +56,7 @@ std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) {
   return b > std::numeric_limits<std::uint64_t>::max() - a ? std::numeric_limits<std::uint64_t>::max() : a + b;
 }
 
-bool ends_with_png(std::string_view url) {
-  constexpr std::string_view kPng = ".png";
-  if (url.size() < kPng.size()) return false;
-  const std::string_view tail = url.substr(url.size() - kPng.size());
-  for (std::size_t i = 0; i < kPng.size(); ++i) {
-    char c = tail[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != kPng[i]) return false;
-  }
-  return true;
-}
+bool ends_with_png(std::string_view url) { return ends_with_ignoring_ascii_case(url, ".png"); }
 
 // The file's bytes when it opens, reads and holds at most kMaxIconBytes; one byte more than that
 // is read so that an oversized file is told apart without reading it whole.

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "model/shorten.h"
+#include "base/trim.h"
 #include "base/utf8.h"
 #include "model/version.h"
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "base/ascii.h"
+#include "base/trim.h"
 #include "base/utf8.h"
 
 namespace tolvane::native {
@@ -10,12 +12,6 @@ namespace {
 constexpr std::size_t max_file_name_bytes = 200;
 constexpr std::size_t digest_digits = 64;
 constexpr std::string_view forbidden_in_file_name = "\"*/:<>?\\|";
-
-bool is_hex_digit(char c) {
-  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
-
-char to_lower_ascii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 }  // namespace
 
@@ -59,7 +55,7 @@ std::optional<Sha256Entry> parse_sha256sums_line(std::string_view line) {
   }
   if (!is_safe_file_name(name)) return std::nullopt;
   Sha256Entry entry{std::string(digest), std::string(name)};
-  std::transform(entry.digest.begin(), entry.digest.end(), entry.digest.begin(), to_lower_ascii);
+  std::transform(entry.digest.begin(), entry.digest.end(), entry.digest.begin(), lower_ascii);
   return entry;
 }
 

@@ -5,6 +5,8 @@
 
 #include "model/installed_app.h"
 #include "model/release.h"
+#include "base/ascii.h"
+#include "base/trim.h"
 #include "base/utf8.h"
 
 namespace tolvane::native {

@@ -3,6 +3,7 @@
 #include <mutex>
 #include <stdexcept>
 
+#include "base/ascii.h"
 #include "platform/utf16.h"
 
 namespace tolvane::platform {
@@ -116,13 +117,7 @@ bool same_name(std::string_view a, std::string_view b) { return fold_name(a) == 
 
 }  // namespace
 
-std::string fold_name(std::string_view name) {
-  std::string folded(name);
-  for (char& c : folded) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return folded;
-}
+std::string fold_name(std::string_view name) { return lower_ascii_letters(name); }
 
 RegistryValue* RegistryNode::find_value(std::string_view name) {
   for (auto& [n, v] : values) {

@@ -4,6 +4,7 @@
 #include <array>
 #include <string>
 
+#include "base/ascii.h"
 #include "native/http/proxy.h"
 #include "platform/log.h"
 #include "platform/system_fonts.h"
@@ -50,13 +51,6 @@ std::optional<CjkNeedTable> need_table(CjkFontNeed need) {
     case CjkFontNeed::None: break;
   }
   return std::nullopt;
-}
-
-bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    return lower(x) == lower(y);
-  });
 }
 
 bool any_equals(const std::vector<std::string>& names, std::string_view wanted) {

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "base/trim.h"
 #include "base/utf8.h"
 
 namespace tolvane::native {

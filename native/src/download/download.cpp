@@ -7,6 +7,8 @@
 
 #include "download/download_detail.h"
 #include "native/http/http.h"
+#include "base/ascii.h"
+#include "base/trim.h"
 #include "base/utf8.h"
 #include "platform/log.h"
 

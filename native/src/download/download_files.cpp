@@ -7,6 +7,7 @@
 
 #include "download/download_detail.h"
 #include "native/download/download.h"
+#include "base/ascii.h"
 #include "base/utf8.h"
 #include "platform/log.h"
 #include "download/sha256_stream.h"

@@ -4,6 +4,7 @@
 #include <functional>
 #include <limits>
 
+#include "base/trim.h"
 #include "base/utf8.h"
 
 namespace tolvane::native {

@@ -1,5 +1,6 @@
 #include "native/http/http_agent.h"
 
+#include "base/trim.h"
 #include "base/utf8.h"
 
 namespace tolvane::native {

@@ -7,7 +7,8 @@
 #include <limits>
 #include <mutex>
 
-#include "ascii_case.h"
+#include "base/ascii.h"
+#include "base/trim.h"
 #include "base/utf8.h"
 
 namespace tolvane::native {
@@ -319,7 +320,7 @@ class Hop {
     const std::size_t colon = line.find(':');
     if (colon == std::string_view::npos) return true;
     std::string name(trim_spaces_and_tabs(line.substr(0, colon)));
-    std::transform(name.begin(), name.end(), name.begin(), ascii_lower);
+    std::transform(name.begin(), name.end(), name.begin(), lower_ascii);
     headers_.emplace_back(std::move(name), std::string(trim_spaces_and_tabs(line.substr(colon + 1))));
     return true;
   }

@@ -4,8 +4,9 @@
 #include <array>
 #include <cstdlib>
 
-#include "ascii_case.h"
+#include "base/ascii.h"
 #include "native/http/http_client.h"
+#include "base/trim.h"
 #include "base/utf8.h"
 
 namespace tolvane::native {
@@ -56,10 +57,8 @@ std::optional<ProxyServer> parse_host_port(std::string_view text) {
   return server;
 }
 
-bool is_hex_digit(char c) { return is_ascii_digit(c) || (ascii_lower(c) >= 'a' && ascii_lower(c) <= 'f'); }
-
 bool is_host_name_char(char c) {
-  return is_ascii_digit(c) || (ascii_lower(c) >= 'a' && ascii_lower(c) <= 'z') || c == '-' || c == '.' || c == '_';
+  return is_ascii_digit(c) || (lower_ascii(c) >= 'a' && lower_ascii(c) <= 'z') || c == '-' || c == '.' || c == '_';
 }
 
 bool is_bracketed_ipv6(std::string_view host) {

@@ -53,7 +53,7 @@ fs::path repository_icon_path(const fs::path& data_root, const RepositoryIcon& i
   std::string name = icon.sha256;
   for (char& c : name) c = lower_ascii(c);
   const std::string_view url = icon.url;
-  const bool png = url.size() >= 4 && equals_ignoring_ascii_case(url.substr(url.size() - 4), ".png");
+  const bool png = ends_with_ignoring_ascii_case(url, ".png");
   name += png ? ".png" : ".svg";
   return repositories_dir(data_root) / "icons" / name;
 }

@@ -15,6 +15,7 @@
 #include "native/http/http.h"
 #include "model/json.h"
 #include "native/kes_channel/kes_channel.h"
+#include "base/ascii.h"
 #include "base/utf8.h"
 #include "model/version.h"
 #include "platform/registry.h"
@@ -28,14 +29,6 @@ constexpr std::string_view kOstrelExecutable = "ostrel-app.exe";
 bool is_file_name_byte(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '_' ||
          c == '-';
-}
-
-std::string lower_ascii(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
 }
 
 std::filesystem::path utf8_path(std::string_view text) {
@@ -101,7 +94,7 @@ std::optional<Asset> installer_file_name(const feed::OstrelChannel& channel) {
   asset.name = name;
   asset.size = installer.size;
   asset.url = installer.url;
-  asset.sha256 = lower_ascii(installer.sha256);
+  asset.sha256 = lower_ascii_letters(installer.sha256);
   return asset;
 }
 

@@ -18,6 +18,7 @@
 #include "native/backend/child_process.h"
 #include "native/self_update/powershell_quote.h"
 #include "native/backend/progress_report.h"
+#include "base/ascii.h"
 #include "base/utf8.h"
 #include "model/version.h"
 #include "platform/log.h"

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <numeric>
 
+#include "base/trim.h"
 #include "base/utf8.h"
 
 namespace tolvane::ui {

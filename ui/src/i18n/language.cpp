@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "platform/ui_languages.h"
+#include "base/ascii.h"
 #include "base/utf8.h"
 
 namespace tolvane::ui {
@@ -40,7 +41,7 @@ const LanguageCatalog* locale_tag_match(std::string_view tag) {
       if (!current.empty()) subtags.push_back(std::move(current));
       current.clear();
     } else {
-      current += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+      current += lower_ascii(c);
     }
   }
   if (!current.empty()) subtags.push_back(std::move(current));
