@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "../tests/system_font_files.h"
-#include "dialogs/bidi_layout.h"
+#include "bidi/bidi_layout.h"
 #include "imgui.h"
 #include "ui/install_fonts.h"
 #include "ui/text_engine.h"
@@ -59,7 +59,7 @@ int main(int argc, char** argv) {
   ui::TextEngine engine;
   ui::install_fonts(engine, cjk, arabic);
   const std::vector<std::string> texts = labels();
-  const dialogs::FontId fonts[] = {{14.0f, "proportional"}, {13.5f, "medium"}, {12.0f, "mono"}};
+  const bidi::FontId fonts[] = {{14.0f, "proportional"}, {13.5f, "medium"}, {12.0f, "mono"}};
   const auto frame = [&] {
     io.DeltaTime = 1.0f / 60.0f;
     ImGui::NewFrame();
@@ -67,11 +67,11 @@ int main(int argc, char** argv) {
     ui::DrawListTextPainter painter(*ImGui::GetBackgroundDrawList(), engine, ImTextureID{});
     for (std::size_t i = 0; i < texts.size(); ++i) {
       const bool rtl = i % 3 == 0;
-      const auto layout = dialogs::layout_bidi_paragraphs(engine, texts[i], rtl, fonts[i % 3], 400.0f);
+      const auto layout = bidi::layout_bidi_paragraphs(engine, texts[i], rtl, fonts[i % 3], 400.0f);
       const float x = static_cast<float>(i % 4) * 450.0f;
       const float y = static_cast<float>(i / 4 % 60) * 18.0f;
-      dialogs::paint_bidi_lines(layout, painter, dialogs::Rect{x, y, x + 400.0f, y + layout.height},
-                                rtl ? dialogs::BidiAlign::Right : dialogs::BidiAlign::Left, 0xF2F1EEFFu);
+      bidi::paint_bidi_lines(layout, painter, bidi::Rect{x, y, x + 400.0f, y + layout.height},
+                                rtl ? bidi::BidiAlign::Right : bidi::BidiAlign::Left, 0xF2F1EEFFu);
     }
     ImGui::Render();
   };

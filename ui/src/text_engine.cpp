@@ -10,7 +10,7 @@
 #include <unordered_map>
 #include <utility>
 
-#include "dialogs/bidi.h"
+#include "bidi/bidi.h"
 #include "font_face.h"
 #include "ui/glyph_cache.h"
 
@@ -134,7 +134,7 @@ struct TextEngine::Impl {
         open = false;
         continue;
       }
-      const bool rtl = dialogs::in_arabic_ranges(c);
+      const bool rtl = bidi::in_arabic_ranges(c);
       std::uint32_t face = 0;
       if (open && extends_previous(c) && family.faces[result.back().face]->has_character(c)) {
         face = result.back().face;
@@ -151,7 +151,7 @@ struct TextEngine::Impl {
     return result;
   }
 
-  std::shared_ptr<const ShapedBlock> shape(std::string_view text, const dialogs::FontId& font, float spacing) {
+  std::shared_ptr<const ShapedBlock> shape(std::string_view text, const bidi::FontId& font, float spacing) {
     auto block = std::make_shared<ShapedBlock>();
     block->text = std::string(text);
     const FamilyFaces& family_faces = family(font.family);
@@ -228,11 +228,11 @@ void TextEngine::set_font_definitions(FontDefinitions definitions) {
 
 const FontDefinitions& TextEngine::font_definitions() const { return impl_->definitions; }
 
-dialogs::TextBlockRef TextEngine::layout_section(std::string_view text, const dialogs::FontId& font) {
+bidi::TextBlockRef TextEngine::layout_section(std::string_view text, const bidi::FontId& font) {
   return layout(text, font, 0.0f);
 }
 
-std::shared_ptr<const ShapedBlock> TextEngine::layout(std::string_view text, const dialogs::FontId& font,
+std::shared_ptr<const ShapedBlock> TextEngine::layout(std::string_view text, const bidi::FontId& font,
                                                       float letter_spacing) {
   std::string& key = impl_->key;
   key.clear();

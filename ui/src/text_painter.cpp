@@ -9,7 +9,7 @@
 
 namespace tolvane::ui {
 
-ImU32 imgui_colour(dialogs::Colour colour) {
+ImU32 imgui_colour(bidi::Colour colour) {
   const unsigned a = colour & 0xFFu;
   if (a == 0) return 0;
   const auto straight = [a](unsigned premultiplied) { return std::min(255u, (premultiplied * 255u + a / 2) / a); };
@@ -19,7 +19,7 @@ ImU32 imgui_colour(dialogs::Colour colour) {
 DrawListTextPainter::DrawListTextPainter(ImDrawList& list, TextEngine& engine, ImTextureID texture)
     : list_(list), engine_(engine), texture_(texture) {}
 
-void DrawListTextPainter::paint_text_block(float x, float y, const dialogs::TextBlock& block, dialogs::Colour colour) {
+void DrawListTextPainter::paint_text_block(float x, float y, const bidi::TextBlock& block, bidi::Colour colour) {
   const auto* shaped = dynamic_cast<const ShapedBlock*>(&block);
   if (shaped == nullptr || shaped->glyphs.empty()) return;
   const ImU32 col = imgui_colour(colour);

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-namespace tolvane::dialogs {
+namespace tolvane::bidi {
 
 enum class BidiClass : std::uint8_t { Rtl = 0, Ltr = 1, Neutral = 2 };
 
@@ -36,4 +36,4 @@ std::vector<std::size_t> reorder_by_levels(const std::vector<DirectionalRun>& ru
 // The runs of `text` concatenated in visual order, each run's text unchanged.
 std::string visual_order(std::string_view text, bool base_rtl);
 
-}  // namespace tolvane::dialogs
+}  // namespace tolvane::bidi

@@ -5,9 +5,9 @@
 #include <string_view>
 #include <vector>
 
-#include "dialogs/text_engine.h"
+#include "bidi/text_engine_seam.h"
 
-namespace tolvane::dialogs {
+namespace tolvane::bidi {
 
 struct PlacedBlock {
   TextBlockRef block;
@@ -39,4 +39,4 @@ BidiLayout layout_bidi_paragraphs(TextMeasurer& measurer, std::string_view text,
 void paint_bidi_lines(const BidiLayout& layout, TextPainter& painter, const Rect& rect,
                       BidiAlign align, Colour colour);
 
-}  // namespace tolvane::dialogs
+}  // namespace tolvane::bidi

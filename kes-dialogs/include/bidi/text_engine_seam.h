@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace tolvane::dialogs {
+namespace tolvane::bidi {
 
 // A font as the UI names it: size in points and family ("medium", "mono-bold", ...).
 struct FontId {
@@ -53,4 +53,4 @@ class TextPainter {
   virtual void paint_text_block(float x, float y, const TextBlock& block, Colour colour) = 0;
 };
 
-}  // namespace tolvane::dialogs
+}  // namespace tolvane::bidi
