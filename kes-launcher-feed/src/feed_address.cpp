@@ -6,6 +6,7 @@
 #include "model/deployment.h"
 #include "base/trim.h"
 #include "base/utf8.h"
+#include "platform/environment.h"
 
 namespace tolvane::feed {
 
@@ -85,7 +86,7 @@ FeedResult<ChannelFeed> channel_feed_urls(std::optional<std::string_view> base) 
   return feed;
 }
 
-FeedResult<ChannelFeed> channel_feed_from_env(const EnvironmentLookup& environment) {
+FeedResult<ChannelFeed> channel_feed_from_env(const platform::EnvironmentLookup& environment) {
   const std::optional<std::string> value = environment(feed_variable);
   if (value) return channel_feed_urls(*value);
   return channel_feed_urls(std::nullopt);
@@ -107,7 +108,7 @@ FeedResult<ChannelFeed> channel_feed_from_index_url(std::string_view index_url, 
   return ChannelFeed{std::move(base), std::string(index_url), std::string(index_url) + ".sig"};
 }
 
-bool allow_unsigned_from_env(const EnvironmentLookup& environment) {
+bool allow_unsigned_from_env(const platform::EnvironmentLookup& environment) {
   return environment(allow_unsigned_variable) == "1";
 }
 

@@ -70,7 +70,7 @@ std::string make_content(std::uint64_t size) {
 // The child: one download_file call; prints its seconds and its peak memory.
 int run_child(const std::string& url, const fs::path& target, std::uint64_t size, const std::string& sha256) {
   tolvane::native::AgentSetup setup;
-  setup.environment = [](const char*) { return std::optional<std::string>(); };
+  setup.environment = [](std::string_view) { return std::optional<std::string>(); };
   tolvane::Result<tolvane::native::HttpAgent> agent = tolvane::native::build_http_agent(setup);
   if (!agent) return 2;
   tolvane::native::JobControl control{tolvane::native::kJobRun};

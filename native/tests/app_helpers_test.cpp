@@ -13,15 +13,16 @@
 #include "profile_state_fixture.h"
 #include "test_files.h"
 #include "testsupport/temp_dir.h"
+#include "platform/environment.h"
 
 namespace tolvane::native {
 namespace {
 
 namespace fs = std::filesystem;
 
-EnvironmentLookup environment_of(std::map<std::string, std::string> values) {
-  return [values = std::move(values)](const char* name) -> std::optional<std::string> {
-    const auto found = values.find(name);
+platform::EnvironmentLookup environment_of(std::map<std::string, std::string> values) {
+  return [values = std::move(values)](std::string_view name) -> std::optional<std::string> {
+    const auto found = values.find(std::string(name));
     if (found == values.end()) return std::nullopt;
     return found->second;
   };

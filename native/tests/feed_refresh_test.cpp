@@ -113,7 +113,7 @@ class FeedRefreshTest : public ProfileStateTest {
     j.hooks.sleep = [this](std::chrono::seconds s) { now += s.count(); };
     j.hooks.random = [] { return 0.5; };
     const std::string url = feed.url(kFeedPath);
-    j.hooks.environment = [url](const char* name) {
+    j.hooks.environment = [url](std::string_view name) {
       return std::string(name) == "BRINDLE_LAUNCHER_FEED_URL" ? std::optional<std::string>(url) : std::nullopt;
     };
     j.hooks.current_version = [] { return parse_version("0.4.1"); };
@@ -319,10 +319,10 @@ TEST(FeedUrl, OnlyHttpsOrALoopbackMirror) {
       {"http://localhost.example:80/feed", false}, {std::string("https://\xFF"), false},
   };
   for (const auto& [url, used] : cases) {
-    const std::string chosen = release_feed_url([&](const char*) { return std::optional<std::string>(url); });
+    const std::string chosen = release_feed_url([&](std::string_view) { return std::optional<std::string>(url); });
     EXPECT_EQ(chosen, used ? url : std::string(kReleaseInfoFeedUrl)) << url;
   }
-  EXPECT_EQ(release_feed_url([](const char*) { return std::optional<std::string>(); }), kReleaseInfoFeedUrl);
+  EXPECT_EQ(release_feed_url([](std::string_view) { return std::optional<std::string>(); }), kReleaseInfoFeedUrl);
 }
 
 // Two refreshes side by side with the real GitHub source and back-off: releases.json and

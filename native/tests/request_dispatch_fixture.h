@@ -37,7 +37,7 @@ inline std::shared_ptr<BackendState> new_backend_state(Manifest manifest = {}) {
 // An agent that never reaches a network: the catalog refresh only needs one to start.
 inline HttpAgent offline_agent() {
   AgentSetup setup;
-  setup.environment = [](const char*) { return std::optional<std::string>(); };
+  setup.environment = [](std::string_view) { return std::optional<std::string>(); };
   Result<HttpAgent> agent = build_http_agent(setup);
   EXPECT_TRUE(agent);
   return std::move(*agent);

@@ -11,6 +11,7 @@
 #include "model/profile_lookup.h"
 #include "base/utf8.h"
 #include "platform/known_folders.h"
+#include "platform/environment.h"
 
 namespace tolvane::native {
 
@@ -45,7 +46,7 @@ fs::path folder_or(const std::function<Result<fs::path>()>& lookup, const fs::pa
 }
 
 // The first folder of PATH that holds a file of exactly this name.
-bool on_path(std::string_view name, const EnvironmentLookup& environment) {
+bool on_path(std::string_view name, const platform::EnvironmentLookup& environment) {
   const std::optional<std::string> path = environment("PATH");
   if (!path) return false;
   constexpr char kListSeparator = fs::path::preferred_separator == '\\' ? ';' : ':';
@@ -112,7 +113,7 @@ fs::path default_install_dir(const ProfileApp& app, PackageKind kind, const std:
 }
 
 std::optional<std::string> outside_install_notice(const ProfileApp& app, const InstalledApp& installation,
-                                                  const EnvironmentLookup& environment) {
+                                                  const platform::EnvironmentLookup& environment) {
   if (is_catalog_ostrel(app.id)) return std::nullopt;
   if (installation.origin == InstallOrigin::SystemBinary) {
     return app.name + " was installed outside the launcher. Update or remove it the way it was installed.";
@@ -130,7 +131,7 @@ std::optional<std::string> outside_install_notice(const ProfileApp& app, const I
   return app.name + " was installed from the AUR (" + package + "). Update it with " + command;
 }
 
-HostPlatform host_platform(const EnvironmentLookup& environment) {
+HostPlatform host_platform(const platform::EnvironmentLookup& environment) {
   std::optional<std::string> value = environment("PROCESSOR_ARCHITEW6432");
   if (!value || !is_valid_utf8(*value)) value = environment("PROCESSOR_ARCHITECTURE");
   const bool arm64 = value && is_valid_utf8(*value) && equals_ignoring_ascii_case(*value, "arm64");

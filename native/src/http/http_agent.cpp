@@ -2,6 +2,7 @@
 
 #include "base/trim.h"
 #include "base/utf8.h"
+#include "platform/environment.h"
 
 namespace tolvane::native {
 namespace {
@@ -30,7 +31,7 @@ HttpClientConfig set_user_agent(HttpClientConfig config) {
   return config;
 }
 
-std::optional<std::string> github_token_from(const EnvironmentLookup& environment) {
+std::optional<std::string> github_token_from(const platform::EnvironmentLookup& environment) {
   if (!environment) return std::nullopt;
   const std::optional<std::string> value = environment("BRINDLE_LAUNCHER_GITHUB_TOKEN");
   if (!value || !is_valid_utf8(*value)) return std::nullopt;

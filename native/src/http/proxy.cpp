@@ -8,6 +8,7 @@
 #include "native/http/http_client.h"
 #include "base/trim.h"
 #include "base/utf8.h"
+#include "platform/environment.h"
 
 namespace tolvane::native {
 namespace {
@@ -253,12 +254,6 @@ std::optional<Proxy> parse_proxy_address(std::string_view text) {
   proxy.host = server->host;
   proxy.port = server->port.value_or(default_proxy_port(proxy.protocol));
   return proxy;
-}
-
-std::optional<std::string> process_environment(const char* name) {
-  const char* value = std::getenv(name);
-  if (value == nullptr) return std::nullopt;
-  return std::string(value);
 }
 
 }  // namespace tolvane::native

@@ -8,6 +8,8 @@
 #include "base/utf8.h"
 #include "platform/log.h"
 #include "platform/shell.h"
+#include "platform/environment.h"
+#include "native/log_targets.h"
 
 namespace tolvane::native {
 
@@ -15,7 +17,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::string_view kLogTarget = "brindle_launcher_native::process";
+constexpr std::string_view kLogTarget = log_targets::kProcess;
 constexpr auto kTasklistLimit = std::chrono::seconds(5);
 
 // The quoted first field of one line of tasklist's CSV output, its doubled quotes undone; none for
@@ -111,7 +113,7 @@ Result<void> open_path(std::string_view path) {
   return platform::reveal_in_file_manager(file);
 }
 
-bool inside_flatpak(const EnvironmentLookup& environment) {
+bool inside_flatpak(const platform::EnvironmentLookup& environment) {
   if (environment && environment("FLATPAK_ID")) return true;
   std::error_code ec;
   return fs::exists(fs::status("/.flatpak-info", ec)) && !ec;

@@ -6,6 +6,7 @@
 
 #include "native/app_helpers/path_text.h"
 #include "model/version.h"
+#include "platform/environment.h"
 
 namespace tolvane::native {
 
@@ -68,7 +69,7 @@ std::optional<fs::path> app_paths_executable(const ProfileApp& app, const platfo
 }
 
 std::optional<fs::path> folder_executable(const ProfileApp& app, const std::optional<std::string>& install_location,
-                                          const EnvironmentLookup& environment) {
+                                          const platform::EnvironmentLookup& environment) {
   std::vector<fs::path> folders;
   if (install_location) folders.push_back(utf8_path(*install_location));
   for (const char* variable : {"ProgramW6432", "ProgramFiles", "ProgramFiles(x86)"}) {

@@ -6,6 +6,8 @@
 #include "native/app_helpers/path_text.h"
 #include "base/ascii.h"
 #include "platform/log.h"
+#include "platform/environment.h"
+#include "native/log_targets.h"
 
 namespace tolvane::native {
 
@@ -13,7 +15,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::string_view kLogTarget = "brindle_launcher_native::install";
+constexpr std::string_view kLogTarget = log_targets::kInstall;
 constexpr auto kWaitStep = std::chrono::milliseconds(100);
 
 // Gives the turn back on every way out of a run.
@@ -28,7 +30,7 @@ class TurnHeld {
   InstallerTurn& turn_;
 };
 
-platform::Command msiexec_command(const EnvironmentLookup& environment, const std::vector<std::string>& args) {
+platform::Command msiexec_command(const platform::EnvironmentLookup& environment, const std::vector<std::string>& args) {
   platform::Command command;
   command.program = msiexec_path(environment);
   for (const std::string& arg : args) command.args.emplace_back(arg);
@@ -96,7 +98,7 @@ CommandRunner system_command_runner() {
   };
 }
 
-fs::path msiexec_path(const EnvironmentLookup& environment) {
+fs::path msiexec_path(const platform::EnvironmentLookup& environment) {
   std::optional<std::string> root = environment ? environment("SystemRoot") : std::nullopt;
   return utf8_path(root.value_or("C:\\Windows")) / "System32" / "msiexec.exe";
 }

@@ -18,11 +18,13 @@
 #include "native/kes_backend/repository_state.h"
 #include "base/utf8.h"
 #include "platform/log.h"
+#include "platform/environment.h"
+#include "native/log_targets.h"
 
 namespace tolvane::native {
 namespace {
 
-constexpr std::string_view kLogTarget = "brindle_launcher_native::kes_channel";
+constexpr std::string_view kLogTarget = log_targets::kKesChannel;
 
 std::vector<std::string> active_app_ids() {
   const BrandProfile& profile = active_profile();
@@ -46,7 +48,7 @@ ChannelSources filled(ChannelSources sources) {
   }
   if (!sources.app_ids) sources.app_ids = active_app_ids;
   if (!sources.find_product) sources.find_product = [](std::string_view id) { return find_repository_product(id); };
-  if (!sources.environment) sources.environment = feed::process_environment;
+  if (!sources.environment) sources.environment = platform::environment_variable;
   if (!sources.now) sources.now = [] { return static_cast<std::int64_t>(unix_now()); };
   if (!sources.probe_machine) sources.probe_machine = [] { return feed::probe_machine(); };
   if (!sources.probe_requirements) {

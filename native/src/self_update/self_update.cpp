@@ -23,6 +23,8 @@
 #include "model/version.h"
 #include "platform/log.h"
 #include "platform/process_id.h"
+#include "platform/environment.h"
+#include "native/log_targets.h"
 
 namespace tolvane::native {
 
@@ -30,7 +32,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::string_view kLogTarget = "brindle_launcher_native::self_update";
+constexpr std::string_view kLogTarget = log_targets::kSelfUpdate;
 constexpr std::string_view kAttemptRecordName = "self-update.txt";
 constexpr std::string_view kExtractionFolderName = "launcher-update";
 constexpr std::string_view kFormatDiffers =
@@ -93,7 +95,7 @@ Result<void> as_result(std::optional<std::string> refusal) {
 
 }  // namespace
 
-std::optional<SemVer> current_version_from(const feed::EnvironmentLookup& environment) {
+std::optional<SemVer> current_version_from(const platform::EnvironmentLookup& environment) {
   if (environment) {
     if (std::optional<std::string> pretend = environment(kPretendVersionVariable)) {
       if (std::optional<SemVer> version = parse_version(*pretend)) return version;
@@ -102,7 +104,7 @@ std::optional<SemVer> current_version_from(const feed::EnvironmentLookup& enviro
   return parse_version(kBuiltinLauncherVersion);
 }
 
-std::optional<SemVer> current_version() { return current_version_from(feed::process_environment); }
+std::optional<SemVer> current_version() { return current_version_from(platform::environment_variable); }
 
 fs::path attempt_record_file(const fs::path& data_dir) { return data_dir / std::string(kAttemptRecordName); }
 

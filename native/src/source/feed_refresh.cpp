@@ -13,11 +13,13 @@
 #include "base/utf8.h"
 #include "model/version.h"
 #include "platform/log.h"
+#include "platform/environment.h"
+#include "native/log_targets.h"
 
 namespace tolvane::native {
 namespace {
 
-constexpr std::string_view kLogTarget = "brindle_launcher_native::backend";
+constexpr std::string_view kLogTarget = log_targets::kBackend;
 constexpr std::string_view kLauncherId = "tolvane";
 constexpr int kWorkers = 4;
 constexpr std::int64_t kLongestSleep = 10;
@@ -242,7 +244,7 @@ bool is_loopback_mirror_url(std::string_view url) {
   return false;
 }
 
-std::string release_feed_url(const EnvironmentLookup& environment) {
+std::string release_feed_url(const platform::EnvironmentLookup& environment) {
   if (std::optional<std::string> value = environment("BRINDLE_LAUNCHER_FEED_URL")) {
     if (is_valid_utf8(*value) && (value->starts_with("https://") || is_loopback_mirror_url(*value))) return *value;
   }

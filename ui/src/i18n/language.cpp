@@ -4,6 +4,7 @@
 #include <system_error>
 #include <thread>
 
+#include "platform/environment.h"
 #include "platform/ui_languages.h"
 #include "base/ascii.h"
 #include "base/utf8.h"
@@ -81,8 +82,9 @@ const LanguageCatalog& resolve_locale(std::optional<std::string_view> forced_tag
 const LanguageCatalog& system_language() {
   // A function-local static: a caller that arrives while another thread resolves waits for it.
   static const LanguageCatalog& chosen = [] () -> const LanguageCatalog& {
+    const std::optional<std::string> value = platform::environment_variable(LOCALE_VARIABLE);
     std::optional<std::string_view> forced;
-    if (const char* value = std::getenv(LOCALE_VARIABLE); value && is_valid_utf8(value)) forced = value;
+    if (value) forced = *value;
     return resolve_locale(forced, platform::preferred_ui_languages);
   }();
   return chosen;

@@ -15,6 +15,7 @@
 #include "model/release.h"
 #include "platform/process.h"
 #include "base/result.h"
+#include "platform/environment.h"
 
 namespace tolvane::native {
 
@@ -47,10 +48,10 @@ std::filesystem::path default_install_dir(const ProfileApp& app, PackageKind kin
 // The advice shown instead of an install for an app the system's own programs or the AUR
 // installed; none for every other origin and, in catalog mode, for the Ostrel product.
 std::optional<std::string> outside_install_notice(const ProfileApp& app, const InstalledApp& installation,
-                                                  const EnvironmentLookup& environment = process_environment);
+                                                  const platform::EnvironmentLookup& environment = platform::environment_variable);
 
 // This computer: always Windows; ARM64 when PROCESSOR_ARCHITEW6432 (or, when that is unset or not
 // Unicode, PROCESSOR_ARCHITECTURE) is "arm64" in any letter case, else x64.
-HostPlatform host_platform(const EnvironmentLookup& environment = process_environment);
+HostPlatform host_platform(const platform::EnvironmentLookup& environment = platform::environment_variable);
 
 }  // namespace tolvane::native

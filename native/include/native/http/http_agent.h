@@ -10,6 +10,7 @@
 #include "native/http/http_client.h"
 #include "native/http/proxy.h"
 #include "base/result.h"
+#include "platform/environment.h"
 
 namespace tolvane::native {
 
@@ -32,7 +33,7 @@ struct AgentSetup {
   // Whether the active brand profile is in catalog mode (no redirects, no token). Asked anew for
   // each configuration that depends on it and for the token. Unset: catalog mode.
   std::function<bool()> catalog_mode;
-  EnvironmentLookup environment = process_environment;
+  platform::EnvironmentLookup environment = platform::environment_variable;
   const platform::Registry* registry = nullptr;  // the Windows proxy settings; none: not read
   std::filesystem::path trusted_ca_file;         // tests only
 };
@@ -45,6 +46,6 @@ HttpClientConfig set_user_agent(HttpClientConfig config);
 Result<HttpAgent> build_http_agent(const AgentSetup& setup);
 
 // The token from BRINDLE_LAUNCHER_GITHUB_TOKEN: trimmed; unset, not UTF-8 or blank gives none.
-std::optional<std::string> github_token_from(const EnvironmentLookup& environment);
+std::optional<std::string> github_token_from(const platform::EnvironmentLookup& environment);
 
 }  // namespace tolvane::native

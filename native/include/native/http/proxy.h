@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/environment.h"
+
 namespace tolvane::platform {
 class Registry;
 }
@@ -61,15 +63,9 @@ std::optional<std::string> client_bypass_entry(std::string_view entry);
 // protocol's. None when the value does not read as such an address.
 std::optional<Proxy> parse_proxy_address(std::string_view text);
 
-// Looks an environment variable up; none when it is unset.
-using EnvironmentLookup = std::function<std::optional<std::string>(const char* name)>;
-
-// The process's own environment.
-std::optional<std::string> process_environment(const char* name);
-
 // Where choose_proxy looks: tests hand in their own environment and registry.
 struct ProxySources {
-  EnvironmentLookup environment = process_environment;
+  platform::EnvironmentLookup environment = platform::environment_variable;
   const platform::Registry* registry = nullptr;  // none: the Windows settings are not read
 };
 

@@ -12,6 +12,7 @@
 
 #include "native/http/proxy.h"
 #include "base/result.h"
+#include "platform/environment.h"
 
 namespace tolvane::native {
 
@@ -40,7 +41,7 @@ Result<void> open_in_file_manager(std::string_view address);
 Result<void> open_path(std::string_view path);
 
 // True when "FLATPAK_ID" is set (even empty) or "/.flatpak-info" exists.
-bool inside_flatpak(const EnvironmentLookup& environment = process_environment);
+bool inside_flatpak(const platform::EnvironmentLookup& environment = platform::environment_variable);
 
 // Starts `program` detached, through "flatpak-spawn --host" inside a Flatpak sandbox, in the
 // program's folder when it has one.

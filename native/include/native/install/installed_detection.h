@@ -16,6 +16,7 @@
 #include "model/release.h"
 #include "model/semver.h"
 #include "platform/registry.h"
+#include "platform/environment.h"
 
 namespace tolvane::native {
 
@@ -25,7 +26,7 @@ inline constexpr std::string_view kMakerPublisher = "Kesmark";
 // What detection reads besides the file system.
 struct DetectionSources {
   const platform::Registry* registry = nullptr;  // none: no registered programs are found
-  EnvironmentLookup environment = process_environment;  // the Program Files variables
+  platform::EnvironmentLookup environment = platform::environment_variable;  // the Program Files variables
   // The Ostrel product's own detection in catalog mode; empty: it is never found.
   std::function<std::optional<InstalledApp>(const ProfileApp& app)> detect_ostrel;
 };

@@ -17,6 +17,7 @@
 #include "native/http/proxy.h"
 #include "platform/process.h"
 #include "base/result.h"
+#include "platform/environment.h"
 
 namespace tolvane::native {
 
@@ -51,12 +52,12 @@ CommandRunner system_command_runner();
 struct MsiRuntime {
   InstallerTurn* turn = &installer_turn();
   CommandRunner run = system_command_runner();
-  EnvironmentLookup environment = process_environment;  // "SystemRoot"
+  platform::EnvironmentLookup environment = platform::environment_variable;  // "SystemRoot"
   DetectionSources detection;                           // the product codes to remove
 };
 
 // SystemRoot (or "C:\Windows" when unset) joined with "System32\msiexec.exe".
-std::filesystem::path msiexec_path(const EnvironmentLookup& environment);
+std::filesystem::path msiexec_path(const platform::EnvironmentLookup& environment);
 
 // Success for 0, 1641 and 3010; the error text of every other exit code.
 Result<void> msi_exit_message(std::int32_t code);

@@ -9,18 +9,18 @@
 #include <variant>
 
 #include "feed/channel_index.h"
-#include "feed/environment.h"
 #include "feed/feed_error.h"
 #include "feed/repository_document.h"
 #include "feed/repository_list.h"
 #include "native/http/http_agent.h"
+#include "platform/environment.h"
 
 namespace tolvane::native {
 
 // What the repository operations read from the system; tests give their own.
 struct RepositorySystem {
   // TOLVANE_ALLOW_UNSIGNED and TOLVANE_REPOSITORY.
-  feed::EnvironmentLookup environment = feed::process_environment;
+  platform::EnvironmentLookup environment = platform::environment_variable;
   // Whole Unix seconds, 0 before 1970.
   std::function<std::int64_t()> now = system_unix_seconds;
 

@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "feed/channel_index.h"
-#include "feed/environment.h"
 #include "feed/machine_profile.h"
 #include "model/catalog.h"
+#include "platform/environment.h"
 
 namespace tolvane::native {
 
@@ -70,7 +70,7 @@ struct ChannelSources {
   // The catalog product with this id (the Ostrel test of the per-app answers).
   std::function<std::optional<RepositoryProduct>(std::string_view id)> find_product;
   // TOLVANE_FEED and TOLVANE_ALLOW_UNSIGNED.
-  feed::EnvironmentLookup environment;
+  platform::EnvironmentLookup environment;
   // Whole Unix seconds, 0 before 1970.
   std::function<std::int64_t()> now;
   // The machine, probed once per channel object (probe_machine).

@@ -13,7 +13,6 @@
 #include <string_view>
 #include <vector>
 
-#include "feed/environment.h"
 #include "model/asset_choice.h"
 #include "native/download/download.h"
 #include "native/http/http_agent.h"
@@ -24,6 +23,7 @@
 #include "native/store/store.h"
 #include "platform/process.h"
 #include "base/result.h"
+#include "platform/environment.h"
 
 namespace tolvane::native {
 
@@ -36,7 +36,7 @@ inline constexpr std::int64_t kSelfUpdateHoldBackSeconds = 86400;
 
 // The version the launcher takes as its own: BRINDLE_LAUNCHER_PRETEND_VERSION when it is set and
 // reads as a version, else the built-in one. Never none; optional for the callers' hooks.
-std::optional<SemVer> current_version_from(const feed::EnvironmentLookup& environment);
+std::optional<SemVer> current_version_from(const platform::EnvironmentLookup& environment);
 std::optional<SemVer> current_version();
 
 // data/"self-update.txt": the tag last handed to the installer and the Unix time of the attempt.

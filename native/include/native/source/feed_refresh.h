@@ -25,6 +25,7 @@
 #include "model/release_feed.h"
 #include "native/source/release_source.h"
 #include "model/semver.h"
+#include "platform/environment.h"
 
 namespace tolvane::native {
 
@@ -64,7 +65,7 @@ struct FeedRefreshHooks {
   UnixClock clock = system_unix_now;
   std::function<void(std::chrono::seconds)> sleep;  // empty: sleeps the thread
   std::function<double()> random = random_fraction;
-  EnvironmentLookup environment = process_environment;
+  platform::EnvironmentLookup environment = platform::environment_variable;
   // The running launcher's version.
   std::function<std::optional<SemVer>()> current_version;
   // True when the launcher's update to this release was tried less than a day ago.
@@ -98,6 +99,6 @@ bool is_loopback_mirror_url(std::string_view url);
 
 // The feed address: BRINDLE_LAUNCHER_FEED_URL when it is valid UTF-8 and begins with "https://"
 // or is a loopback mirror, else the built-in address.
-std::string release_feed_url(const EnvironmentLookup& environment);
+std::string release_feed_url(const platform::EnvironmentLookup& environment);
 
 }  // namespace tolvane::native
