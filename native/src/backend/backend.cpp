@@ -15,12 +15,13 @@
 #include "native/backend/startup_scan.h"
 #include "platform/log.h"
 #include "platform/thread.h"
+#include "native/log_targets.h"
 
 namespace tolvane::native {
 
 namespace {
 
-constexpr std::string_view kLogTarget = "brindle_launcher_native::backend";
+constexpr std::string_view kLogTarget = log_targets::kBackend;
 // 1970-01-01 counted in 100-nanosecond units from 1601-01-01.
 constexpr std::int64_t kUnixEpochIn1601Units = 116444736000000000;
 constexpr std::int64_t kUnitsPerSecond = 10000000;

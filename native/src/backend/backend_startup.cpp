@@ -22,12 +22,13 @@
 #include "native/backend/seeding.h"
 #include "native/self_update/self_update.h"
 #include "platform/log.h"
+#include "native/log_targets.h"
 
 namespace tolvane::native {
 
 namespace {
 
-constexpr std::string_view kLogTarget = "brindle_launcher_native::backend";
+constexpr std::string_view kLogTarget = log_targets::kBackend;
 
 }  // namespace
 

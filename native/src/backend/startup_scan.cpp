@@ -4,12 +4,13 @@
 
 #include "native/download/download.h"
 #include "platform/log.h"
+#include "native/log_targets.h"
 
 namespace tolvane::native {
 
 namespace {
 
-constexpr std::string_view kLogTarget = "brindle_launcher_native::backend";
+constexpr std::string_view kLogTarget = log_targets::kBackend;
 constexpr std::chrono::seconds kPartialAgeLimit{2'592'000};  // 30 days
 constexpr std::chrono::seconds kOtherAgeLimit{604'800};      // 7 days
 

@@ -10,10 +10,11 @@
 
 #include "native/app_helpers/path_text.h"
 #include "base/result.h"
+#include "native/log_targets.h"
 
 namespace tolvane::native {
 
-inline constexpr std::string_view kHttpLogTarget = "brindle_launcher_native::http";
+inline constexpr std::string_view kHttpLogTarget = log_targets::kHttp;
 
 // The system's words for an errno value.
 std::string errno_text(int error);

@@ -7,22 +7,24 @@
 #include "base/utf8.h"
 #include "platform/log.h"
 #include "platform/registry.h"
+#include "platform/environment.h"
+#include "native/log_targets.h"
 
 namespace tolvane::native {
 namespace {
 
-constexpr std::string_view kLogTarget = "brindle_launcher_native::proxy";
+constexpr std::string_view kLogTarget = log_targets::kProxy;
 constexpr std::string_view kInternetSettings = "Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings";
 constexpr std::string_view kWindowsSettings = "Windows proxy settings";
 
-std::optional<std::string> unicode_variable(const EnvironmentLookup& environment, const char* name) {
+std::optional<std::string> unicode_variable(const platform::EnvironmentLookup& environment, const char* name) {
   std::optional<std::string> value = environment(name);
   if (!value || !is_valid_utf8(*value)) return std::nullopt;
   return value;
 }
 
 // NO_PROXY, else no_proxy, as the client's entries.
-std::vector<std::string> environment_bypass(const EnvironmentLookup& environment) {
+std::vector<std::string> environment_bypass(const platform::EnvironmentLookup& environment) {
   std::optional<std::string> list = unicode_variable(environment, "NO_PROXY");
   if (!list) list = unicode_variable(environment, "no_proxy");
   std::vector<std::string> entries;
@@ -37,7 +39,7 @@ std::vector<std::string> environment_bypass(const EnvironmentLookup& environment
   return entries;
 }
 
-std::optional<Proxy> proxy_from_environment(const EnvironmentLookup& environment) {
+std::optional<Proxy> proxy_from_environment(const platform::EnvironmentLookup& environment) {
   static constexpr std::array<const char*, 6> kVariables{"ALL_PROXY",  "all_proxy",  "HTTPS_PROXY",
                                                          "https_proxy", "HTTP_PROXY", "http_proxy"};
   for (const char* name : kVariables) {

@@ -14,6 +14,7 @@
 #include "model/sha256sums.h"
 #include "model/version.h"
 #include "platform/log.h"
+#include "native/log_targets.h"
 
 namespace tolvane::native {
 
@@ -21,7 +22,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::string_view kLogTarget = "brindle_launcher_native::install";
+constexpr std::string_view kLogTarget = log_targets::kInstall;
 constexpr std::string_view kOstrelId = "ostrel";
 constexpr std::string_view kChecksumsAsset = "SHA256SUMS.txt";
 

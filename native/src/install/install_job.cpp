@@ -6,12 +6,13 @@
 #include "native/backend/progress_report.h"
 #include "model/version.h"
 #include "platform/log.h"
+#include "native/log_targets.h"
 
 namespace tolvane::native {
 
 namespace {
 
-constexpr std::string_view kBackendTarget = "brindle_launcher_native::backend";
+constexpr std::string_view kBackendTarget = log_targets::kBackend;
 
 struct Outcome {
   bool error = false;

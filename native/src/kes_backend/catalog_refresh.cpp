@@ -6,12 +6,13 @@
 #include "native/backend/backend.h"
 #include "model/version.h"
 #include "platform/log.h"
+#include "native/log_targets.h"
 
 namespace tolvane::native {
 
 namespace {
 
-constexpr std::string_view kLogTarget = "brindle_launcher_native::backend";
+constexpr std::string_view kLogTarget = log_targets::kBackend;
 
 std::int64_t now_seconds() { return static_cast<std::int64_t>(unix_now()); }
 

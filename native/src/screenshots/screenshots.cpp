@@ -7,11 +7,12 @@
 #include "model/profile_lookup.h"
 #include "native/store/store.h"
 #include "platform/log.h"
+#include "native/log_targets.h"
 
 namespace tolvane::native {
 namespace {
 
-constexpr std::string_view kLogTarget = "brindle_launcher_native::screenshots";
+constexpr std::string_view kLogTarget = log_targets::kScreenshots;
 
 bool is_jpeg(std::string_view bytes) { return bytes.size() >= 3 && bytes.substr(0, 3) == "\xFF\xD8\xFF"; }
 

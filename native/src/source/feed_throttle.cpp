@@ -11,11 +11,12 @@
 #include "model/json.h"
 #include "native/store/store.h"
 #include "platform/log.h"
+#include "native/log_targets.h"
 
 namespace tolvane::native {
 namespace {
 
-constexpr std::string_view kLogTarget = "brindle_launcher_native::feed_throttle";
+constexpr std::string_view kLogTarget = log_targets::kFeedThrottle;
 constexpr std::int64_t kWindow = 60;
 constexpr std::int64_t kLongestStoredWait = 43'200;
 constexpr std::int64_t kLongestServerDelay = 86'400;

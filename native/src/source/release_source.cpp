@@ -9,11 +9,12 @@
 #include "model/sha256sums.h"
 #include "native/store/store.h"
 #include "platform/log.h"
+#include "native/log_targets.h"
 
 namespace tolvane::native {
 namespace {
 
-constexpr std::string_view kLogTarget = "brindle_launcher_native::source";
+constexpr std::string_view kLogTarget = log_targets::kSource;
 constexpr std::int64_t kDefaultLimitWait = 900;
 constexpr std::string_view kNothingSaved = "GitHub said nothing changed, but there's no saved answer";
 constexpr std::string_view kLimitReached = "GitHub's request limit was reached";

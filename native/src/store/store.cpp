@@ -18,6 +18,7 @@
 #include "platform/log.h"
 #include "platform/private_folder.h"
 #include "platform/utf16.h"
+#include "native/log_targets.h"
 
 namespace tolvane::native {
 
@@ -25,7 +26,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::string_view kLogTarget = "brindle_launcher_native::store";
+constexpr std::string_view kLogTarget = log_targets::kStore;
 // How many kept copies of unusable manifests may pile up beside it.
 constexpr int kMaxKeptCopies = 100;
 
