@@ -1,7 +1,10 @@
 #pragma once
-// Result<T>: a value or a short English error text. The error side is what reaches logs and users.
+// Result<T, E>: a value, or the error that ended the operation. The default error is a short
+// English text, the one that reaches logs and users; a library with its own error vocabulary names
+// it as E (the feed library's FeedError). Result<void, E> is success or that error.
 
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <variant>
 
@@ -13,11 +16,25 @@ struct Error {
 
 inline Error make_error(std::string message) { return Error{std::move(message)}; }
 
-template <typename T>
+namespace detail {
+
+// What error() hands out: the text of an Error, else the error itself.
+template <typename E>
+const auto& error_view(const E& error) {
+  if constexpr (std::is_same_v<E, Error>) {
+    return error.message;
+  } else {
+    return error;
+  }
+}
+
+}  // namespace detail
+
+template <typename T, typename E = Error>
 class [[nodiscard]] Result {
  public:
   Result(T value) : state_(std::in_place_index<0>, std::move(value)) {}  // NOLINT: implicit by design
-  Result(Error error) : state_(std::in_place_index<1>, std::move(error)) {}  // NOLINT
+  Result(E error) : state_(std::in_place_index<1>, std::move(error)) {}  // NOLINT
 
   bool ok() const { return state_.index() == 0; }
   explicit operator bool() const { return ok(); }
@@ -30,23 +47,24 @@ class [[nodiscard]] Result {
   T* operator->() { return &value(); }
   const T* operator->() const { return &value(); }
 
-  const std::string& error() const { return std::get<1>(state_).message; }
+  // The error text for Error, the error itself for any other E; only when !ok().
+  const auto& error() const { return detail::error_view(std::get<1>(state_)); }
 
  private:
-  std::variant<T, Error> state_;
+  std::variant<T, E> state_;
 };
 
-template <>
-class [[nodiscard]] Result<void> {
+template <typename E>
+class [[nodiscard]] Result<void, E> {
  public:
   Result() = default;
-  Result(Error error) : error_(std::move(error.message)), failed_(true) {}  // NOLINT
+  Result(E error) : error_(std::move(error)), failed_(true) {}  // NOLINT
   bool ok() const { return !failed_; }
   explicit operator bool() const { return ok(); }
-  const std::string& error() const { return error_; }
+  const auto& error() const { return detail::error_view(error_); }
 
  private:
-  std::string error_;
+  E error_{};
   bool failed_ = false;
 };
 
