@@ -71,3 +71,16 @@ endif()
 add_library(nlohmann_json_headers INTERFACE IMPORTED GLOBAL)
 set_target_properties(nlohmann_json_headers PROPERTIES INTERFACE_INCLUDE_DIRECTORIES ${TOLVANE_WIN_HEADERS})
 add_library(nlohmann_json::nlohmann_json ALIAS nlohmann_json_headers)
+
+# The stb PNG decoder and encoder from Debian's headers, the same way; their implementation is
+# compiled where it is used.
+set(TOLVANE_WIN_STB_HEADERS ${CMAKE_BINARY_DIR}/win-headers-stb)
+file(MAKE_DIRECTORY ${TOLVANE_WIN_STB_HEADERS})
+foreach(header stb_image.h stb_image_write.h)
+  if(NOT EXISTS ${TOLVANE_WIN_STB_HEADERS}/${header})
+    file(CREATE_LINK /usr/include/stb/${header} ${TOLVANE_WIN_STB_HEADERS}/${header} SYMBOLIC)
+  endif()
+endforeach()
+add_library(dep_stb INTERFACE IMPORTED GLOBAL)
+set_target_properties(dep_stb PROPERTIES INTERFACE_INCLUDE_DIRECTORIES ${TOLVANE_WIN_STB_HEADERS})
+add_library(dep::stb ALIAS dep_stb)

@@ -13,6 +13,13 @@ if(NOT WIN32)
   # Linux font discovery: which installed files hold a family.
   pkg_check_modules(DEP_FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
   add_library(dep::fontconfig ALIAS PkgConfig::DEP_FONTCONFIG)
+  # The desktop's session bus (tray, notifications, file manager, settings portal) through sd-bus.
+  pkg_check_modules(DEP_SYSTEMD REQUIRED IMPORTED_TARGET libsystemd)
+  add_library(dep::systemd ALIAS PkgConfig::DEP_SYSTEMD)
+  # The PNG decoder and encoder, header-only: their implementation is compiled where it is used.
+  add_library(dep_stb INTERFACE)
+  target_include_directories(dep_stb SYSTEM INTERFACE /usr/include/stb)
+  add_library(dep::stb ALIAS dep_stb)
 
   add_library(dep::curl ALIAS PkgConfig::DEP_CURL)
   add_library(dep::openssl ALIAS PkgConfig::DEP_SSL)

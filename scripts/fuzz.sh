@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang and libFuzzer in build/fuzz (apart from the gcc builds), then
-# runs each for a fixed short time from its seed corpus (native/fuzz/corpus and
-# kes-launcher-feed/fuzz/corpus). A crash, a sanitizer report, a time-out or a memory blow-up fails
-# the run; the input is kept in build/fuzz/findings.
+# runs each for a fixed short time from its seed corpus (native/fuzz/corpus,
+# kes-launcher-feed/fuzz/corpus and ui/fuzz/corpus). A crash, a sanitizer report, a time-out or a
+# memory blow-up fails the run; the input is kept in build/fuzz/findings.
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 seconds=${TOLVANE_FUZZ_SECONDS:-15}  # per target
@@ -34,3 +34,4 @@ run_target release_info "$fuzz_src" json.dict
 run_target github "$fuzz_src" json.dict
 run_target channel "$root/kes-launcher-feed/fuzz" channel.dict
 run_target repository "$root/kes-launcher-feed/fuzz" repository.dict
+run_target settings "$root/ui/fuzz" notation.dict

@@ -20,6 +20,8 @@ packages=(
   fonts-noto-cjk fonts-noto-core
   # a real window under a virtual display
   xvfb xauth
+  # a private session bus for the tests of the tray, notifications and other desktop services
+  dbus-daemon
   # the Windows cross build (dependencies from Debian's source packages) and its test runner
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-tools dpkg-dev wine64
   # what Wine loads at run time (libwine only recommends them): GnuTLS behind its Schannel, the

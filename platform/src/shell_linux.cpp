@@ -1,11 +1,10 @@
 #include "platform/shell.h"
 
-#include <systemd/sd-bus.h>
-
 #include <cstdint>
 #include <string>
 
 #include "platform/process.h"
+#include "session_bus_linux.h"
 
 namespace tolvane::platform {
 
@@ -35,18 +34,15 @@ std::string file_uri(const std::filesystem::path& file) {
 
 // Asks the session's file manager to show the file; false when none answers.
 bool show_items(const std::filesystem::path& file) {
-  sd_bus* bus = nullptr;
-  if (sd_bus_open_user(&bus) < 0) return false;
-  sd_bus_set_method_call_timeout(bus, kShowItemsTimeoutMicroseconds);
-  sd_bus_error error = SD_BUS_ERROR_NULL;
+  Result<SessionBus> bus = open_session_bus(kShowItemsTimeoutMicroseconds);
+  if (!bus) return false;
+  BusError error;
   sd_bus_message* reply = nullptr;
   const std::string uri = file_uri(file);
-  const int rc = sd_bus_call_method(bus, "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
-                                    "org.freedesktop.FileManager1", "ShowItems", &error, &reply, "ass", 1,
+  const int rc = sd_bus_call_method(bus->get(), "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
+                                    "org.freedesktop.FileManager1", "ShowItems", &error.error, &reply, "ass", 1,
                                     uri.c_str(), "");
   sd_bus_message_unref(reply);
-  sd_bus_error_free(&error);
-  sd_bus_flush_close_unref(bus);
   return rc >= 0;
 }
 

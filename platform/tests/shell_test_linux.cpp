@@ -1,19 +1,16 @@
 #include "platform/shell.h"
 
 #include <gtest/gtest.h>
-#include <systemd/sd-bus.h>
 
-#include <atomic>
 #include <chrono>
-#include <csignal>
 #include <fstream>
 #include <mutex>
 #include <sstream>
 #include <thread>
 #include <vector>
 
-#include "platform/process.h"
 #include "test_helpers.h"
+#include "testsupport/private_bus_linux.h"
 
 namespace tolvane::platform {
 namespace {
@@ -64,47 +61,21 @@ TEST(Shell, RevealOpensTheFolderWhenNoFileManagerAnswers) {
   EXPECT_EQ(opener.wait_for_lines(), file.parent_path().string() + "\n");
 }
 
-// A private session bus with a file manager that records the items it was asked to show.
+// A file manager on a private session bus that records the items it was asked to show.
 class FakeFileManager {
  public:
-  FakeFileManager() {
-    Command daemon;
-    daemon.program = "dbus-daemon";
-    daemon.args = {"--session", "--fork", "--print-address=1", "--print-pid=1"};
-    Result<ProcessOutcome> started = run_process(daemon, 10000ms);
-    if (!started || !started->status.success()) return;
-    std::istringstream lines(started->output);
-    std::getline(lines, address_);
-    lines >> pid_;
-    if (sd_bus_new(&bus_) < 0) return;
-    sd_bus_set_address(bus_, address_.c_str());
-    sd_bus_set_bus_client(bus_, 1);
-    if (sd_bus_start(bus_) < 0) return;
+  FakeFileManager() : peer_(bus_.address()) {
     static const sd_bus_vtable vtable[] = {
         SD_BUS_VTABLE_START(0),
         SD_BUS_METHOD("ShowItems", "ass", "", &FakeFileManager::show_items, SD_BUS_VTABLE_UNPRIVILEGED),
         SD_BUS_VTABLE_END,
     };
-    sd_bus_add_object_vtable(bus_, nullptr, "/org/freedesktop/FileManager1", "org.freedesktop.FileManager1", vtable,
-                             this);
-    if (sd_bus_request_name(bus_, "org.freedesktop.FileManager1", 0) < 0) return;
-    ready_ = true;
-    loop_ = std::thread([this] {
-      while (!stop_) {
-        while (sd_bus_process(bus_, nullptr) > 0) {
-        }
-        sd_bus_wait(bus_, 20'000);
-      }
-    });
-  }
-  ~FakeFileManager() {
-    stop_ = true;
-    if (loop_.joinable()) loop_.join();
-    if (bus_ != nullptr) sd_bus_flush_close_unref(bus_);
-    if (pid_ > 0) kill(pid_, SIGTERM);
+    ready_ = bus_.ready() &&
+             peer_.add_object("/org/freedesktop/FileManager1", "org.freedesktop.FileManager1", vtable, this) &&
+             peer_.claim("org.freedesktop.FileManager1");
+    peer_.serve();
   }
   bool ready() const { return ready_; }
-  const std::string& address() const { return address_; }
   std::vector<std::string> shown() {
     std::lock_guard lock(mutex_);
     return shown_;
@@ -126,21 +97,17 @@ class FakeFileManager {
     return sd_bus_reply_method_return(message, "");
   }
 
-  std::string address_;
-  pid_t pid_ = 0;
-  sd_bus* bus_ = nullptr;
+  testsupport::PrivateSessionBus bus_;  // points DBUS_SESSION_BUS_ADDRESS at itself
   bool ready_ = false;
-  std::atomic<bool> stop_{false};
-  std::thread loop_;
   std::mutex mutex_;
   std::vector<std::string> shown_;
+  testsupport::BusPeer peer_;  // last: it stops serving before the members above go
 };
 
 TEST(Shell, RevealAsksTheFileManagerToShowTheFile) {
   FakeFileManager manager;
   if (!manager.ready()) GTEST_SKIP() << "no private session bus could be started";
   StandInOpener opener;
-  test::ScopedEnv bus("DBUS_SESSION_BUS_ADDRESS", manager.address());
   const fs::path file = opener.folder() / "a b%c\xC3\xA9.msi";
   std::ofstream(file) << "x";
   ASSERT_TRUE(reveal_in_file_manager(file));

@@ -89,4 +89,10 @@ void serialize_profile(native::JsonWriter& writer, const Profile& profile);
 // The compact JSON text; fails only when a text is not valid UTF-8.
 Result<std::string> profile_json(const Profile& profile);
 
+// Reads the JSON text of a profile: one object (or the array of its 19 values in field order) with
+// nothing but white space around it, members in any order, unknown members skipped. A missing or
+// null required member, a repeated member, an unknown enumeration word or an integer outside its
+// width fails.
+Result<Profile> deserialize_profile(std::string_view text);
+
 }  // namespace tolvane::feed

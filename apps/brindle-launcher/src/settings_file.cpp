@@ -1,0 +1,112 @@
+#include "settings_file.h"
+
+#include <cerrno>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+#include <utility>
+
+#include "native/app_helpers/path_text.h"
+#include "base/utf8.h"
+#include "base/trim.h"
+#include "base/ascii.h"
+#include "platform/known_folders.h"
+#include "platform/log.h"
+#include "ui/settings/settings_text.h"
+
+namespace tolvane::launcher {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::string_view kApplicationId = "com.kesmark.tolvane";
+constexpr std::string_view kFileName = "storage.txt";
+
+std::string located(const fs::path& path, std::string_view reason) {
+  std::string text = native::path_text(path);
+  text += ": ";
+  text += reason;
+  return text;
+}
+
+StorageRead unreadable(const fs::path& path, std::string_view reason) {
+  return StorageRead{StorageRead::Outcome::Unreadable, {}, located(path, reason)};
+}
+
+Result<std::string> storage_text(const ui::TextMap& entries) {
+  return ui::write_text_map(entries, ui::PrettyLayout{"\r\n", "    ", " "});
+}
+
+std::string errno_text(int error) { return std::error_code(error, std::generic_category()).message(); }
+
+}  // namespace
+
+fs::path settings_path_under(const fs::path& roaming_folder) {
+  return roaming_folder / native::utf8_path(kApplicationId) / "data" / native::utf8_path(kFileName);
+}
+
+std::optional<fs::path> settings_path() {
+  Result<fs::path> roaming = platform::roaming_app_data_folder();
+  if (!roaming) return std::nullopt;
+  return settings_path_under(*roaming);
+}
+
+StorageRead read_storage_file(const fs::path& path) {
+  std::error_code ec;
+  const fs::file_status status = fs::status(path, ec);
+  if (status.type() == fs::file_type::not_found) return StorageRead{};
+  if (ec) return unreadable(path, ec.message());
+  if (status.type() != fs::file_type::regular) return unreadable(path, "not a file");
+
+  errno = 0;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return unreadable(path, errno_text(errno != 0 ? errno : EIO));
+  std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  if (in.bad()) return unreadable(path, errno_text(errno != 0 ? errno : EIO));
+  if (!is_valid_utf8(bytes)) return unreadable(path, "not UTF-8 text");
+
+  Result<ui::TextMap> entries = ui::read_text_map(bytes);
+  if (!entries) return StorageRead{StorageRead::Outcome::Malformed, {}, located(path, entries.error())};
+  return StorageRead{StorageRead::Outcome::Read, std::move(entries).value(), {}};
+}
+
+Result<void> write_storage_file(const fs::path& path, const ui::TextMap& entries, const native::ReplaceFile& replace) {
+  const Result<std::string> text = storage_text(entries);
+  if (!text) return make_error(text.error());
+  return native::write_atomic(path, *text, replace);
+}
+
+Result<void> write_storage_file(const fs::path& path, const ui::TextMap& entries) {
+  const Result<std::string> text = storage_text(entries);
+  if (!text) return make_error(text.error());
+  return native::write_atomic(path, *text);
+}
+
+void store_settings(ui::TextMap& storage, const ui::Settings& settings) {
+  Result<std::string> text = ui::serialize_settings(settings);
+  if (!text) {
+    platform::log(platform::LogLevel::Error, kSettingsFileLogTarget, "couldn't encode the settings: " + text.error());
+    return;
+  }
+  storage.insert_or_assign(std::string(kSettingsKey), std::move(text).value());
+}
+
+Result<void> write_settings_file(const fs::path& path, const ui::Settings& settings) {
+  StorageRead stored = read_storage_file(path);
+  switch (stored.outcome) {
+    case StorageRead::Outcome::Read:
+    case StorageRead::Outcome::Missing:
+      break;
+    case StorageRead::Outcome::Unreadable:
+      return make_error(std::move(stored.error));
+    case StorageRead::Outcome::Malformed:
+      platform::log(platform::LogLevel::Warn, kSettingsFileLogTarget, stored.error);
+      stored.entries.clear();
+      break;
+  }
+  store_settings(stored.entries, settings);
+  return write_storage_file(path, stored.entries);
+}
+
+}  // namespace tolvane::launcher

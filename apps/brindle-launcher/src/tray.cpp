@@ -1,0 +1,54 @@
+#include "tray.h"
+
+#include "log_targets.h"
+#include "model/brand_profile.h"
+#include "platform/log.h"
+#include "png_image.h"
+#include "ui/i18n/catalog.h"
+
+namespace tolvane::launcher {
+
+namespace embedded {
+extern const std::string_view tray_icon_png;
+}  // namespace embedded
+
+namespace {
+
+constexpr const char* kAppId = "com.kesmark.tolvane";
+constexpr const char* kTooltip = "Tolvane";
+
+}  // namespace
+
+Result<platform::TrayImage> tray_icon_image() {
+  Result<RgbaImage> decoded = decode_png(embedded::tray_icon_png);
+  if (!decoded) return make_error(decoded.error());
+  return platform::TrayImage{decoded->width, decoded->height, std::move(decoded->rgba)};
+}
+
+void build_tray(TrayHost& tray, PlatformHooks& hooks, const TraySlot& slot, const TrayIconFactory& factory,
+                QuitWatchdog watchdog) {
+  tray.tray_built = true;
+  tray.quit_slot = slot;
+  const auto fail = [&](const std::string& error) {
+    platform::log(platform::LogLevel::Warn, kLogTarget, "no tray icon: " + error);
+    hooks.has_tray = tray.parts.has_value();
+  };
+
+  // One reading of the profile for every text and address.
+  const native::BrandProfile& profile = native::active_profile();
+  TrayMenu menu = tray_menu(profile, ui::current_language());
+  Result<platform::TrayImage> image = tray_icon_image();
+  if (!image) return fail(image.error());
+
+  TrayMessageReceiver messages;
+  platform::TrayIconSpec spec{kAppId, profile.launcher.name, kTooltip, std::move(*image), std::move(menu.items)};
+  platform::TrayIconHandlers handlers{TrayClickHandler(messages.sender(), slot),
+                                      TrayMenuHandler(messages.sender(), std::move(menu.links), slot, std::move(watchdog))};
+  Result<std::unique_ptr<platform::TrayIcon>> icon = factory(std::move(spec), std::move(handlers));
+  if (!icon) return fail(icon.error());
+
+  tray.parts = TrayParts{std::move(messages), std::move(*icon), std::move(menu.texts), {}, {}};
+  hooks.has_tray = true;
+}
+
+}  // namespace tolvane::launcher

@@ -1,0 +1,29 @@
+#pragma once
+// A base profile that gives the tray its two optional link items, in force for one test.
+
+#include <gtest/gtest.h>
+
+#include "model/brand_profile.h"
+
+namespace tolvane::launcher::test {
+
+inline constexpr const char* kSourceUrl = "https://source.example/kesmark/tolvane";
+inline constexpr const char* kCommunityUrl = "https://community.example/kesmark";
+
+class LinkedProfile {
+ public:
+  LinkedProfile() : profile_(native::builtin_profile()) {
+    native::reset_profile_state_for_tests();
+    profile_.github_url = kSourceUrl;
+    profile_.community_url = kCommunityUrl;
+    EXPECT_TRUE(native::set_base_profile(profile_));
+  }
+  ~LinkedProfile() { native::reset_profile_state_for_tests(); }
+  LinkedProfile(const LinkedProfile&) = delete;
+  LinkedProfile& operator=(const LinkedProfile&) = delete;
+
+ private:
+  native::BrandProfile profile_;  // the cell keeps a reference to it
+};
+
+}  // namespace tolvane::launcher::test

@@ -1,0 +1,223 @@
+#include "settings_file.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "native/app_helpers/path_text.h"
+#include "platform/known_folders.h"
+#include "settings_file_saver.h"
+#include "testsupport/log_capture.h"
+#include "testsupport/temp_dir.h"
+#include "ui/settings/settings_text.h"
+
+namespace tolvane::launcher {
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::LogCapture;
+using testsupport::TempDir;
+
+std::string file_bytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void put_file(const fs::path& path, std::string_view bytes) {
+  fs::create_directories(path.parent_path());
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+ui::TextMap entries_of(const fs::path& path) {
+  StorageRead read = read_storage_file(path);
+  EXPECT_EQ(read.outcome, StorageRead::Outcome::Read) << read.error;
+  return read.entries;
+}
+
+ui::Settings changed_settings() {
+  ui::Settings settings = ui::default_settings();
+  settings.view = ui::ViewMode::Table;
+  settings.language = "ar";
+  settings.hidden = {"cad"};
+  return settings;
+}
+
+std::string settings_text(const ui::Settings& settings) { return *ui::serialize_settings(settings); }
+
+struct SettingsFile : testing::Test {
+  TempDir dir;
+  fs::path path = settings_path_under(dir.path());
+  LogCapture log;
+};
+
+TEST(SettingsPath, RoamingFolderThenApplicationIdThenData) {
+  const fs::path path = settings_path_under(fs::path("roaming"));
+  EXPECT_EQ(path, fs::path("roaming") / "com.kesmark.tolvane" / "data" / "storage.txt");
+  Result<fs::path> roaming = platform::roaming_app_data_folder();
+  ASSERT_TRUE(roaming.ok()) << roaming.error();
+  EXPECT_EQ(settings_path(), settings_path_under(*roaming));
+}
+
+TEST_F(SettingsFile, WrittenFileHasTheCrlfLayoutAndReadsBackUnchanged) {
+  const ui::TextMap entries = {{"settings", settings_text(changed_settings())},
+                               {"window", "(x:1)\n\"quoted\"\\"},
+                               {"gui-memory", ""}};
+  ASSERT_TRUE(write_storage_file(path, entries).ok());
+  EXPECT_EQ(entries_of(path), entries);
+
+  ASSERT_TRUE(write_storage_file(path, {{"only", "a\"b"}}).ok());
+  EXPECT_EQ(file_bytes(path), "{\r\n    \"only\": \"a\\\"b\",\r\n}");
+}
+
+TEST_F(SettingsFile, SaveKeepsTheOtherEntriesAndReplacesTheSettings) {
+  put_file(path,
+           "{\n  \"window\": \"(w:1120,h:760)\", // geometry\n  /* the GUI */ \"gui\": \"[Window]\\nPos=1,2\",\n"
+           "  \"settings\": \"(view:Grid)\"\n}\n");
+  ASSERT_TRUE(write_settings_file(path, changed_settings()).ok());
+  EXPECT_TRUE(log.lines().empty());
+
+  const ui::TextMap entries = entries_of(path);
+  EXPECT_EQ(entries, (ui::TextMap{{"window", "(w:1120,h:760)"},
+                                  {"gui", "[Window]\nPos=1,2"},
+                                  {"settings", settings_text(changed_settings())}}));
+  EXPECT_EQ(*ui::deserialize_settings(entries.at("settings")), changed_settings());
+  // CRLF everywhere, a comma after every entry, no line end after the closing brace.
+  const std::string bytes = file_bytes(path);
+  EXPECT_TRUE(bytes.starts_with("{\r\n    \"")) << bytes;
+  EXPECT_TRUE(bytes.ends_with("\",\r\n}")) << bytes;
+  EXPECT_EQ(bytes.find("\n\n"), std::string::npos);
+  int entry_lines = 0;
+  for (std::size_t at = bytes.find('\n', 3); at != std::string::npos; at = bytes.find('\n', at + 1), ++entry_lines) {
+    EXPECT_EQ(bytes.substr(at - 2, 2), ",\r") << "every entry ends with a comma";
+  }
+  EXPECT_EQ(entry_lines, 3);
+}
+
+TEST_F(SettingsFile, MissingFileAndFoldersAreCreated) {
+  ASSERT_FALSE(fs::exists(path.parent_path()));
+  ASSERT_TRUE(write_settings_file(path, ui::default_settings()).ok());
+  EXPECT_EQ(entries_of(path), (ui::TextMap{{"settings", settings_text(ui::default_settings())}}));
+  EXPECT_TRUE(log.lines().empty());
+}
+
+TEST_F(SettingsFile, MalformedFileIsReplacedWithAWarning) {
+  put_file(path, "{\"window\": \"kept?\", oops}");
+  ASSERT_TRUE(write_settings_file(path, changed_settings()).ok());
+  EXPECT_EQ(log.messages("tolvane::settings_file"),
+            std::vector<std::string>{native::path_text(path) + ": 1:21: Expected string"});
+  EXPECT_EQ(entries_of(path), (ui::TextMap{{"settings", settings_text(changed_settings())}}));
+}
+
+TEST_F(SettingsFile, UnreadableFileIsLeftAlone) {
+  // Not UTF-8: what else it holds is unknown, so rewriting it could destroy the entries.
+  const std::string latin1 = "{\"settings\": \"(language:\"caf\xE9\")\"}";
+  put_file(path, latin1);
+  Result<void> written = write_settings_file(path, changed_settings());
+  ASSERT_FALSE(written.ok());
+  EXPECT_EQ(written.error(), native::path_text(path) + ": not UTF-8 text");
+  EXPECT_EQ(file_bytes(path), latin1);
+
+  // A folder where the file should be.
+  const fs::path folder = dir / "folder.txt";
+  fs::create_directories(folder / "inside");
+  written = write_settings_file(folder, changed_settings());
+  ASSERT_FALSE(written.ok());
+  EXPECT_EQ(written.error(), native::path_text(folder) + ": not a file");
+  EXPECT_TRUE(fs::is_directory(folder / "inside"));
+}
+
+TEST_F(SettingsFile, CrashBeforeTheRenameLeavesTheOldFile) {
+  const ui::TextMap old_entries = {{"settings", settings_text(ui::default_settings())}, {"window", "old"}};
+  ASSERT_TRUE(write_storage_file(path, old_entries).ok());
+  const std::string old_bytes = file_bytes(path);
+
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        const native::ReplaceFile crash = [](const fs::path&, const fs::path&) -> std::error_code { std::_Exit(3); };
+        (void)write_storage_file(path, {{"settings", "new"}, {"window", std::string(100000, 'n')}}, crash);
+      },
+      testing::ExitedWithCode(3), "");
+  EXPECT_EQ(file_bytes(path), old_bytes);
+  EXPECT_EQ(entries_of(path), old_entries);
+}
+
+TEST_F(SettingsFile, FailedRenameKeepsTheOldFileAndTheNextSaveSucceeds) {
+  ASSERT_TRUE(write_settings_file(path, ui::default_settings()).ok());
+  const std::string old_bytes = file_bytes(path);
+  const native::ReplaceFile refuse = [](const fs::path&, const fs::path&) {
+    return std::make_error_code(std::errc::permission_denied);
+  };
+  EXPECT_FALSE(write_storage_file(path, {{"settings", "new"}}, refuse).ok());
+  EXPECT_EQ(file_bytes(path), old_bytes);
+
+  ASSERT_TRUE(write_settings_file(path, changed_settings()).ok());
+  EXPECT_EQ(entries_of(path), (ui::TextMap{{"settings", settings_text(changed_settings())}}));
+}
+
+TEST(StoreSettings, PutsTheCompactTextUnderItsKey) {
+  ui::TextMap storage = {{"settings", "old"}, {"other", "x"}};
+  store_settings(storage, changed_settings());
+  EXPECT_EQ(storage, (ui::TextMap{{"settings", settings_text(changed_settings())}, {"other", "x"}}));
+}
+
+struct FakeFile {
+  int writes = 0;
+  std::vector<Result<void>> outcomes;  // one per write, then success
+  ui::Settings last;
+
+  SettingsFileSaver::WriteFile writer() {
+    return [this](const fs::path&, const ui::Settings& settings) -> Result<void> {
+      last = settings;
+      const std::size_t index = static_cast<std::size_t>(writes++);
+      return index < outcomes.size() ? outcomes[index] : Result<void>{};
+    };
+  }
+};
+
+TEST(SettingsFileSaver, WritesOnlyChangesAndRetriesOnlyAfterTheNextChange) {
+  LogCapture log;
+  FakeFile file;
+  file.outcomes.push_back(make_error("data: Permission denied"));
+  SettingsFileSaver saver(fs::path("settings"), ui::default_settings(), file.writer());
+
+  saver.after_pass(ui::default_settings());
+  EXPECT_EQ(file.writes, 0);
+
+  ui::Settings current = changed_settings();
+  saver.after_pass(current);
+  saver.after_pass(current);  // the failure is not retried while nothing changes
+  EXPECT_EQ(file.writes, 1);
+  EXPECT_EQ(log.messages("tolvane"), std::vector<std::string>{"couldn't save the settings: data: Permission denied"});
+
+  current.kesmark.seen_apps.insert("photo");
+  saver.after_pass(current);
+  EXPECT_EQ(file.writes, 2);
+  EXPECT_EQ(file.last, current);
+  EXPECT_EQ(log.messages("tolvane").size(), 1u);
+}
+
+TEST(SettingsFileSaver, WithoutAPathNothingIsWritten) {
+  FakeFile file;
+  SettingsFileSaver saver(std::nullopt, ui::default_settings(), file.writer());
+  saver.after_pass(changed_settings());
+  EXPECT_EQ(file.writes, 0);
+}
+
+TEST_F(SettingsFile, UnchangedSettingsLeaveTheFileUntouched) {
+  ASSERT_TRUE(write_settings_file(path, changed_settings()).ok());
+  const fs::file_time_type written_at = fs::last_write_time(path);
+  SettingsFileSaver saver(path, changed_settings());
+  saver.after_pass(changed_settings());
+  EXPECT_EQ(fs::last_write_time(path), written_at);
+  saver.after_pass(ui::default_settings());
+  EXPECT_EQ(entries_of(path).at("settings"), settings_text(ui::default_settings()));
+}
+
+}  // namespace
+}  // namespace tolvane::launcher

@@ -1,0 +1,22 @@
+#include "session_bus_linux.h"
+
+#include <cstring>
+
+namespace tolvane::platform {
+
+Result<SessionBus> open_session_bus(std::uint64_t call_timeout_us) {
+  sd_bus* bus = nullptr;
+  const int rc = sd_bus_open_user(&bus);
+  if (rc < 0) return make_error("no session bus (" + std::string(std::strerror(-rc)) + ")");
+  SessionBus owned(bus);
+  sd_bus_set_method_call_timeout(bus, call_timeout_us);
+  return owned;
+}
+
+std::string bus_error_text(const sd_bus_error& error, int rc) {
+  if (error.message != nullptr && *error.message != '\0') return error.message;
+  if (error.name != nullptr && *error.name != '\0') return error.name;
+  return std::strerror(rc < 0 ? -rc : rc);
+}
+
+}  // namespace tolvane::platform

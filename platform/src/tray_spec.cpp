@@ -1,0 +1,21 @@
+#include "tray_spec.h"
+
+#include <cstdint>
+#include <set>
+
+namespace tolvane::platform {
+
+std::string tray_spec_problem(const TrayIconSpec& spec) {
+  const TrayImage& image = spec.image;
+  if (image.width == 0 || image.height == 0) return "the icon image is empty";
+  if (image.rgba.size() != std::uint64_t{image.width} * image.height * 4) return "the icon image's pixels do not match its size";
+  std::set<std::string_view> ids;
+  for (const TrayMenuItem& item : spec.menu) {
+    if (item.separator) continue;
+    if (item.id.empty()) return "a menu item has no id";
+    if (!ids.insert(item.id).second) return "two menu items share the id \"" + item.id + "\"";
+  }
+  return {};
+}
+
+}  // namespace tolvane::platform

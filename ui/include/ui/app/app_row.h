@@ -1,0 +1,70 @@
+#pragma once
+// One app of the library as every view sees it: what the backend reported about its release, its
+// installation, its running job and its downloads, next to the profile entry it belongs to.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "native/backend/backend_events.h"
+#include "model/brand_profile.h"
+#include "native/download/download.h"
+#include "model/installed_app.h"
+
+namespace tolvane::ui {
+
+// The installer's partial file kept in the downloads folder.
+struct PartialDownloadState {
+  bool present = false;
+  std::uint64_t bytes = 0;  // already on disk
+  std::uint64_t total = 0;  // expected size; 0 when not given
+
+  friend bool operator==(const PartialDownloadState&, const PartialDownloadState&) = default;
+};
+
+// What the signed download channel said about this computer's build of the app.
+struct ChannelBuildState {
+  std::vector<std::pair<std::string, std::string>> notices;  // English, Arabic
+  std::uint8_t blocked = 0;                                  // non-zero: no build may be installed
+
+  friend bool operator==(const ChannelBuildState&, const ChannelBuildState&) = default;
+};
+
+// The value of `check_status` until the first release check arrives.
+inline constexpr std::uint8_t kCheckStatusUnknown = 2;
+
+struct AppRow {
+  PartialDownloadState partial_download;
+  std::optional<native::CheckOutcome> check;        // none until the app was checked
+  std::optional<native::DownloadProgress> progress;  // none while no job runs
+  std::optional<native::InstalledApp> installed;     // none when not installed
+  std::optional<ChannelBuildState> channel_builds;   // none until the channel reported
+  // The app's entry in the active profile. Profiles are never freed, so it stays valid.
+  const native::ProfileApp* app = nullptr;
+  bool install_state_known = false;  // an installed-app scan has reported the app
+  bool installer_kept = false;       // the complete installer lies in the downloads folder
+  std::uint8_t check_status = kCheckStatusUnknown;  // 1 when the last check came from the release source
+
+  const std::string& id() const { return app->id; }
+};
+
+// A row of an app nothing has been reported for yet.
+AppRow new_app_row(const native::ProfileApp& app);
+
+// The first row of `apps` whose app id is byte-equal to `id`; null when none.
+AppRow* find_app_row(std::vector<AppRow>& apps, std::string_view id);
+const AppRow* find_app_row(const std::vector<AppRow>& apps, std::string_view id);
+
+// The latest release when the last check found one; null otherwise.
+const native::Release* known_release(const AppRow& row);
+
+// A release is known, it lists assets, and the channel blocks this computer's build.
+bool build_blocked(const AppRow& row);
+
+// The installed version, when the app is installed and its version could be read.
+const native::SemVer* installed_version(const AppRow& row);
+
+}  // namespace tolvane::ui

@@ -1,0 +1,42 @@
+#include "ui/app/app_row.h"
+
+#include <algorithm>
+
+namespace tolvane::ui {
+
+AppRow new_app_row(const native::ProfileApp& app) {
+  AppRow row;
+  row.app = &app;
+  return row;
+}
+
+namespace {
+
+template <typename Rows>
+auto* first_row_with_id(Rows& apps, std::string_view id) {
+  const auto found = std::find_if(apps.begin(), apps.end(), [id](const AppRow& row) { return row.id() == id; });
+  return found == apps.end() ? nullptr : &*found;
+}
+
+}  // namespace
+
+AppRow* find_app_row(std::vector<AppRow>& apps, std::string_view id) { return first_row_with_id(apps, id); }
+
+const AppRow* find_app_row(const std::vector<AppRow>& apps, std::string_view id) { return first_row_with_id(apps, id); }
+
+const native::Release* known_release(const AppRow& row) {
+  if (!row.check) return nullptr;
+  const auto* found = std::get_if<native::CheckFound>(&*row.check);
+  return found ? &found->release : nullptr;
+}
+
+bool build_blocked(const AppRow& row) {
+  const native::Release* release = known_release(row);
+  return release && !release->assets.empty() && row.channel_builds && row.channel_builds->blocked != 0;
+}
+
+const native::SemVer* installed_version(const AppRow& row) {
+  return row.installed && row.installed->version ? &*row.installed->version : nullptr;
+}
+
+}  // namespace tolvane::ui

@@ -1,0 +1,60 @@
+#include "ui/app/launcher_app.h"
+
+#include <tuple>
+#include <utility>
+
+#include "feed/feed_address.h"
+#include "model/brand_profile.h"
+#include "ui/app/seen_key.h"
+#include "ui/i18n/language.h"
+
+namespace tolvane::ui {
+namespace {
+
+const LanguageCatalog& construction_language(const Settings& settings, const LauncherSetup& setup) {
+  if (const LanguageCatalog* chosen = language_by_code(settings.language)) return *chosen;
+  return setup.system_language ? setup.system_language() : system_language();
+}
+
+// Apps present at the first run under a catalog profile never count as new; only apps a later
+// catalog brings do.
+void mark_first_run_seen(KesSettings& settings) {
+  const native::BrandProfile& profile = native::active_profile();
+  if (!profile.catalog_override || settings.seen_initialized) return;
+  for (const native::ProfileApp& app : profile.apps) settings.seen_apps.insert(seen_key(app.id));
+  settings.seen_initialized = true;
+}
+
+}  // namespace
+
+std::vector<AppRow> profile_rows() {
+  std::vector<AppRow> rows;
+  for (const native::ProfileApp& app : native::active_profile().apps) rows.push_back(new_app_row(app));
+  return rows;
+}
+
+const std::string& launcher_id() { return native::active_profile().launcher.id; }
+
+LauncherApp new_launcher_app(std::unique_ptr<Backend> backend, Settings settings, const LauncherSetup& setup) {
+  LauncherApp app;
+  const LanguageCatalog& language = construction_language(settings, setup);
+  if (language.cjk_fonts != CjkFontNeed::None && setup.load_cjk_face && setup.load_cjk_face(language)) {
+    app.font_language = &language;
+  }
+  if (setup.install_fonts) setup.install_fonts(app.font_language);
+
+  const native::HostFacts facts = backend->reveal_label();
+  app.reveal_label = facts.label;
+  app.installs_supported = facts.installs_supported;
+  app.self_update_supported = facts.self_update_supported;
+  std::tie(app.platform_os, app.platform_arch) = backend->target_platform();
+  app.backend = std::move(backend);
+
+  app.apps = profile_rows();
+  app.unsigned_test_channel = feed::allow_unsigned_from_env(setup.environment);
+  app.settings = std::move(settings);
+  mark_first_run_seen(app.settings.kesmark);
+  return app;
+}
+
+}  // namespace tolvane::ui

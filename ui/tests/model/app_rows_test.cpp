@@ -1,0 +1,360 @@
+// App rows: display states, download availability, version and status texts, the Ostrel rule and
+// the wordmark.
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app_test_fixture.h"
+#include "model/profile_lookup.h"
+#include "ui/app/app_labels.h"
+#include "ui/app/app_state.h"
+#include "ui/app/ostrel_update.h"
+#include "ui/app/wordmark.h"
+#include "ui/details/release_version_text.h"
+
+namespace tolvane::ui {
+namespace {
+
+using testing::AppTest;
+using testing::installed_at;
+using testing::release_with;
+
+constexpr std::uint8_t kWindows = 0;
+constexpr std::uint8_t kLinux = 2;
+constexpr std::uint8_t kUnsupportedOs = 255;
+constexpr std::uint8_t kX64 = 0;
+
+enum class Check { None, NotAvailable, ComingSoon, Found };
+
+// A row as the backend's reports would leave it, written as a chain: Spec().found("1.2.0").
+struct RowSpec {
+  bool scanned = true;
+  std::optional<std::string> installed;  // a version text; "?" for an unreadable version
+  Check check = Check::None;
+  std::string latest = "1.0.0";
+  std::vector<std::string> assets = {"photo-1.0.0-windows-x64.msi"};
+  std::optional<bool> channel_blocked;
+
+  RowSpec unscanned() const { return with([](RowSpec& s) { s.scanned = false; }); }
+  RowSpec at(std::optional<std::string> version) const { return with([&](RowSpec& s) { s.installed = version; }); }
+  RowSpec checked(Check kind) const { return with([&](RowSpec& s) { s.check = kind; }); }
+  RowSpec found(std::string version = "1.0.0") const {
+    return with([&](RowSpec& s) { s.check = Check::Found, s.latest = version; });
+  }
+  RowSpec files(std::vector<std::string> names) const { return with([&](RowSpec& s) { s.assets = names; }); }
+  RowSpec blocked(bool value) const { return with([&](RowSpec& s) { s.channel_blocked = value; }); }
+
+ private:
+  template <typename F>
+  RowSpec with(F change) const {
+    RowSpec copy = *this;
+    change(copy);
+    return copy;
+  }
+};
+
+AppRow build_row(const native::ProfileApp& app, const RowSpec& spec) {
+  AppRow row = new_app_row(app);
+  row.install_state_known = spec.scanned;
+  if (spec.installed) row.installed = installed_at(*spec.installed == "?" ? "not a version" : *spec.installed);
+  switch (spec.check) {
+    case Check::None: break;
+    case Check::NotAvailable: row.check = native::CheckNotAvailable{"offline"}; break;
+    case Check::ComingSoon: row.check = native::CheckComingSoon{}; break;
+    case Check::Found: row.check = native::CheckFound{release_with(spec.latest, spec.assets)}; break;
+  }
+  if (spec.channel_blocked) row.channel_builds = ChannelBuildState{{}, static_cast<std::uint8_t>(*spec.channel_blocked)};
+  return row;
+}
+
+class AppRows : public AppTest {
+ protected:
+  // The profile row of `id` in the active profile (catalog mode unless feed mode was chosen).
+  static const native::ProfileApp& profile_app(std::string_view id) {
+    const native::ProfileApp* app = native::find_profile_app(id);
+    EXPECT_NE(app, nullptr) << id;
+    return *app;
+  }
+};
+
+TEST_F(AppRows, StateTable) {
+  struct Case {
+    const char* name;
+    bool catalog;
+    RowSpec row;
+    AppState expected;
+    bool installs_supported = true;
+    std::uint8_t os = kWindows;
+  };
+  const std::vector<Case> cases = {
+      {"not scanned yet, whatever the release", true, RowSpec().unscanned().found(), AppState::Checking},
+      {"not scanned, installs unsupported", false, RowSpec().unscanned().found(), AppState::Available, false},
+      {"not checked", true, RowSpec(), AppState::Checking},
+      {"check failed", true, RowSpec().checked(Check::NotAvailable), AppState::NotAvailableHere},
+      {"coming soon", true, RowSpec().checked(Check::ComingSoon), AppState::ComingSoon},
+      {"download for this computer", false, RowSpec().found(), AppState::Available},
+      {"no matching asset, feed mode", false, RowSpec().found().files({"photo-1.0.0-linux-x64.AppImage"}),
+       AppState::NotAvailableHere},
+      {"no matching asset, catalog", true, RowSpec().found().files({"photo-1.0.0-linux-x64.AppImage"}),
+       AppState::ComingSoon},
+      {"no matching asset, catalog, build blocked", true,
+       RowSpec().found().files({"photo-1.0.0-linux-x64.AppImage"}).blocked(true),
+       AppState::NotAvailableHere},
+      {"channel build not blocked, no asset name matches", true,
+       RowSpec().found().files({"Photo-1.0.0-x64.msi"}).blocked(false), AppState::Available},
+      {"release without assets, catalog", true, RowSpec().found().files({}), AppState::ComingSoon},
+      {"release without assets, feed mode", false, RowSpec().found().files({}), AppState::NotAvailableHere},
+      {"unsupported system", false, RowSpec().found(), AppState::NotAvailableHere, true, kUnsupportedOs},
+      {"installed, same version", true, RowSpec().at("1.4.0").found("1.4.0"),
+       AppState::UpToDate},
+      {"installed, newer release candidate", true, RowSpec().at("1.4.0").found("1.5.0-rc.1"),
+       AppState::UpdateAvailable},
+      {"installed, pre-release of the same version", true,
+       RowSpec().at("2.0.0").found("2.0.0-beta.1"), AppState::UpToDate},
+      {"installed, older release", true, RowSpec().at("2.0.0").found("1.9.9"),
+       AppState::UpToDate},
+      {"installed, only the build differs", true, RowSpec().at("1.0.0+1").found("1.0.0+2"),
+       AppState::UpToDate},
+      {"installed, version unreadable", true, RowSpec().at("?").found("2.0.0"),
+       AppState::Installed},
+      {"installed, check failed", true, RowSpec().at("1.0.0").checked(Check::NotAvailable), AppState::Installed},
+      {"installed, release without version", true, RowSpec().at("1.0.0").found("nightly"),
+       AppState::Installed},
+      {"installed, newer release but no download here (catalog)", true,
+       RowSpec().at("1.0.0").found("1.1.0").files({}), AppState::Installed},
+  };
+  for (const Case& c : cases) {
+    native::reset_profile_state_for_tests();
+    if (!c.catalog) use_feed_mode();
+    const AppRow row = build_row(profile_app("photo"), c.row);
+    EXPECT_EQ(app_state(row, c.os, kX64, c.installs_supported), c.expected) << c.name;
+  }
+}
+
+TEST_F(AppRows, AssetAvailability) {
+  native::ProfileApp notes;
+  notes.id = "notes";
+  notes.aliases = {"Notes"};
+  struct Case {
+    std::vector<std::string> assets;
+    std::uint8_t os;
+    bool expected;
+  };
+  const std::vector<Case> cases = {
+      {{"notes-1.0.0-windows-x64.msi"}, kWindows, true},
+      {{"notes-1.0.0-windows-x64-portable.zip"}, kWindows, true},
+      {{"Notes-1.0.0-windows-x64.msi"}, kWindows, true},  // an extra prefix of the app
+      {{"other-1.0.0-windows-x64.msi"}, kWindows, false},
+      {{"notes-1.0.0-windows-x64.msi"}, kLinux, false},
+      {{"notes-1.0.0-linux-x86_64.AppImage"}, kLinux, true},
+      {{"notes-1.0.0-linux-x86_64.tar.gz"}, kLinux, true},
+      {{"notes-1.0.0-windows-x64.msi"}, kUnsupportedOs, false},
+      {{}, kWindows, false},
+  };
+  for (const Case& c : cases) {
+    AppRow row = new_app_row(notes);
+    row.check = native::CheckFound{release_with("1.0.0", c.assets)};
+    EXPECT_EQ(platform_asset_available(row, c.os, kX64), c.expected)
+        << (c.assets.empty() ? "no assets" : c.assets.front()) << " on " << int(c.os);
+  }
+
+  // The channel's verdict replaces the asset search, but only for a release with assets.
+  AppRow row = new_app_row(notes);
+  row.check = native::CheckFound{release_with("1.0.0", {"anything.bin"})};
+  row.channel_builds = ChannelBuildState{};
+  EXPECT_TRUE(platform_asset_available(row, kUnsupportedOs, kX64));
+  row.channel_builds->blocked = 1;
+  EXPECT_FALSE(platform_asset_available(row, kWindows, kX64));
+  row.check = native::CheckFound{release_with("1.0.0")};
+  row.channel_builds->blocked = 0;
+  EXPECT_FALSE(platform_asset_available(row, kWindows, kX64));
+  row.check = native::CheckComingSoon{};
+  EXPECT_FALSE(platform_asset_available(row, kWindows, kX64));
+}
+
+TEST_F(AppRows, StatusTexts) {
+  struct Case {
+    AppState state;
+    bool installs_supported;
+    StatusLabel expected;
+  };
+  const std::vector<Case> cases = {
+      {AppState::Checking, true, {"Checking…", StatusTone::Faint}},
+      {AppState::Available, true, {"Available to install", StatusTone::Accent}},
+      {AppState::Available, false, {"Available", StatusTone::Accent}},
+      {AppState::UpToDate, true, {"Installed · up to date", StatusTone::Success}},
+      {AppState::UpdateAvailable, true, {"Update available", StatusTone::Warning}},
+      {AppState::Installed, true, {"Installed", StatusTone::Muted}},
+      {AppState::NotAvailableHere, true, {"Not available here", StatusTone::Faint}},
+      {AppState::ComingSoon, true, {"Coming soon", StatusTone::Faint}},
+      {static_cast<AppState>(9), true, {"Checking…", StatusTone::Faint}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(status_labels(c.state, c.installs_supported), c.expected) << int(c.state);
+  }
+
+  // The same texts in German, through the catalogs.
+  set_language(*language_by_code("de"));
+  EXPECT_NE(status_labels(AppState::UpdateAvailable, true).text, "Update available");
+  EXPECT_EQ(status_labels(AppState::UpdateAvailable, true).text, std::string(tr("Update available")));
+}
+
+TEST_F(AppRows, JobStatusTexts) {
+  use_feed_mode();
+  const native::ProfileApp& photo = profile_app("photo");
+  struct Case {
+    const char* name;
+    std::optional<native::ProgressStage> stage;
+    bool partial;
+    AppState state;
+    StatusLabel expected;
+  };
+  using Stage = native::ProgressStage;
+  const std::vector<Case> cases = {
+      {"paused download, not installed", std::nullopt, true, AppState::Available, {"Download paused", StatusTone::Warning}},
+      {"paused update", std::nullopt, true, AppState::UpdateAvailable, {"Update paused", StatusTone::Warning}},
+      {"no job, nothing kept", std::nullopt, false, AppState::UpToDate, {"Installed · up to date", StatusTone::Success}},
+      {"downloading", Stage::Downloading, false, AppState::Available, {"Downloading…", StatusTone::Accent}},
+      {"updating", Stage::Downloading, true, AppState::Installed, {"Updating…", StatusTone::Accent}},
+      {"reconnecting", Stage::Reconnecting, false, AppState::Available, {"Reconnecting…", StatusTone::Warning}},
+      {"installing", Stage::Installing, false, AppState::Available, {"Available to install", StatusTone::Accent}},
+      {"verifying an update", Stage::Verifying, false, AppState::UpdateAvailable, {"Update available", StatusTone::Warning}},
+      {"waiting", Stage::WaitingForOtherApp, false, AppState::Available, {"Available to install", StatusTone::Accent}},
+      {"removing", Stage::Removing, false, AppState::UpToDate, {"Installed · up to date", StatusTone::Success}},
+  };
+  for (const Case& c : cases) {
+    AppRow row = new_app_row(photo);
+    if (c.stage) row.progress = native::DownloadProgress{*c.stage, 10, 100};
+    row.partial_download.present = c.partial;
+    EXPECT_EQ(job_status_label(row, c.state, true), c.expected) << c.name;
+  }
+}
+
+TEST_F(AppRows, VersionTexts) {
+  AppRow row = new_app_row(profile_app("photo"));
+  EXPECT_EQ(latest_version_label(row), std::nullopt);
+  EXPECT_EQ(installed_version_label(row), std::nullopt);
+
+  // Catalog mode reads the version from the release title.
+  native::Release release = release_with("v2.1.0");
+  release.name = "Photo 2.1 r3";
+  row.check = native::CheckFound{release};
+  EXPECT_EQ(latest_version_label(row), "2.1 r3");
+  row.check = native::CheckNotAvailable{"offline"};
+  EXPECT_EQ(latest_version_label(row), std::nullopt);
+
+  for (const auto& [installed, label] : std::vector<std::pair<std::string, std::string>>{
+           {"2.1.0", "2.1.0"}, {"v3.0.0-beta.2", "3.0.0-beta.2"}, {"1.2", "1.2.0"}, {"unknown", "Installed"}}) {
+    row.installed = installed_at(installed);
+    EXPECT_EQ(installed_version_label(row), label) << installed;
+  }
+
+  native::reset_profile_state_for_tests();
+  use_feed_mode();
+  AppRow feed_row = new_app_row(profile_app("photo"));
+  feed_row.check = native::CheckFound{release};
+  EXPECT_EQ(latest_version_label(feed_row), "2.1.0");
+  release.version.reset();
+  release.tag = "nightly-7";
+  feed_row.check = native::CheckFound{release};
+  EXPECT_EQ(latest_version_label(feed_row), "nightly-7");
+}
+
+TEST(ReleaseVersionText, TitleAfterTheAppName) {
+  native::ProfileApp photo;
+  photo.name = "Photo";
+  struct Case {
+    const char* title;
+    const char* expected;
+  };
+  for (const Case& c : std::vector<Case>{{"Photo 2.1", "2.1"},
+                                          {"Photo  2.1", " 2.1"},
+                                          {"Photo", "1.0.0"},
+                                          {"Photo ", "1.0.0"},
+                                          {"Photography 2", "1.0.0"},
+                                          {"Vector 2.1", "1.0.0"}}) {
+    native::Release release = native::tagged_release("v1.0");
+    release.name = c.title;
+    EXPECT_EQ(release_version_text(photo, release), c.expected) << c.title;
+  }
+}
+
+TEST_F(AppRows, OstrelDeliversItsOwnUpdates) {
+  // The built-in catalog's Ostrel comes from the Pendry catalog.
+  const native::ProfileApp& ostrel = profile_app("ostrel");
+  struct Case {
+    const char* name;
+    std::optional<std::string> installed;
+    std::string latest;
+    std::string notes;
+    bool expected;
+  };
+  const std::vector<Case> cases = {
+      {"installer offered is what is installed", "1.0.0", "1.2.0", R"({"installer_version":"1.0.0","en":"x","ar":"y"})",
+       true},
+      {"installer offered is newer", "1.0.0", "1.2.0", R"({"installer_version":"1.2.0"})", false},
+      {"installer offered is older", "1.0.0", "1.2.0", R"({"installer_version":"0.9"})", true},
+      {"notes are not JSON", "1.0.0", "1.2.0", "Ostrel manages its own automatic updates.", true},
+      {"notes are not an object", "1.0.0", "1.2.0", R"(["1.2.0"])", true},
+      {"no installer member", "1.0.0", "1.2.0", R"({"en":"x"})", true},
+      {"installer member null", "1.0.0", "1.2.0", R"({"installer_version":null})", true},
+      {"installer member a number", "1.0.0", "1.2.0", R"({"installer_version":2})", true},
+      {"installer version unreadable", "1.0.0", "1.2.0", R"({"installer_version":"latest"})", true},
+      {"installer version read leniently", "1.0.0", "1.2.0", R"({"installer_version":" v1.2 "})", false},
+      {"no newer release", "1.2.0", "1.2.0", R"({"installer_version":null})", false},
+      {"newer by build metadata only", "1.2.0+1", "1.2.0+2", R"({"installer_version":null})", true},
+      {"installer newer by build metadata", "1.2.0+1", "1.2.0+2", R"({"installer_version":"1.2.0+2"})", false},
+      {"not installed", std::nullopt, "1.2.0", R"({"installer_version":null})", false},
+      {"installed version unreadable", "?", "1.2.0", R"({"installer_version":null})", false},
+  };
+  for (const Case& c : cases) {
+    AppRow row = build_row(ostrel, RowSpec().at(c.installed).found(c.latest));
+    std::get<native::CheckFound>(*row.check).release.notes = c.notes;
+    EXPECT_EQ(ostrel_managed_update(row), c.expected) << c.name;
+  }
+
+  // Only a Pendry catalog product qualifies.
+  AppRow photo = build_row(profile_app("photo"), RowSpec().at("1.0.0").found("1.2.0"));
+  EXPECT_FALSE(ostrel_managed_update(photo));
+
+  // The status line says who updates it, in catalog mode only.
+  AppRow row = build_row(ostrel, RowSpec().at("1.0.0").found("1.2.0"));
+  EXPECT_EQ(job_status_label(row, AppState::UpdateAvailable, true),
+            (StatusLabel{"Update available — open Ostrel to update", StatusTone::Warning}));
+}
+
+TEST(ProductWordmark, SplitsTheFamilyWord) {
+  native::ProfileApp app;
+  app.dark = {0x10, 0x20, 0x30};
+  app.light = {0xa0, 0xb0, 0xc0};
+  struct Case {
+    const char* name;
+    const char* first;
+    const char* second;
+  };
+  for (const Case& c : std::vector<Case>{{"Photo Vellum", "Photo ", "Vellum"},
+                                          {"Photo", "Photo", ""},
+                                          {"Vellum", "", "Vellum"},
+                                          {"VellumVellum", "Vellum", "Vellum"},
+                                          {"Photo vellum", "Photo vellum", ""},
+                                          {"Vellum Photo", "Vellum Photo", ""}}) {
+    app.name = c.name;
+    const Wordmark light = product_wordmark_layout(app, 20.0F, false);
+    EXPECT_EQ(light.first.text, c.first) << c.name;
+    EXPECT_EQ(light.second.text, c.second) << c.name;
+  }
+  app.name = "Photo Vellum";
+  const Wordmark light = product_wordmark_layout(app, 20.0F, false);
+  EXPECT_EQ(light.first.colour, (native::Rgb{0, 0, 0}));
+  EXPECT_EQ(light.second.colour, app.dark);
+  EXPECT_FLOAT_EQ(light.letter_spacing, -0.6F);
+  const Wordmark dark = product_wordmark_layout(app, 20.0F, true);
+  EXPECT_EQ(dark.first.colour, (native::Rgb{0xff, 0xff, 0xff}));
+  EXPECT_EQ(dark.second.colour, app.light);
+}
+
+}  // namespace
+}  // namespace tolvane::ui

@@ -1,0 +1,265 @@
+#include "ui/settings/settings_text.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+
+#include "feed/repository_list.h"
+#include "ui/settings/settings.h"
+
+namespace tolvane::ui {
+namespace {
+
+// The default KesSettings in the compact form, with the built-in repository's address and key.
+std::string default_kes_text() {
+  const feed::RepositoryConfig builtin = feed::default_repository();
+  return std::string(
+             "(automatic_checks:Daily,keep_installers:false,reduce_motion:false,repositories:[(id:\"kesmark\","
+             "name:(en:\"Kesmark repository\",ar:\"مستودع Kesmark\"),url:\"") +
+         feed::builtin_repository_url() + "\",public_key:\"" + builtin.public_key +
+         "\",enabled:true,core:true,product_count:0,last_refresh:None,status:Offline,conflicts:[])],"
+         "navigation_visible:true,navigation_width:230,selected_navigation:\"all\",seen_apps:[],"
+         "seen_initialized:false)";
+}
+
+constexpr std::string_view kDefaultTail =
+    "view:Grid,filter:All,sort:Suite,sort_descending:false,theme:System,language:\"auto\",close_to_tray:true,"
+    "show_on_current_desktop:true,check_every:Hour,auto_update:false,notify:true,prereleases:false,"
+    "preferred_kinds:[],dismissed_notices:[],notified:{},last_check:None,hidden:[])";
+
+std::string default_text() { return "(kesmark:" + default_kes_text() + "," + std::string(kDefaultTail); }
+
+Settings read(std::string_view text) {
+  Result<Settings> settings = deserialize_settings(text);
+  EXPECT_TRUE(settings.ok()) << text << "\n" << settings.error();
+  return settings.ok() ? std::move(settings).value() : Settings{};
+}
+
+std::string written(const Settings& settings) {
+  Result<std::string> text = serialize_settings(settings);
+  EXPECT_TRUE(text.ok()) << text.error();
+  return text.ok() ? *text : std::string();
+}
+
+// Every field away from its default, with texts that need escapes.
+Settings unusual_settings() {
+  Settings settings = default_settings();
+  KesSettings& kes = settings.kesmark;
+  kes.automatic_checks = AutoCheck::Weekly;
+  kes.keep_installers = true;
+  kes.reduce_motion = true;
+  feed::RepositoryConfig user;
+  user.id = "tools";
+  user.name = {"Tools \"β\"", "أدوات\n"};
+  user.url = "https://tools.example/repository.json";
+  user.public_key = "BAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA=";
+  user.enabled = false;
+  user.product_count = 18446744073709551615u;
+  user.last_refresh = -9223372036854775807 - 1;
+  user.status = feed::RepositoryStatus::SignatureInvalid;
+  user.conflicts = {"photo (kesmark)", "photo (kesmark)", ""};
+  kes.repositories.push_back(user);
+  kes.navigation_visible = false;
+  kes.navigation_width = 65535;
+  kes.selected_navigation = "repo:tools\\x";
+  kes.seen_apps = {"photo", "vector"};
+  kes.seen_initialized = true;
+  settings.view = ViewMode::Table;
+  settings.filter = Filter::NotInstalled;
+  settings.sort = SortKey::Released;
+  settings.sort_descending = true;
+  settings.theme = ThemeChoice::Light;
+  settings.language = "pt-BR\t\r\x01\u200b'\u0301";
+  settings.close_to_tray = false;
+  settings.show_on_current_desktop = false;
+  settings.check_every = CheckEvery::Never;
+  settings.auto_update = true;
+  settings.notify = false;
+  settings.prereleases = true;
+  settings.preferred_kinds = {native::PackageKind::TarGz, native::PackageKind::Msi, native::PackageKind::TarGz};
+  settings.dismissed_notices = {"notice-2", "notice-1", std::string("nul\0inside", 10)};
+  settings.notified = {{"photo", "2.0.0"}, {"audio", "1.0.0-beta.1"}};
+  settings.last_check = 1700000000;
+  settings.hidden = {"pdf", "cad"};
+  return settings;
+}
+
+TEST(SettingsText, DefaultRecordIsWrittenExactlyAndReadsBack) {
+  EXPECT_EQ(feed::default_repository().public_key.size(), 88u);
+  EXPECT_EQ(written(default_settings()), default_text());
+  EXPECT_EQ(read(default_text()), default_settings());
+}
+
+TEST(SettingsText, EmptyRecordReadsAsTheDefaults) {
+  for (std::string_view text : {"()", "Settings()", " /* c */ Settings ( ) // end", "(kesmark:())",
+                                "(kesmark:KesSettings())"}) {
+    EXPECT_EQ(read(text), default_settings()) << text;
+  }
+}
+
+TEST(SettingsText, EveryFieldRoundTrips) {
+  const Settings settings = unusual_settings();
+  const std::string text = written(settings);
+  EXPECT_EQ(read(text), settings) << text;
+  // Sets and maps come out in ascending byte order, lists in their own.
+  EXPECT_NE(text.find("dismissed_notices:[\"notice-1\",\"notice-2\",\"nul\\0inside\"]"), std::string::npos) << text;
+  EXPECT_NE(text.find("notified:{\"audio\":\"1.0.0-beta.1\",\"photo\":\"2.0.0\"}"), std::string::npos) << text;
+  EXPECT_NE(text.find("preferred_kinds:[TarGz,Msi,TarGz]"), std::string::npos) << text;
+  EXPECT_NE(text.find("last_refresh:Some(-9223372036854775808)"), std::string::npos) << text;
+  EXPECT_NE(text.find("language:\"pt-BR\\t\\r\\u{1}\\u{200b}\\'\\u{301}\""), std::string::npos) << text;
+}
+
+TEST(SettingsText, KesmarkIsTheFirstFieldAndFieldsKeepTheirOrder) {
+  const std::string text = written(unusual_settings());
+  ASSERT_TRUE(text.starts_with("(kesmark:(automatic_checks:Weekly,keep_installers:true,reduce_motion:true,"
+                               "repositories:[(id:\"kesmark\","))
+      << text;
+  EXPECT_NE(text.find("(id:\"tools\",name:(en:\"Tools \\\"β\\\"\",ar:\"أدوات\\n\"),url:\"https://tools.example/"
+                      "repository.json\",public_key:\"BAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA=\",enabled:false,"
+                      "core:false,product_count:18446744073709551615,last_refresh:Some(-9223372036854775808),"
+                      "status:SignatureInvalid,conflicts:[\"photo (kesmark)\",\"photo (kesmark)\",\"\"])],"
+                      "navigation_visible:false,navigation_width:65535,selected_navigation:\"repo:tools\\\\x\","
+                      "seen_apps:[\"photo\",\"vector\"],seen_initialized:true),view:Table,"),
+            std::string::npos)
+      << text;
+}
+
+TEST(SettingsText, LenientShape) {
+  // Any order, record names, a trailing comma, blanks and nested comments between any tokens.
+  const Settings settings = read(
+      "Settings /* a /* nested */ comment */ (\n"
+      "  hidden: [\"b\", \"a\", \"b\",],  // repeated, out of order\n"
+      "\tsort : InspiredBy,\r\n"
+      "  unknown_field: Thing(a: [1, -2, {\"k\": Some(None)}], b: r#true),\n"
+      "  kesmark: KesSettings(seen_apps: [\"z\", \"y\", \"z\"], repositories: [RepositoryConfig(id: \"x\", "
+      "name: Localized(ar: \"ع\", en: \"E\", extra: 1)), (), ], nobody: \"x\"),\n"
+      "  last_check: Some ( 5 ),\n"
+      ")  \u2028 // done");
+  EXPECT_EQ(settings.hidden, (std::set<std::string>{"a", "b"}));
+  EXPECT_EQ(settings.sort, SortKey::Suite);
+  EXPECT_EQ(settings.last_check, 5);
+  EXPECT_EQ(settings.kesmark.seen_apps, (std::set<std::string>{"y", "z"}));
+  ASSERT_EQ(settings.kesmark.repositories.size(), 2u);
+  EXPECT_EQ(settings.kesmark.repositories[0].name, (native::Localized{"E", "ع"}));
+  // An empty entry: enabled, status Offline, the rest empty.
+  EXPECT_EQ(settings.kesmark.repositories[1], feed::RepositoryConfig{});
+  EXPECT_TRUE(settings.kesmark.repositories[1].enabled);
+  EXPECT_EQ(settings.kesmark.repositories[1].status, feed::RepositoryStatus::Offline);
+  // The rest of KesSettings takes the defaults.
+  EXPECT_EQ(settings.kesmark.navigation_width, 230);
+  EXPECT_EQ(settings.kesmark.selected_navigation, "all");
+
+  // What was skipped or renamed is gone on the next write.
+  const std::string text = written(settings);
+  EXPECT_EQ(text.find("unknown"), std::string::npos);
+  EXPECT_EQ(text.find("InspiredBy"), std::string::npos);
+  EXPECT_NE(text.find(",sort:Suite,"), std::string::npos);
+  EXPECT_NE(text.find("hidden:[\"a\",\"b\"]"), std::string::npos);
+}
+
+TEST(SettingsText, PresentFieldsKeepEmptyValues) {
+  const Settings settings = read("(kesmark:(repositories:[],selected_navigation:\"\"),language:\"\",preferred_kinds:[])");
+  EXPECT_TRUE(settings.kesmark.repositories.empty());
+  EXPECT_EQ(settings.kesmark.selected_navigation, "");
+  EXPECT_EQ(settings.language, "");
+  EXPECT_TRUE(settings.preferred_kinds.empty());
+  // kesmark absent: every KesSettings default, the built-in repository included.
+  EXPECT_EQ(read("(view:Table)").kesmark, default_kes_settings());
+  EXPECT_EQ(read("(view:Table)").kesmark.repositories.size(), 1u);
+}
+
+struct Malformed {
+  std::string_view text;
+  std::string_view error;
+};
+
+class SettingsTextMalformed : public testing::TestWithParam<Malformed> {};
+
+TEST_P(SettingsTextMalformed, FailsWithPlaceAndMessage) {
+  const Result<Settings> settings = deserialize_settings(GetParam().text);
+  ASSERT_FALSE(settings.ok()) << GetParam().text;
+  EXPECT_EQ(settings.error(), GetParam().error) << GetParam().text;
+}
+
+constexpr Malformed kMalformed[] = {
+    {"", "1:1: Unexpected end of text"},
+    {"Setting()", "1:1-1:8: Expected struct `Settings` but found `Setting`"},
+    {"[]", "1:1: Expected opening `(` for struct `Settings`"},
+    {"(view:Grid filter:All)", "1:12: Expected comma"},
+    {"(view:Grid]", "1:11: Expected closing `)`"},
+    {"(view Grid)", "1:7: Expected colon"},
+    {"(view:\"Grid\")", "1:7: Expected identifier"},
+    {"(,)", "1:2: Expected identifier"},
+    {"(view:Grid,\n view:Grid)", "2:2-2:6: Unexpected duplicate field named `view` in `Settings`"},
+    {"(view:grid)", "1:7-1:11: Unexpected variant named `grid` in enum `ViewMode`, expected either `Grid` or `Table` instead"},
+    {"(sort:inspiredBy)",
+     "1:7-1:17: Unexpected variant named `inspiredBy` in enum `SortKey`, expected one of `InspiredBy`, `Suite`, "
+     "`Name`, `Status`, `Installed`, `Latest`, or `Released` instead"},
+    {"(preferred_kinds:[Msi,Exe])",
+     "1:23-1:26: Unexpected variant named `Exe` in enum `PackageKind`, expected one of `Msi`, `PortableZip`, `Dmg`, "
+     "`AppImage`, `Deb`, `Rpm`, `Flatpak`, or `TarGz` instead"},
+    {"(kesmark:(automatic_checks:daily))",
+     "1:28-1:33: Unexpected variant named `daily` in enum `AutoCheck`, expected one of `Off`, `Daily`, or `Weekly` "
+     "instead"},
+    {"(kesmark:(repositories:[(status:ok)]))",
+     "1:33-1:35: Unexpected variant named `ok` in enum `RepositoryStatus`, expected one of `Ok`, `OfflineCached`, "
+     "`SignatureInvalid`, `Expired`, `Unsupported`, `Offline`, or `Disabled` instead"},
+    {"(notify:1)", "1:9: Expected boolean"},
+    {"(notify:r#true)", "1:9: Expected boolean"},
+    {"(language:auto)", "1:11: Expected string"},
+    {"(hidden:[\"a\",1])", "1:14: Expected string"},
+    {"(notified:{\"a\":2})", "1:16: Expected string"},
+    {"(last_check:5)", "1:13: Expected option"},
+    {"(last_check:Some(\"5\"))", "1:18: Expected integer"},
+    {"(last_check:Some(5]", "1:19: Expected closing `)`"},
+    {"(last_check:Some(9223372036854775808))", "1:18-1:37: Integer is out of bounds"},
+    {"(last_check:Some(-99999999999999999999))", "1:18-1:39: Integer is out of bounds"},
+    {"(kesmark:(navigation_width:65536))", "1:28-1:33: Integer is out of bounds"},
+    {"(kesmark:(repositories:[(product_count:-1)]))", "1:40-1:42: Integer is out of bounds"},
+    {"(hidden:\"a\")", "1:9: Expected opening `[`"},
+    {"(hidden:[\"a\" \"b\"])", "1:14: Expected closing `]`"},
+    {"(notified:[])", "1:11: Expected opening `{`"},
+    {"(notified:{\"a\":\"b\" \"c\":\"d\"})", "1:20: Expected closing `}`"},
+    {"(language:\"a\\qb\")", "1:13: Unknown escape character"},
+    {"(language:\"\\x41\")", "1:12: Unknown escape character"},
+    {"(language:\"\\u{110000}\")", "1:12: Invalid Unicode escape"},
+    {"(language:\"\\u{d800}\")", "1:12: Invalid Unicode escape"},
+    {"(language:\"\\u41\")", "1:12: Invalid Unicode escape"},
+    {"(language:\"open)", "1:17: Unexpected end of text"},
+    {"(view:Grid) /* not /* closed */", "1:13: Unclosed block comment"},
+    {"(view:Grid)\n  x", "2:3: Non-whitespace trailing characters"},
+    {"(view:Grid)()", "1:12: Non-whitespace trailing characters"},
+    {"(language:\"\xC3\")", "1:12: Invalid UTF-8"},
+    {"(language:\"é\xFF\")", "1:13: Invalid UTF-8"},
+    {"(kesmark:(repositories:[(name:(en:\"x\"))]))", "1:39: Unexpected missing field named `ar` in `Localized`"},
+    {"(kesmark:(repositories:[(name:(ar:\"x\"))]))", "1:39: Unexpected missing field named `en` in `Localized`"},
+    {"(kesmark:(repositories:[(name:(en:\"x\",en:\"y\"))]))",
+     "1:39-1:41: Unexpected duplicate field named `en` in `Localized`"},
+    {"(kesmark:(seen_apps:[],seen_apps:[]))", "1:24-1:33: Unexpected duplicate field named `seen_apps` in `KesSettings`"},
+    {"(kesmark:(repositories:[Repository()]))",
+     "1:25-1:35: Expected struct `RepositoryConfig` but found `Repository`"},
+    {"(kesmark:Kes())", "1:10-1:13: Expected struct `KesSettings` but found `Kes`"},
+    {"(kesmark:[])", "1:10: Expected opening `(` for struct `KesSettings`"},
+    {"(other:[1 2])", "1:11: Expected closing `]`"},
+    {"(other:@)", "1:8: Expected a value"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, SettingsTextMalformed, testing::ValuesIn(kMalformed));
+
+TEST(SettingsText, NestingIsLimitedTo128Levels) {
+  // The record is the first level, so 127 lists inside it still read and 128 do not.
+  const auto nested = [](int lists) {
+    return "(skipped:" + std::string(static_cast<std::size_t>(lists), '[') + std::string(static_cast<std::size_t>(lists), ']') +
+           ")";
+  };
+  EXPECT_TRUE(deserialize_settings(nested(127)).ok());
+  const Result<Settings> deep = deserialize_settings(nested(128));
+  ASSERT_FALSE(deep.ok());
+  EXPECT_EQ(deep.error(), "1:137: Exceeded the nesting limit of 128");
+  // Far deeper input fails the same way, without exhausting the stack.
+  EXPECT_FALSE(deserialize_settings(nested(100000)).ok());
+}
+
+}  // namespace
+}  // namespace tolvane::ui
