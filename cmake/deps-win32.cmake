@@ -84,3 +84,4 @@ endforeach()
 add_library(dep_stb INTERFACE IMPORTED GLOBAL)
 set_target_properties(dep_stb PROPERTIES INTERFACE_INCLUDE_DIRECTORIES ${TOLVANE_WIN_STB_HEADERS})
 add_library(dep::stb ALIAS dep_stb)
+# There is no librsvg for Windows: that build shows no SVG pictures (ui/src/toolkit/svg).

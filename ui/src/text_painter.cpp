@@ -6,14 +6,13 @@
 #include "font_face.h"
 #include "ui/glyph_cache.h"
 #include "ui/text_engine.h"
+#include "ui/widgets/colour.h"
 
 namespace tolvane::ui {
 
 ImU32 imgui_colour(bidi::Colour colour) {
-  const unsigned a = colour & 0xFFu;
-  if (a == 0) return 0;
-  const auto straight = [a](unsigned premultiplied) { return std::min(255u, (premultiplied * 255u + a / 2) / a); };
-  return IM_COL32(straight((colour >> 24) & 0xFFu), straight((colour >> 16) & 0xFFu), straight((colour >> 8) & 0xFFu), a);
+  const auto [r, g, b, a] = straight_alpha(colour);
+  return IM_COL32(r, g, b, a);
 }
 
 DrawListTextPainter::DrawListTextPainter(ImDrawList& list, TextEngine& engine, ImTextureID texture)

@@ -2,7 +2,6 @@
 // through ImGui's draw lists with our glyph texture, read back as pixels and checked against the
 // glyph boxes the painter reports.
 
-#include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,8 +13,6 @@
 #include <vector>
 
 #include "../system_font_files.h"
-#include "backends/imgui_impl_glfw.h"
-#include "backends/imgui_impl_opengl3.h"
 #include "bidi/bidi_layout.h"
 #include "imgui.h"
 #include "ui/glyph_cache.h"
@@ -23,79 +20,13 @@
 #include "ui/install_fonts.h"
 #include "ui/text_engine.h"
 #include "ui/text_painter.h"
+#include "test_window.h"
 
 namespace tolvane::ui {
 namespace {
 
 constexpr int WIDTH = 640;
 constexpr int HEIGHT = 320;
-
-// A GL 3.3 window with an ImGui context on its OpenGL 3 back-end.
-class TestWindow {
- public:
-  TestWindow() {
-    if (glfwInit() != GLFW_TRUE) return;
-    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
-    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
-    glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
-    glfwWindowHint(GLFW_RESIZABLE, GLFW_FALSE);
-    window_ = glfwCreateWindow(WIDTH, HEIGHT, "text", nullptr, nullptr);
-    if (window_ == nullptr) return;
-    glfwMakeContextCurrent(window_);
-    IMGUI_CHECKVERSION();
-    ImGui::CreateContext();
-    ImGui::GetIO().IniFilename = nullptr;
-    ready_ = ImGui_ImplGlfw_InitForOpenGL(window_, false) && ImGui_ImplOpenGL3_Init("#version 330 core");
-  }
-  ~TestWindow() {
-    if (ImGui::GetCurrentContext() != nullptr) {
-      ImGui_ImplOpenGL3_Shutdown();
-      ImGui_ImplGlfw_Shutdown();
-      ImGui::DestroyContext();
-    }
-    if (window_ != nullptr) glfwDestroyWindow(window_);
-    glfwTerminate();
-  }
-  bool ready() const { return ready_; }
-
-  // One frame: `draw` adds to the draw lists, then the glyph texture catches up and it renders.
-  template <typename Draw>
-  void render(Draw draw, GlyphTexture& texture, GlyphAtlas& atlas) {
-    ImGui_ImplOpenGL3_NewFrame();
-    ImGui_ImplGlfw_NewFrame();
-    ImGui::NewFrame();
-    draw();
-    ImGui::Render();
-    texture.sync(atlas);
-    int width = 0;
-    int height = 0;
-    glfwGetFramebufferSize(window_, &width, &height);
-    glViewport(0, 0, width, height);
-    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
-    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
-  }
-
-  // The back buffer's brightness (green channel), top row first.
-  std::vector<std::uint8_t> read_back(int& width, int& height) {
-    glfwGetFramebufferSize(window_, &width, &height);
-    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(width) * height * 4);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadBuffer(GL_BACK);
-    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-    std::vector<std::uint8_t> grey(static_cast<std::size_t>(width) * height);
-    for (int y = 0; y < height; ++y) {
-      for (int x = 0; x < width; ++x) {
-        grey[static_cast<std::size_t>(y) * width + x] = rgba[(static_cast<std::size_t>(height - 1 - y) * width + x) * 4 + 1];
-      }
-    }
-    return grey;
-  }
-
- private:
-  GLFWwindow* window_ = nullptr;
-  bool ready_ = false;
-};
 
 struct Line {
   std::string name;
@@ -107,7 +38,7 @@ TEST(TextWindow, DrawsEnglishArabicChineseAndJapaneseWhereTheEngineSaysItDid) {
   const auto cjk = testing::noto_cjk();
   const auto arabic = testing::noto_arabic();
   if (!cjk || !arabic) GTEST_SKIP() << "needs Noto Sans CJK (fonts-noto-cjk) and Noto Sans Arabic (fonts-noto-core)";
-  TestWindow window;
+  testing::TestWindow window(WIDTH, HEIGHT);
   ASSERT_TRUE(window.ready()) << "no GL 3.3 window on this display";
 
   TextEngine engine;

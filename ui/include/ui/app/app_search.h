@@ -1,0 +1,33 @@
+#pragma once
+// The search of the app library: one search document per app of the active profile, ranked by the
+// search library and kept only where a field really holds the query, as typed or as typed on the
+// other keyboard layout.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "model/brand_profile.h"
+#include "search/index.h"
+
+namespace tolvane::ui {
+
+// The synonym words of one of the maker's built-in apps, English words first; empty for any other id.
+std::string_view app_synonyms(std::string_view app_id);
+
+// The search document of one profile app, with the catalog product of the same id when there is one.
+search::SearchDocument app_search_document(const native::ProfileApp& app);
+
+// True when `query` (already normalised) occurs in `text` once normalised, or when every word of
+// the query begins some word of the text.
+bool search_matches(std::string_view query, std::string_view text);
+
+// search_matches of the query against the name, second name, summary, description and each
+// keyword of the document, in that order; each field is tested by itself.
+bool app_matches_query(const search::SearchDocument& document, std::string_view query);
+
+// The ids of the apps of the active profile that the raw query finds, best first; every app id in
+// profile order when the query normalises to nothing.
+std::vector<std::string> search_keywords(std::string_view query);
+
+}  // namespace tolvane::ui

@@ -1,0 +1,48 @@
+#pragma once
+// The navigation pane's rows: all apps, installed, updates, new, one row per catalog category and
+// the hidden apps, each with the number of matching apps and whether it asks for attention; the
+// apps of one key in catalog order; and which apps are new to the user.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "ui/app/app_row.h"
+#include "ui/app/launcher_app.h"
+
+namespace tolvane::ui {
+
+// The prefix of a category row's key; the group key follows it.
+inline constexpr std::string_view CATEGORY_KEY_PREFIX = "category:";
+
+struct NavigationRow {
+  std::string key;    // "all", "installed", "updates", "new", "hidden" or "category:" and a group key
+  std::string label;  // translated
+  std::string icon;   // one symbol before the label; empty for category rows
+  std::size_t count = 0;  // apps of this key among those the search matches
+  bool marked = false;    // the row asks for attention
+
+  friend bool operator==(const NavigationRow&, const NavigationRow&) = default;
+};
+
+// An app's category: the group key and the label shown. A catalog product's English category is
+// the key, shown in Arabic while the language is Arabic; otherwise the profile's category text.
+std::pair<std::string, std::string> navigation_group(std::string_view app_id, std::string_view category);
+
+// True once the seen set was first filled and it lacks the app's seen key.
+bool is_unseen_app(const LauncherApp& app, std::string_view app_id);
+
+// True when the row belongs to the navigation key; no key but "hidden" holds a hidden app.
+bool app_in_category(const LauncherApp& app, const AppRow& row, std::string_view key);
+
+// The ids of the rows that are in `matching` and belong to the key, by catalog order and then by
+// row position; apps without a catalog product come last.
+std::vector<std::string> apps_in_category(const LauncherApp& app, std::string_view key,
+                                          const std::vector<std::string>& matching);
+
+// The pane's rows for this frame, counted over the apps the search query matches.
+std::vector<NavigationRow> navigation_categories(const LauncherApp& app);
+
+}  // namespace tolvane::ui

@@ -1,0 +1,161 @@
+#pragma once
+// The toolkit layer over Dear ImGui for one window: the only code that knows ImGui. It holds the
+// window's styles and theme preference, its typed memory, animations, repaint deadline, widget log,
+// picture cache, link opener and window commands, lays the window out in panels and forces their
+// stacking order. Views draw through it and through Ui (ui.h), never through ImGui itself.
+//
+// A frame: ImGui::NewFrame(), Gui::begin_frame, the panels and areas, Gui::end_frame,
+// ImGui::Render(). A Gui uses the ImGui context that is current when it is made.
+//
+// The window code that owns it also: sets the glyph texture (and again when the texture is made
+// anew), gives the picture cache gl_texture_uploader(), sets reduced motion on the animations
+// from the system setting, waits for input at most repaint().wait_seconds(now, idle) between
+// frames, and runs a GlfwViewport over viewport() after each frame.
+
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ui/toolkit/animation.h"
+#include "ui/toolkit/geometry.h"
+#include "ui/toolkit/image_cache.h"
+#include "ui/toolkit/memory.h"
+#include "ui/toolkit/panel_layout.h"
+#include "ui/toolkit/repaint_scheduler.h"
+#include "ui/toolkit/url_opener.h"
+#include "ui/toolkit/viewport.h"
+#include "ui/toolkit/widget_log.h"
+#include "ui/widgets/theme.h"
+
+namespace tolvane::ui {
+
+class TextEngine;
+class Ui;
+
+// Stacking of the window's areas, bottom to top; ImGui's own popups lie above Foreground.
+enum class Order : std::uint8_t { Background, Middle, Foreground, Tooltip };
+
+// The keys the program's shortcuts use.
+enum class Key : std::uint8_t { Escape, Enter, Tab, Left, Right, Up, Down, F };
+
+struct Modifiers {
+  bool ctrl = false;
+  bool shift = false;
+  bool alt = false;
+  friend bool operator==(const Modifiers&, const Modifiers&) = default;
+};
+
+struct PanelOptions {
+  float initial = 0.0f;  // depth before the content was first measured
+  float min = 0.0f;
+  float max = std::numeric_limits<float>::infinity();
+  std::optional<float> fixed = std::nullopt;  // this depth whatever the content
+  bool resizable = false;      // side panels: the inner edge can be dragged
+  bool separator = true;       // a 1 pt hairline along the inner edge
+  std::optional<Colour> fill = std::nullopt;  // the panel fill of the style when none
+};
+
+class Gui {
+ public:
+  explicit Gui(TextEngine& engine, UrlOpener urls = UrlOpener{});
+  ~Gui();
+  Gui(const Gui&) = delete;
+  Gui& operator=(const Gui&) = delete;
+
+  // The texture the text engine's glyph atlas is uploaded to (GlyphTexture::id()).
+  void set_glyph_texture(void* texture) { glyph_texture_ = texture; }
+  void* glyph_texture() const { return glyph_texture_; }
+
+  // After ImGui::NewFrame: `now` in seconds on the window's clock.
+  void begin_frame(double now);
+  // Before ImGui::Render: hands on the frame's links, forces the stacking order.
+  void end_frame();
+
+  // Panels take strips off the window in call order; the central panel takes what is left. Each
+  // returns its rectangle. Top and bottom panels are as high as their content was last frame, side
+  // panels as wide (unless fixed or resized by hand).
+  Rect top_panel(std::string_view id, const PanelOptions& options, const std::function<void(Ui&)>& content);
+  Rect bottom_panel(std::string_view id, const PanelOptions& options, const std::function<void(Ui&)>& content);
+  Rect side_panel(std::string_view id, PanelSide side, const PanelOptions& options,
+                  const std::function<void(Ui&)>& content);
+  Rect central_panel(std::string_view id, const std::function<void(Ui&)>& content);
+  // An undecorated window at a fixed rectangle and stacking order: dialogs, drawers, toasts. Its
+  // fill is the style's window fill unless given; a shadow, when given, is painted around it.
+  void area(std::string_view id, const Rect& rect, Order order, const std::function<void(Ui&)>& content,
+            std::optional<Colour> fill = std::nullopt, std::optional<Shadow> shadow = std::nullopt);
+
+  Rect screen_rect() const;
+  // What the panels of this frame left free so far.
+  Rect free_rect() const { return panels_.remaining(); }
+
+  // Themes: both styles are kept; the preference and the system's theme pick one every frame.
+  Style& style_for(bool dark) { return dark ? dark_style_ : light_style_; }
+  void set_theme_preference(ThemePreference preference) { preference_ = preference; }
+  ThemePreference theme_preference() const { return preference_; }
+  // The desktop's theme as the platform last reported it; none when unknown.
+  void set_system_theme(std::optional<bool> dark) { system_dark_ = dark; }
+  std::optional<bool> system_theme() const { return system_dark_; }
+  // The theme used while following an unknown system theme.
+  void set_fallback_dark(bool dark) { fallback_dark_ = dark; }
+  bool dark() const;
+  const Style& style() const { return dark() ? dark_style_ : light_style_; }
+
+  TypedMemory& memory() { return memory_; }
+  Animations& animations() { return animations_; }
+  RepaintScheduler& repaint() { return repaint_; }
+  const WidgetLog& widget_log() const { return log_; }
+  WidgetLog& widget_log() { return log_; }
+  ImageCache& images() { return images_; }
+  ViewportCommands& viewport() { return viewport_; }
+  TextEngine& text_engine() { return engine_; }
+
+  double now() const { return now_; }
+  void request_repaint(RepaintDelay delay) { repaint_.request(now_, delay); }
+
+  // Opens a web address in the browser once the frame ends; anything else is refused and logged.
+  void open_url(std::string_view url) { pending_urls_.emplace_back(url); }
+
+  // True once per frame when the key was pressed with exactly these modifiers; later calls for the
+  // same shortcut in the frame see it consumed.
+  bool consume_shortcut(Modifiers modifiers, Key key);
+  // A text field holds the keyboard.
+  bool text_input_focused() const;
+  // The primary button was released this frame, completing a click (not the end of a drag).
+  bool primary_clicked() const;
+
+ private:
+  friend class Ui;
+  Rect panel(std::string_view id, PanelSide side, const PanelOptions& options, const std::function<void(Ui&)>& content);
+  // Runs `content` in an undecorated ImGui window.
+  void window(std::string_view id, const Rect& rect, Order order, Colour fill, bool scroll,
+              const std::function<void(Ui&)>& content);
+
+  TextEngine& engine_;
+  UrlOpener urls_;
+  void* glyph_texture_ = nullptr;
+  Style dark_style_;
+  Style light_style_;
+  ThemePreference preference_ = ThemePreference::System;
+  std::optional<bool> system_dark_;
+  bool fallback_dark_ = true;
+  TypedMemory memory_;
+  Animations animations_;
+  RepaintScheduler repaint_;
+  WidgetLog log_;
+  ImageCache images_;
+  ViewportCommands viewport_;
+  double now_ = 0.0;
+  PanelLayout panels_{Rect{}};
+  std::vector<std::string> pending_urls_;
+  std::vector<std::pair<void*, Order>> windows_;  // ImGui windows of this frame, in call order
+  std::vector<std::pair<Modifiers, Key>> consumed_;
+  std::map<std::string, float, std::less<>> panel_depths_;  // measured content, or a dragged width
+};
+
+}  // namespace tolvane::ui

@@ -1,0 +1,36 @@
+#pragma once
+// Pictures from their bytes: PNG and JPEG through stb_image, SVG through the SVG rasteriser of this
+// build. Results are straight-alpha RGBA, as the OpenGL back-end blends them.
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "base/result.h"
+
+namespace tolvane::ui {
+
+enum class ImageFormat : std::uint8_t { Unknown, Png, Jpeg, Svg };
+
+// By the leading bytes; SVG also by a source name ending in ".svg".
+ImageFormat detect_image_format(std::span<const std::uint8_t> bytes, std::string_view source = {});
+
+struct DecodedImage {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint8_t> rgba;  // straight alpha, top row first
+};
+
+// Pictures larger than this on a side are refused rather than decoded.
+inline constexpr int MAX_IMAGE_SIDE = 8192;
+
+// Decodes `bytes`; an SVG is drawn into `svg_width` x `svg_height` pixels (its own size when either
+// is 0). Errors: "unsupported picture format", "picture too large", the decoder's reason.
+Result<DecodedImage> decode_image(std::span<const std::uint8_t> bytes, std::string_view source = {}, int svg_width = 0,
+                                  int svg_height = 0);
+
+// Whether this build can draw SVG pictures.
+bool svg_supported();
+
+}  // namespace tolvane::ui

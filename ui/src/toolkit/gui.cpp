@@ -1,0 +1,254 @@
+#include "ui/toolkit/gui.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "imgui_convert.h"
+#include "imgui_style.h"
+#include "ui/text_engine.h"
+#include "ui/toolkit/ui.h"
+
+namespace tolvane::ui {
+
+namespace {
+
+// Half the grab area of a resizable panel's edge lies on each side of the edge.
+constexpr float RESIZE_GRAB = 3.0f;
+
+int key_index(Key key) {
+  switch (key) {
+    case Key::Escape:
+      return ImGui::GetKeyIndex(ImGuiKey_Escape);
+    case Key::Enter:
+      return ImGui::GetKeyIndex(ImGuiKey_Enter);
+    case Key::Tab:
+      return ImGui::GetKeyIndex(ImGuiKey_Tab);
+    case Key::Left:
+      return ImGui::GetKeyIndex(ImGuiKey_LeftArrow);
+    case Key::Right:
+      return ImGui::GetKeyIndex(ImGuiKey_RightArrow);
+    case Key::Up:
+      return ImGui::GetKeyIndex(ImGuiKey_UpArrow);
+    case Key::Down:
+      return ImGui::GetKeyIndex(ImGuiKey_DownArrow);
+    case Key::F:
+      // ImGui 1.86 names no letter keys beyond A, C, V, X, Y and Z; its GLFW back-end indexes keys
+      // by GLFW key codes, whose letters are their ASCII capitals.
+      return 'F';
+  }
+  return -1;
+}
+
+}  // namespace
+
+Gui::Gui(TextEngine& engine, UrlOpener urls)
+    : engine_(engine), urls_(std::move(urls)), dark_style_(default_style(true)), light_style_(default_style(false)) {
+  ImGuiIO& io = ImGui::GetIO();
+  // Window geometry and UI memory belong to the settings file, not to an imgui.ini in whatever
+  // folder the program was started from.
+  io.IniFilename = nullptr;
+  io.LogFilename = nullptr;
+}
+
+Gui::~Gui() = default;
+
+bool Gui::dark() const { return resolve_dark_theme(preference_, system_dark_, fallback_dark_); }
+
+Rect Gui::screen_rect() const {
+  const ImVec2 size = ImGui::GetIO().DisplaySize;
+  return {0.0f, 0.0f, size.x, size.y};
+}
+
+void Gui::begin_frame(double now) {
+  now_ = now;
+  repaint_.begin_frame(now);
+  animations_.begin_frame();
+  log_.clear();
+  windows_.clear();
+  consumed_.clear();
+  panels_ = PanelLayout(screen_rect());
+  apply_imgui_style(style(), ImGui::GetStyle());
+  engine_.set_pixels_per_point(std::max(1.0f, ImGui::GetIO().DisplayFramebufferScale.x));
+  engine_.begin_frame();
+}
+
+void Gui::end_frame() {
+  for (const std::string& url : std::exchange(pending_urls_, {})) urls_.open(url);
+  if (animations_.in_progress()) request_repaint(RepaintDelay::Frame);
+
+  // ImGui raises a window when it is clicked; the program's layers stay in their order instead.
+  for (const Order order : {Order::Background, Order::Middle, Order::Foreground}) {
+    for (const auto& [window, o] : windows_) {
+      if (o == order) ImGui::BringWindowToDisplayFront(static_cast<ImGuiWindow*>(window));
+    }
+  }
+  ImGuiContext& g = *ImGui::GetCurrentContext();
+  const auto raise_imgui_windows = [&g](ImGuiWindowFlags kind) {
+    std::vector<ImGuiWindow*> raise;
+    for (ImGuiWindow* window : g.Windows) {
+      if (window->Active && (window->Flags & kind) != 0 && (window->Flags & ImGuiWindowFlags_ChildWindow) == 0) {
+        raise.push_back(window);
+      }
+    }
+    for (ImGuiWindow* window : raise) ImGui::BringWindowToDisplayFront(window);
+  };
+  // Popups and menus over every layer but the tooltips.
+  raise_imgui_windows(ImGuiWindowFlags_Popup);
+  for (const auto& [window, o] : windows_) {
+    if (o == Order::Tooltip) ImGui::BringWindowToDisplayFront(static_cast<ImGuiWindow*>(window));
+  }
+  raise_imgui_windows(ImGuiWindowFlags_Tooltip);
+}
+
+void Gui::window(std::string_view id, const Rect& rect, Order order, Colour fill, bool scroll,
+                 const std::function<void(Ui&)>& content) {
+  ImGui::SetNextWindowPos(ImVec2(rect.left, rect.top));
+  ImGui::SetNextWindowSize(ImVec2(std::max(1.0f, rect.width()), std::max(1.0f, rect.height())));
+  ImGuiWindowFlags flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoResize |
+                           ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoCollapse;
+  if (!scroll) flags |= ImGuiWindowFlags_NoScrollWithMouse;
+  if (order == Order::Background) flags |= ImGuiWindowFlags_NoBringToFrontOnFocus;
+  ImGui::PushStyleColor(ImGuiCol_WindowBg, to_imgui_style_colour(fill));
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0.0f);
+  const std::string name(id);
+  ImGui::Begin(name.c_str(), nullptr, flags);
+  ImGui::PopStyleVar(2);
+  ImGui::PopStyleColor();
+  ImGuiWindow* imgui_window = ImGui::GetCurrentWindow();
+  windows_.emplace_back(imgui_window, order);
+  {
+    Ui ui(*this, imgui_window);
+    content(ui);
+  }
+  ImGui::End();
+}
+
+Rect Gui::panel(std::string_view id, PanelSide side, const PanelOptions& options,
+                const std::function<void(Ui&)>& content) {
+  const float margin = style().spacing.window_margin;
+  const auto remembered = panel_depths_.find(id);
+  std::optional<float> last;
+  if (remembered != panel_depths_.end()) last = remembered->second;
+  float depth = 0.0f;
+  if (options.fixed) {
+    depth = *options.fixed;
+  } else if (options.resizable) {
+    depth = std::clamp(last.value_or(options.initial), options.min, std::max(options.min, options.max));
+  } else {
+    depth = panel_depth(last, margin, options.initial, options.min, options.max);
+  }
+  const Rect rect = panels_.take(side, depth);
+  const Visuals& visuals = style().visuals;
+  window(id, rect, Order::Background, options.fill.value_or(visuals.panel_fill), false, [&](Ui& ui) {
+    content(ui);
+    ImGuiWindow* w = ImGui::GetCurrentWindow();
+    // Measured before the edge handle, which is not content.
+    const Vec2 measured = from_imgui(w->DC.CursorMaxPos) - from_imgui(w->DC.CursorStartPos);
+    const bool vertical = side == PanelSide::Top || side == PanelSide::Bottom;
+    if (!options.fixed && !options.resizable) {
+      const float now_depth = vertical ? measured.y : measured.x;
+      if (!last || std::abs(*last - now_depth) > 0.5f) {
+        // The new size shows in the next frame; draw it at once.
+        request_repaint(RepaintDelay::Now);
+      }
+      panel_depths_[std::string(id)] = std::max(0.0f, now_depth);
+    }
+    Vec2 edge_from;
+    Vec2 edge_to;
+    switch (side) {
+      case PanelSide::Top:
+        edge_from = {rect.left, rect.bottom - 0.5f};
+        edge_to = {rect.right, rect.bottom - 0.5f};
+        break;
+      case PanelSide::Bottom:
+        edge_from = {rect.left, rect.top + 0.5f};
+        edge_to = {rect.right, rect.top + 0.5f};
+        break;
+      case PanelSide::Left:
+        edge_from = {rect.right - 0.5f, rect.top};
+        edge_to = {rect.right - 0.5f, rect.bottom};
+        break;
+      case PanelSide::Right:
+        edge_from = {rect.left + 0.5f, rect.top};
+        edge_to = {rect.left + 0.5f, rect.bottom};
+        break;
+    }
+    ImGui::PushClipRect(ImVec2(rect.left, rect.top), ImVec2(rect.right, rect.bottom), false);
+    if (options.separator) ui.line(edge_from, edge_to, {1.0f, visuals.noninteractive.bg_stroke.colour});
+    if (options.resizable && !vertical) {
+      const ImRect grab(edge_from.x - RESIZE_GRAB, rect.top, edge_from.x + RESIZE_GRAB, rect.bottom);
+      const ImGuiID grab_id = w->GetID("##panel-resize");
+      ImGui::ItemAdd(grab, grab_id);
+      bool hovered = false;
+      bool held = false;
+      ImGui::ButtonBehavior(grab, grab_id, &hovered, &held, ImGuiButtonFlags_None);
+      if (hovered || held) ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeEW);
+      float width = depth;
+      if (held) width = dragged_panel_width(side, depth, ImGui::GetIO().MouseDelta.x, options.min, options.max);
+      panel_depths_[std::string(id)] = width;
+    }
+    ImGui::PopClipRect();
+  });
+  return rect;
+}
+
+Rect Gui::top_panel(std::string_view id, const PanelOptions& options, const std::function<void(Ui&)>& content) {
+  return panel(id, PanelSide::Top, options, content);
+}
+
+Rect Gui::bottom_panel(std::string_view id, const PanelOptions& options, const std::function<void(Ui&)>& content) {
+  return panel(id, PanelSide::Bottom, options, content);
+}
+
+Rect Gui::side_panel(std::string_view id, PanelSide side, const PanelOptions& options,
+                     const std::function<void(Ui&)>& content) {
+  return panel(id, side, options, content);
+}
+
+Rect Gui::central_panel(std::string_view id, const std::function<void(Ui&)>& content) {
+  const Rect rect = panels_.remaining();
+  window(id, rect, Order::Background, style().visuals.panel_fill, true, content);
+  return rect;
+}
+
+void Gui::area(std::string_view id, const Rect& rect, Order order, const std::function<void(Ui&)>& content,
+               std::optional<Colour> fill, std::optional<Shadow> shadow) {
+  const Colour colour = fill.value_or(style().visuals.window_fill);
+  if (!shadow) {
+    window(id, rect, order, colour, false, content);
+    return;
+  }
+  // ImGui paints a window's fill before anything else in it, and a window clips to itself: the
+  // shadow goes first, outside the clip, and the fill over it.
+  window(id, rect, order, TRANSPARENT_COLOUR, false, [&](Ui& ui) {
+    const Rect screen = screen_rect();
+    ImGui::PushClipRect(to_imgui(screen.min()), to_imgui(screen.max()), false);
+    ui.shadow(rect, *shadow);
+    ui.fill_rect(rect, colour);
+    ImGui::PopClipRect();
+    content(ui);
+  });
+}
+
+bool Gui::consume_shortcut(Modifiers modifiers, Key key) {
+  const ImGuiIO& io = ImGui::GetIO();
+  if (io.KeyCtrl != modifiers.ctrl || io.KeyShift != modifiers.shift || io.KeyAlt != modifiers.alt) return false;
+  const int index = key_index(key);
+  if (index < 0 || !ImGui::IsKeyPressed(index, false)) return false;
+  const std::pair<Modifiers, Key> shortcut{modifiers, key};
+  if (std::find(consumed_.begin(), consumed_.end(), shortcut) != consumed_.end()) return false;
+  consumed_.push_back(shortcut);
+  return true;
+}
+
+bool Gui::text_input_focused() const { return ImGui::GetIO().WantTextInput; }
+
+bool Gui::primary_clicked() const {
+  const ImGuiIO& io = ImGui::GetIO();
+  return io.MouseReleased[ImGuiMouseButton_Left] &&
+         io.MouseDragMaxDistanceSqr[ImGuiMouseButton_Left] < io.MouseDragThreshold * io.MouseDragThreshold;
+}
+
+}  // namespace tolvane::ui

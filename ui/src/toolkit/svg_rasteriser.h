@@ -1,0 +1,18 @@
+#pragma once
+// The seam behind SVG pictures: librsvg where the build has it, a refusal where it has not.
+
+#include <cstdint>
+#include <span>
+
+#include "base/result.h"
+#include "ui/toolkit/image_decode.h"
+
+namespace tolvane::ui {
+
+bool svg_rasteriser_available();
+
+// Draws the document into `width` x `height` pixels (its intrinsic size when either is 0), keeping
+// its aspect ratio, as straight-alpha RGBA.
+Result<DecodedImage> rasterise_svg(std::span<const std::uint8_t> bytes, int width, int height);
+
+}  // namespace tolvane::ui

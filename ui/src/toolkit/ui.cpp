@@ -1,0 +1,222 @@
+#include "ui/toolkit/ui.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <string>
+
+#include "bidi/bidi_layout.h"
+#include "imgui_convert.h"
+#include "ui/text_engine.h"
+#include "ui/toolkit/gui.h"
+#include "ui/toolkit/image_cache.h"
+#include "ui/toolkit/shadow.h"
+
+namespace tolvane::ui {
+
+namespace {
+
+// Hover texts wrap at this width.
+constexpr float TOOLTIP_WIDTH = 360.0f;
+
+ImGuiWindow* imgui_window(void* window) { return static_cast<ImGuiWindow*>(window); }
+
+// The engine's painter on one draw list, at the opacity of the moment each block is painted.
+class OpacityPainter final : public bidi::TextPainter {
+ public:
+  OpacityPainter(ImDrawList& list, TextEngine& engine, void* texture) : painter_(list, engine, texture) {}
+  void paint_text_block(float x, float y, const bidi::TextBlock& block, bidi::Colour colour) override {
+    painter_.paint_text_block(x, y, block, scale_colour(colour, ImGui::GetStyle().Alpha));
+  }
+
+ private:
+  DrawListTextPainter painter_;
+};
+
+}  // namespace
+
+Ui::Ui(Gui& gui, void* window)
+    : gui_(gui),
+      window_(window),
+      painter_(std::make_unique<OpacityPainter>(*imgui_window(window)->DrawList, gui.text_engine(), gui.glyph_texture())) {
+  layouts_.emplace_back(Flow{});
+}
+
+Ui::~Ui() = default;
+
+const Style& Ui::style() const { return gui_.style(); }
+bool Ui::dark() const { return gui_.dark(); }
+TextEngine& Ui::text_engine() { return gui_.text_engine(); }
+
+float Ui::available_width() const {
+  const Layout& layout = layouts_.back();
+  if (const auto* row = std::get_if<RowLayout>(&layout)) return row->remaining_width();
+  if (const auto* column = std::get_if<ColumnLayout>(&layout)) return column->width();
+  ImGuiWindow* w = imgui_window(window_);
+  return std::max(0.0f, w->WorkRect.Max.x - w->DC.CursorPos.x);
+}
+
+Vec2 Ui::cursor() const { return const_cast<Ui*>(this)->next_rect({0.0f, 0.0f}, false).min(); }
+
+Rect Ui::clip_rect() const { return from_imgui(imgui_window(window_)->ClipRect); }
+
+bool Ui::enabled() const { return (ImGui::GetCurrentContext()->CurrentItemFlags & ImGuiItemFlags_Disabled) == 0; }
+
+Rect Ui::next_rect(Vec2 size, bool commit) {
+  const auto place = [&](auto& layout) {
+    if (!commit) {
+      auto probe = layout;
+      return probe.place(size);
+    }
+    const Rect rect = layout.place(size);
+    note_extent(rect);
+    return rect;
+  };
+  Layout& layout = layouts_.back();
+  if (auto* row = std::get_if<RowLayout>(&layout)) return place(*row);
+  if (auto* column = std::get_if<ColumnLayout>(&layout)) return place(*column);
+  ImGuiWindow* w = imgui_window(window_);
+  const Rect rect = Rect::from_min_size(from_imgui(w->DC.CursorPos), size);
+  if (commit) {
+    ImGui::ItemSize(ImVec2(size.x, size.y));
+    // ImGui floors its line positions; the content's true extent keeps panels from cutting it.
+    note_extent(rect);
+  }
+  return rect;
+}
+
+void Ui::note_extent(const Rect& rect) {
+  ImGuiWindow* w = imgui_window(window_);
+  w->DC.CursorMaxPos.x = std::max(w->DC.CursorMaxPos.x, rect.right);
+  w->DC.CursorMaxPos.y = std::max(w->DC.CursorMaxPos.y, rect.bottom);
+}
+
+Response Ui::allocate(std::string_view id, Vec2 size, Sense sense) {
+  Response response;
+  response.rect = next_rect({std::max(0.0f, size.x), std::max(0.0f, size.y)}, true);
+  response.enabled = enabled();
+  ImGuiWindow* w = imgui_window(window_);
+  const ImRect bb = to_imgui(response.rect);
+  // An empty id would be the window's own; ImGui refuses that.
+  if (id.empty()) id = "##unnamed";
+  const ImGuiID imgui_id = sense == Sense::Click ? w->GetID(id.data(), id.data() + id.size()) : 0;
+  if (!ImGui::ItemAdd(bb, imgui_id)) return response;
+  if (sense == Sense::Click) {
+    bool hovered = false;
+    bool held = false;
+    response.clicked = ImGui::ButtonBehavior(bb, imgui_id, &hovered, &held, ImGuiButtonFlags_None);
+    response.hovered = hovered;
+    response.held = held;
+    const ImGuiContext& g = *ImGui::GetCurrentContext();
+    response.focused = g.NavId == imgui_id && !g.NavDisableHighlight;
+  } else {
+    response.hovered = ImGui::IsItemHovered();
+  }
+  return response;
+}
+
+void Ui::add_space(Vec2 size) { next_rect(size, true); }
+
+void Ui::begin_disabled(bool disabled) { ImGui::BeginDisabled(disabled); }
+void Ui::end_disabled() { ImGui::EndDisabled(); }
+void Ui::push_id(std::string_view id) { ImGui::PushID(id.data(), id.data() + id.size()); }
+void Ui::pop_id() { ImGui::PopID(); }
+
+Rect Ui::row(bool rtl, const std::function<void(Ui&)>& content, float height) {
+  const float width = available_width();
+  const float line = height > 0.0f ? height : style().spacing.interaction_size.y;
+  const auto* parent_row = std::get_if<RowLayout>(&layouts_.back());
+  const float parent_line = parent_row != nullptr ? parent_row->line_height() : 0.0f;
+  const Rect start = next_rect({width, std::max(line, parent_line)}, false);
+  layouts_.emplace_back(RowLayout(start.min(), width, line, style().spacing.item_spacing.x, rtl));
+  content(*this);
+  const RowLayout done = std::get<RowLayout>(layouts_.back());
+  layouts_.pop_back();
+  next_rect({width, std::max(done.height(), parent_line)}, true);
+  return done.used_rect();
+}
+
+Rect Ui::column(bool align_end, const std::function<void(Ui&)>& content, float width) {
+  const float w = width > 0.0f ? width : available_width();
+  const auto* parent_row = std::get_if<RowLayout>(&layouts_.back());
+  const float parent_line = parent_row != nullptr ? parent_row->line_height() : 0.0f;
+  const Rect start = next_rect({w, parent_line}, false);
+  layouts_.emplace_back(ColumnLayout(start.min(), w, style().spacing.item_spacing.y, align_end));
+  content(*this);
+  const ColumnLayout done = std::get<ColumnLayout>(layouts_.back());
+  layouts_.pop_back();
+  const Rect taken = next_rect({w, std::max(done.height(), parent_line)}, true);
+  return {taken.left, taken.top, taken.right, taken.top + done.height()};
+}
+
+void Ui::fill_rect(const Rect& rect, Colour colour, float corner_radius) {
+  if (alpha(colour) == 0) return;
+  imgui_window(window_)->DrawList->AddRectFilled(to_imgui(rect.min()), to_imgui(rect.max()), to_imgui_colour(colour),
+                                                 corner_radius);
+}
+
+void Ui::stroke_rect(const Rect& rect, const Stroke& stroke, float corner_radius) {
+  if (stroke.width <= 0.0f || alpha(stroke.colour) == 0) return;
+  const Rect inside = rect.expand(-stroke.width / 2);
+  imgui_window(window_)->DrawList->AddRect(to_imgui(inside.min()), to_imgui(inside.max()), to_imgui_colour(stroke.colour),
+                                           corner_radius, 0, stroke.width);
+}
+
+void Ui::line(Vec2 from, Vec2 to, const Stroke& stroke) {
+  if (stroke.width <= 0.0f || alpha(stroke.colour) == 0) return;
+  imgui_window(window_)->DrawList->AddLine(to_imgui(from), to_imgui(to), to_imgui_colour(stroke.colour), stroke.width);
+}
+
+void Ui::paint_text(Vec2 top_left, const bidi::TextBlock& block, Colour colour) {
+  painter_->paint_text_block(top_left.x, top_left.y, block, colour);
+}
+
+bidi::TextPainter& Ui::text_painter() { return *painter_; }
+
+void Ui::spinner(const Rect& rect, Colour colour) {
+  // A three-quarter arc that turns once a second.
+  constexpr int SEGMENTS = 24;
+  const float radius = std::min(rect.width(), rect.height()) / 2 - 1.0f;
+  if (radius <= 0.0f) return;
+  const float start = static_cast<float>(std::fmod(gui_.now(), 1.0) * 2 * std::numbers::pi);
+  ImDrawList* list = imgui_window(window_)->DrawList;
+  list->PathArcTo(to_imgui(rect.centre()), radius, start, start + 1.5f * std::numbers::pi_v<float>, SEGMENTS);
+  list->PathStroke(to_imgui_colour(colour), 0, std::max(1.5f, radius / 4));
+  gui_.request_repaint(RepaintDelay::Frame);
+}
+
+void Ui::image(const CachedImage& image, const Rect& rect, Colour tint) {
+  if (!image.ok() || image.texture == nullptr) return;
+  imgui_window(window_)->DrawList->AddImage(reinterpret_cast<ImTextureID>(image.texture), to_imgui(rect.min()),
+                                            to_imgui(rect.max()), ImVec2(0, 0), ImVec2(1, 1), to_imgui_colour(tint));
+}
+
+void Ui::shadow(const Rect& rect, const Shadow& shadow) {
+  for (const ShadowLayer& layer : shadow_layers(rect, shadow)) fill_rect(layer.rect, layer.colour);
+}
+
+void Ui::pointing_hand(const Response& response) {
+  if (response.hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
+}
+
+void Ui::hover_text(const Response& response, std::string_view text, bool rtl) {
+  if (!response.hovered || text.empty()) return;
+  const bidi::BidiLayout layout = bidi::layout_bidi_paragraphs(text_engine(), text, rtl, style().font(TextStyle::Body), TOOLTIP_WIDTH);
+  ImGui::BeginTooltip();
+  const Vec2 at = from_imgui(ImGui::GetCursorScreenPos());
+  ImGui::Dummy(ImVec2(layout.width, layout.height));
+  OpacityPainter painter(*ImGui::GetWindowDrawList(), text_engine(), gui_.glyph_texture());
+  bidi::paint_bidi_lines(layout, painter, {at.x, at.y, at.x + layout.width, at.y + layout.height},
+                            rtl ? bidi::BidiAlign::Right : bidi::BidiAlign::Left, visuals().text_colour());
+  ImGui::EndTooltip();
+}
+
+void Ui::record(const Response& response, WidgetRecord record) {
+  record.rect = response.rect;
+  record.hovered = response.hovered;
+  record.clicked = response.clicked;
+  if (record.label.empty()) record.label = record.text;
+  gui_.widget_log().add(std::move(record));
+}
+
+}  // namespace tolvane::ui

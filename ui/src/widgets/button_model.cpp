@@ -1,0 +1,110 @@
+#include "ui/widgets/button_model.h"
+
+#include <algorithm>
+
+namespace tolvane::ui {
+
+namespace {
+
+// Hovered filled and danger buttons darken (or, on the dark theme's white, dim) to this strength.
+constexpr float HOVER_FACTOR = 0.8f;
+constexpr float DISABLED_FACTOR = 0.5f;
+constexpr float TEXT_BUTTON_EXTRA_WIDTH = 32.0f;
+
+}  // namespace
+
+std::string_view button_kind_name(ButtonKind kind) {
+  switch (kind) {
+    case ButtonKind::Outlined:
+      return "outlined";
+    case ButtonKind::Danger:
+      return "danger";
+    case ButtonKind::Filled:
+      break;
+  }
+  return "filled";
+}
+
+ButtonLook text_button_look(const Palette& p, ButtonKind kind, bool hovered, bool enabled) {
+  const float f = hovered && enabled ? HOVER_FACTOR : 1.0f;
+  ButtonLook look;
+  switch (kind) {
+    case ButtonKind::Filled:
+      look = {scale_colour(p.inverse, f), std::nullopt, p.on_inverse};
+      break;
+    case ButtonKind::Outlined:
+      if (hovered && enabled) {
+        look = {p.inverse, std::nullopt, p.on_inverse};
+      } else {
+        look = {p.background, Stroke{1.0f, p.border}, p.text_strong};
+      }
+      break;
+    case ButtonKind::Danger:
+      look = {scale_colour(p.danger, f), std::nullopt, WHITE};
+      break;
+  }
+  if (!enabled) {
+    look.fill = scale_colour(*look.fill, DISABLED_FACTOR);
+    if (look.outline) look.outline->colour = scale_colour(look.outline->colour, DISABLED_FACTOR);
+    look.label = scale_colour(look.label, DISABLED_FACTOR);
+  }
+  return look;
+}
+
+Vec2 text_button_size(float label_width, float min_width) {
+  return {std::max(label_width + TEXT_BUTTON_EXTRA_WIDTH, min_width), BUTTON_HEIGHT};
+}
+
+ButtonLook glyph_button_look(const Palette& p, bool hovered) {
+  if (hovered) return {p.inverse, std::nullopt, p.on_inverse};
+  return {std::nullopt, Stroke{1.0f, p.hairline}, p.text_muted};
+}
+
+GlyphShape glyph_shape(GlyphKind glyph, Vec2 c) {
+  GlyphShape shape;
+  switch (glyph) {
+    case GlyphKind::Cross:
+      shape.segments = {{{c.x - 4.5f, c.y - 4.5f}, {c.x + 4.5f, c.y + 4.5f}},
+                        {{c.x - 4.5f, c.y + 4.5f}, {c.x + 4.5f, c.y - 4.5f}}};
+      shape.stroke_width = 1.5f;
+      break;
+    case GlyphKind::Pause:
+      for (const float dx : {-3.0f, 3.0f}) shape.bars.push_back({c.x + dx - 1.25f, c.y - 5.0f, c.x + dx + 1.25f, c.y + 5.0f});
+      break;
+  }
+  return shape;
+}
+
+std::string link_label(std::string_view text) { return std::string(text) + " \u2197"; }
+
+Colour link_colour(const Palette& p, bool hovered) { return hovered ? p.contrast : p.text_muted; }
+
+ButtonLook header_icon_button_look(const Palette& p, bool hovered, bool busy) {
+  ButtonLook look;
+  const bool lit = hovered && !busy;
+  if (lit) look.fill = p.inverse;
+  look.label = lit ? p.on_inverse : p.text_muted;
+  return look;
+}
+
+GlyphShape::Segment header_icon_separator(const Rect& button) {
+  return {{button.left + 0.5f, button.top}, {button.left + 0.5f, button.bottom}};
+}
+
+Rect header_icon_spinner_rect(const Rect& button) { return Rect::from_centre_size(button.centre(), {16.0f, 16.0f}); }
+
+Vec2 header_text_button_size(Vec2 text_size, float height) { return {text_size.x + 20.0f, height}; }
+
+Rect header_text_highlight(const Rect& button, Vec2 text_size) {
+  return Rect::from_centre_size(button.centre(), {text_size.x + 12.0f, text_size.y + 6.0f});
+}
+
+ButtonLook header_text_button_look(const Palette& p, bool hovered, bool active) {
+  ButtonLook look;
+  const bool lit = hovered || active;
+  if (lit) look.fill = p.inverse;
+  look.label = lit ? p.on_inverse : p.text_muted;
+  return look;
+}
+
+}  // namespace tolvane::ui

@@ -1,0 +1,130 @@
+#include <string>
+
+#include "ui/text_engine.h"
+#include "ui/toolkit/gui.h"
+#include "ui/widgets/buttons.h"
+#include "ui/widgets/text.h"
+#include "ui/widgets/visuals.h"
+
+namespace tolvane::ui {
+
+namespace {
+
+Galley format_galley(Gui& gui, std::string_view text, const TextFormat& format, Colour colour) {
+  return text_galley(gui, text, format.font.size, format.font.family, format.letter_spacing, colour);
+}
+
+void paint_look(Ui& ui, const Rect& rect, const ButtonLook& look) {
+  if (look.fill) ui.fill_rect(rect, *look.fill);
+  if (look.outline) ui.stroke_rect(rect, *look.outline);
+}
+
+void paint_centred(Ui& ui, const Rect& rect, const Galley& galley, Colour colour) {
+  if (!galley.block || galley.block->text.empty()) return;
+  ui.paint_text(rect.centre() - galley.size() * 0.5f, *galley.block, colour);
+}
+
+WidgetRecord button_record(std::string_view id, std::string_view text, std::string_view label, bool enabled,
+                           std::string_view tone) {
+  WidgetRecord record;
+  record.id = std::string(id);
+  record.text = std::string(text);
+  record.label = std::string(label);
+  record.role = WidgetRole::Button;
+  record.enabled = enabled;
+  record.tone = std::string(tone);
+  return record;
+}
+
+}  // namespace
+
+Response text_button(Ui& ui, std::string_view label, ButtonKind kind, float min_width) {
+  const Palette& palette = palette_for(current_theme_is_dark(ui.gui()));
+  const Galley galley = format_galley(ui.gui(), label, button_label_format(), palette.text_strong);
+  const Response response = ui.allocate(label, text_button_size(galley.size().x, min_width), Sense::Click);
+  const bool enabled = ui.enabled();
+  const ButtonLook look = text_button_look(palette, kind, response.hovered, enabled);
+  if (ui.is_visible(response.rect)) {
+    paint_look(ui, response.rect, look);
+    paint_centred(ui, response.rect, galley, look.label);
+  }
+  ui.record(response, button_record(label, label, label, enabled, button_kind_name(kind)));
+  if (enabled) ui.pointing_hand(response);
+  return response;
+}
+
+Response glyph_button(Ui& ui, GlyphKind glyph, std::string_view hover_text) {
+  const Palette& palette = palette_for(current_theme_is_dark(ui.gui()));
+  const Response response = ui.allocate(hover_text, {GLYPH_BUTTON_SIZE, GLYPH_BUTTON_SIZE}, Sense::Click);
+  if (ui.is_visible(response.rect)) {
+    const ButtonLook look = glyph_button_look(palette, response.hovered);
+    paint_look(ui, response.rect, look);
+    const GlyphShape shape = glyph_shape(glyph, response.rect.centre());
+    for (const auto& segment : shape.segments) ui.line(segment.from, segment.to, {shape.stroke_width, look.label});
+    for (const Rect& bar : shape.bars) ui.fill_rect(bar, look.label);
+  }
+  ui.record(response, button_record(hover_text, "", hover_text, ui.enabled(), glyph == GlyphKind::Pause ? "pause" : "cross"));
+  ui.hover_text(response, hover_text);
+  ui.pointing_hand(response);
+  return response;
+}
+
+Response link_button(Ui& ui, std::string_view text, std::string_view url) {
+  const Palette& palette = palette_for(current_theme_is_dark(ui.gui()));
+  const std::string label = link_label(text);
+  const Galley galley = format_galley(ui.gui(), label, caption_format(), palette.text_muted);
+  const Response response = ui.allocate(text, galley.size(), Sense::Click);
+  if (ui.is_visible(response.rect)) {
+    ui.paint_text({response.rect.left, response.rect.centre().y - galley.size().y / 2}, *galley.block,
+                  link_colour(palette, response.hovered));
+  }
+  WidgetRecord record = button_record(text, label, text, ui.enabled(), "link");
+  record.role = WidgetRole::Link;
+  ui.record(response, std::move(record));
+  ui.hover_text(response, url);
+  ui.pointing_hand(response);
+  if (response.clicked) ui.gui().open_url(url);
+  return response;
+}
+
+Response header_icon_button(Ui& ui, std::string_view glyph, std::string_view hover_text, float size, bool busy) {
+  const Palette& palette = palette_for(current_theme_is_dark(ui.gui()));
+  const Response response = ui.allocate(hover_text, {size, size}, busy ? Sense::Hover : Sense::Click);
+  if (ui.is_visible(response.rect)) {
+    const ButtonLook look = header_icon_button_look(palette, response.hovered, busy);
+    if (look.fill) ui.fill_rect(response.rect, *look.fill);
+    const GlyphShape::Segment edge = header_icon_separator(response.rect);
+    ui.line(edge.from, edge.to, {1.0f, palette.hairline});
+    if (busy) {
+      ui.spinner(header_icon_spinner_rect(response.rect), palette.text_muted);
+    } else {
+      const TextFormat format = header_glyph_format();
+      paint_centred(ui, response.rect, format_galley(ui.gui(), glyph, format, look.label), look.label);
+    }
+  }
+  ui.record(response, button_record(hover_text, glyph, hover_text, !busy && ui.enabled(), busy ? "busy" : "icon"));
+  ui.hover_text(response, hover_text);
+  if (!busy) ui.pointing_hand(response);
+  return response;
+}
+
+Response header_text_button(Ui& ui, std::string_view text, std::string_view hover_text, float height, bool active) {
+  const Palette& palette = palette_for(current_theme_is_dark(ui.gui()));
+  const Galley galley = format_galley(ui.gui(), text, caption_format(), palette.text_muted);
+  const Response response = ui.allocate(text, header_text_button_size(galley.size(), height), Sense::Click);
+  if (ui.is_visible(response.rect)) {
+    const ButtonLook look = header_text_button_look(palette, response.hovered, active);
+    if (look.fill) ui.fill_rect(header_text_highlight(response.rect, galley.size()), *look.fill);
+    paint_centred(ui, response.rect, galley, look.label);
+  }
+  WidgetRecord record = button_record(text, text, text, ui.enabled(), active ? "active" : "header");
+  record.selected = active;
+  ui.record(response, std::move(record));
+  ui.hover_text(response, hover_text);
+  ui.pointing_hand(response);
+  return response;
+}
+
+bool primary_clicked(const Gui& gui) { return gui.primary_clicked(); }
+
+}  // namespace tolvane::ui

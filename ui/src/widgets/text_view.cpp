@@ -1,0 +1,55 @@
+#include <string>
+
+#include "ui/text_engine.h"
+#include "ui/toolkit/gui.h"
+#include "ui/widgets/text.h"
+
+namespace tolvane::ui {
+
+namespace {
+
+// A label the size of its block, painted at its left edge and centred vertically.
+Response block_label(Ui& ui, std::string_view text, const Galley& galley, std::string_view tone) {
+  const Response response = ui.allocate(text, galley.size(), Sense::Hover);
+  if (!text.empty() && ui.is_visible(response.rect)) {
+    const Vec2 size = galley.size();
+    ui.paint_text({response.rect.left, response.rect.centre().y - size.y / 2}, *galley.block, galley.colour);
+  }
+  WidgetRecord record;
+  record.id = std::string(text);
+  record.text = std::string(text);
+  record.role = WidgetRole::Label;
+  record.enabled = true;
+  record.tone = std::string(tone);
+  ui.record(response, std::move(record));
+  return response;
+}
+
+}  // namespace
+
+Vec2 Galley::size() const { return block ? Vec2{block->width, block->height} : Vec2{}; }
+
+Galley text_galley(Gui& gui, std::string_view text, float size, std::string_view family, float letter_spacing,
+                   Colour colour) {
+  return {gui.text_engine().layout(text, {size, std::string(family)}, letter_spacing), colour};
+}
+
+Galley text_galley(Gui& gui, const StyledText& text) {
+  return text_galley(gui, text.text, text.format.font.size, text.format.font.family, text.format.letter_spacing,
+                     text.colour);
+}
+
+float small_text_width(Ui& ui, std::string_view text, Colour colour, float extra) {
+  const TextFormat format = small_format();
+  return text_galley(ui.gui(), text, format.font.size, format.font.family, format.letter_spacing, colour).size().x + extra;
+}
+
+Response mono_label(Ui& ui, std::string_view text, Colour colour) {
+  const TextFormat format = caption_format();
+  return block_label(ui, text, text_galley(ui.gui(), text, format.font.size, format.font.family, format.letter_spacing, colour),
+                     "caption");
+}
+
+Response styled_label(Ui& ui, const StyledText& text) { return block_label(ui, text.text, text_galley(ui.gui(), text), "styled"); }
+
+}  // namespace tolvane::ui

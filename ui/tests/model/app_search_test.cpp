@@ -1,0 +1,154 @@
+// The app search over the built-in apps: documents, the word-prefix rule, the direct pass that
+// drops fuzzy hits, the other keyboard layout and the queries that find everything or nothing.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "../../../native/tests/profile_state_fixture.h"
+#include "model/brand_profile.h"
+#include "search/normalize.h"
+#include "ui/app/app_search.h"
+#include "ui/i18n/catalog.h"
+
+namespace tolvane::ui {
+namespace {
+
+class AppSearch : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    native::reset_profile_state_for_tests();
+    set_language(LANGUAGES[0]);
+  }
+  void TearDown() override {
+    native::reset_profile_state_for_tests();
+    set_language(LANGUAGES[0]);
+  }
+
+  static std::vector<std::string> profile_ids() {
+    std::vector<std::string> ids;
+    for (const native::ProfileApp& app : native::active_profile().apps) ids.push_back(app.id);
+    return ids;
+  }
+
+  static const native::ProfileApp& profile_app(const std::string& id) {
+    for (const native::ProfileApp& app : native::active_profile().apps) {
+      if (app.id == id) return app;
+    }
+    throw std::runtime_error("no app " + id);
+  }
+
+  static std::set<std::string> as_set(const std::vector<std::string>& ids) { return {ids.begin(), ids.end()}; }
+};
+
+TEST(SearchMatches, SubstringOrEveryWordStartsSomeWord) {
+  struct Case {
+    const char* query;  // already normalised
+    const char* text;
+    bool matches;
+  };
+  const std::vector<Case> cases = {
+      {"", "anything", true},
+      {"age ed", "Image editor", true},  // the whole query inside the text
+      {"im ed", "Image editor", true},
+      {"ed im", "Image editor", true},  // any order
+      {"im im", "Image editor", true},
+      {"im xe", "Image editor", false},
+      {"mage", "Image editor", true},   // substring, not a word start
+      {"mage x", "Image editor", false},
+      {"spread", "Sheet spreadsheet", true},
+      {"photo", "PHOTOS", true},  // the text is normalised, the query is not
+      {"تحرير", "تحرير الصور", true},
+      {"الص تح", "تحرير الصور", true},
+      {"صور", "تحرير الصور", true},  // inside a word
+      {"صو تح", "تحرير الصور", false},
+      {"editor", "Image\u3000editor", true},
+      {"x", "", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(search_matches(c.query, c.text), c.matches) << c.query << " / " << c.text;
+}
+
+TEST_F(AppSearch, EveryBuiltInSuiteAppHasItsSynonymsAndCatalogFields) {
+  const search::SearchDocument photo = app_search_document(profile_app("photo"));
+  EXPECT_EQ(photo.id, "photo");
+  EXPECT_EQ(photo.name, "Photo");
+  EXPECT_EQ(photo.second_name, "Photo photos image editor تصوير صور صورة تحرير الصور");
+  EXPECT_EQ(photo.summary, "Image editing with layers, masks and live filters.");
+  EXPECT_EQ(photo.description, native::find_repository_product("photo")->tagline.ar);
+  const std::vector<std::string> keywords = {"Photo", "photos", "image", "editor", "تصوير", "صور", "صورة",
+                                             "تحرير", "الصور", "Creative Studio", "الاستوديو الإبداعي"};
+  EXPECT_EQ(photo.keywords, keywords);
+  EXPECT_TRUE(photo.payload_a.empty() && photo.payload_b.empty());
+  EXPECT_TRUE(photo.full_weight);
+
+  // Every synonym text names its app's kind in its first word.
+  std::size_t with_synonyms = 0;
+  for (const native::ProfileApp& app : native::active_profile().apps) {
+    const std::string_view synonyms = app_synonyms(app.id);
+    if (synonyms.empty()) continue;
+    ++with_synonyms;
+    EXPECT_EQ(search::normalize_text(synonyms.substr(0, synonyms.find(' '))), search::normalize_text(app.name));
+  }
+  EXPECT_EQ(with_synonyms, 13U);
+  EXPECT_TRUE(app_synonyms("glyph").empty());
+}
+
+TEST_F(AppSearch, AnAppWithoutACatalogProductDescribesItselfByItsCategory) {
+  set_language(*language_by_code("ar"));
+  native::ProfileApp custom;
+  custom.id = "custom";
+  custom.name = "Custom";
+  custom.category = "Productivity";
+  const search::SearchDocument document = app_search_document(custom);
+  EXPECT_EQ(document.summary, "Productivity");
+  EXPECT_EQ(document.description, "الإنتاجية");
+  EXPECT_TRUE(document.second_name.empty());
+  EXPECT_TRUE(document.keywords.empty());
+}
+
+TEST_F(AppSearch, QueriesOfNothingListEveryAppAndOverlongOnesFindNothing) {
+  for (const char* query : {"", "   ", "!?.", "\u064B"}) EXPECT_EQ(search_keywords(query), profile_ids()) << query;
+  EXPECT_TRUE(search_keywords(std::string(513, 'a')).empty());
+  EXPECT_TRUE(search_keywords("qqqqxzzzv").empty());
+}
+
+TEST_F(AppSearch, ADirectMatchDropsTheFuzzyHits) {
+  EXPECT_EQ(search_keywords("spread"), std::vector<std::string>{"sheet"});
+  EXPECT_EQ(as_set(search_keywords("video")), (std::set<std::string>{"film", "motion"}));
+  const std::vector<std::string> image = search_keywords("im ed");
+  ASSERT_FALSE(image.empty());
+  EXPECT_EQ(image.front(), "photo");
+  EXPECT_EQ(search_keywords("ed im"), image);
+  EXPECT_EQ(search_keywords("صور"), search_keywords("صور"));
+  EXPECT_TRUE(as_set(search_keywords("صور")).count("photo"));
+}
+
+TEST_F(AppSearch, FieldsAreTestedEachByItselfAndFuzzyHitsStayWhenNoneMatches) {
+  // "photo" is in the name, "layers" only in the tagline: no single field holds both.
+  EXPECT_FALSE(app_matches_query(app_search_document(profile_app("photo")), "photo layers"));
+  EXPECT_TRUE(app_matches_query(app_search_document(profile_app("photo")), "image layers"));
+  // A misspelling no field holds: the search library's ranking alone decides.
+  const std::vector<std::string> typo = search_keywords("phoot");
+  EXPECT_EQ(as_set(typo), (std::set<std::string>{"photo", "light"}));
+  for (const std::string& id : typo) {
+    EXPECT_FALSE(app_matches_query(app_search_document(profile_app(id)), "phoot")) << id;
+  }
+}
+
+TEST_F(AppSearch, TheOtherKeyboardLayoutFindsWhatTheQueryAsTypedDoesNot) {
+  // "فيديو" typed on the Latin keys, and "video" typed on the Arabic ones.
+  EXPECT_EQ(as_set(search_keywords("td]d,")), (std::set<std::string>{"film", "motion"}));
+  EXPECT_EQ(as_set(search_keywords("\u0631\u0647\u064A\u062B\u062E")), (std::set<std::string>{"film", "motion"}));
+}
+
+TEST_F(AppSearch, SearchesTheInstalledCatalogsApps) {
+  ASSERT_TRUE(native::install_repository_catalog({native::repository_product("alpha"), native::repository_product("beta")}));
+  EXPECT_EQ(search_keywords(""), (std::vector<std::string>{"alpha", "beta"}));
+  EXPECT_EQ(search_keywords("beta"), std::vector<std::string>{"beta"});
+}
+
+}  // namespace
+}  // namespace tolvane::ui

@@ -1,0 +1,198 @@
+// The navigation pane's rows over the built-in apps and small installed catalogs: fixed, category
+// and hidden rows, counts under a search, markers of new apps and updates, and catalog order.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app_test_fixture.h"
+#include "ui/app/seen_key.h"
+#include "ui/kes_navigation/navigation_model.h"
+
+namespace tolvane::ui {
+namespace {
+
+using testing::AppTest;
+using testing::installed_at;
+using testing::release_with;
+
+struct Summary {
+  std::string key;
+  std::string label;
+  std::size_t count;
+  bool marked;
+  friend bool operator==(const Summary&, const Summary&) = default;
+  friend std::ostream& operator<<(std::ostream& out, const Summary& s) {
+    return out << s.key << " '" << s.label << "' " << s.count << (s.marked ? " marked" : "");
+  }
+};
+
+std::vector<Summary> summaries(const std::vector<NavigationRow>& rows) {
+  std::vector<Summary> result;
+  for (const NavigationRow& row : rows) result.push_back({row.key, row.label, row.count, row.marked});
+  return result;
+}
+
+class Navigation : public AppTest {
+ protected:
+  static void set_installed(LauncherApp& app, const std::string& id, const std::string& installed,
+                            const std::string& latest) {
+    AppRow* row = find_app_row(app.apps, id);
+    ASSERT_NE(row, nullptr);
+    row->install_state_known = true;
+    row->installed = installed_at(installed);
+    row->check = native::CheckFound{release_with(latest, {id + "-" + latest + "-windows-x64.msi"})};
+  }
+
+  static native::RepositoryProduct product(const std::string& id, std::int32_t order, native::Localized category) {
+    native::RepositoryProduct p = native::repository_product(id);
+    p.order = order;
+    p.category = std::move(category);
+    return p;
+  }
+};
+
+TEST_F(Navigation, BuiltInAppsGiveTheFixedRowsAndOneRowPerCategoryInByteOrder) {
+  LauncherApp app = make_app();
+  const std::vector<NavigationRow> rows = navigation_categories(app);
+  const std::vector<Summary> expected = {
+      {"all", "All apps", 15, false},
+      {"installed", "Installed", 0, false},
+      {"updates", "Updates available", 0, false},
+      {"new", "New", 0, false},
+      {"category:Creative Studio", "Creative Studio", 9, false},
+      {"category:Engineering", "Engineering", 1, false},
+      {"category:Platform", "Platform", 0, false},  // only the launcher's own entry has it
+      {"category:Productivity", "Productivity", 4, false},
+      {"category:Security", "Security", 1, false},
+  };
+  EXPECT_EQ(summaries(rows), expected);
+  const std::vector<std::string> icons = {"▦", "✓", "↻", "✦", "", "", "", "", ""};
+  for (std::size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(rows[i].icon, icons[i]) << rows[i].key;
+}
+
+TEST_F(Navigation, CountsAndMarkersFollowStatesHiddenAppsNewAppsAndTheSearch) {
+  LauncherApp app = make_app();
+  set_installed(app, "photo", "1.0.0", "2.0.0");  // update available
+  set_installed(app, "sheet", "1.0.0", "1.0.0");  // up to date
+  set_installed(app, "film", "1.0.0", "2.0.0");
+  app.settings.hidden = {"film", "audio"};        // a hidden update counts nowhere but "hidden"
+  app.settings.kesmark.seen_apps.erase(seen_key("cad"));
+
+  std::vector<Summary> expected = {
+      {"all", "All apps", 13, true},
+      {"installed", "Installed", 2, false},
+      {"updates", "Updates available", 1, true},
+      {"new", "New", 1, true},
+      {"category:Creative Studio", "Creative Studio", 7, false},
+      {"category:Engineering", "Engineering", 1, true},
+      {"category:Platform", "Platform", 0, false},
+      {"category:Productivity", "Productivity", 4, false},
+      {"category:Security", "Security", 1, false},
+      {"hidden", "Hidden", 2, false},
+  };
+  EXPECT_EQ(summaries(navigation_categories(app)), expected);
+  EXPECT_EQ(navigation_categories(app).back().icon, "◌");
+
+  // Only the apps the search matches count, the hidden row's included.
+  app.search_query = "video";  // film and motion
+  expected = {
+      {"all", "All apps", 1, false},
+      {"installed", "Installed", 0, false},
+      {"updates", "Updates available", 0, false},
+      {"new", "New", 0, false},
+      {"category:Creative Studio", "Creative Studio", 1, false},
+      {"category:Engineering", "Engineering", 0, false},
+      {"category:Platform", "Platform", 0, false},
+      {"category:Productivity", "Productivity", 0, false},
+      {"category:Security", "Security", 0, false},
+      {"hidden", "Hidden", 1, false},
+  };
+  EXPECT_EQ(summaries(navigation_categories(app)), expected);
+
+  // A search that finds nothing: every count 0 and no markers.
+  app.search_query = "qqqqxzzzv";
+  for (const NavigationRow& row : navigation_categories(app)) {
+    EXPECT_EQ(row.count, 0U) << row.key;
+    EXPECT_FALSE(row.marked) << row.key;
+  }
+
+  // Before the seen set was first filled no app is new; the updates row still asks for attention.
+  app.search_query.clear();
+  app.settings.kesmark.seen_initialized = false;
+  EXPECT_FALSE(is_unseen_app(app, "cad"));
+  for (const NavigationRow& row : navigation_categories(app)) {
+    EXPECT_EQ(row.marked, row.key == "updates") << row.key;
+    if (row.key == "new") {
+      EXPECT_EQ(row.count, 0U);
+    }
+  }
+}
+
+TEST_F(Navigation, KeysOfOneRow) {
+  LauncherApp app = make_app();
+  set_installed(app, "photo", "1.0.0", "2.0.0");
+  app.settings.kesmark.seen_apps.erase(seen_key("photo"));
+  const AppRow& photo = *find_app_row(app.apps, "photo");
+  struct Case {
+    const char* key;
+    bool hidden;
+    bool member;
+  };
+  const std::vector<Case> cases = {
+      {"all", false, true},        {"anything else", false, true},  {"installed", false, true},
+      {"updates", false, true},    {"new", false, true},            {"category:Creative Studio", false, true},
+      {"category:Creative", false, false}, {"category:Productivity", false, false}, {"hidden", false, false},
+      {"all", true, false},        {"installed", true, false},      {"updates", true, false},
+      {"new", true, false},        {"category:Creative Studio", true, false}, {"hidden", true, true},
+  };
+  for (const Case& c : cases) {
+    app.settings.hidden.clear();
+    if (c.hidden) app.settings.hidden.insert("photo");
+    EXPECT_EQ(app_in_category(app, photo, c.key), c.member) << c.key << (c.hidden ? " hidden" : "");
+  }
+}
+
+TEST_F(Navigation, CatalogCategoriesMergeByEnglishTextAndShowArabicNames) {
+  ASSERT_TRUE(native::install_repository_catalog({product("alpha", 2, {"Tools", "أدوات"}),
+                                                  product("beta", 1, {"Tools", "عدة"}),
+                                                  product("gamma", 3, {"Games", "ألعاب"})}));
+  LauncherApp app = make_app();
+  set_language(*language_by_code("ar"));
+  std::vector<std::string> categories;
+  for (const NavigationRow& row : navigation_categories(app)) {
+    if (row.key.rfind("category:", 0) == 0) categories.push_back(row.key + "=" + row.label);
+  }
+  // The first app's label wins; the keys stay English and sort by bytes.
+  ASSERT_EQ(categories.size(), 3U);
+  EXPECT_EQ(categories[0], "category:Games=ألعاب");
+  EXPECT_EQ(categories[1], "category:Platform=المنصة");  // the launcher's own entry
+  EXPECT_EQ(categories[2], "category:Tools=أدوات");
+
+  // Without a catalog product the profile's category goes through the translation lookup.
+  EXPECT_EQ(navigation_group("unknown", "Productivity"), (std::pair<std::string, std::string>{"Productivity", "الإنتاجية"}));
+  set_language(*language_by_code("de"));
+  EXPECT_EQ(navigation_group("alpha", "whatever"), (std::pair<std::string, std::string>{"Tools", "Tools"}));
+}
+
+TEST_F(Navigation, AppsOfAKeyInCatalogOrderThenRowOrder) {
+  ASSERT_TRUE(native::install_repository_catalog({product("alpha", 5, {"Tools", "أدوات"}),
+                                                  product("beta", 1, {"Tools", "أدوات"}),
+                                                  product("gamma", 1, {"Games", "ألعاب"})}));
+  LauncherApp app = make_app();
+  static const native::ProfileApp stray{"stray", "Stray", "Tools", "", {}, {}, {}, {}, {}, 0};
+  app.apps.insert(app.apps.begin(), new_app_row(stray));  // no catalog product: sorts last
+
+  const std::vector<std::string> everything = {"stray", "alpha", "beta", "gamma"};
+  EXPECT_EQ(apps_in_category(app, "all", everything), (std::vector<std::string>{"beta", "gamma", "alpha", "stray"}));
+  EXPECT_EQ(apps_in_category(app, "all", {"gamma", "stray", "alpha"}),
+            (std::vector<std::string>{"gamma", "alpha", "stray"}));
+  EXPECT_EQ(apps_in_category(app, "category:Tools", everything), (std::vector<std::string>{"beta", "alpha", "stray"}));
+  EXPECT_TRUE(apps_in_category(app, "all", {}).empty());
+  app.apps.clear();
+  EXPECT_TRUE(apps_in_category(app, "all", everything).empty());
+}
+
+}  // namespace
+}  // namespace tolvane::ui

@@ -1,0 +1,248 @@
+// The widgets on a real window: a sample panel with every button kind, captions, an English and an
+// Arabic label and a right-to-left row, drawn in the dark and the light theme, read back as pixels,
+// checked against the palette and written as PNG screenshots.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "../system_font_files.h"
+#include "../test_pictures.h"
+#include "test_window.h"
+#include "ui/install_fonts.h"
+#include "ui/text_engine.h"
+#include "ui/toolkit/glfw_viewport.h"
+#include "ui/toolkit/gui.h"
+#include "ui/toolkit/image_cache.h"
+#include "ui/toolkit/ui.h"
+#include "ui/widgets/bidi_widgets.h"
+#include "ui/widgets/buttons.h"
+#include "ui/widgets/text.h"
+#include "ui/widgets/visuals.h"
+
+namespace tolvane::ui {
+namespace {
+
+constexpr int WIDTH = 760;
+constexpr int HEIGHT = 440;
+
+// تحميل مجاني للتطبيقات (free download of the apps)
+constexpr const char* ARABIC_LABEL =
+    "\xd8\xaa\xd8\xad\xd9\x85\xd9\x8a\xd9\x84 \xd9\x85\xd8\xac\xd8\xa7\xd9\x86\xd9\x8a "
+    "\xd9\x84\xd9\x84\xd8\xaa\xd8\xb7\xd8\xa8\xd9\x8a\xd9\x82\xd8\xa7\xd8\xaa";
+constexpr const char* ARABIC_CANCEL = "\xd8\xa5\xd9\x84\xd8\xba\xd8\xa7\xd8\xa1";  // إلغاء
+constexpr const char* ARABIC_SAVE = "\xd8\xad\xd9\x81\xd8\xb8";                      // حفظ
+
+std::filesystem::path screenshot_dir() {
+  if (const char* dir = std::getenv("TOLVANE_SCREENSHOT_DIR"); dir != nullptr && *dir != '\0') return dir;
+  return TOLVANE_DEFAULT_SCREENSHOT_DIR;
+}
+
+void sample_panel(Ui& ui) {
+  const bidi::FontId heading = ui.style().font(TextStyle::Heading);
+  const bidi::FontId body = ui.style().font(TextStyle::Body);
+  bidi_label(ui, "Widgets", false, heading, BidiTone::Normal, BidiAlign::Left);
+  mono_label(ui, "TEXT BUTTONS", palette_for(ui.dark()).text_muted);
+  ui.row(false, [](Ui& row) {
+    text_button(row, "Install", ButtonKind::Filled, 110);
+    text_button(row, "Open", ButtonKind::Outlined, 110);
+    text_button(row, "Uninstall", ButtonKind::Danger, 110);
+    row.enable_scope(false, [](Ui& off) { text_button(off, "Coming soon", ButtonKind::Filled, 0); });
+  });
+  mono_label(ui, "GLYPHS, LINKS AND HEADER BUTTONS", palette_for(ui.dark()).text_muted);
+  ui.row(false, [](Ui& row) {
+    glyph_button(row, GlyphKind::Pause, "Pause download");
+    glyph_button(row, GlyphKind::Cross, "Cancel download");
+    link_button(row, "Website", "https://kesmark.example/");
+    header_icon_button(row, "\xE2\x86\xBB", "Settings", 48, false);  // the embedded fonts have no gear
+    header_icon_button(row, "\xE2\x86\xBB", "Check for updates", 48, true);
+    header_text_button(row, "GRID", "Show as grid", 48, true);
+    header_text_button(row, "TABLE", "Show as table", 48, false);
+  }, 48);
+  mono_label(ui, "BIDI BUTTONS", palette_for(ui.dark()).text_muted);
+  ui.row(false, [](Ui& row) {
+    bidi_button(row, "Cancel", false, BidiButtonStyle::Standard, 90, 32);
+    bidi_button(row, "Save", false, BidiButtonStyle::Accent, 100, 34);
+    bidi_button(row, "Selected", false, BidiButtonStyle::Selected, 0, 28);
+    bidi_button(row, "Quiet", false, BidiButtonStyle::Quiet, 0, 28);
+  });
+  bidi_label(ui, "An English label in the body style, left aligned.", false, body, BidiTone::Weak, BidiAlign::Left);
+  ui.column(true, [&](Ui& column) { bidi_label(column, ARABIC_LABEL, true, body, BidiTone::Normal, BidiAlign::Right); });
+  ui.row(true, [](Ui& row) {
+    bidi_button(row, ARABIC_SAVE, true, BidiButtonStyle::Accent, 90, 32);
+    bidi_button(row, ARABIC_CANCEL, true, BidiButtonStyle::Standard, 90, 32);
+  });
+}
+
+struct Shot {
+  std::vector<std::uint8_t> rgba;
+  int width = 0;
+  int height = 0;
+  std::array<int, 3> at(float x, float y) const {
+    const std::size_t i = (static_cast<std::size_t>(std::floor(y)) * width + static_cast<std::size_t>(std::floor(x))) * 4;
+    return {rgba[i], rgba[i + 1], rgba[i + 2]};
+  }
+};
+
+// The opaque colour as it lands in the framebuffer.
+std::array<int, 3> rgb(Colour colour) { return {red(colour), green(colour), blue(colour)}; }
+
+void expect_pixel(const Shot& shot, Vec2 at, Colour colour, const std::string& what) {
+  const auto got = shot.at(at.x, at.y);
+  const auto want = rgb(colour);
+  for (int c = 0; c < 3; ++c) {
+    EXPECT_NEAR(got[c], want[c], 2) << what << " at (" << at.x << ", " << at.y << ") channel " << c;
+  }
+}
+
+class WidgetWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    arabic_ = testing::noto_arabic();
+    if (!arabic_) GTEST_SKIP() << "needs Noto Sans Arabic (fonts-noto-core)";
+  }
+  ui::SharedRegisteredFont arabic_;
+};
+
+TEST_F(WidgetWindow, SamplePanelInBothThemesMatchesThePalette) {
+  testing::TestWindow window(WIDTH, HEIGHT);
+  ASSERT_TRUE(window.ready()) << "no GL 3.3 window on this display";
+  TextEngine engine;
+  install_fonts(engine, nullptr, arabic_);
+  GlyphTexture texture;
+  Gui gui(engine);
+  gui.set_glyph_texture(texture.id());
+  std::filesystem::create_directories(screenshot_dir());
+
+  for (const bool dark : {true, false}) {
+    SCOPED_TRACE(dark ? "dark" : "light");
+    install_visuals(gui, dark ? ThemePreference::Dark : ThemePreference::Light);
+    const Palette& p = palette_for(dark);
+    double now = 0.0;
+    const auto frame = [&] {
+      now += 1.0 / 60.0;
+      gui.begin_frame(now);
+      gui.central_panel("sample", sample_panel);
+      gui.end_frame();
+    };
+    // The first frames measure and fill the glyph cache; the last draws as every later frame does.
+    for (int i = 0; i < 3; ++i) {
+      window.render(frame, texture, engine.glyphs().atlas());
+      gui.set_glyph_texture(texture.id());
+    }
+    Shot shot;
+    shot.rgba = window.read_rgba(shot.width, shot.height);
+    ASSERT_EQ(shot.width, WIDTH);
+    ASSERT_EQ(shot.height, HEIGHT);
+    const std::filesystem::path file = screenshot_dir() / (dark ? "widgets_dark.png" : "widgets_light.png");
+    EXPECT_NE(stbi_write_png(file.string().c_str(), shot.width, shot.height, 4, shot.rgba.data(), shot.width * 4), 0)
+        << file;
+
+    const WidgetLog& log = gui.widget_log();
+    const auto rect = [&](std::string_view id) {
+      const WidgetRecord* record = log.find(id);
+      EXPECT_NE(record, nullptr) << id;
+      return record != nullptr ? record->rect : Rect{};
+    };
+    const auto inside = [](const Rect& r) { return Vec2{r.left + 4, r.top + 4}; };
+    expect_pixel(shot, {WIDTH - 3.0f, HEIGHT - 3.0f}, p.background, "panel");
+    expect_pixel(shot, inside(rect("Install")), p.inverse, "Filled");
+    expect_pixel(shot, inside(rect("Open")), p.background, "Outlined inside its outline");
+    expect_pixel(shot, inside(rect("Uninstall")), p.danger, "Danger");
+    expect_pixel(shot, inside(rect("Save")), opaque(0x0284c7), "Accent");
+    expect_pixel(shot, inside(rect("Selected")), p.accent, "Selected");
+    expect_pixel(shot, inside(rect("Quiet")), p.background, "Quiet at rest");
+    const Rect grid = rect("GRID");
+    expect_pixel(shot, grid.centre() + Vec2{0, 8}, p.inverse, "active header text button");
+    const Rect settings = rect("Settings");
+    expect_pixel(shot, {settings.left + 8, settings.top + 4}, p.background, "header icon button at rest");
+    // The disabled button: inverse at half strength, then half opacity over the background.
+    const Colour disabled = scale_colour(scale_colour(p.inverse, 0.5f), gui.style().visuals.disabled_alpha);
+    const Colour over = scale_colour(p.background, 1.0f - alpha(disabled) / 255.0f);
+    expect_pixel(shot, inside(rect("Coming soon")),
+                 (static_cast<Colour>(red(disabled) + red(over)) << 24) | (static_cast<Colour>(green(disabled) + green(over)) << 16) |
+                     (static_cast<Colour>(blue(disabled) + blue(over)) << 8) | 0xFF,
+                 "disabled Filled");
+
+    // The Arabic label sits flush right and has ink of the text colour.
+    const Rect arabic = rect(ARABIC_LABEL);
+    EXPECT_NEAR(arabic.right, WIDTH - gui.style().spacing.window_margin, 1.0f);
+    int ink = 0;
+    for (float y = arabic.top; y < arabic.bottom; y += 1) {
+      for (float x = arabic.left; x < arabic.right; x += 1) {
+        const auto px = shot.at(x, y);
+        const auto strong = rgb(p.text_strong);
+        ink += std::abs(px[0] - strong[0]) + std::abs(px[1] - strong[1]) + std::abs(px[2] - strong[2]) < 40 ? 1 : 0;
+      }
+    }
+    EXPECT_GT(ink, 40) << "the Arabic label shows no text";
+    // Right to left: the first button of the row is the rightmost.
+    EXPECT_GT(rect(ARABIC_SAVE).left, rect(ARABIC_CANCEL).right);
+  }
+}
+
+TEST_F(WidgetWindow, PicturesReachTheScreenThroughTheirTextures) {
+  testing::TestWindow window(200, 100);
+  ASSERT_TRUE(window.ready()) << "no GL 3.3 window on this display";
+  TextEngine engine;
+  GlyphTexture texture;
+  {
+    Gui gui(engine);
+    gui.set_glyph_texture(texture.id());
+    gui.images().set_uploader(gl_texture_uploader());
+    install_visuals(gui, ThemePreference::Dark);
+    const std::vector<std::uint8_t> png = testing::png_of(4, 4, 0xff2000ff);
+    constexpr std::string_view SVG =
+        "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'><rect width='10' height='10' fill='#0040ff'/></svg>";
+    const std::span<const std::uint8_t> svg(reinterpret_cast<const std::uint8_t*>(SVG.data()), SVG.size());
+    const auto frame = [&] {
+      gui.begin_frame(0.0);
+      gui.central_panel("pictures", [&](Ui& ui) {
+        ui.image(gui.images().get("test://red.png", png), {20, 20, 60, 60});
+        ui.image(gui.images().get("test://blue.svg", svg, 40, 40), {100, 20, 140, 60});
+      });
+      gui.end_frame();
+    };
+    window.render(frame, texture, engine.glyphs().atlas());
+    Shot shot;
+    shot.rgba = window.read_rgba(shot.width, shot.height);
+    expect_pixel(shot, {40, 40}, opaque(0xff2000), "PNG picture");
+    if (svg_supported()) {
+      expect_pixel(shot, {120, 40}, opaque(0x0040ff), "SVG picture");
+    } else {
+      expect_pixel(shot, {120, 40}, DARK_PALETTE.background, "no SVG in this build");
+    }
+    expect_pixel(shot, {80, 40}, DARK_PALETTE.background, "between the pictures");
+  }  // the textures go with the cache, while the GL context is still current
+}
+
+TEST(GlfwViewportWindow, CommandsReachTheWindow) {
+  testing::TestWindow window(320, 240);
+  ASSERT_TRUE(window.ready()) << "no GL 3.3 window on this display";
+  GlfwViewport viewport(window.handle(), {200, 150});
+  ViewportCommands commands;
+  // Without the primary button down a move ends at once and leaves the window where it is.
+  int x = 0;
+  int y = 0;
+  glfwGetWindowPos(window.handle(), &x, &y);
+  commands.send({ViewportCommand::Kind::StartMove});
+  viewport.update(commands);
+  EXPECT_FALSE(viewport.moving());
+  int x2 = 0;
+  int y2 = 0;
+  glfwGetWindowPos(window.handle(), &x2, &y2);
+  EXPECT_EQ(x2, x);
+  EXPECT_EQ(y2, y);
+  EXPECT_FALSE(commands.state.maximised);
+  EXPECT_TRUE(commands.pending().empty());
+  commands.send({ViewportCommand::Kind::Close});
+  viewport.update(commands);
+  EXPECT_EQ(glfwWindowShouldClose(window.handle()), GLFW_TRUE);
+}
+
+}  // namespace
+}  // namespace tolvane::ui
