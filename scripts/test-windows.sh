@@ -83,5 +83,12 @@ start_wineserver
 
 # One display for the whole run: Wine makes its desktop window for the first program that asks,
 # and every later window of the prefix is drawn on that desktop's display.
-"$root/scripts/with-xvfb" sh -c 'TOLVANE_SHARED_DISPLAY=$DISPLAY exec "$@"' sh \
+# The desktop's own process (explorer.exe) outlives the program that made it and keeps that
+# program's output pipe open, which would hold its test until the time-out: make the desktop first,
+# with one window of the tray tests, its output going to the log.
+warm_desktop="$wine_loader $dir/platform/platform_tests.exe --gtest_filter=TrayIconWin32.TooltipAndMenuTexts"
+WINE_LOG=$wine_log "$root/scripts/with-xvfb" sh -c '
+  export TOLVANE_SHARED_DISPLAY=$DISPLAY
+  $0 >> "$WINE_LOG" 2>&1 || { echo "windows: the desktop did not start" >&2; cat "$WINE_LOG" >&2; exit 1; }
+  exec "$@"' "$warm_desktop" \
   ctest --test-dir "$dir" --output-on-failure -j "$jobs" "$@"

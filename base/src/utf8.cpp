@@ -1,5 +1,8 @@
 #include "base/utf8.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace tolvane {
 namespace {
 
@@ -90,11 +93,21 @@ void append_utf8(std::string& out, char32_t c) {
 }
 
 std::size_t count_utf8_chars(std::string_view text) {
-  std::size_t count = 0;
-  for (const char byte : text) {
-    if (!is_continuation(static_cast<unsigned char>(byte))) ++count;
+  // Eight bytes at a time: a continuation byte is one whose top bit is set and whose next bit
+  // is not; the masked top bits, moved down, add up in the highest byte of the product.
+  constexpr std::uint64_t kTopBits = 0x8080808080808080ull;
+  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+  std::size_t continuations = 0;
+  std::size_t i = 0;
+  for (; i + 8 <= text.size(); i += 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, text.data() + i, 8);
+    continuations += static_cast<std::size_t>((((word & ~(word << 1)) & kTopBits) >> 7) * kOnes >> 56);
   }
-  return count;
+  for (; i < text.size(); ++i) {
+    if (is_continuation(static_cast<unsigned char>(text[i]))) ++continuations;
+  }
+  return text.size() - continuations;
 }
 
 bool is_valid_utf8(std::string_view text) {

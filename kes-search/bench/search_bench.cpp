@@ -1,12 +1,18 @@
-// Search over a full catalog (512 products) for every prefix of a few typed queries, one
-// benchmark per keystroke; prints the median time per keystroke at the end.
+// Search over catalogs of 512 (the catalog cap), 2,048 and 8,192 products for every prefix of a
+// few typed queries, one benchmark per keystroke and catalog; prints the median and the slowest
+// keystroke of each catalog side by side at the end. A fourth row searches sixteen catalogs of
+// 512 in turn: each keystroke then finds as little of its index in the processor's caches as one
+// over 8,192 products does (and as a keystroke does in the program, between frames).
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <map>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "search/index.h"
@@ -17,7 +23,14 @@ namespace {
 using tolvane::search::SearchDocument;
 using tolvane::search::SearchIndex;
 
-constexpr std::size_t kProducts = 512;
+// `copies` indexes of `products` each, searched in turn.
+struct Catalog {
+  std::string label;
+  std::size_t products;
+  std::size_t copies;
+};
+const std::vector<Catalog> kCatalogs = {
+    {"512", 512, 1}, {"2048", 2048, 1}, {"8192", 8192, 1}, {"512x16", 512, 16}};
 
 // Small deterministic generator, so every run searches the same catalog.
 struct Lcg {
@@ -59,11 +72,13 @@ const std::vector<std::string> kKeywords = {
 const std::vector<std::string> kSecondNames = {"", "", "", "Layers", "Crop Tool", "محرر الصور",
                                                "مدير الملفات", "Settings", "Brush Tool"};
 
-std::vector<SearchDocument> catalog() {
+// The first `products` documents of one endless generated catalog, so a larger catalog holds
+// every product of a smaller one.
+std::vector<SearchDocument> catalog(std::size_t products) {
   Lcg random;
   std::vector<SearchDocument> documents;
-  documents.reserve(kProducts);
-  for (std::size_t i = 0; i < kProducts; ++i) {
+  documents.reserve(products);
+  for (std::size_t i = 0; i < products; ++i) {
     SearchDocument document;
     document.id = std::string("app-").append(std::to_string(i));
     document.name = random.pick(kBrands) + " " + random.pick(kSubjects) + " " + random.pick(kKinds);
@@ -79,9 +94,18 @@ std::vector<SearchDocument> catalog() {
   return documents;
 }
 
-const SearchIndex& shared_index() {
-  static const SearchIndex index = tolvane::search::build_search_index(catalog());
-  return index;
+const std::vector<SearchIndex>& shared_indexes(const Catalog& wanted) {
+  static std::map<std::string, std::vector<SearchIndex>> indexes;
+  std::vector<SearchIndex>& built = indexes[wanted.label];
+  if (built.empty()) {
+    const std::vector<SearchDocument> documents = catalog(wanted.products * wanted.copies);
+    for (std::size_t copy = 0; copy < wanted.copies; ++copy) {
+      const auto first = documents.begin() + static_cast<std::ptrdiff_t>(copy * wanted.products);
+      built.push_back(tolvane::search::build_search_index(
+          std::vector<SearchDocument>(first, first + static_cast<std::ptrdiff_t>(wanted.products))));
+    }
+  }
+  return built;
 }
 
 // Typed queries: English, Arabic, a misspelt one that only matches in order, and Arabic words
@@ -99,61 +123,119 @@ std::vector<std::string> prefixes(const std::string& query) {
   return out;
 }
 
-void keystroke(benchmark::State& state, std::string prefix) {
-  const SearchIndex& index = shared_index();
+void keystroke(benchmark::State& state, const Catalog& catalog, std::string prefix) {
+  const std::vector<SearchIndex>& indexes = shared_indexes(catalog);
   const std::vector<std::string> preferred;
+  std::size_t turn = 0;
   for (auto _ : state) {
+    const SearchIndex& index = indexes[turn++ % indexes.size()];
     auto groups = tolvane::search::search(index, prefix, index.documents.size(), preferred);
     benchmark::DoNotOptimize(groups);
   }
 }
 
-void build_index(benchmark::State& state) {
-  const std::vector<SearchDocument> documents = catalog();
+void build_index(benchmark::State& state, std::size_t products) {
+  const std::vector<SearchDocument> documents = catalog(products);
   for (auto _ : state) {
     auto index = tolvane::search::build_search_index(documents);
     benchmark::DoNotOptimize(index);
   }
 }
 
-// Prints what the console reporter prints, then the median over all keystroke runs.
+// Prints what the console reporter prints, then per catalog the median and the slowest
+// keystroke, side by side, and how the median grows against the product count.
 class KeystrokeReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
-      if (run.run_type == Run::RT_Iteration &&
-          run.benchmark_name().rfind("keystroke/", 0) == 0) {
-        // The adjusted time is in the run's own unit; convert it to microseconds.
-        times_us_.push_back(run.GetAdjustedRealTime() /
-                            benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e6);
+      std::string name = run.benchmark_name();
+      if (run.run_type != Run::RT_Iteration || name.rfind("keystroke/", 0) != 0) continue;
+      if (const std::size_t suffix = name.rfind("/iterations:"); suffix != std::string::npos) {
+        name.resize(suffix);
       }
+      const std::size_t slash = name.find('/', 10);
+      // The adjusted time is in the run's own unit; convert it to microseconds.
+      times_[name.substr(10, slash - 10)].push_back(
+          {run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e6,
+           name.substr(slash + 1)});
     }
   }
   void Finalize() override {
     ConsoleReporter::Finalize();
-    if (times_us_.empty()) return;
-    std::sort(times_us_.begin(), times_us_.end());
-    const std::size_t n = times_us_.size();
-    const double median =
-        n % 2 == 1 ? times_us_[n / 2] : (times_us_[n / 2 - 1] + times_us_[n / 2]) / 2;
-    std::printf("median time per keystroke: %.1f us over %zu keystrokes (%zu products); "
-                "slowest %.1f us\n",
-                median, n, kProducts, times_us_.back());
+    struct Summary {
+      const Catalog* catalog;
+      double median;
+      Timing slowest;
+    };
+    std::vector<Summary> summaries;
+    for (const Catalog& catalog : kCatalogs) {
+      auto found = times_.find(catalog.label);
+      if (found == times_.end()) continue;
+      std::vector<Timing>& timings = found->second;
+      std::sort(timings.begin(), timings.end(), [](const Timing& a, const Timing& b) { return a.us < b.us; });
+      const std::size_t n = timings.size();
+      const double median = n % 2 == 1 ? timings[n / 2].us : (timings[n / 2 - 1].us + timings[n / 2].us) / 2;
+      summaries.push_back({&catalog, median, timings.back()});
+    }
+    if (summaries.empty()) return;
+    std::printf("\n%-22s %10s %11s  %-18s %s\n", "products", "median us", "slowest us", "slowest keystroke",
+                "median / first row");
+    for (const Summary& summary : summaries) {
+      const Catalog& catalog = *summary.catalog;
+      const std::string label =
+          catalog.copies == 1 ? catalog.label
+                              : std::to_string(catalog.products) + ", " + std::to_string(catalog.copies) + " in turn";
+      const double products = static_cast<double>(catalog.products) /
+                              static_cast<double>(summaries.front().catalog->products);
+      std::printf("%-22s %10.1f %11.1f  %-18s %6.2fx for %.0fx the products\n", label.c_str(), summary.median,
+                  summary.slowest.us, ("\"" + summary.slowest.keystroke + "\"").c_str(),
+                  summary.median / summaries.front().median, products);
+    }
+    const auto row = [&](const std::string& label) -> const Summary* {
+      for (const Summary& summary : summaries) {
+        if (summary.catalog->label == label) return &summary;
+      }
+      return nullptr;
+    };
+    if (const Summary* big = row("8192"); big != nullptr) {
+      if (const Summary* turns = row("512x16"); turns != nullptr) {
+        std::printf("8192 against 512 searched in turn: %.2fx for 16x the products\n", big->median / turns->median);
+      }
+    }
   }
 
  private:
-  std::vector<double> times_us_;
+  struct Timing {
+    double us;
+    std::string keystroke;
+  };
+  std::map<std::string, std::vector<Timing>> times_;
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::RegisterBenchmark("build_index/512", build_index)->Unit(benchmark::kMicrosecond);
-  for (const std::string& query : kQueries) {
-    for (const std::string& prefix : prefixes(query)) {
-      benchmark::RegisterBenchmark(("keystroke/" + prefix).c_str(), keystroke, prefix)
+  // "--iterations N" runs every keystroke exactly N times, for instruction counts under callgrind.
+  std::int64_t iterations = 0;
+  if (argc >= 3 && std::string_view(argv[1]) == "--iterations") {
+    iterations = std::stoll(argv[2]);
+    argv[2] = argv[0];
+    argc -= 2;
+    argv += 2;
+  }
+  for (const Catalog& catalog : kCatalogs) {
+    if (catalog.copies == 1) {
+      benchmark::RegisterBenchmark(("build_index/" + catalog.label).c_str(), build_index, catalog.products)
           ->Unit(benchmark::kMicrosecond);
+    }
+    for (const std::string& query : kQueries) {
+      for (const std::string& prefix : prefixes(query)) {
+        auto* registered = benchmark::RegisterBenchmark(
+            ("keystroke/" + catalog.label + "/" + prefix).c_str(), keystroke, catalog, prefix);
+        registered->Unit(benchmark::kMicrosecond);
+        if (iterations > 0) registered->Iterations(iterations);
+      }
     }
   }
   benchmark::Initialize(&argc, argv);

@@ -1,6 +1,7 @@
 #include "search/index.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "search/normalize.h"
 #include "search/vocabulary.h"
@@ -41,22 +42,45 @@ SearchEntry make_entry(const SearchDocument& document) {
   return entry;
 }
 
-EntryMasks masks_of(const SearchEntry& entry) {
+void add_text(std::string_view text, TextStore& store, ByteMask& all) {
+  const IndexedText indexed{static_cast<std::uint32_t>(store.bytes.size()),
+                            static_cast<std::uint32_t>(text.size()), ByteMask::of(text)};
+  store.bytes.append(text);
+  store.texts.push_back(indexed);
+  all.low |= indexed.mask.low;
+  all.high |= indexed.mask.high;
+}
+
+// Appends the entry's texts to the index's stores and gives their place and masks.
+EntryMasks index_texts(const SearchDocument& document, const SearchEntry& entry, SearchIndex& index) {
   EntryMasks masks;
-  const auto add = [&](std::string_view text) {
-    masks.texts.push_back(ByteMask::of(text));
-    masks.all.low |= masks.texts.back().low;
-    masks.all.high |= masks.texts.back().high;
-  };
-  masks.texts.reserve(4 + entry.keywords.size() + entry.vocabulary_terms.size());
-  add(entry.name);
-  add(entry.second_name);
-  add(entry.summary);
-  add(entry.description);
-  for (const std::string& keyword : entry.keywords) add(keyword);
-  for (const std::string& term : entry.vocabulary_terms) add(term);
+  masks.first_name_text = static_cast<std::uint32_t>(index.name_texts.texts.size());
+  masks.keywords = static_cast<std::uint32_t>(entry.keywords.size());
+  masks.vocabulary_terms = static_cast<std::uint32_t>(entry.vocabulary_terms.size());
+  masks.group = document.group;
+  masks.full_weight = document.full_weight;
+  add_text(entry.name, index.name_texts, masks.all);
+  add_text(entry.second_name, index.name_texts, masks.all);
+  for (const std::string& keyword : entry.keywords) add_text(keyword, index.name_texts, masks.all);
+  for (const std::string& term : entry.vocabulary_terms) add_text(term, index.name_texts, masks.all);
+  add_text(entry.summary, index.further_texts, masks.all);
+  add_text(entry.description, index.further_texts, masks.all);
   return masks;
 }
+
+struct StoreSizes {
+  std::size_t name_bytes = 0;
+  std::size_t name_texts = 0;
+  std::size_t further_bytes = 0;
+
+  void add(const SearchEntry& entry) {
+    name_bytes += entry.name.size() + entry.second_name.size();
+    for (const std::string& keyword : entry.keywords) name_bytes += keyword.size();
+    for (const std::string& term : entry.vocabulary_terms) name_bytes += term.size();
+    name_texts += 2 + entry.keywords.size() + entry.vocabulary_terms.size();
+    further_bytes += entry.summary.size() + entry.description.size();
+  }
+};
 
 }  // namespace
 
@@ -69,10 +93,24 @@ ByteMask ByteMask::of(std::string_view text) {
 SearchIndex build_search_index(std::vector<SearchDocument> documents) {
   SearchIndex index;
   index.entries.reserve(documents.size());
-  index.masks.reserve(documents.size());
+  StoreSizes sizes;
   for (const SearchDocument& document : documents) {
     index.entries.push_back(make_entry(document));
-    index.masks.push_back(masks_of(index.entries.back()));
+    sizes.add(index.entries.back());
+  }
+  // Offsets are 32 bits wide; an index beyond that (never a real catalog) is searched without
+  // the stores.
+  constexpr std::size_t kMax = std::numeric_limits<std::uint32_t>::max();
+  if (sizes.name_bytes <= kMax && sizes.name_texts <= kMax && sizes.further_bytes <= kMax &&
+      documents.size() <= kMax / 2) {
+    index.name_texts.bytes.reserve(sizes.name_bytes);
+    index.name_texts.texts.reserve(sizes.name_texts);
+    index.further_texts.bytes.reserve(sizes.further_bytes);
+    index.further_texts.texts.reserve(2 * documents.size());
+    index.masks.reserve(documents.size());
+    for (std::size_t position = 0; position < documents.size(); ++position) {
+      index.masks.push_back(index_texts(documents[position], index.entries[position], index));
+    }
   }
   index.by_id.reserve(documents.size());
   for (std::size_t position = 0; position < documents.size(); ++position) {

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -22,12 +23,27 @@ struct PreparedQuery {
 
 PreparedQuery prepare_query(std::string_view query);
 
+// Below every score a text or a document can get: "no score" where a plain number is kept.
+inline constexpr std::int32_t kNoScore = std::numeric_limits<std::int32_t>::min();
+
+// The score of `text` if it is above `beat`, else kNoScore; tiers that cannot reach above `beat`
+// are not tried.
+std::int32_t score_above(const PreparedQuery& query, std::string_view text, std::int32_t beat);
+
 std::optional<std::int32_t> score_prepared(const PreparedQuery& query, std::string_view text);
 
-// `masks`, when given, must be the entry's own: texts whose mask does not cover the query's
-// are passed over (they cannot score).
-std::optional<std::int32_t> score_document_prepared(const SearchEntry& entry,
-                                                    const PreparedQuery& query,
-                                                    const EntryMasks* masks = nullptr);
+// `score` with kNoScore as none.
+std::optional<std::int32_t> as_optional(std::int32_t score);
+
+// The score of a document read from its entry, every text compared, if it is above `beat`,
+// else kNoScore; texts whose weighted score cannot beat it, or the best found so far, are not
+// scored.
+std::int32_t score_document_prepared(const SearchEntry& entry, const PreparedQuery& query,
+                                     std::int32_t beat = kNoScore);
+
+// The same for the document at `position`, read from the index's text store and passing over
+// the texts whose masks rule them out; the index must hold masks for its entries.
+std::int32_t score_indexed_document(const SearchIndex& index, std::size_t position,
+                                    const PreparedQuery& query, std::int32_t beat = kNoScore);
 
 }  // namespace tolvane::search::detail

@@ -1,13 +1,15 @@
 #include "search/query.h"
 
 #include <algorithm>
-#include <map>
+#include <array>
 #include <optional>
+#include <span>
 #include <unordered_map>
 #include <unordered_set>
 
 #include "search/keyboard_layout.h"
 #include "search/normalize.h"
+#include "hit_ranking.h"
 #include "prepared_query.h"
 #include "unicode_text.h"
 
@@ -19,6 +21,7 @@ namespace {
 constexpr std::int32_t kCloseMatchThreshold = 4999;
 constexpr std::int32_t kLayoutReadingPenalty = 200;
 constexpr std::int32_t kPartialWeightPenalty = 600;
+using detail::kNoScore;
 
 std::vector<SearchGroup> preferred_listing(const SearchIndex& index, std::size_t limit,
                                            const std::vector<std::string>& preferred_ids) {
@@ -50,6 +53,20 @@ std::vector<std::string> layout_readings(std::string_view typed, const std::stri
   return readings;
 }
 
+// Buffers that one thread's searches reuse, so that a keystroke allocates nothing in proportion
+// to the index once the first search of that size has run.
+struct Scratch {
+  std::vector<std::int32_t> scores;  // per position; kNoScore: no match
+  std::vector<SearchHit> hits;       // in ascending position
+  std::vector<SearchHit> by_group;   // the same hits grouped by group number
+  std::vector<SearchHit> ranking;    // scratch of the ranking
+};
+
+Scratch& thread_scratch() {
+  thread_local Scratch scratch;
+  return scratch;
+}
+
 std::unordered_map<std::string_view, std::int32_t> preference_boosts(
     const std::vector<std::string>& preferred_ids) {
   std::unordered_map<std::string_view, std::int32_t> boosts;
@@ -61,6 +78,46 @@ std::unordered_map<std::string_view, std::int32_t> preference_boosts(
   return boosts;
 }
 
+// Whether the index's masks and text stores were built for its entries; others cannot vouch for
+// them, and a search then reads the entries and documents.
+bool has_search_form(const SearchIndex& index) {
+  const std::size_t entries = index.entries.size();
+  if (index.masks.size() != entries || index.further_texts.texts.size() != 2 * entries) return false;
+  if (entries == 0) return true;
+  const EntryMasks& last = index.masks.back();
+  return std::size_t{last.first_name_text} + 2 + last.keywords + last.vocabulary_terms ==
+         index.name_texts.texts.size();
+}
+
+// Scores every entry against the query and, when nothing matched closely, its keyboard
+// readings; `scores` gets one per position, kNoScore where none matched.
+void score_entries(const SearchIndex& index, bool indexed, std::string_view typed,
+                   const std::string& normalised, std::vector<std::int32_t>& scores) {
+  const auto score_at = [&](std::size_t position, const detail::PreparedQuery& query,
+                            std::int32_t beat) {
+    return indexed ? detail::score_indexed_document(index, position, query, beat)
+                   : detail::score_document_prepared(index.entries[position], query, beat);
+  };
+  scores.assign(index.entries.size(), kNoScore);
+  std::int32_t best = kNoScore;
+  const detail::PreparedQuery prepared = detail::prepare_query(normalised);
+  for (std::size_t position = 0; position < scores.size(); ++position) {
+    scores[position] = score_at(position, prepared, kNoScore);
+    best = std::max(best, scores[position]);
+  }
+  if (best > kCloseMatchThreshold) return;
+  for (const std::string& reading : layout_readings(typed, normalised)) {
+    const detail::PreparedQuery prepared_reading = detail::prepare_query(reading);
+    for (std::size_t position = 0; position < scores.size(); ++position) {
+      std::int32_t& kept = scores[position];
+      // Only a reading score that beats the kept one by the penalty changes anything.
+      const std::int32_t beat = kept == kNoScore ? kNoScore : kept + kLayoutReadingPenalty;
+      const std::int32_t score = score_at(position, prepared_reading, beat);
+      if (score != kNoScore) kept = std::max(kept, score - kLayoutReadingPenalty);
+    }
+  }
+}
+
 }  // namespace
 
 std::vector<SearchGroup> search(const SearchIndex& index, std::string_view query, std::size_t limit,
@@ -70,53 +127,51 @@ std::vector<SearchGroup> search(const SearchIndex& index, std::string_view query
   if (normalised.empty()) return preferred_listing(index, limit, preferred_ids);
   if (detail::count_chars(normalised) > kMaxQueryChars) return {};
 
-  std::vector<std::optional<std::int32_t>> scores(index.entries.size());
-  std::optional<std::int32_t> best;
-  const detail::PreparedQuery prepared = detail::prepare_query(normalised);
-  // Masks from another build (or none) cannot vouch for these entries.
-  const bool masked = index.masks.size() == index.entries.size();
-  const auto masks_at = [&](std::size_t position) {
-    return masked ? &index.masks[position] : nullptr;
+  Scratch& scratch = thread_scratch();
+  const bool indexed = has_search_form(index);
+  score_entries(index, indexed, query, normalised, scratch.scores);
+
+  // The search form carries each document's group and weight, so that only boosts read documents.
+  const auto group_of = [&](std::size_t position) {
+    return indexed ? index.masks[position].group : index.documents[position].group;
   };
-  for (std::size_t position = 0; position < index.entries.size(); ++position) {
-    scores[position] =
-        detail::score_document_prepared(index.entries[position], prepared, masks_at(position));
-    if (scores[position] && (!best || *scores[position] > *best)) best = scores[position];
-  }
-
-  if (!best || *best <= kCloseMatchThreshold) {
-    for (const std::string& reading : layout_readings(query, normalised)) {
-      const detail::PreparedQuery prepared_reading = detail::prepare_query(reading);
-      for (std::size_t position = 0; position < index.entries.size(); ++position) {
-        const auto score = detail::score_document_prepared(index.entries[position],
-                                                           prepared_reading, masks_at(position));
-        if (!score) continue;
-        const std::int32_t lowered = *score - kLayoutReadingPenalty;
-        auto& kept = scores[position];
-        if (!kept || lowered > *kept) kept = lowered;
-      }
-    }
-  }
-
+  const auto full_weight = [&](std::size_t position) {
+    return indexed ? index.masks[position].full_weight : index.documents[position].full_weight;
+  };
   const auto boosts = preference_boosts(preferred_ids);
-  std::map<std::uint8_t, std::vector<SearchHit>> by_group;
-  for (std::size_t position = 0; position < scores.size(); ++position) {
-    if (!scores[position]) continue;
-    const SearchDocument& document = index.documents[position];
-    std::int32_t score = *scores[position];
-    if (const auto boost = boosts.find(document.id); boost != boosts.end()) score += boost->second;
-    if (!document.full_weight) score -= kPartialWeightPenalty;
-    by_group[document.group].push_back({position, score});
+  std::array<std::size_t, 256> group_sizes{};
+  std::vector<SearchHit>& hits = scratch.hits;
+  hits.clear();
+  for (std::size_t position = 0; position < scratch.scores.size(); ++position) {
+    std::int32_t score = scratch.scores[position];
+    if (score == kNoScore) continue;
+    if (!boosts.empty()) {
+      const auto boost = boosts.find(index.documents[position].id);
+      if (boost != boosts.end()) score += boost->second;
+    }
+    if (!full_weight(position)) score -= kPartialWeightPenalty;
+    hits.push_back({position, score});
+    ++group_sizes[group_of(position)];
   }
+
+  // The hits side by side by group number (a counting sort), each group's in ascending position.
+  std::array<std::size_t, 257> group_starts{};
+  for (std::size_t group = 0; group < group_sizes.size(); ++group) {
+    group_starts[group + 1] = group_starts[group] + group_sizes[group];
+  }
+  std::vector<SearchHit>& by_group = scratch.by_group;
+  by_group.resize(hits.size());
+  std::array<std::size_t, 256> next{};
+  std::copy(group_starts.begin(), group_starts.end() - 1, next.begin());
+  for (const SearchHit& hit : hits) by_group[next[group_of(hit.index)]++] = hit;
 
   std::vector<SearchGroup> groups;
-  groups.reserve(by_group.size());
-  for (auto& [group, hits] : by_group) {
-    std::sort(hits.begin(), hits.end(), [](const SearchHit& a, const SearchHit& b) {
-      return a.score != b.score ? a.score > b.score : a.index < b.index;
-    });
-    if (hits.size() > limit) hits.resize(limit);
-    groups.push_back({std::move(hits), group});
+  for (std::size_t group = 0; group < group_sizes.size(); ++group) {
+    if (group_sizes[group] == 0) continue;
+    const std::span<SearchHit> group_hits(by_group.data() + group_starts[group], group_sizes[group]);
+    const auto kept = static_cast<std::ptrdiff_t>(detail::rank_hits(group_hits, limit, scratch.ranking));
+    groups.push_back({std::vector<SearchHit>(group_hits.begin(), group_hits.begin() + kept),
+                      static_cast<std::uint8_t>(group)});
   }
   std::sort(groups.begin(), groups.end(), [](const SearchGroup& a, const SearchGroup& b) {
     const std::int32_t best_a = a.hits.front().score;

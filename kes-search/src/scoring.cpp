@@ -1,6 +1,8 @@
 #include "search/scoring.h"
 
 #include <algorithm>
+#include <cstring>
+#include <utility>
 
 #include "prepared_query.h"
 #include "unicode_text.h"
@@ -11,11 +13,45 @@ namespace {
 
 constexpr std::int32_t kMaxPenalty = 200;
 
+// Byte comparison of short stretches, without the call into the C library that std::equal and
+// std::string_view make of it.
+bool same_bytes(const char* a, const char* b, std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i) {
+    if (a[i] != b[i]) return false;
+  }
+  return true;
+}
+
+bool starts_with(std::string_view text, std::string_view prefix) {
+  return text.size() >= prefix.size() && same_bytes(text.data(), prefix.data(), prefix.size());
+}
+
+// The first occurrence of `needle` in `text` at or after `from`, as std::string_view::find finds
+// it. Candidates are found by the needle's last byte: in Arabic text nearly every other byte is
+// one of two lead bytes, but the last byte of a character varies.
+std::size_t find_bytes(std::string_view text, std::string_view needle, std::size_t from = 0) {
+  const std::size_t n = needle.size();
+  if (n == 0) return from <= text.size() ? from : std::string_view::npos;
+  if (n > text.size() || from > text.size() - n) return std::string_view::npos;
+  const char last = needle[n - 1];
+  const char* const begin = text.data();
+  const char* const end = begin + text.size();
+  for (const char* at = begin + from + n - 1; at < end; ++at) {
+    at = static_cast<const char*>(std::memchr(at, last, static_cast<std::size_t>(end - at)));
+    if (at == nullptr) break;
+    const char* const start = at - (n - 1);
+    if (same_bytes(start, needle.data(), n - 1)) {
+      return static_cast<std::size_t>(start - begin);
+    }
+  }
+  return std::string_view::npos;
+}
+
 // Whether `word` (no white space in it) begins a word of `text`: it occurs where the text or a
 // word starts. Searching for occurrences keeps this a byte search over long texts.
 bool begins_some_word(std::string_view word, std::string_view text) {
-  for (std::size_t at = text.find(word); at != std::string_view::npos;
-       at = text.find(word, at + 1)) {
+  for (std::size_t at = find_bytes(text, word); at != std::string_view::npos;
+       at = find_bytes(text, word, at + 1)) {
     if (at == 0 || is_white_space(last_code_point(text.substr(0, at)))) return true;
   }
   return false;
@@ -35,42 +71,120 @@ std::optional<std::int32_t> skipped_before_in_order_match(const PreparedQuery& q
   std::size_t skipped = 0;
   std::size_t pos = 0;
   for (const std::string_view c : query.non_space) {
-    const std::size_t found = text.find(c, pos);
+    const std::size_t found = find_bytes(text, c, pos);
     if (found == std::string_view::npos) return std::nullopt;
-    skipped += count_chars(text.substr(pos, found - pos));
+    if (skipped < kMaxPenalty) skipped += count_chars(text.substr(pos, found - pos));
     pos = found + c.size();
   }
   return static_cast<std::int32_t>(std::min<std::size_t>(skipped, kMaxPenalty));
 }
 
-void keep_best(std::optional<std::int32_t>& best, std::optional<std::int32_t> candidate) {
-  if (candidate && (!best || *candidate > *best)) best = candidate;
+constexpr std::int32_t kBestScore = 10000;  // of a text equal to the query
+constexpr std::int32_t kKeywordPenalty = 400;
+constexpr std::int32_t kVocabularyPenalty = 700;
+
+// What a text must score for its score less `penalty` to exceed `beat`.
+std::int32_t raised(std::int32_t beat, std::int32_t penalty) {
+  return beat == kNoScore ? kNoScore : beat + penalty;
 }
 
-// Scores the texts of one entry in mask order, passing over those their mask rules out.
-class EntryScorer {
- public:
-  EntryScorer(const PreparedQuery& query, const EntryMasks* masks) : query_(query), masks_(masks) {}
+std::int32_t lowered(std::int32_t score, std::int32_t penalty) {
+  return score == kNoScore ? kNoScore : score - penalty;
+}
 
-  std::optional<std::int32_t> next(std::string_view text) {
-    const std::size_t slot = slot_++;
-    if (masks_ && slot < masks_->texts.size() && !masks_->texts[slot].covers(query_.mask)) {
-      return std::nullopt;
-    }
-    return score_prepared(query_, text);
+// The texts of an entry read from the entry itself, every one compared.
+class EntryTexts {
+ public:
+  EntryTexts(const SearchEntry& entry, const PreparedQuery& query) : entry_(entry), query_(query) {}
+  std::size_t keywords() const { return entry_.keywords.size(); }
+  std::size_t vocabulary_terms() const { return entry_.vocabulary_terms.size(); }
+  std::int32_t name(std::int32_t beat) const { return score(entry_.name, beat); }
+  std::int32_t second_name(std::int32_t beat) const { return score(entry_.second_name, beat); }
+  std::int32_t keyword(std::size_t i, std::int32_t beat) const { return score(entry_.keywords[i], beat); }
+  std::int32_t vocabulary_term(std::size_t i, std::int32_t beat) const {
+    return score(entry_.vocabulary_terms[i], beat);
+  }
+  std::int32_t summary(std::int32_t beat) const { return score(entry_.summary, beat); }
+  std::int32_t description(std::int32_t beat) const { return score(entry_.description, beat); }
+
+ private:
+  std::int32_t score(std::string_view text, std::int32_t beat) const {
+    return score_above(query_, text, beat);
   }
 
-  std::optional<std::int32_t> best_of(const std::vector<std::string>& texts) {
-    std::optional<std::int32_t> best;
-    for (const std::string& text : texts) keep_best(best, next(text));
-    return best;
+  const SearchEntry& entry_;
+  const PreparedQuery& query_;
+};
+
+// The texts of an entry read from the index's text stores, passing over those whose mask rules
+// them out.
+class IndexedTexts {
+ public:
+  IndexedTexts(const SearchIndex& index, std::size_t position, const PreparedQuery& query)
+      : index_(index),
+        masks_(index.masks[position]),
+        names_(index.name_texts.texts.data() + masks_.first_name_text),
+        further_(index.further_texts.texts.data() + 2 * position),
+        query_(query) {}
+  std::size_t keywords() const { return masks_.keywords; }
+  std::size_t vocabulary_terms() const { return masks_.vocabulary_terms; }
+  std::int32_t name(std::int32_t beat) const { return score(index_.name_texts, names_[0], beat); }
+  std::int32_t second_name(std::int32_t beat) const {
+    return score(index_.name_texts, names_[1], beat);
+  }
+  std::int32_t keyword(std::size_t i, std::int32_t beat) const {
+    return score(index_.name_texts, names_[2 + i], beat);
+  }
+  std::int32_t vocabulary_term(std::size_t i, std::int32_t beat) const {
+    return score(index_.name_texts, names_[2 + masks_.keywords + i], beat);
+  }
+  std::int32_t summary(std::int32_t beat) const {
+    return score(index_.further_texts, further_[0], beat);
+  }
+  std::int32_t description(std::int32_t beat) const {
+    return score(index_.further_texts, further_[1], beat);
   }
 
  private:
+  std::int32_t score(const TextStore& store, const IndexedText& text, std::int32_t beat) const {
+    if (!text.mask.covers(query_.mask)) return kNoScore;
+    return score_above(query_, store.text(text), beat);
+  }
+
+  const SearchIndex& index_;
+  const EntryMasks& masks_;
+  const IndexedText* names_;
+  const IndexedText* further_;
   const PreparedQuery& query_;
-  const EntryMasks* masks_;
-  std::size_t slot_ = 0;
 };
+
+// The best candidate of one entry if it is above `beat`, else kNoScore. A text only counts when
+// it beats the best so far (or `beat`), and candidates go in the order of their highest possible
+// score, so that the weaker ones (the long further texts above all) are mostly never compared.
+// `best` starts at `beat` and only rises; no score is as low as kNoScore.
+template <typename Texts>
+std::int32_t best_candidate(const Texts& texts, std::int32_t beat) {
+  std::int32_t best = beat;
+  best = std::max(best, texts.name(best));
+  best = std::max(best, texts.second_name(best));
+  for (std::size_t i = 0; i < texts.keywords() && best < kBestScore - kKeywordPenalty; ++i) {
+    best = std::max(best, lowered(texts.keyword(i, raised(best, kKeywordPenalty)), kKeywordPenalty));
+  }
+  for (std::size_t i = 0; i < texts.vocabulary_terms() && best < kBestScore - kVocabularyPenalty; ++i) {
+    best = std::max(best, lowered(texts.vocabulary_term(i, raised(best, kVocabularyPenalty)),
+                                  kVocabularyPenalty));
+  }
+  // Summary and description count a third: s / 3 > b holds for a score s >= 0 exactly when
+  // s > 3b + 2.
+  if (best == kNoScore || best < kBestScore / 3) {
+    const std::int32_t third_beat = best == kNoScore ? kNoScore : best * 3 + 2;
+    const std::int32_t summary = texts.summary(third_beat);
+    if (summary != kNoScore) best = std::max(best, summary / 3);
+    const std::int32_t description = texts.description(third_beat);
+    if (description != kNoScore) best = std::max(best, description / 3);
+  }
+  return best == beat ? kNoScore : best;
+}
 
 }  // namespace
 
@@ -95,9 +209,10 @@ PreparedQuery prepare_query(std::string_view query) {
   return prepared;
 }
 
-std::optional<std::int32_t> score_prepared(const PreparedQuery& query, std::string_view text) {
-  if (text.empty()) return std::nullopt;
-  if (text == query.text) return 10000;
+std::int32_t score_above(const PreparedQuery& query, std::string_view text, std::int32_t beat) {
+  if (text.empty()) return kNoScore;
+  // The tiers do not overlap and go down, so once a tier's best cannot beat `beat` no later one can.
+  const auto wanted = [&](std::int32_t score) { return score > beat ? score : kNoScore; };
   // The length penalty is only needed once a tier matches; most texts match none.
   const auto penalty = [&] {
     const std::size_t text_chars = count_chars(text);
@@ -105,33 +220,39 @@ std::optional<std::int32_t> score_prepared(const PreparedQuery& query, std::stri
         text_chars > query.chars ? std::min<std::size_t>(text_chars - query.chars, kMaxPenalty)
                                  : 0);
   };
-  if (text.starts_with(query.text)) return 8000 - penalty();
-  if (every_word_begins_a_word(query, text)) return 6000 - penalty();
-  if (text.find(query.text) != std::string_view::npos) return 4000 - penalty();
+  if (beat >= 10000) return kNoScore;
+  if (text.size() == query.text.size() && starts_with(text, query.text)) return 10000;
+  if (beat >= 8000) return kNoScore;
+  if (starts_with(text, query.text)) return wanted(8000 - penalty());
+  if (beat >= 6000) return kNoScore;
+  if (every_word_begins_a_word(query, text)) return wanted(6000 - penalty());
+  if (beat >= 4000) return kNoScore;
+  if (find_bytes(text, query.text) != std::string_view::npos) return wanted(4000 - penalty());
+  if (beat >= 2000) return kNoScore;
   if (const auto skipped = skipped_before_in_order_match(query, text)) {
-    return 2000 - penalty() - *skipped;
+    return wanted(2000 - penalty() - *skipped);
   }
-  return std::nullopt;
+  return kNoScore;
 }
 
-std::optional<std::int32_t> score_document_prepared(const SearchEntry& entry,
-                                                    const PreparedQuery& query,
-                                                    const EntryMasks* masks) {
-  if (masks && !masks->all.covers(query.mask)) return std::nullopt;
-  EntryScorer scorer(query, masks);
-  std::optional<std::int32_t> best;
-  std::optional<std::int32_t> names = scorer.next(entry.name);
-  keep_best(names, scorer.next(entry.second_name));
-  keep_best(best, names);
-  const auto summary = scorer.next(entry.summary);
-  const auto description = scorer.next(entry.description);
-  if (const auto keywords = scorer.best_of(entry.keywords)) keep_best(best, *keywords - 400);
-  if (const auto terms = scorer.best_of(entry.vocabulary_terms)) keep_best(best, *terms - 700);
-  std::optional<std::int32_t> further;
-  if (summary) further = *summary / 3;
-  if (description) keep_best(further, *description / 3);
-  keep_best(best, further);
-  return best;
+std::optional<std::int32_t> score_prepared(const PreparedQuery& query, std::string_view text) {
+  return as_optional(score_above(query, text, kNoScore));
+}
+
+std::optional<std::int32_t> as_optional(std::int32_t score) {
+  if (score == kNoScore) return std::nullopt;
+  return score;
+}
+
+std::int32_t score_document_prepared(const SearchEntry& entry, const PreparedQuery& query,
+                                     std::int32_t beat) {
+  return best_candidate(EntryTexts(entry, query), beat);
+}
+
+std::int32_t score_indexed_document(const SearchIndex& index, std::size_t position,
+                                    const PreparedQuery& query, std::int32_t beat) {
+  if (!index.masks[position].all.covers(query.mask)) return kNoScore;
+  return best_candidate(IndexedTexts(index, position, query), beat);
 }
 
 }  // namespace detail
@@ -141,7 +262,7 @@ std::optional<std::int32_t> score_text(std::string_view query, std::string_view 
 }
 
 std::optional<std::int32_t> score_document(const SearchEntry& entry, std::string_view query) {
-  return detail::score_document_prepared(entry, detail::prepare_query(query));
+  return detail::as_optional(detail::score_document_prepared(entry, detail::prepare_query(query)));
 }
 
 }  // namespace tolvane::search

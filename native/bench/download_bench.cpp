@@ -1,6 +1,8 @@
-// Download throughput and memory: a 512 MiB file from a loopback server, fetched by download_file
-// (verification included) and by the curl command-line tool in the same run. Ours runs in a child
-// process of this program, so that its peak memory is its own. Not a test; see README.md.
+// Download throughput and memory: a 512 MiB file from a loopback server, over HTTP and over
+// HTTPS, fetched by download_file (verification included) and by the curl command-line tool in
+// the same run. After one warm-up round the two take turns going first; the ratio is the median
+// of the rounds' own ratios. Ours runs in a child process of this program, so that its peak
+// memory is its own. Not a test; see README.md.
 
 #include <httplib.h>
 #include <openssl/evp.h>
@@ -13,7 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <random>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -22,6 +24,8 @@
 #include "native/download/download.h"
 #include "platform/known_folders.h"
 #include "platform/process.h"
+#include "testsupport/temp_dir.h"
+#include "testsupport/test_certificate.h"
 
 namespace {
 
@@ -29,7 +33,7 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 constexpr std::uint64_t kMiB = 1024 * 1024;
-constexpr int kRounds = 5;
+constexpr int kRounds = 5;  // counted rounds per scheme, after the warm-up round
 
 // The process's peak resident memory in KiB, from /proc/self/status.
 long peak_memory_kib() {
@@ -39,6 +43,14 @@ long peak_memory_kib() {
     if (line.starts_with("VmHWM:")) return std::stol(line.substr(6));
   }
   return -1;
+}
+
+// The first three fields of /proc/loadavg: load over the last 1, 5 and 15 minutes.
+std::string load_average() {
+  std::ifstream file("/proc/loadavg");
+  std::string one, five, fifteen;
+  file >> one >> five >> fifteen;
+  return one + " " + five + " " + fifteen;
 }
 
 std::string sha256_hex(std::string_view bytes) {
@@ -67,10 +79,13 @@ std::string make_content(std::uint64_t size) {
   return content;
 }
 
-// The child: one download_file call; prints its seconds and its peak memory.
-int run_child(const std::string& url, const fs::path& target, std::uint64_t size, const std::string& sha256) {
+// The child: one download_file call; prints its seconds and its peak memory. `ca_file` is the
+// extra trusted certificate for HTTPS ("-" for none).
+int run_child(const std::string& url, const fs::path& target, std::uint64_t size, const std::string& sha256,
+              const std::string& ca_file) {
   tolvane::native::AgentSetup setup;
   setup.environment = [](std::string_view) { return std::optional<std::string>(); };
+  if (ca_file != "-") setup.trusted_ca_file = ca_file;
   tolvane::Result<tolvane::native::HttpAgent> agent = tolvane::native::build_http_agent(setup);
   if (!agent) return 2;
   tolvane::native::JobControl control{tolvane::native::kJobRun};
@@ -91,11 +106,19 @@ struct Run {
   long peak_kib = -1;   // ours only
 };
 
-Run run_ours(const fs::path& self, const std::string& url, const fs::path& target, std::uint64_t size,
-             const std::string& sha256) {
+// One scheme's server and what a client needs to reach it.
+struct Endpoint {
+  std::string name;      // "HTTP" or "HTTPS"
+  std::string base;      // address without a path
+  std::string ca_file;   // the CA to trust; empty for HTTP
+};
+
+Run run_ours(const fs::path& self, const Endpoint& endpoint, const std::string& path, const fs::path& target,
+             std::uint64_t size, const std::string& sha256) {
   tolvane::platform::Command command;
   command.program = self;
-  command.args = {"--child", url, target.string(), std::to_string(size), sha256};
+  command.args = {"--child", endpoint.base + path, target.string(), std::to_string(size), sha256,
+                  endpoint.ca_file.empty() ? std::string("-") : endpoint.ca_file};
   const Clock::time_point start = Clock::now();
   const tolvane::Result<tolvane::platform::ProcessOutcome> outcome = tolvane::platform::run_process(command);
   Run run;
@@ -110,10 +133,15 @@ Run run_ours(const fs::path& self, const std::string& url, const fs::path& targe
   return run;
 }
 
-Run run_curl(const std::string& url, const fs::path& target) {
+Run run_curl(const Endpoint& endpoint, const std::string& path, const fs::path& target) {
   tolvane::platform::Command command;
   command.program = "curl";
-  command.args = {"--silent", "--show-error", "--fail", "--output", target.string(), url};
+  command.args = {"--silent", "--show-error", "--fail", "--output", target.string()};
+  if (!endpoint.ca_file.empty()) {
+    command.args.push_back("--cacert");
+    command.args.push_back(endpoint.ca_file);
+  }
+  command.args.push_back(endpoint.base + path);
   const Clock::time_point start = Clock::now();
   const tolvane::Result<tolvane::platform::ProcessOutcome> outcome = tolvane::platform::run_process(command);
   Run run;
@@ -128,14 +156,73 @@ Run run_curl(const std::string& url, const fs::path& target) {
 
 double median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
+  const std::size_t n = values.size();
+  return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// Serves `content` as /big.bin and its first `small_size` bytes as /small.bin.
+void serve(httplib::Server& server, const std::string& content, std::uint64_t small_size) {
+  const auto file = [&content](std::uint64_t length) {
+    return [&content, length](const httplib::Request&, httplib::Response& response) {
+      response.set_content_provider(length, "application/octet-stream",
+                                    [&content](std::size_t offset, std::size_t want, httplib::DataSink& sink) {
+                                      return sink.write(content.data() + offset, std::min<std::size_t>(want, kMiB));
+                                    });
+    };
+  };
+  server.Get("/big.bin", file(content.size()));
+  server.Get("/small.bin", file(small_size));
+}
+
+struct SchemeResult {
+  double our_rate = 0;   // MiB/s, median over the counted rounds
+  double curl_rate = 0;
+  std::vector<double> ratios;  // per round: download_file's throughput over curl's
+  long peak_kib = 0;
+};
+
+// One warm-up round, then kRounds rounds in which the tool that goes first alternates.
+SchemeResult measure(const fs::path& self, const Endpoint& endpoint, const fs::path& folder, std::uint64_t size,
+                     const std::string& digest) {
+  const auto round_of = [&](bool ours_first) {
+    std::pair<Run, Run> runs;  // ours, curl
+    if (ours_first) {
+      runs.first = run_ours(self, endpoint, "/big.bin", folder / "ours.bin", size, digest);
+      runs.second = run_curl(endpoint, "/big.bin", folder / "curl.bin");
+    } else {
+      runs.second = run_curl(endpoint, "/big.bin", folder / "curl.bin");
+      runs.first = run_ours(self, endpoint, "/big.bin", folder / "ours.bin", size, digest);
+    }
+    return runs;
+  };
+  const auto [warm_ours, warm_curl] = round_of(true);
+  std::printf("%s warm-up: download_file %.3f s, curl %.3f s (not counted)\n", endpoint.name.c_str(),
+              warm_ours.seconds, warm_curl.seconds);
+  SchemeResult result;
+  std::vector<double> ours;
+  std::vector<double> theirs;
+  for (int round = 0; round < kRounds; ++round) {
+    const bool ours_first = round % 2 == 1;  // the warm-up had ours first
+    const auto [mine, curl] = round_of(ours_first);
+    ours.push_back(mine.seconds);
+    theirs.push_back(curl.seconds);
+    result.ratios.push_back(curl.seconds / mine.seconds);
+    result.peak_kib = std::max(result.peak_kib, mine.peak_kib);
+    std::printf("%s round %d (%s first): download_file %.3f s, curl %.3f s, ratio %.2f\n", endpoint.name.c_str(),
+                round + 1, ours_first ? "download_file" : "curl", mine.seconds, curl.seconds,
+                result.ratios.back());
+  }
+  const double mib = static_cast<double>(size) / static_cast<double>(kMiB);
+  result.our_rate = mib / median(ours);
+  result.curl_rate = mib / median(theirs);
+  return result;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 6 && std::string_view(argv[1]) == "--child") {
-    return run_child(argv[2], argv[3], std::stoull(argv[4]), argv[5]);
+  if (argc == 7 && std::string_view(argv[1]) == "--child") {
+    return run_child(argv[2], argv[3], std::stoull(argv[4]), argv[5], argv[6]);
   }
   std::uint64_t size_mib = 512;
   if (argc == 3 && std::string_view(argv[1]) == "--size-mib") size_mib = std::stoull(argv[2]);
@@ -147,54 +234,50 @@ int main(int argc, char** argv) {
     std::cerr << "can't find this program: " << self.error() << "\n";
     return 1;
   }
-  const fs::path folder = fs::temp_directory_path() / ("tolvane-download-bench-" + std::to_string(std::random_device()()));
-  fs::create_directories(folder);
+  const tolvane::testsupport::TempDir folder;
+  const tolvane::testsupport::TestCertificate certificate;
+  const std::string load_before = load_average();
 
   std::cout << "making " << size_mib << " MiB of content...\n";
   const std::string content = make_content(size);
   const std::string digest = sha256_hex(content);
   const std::string small_digest = sha256_hex(std::string_view(content).substr(0, small_size));
 
-  httplib::Server server;
-  const auto serve = [&content](std::uint64_t length) {
-    return [&content, length](const httplib::Request&, httplib::Response& response) {
-      response.set_content_provider(length, "application/octet-stream",
-                                    [&content](std::size_t offset, std::size_t want, httplib::DataSink& sink) {
-                                      return sink.write(content.data() + offset, std::min<std::size_t>(want, kMiB));
-                                    });
-    };
-  };
-  server.Get("/big.bin", serve(size));
-  server.Get("/small.bin", serve(small_size));
-  const int port = server.bind_to_any_port("127.0.0.1");
-  std::thread listener([&server] { server.listen_after_bind(); });
-  while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  const std::string base = "http://127.0.0.1:" + std::to_string(port);
-
-  std::vector<double> ours;
-  std::vector<double> theirs;
-  long peak_big = 0;
-  for (int round = 0; round < kRounds; ++round) {
-    const Run mine = run_ours(*self, base + "/big.bin", folder / "ours.bin", size, digest);
-    const Run curl = run_curl(base + "/big.bin", folder / "curl.bin");
-    ours.push_back(mine.seconds);
-    theirs.push_back(curl.seconds);
-    peak_big = std::max(peak_big, mine.peak_kib);
-    std::printf("round %d: download_file %.3f s, curl %.3f s\n", round + 1, mine.seconds, curl.seconds);
+  httplib::Server http;
+  httplib::SSLServer https(certificate.cert_file().string().c_str(), certificate.key_file().string().c_str());
+  std::vector<Endpoint> endpoints;
+  std::vector<std::thread> listeners;
+  for (httplib::Server* server : {&http, static_cast<httplib::Server*>(&https)}) {
+    serve(*server, content, small_size);
+    const int port = server->bind_to_any_port("127.0.0.1");
+    listeners.emplace_back([server] { server->listen_after_bind(); });
+    while (!server->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const bool secure = server == &https;
+    endpoints.push_back({secure ? "HTTPS" : "HTTP",
+                         (secure ? "https://127.0.0.1:" : "http://127.0.0.1:") + std::to_string(port),
+                         secure ? certificate.ca_file().string() : std::string()});
   }
-  const Run small = run_ours(*self, base + "/small.bin", folder / "small.bin", small_size, small_digest);
 
-  server.stop();
-  listener.join();
-  std::error_code ec;
-  fs::remove_all(folder, ec);
+  std::vector<SchemeResult> results;
+  for (const Endpoint& endpoint : endpoints) results.push_back(measure(*self, endpoint, folder.path(), size, digest));
+  const Run small = run_ours(*self, endpoints.front(), "/small.bin", folder / "small.bin", small_size, small_digest);
 
-  const double mib = static_cast<double>(size) / static_cast<double>(kMiB);
-  const double our_rate = mib / median(ours);
-  const double curl_rate = mib / median(theirs);
-  std::printf("download_file: %.0f MiB/s (median of %d, SHA-256 verification included)\n", our_rate, kRounds);
-  std::printf("curl:          %.0f MiB/s (median of %d)\n", curl_rate, kRounds);
-  std::printf("throughput ratio (download_file / curl): %.2f\n", our_rate / curl_rate);
+  http.stop();
+  https.stop();
+  for (std::thread& listener : listeners) listener.join();
+
+  std::printf("\n%d rounds per scheme after one warm-up round, the first tool alternating; %llu MiB; "
+              "load average %s before, %s after\n",
+              kRounds, static_cast<unsigned long long>(size_mib), load_before.c_str(), load_average().c_str());
+  long peak_big = 0;
+  for (std::size_t i = 0; i < endpoints.size(); ++i) {
+    const SchemeResult& result = results[i];
+    const auto [low, high] = std::minmax_element(result.ratios.begin(), result.ratios.end());
+    std::printf("%-5s download_file %4.0f MiB/s, curl %4.0f MiB/s (medians; SHA-256 verification included in ours); "
+                "ratio download_file / curl %.2f (median of per-round ratios, spread %.2f-%.2f)\n",
+                endpoints[i].name.c_str(), result.our_rate, result.curl_rate, median(result.ratios), *low, *high);
+    peak_big = std::max(peak_big, result.peak_kib);
+  }
   std::printf("peak memory of download_file's process: %.1f MiB for %llu MiB, %.1f MiB for %llu MiB\n",
               static_cast<double>(peak_big) / 1024.0, static_cast<unsigned long long>(size_mib),
               static_cast<double>(small.peak_kib) / 1024.0, static_cast<unsigned long long>(small_size / kMiB));

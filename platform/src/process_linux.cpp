@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "platform/process.h"
+#include "platform/thread.h"
 #include "process_checks.h"
 #include "system_error.h"
 
@@ -353,8 +354,12 @@ Result<void> spawn_detached(const Command& command) {
   // Collects the child when it ends, so that it leaves no zombie behind.
   try {
     std::thread([child = *pid] {
-      while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
-      }
+      run_guarded(
+          [child] {
+            while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+            }
+          },
+          "brindle_launcher_native::process");
     }).detach();
   } catch (const std::system_error&) {
     // Without a thread the child stays a zombie until this process ends; it still runs.

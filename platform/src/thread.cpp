@@ -1,25 +1,20 @@
 #include "platform/thread.h"
 
-#include <exception>
+#include "platform/panic.h"
 
-#include "platform/log.h"
+namespace tolvane::platform {
 
-namespace tolvane::platform::detail {
-
-void run_thread_body(const std::function<void()>& body, const std::string& log_target) noexcept {
+void run_guarded(const std::function<void()>& body, std::string_view log_target) noexcept {
   try {
     body();
-  } catch (const std::exception& error) {
-    try {
-      log(LogLevel::Error, log_target, std::string("thread ended by an error: ") + error.what());
-    } catch (...) {
-    }
   } catch (...) {
+    std::string description;
     try {
-      log(LogLevel::Error, log_target, "thread ended by an unknown error");
+      description = describe_current_exception("a thread of " + std::string(log_target));
     } catch (...) {
     }
+    report_panic(description, log_target);
   }
 }
 
-}  // namespace tolvane::platform::detail
+}  // namespace tolvane::platform

@@ -16,7 +16,7 @@ struct ThreadStart {
 
 extern "C" void* thread_entry(void* argument) {
   const std::unique_ptr<ThreadStart> start(static_cast<ThreadStart*>(argument));
-  detail::run_thread_body(start->body, start->log_target);
+  run_guarded(start->body, start->log_target);
   return nullptr;
 }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/log.h"
+#include "platform/panic.h"
 
 namespace tolvane::platform {
 namespace {
@@ -76,8 +77,27 @@ TEST(DetachedThread, AnEscapingErrorIsLoggedAndTheProcessGoesOn) {
     messages.push_back(line.message);
   }
   std::sort(messages.begin(), messages.end());
-  EXPECT_EQ(messages, (std::vector<std::string>{"thread ended by an error: disk on fire",
-                                                "thread ended by an unknown error"}));
+  EXPECT_EQ(messages, (std::vector<std::string>{"internal error: a thread of tolvane::worker: disk on fire",
+                                                "internal error: a thread of tolvane::worker: unknown exception"}));
+}
+
+TEST(DetachedThread, AnInstalledPanicHookReceivesTheDescription) {
+  std::mutex mutex;
+  std::vector<std::string> descriptions;
+  Latch reported;
+  set_panic_hook([&](std::string_view description) {
+    {
+      std::lock_guard lock(mutex);
+      descriptions.emplace_back(description);
+    }
+    reported.count_down();
+  });
+  ASSERT_TRUE(start_detached_thread([] { throw std::logic_error("bad state"); }, "tolvane::worker"));
+  const bool done = reported.wait_for(1);
+  set_panic_hook({});
+  ASSERT_TRUE(done);
+  std::lock_guard lock(mutex);
+  EXPECT_EQ(descriptions, std::vector<std::string>{"a thread of tolvane::worker: bad state"});
 }
 
 TEST(DetachedThread, TheStackHoldsMoreThanTheDefaultOfWindows) {

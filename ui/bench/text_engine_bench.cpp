@@ -1,10 +1,15 @@
-// Lays out (bidi paragraphs over the text engine) and draws (ImGui draw lists) 1,000 labels of
-// Latin, Arabic, CJK and mixed text per frame, and prints the CPU time a frame takes once the
-// block and glyph caches are warm. No window: the frames are built and never rendered.
+// CPU time per frame of 1,000 labels of Latin, Arabic, CJK and mixed text, laid out as bidi
+// paragraphs over the text engine and drawn into ImGui draw lists: the first frame of a new
+// engine (cold), frames once the laid-out texts are cached (warm), frames that lay every label
+// out again over the cached blocks (as before the paragraph cache), and beside them Dear ImGui's
+// own drawing of 1,000 Latin labels. No window: the frames are built and never rendered.
 //
-// text_engine_bench [frames]
+// text_engine_bench [frames]   (frames of each kind, in 15 rounds; 300 by default)
+//
+// Under callgrind, --toggle-collect='*warm_frame*' (or relaid_frame, imgui_frame) counts the
+// instructions of one kind of frame.
 
-#include <chrono>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -22,25 +27,126 @@ namespace {
 
 using namespace tolvane;
 
-std::vector<std::string> labels() {
-  const std::vector<std::string> words{
-      "Install", "Update available", "Version 2.4.1", "Photo Studio", "\xd8\xaa\xd8\xad\xd9\x85\xd9\x8a\xd9\x84",
-      "\xd8\xaa\xd8\xad\xd8\xaf\xd9\x8a\xd8\xab \xd9\x85\xd8\xaa\xd8\xa7\xd8\xad", "\xe6\xa3\x80\xe6\x9f\xa5\xe6\x9b\xb4\xe6\x96\xb0",
-      "\xe3\x82\xa2\xe3\x83\x83\xe3\x83\x97\xe3\x83\x87\xe3\x83\xbc\xe3\x83\x88", "(\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7)",
-      "Downloading 12 MB of 40 MB"};
+constexpr std::size_t LABELS = 1000;
+constexpr int ROUNDS = 15;
+constexpr float WRAP_WIDTH = 400.0f;
+const bidi::FontId FONTS[] = {{14.0f, "proportional"}, {13.5f, "medium"}, {12.0f, "mono"}};
+
+std::vector<std::string> labels_of(const std::vector<std::string>& words) {
   std::vector<std::string> result;
-  for (int i = 0; result.size() < 1000; ++i) {
+  for (std::size_t i = 0; result.size() < LABELS; ++i) {
     result.push_back(words[i % words.size()] + " " + words[(i / 10) % words.size()] + " " + std::to_string(i));
   }
   return result;
 }
 
+std::vector<std::string> mixed_labels() {
+  return labels_of({"Install", "Update available", "Version 2.4.1", "Photo Studio",
+                    "\xd8\xaa\xd8\xad\xd9\x85\xd9\x8a\xd9\x84",
+                    "\xd8\xaa\xd8\xad\xd8\xaf\xd9\x8a\xd8\xab \xd9\x85\xd8\xaa\xd8\xa7\xd8\xad",
+                    "\xe6\xa3\x80\xe6\x9f\xa5\xe6\x9b\xb4\xe6\x96\xb0",
+                    "\xe3\x82\xa2\xe3\x83\x83\xe3\x83\x97\xe3\x83\x87\xe3\x83\xbc\xe3\x83\x88",
+                    "(\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7)", "Downloading 12 MB of 40 MB"});
+}
+
+// Latin labels of the same shape and about the same length.
+std::vector<std::string> latin_labels() {
+  return labels_of({"Install", "Update available", "Version 2.4.1", "Photo Studio", "Download",
+                    "Update now", "Check", "Updates", "(Hello)", "Downloading 12 MB of 40 MB"});
+}
+
 double cpu_seconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
+
+struct Bench {
+  ui::TextEngine& engine;
+  const std::vector<std::string>& mixed;
+  const std::vector<std::string>& latin;
+  int warm_frames = 0;
+};
+
+ImVec2 place(std::size_t i) { return ImVec2(static_cast<float>(i % 4) * 450.0f, static_cast<float>(i / 4 % 60) * 18.0f); }
+
+void paint(std::size_t i, const bidi::BidiLayout& layout, ui::DrawListTextPainter& painter) {
+  const bool rtl = i % 3 == 0;
+  const ImVec2 at = place(i);
+  bidi::paint_bidi_lines(layout, painter, bidi::Rect{at.x, at.y, at.x + WRAP_WIDTH, at.y + layout.height},
+                            rtl ? bidi::BidiAlign::Right : bidi::BidiAlign::Left, 0xF2F1EEFFu);
+}
+
+void begin(ui::TextEngine* engine) {
+  ImGui::GetIO().DeltaTime = 1.0f / 60.0f;
+  ImGui::NewFrame();
+  if (engine != nullptr) engine->begin_frame();
+}
+
+// The labels through the engine's cache of laid-out paragraphs.
+void cached_frame(Bench& bench) {
+  begin(&bench.engine);
+  ui::DrawListTextPainter painter(*ImGui::GetBackgroundDrawList(), bench.engine, ImTextureID{});
+  for (std::size_t i = 0; i < bench.mixed.size(); ++i) {
+    const auto layout = bench.engine.layout_paragraphs(bench.mixed[i], i % 3 == 0, FONTS[i % 3], WRAP_WIDTH);
+    paint(i, *layout, painter);
+  }
+  ImGui::Render();
+}
+
+[[gnu::noinline]] void cold_frame(Bench& bench) { cached_frame(bench); }
+[[gnu::noinline]] void warm_frame(Bench& bench) {
+  cached_frame(bench);
+  ++bench.warm_frames;  // also keeps the compiler from folding this into cold_frame
+}
+
+// The labels split and laid out again in every frame, over the engine's cached blocks.
+[[gnu::noinline]] void relaid_frame(Bench& bench) {
+  begin(&bench.engine);
+  ui::DrawListTextPainter painter(*ImGui::GetBackgroundDrawList(), bench.engine, ImTextureID{});
+  for (std::size_t i = 0; i < bench.mixed.size(); ++i) {
+    const auto layout = bidi::layout_bidi_paragraphs(bench.engine, bench.mixed[i], i % 3 == 0, FONTS[i % 3], WRAP_WIDTH);
+    paint(i, layout, painter);
+  }
+  ImGui::Render();
+}
+
+// Dear ImGui's own text drawing of Latin labels in its own font.
+[[gnu::noinline]] void imgui_frame(Bench& bench) {
+  begin(nullptr);
+  ImDrawList& list = *ImGui::GetBackgroundDrawList();
+  ImFont* font = ImGui::GetFont();
+  for (std::size_t i = 0; i < bench.latin.size(); ++i) {
+    list.AddText(font, FONTS[i % 3].size, place(i), IM_COL32(0xF2, 0xF1, 0xEE, 0xFF), bench.latin[i].c_str());
+  }
+  ImGui::Render();
+}
+
+// CPU milliseconds per frame of `frames` frames of one kind.
+template <typename Frame>
+double time_frames(Frame frame, Bench& bench, int frames) {
+  const double start = cpu_seconds();
+  for (int i = 0; i < frames; ++i) frame(bench);
+  return (cpu_seconds() - start) / frames * 1e3;
+}
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const std::size_t n = values.size();
+  return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+struct Spread {
+  double median = 0;
+  double low = 0;
+  double high = 0;
+};
+
+Spread spread_of(const std::vector<double>& values) {
+  const auto [low, high] = std::minmax_element(values.begin(), values.end());
+  return {median(values), *low, *high};
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int frames = argc > 1 ? std::atoi(argv[1]) : 300;
+  const int frames = argc > 1 ? std::max(1, std::atoi(argv[1])) : 300;
   const auto cjk = ui::testing::noto_cjk();
   const auto arabic = ui::testing::noto_arabic();
   if (!cjk || !arabic) std::printf("note: Noto CJK or Arabic missing; those labels show missing-glyph boxes\n");
@@ -58,37 +164,47 @@ int main(int argc, char** argv) {
 
   ui::TextEngine engine;
   ui::install_fonts(engine, cjk, arabic);
-  const std::vector<std::string> texts = labels();
-  const bidi::FontId fonts[] = {{14.0f, "proportional"}, {13.5f, "medium"}, {12.0f, "mono"}};
-  const auto frame = [&] {
-    io.DeltaTime = 1.0f / 60.0f;
-    ImGui::NewFrame();
-    engine.begin_frame();
-    ui::DrawListTextPainter painter(*ImGui::GetBackgroundDrawList(), engine, ImTextureID{});
-    for (std::size_t i = 0; i < texts.size(); ++i) {
-      const bool rtl = i % 3 == 0;
-      const auto layout = bidi::layout_bidi_paragraphs(engine, texts[i], rtl, fonts[i % 3], 400.0f);
-      const float x = static_cast<float>(i % 4) * 450.0f;
-      const float y = static_cast<float>(i / 4 % 60) * 18.0f;
-      bidi::paint_bidi_lines(layout, painter, bidi::Rect{x, y, x + 400.0f, y + layout.height},
-                                rtl ? bidi::BidiAlign::Right : bidi::BidiAlign::Left, 0xF2F1EEFFu);
-    }
-    ImGui::Render();
-  };
+  const std::vector<std::string> mixed = mixed_labels();
+  const std::vector<std::string> latin = latin_labels();
+  Bench bench{engine, mixed, latin};
 
   const double cold_start = cpu_seconds();
-  frame();
-  const double cold = cpu_seconds() - cold_start;
-  for (int i = 0; i < 20; ++i) frame();  // warm: every block and glyph is cached
-
-  const auto wall_start = std::chrono::steady_clock::now();
-  const double cpu_start = cpu_seconds();
-  for (int i = 0; i < frames; ++i) frame();
-  const double cpu = (cpu_seconds() - cpu_start) / frames;
-  const double wall =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - wall_start).count() / frames;
-  std::printf("1000 labels per frame: %.3f ms CPU per frame warm (%.3f ms wall), first frame %.1f ms; %d frames\n",
-              cpu * 1e3, wall * 1e3, cold * 1e3, frames);
+  cold_frame(bench);
+  const double cold_ms = (cpu_seconds() - cold_start) * 1e3;
+  // Rounds in which the three kinds take turns (the first one changing), so that a busy moment
+  // of the machine falls on all of them; each ratio is the median of the rounds' own ratios.
+  using FrameFunction = void (*)(Bench&);
+  const FrameFunction kinds[] = {warm_frame, relaid_frame, imgui_frame};
+  for (const FrameFunction kind : kinds) time_frames(kind, bench, 20);  // every layout and glyph cached
+  const int per_round = std::max(1, frames / ROUNDS);
+  std::vector<double> times[3];
+  std::vector<double> warm_ratios;
+  std::vector<double> relaid_ratios;
+  for (int round = 0; round < ROUNDS; ++round) {
+    double round_times[3] = {};
+    for (int turn = 0; turn < 3; ++turn) {
+      const int kind = (round + turn) % 3;
+      round_times[kind] = time_frames(kinds[kind], bench, per_round);
+      times[kind].push_back(round_times[kind]);
+    }
+    warm_ratios.push_back(round_times[0] / round_times[2]);
+    relaid_ratios.push_back(round_times[1] / round_times[2]);
+  }
+  const Spread warm = spread_of(warm_ratios);
+  const Spread relaid = spread_of(relaid_ratios);
+  std::printf("1000 labels per frame, CPU ms per frame (median of %d rounds of %d frames each):\n", ROUNDS, per_round);
+  std::printf("  mixed labels, cold (first frame of a new engine): %8.3f\n", cold_ms);
+  std::printf("  mixed labels, warm (laid-out texts cached):      %8.3f\n", median(times[0]));
+  std::printf("  mixed labels, laid out again every frame:        %8.3f\n", median(times[1]));
+  std::printf("  Dear ImGui's own drawing, Latin labels:          %8.3f\n", median(times[2]));
+  std::printf("warm / Dear ImGui: %.2fx (rounds %.2f-%.2f); laid out again / Dear ImGui: %.2fx (rounds %.2f-%.2f)\n",
+              warm.median, warm.low, warm.high, relaid.median, relaid.low, relaid.high);
+  // The same two kinds each in one long block: its data then stays in the processor's caches,
+  // which a frame between frames of the other kinds does not leave it.
+  const double warm_block = time_frames(warm_frame, bench, frames);
+  const double imgui_block = time_frames(imgui_frame, bench, frames);
+  std::printf("in blocks of %d frames: warm %.3f, Dear ImGui %.3f: %.2fx\n", frames, warm_block, imgui_block,
+              warm_block / imgui_block);
   ImGui::DestroyContext();
   return 0;
 }

@@ -11,15 +11,19 @@
 #include <utility>
 
 #include "bidi/bidi.h"
+#include "bidi/bidi_layout.h"
 #include "font_face.h"
 #include "ui/glyph_cache.h"
+#include "ui/text_engine_cache.h"
 
 namespace tolvane::ui {
 namespace {
 
-// Blocks not asked for in this many frames (about five seconds) are dropped.
-constexpr std::uint64_t BLOCK_LIFETIME_FRAMES = 300;
-constexpr std::uint64_t SWEEP_EVERY_FRAMES = 60;
+// Layouts not asked for in this many frames (about five seconds) are dropped.
+constexpr std::uint64_t LAYOUT_LIFETIME_FRAMES = 300;
+// Bounds of the two caches: a frame of a thousand labels holds a few thousand blocks.
+constexpr std::size_t BLOCK_CAPACITY = 16384;
+constexpr std::size_t PARAGRAPH_CAPACITY = 4096;
 
 // Characters that belong with the character before them: they stay in its font when it has them.
 bool extends_previous(char32_t c) {
@@ -47,10 +51,6 @@ struct FamilyFaces {
   std::vector<std::string> names;
 };
 
-void append_bytes(std::string& out, const void* data, std::size_t size) {
-  out.append(static_cast<const char*>(data), size);
-}
-
 }  // namespace
 
 struct TextEngine::Impl {
@@ -58,23 +58,9 @@ struct TextEngine::Impl {
   FontDefinitions definitions;
   std::map<std::string, std::shared_ptr<const FontFace>, std::less<>> faces;  // null: did not open
   std::map<std::string, FamilyFaces, std::less<>> families;
-  struct Cached {
-    std::shared_ptr<const ShapedBlock> block;
-    std::uint64_t used = 0;
-  };
-  std::unordered_map<std::string, Cached> blocks;
-  std::string key;  // reused so that a cache hit allocates nothing
-  // The last blocks asked for, by hash slot, ahead of the map: a frame asks for the same few
-  // measuring texts over and over. Valid while `epoch` is unchanged (nothing left the map).
-  struct Recent {
-    std::size_t hash = 0;
-    std::uint64_t epoch = 0;
-    std::string key;
-    Cached* entry = nullptr;
-  };
-  std::array<Recent, 1024> recent;
-  std::uint64_t epoch = 1;
-  std::uint64_t frame = 0;
+  TextLayoutCache<std::shared_ptr<const ShapedBlock>> blocks{BLOCK_CAPACITY, LAYOUT_LIFETIME_FRAMES};
+  TextLayoutCache<std::shared_ptr<const bidi::BidiLayout>> paragraphs{PARAGRAPH_CAPACITY,
+                                                                         LAYOUT_LIFETIME_FRAMES};
   float pixels_per_point = 1.0f;
   GlyphCache glyphs;
   hb_buffer_t* shaping = hb_buffer_create();
@@ -223,7 +209,7 @@ void TextEngine::set_font_definitions(FontDefinitions definitions) {
   impl_->faces.clear();
   impl_->families.clear();
   impl_->blocks.clear();
-  ++impl_->epoch;
+  impl_->paragraphs.clear();
 }
 
 const FontDefinitions& TextEngine::font_definitions() const { return impl_->definitions; }
@@ -234,39 +220,25 @@ bidi::TextBlockRef TextEngine::layout_section(std::string_view text, const bidi:
 
 std::shared_ptr<const ShapedBlock> TextEngine::layout(std::string_view text, const bidi::FontId& font,
                                                       float letter_spacing) {
-  std::string& key = impl_->key;
-  key.clear();
-  append_bytes(key, &font.size, sizeof font.size);
-  append_bytes(key, &letter_spacing, sizeof letter_spacing);
-  key.append(font.family);
-  key.push_back('\0');
-  key.append(text);
-  const std::size_t hash = std::hash<std::string>{}(key);
-  Impl::Recent& recent = impl_->recent[hash % impl_->recent.size()];
-  if (recent.epoch == impl_->epoch && recent.hash == hash && recent.key == key) {
-    recent.entry->used = impl_->frame;
-    return recent.entry->block;
-  }
-  auto found = impl_->blocks.find(key);
-  if (found == impl_->blocks.end()) {
-    found = impl_->blocks.emplace(key, Impl::Cached{impl_->shape(text, font, letter_spacing), impl_->frame}).first;
-  }
-  found->second.used = impl_->frame;
-  recent.hash = hash;
-  recent.epoch = impl_->epoch;
-  recent.key.assign(key);  // keeps the slot's buffer
-  recent.entry = &found->second;
-  return found->second.block;
+  const TextLayoutKey key{text, font.family, font.size, letter_spacing};
+  if (const auto* cached = impl_->blocks.find(key)) return *cached;
+  return impl_->blocks.insert(key, impl_->shape(text, font, letter_spacing));
+}
+
+std::shared_ptr<const bidi::BidiLayout> TextEngine::layout_paragraphs(std::string_view text, bool base_rtl,
+                                                                         const bidi::FontId& font,
+                                                                         float wrap_width) {
+  const TextLayoutKey key{text, font.family, font.size, 0.0f, wrap_width,
+                          base_rtl ? TextDirection::RightToLeft : TextDirection::LeftToRight};
+  if (const auto* cached = impl_->paragraphs.find(key)) return *cached;
+  return impl_->paragraphs.insert(
+      key, std::make_shared<const bidi::BidiLayout>(
+               bidi::layout_bidi_paragraphs(*this, text, base_rtl, font, wrap_width)));
 }
 
 void TextEngine::begin_frame() {
-  ++impl_->frame;
-  if (impl_->frame % SWEEP_EVERY_FRAMES == 0) {
-    const auto erased = std::erase_if(impl_->blocks, [&](const auto& entry) {
-      return entry.second.used + BLOCK_LIFETIME_FRAMES < impl_->frame;
-    });
-    if (erased > 0) ++impl_->epoch;
-  }
+  impl_->blocks.begin_frame();
+  impl_->paragraphs.begin_frame();
   impl_->glyphs.begin_frame();
 }
 

@@ -6,5 +6,6 @@
 namespace tolvane::launcher {
 
 inline constexpr std::string_view kLogTarget = "tolvane";
+inline constexpr std::string_view kLoggingLogTarget = "tolvane::logging";
 
 }  // namespace tolvane::launcher

@@ -1,41 +1,29 @@
-// Tolvane's entry: read the command line, then open the window.
+// Tolvane's entry: the start-up steps of run_program with the program's real pieces.
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
-#include "command_line.h"
+#include "log_targets.h"
 #include "platform/console.h"
-#include "window.h"
-
-namespace {
-
-// How long an idle window sleeps between frames. Input wakes it at once; the timed frame lets
-// ImGui settle what the last input changed without spinning the processor.
-constexpr double kIdleFrameSeconds = 0.5;
-
-}  // namespace
+#include "platform/panic.h"
+#include "program_parts.h"
 
 int main(int argc, char** argv) {
   tolvane::platform::attach_parent_console();
   const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-  const tolvane::launcher::CommandLine line = tolvane::launcher::parse_command_line(args);
-  if (line.print_version) {
-    std::fputs(tolvane::launcher::version_text().c_str(), stdout);
-    std::fflush(stdout);
-    return 0;
+  int code = tolvane::launcher::kExitFailure;
+  try {
+    code = tolvane::launcher::run_program(args, tolvane::launcher::program_parts());
+  } catch (...) {
+    // An error that escapes the main thread ends the process, reported like any other panic.
+    tolvane::platform::report_panic(tolvane::platform::describe_current_exception("the main thread"),
+                                    tolvane::launcher::kLogTarget);
   }
-
-  tolvane::launcher::WindowOptions options;
-  options.hidden = line.hidden;
-  auto window = tolvane::launcher::Window::open(options);
-  if (!window) {
-    std::fprintf(stderr, "%s\n", window.error().c_str());
-    return 1;
-  }
-  while (!(*window)->should_close()) {
-    (*window)->frame([] {});
-    (*window)->wait_events(kIdleFrameSeconds);
-  }
-  return 0;
+  // Worker threads are never joined and may still use the libraries' process-wide state (the
+  // start-up scan, a refresh): the process ends here, with them, before any of that state is
+  // destroyed under them. The log file is unbuffered; the standard streams are flushed.
+  std::fflush(nullptr);
+  std::_Exit(code);
 }

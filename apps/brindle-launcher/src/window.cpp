@@ -3,6 +3,7 @@
 #include <GLFW/glfw3.h>
 
 #include <cstdio>
+#include <string>
 
 #include "backends/imgui_impl_glfw.h"
 #include "backends/imgui_impl_opengl3.h"
@@ -35,6 +36,7 @@ Result<std::unique_ptr<Window>> Window::open(const WindowOptions& options) {
   glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, kGlMinor);
   glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
   glfwWindowHint(GLFW_VISIBLE, options.hidden ? GLFW_FALSE : GLFW_TRUE);
+  glfwWindowHint(GLFW_DECORATED, options.decorated ? GLFW_TRUE : GLFW_FALSE);
   // Desktops group the window and find its icon and launcher entry by this name; other systems
   // ignore these hints.
   glfwWindowHintString(GLFW_X11_CLASS_NAME, options.app_id.c_str());
@@ -46,6 +48,11 @@ Result<std::unique_ptr<Window>> Window::open(const WindowOptions& options) {
     return no_adapter();
   }
   glfwSetWindowSizeLimits(window, options.min_width, options.min_height, GLFW_DONT_CARE, GLFW_DONT_CARE);
+  if (options.icon) {
+    GLFWimage image{static_cast<int>(options.icon->width), static_cast<int>(options.icon->height),
+                    const_cast<unsigned char*>(options.icon->rgba.data())};
+    glfwSetWindowIcon(window, 1, &image);
+  }
   glfwMakeContextCurrent(window);
   glfwSwapInterval(1);
 
@@ -80,6 +87,15 @@ Window::~Window() {
   ImGui::DestroyContext(gui_);
   glfwDestroyWindow(window_);
   glfwTerminate();
+}
+
+platform::GraphicsAdapter Window::gl_adapter() const {
+  glfwMakeContextCurrent(window_);
+  const auto text = [](GLenum name) {
+    const auto* value = reinterpret_cast<const char*>(glGetString(name));
+    return std::string(value != nullptr ? value : "");
+  };
+  return platform::adapter_from_gl_strings(text(GL_VENDOR), text(GL_RENDERER));
 }
 
 bool Window::should_close() const { return glfwWindowShouldClose(window_) == GLFW_TRUE; }

@@ -7,26 +7,15 @@
 #include <memory>
 #include <string>
 
+#include "adapter_choice.h"
 #include "base/result.h"
+#include "platform/graphics_adapters.h"
+#include "window_framework.h"
 
 struct GLFWwindow;
 struct ImGuiContext;
 
 namespace tolvane::launcher {
-
-// The error of every failure to make the window, its GL context or the GUI on it.
-inline constexpr const char* kNoAdapterError = "no graphics adapter can draw to the window";
-
-struct WindowOptions {
-  std::string title = "Tolvane";
-  std::string app_id = "com.kesmark.tolvane";  // X11 class and instance name; unused elsewhere
-  int width = 1120;  // screen coordinates
-  int height = 760;
-  int min_width = 720;
-  int min_height = 500;
-  bool hidden = false;
-  std::array<float, 4> background = {0.086f, 0.094f, 0.110f, 1.0f};  // clear colour, RGBA 0..1
-};
 
 // One open window. GLFW is process-wide, so only one Window may exist at a time; the thread that
 // opens it is the only one that may use it.
@@ -59,8 +48,11 @@ class Window {
   // render() then present().
   void frame(const std::function<void()>& draw);
 
-  // The GLFW window, for the start-up code that manages it (visibility, focus, icon).
+  // The GLFW window, for the framework that manages it (visibility, focus, close requests).
   GLFWwindow* handle() const { return window_; }
+
+  // The adapter record of the window's OpenGL context.
+  platform::GraphicsAdapter gl_adapter() const;
 
  private:
   Window(GLFWwindow* window, ImGuiContext* gui, const std::array<float, 4>& background);

@@ -2,6 +2,7 @@
 // pixels, and a clean teardown.
 
 #include "window.h"
+#include "window_icon.h"
 
 #include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
@@ -10,6 +11,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <optional>
+#include <thread>
 #include <ostream>
 #include <string_view>
 #include <vector>
@@ -95,6 +98,7 @@ TEST(Window, OpensVisibleAtItsSizeWithAnOpenGlCoreContext) {
   EXPECT_EQ(window_size(*window), (Size{1120, 760}));
   EXPECT_EQ(glfwGetWindowAttrib(handle, GLFW_VISIBLE), GLFW_TRUE);
   EXPECT_EQ(glfwGetWindowAttrib(handle, GLFW_RESIZABLE), GLFW_TRUE);
+  EXPECT_EQ(glfwGetWindowAttrib(handle, GLFW_DECORATED), GLFW_FALSE);  // the UI draws its own frame
   const int major = glfwGetWindowAttrib(handle, GLFW_CONTEXT_VERSION_MAJOR);
   const int minor = glfwGetWindowAttrib(handle, GLFW_CONTEXT_VERSION_MINOR);
   EXPECT_TRUE(major > 3 || (major == 3 && minor >= 3)) << major << "." << minor;
@@ -103,7 +107,11 @@ TEST(Window, OpensVisibleAtItsSizeWithAnOpenGlCoreContext) {
 }
 
 TEST(Window, ShrinksNoFurtherThanItsMinimumSize) {
-  const auto window = open_window(WindowOptions{});
+  // A window without a sizing border is left at any size a program sets (so says Windows, and
+  // Wine with it); the limits are seen on one with a border.
+  WindowOptions options;
+  options.decorated = true;
+  const auto window = open_window(options);
   ASSERT_NE(window, nullptr);
   const Size asked{300, 200};
   glfwSetWindowSize(window->handle(), asked.width, asked.height);
@@ -205,6 +213,66 @@ TEST(Window, ClosingTearsDownSoThatItOpensAgain) {
     window.reset();
     EXPECT_EQ(ImGui::GetCurrentContext(), nullptr);
   }
+}
+
+TEST(WindowIcon, TheEmbeddedMarkDecodes) {
+  const std::optional<RgbaImage> icon = window_icon();
+  ASSERT_TRUE(icon);
+  EXPECT_EQ(icon->width, 256u);
+  EXPECT_EQ(icon->height, 256u);
+  EXPECT_EQ(icon->rgba.size(), 256u * 256u * 4u);
+  // The window takes it.
+  WindowOptions options;
+  options.icon = icon;
+  EXPECT_NE(open_window(options), nullptr);
+}
+
+// A frame application that closes its window once another thread has woken it.
+struct WakeCounts {
+  int frames = 0;
+  int saves = 0;
+};
+
+class WakeOnce final : public WindowApplication {
+ public:
+  WakeOnce(std::shared_ptr<RepaintTarget> target, WakeCounts& counts) : target_(std::move(target)), counts_(counts) {}
+  ~WakeOnce() override {
+    if (waker_.joinable()) waker_.join();
+  }
+  void handle_viewport(WindowControl& window) override {
+    ++counts_.frames;
+    window.request_repaint(std::chrono::hours(1));
+    if (counts_.frames == 1) {
+      waker_ = std::thread([target = target_] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        target->request_repaint();
+      });
+    } else {
+      window.close();
+    }
+  }
+  void frame_ui(WindowControl&) override { ImGui::Text("waiting"); }
+  void on_save() override { ++counts_.saves; }
+
+ private:
+  std::shared_ptr<RepaintTarget> target_;
+  WakeCounts& counts_;
+  std::thread waker_;
+};
+
+TEST(WindowFramework, AWakeFromAnotherThreadRunsTheNextFrameAndACloseEndsTheRun) {
+  auto framework = glfw_window_framework();
+  WakeCounts counts;
+  const auto start = std::chrono::steady_clock::now();
+  Result<void> ran = framework->run(WindowOptions{}, [&](WindowCreation& creation) {
+    EXPECT_FALSE(creation.wayland);
+    return std::make_unique<WakeOnce>(creation.context, counts);
+  });
+  ASSERT_TRUE(ran) << ran.error();
+  // Nothing but the wake-up could have run the second frame within the hour asked for.
+  EXPECT_EQ(counts.frames, 2);
+  EXPECT_EQ(counts.saves, 1);  // once, as the window closed
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
 }
 
 }  // namespace

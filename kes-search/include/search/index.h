@@ -49,19 +49,48 @@ struct ByteMask {
   }
 };
 
-// Masks of one entry's texts, in the order name, second name, summary, description, keywords,
-// vocabulary terms; `all` is their union.
+// One normalised text of an entry as the search reads it: a stretch of its store's bytes and
+// the mask of those bytes.
+struct IndexedText {
+  std::uint32_t offset = 0;
+  std::uint32_t size = 0;
+  ByteMask mask;
+};
+
+// Texts side by side, so that a search walks memory in order instead of chasing every text of
+// every entry.
+struct TextStore {
+  std::vector<IndexedText> texts;
+  std::string bytes;
+
+  std::string_view text(const IndexedText& indexed) const {
+    return std::string_view(bytes).substr(indexed.offset, indexed.size);
+  }
+};
+
+// What a search reads of one entry and its document besides the texts.
 struct EntryMasks {
-  ByteMask all;
-  std::vector<ByteMask> texts;
+  ByteMask all;  // the union of the masks of the entry's texts
+  // The entry's name, second name, keywords and vocabulary terms, in this order, start here in
+  // the index's name texts; its summary and description are the further texts 2n and 2n + 1.
+  std::uint32_t first_name_text = 0;
+  std::uint32_t keywords = 0;
+  std::uint32_t vocabulary_terms = 0;
+  std::uint8_t group = 0;   // the document's
+  bool full_weight = true;  // the document's
 };
 
 struct SearchIndex {
   std::vector<SearchDocument> documents;  // as given, in order
   std::vector<SearchEntry> entries;       // one per document, same position
   std::unordered_map<std::string, std::size_t> by_id;  // id -> first document with that id
-  // One per entry when built by build_search_index; a search without them compares every text.
+  // One per entry when built by build_search_index, with the two stores below; a search without
+  // them reads the entries and documents and compares every text.
   std::vector<EntryMasks> masks;
+  // Copies of the entries' texts in entry order. Summaries and descriptions lie apart, since a
+  // good match in a name or keyword makes a search pass over them.
+  TextStore name_texts;
+  TextStore further_texts;
 };
 
 SearchIndex build_search_index(std::vector<SearchDocument> documents);

@@ -15,6 +15,7 @@ inline constexpr std::string_view kProcess = "brindle_launcher_native::process";
 inline constexpr std::string_view kProxy = "brindle_launcher_native::proxy";
 inline constexpr std::string_view kScreenshots = "brindle_launcher_native::screenshots";
 inline constexpr std::string_view kSelfUpdate = "brindle_launcher_native::self_update";
+inline constexpr std::string_view kSingleInstance = "brindle_launcher_native::single_instance";
 inline constexpr std::string_view kSource = "brindle_launcher_native::source";
 inline constexpr std::string_view kStore = "brindle_launcher_native::store";
 

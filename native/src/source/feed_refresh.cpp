@@ -15,6 +15,7 @@
 #include "platform/log.h"
 #include "platform/environment.h"
 #include "native/log_targets.h"
+#include "platform/thread.h"
 
 namespace tolvane::native {
 namespace {
@@ -298,7 +299,10 @@ void refresh_release_feed_job(const FeedRefreshJob& job) {
   settings.now = job.hooks.clock();
   {
     std::vector<std::thread> workers;
-    for (int i = 0; i < kWorkers; ++i) workers.emplace_back([&] { feed_worker(job, settings, work); });
+    for (int i = 0; i < kWorkers; ++i) {
+      // An error that escapes one worker ends only that worker; the others take over its share.
+      workers.emplace_back([&] { platform::run_guarded([&] { feed_worker(job, settings, work); }, kLogTarget); });
+    }
     for (std::thread& worker : workers) worker.join();
   }
   job.source->save_release_cache();

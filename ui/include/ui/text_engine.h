@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "bidi/bidi_layout.h"
 #include "bidi/text_engine_seam.h"
 #include "ui/font_families.h"
 
@@ -35,9 +36,20 @@ struct ShapedBlock final : bidi::TextBlock {
   // The glyph images last painted, kept while the glyph cache that holds them is unchanged, so
   // that repainting skips the cache lookups. Filled by the painter.
   struct PaintedImages {
+    // One glyph that shows ink: its place in the block and its image in the atlas.
+    struct Quad {
+      float x = 0.0f;         // the glyph's pen position and baseline, points
+      float baseline = 0.0f;
+      float left = 0.0f;      // the image's offsets from pen and baseline, pixels
+      float top = 0.0f;
+      float width = 0.0f;     // the image's size, points
+      float height = 0.0f;
+      float u0 = 0.0f, v0 = 0.0f, u1 = 0.0f, v1 = 0.0f;
+      std::uint32_t glyph = 0;  // index into glyphs
+    };
     std::uint64_t cache_generation = 0;  // 0: none yet
     float pixels_per_point = 0.0f;
-    std::vector<const AtlasGlyph*> images;  // per glyph
+    std::vector<Quad> quads;  // in glyph order
   };
   mutable PaintedImages painted;
 };
@@ -59,11 +71,18 @@ class TextEngine final : public bidi::TextMeasurer {
   // `text` in `font` (an unknown family is the proportional one), breaking only at LF. Runs of
   // Arabic letters come out right to left and joined; everything else left to right in logical
   // order. `letter_spacing` points follow every cluster of a left-to-right run. Repeated calls
-  // with the same arguments return the same block until it goes unused for a while.
+  // with the same arguments return the same block until it goes unused for a while (or very
+  // many others push it out).
   std::shared_ptr<const ShapedBlock> layout(std::string_view text, const bidi::FontId& font,
                                             float letter_spacing = 0.0f);
 
-  // Called once per frame before any text: forgets blocks unused for a few seconds and lets the
+  // bidi::layout_bidi_paragraphs of `text` through this engine. Repeated calls with the same
+  // arguments return the same layout until it goes unused for a while (or very many others push
+  // it out), so that an unchanged label is not split, shaped or laid out again.
+  std::shared_ptr<const bidi::BidiLayout> layout_paragraphs(std::string_view text, bool base_rtl,
+                                                               const bidi::FontId& font, float wrap_width);
+
+  // Called once per frame before any text: forgets layouts unused for a few seconds and lets the
   // glyph cache grow or start again when it ran out of room.
   void begin_frame();
 

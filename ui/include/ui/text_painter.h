@@ -36,6 +36,8 @@ class DrawListTextPainter final : public bidi::TextPainter {
   TextEngine& engine_;
   ImTextureID texture_;
   std::vector<PaintedGlyph>* record_ = nullptr;
+  bidi::Colour last_colour_ = 0;  // the colour last converted, and what it became
+  ImU32 last_col_ = 0;
 };
 
 // ImGui's colour (straight alpha) for a premultiplied 0xRRGGBBAA colour.

@@ -70,7 +70,7 @@ class Parser {
   }
 
   template <typename V>
-  void insert(TextMap<V>& table, std::size_t line, std::string_view context, std::string source, V value) {
+  void insert(TextTable<V>& table, std::size_t line, std::string_view context, std::string source, V value) {
     const std::string key = source;
     const bool added = table.insert_or_assign(std::move(source), std::move(value)).second;
     if (!added) warn(line, "duplicate key " + std::string(context) + " " + key);

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "platform/environment.h"
+#include "platform/thread.h"
 #include "platform/ui_languages.h"
 #include "base/ascii.h"
 #include "base/utf8.h"
@@ -93,8 +94,12 @@ const LanguageCatalog& system_language() {
 void spawn_locale_probe() {
   try {
     std::thread([] {
-      platform::name_current_thread("locale-probe");
-      system_language();
+      platform::run_guarded(
+          [] {
+            platform::name_current_thread("locale-probe");
+            system_language();
+          },
+          "tolvane::i18n");
     }).detach();
   } catch (const std::system_error&) {
     // No thread: the first call of system_language elsewhere does the work.

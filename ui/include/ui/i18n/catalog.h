@@ -28,15 +28,15 @@ struct TextHash {
   std::size_t operator()(std::string_view text) const noexcept { return std::hash<std::string_view>{}(text); }
 };
 template <typename V>
-using TextMap = std::unordered_map<std::string, V, TextHash, std::equal_to<>>;
+using TextTable = std::unordered_map<std::string, V, TextHash, std::equal_to<>>;
 
 // The parsed form of one catalog. Keys and values are UTF-8, compared byte for byte.
 struct CatalogTables {
-  TextMap<std::string> plain;                            // context ""
-  TextMap<TextMap<std::string>> contexts;                // context -> (source -> translation)
-  TextMap<std::string> ids;                              // "@id": dotted identifier -> translation
-  TextMap<std::vector<std::string>> plurals;             // "@plural": "singular|plural" -> 1 to 6 forms
-  TextMap<std::string> messages;                         // "@msg": exact backend messages
+  TextTable<std::string> plain;                          // context ""
+  TextTable<TextTable<std::string>> contexts;            // context -> (source -> translation)
+  TextTable<std::string> ids;                            // "@id": dotted identifier -> translation
+  TextTable<std::vector<std::string>> plurals;           // "@plural": "singular|plural" -> 1 to 6 forms
+  TextTable<std::string> messages;                       // "@msg": exact backend messages
   std::vector<MsgTemplate> templates;                    // "@msg" sources with placeholders, longest first
 };
 

@@ -1,0 +1,26 @@
+#pragma once
+// The real pieces behind every step of the program's start-up.
+
+#include <cstdint>
+
+#include "platform/environment.h"
+#include "startup.h"
+
+namespace tolvane::launcher {
+
+// The renderer's switches: with the back-end variable set the renderer chooses its adapter
+// itself; the power variable "low-power" makes the selector prefer an integrated GPU.
+inline constexpr const char* kRendererBackendVariable = "TOLVANE_RENDERER_BACKEND";
+inline constexpr const char* kRendererPowerVariable = "TOLVANE_RENDERER_POWER";
+
+// The single-instance port, for tests that run the program beside a real launcher: a number from
+// 1 to 65535; anything else keeps the launcher's own port.
+inline constexpr const char* kInstancePortVariable = "TOLVANE_INSTANCE_PORT";
+std::uint16_t instance_port(const platform::EnvironmentLookup& environment);
+
+// The adapter preference the two switches give.
+std::optional<bool> adapter_preference(const platform::EnvironmentLookup& environment);
+
+ProgramParts program_parts();
+
+}  // namespace tolvane::launcher

@@ -1,0 +1,45 @@
+#pragma once
+// The application of each window: it wakes through the ContextSlot, runs the frame pump every
+// frame, carries out the window actions and decides what a close request means.
+
+#include <functional>
+#include <memory>
+
+#include "frame_pump.h"
+#include "ui_host.h"
+#include "wake.h"
+#include "window_framework.h"
+
+namespace tolvane::launcher {
+
+// The first window's extra set-up: reading the stored settings and building the tray, which
+// sets `tray_built` and, with an icon, `has_tray`. The settings file and the tray plug in here.
+using FirstWindowSetUp = std::function<void(UiHost& host, const std::shared_ptr<ContextSlot>& slot)>;
+
+class WindowApp final : public WindowApplication {
+ public:
+  // What the window does first, once its frames run.
+  enum class Opening { AsOpened, Show, CloseIntoTray };
+  WindowApp(UiHost& host, bool can_hide, bool window_shown, Opening opening = Opening::AsOpened);
+
+  void handle_viewport(WindowControl& window) override;
+  void frame_ui(WindowControl& window) override;
+
+  bool window_shown() const { return window_shown_; }
+
+ private:
+  void show(WindowControl& window);
+
+  UiHost& host_;
+  bool can_hide_;
+  bool window_shown_;
+  Opening opening_;
+  bool quitting_ = false;
+};
+
+// Makes the application of a new window. `start_hidden` is true only for the first window of a
+// run started with "--hidden"; without a tray the window shows all the same.
+std::unique_ptr<WindowApplication> create_app(UiHost& host, const std::shared_ptr<ContextSlot>& slot, bool start_hidden,
+                                              WindowCreation& creation, const FirstWindowSetUp& first_window);
+
+}  // namespace tolvane::launcher

@@ -1,0 +1,83 @@
+#pragma once
+// The window framework: it opens one window with its GPU renderer, hands it to an application
+// object made by a creator, and runs the frame loop until the window closes.
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/result.h"
+#include "png_image.h"
+#include "wake.h"
+
+namespace tolvane::launcher {
+
+struct WindowOptions {
+  std::string title = "Tolvane";
+  std::string app_id = "com.kesmark.tolvane";  // X11 class and instance name; unused elsewhere
+  int width = 1120;  // inner size, screen coordinates
+  int height = 760;
+  int min_width = 720;
+  int min_height = 500;
+  bool decorated = false;  // the system's title bar and border; the UI draws its own frame
+  bool hidden = false;
+  std::optional<RgbaImage> icon;
+  // The adapter selector's low-power preference; none: no selector, the renderer's own choice.
+  std::optional<bool> adapter_low_power = false;
+  std::array<float, 4> background = {0.086f, 0.094f, 0.110f, 1.0f};  // clear colour, RGBA 0..1
+};
+
+// The commands an application sends its window during a frame; they are carried out in order
+// once the frame is drawn.
+class WindowControl : public RepaintScheduler {
+ public:
+  virtual void show() = 0;
+  virtual void hide() = 0;
+  virtual void restore() = 0;
+  virtual void focus() = 0;
+  virtual void request_attention() = 0;
+  virtual void close() = 0;
+  // Keeps the window open although the window system asked to close it in this frame.
+  virtual void cancel_close() = 0;
+  // The window system asked to close the window since the last frame.
+  virtual bool close_requested() const = 0;
+};
+
+// The application of one window.
+class WindowApplication {
+ public:
+  virtual ~WindowApplication() = default;
+  // The per-frame logic, before the drawing.
+  virtual void handle_viewport(WindowControl& window) = 0;
+  // Draws the frame.
+  virtual void frame_ui(WindowControl& window) = 0;
+  // Called every auto_save_interval() while the window runs and once more as it closes.
+  virtual void on_save() {}
+  virtual std::chrono::seconds auto_save_interval() const { return std::chrono::seconds(30); }
+};
+
+// What a new window offers its application.
+struct WindowCreation {
+  std::shared_ptr<RepaintTarget> context;  // wakes this window from any thread
+  bool wayland = false;                    // the window system cannot hide windows
+};
+
+using AppCreator = std::function<std::unique_ptr<WindowApplication>(WindowCreation& creation)>;
+
+class WindowFramework {
+ public:
+  virtual ~WindowFramework() = default;
+  // Opens the window, makes its application and runs until the window has closed. The error is
+  // the reason the window or its renderer could not be made.
+  virtual Result<void> run(const WindowOptions& options, const AppCreator& create_app) = 0;
+};
+
+// The GLFW window with an OpenGL 3.3 context and Dear ImGui.
+std::unique_ptr<WindowFramework> glfw_window_framework();
+
+}  // namespace tolvane::launcher

@@ -1,0 +1,358 @@
+#include "native/single_instance/single_instance.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <thread>
+#include <variant>
+
+#include "model/version.h"
+#include "platform/known_folders.h"
+#include "platform/process.h"
+#include "testsupport/log_capture.h"
+#include "testsupport/temp_dir.h"
+
+namespace tolvane::native {
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+SemVer v(std::string_view text) { return *parse_version(text); }
+
+// --- The rules -------------------------------------------------------------------------------
+
+TEST(InstanceMessages, TheListenerActsOnlyOnTheLauncherMessages) {
+  const std::optional<SemVer> own = v("0.4.1");
+  struct Case {
+    std::string bytes;
+    std::optional<InstanceRequest> request;
+    bool answered;
+  };
+  const Case cases[] = {
+      {"brindle-launcher:show", InstanceRequest::Show, false},
+      {"brindle-launcher:hello 0.4.1", InstanceRequest::Show, true},   // same version
+      {"brindle-launcher:hello 0.3.9", InstanceRequest::Show, true},   // older start
+      {"brindle-launcher:hello 0.4.2", InstanceRequest::Quit, true},   // newer start
+      {"brindle-launcher:hello v0.5", InstanceRequest::Quit, true},    // reads as 0.5.0
+      {"brindle-launcher:hello 0.4.1-rc.1", InstanceRequest::Show, true},
+      {"brindle-launcher:hello next", InstanceRequest::Show, true},    // a version that does not parse
+      {"brindle-launcher:show\n", std::nullopt, false},
+      {" brindle-launcher:show", std::nullopt, false},
+      {"brindle-launcher:hello", std::nullopt, false},                 // no blank after the word
+      {"brindle-launcher:running 0.4.1", std::nullopt, false},
+      {"GET / HTTP/1.1\r\n\r\n", std::nullopt, false},
+      {"", std::nullopt, false},
+      {std::string("brindle-launcher:hello \xff\xfe"), std::nullopt, false},  // not UTF-8
+  };
+  for (const Case& c : cases) {
+    const ListenerVerdict verdict = judge_instance_message(c.bytes, own);
+    EXPECT_EQ(verdict.request, c.request) << c.bytes;
+    EXPECT_EQ(verdict.answer.has_value(), c.answered) << c.bytes;
+    if (verdict.answer) {
+      EXPECT_EQ(*verdict.answer, "brindle-launcher:running 0.4.1");
+    }
+  }
+}
+
+TEST(InstanceMessages, OnlyTheFirst64BytesAreLookedAt) {
+  const std::string hello = "brindle-launcher:hello 0.4.1-";
+  const std::string long_pre = hello + std::string(64 - hello.size(), 'a');
+  // 64 bytes are a valid hello; anything after them is never read.
+  EXPECT_EQ(judge_instance_message(long_pre + "!!!", v("0.4.1")).request, InstanceRequest::Show);
+  EXPECT_EQ(judge_instance_message("brindle-launcher:show" + std::string(64, 'x'), v("0.4.1")).request,
+            std::nullopt);
+}
+
+TEST(InstanceMessages, AListenerWithoutAVersionShowsAndAnswersUnknown) {
+  const ListenerVerdict verdict = judge_instance_message("brindle-launcher:hello 9.0.0", std::nullopt);
+  EXPECT_EQ(verdict.request, InstanceRequest::Show);
+  EXPECT_EQ(verdict.answer, "brindle-launcher:running unknown");
+  EXPECT_EQ(hello_message(v("1.2.3-beta.1+abc")), "brindle-launcher:hello 1.2.3-beta.1+abc");
+}
+
+TEST(InstanceAnswers, TheNewStartDecidesByTheAnswer) {
+  const std::optional<SemVer> own = v("0.4.1");
+  struct Case {
+    std::string answer;
+    AnswerEnd end;
+    HelloOutcome outcome;
+  };
+  const Case cases[] = {
+      {"", AnswerEnd::EndOfStream, HelloOutcome::StartAnyway},
+      {"", AnswerEnd::Reset, HelloOutcome::StartAnyway},
+      {"", AnswerEnd::Aborted, HelloOutcome::StartAnyway},
+      {"", AnswerEnd::TimedOut, HelloOutcome::Exit},
+      {"", AnswerEnd::Failed, HelloOutcome::Exit},
+      {"brindle-launcher:running 0.4.1", AnswerEnd::EndOfStream, HelloOutcome::Exit},
+      {"brindle-launcher:running 0.5.0", AnswerEnd::EndOfStream, HelloOutcome::Exit},
+      {"brindle-launcher:running 0.4.0", AnswerEnd::EndOfStream, HelloOutcome::WaitForPort},
+      {"brindle-launcher:running 0.4.1-rc.2", AnswerEnd::Reset, HelloOutcome::WaitForPort},  // error after bytes dropped
+      {"brindle-launcher:running 0.4.1+build", AnswerEnd::EndOfStream, HelloOutcome::Exit},
+      {"brindle-launcher:running unknown", AnswerEnd::EndOfStream, HelloOutcome::Exit},
+      {"brindle-launcher:hello 0.1.0", AnswerEnd::EndOfStream, HelloOutcome::Exit},
+      {"x", AnswerEnd::TimedOut, HelloOutcome::Exit},
+      {std::string("brindle-launcher:running 0.1.0\xff"), AnswerEnd::EndOfStream, HelloOutcome::Exit},
+  };
+  for (const Case& c : cases) EXPECT_EQ(judge_answer(c.answer, c.end, own), c.outcome) << c.answer;
+}
+
+// --- Two processes on loopback ---------------------------------------------------------------
+
+std::uint16_t free_port() {
+  Result<platform::LoopbackListener> probe = platform::LoopbackListener::listen(0);
+  EXPECT_TRUE(probe) << probe.error();
+  return probe ? probe->port() : 0;
+}
+
+std::filesystem::path peer_program() {
+  const Result<std::filesystem::path> self = platform::executable_path();
+  EXPECT_TRUE(self) << self.error();
+  return self->parent_path() / (self->extension() == ".exe" ? "single_instance_peer.exe" : "single_instance_peer");
+}
+
+std::string read_file(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// One peer launcher process, started on a thread of its own and waited for at the end.
+class Peer {
+ public:
+  Peer(std::uint16_t port, std::string version, bool stubborn = false) : ready_(dir_ / "ready") {
+    platform::Command command;
+    command.program = peer_program();
+    command.args = {std::to_string(port), std::move(version), ready_.string()};
+    if (stubborn) command.args.emplace_back("stubborn");
+    runner_ = std::thread([this, command] { outcome_.emplace(platform::run_process(command, 60s)); });
+  }
+  ~Peer() {
+    if (runner_.joinable()) runner_.join();
+  }
+
+  // What the peer's start came to: "listening", "no listener" or "exit".
+  std::string wait_ready() {
+    const auto end = Clock::now() + 30s;
+    while (Clock::now() < end) {
+      const std::string text = read_file(ready_);
+      if (!text.empty()) return text;
+      std::this_thread::sleep_for(10ms);
+    }
+    return "never ready";
+  }
+
+  // The peer's standard output once it has ended.
+  std::string output() {
+    runner_.join();
+    EXPECT_TRUE(outcome_ && outcome_->ok()) << (outcome_ && !outcome_->ok() ? outcome_->error() : "");
+    return outcome_ && outcome_->ok() ? (*outcome_)->output : std::string();
+  }
+
+ private:
+  testsupport::TempDir dir_;
+  std::filesystem::path ready_;
+  std::optional<Result<platform::ProcessOutcome>> outcome_;
+  std::thread runner_;
+};
+
+InstanceLink link_on(std::uint16_t port, std::string_view version) {
+  InstanceLink link;
+  link.port = port;
+  link.own_version = v(version);
+  link.port_wait = 5000ms;
+  return link;
+}
+
+bool owns_port(const InstanceOutcome& outcome) {
+  const auto* receiver = std::get_if<Receiver<InstanceRequest>>(&outcome);
+  return receiver != nullptr && receiver->has_senders();
+}
+
+// Says one message to the port and closes the connection.
+void say(std::uint16_t port, std::string_view bytes) {
+  Result<platform::LoopbackStream> stream = platform::connect_loopback(port, 2000ms);
+  ASSERT_TRUE(stream) << stream.error();
+  ASSERT_TRUE(stream->send_all(bytes));
+  std::array<char, 64> answer{};
+  (void)stream->read_some(answer, 2000ms);
+}
+
+std::string normalised(std::string text) {
+  std::erase(text, '\r');
+  return text;
+}
+
+TEST(SingleInstanceLink, ASecondStartOfTheSameVersionAsksForTheWindowAndEnds) {
+  const std::uint16_t port = free_port();
+  Peer running(port, "0.4.1");
+  ASSERT_EQ(running.wait_ready(), "listening");
+
+  const InstanceOutcome second = acquire_single_instance(std::make_shared<WakeSlot>(), link_on(port, "0.4.1"));
+  EXPECT_TRUE(std::holds_alternative<InstanceExit>(second));
+  // An older start while this one runs gets the same answer.
+  const InstanceOutcome older = acquire_single_instance(std::make_shared<WakeSlot>(), link_on(port, "0.3.0"));
+  EXPECT_TRUE(std::holds_alternative<InstanceExit>(older));
+
+  say(port, "brindle-launcher:hello 99.0.0");  // lets the peer end
+  EXPECT_EQ(normalised(running.output()), "show\nshow\nquit\n");
+}
+
+TEST(SingleInstanceLink, ANewerStartAsksTheOlderToQuitAndTakesThePortOver) {
+  const std::uint16_t port = free_port();
+  Peer older(port, "0.4.0");
+  ASSERT_EQ(older.wait_ready(), "listening");
+
+  const auto start = Clock::now();
+  auto wake_calls = std::make_shared<std::atomic<int>>(0);
+  auto wake = std::make_shared<WakeSlot>();
+  InstanceOutcome newer = acquire_single_instance(wake, link_on(port, "0.4.1"));
+  EXPECT_LT(Clock::now() - start, 4s);
+  ASSERT_TRUE(owns_port(newer));
+  EXPECT_EQ(normalised(older.output()), "quit\n");
+
+  // The new owner serves the port: a show message arrives as Show and wakes the UI.
+  ASSERT_TRUE(wake->fill([wake_calls] { ++*wake_calls; }));
+  say(port, "brindle-launcher:show");
+  auto& requests = std::get<Receiver<InstanceRequest>>(newer);
+  const Received<InstanceRequest> got = requests.receive_until(Clock::now() + 10s);
+  ASSERT_EQ(got.status, ReceiveStatus::Value);
+  EXPECT_EQ(*got.value, InstanceRequest::Show);
+  for (int i = 0; i < 500 && *wake_calls == 0; ++i) std::this_thread::sleep_for(10ms);
+  EXPECT_EQ(*wake_calls, 1);
+}
+
+TEST(SingleInstanceLink, AnOlderLauncherThatStaysLeavesTheNewerStartToEnd) {
+  const std::uint16_t port = free_port();
+  Peer older(port, "0.4.0", /*stubborn=*/true);
+  ASSERT_EQ(older.wait_ready(), "listening");
+
+  InstanceLink link = link_on(port, "0.4.1");
+  link.port_wait = 1000ms;
+  const auto start = Clock::now();
+  const InstanceOutcome newer = acquire_single_instance(std::make_shared<WakeSlot>(), link);
+  EXPECT_TRUE(std::holds_alternative<InstanceExit>(newer));
+  EXPECT_GE(Clock::now() - start, 1000ms);
+
+  say(port, "brindle-launcher:hello 99.0.0");
+  EXPECT_EQ(normalised(older.output()), "quit\nquit\n");
+}
+
+TEST(SingleInstanceLink, GarbageOnThePortIsIgnoredAndTheNextMessageServed) {
+  const std::uint16_t port = free_port();
+  Peer running(port, "0.4.1");
+  ASSERT_EQ(running.wait_ready(), "listening");
+  for (std::string_view garbage : {std::string_view("brindle-launcher:show\n"), std::string_view("\x16\x03\x01\x02"),
+                                   std::string_view("brindle-launcher:hello"), std::string_view("")}) {
+    say(port, garbage);
+  }
+  say(port, "brindle-launcher:show");
+  say(port, "brindle-launcher:hello 99.0.0");
+  EXPECT_EQ(normalised(running.output()), "show\nquit\n");
+}
+
+TEST(SingleInstanceLink, AStartWithoutAVersionSendsShow) {
+  const std::uint16_t port = free_port();
+  Peer running(port, "0.4.1");
+  ASSERT_EQ(running.wait_ready(), "listening");
+  InstanceLink link = link_on(port, "0.4.1");
+  link.own_version.reset();
+  EXPECT_TRUE(std::holds_alternative<InstanceExit>(acquire_single_instance(std::make_shared<WakeSlot>(), link)));
+  say(port, "brindle-launcher:hello 99.0.0");
+  EXPECT_EQ(normalised(running.output()), "show\nquit\n");
+}
+
+TEST(SingleInstanceLink, APeerProcessThatFindsThePortTakenEnds) {
+  const std::uint16_t port = free_port();
+  const InstanceOutcome first = acquire_single_instance(std::make_shared<WakeSlot>(), link_on(port, "0.4.1"));
+  ASSERT_TRUE(owns_port(first));
+  Peer second(port, "0.4.1");
+  EXPECT_EQ(second.wait_ready(), "exit");
+  EXPECT_EQ(normalised(second.output()), "exit\n");
+  auto& requests = const_cast<Receiver<InstanceRequest>&>(std::get<Receiver<InstanceRequest>>(first));
+  const Received<InstanceRequest> got = requests.receive_until(Clock::now() + 10s);
+  ASSERT_EQ(got.status, ReceiveStatus::Value);
+  EXPECT_EQ(*got.value, InstanceRequest::Show);
+}
+
+// A program on the port that is no launcher: it accepts, then either closes at once or says
+// nothing for as long as the test runs.
+class Squatter {
+ public:
+  explicit Squatter(bool closes) {
+    Result<platform::LoopbackListener> bound = platform::LoopbackListener::listen(0);
+    EXPECT_TRUE(bound) << bound.error();
+    listener_ = std::move(*bound);
+    port_ = listener_.port();
+    thread_ = std::thread([this, closes] {
+      Result<platform::LoopbackStream> accepted = listener_.accept(20s);
+      if (!accepted) return;
+      if (closes) return;
+      std::array<char, 64> sink{};
+      while (!done_) (void)accepted->read_some(sink, 50ms);
+    });
+  }
+  ~Squatter() {
+    done_ = true;
+    thread_.join();
+  }
+  std::uint16_t port() const { return port_; }
+
+ private:
+  platform::LoopbackListener listener_;
+  std::uint16_t port_ = 0;
+  std::atomic<bool> done_{false};
+  std::thread thread_;
+};
+
+TEST(SingleInstanceLink, AProgramThatNeverAnswersEndsTheStartAfterTwoSeconds) {
+  Squatter squatter(/*closes=*/false);
+  const auto start = Clock::now();
+  const InstanceOutcome outcome = acquire_single_instance(std::make_shared<WakeSlot>(), link_on(squatter.port(), "0.4.1"));
+  const auto waited = Clock::now() - start;
+  EXPECT_TRUE(std::holds_alternative<InstanceExit>(outcome));
+  EXPECT_GE(waited, 1900ms);
+  EXPECT_LT(waited, 6s);
+}
+
+TEST(SingleInstanceLink, AProgramThatClosesWithoutAWordLetsTheStartGoOnWithoutAListener) {
+  testsupport::LogCapture log;
+  Squatter squatter(/*closes=*/true);
+  const InstanceOutcome outcome = acquire_single_instance(std::make_shared<WakeSlot>(), link_on(squatter.port(), "0.4.1"));
+  ASSERT_TRUE(std::holds_alternative<Receiver<InstanceRequest>>(outcome));
+  EXPECT_FALSE(owns_port(outcome));
+  EXPECT_EQ(log.messages("brindle_launcher_native::single_instance"),
+            std::vector<std::string>{"an older Tolvane is running and can't be asked to quit; starting anyway"});
+}
+
+TEST(SingleInstanceLink, AFreePortIsTakenByTheStart) {
+  const std::uint16_t port = free_port();
+  const InstanceOutcome outcome = acquire_single_instance(std::make_shared<WakeSlot>(), link_on(port, "0.4.1"));
+  EXPECT_TRUE(owns_port(outcome));
+}
+
+TEST(InstanceChannel, EndsSeeEachOtherGo) {
+  auto [sender, receiver] = make_channel<int>(1);
+  EXPECT_TRUE(sender.send(1));
+  EXPECT_FALSE(sender.send(2));  // full
+  EXPECT_EQ(receiver.try_receive(), 1);
+  EXPECT_EQ(receiver.receive_until(Clock::now() + 10ms).status, ReceiveStatus::TimedOut);
+  Sender<int> copy = sender;
+  sender.reset();
+  EXPECT_TRUE(receiver.has_senders());
+  copy.reset();
+  EXPECT_EQ(receiver.receive().status, ReceiveStatus::Closed);
+  EXPECT_FALSE(closed_receiver<int>().has_senders());
+
+  auto [orphan, gone] = make_channel<int>();
+  { Receiver<int> dropped = std::move(gone); }
+  EXPECT_FALSE(orphan.send(3));
+}
+
+}  // namespace
+}  // namespace tolvane::native
