@@ -37,8 +37,10 @@ endfunction()
 
 tolvane_win_library(zlib HEADER zlib.h LIBS z)
 tolvane_win_library(openssl HEADER openssl/ssl.h LIBS ssl crypto SYSTEM_LIBS ws2_32 gdi32 crypt32 advapi32 user32)
-# TLS through Schannel, the system's own: it uses the Windows certificate store.
-tolvane_win_library(curl HEADER curl/curl.h LIBS curl DEFINES CURL_STATICLIB DEPS dep::zlib
+# TLS through Schannel, the system's own: it uses the Windows certificate store. zlib is named
+# right after curl too: where another library pulls zlib in first, CMake would otherwise leave it
+# before curl on the static link line.
+tolvane_win_library(curl HEADER curl/curl.h LIBS curl z DEFINES CURL_STATICLIB DEPS dep::zlib
                     SYSTEM_LIBS ws2_32 winmm crypt32 bcrypt advapi32 shell32 user32)
 tolvane_win_library(glfw HEADER GLFW/glfw3.h LIBS glfw3 SYSTEM_LIBS gdi32 user32 shell32)
 # Same header layout as Debian's libimgui-dev (include/imgui, include/imgui/backends). Dear ImGui
