@@ -43,8 +43,14 @@ endfunction()
 
 # tolvane_sources(<out-var> <dir>): the .cpp files of <dir> for this system. A file ending in
 # _linux.cpp builds only on Linux, one ending in _win32.cpp only on Windows; the rest everywhere.
+# The .cpp files of a folder for this system; RECURSE takes its subfolders too.
 function(tolvane_sources out dir)
-  file(GLOB all CONFIGURE_DEPENDS ${dir}/*.cpp)
+  cmake_parse_arguments(arg "RECURSE" "" "" ${ARGN})
+  if(arg_RECURSE)
+    file(GLOB_RECURSE all CONFIGURE_DEPENDS ${dir}/*.cpp)
+  else()
+    file(GLOB all CONFIGURE_DEPENDS ${dir}/*.cpp)
+  endif()
   set(picked)
   foreach(f IN LISTS all)
     if(f MATCHES "_win32\\.cpp$")
