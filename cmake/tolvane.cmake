@@ -41,9 +41,9 @@ function(tolvane_library target)
   endif()
 endfunction()
 
-# tolvane_sources(<out-var> <dir>): the .cpp files of <dir> for this system. A file ending in
-# _linux.cpp builds only on Linux, one ending in _win32.cpp only on Windows; the rest everywhere.
-# The .cpp files of a folder for this system; RECURSE takes its subfolders too.
+# tolvane_sources(<out-var> <dir> [RECURSE]): the .cpp files of <dir> (and with RECURSE of its
+# subfolders) for this system. A file ending in _linux.cpp builds only on Linux, one ending in
+# _win32.cpp only on Windows; the rest everywhere.
 function(tolvane_sources out dir)
   cmake_parse_arguments(arg "RECURSE" "" "" ${ARGN})
   if(arg_RECURSE)
