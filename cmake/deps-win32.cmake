@@ -43,9 +43,12 @@ tolvane_win_library(openssl HEADER openssl/ssl.h LIBS ssl crypto SYSTEM_LIBS ws2
 tolvane_win_library(curl HEADER curl/curl.h LIBS curl z DEFINES CURL_STATICLIB DEPS dep::zlib
                     SYSTEM_LIBS ws2_32 winmm crypt32 bcrypt advapi32 shell32 user32)
 tolvane_win_library(glfw HEADER GLFW/glfw3.h LIBS glfw3 SYSTEM_LIBS gdi32 user32 shell32)
-# Same header layout as Debian's libimgui-dev (include/imgui, include/imgui/backends).
-tolvane_win_library(imgui HEADER imgui.h INCLUDE_SUFFIX imgui LIBS imgui DEPS dep::glfw
-                    SYSTEM_LIBS opengl32 imm32 gdi32 user32)
+# Same header layout as Debian's libimgui-dev (include/imgui, include/imgui/backends). Dear ImGui
+# alone: its GLFW and OpenGL 3 back-ends need dep::glfw and dep::opengl besides.
+tolvane_win_library(imgui HEADER imgui.h INCLUDE_SUFFIX imgui LIBS imgui SYSTEM_LIBS imm32 gdi32 user32)
+add_library(dep_opengl INTERFACE IMPORTED GLOBAL)
+set_target_properties(dep_opengl PROPERTIES INTERFACE_LINK_LIBRARIES opengl32)
+add_library(dep::opengl ALIAS dep_opengl)
 if(TOLVANE_TESTS)
   # The single-header form, with its implementation inline: TLS through OpenSSL, gzip through zlib.
   tolvane_win_library(httplib HEADER httplib.h DEFINES CPPHTTPLIB_OPENSSL_SUPPORT CPPHTTPLIB_ZLIB_SUPPORT

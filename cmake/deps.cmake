@@ -24,10 +24,17 @@ if(NOT WIN32)
   add_library(dep::curl ALIAS PkgConfig::DEP_CURL)
   add_library(dep::openssl ALIAS PkgConfig::DEP_SSL)
   add_library(dep::icu ALIAS PkgConfig::DEP_ICU)
-  # libimgui.a holds the GLFW and OpenGL 3 back-ends and imgui_freetype; its .pc names none of that.
+  # Dear ImGui alone. libimgui.a also holds the GLFW and OpenGL 3 back-ends and imgui_freetype;
+  # whoever uses a back-end links dep::glfw and dep::opengl too, so that text layout and the view
+  # models build and test without a window or a GPU.
   add_library(dep_imgui INTERFACE)
-  target_link_libraries(dep_imgui INTERFACE PkgConfig::DEP_IMGUI PkgConfig::DEP_GLFW PkgConfig::DEP_FREETYPE OpenGL::GL ${CMAKE_DL_LIBS})
+  target_link_libraries(dep_imgui INTERFACE PkgConfig::DEP_IMGUI)
   add_library(dep::imgui ALIAS dep_imgui)
+  add_library(dep::glfw ALIAS PkgConfig::DEP_GLFW)
+  # The OpenGL 3 back-end finds its functions at run time (dlopen).
+  add_library(dep_opengl INTERFACE)
+  target_link_libraries(dep_opengl INTERFACE OpenGL::GL ${CMAKE_DL_LIBS})
+  add_library(dep::opengl ALIAS dep_opengl)
   # The text engine: FreeType rasterises glyphs, HarfBuzz shapes runs.
   pkg_check_modules(DEP_HARFBUZZ REQUIRED IMPORTED_TARGET harfbuzz)
   add_library(dep::freetype ALIAS PkgConfig::DEP_FREETYPE)

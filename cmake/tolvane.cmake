@@ -41,10 +41,16 @@ function(tolvane_library target)
   endif()
 endfunction()
 
-# tolvane_sources(<out-var> <dir>): the .cpp files of <dir> for this system. A file ending in
-# _linux.cpp builds only on Linux, one ending in _win32.cpp only on Windows; the rest everywhere.
+# tolvane_sources(<out-var> <dir> [RECURSE]): the .cpp files of <dir> (and with RECURSE of its
+# subfolders) for this system. A file ending in _linux.cpp builds only on Linux, one ending in
+# _win32.cpp only on Windows; the rest everywhere.
 function(tolvane_sources out dir)
-  file(GLOB all CONFIGURE_DEPENDS ${dir}/*.cpp)
+  cmake_parse_arguments(arg "RECURSE" "" "" ${ARGN})
+  if(arg_RECURSE)
+    file(GLOB_RECURSE all CONFIGURE_DEPENDS ${dir}/*.cpp)
+  else()
+    file(GLOB all CONFIGURE_DEPENDS ${dir}/*.cpp)
+  endif()
   set(picked)
   foreach(f IN LISTS all)
     if(f MATCHES "_win32\\.cpp$")

@@ -1,31 +1,14 @@
-#include "dialogs/bidi.h"
+#include "bidi/bidi.h"
 
 #include <unicode/uchar.h>
-#include <unicode/utf8.h>
 
 #include <algorithm>
 
+#include "base/utf8.h"
 #include "bidi_detail.h"
 
-namespace tolvane::dialogs {
+namespace tolvane::bidi {
 namespace detail {
-
-char32_t next_code_point(std::string_view text, std::size_t& pos) {
-  const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
-  const auto length = static_cast<std::int32_t>(text.size());
-  auto i = static_cast<std::int32_t>(pos);
-  UChar32 c = 0;
-  U8_NEXT_OR_FFFD(bytes, i, length, c);
-  pos = static_cast<std::size_t>(i);
-  return static_cast<char32_t>(c);
-}
-
-void append_utf8(std::string& out, char32_t c) {
-  std::uint8_t buffer[U8_MAX_LENGTH];
-  std::int32_t length = 0;
-  U8_APPEND_UNSAFE(buffer, length, static_cast<UChar32>(c));
-  out.append(reinterpret_cast<const char*>(buffer), static_cast<std::size_t>(length));
-}
 
 std::vector<std::size_t> order_by_levels(const std::vector<int>& levels) {
   std::vector<std::size_t> order(levels.size());
@@ -63,7 +46,7 @@ std::vector<ClassifiedChar> classify(std::string_view text) {
   chars.reserve(text.size());
   for (std::size_t pos = 0; pos < text.size();) {
     const std::size_t begin = pos;
-    const char32_t c = detail::next_code_point(text, pos);
+    const char32_t c = next_code_point(text, pos);
     chars.push_back({begin, pos, c, bidi_class(c)});
   }
   return chars;
@@ -142,4 +125,4 @@ std::string visual_order(std::string_view text, bool base_rtl) {
   return out;
 }
 
-}  // namespace tolvane::dialogs
+}  // namespace tolvane::bidi

@@ -7,13 +7,7 @@
 #include <string_view>
 #include <vector>
 
-namespace tolvane::dialogs::detail {
-
-// The code point at `pos`, advancing `pos` past it; an ill-formed sequence reads as U+FFFD and
-// advances by its maximal ill-formed part.
-char32_t next_code_point(std::string_view text, std::size_t& pos);
-
-void append_utf8(std::string& out, char32_t c);
+namespace tolvane::bidi::detail {
 
 // With a right-to-left paragraph, right-to-left runs sit at level 1 and left-to-right runs at 2;
 // with a left-to-right paragraph, at 1 and 0.
@@ -26,4 +20,4 @@ inline int run_level(bool rtl, bool base_rtl) {
 // current order) at that level or above is reversed.
 std::vector<std::size_t> order_by_levels(const std::vector<int>& levels);
 
-}  // namespace tolvane::dialogs::detail
+}  // namespace tolvane::bidi::detail

@@ -1,11 +1,12 @@
-#include "dialogs/bidi_layout.h"
+#include "bidi/bidi_layout.h"
 
 #include <algorithm>
 
+#include "base/utf8.h"
+#include "bidi/bidi.h"
 #include "bidi_detail.h"
-#include "dialogs/bidi.h"
 
-namespace tolvane::dialogs {
+namespace tolvane::bidi {
 namespace {
 
 // One run of a paragraph, ready for line breaking.
@@ -52,7 +53,7 @@ std::vector<std::string_view> characters(std::string_view text) {
   std::vector<std::string_view> chars;
   for (std::size_t pos = 0; pos < text.size();) {
     const std::size_t begin = pos;
-    detail::next_code_point(text, pos);
+    next_code_point(text, pos);
     chars.push_back(text.substr(begin, pos - begin));
   }
   return chars;
@@ -61,18 +62,18 @@ std::vector<std::string_view> characters(std::string_view text) {
 // Mirrors brackets; a character that is not one keeps its bytes (also ill-formed ones).
 void append_mirrored(std::string& out, std::string_view character) {
   std::size_t pos = 0;
-  const char32_t c = detail::next_code_point(character, pos);
+  const char32_t c = next_code_point(character, pos);
   const char32_t m = mirrored(c);
   if (m == c) {
     out.append(character);
   } else {
-    detail::append_utf8(out, m);
+    append_utf8(out, m);
   }
 }
 
 bool has_arabic(std::string_view text) {
   for (std::size_t pos = 0; pos < text.size();) {
-    if (in_arabic_ranges(detail::next_code_point(text, pos))) return true;
+    if (in_arabic_ranges(next_code_point(text, pos))) return true;
   }
   return false;
 }
@@ -191,4 +192,4 @@ BidiLayout layout_bidi_paragraphs(TextMeasurer& measurer, std::string_view text,
   return layout;
 }
 
-}  // namespace tolvane::dialogs
+}  // namespace tolvane::bidi

@@ -1,6 +1,6 @@
-#include "dialogs/bidi_layout.h"
+#include "bidi/bidi_layout.h"
 
-namespace tolvane::dialogs {
+namespace tolvane::bidi {
 
 void paint_bidi_lines(const BidiLayout& layout, TextPainter& painter, const Rect& rect,
                       BidiAlign align, Colour colour) {
@@ -18,4 +18,4 @@ void paint_bidi_lines(const BidiLayout& layout, TextPainter& painter, const Rect
   }
 }
 
-}  // namespace tolvane::dialogs
+}  // namespace tolvane::bidi

@@ -1,4 +1,4 @@
-#include "dialogs/bidi_layout.h"
+#include "bidi/bidi_layout.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 
 #include "fake_text_engine.h"
 
-namespace tolvane::dialogs {
+namespace tolvane::bidi {
 namespace {
 
 using testing::FakeMeasurer;
@@ -157,4 +157,4 @@ TEST(PaintBidiLines, AlignsEachLineAndCentresBlocksVertically) {
 }
 
 }  // namespace
-}  // namespace tolvane::dialogs
+}  // namespace tolvane::bidi

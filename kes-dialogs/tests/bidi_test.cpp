@@ -1,4 +1,4 @@
-#include "dialogs/bidi.h"
+#include "bidi/bidi.h"
 
 #include <gtest/gtest.h>
 #include <gmock/gmock.h>
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace tolvane::dialogs {
+namespace tolvane::bidi {
 namespace {
 
 using ::testing::ElementsAre;
@@ -145,4 +145,4 @@ TEST(VisualOrder, MixedArabicDigitsAndBrackets) {
 }
 
 }  // namespace
-}  // namespace tolvane::dialogs
+}  // namespace tolvane::bidi

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "dialogs/bidi.h"
-#include "dialogs/text_engine.h"
+#include "bidi/bidi.h"
+#include "bidi/text_engine_seam.h"
 
-namespace tolvane::dialogs::testing {
+namespace tolvane::bidi::testing {
 
 class FakeMeasurer : public TextMeasurer {
  public:
@@ -65,4 +65,4 @@ class RecordingPainter : public TextPainter {
   std::vector<PaintedBlock> painted;
 };
 
-}  // namespace tolvane::dialogs::testing
+}  // namespace tolvane::bidi::testing

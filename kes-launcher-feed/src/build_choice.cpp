@@ -4,7 +4,7 @@
 #include <array>
 #include <utility>
 
-#include "ascii_case.h"
+#include "base/ascii.h"
 #include "feed/feed_address.h"
 
 namespace tolvane::feed {

@@ -4,14 +4,14 @@
 #include <limits>
 #include <unordered_set>
 
-#include "ascii_case.h"
+#include "base/ascii.h"
 #include "feed/channel_record_readers.h"
 #include "feed/feed_address.h"
 #include "feed/repository_list.h"
 #include "feed/signature.h"
-#include "native/ascii.h"
-#include "native/json.h"
-#include "native/text.h"
+#include "base/ascii.h"
+#include "model/json.h"
+#include "base/utf8.h"
 
 namespace tolvane::feed {
 
@@ -20,7 +20,7 @@ namespace {
 constexpr std::uint32_t index_schema = 2;
 
 bool is_sha256_text(std::string_view text) {
-  return text.size() == 64 && std::all_of(text.begin(), text.end(), native::is_hex_digit);
+  return text.size() == 64 && std::all_of(text.begin(), text.end(), is_hex_digit);
 }
 
 // One part of an upstream version: digits, no leading zero unless it is "0", within 32 bits.
@@ -28,7 +28,7 @@ std::optional<std::uint32_t> version_part(std::string_view text) {
   if (text.empty() || text.size() > 10 || (text.size() > 1 && text.front() == '0')) return std::nullopt;
   std::uint64_t value = 0;
   for (const char c : text) {
-    if (!native::is_ascii_digit(c)) return std::nullopt;
+    if (!is_ascii_digit(c)) return std::nullopt;
     value = value * 10 + static_cast<std::uint64_t>(c - '0');
   }
   if (value > std::numeric_limits<std::uint32_t>::max()) return std::nullopt;

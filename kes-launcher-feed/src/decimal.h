@@ -5,13 +5,14 @@
 #include <optional>
 #include <string_view>
 
-#include "native/text.h"
+#include "base/ascii.h"
+#include "base/utf8.h"
 
 namespace tolvane::feed {
 
 // One or more ASCII digits (no sign, no blanks) whose value fits 32 bits.
 inline std::optional<std::uint32_t> parse_decimal_u32(std::string_view text) {
-  if (!native::is_ascii_digits(text)) return std::nullopt;
+  if (!is_ascii_digits(text)) return std::nullopt;
   std::uint64_t value = 0;
   for (const char c : text) {
     value = value * 10 + static_cast<std::uint64_t>(c - '0');

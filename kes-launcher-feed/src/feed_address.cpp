@@ -3,8 +3,10 @@
 #include <algorithm>
 
 #include "feed/channel_records.h"
-#include "native/deployment.h"
-#include "native/text.h"
+#include "model/deployment.h"
+#include "base/trim.h"
+#include "base/utf8.h"
+#include "platform/environment.h"
 
 namespace tolvane::feed {
 
@@ -24,7 +26,7 @@ std::string_view without_trailing_slashes(std::string_view text) {
 }
 
 bool is_forbidden_in_repository_url(char32_t c) {
-  return c < 0x21 || (c >= 0x7F && c <= 0x9F) || c == U'\\' || native::is_unicode_whitespace(c);
+  return c < 0x21 || (c >= 0x7F && c <= 0x9F) || c == U'\\' || is_unicode_whitespace(c);
 }
 
 }  // namespace
@@ -84,7 +86,7 @@ FeedResult<ChannelFeed> channel_feed_urls(std::optional<std::string_view> base) 
   return feed;
 }
 
-FeedResult<ChannelFeed> channel_feed_from_env(const EnvironmentLookup& environment) {
+FeedResult<ChannelFeed> channel_feed_from_env(const platform::EnvironmentLookup& environment) {
   const std::optional<std::string> value = environment(feed_variable);
   if (value) return channel_feed_urls(*value);
   return channel_feed_urls(std::nullopt);
@@ -106,14 +108,14 @@ FeedResult<ChannelFeed> channel_feed_from_index_url(std::string_view index_url, 
   return ChannelFeed{std::move(base), std::string(index_url), std::string(index_url) + ".sig"};
 }
 
-bool allow_unsigned_from_env(const EnvironmentLookup& environment) {
+bool allow_unsigned_from_env(const platform::EnvironmentLookup& environment) {
   return environment(allow_unsigned_variable) == "1";
 }
 
 bool validate_repository_url(std::string_view text, bool allow_loopback_http) {
   if (text.size() > max_repository_url_bytes) return false;
   for (std::size_t pos = 0; pos < text.size();) {
-    const std::optional<native::Utf8Char> c = native::decode_utf8_at(text, pos);
+    const std::optional<Utf8Char> c = decode_utf8_at(text, pos);
     if (!c || is_forbidden_in_repository_url(c->code_point)) return false;
     pos += c->length;
   }

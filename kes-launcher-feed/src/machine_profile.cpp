@@ -2,8 +2,8 @@
 
 #include <array>
 
-#include "native/json.h"
-#include "native/records.h"
+#include "model/json.h"
+#include "model/records.h"
 
 namespace tolvane::feed {
 namespace {

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "feed/machine_profile.h"
-#include "native/json.h"
+#include "model/json.h"
 
 namespace tolvane::feed {
 namespace {

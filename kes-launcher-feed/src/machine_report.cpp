@@ -1,6 +1,6 @@
 #include "feed/machine_report.h"
 
-#include "native/ascii.h"
+#include "base/ascii.h"
 #include "two_language_text.h"
 
 namespace tolvane::feed {
@@ -36,7 +36,7 @@ constexpr Words kDesktopSession{"Desktop session", "جلسة سطح المكتب
 constexpr Words kProbeStatus{"Probe status", "حالة الفحص"};
 
 bool is_arabic(std::string_view language) {
-  return native::equals_ignoring_ascii_case(language.substr(0, language.find_first_of("_-")), "ar");
+  return equals_ignoring_ascii_case(language.substr(0, language.find_first_of("_-")), "ar");
 }
 
 class RowWriter {

@@ -8,8 +8,8 @@
 #include "feed/deployment.h"
 #include "feed/feed_address.h"
 #include "feed/signature.h"
-#include "native/ascii.h"
-#include "native/json.h"
+#include "base/ascii.h"
+#include "model/json.h"
 
 namespace tolvane::feed {
 
@@ -94,7 +94,7 @@ bool kind_fits_platform(std::string_view kind, std::string_view catalog_platform
 bool installer_is_well_formed(const OstrelInstaller& installer) {
   if (!validate_repository_url(installer.url, false)) return false;
   if (installer.size < 1 || installer.size > max_catalog_installer_size) return false;
-  if (!native::lower_sha256_hex(installer.sha256)) return false;
+  if (!lower_sha256_hex(installer.sha256)) return false;
   const Result<Url> url = parse_url(installer.url);
   return url && url_path_has_kind(installer.kind, *url);
 }
@@ -172,7 +172,7 @@ FeedResult<std::optional<OstrelInstaller>> parse_catalog(std::string_view catalo
     }
   }
   // Every candidate's digest was checked above, so lowering it cannot fail.
-  if (chosen) chosen->sha256 = *native::lower_sha256_hex(chosen->sha256);
+  if (chosen) chosen->sha256 = *lower_sha256_hex(chosen->sha256);
   return chosen;
 }
 
@@ -186,7 +186,7 @@ std::optional<CatalogVersion> parse_catalog_version(std::string_view text) {
     if (part == parts.size() || digits.empty()) return std::nullopt;
     std::uint64_t value = 0;
     for (const char c : digits) {
-      if (!native::is_ascii_digit(c)) return std::nullopt;
+      if (!is_ascii_digit(c)) return std::nullopt;
       const auto digit = static_cast<std::uint64_t>(c - '0');
       if (value > (std::numeric_limits<std::uint64_t>::max() - digit) / 10) return std::nullopt;
       value = value * 10 + digit;

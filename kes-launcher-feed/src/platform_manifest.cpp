@@ -5,10 +5,10 @@
 #include <set>
 #include <string>
 
-#include "ascii_case.h"
+#include "base/ascii.h"
 #include "feed/channel_record_readers.h"
 #include "feed/digest.h"
-#include "native/json.h"
+#include "model/json.h"
 
 namespace tolvane::feed {
 

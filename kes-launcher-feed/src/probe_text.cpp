@@ -2,21 +2,22 @@
 #include <string>
 #include <vector>
 
-#include "ascii_case.h"
+#include "base/ascii.h"
 #include "feed/machine_probe.h"
-#include "native/text.h"
+#include "base/trim.h"
+#include "base/utf8.h"
 
 namespace tolvane::feed {
 namespace {
 
 bool is_control(char32_t c) { return c <= 0x1F || (c >= 0x7F && c <= 0x9F); }
 
-bool is_strippable(char32_t c) { return c == 0 || native::is_unicode_whitespace(c); }
+bool is_strippable(char32_t c) { return c == 0 || is_unicode_whitespace(c); }
 
 }  // namespace
 
 Arch parse_arch(std::string_view name) {
-  const std::string text = lower_ascii_letters(native::trim_unicode_whitespace(name));
+  const std::string text = lower_ascii_letters(trim_unicode_whitespace(name));
   if (text == "x86_64" || text == "amd64" || text == "x64") return Arch::X64;
   if (text == "aarch64" || text == "arm64") return Arch::Arm64;
   if (text == "i386" || text == "i486" || text == "i586" || text == "i686" || text == "x86") return Arch::X86;
@@ -31,7 +32,7 @@ std::optional<std::string> clean_probe_text(std::string_view text) {
   };
   std::vector<Char> chars;
   for (std::size_t pos = 0; pos < text.size();) {
-    const auto c = native::decode_utf8_at(text, pos);
+    const auto c = decode_utf8_at(text, pos);
     // Bytes that are not text cannot be shown or written as JSON: treat them as malformed.
     if (!c) return std::nullopt;
     chars.push_back({c->code_point, pos, c->length});

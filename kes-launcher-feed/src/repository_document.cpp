@@ -9,9 +9,10 @@
 #include "feed/digest.h"
 #include "feed/feed_address.h"
 #include "feed/signature.h"
-#include "native/ascii.h"
-#include "native/json.h"
-#include "native/text.h"
+#include "base/ascii.h"
+#include "model/json.h"
+#include "base/trim.h"
+#include "base/utf8.h"
 
 namespace tolvane::feed {
 
@@ -24,11 +25,6 @@ constexpr std::size_t max_publisher_bytes = 256;
 constexpr std::size_t max_app_id_bytes = 256;
 constexpr std::size_t max_tagline_bytes = 1024;
 constexpr std::size_t max_status_bytes = 64;
-
-bool ends_with_ascii_lower(std::string_view text, std::string_view lower_suffix) {
-  return text.size() >= lower_suffix.size() &&
-         native::equals_ignoring_ascii_case(text.substr(text.size() - lower_suffix.size()), lower_suffix);
-}
 
 bool is_control(char32_t c) { return c < 0x20 || (c >= 0x7f && c <= 0x9f); }
 
@@ -59,7 +55,7 @@ bool product_texts_hold(const native::RepositoryProduct& product, std::unordered
          !app_id_has_invalid_char(product.app_id) && is_valid_localized(product.category, max_name_bytes) &&
          is_valid_localized(product.tagline, max_tagline_bytes) && is_valid_text(product.status, max_status_bytes) &&
          is_valid_text(product.stage, max_status_bytes) && product.icon.size >= 1 &&
-         product.icon.size <= max_icon_size && native::lower_sha256_hex(product.icon.sha256).has_value();
+         product.icon.size <= max_icon_size && lower_sha256_hex(product.icon.sha256).has_value();
 }
 
 // The addresses of one product, tests m to p: every failure is InvalidUrl.
@@ -137,9 +133,9 @@ std::optional<FeedError> validate_repository_document(const RepositoryDocument& 
 }
 
 bool is_valid_text(std::string_view text, std::size_t max_bytes) {
-  if (text.size() > max_bytes || native::trim_unicode_whitespace(text).empty()) return false;
+  if (text.size() > max_bytes || trim_unicode_whitespace(text).empty()) return false;
   for (std::size_t pos = 0; pos < text.size();) {
-    const std::optional<native::Utf8Char> c = native::decode_utf8_at(text, pos);
+    const std::optional<Utf8Char> c = decode_utf8_at(text, pos);
     if (!c || is_control(c->code_point)) return false;
     pos += c->length;
   }
@@ -152,20 +148,20 @@ bool is_valid_localized(const native::Localized& text, std::size_t max_bytes) {
 
 bool app_id_has_invalid_char(std::string_view app_id) {
   return std::any_of(app_id.begin(), app_id.end(), [](char c) {
-    return !((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || native::is_ascii_digit(c) || c == '.' || c == '-' ||
+    return !((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || is_ascii_digit(c) || c == '.' || c == '-' ||
              c == '_');
   });
 }
 
 bool has_icon_extension(std::string_view url) {
-  return ends_with_ascii_lower(url, ".png") || ends_with_ascii_lower(url, ".svg");
+  return ends_with_ignoring_ascii_case(url, ".png") || ends_with_ignoring_ascii_case(url, ".svg");
 }
 
 std::optional<FeedError> verify_icon_bytes(const native::RepositoryIcon& icon, std::string_view bytes) {
   if (bytes.size() > max_icon_size) return FeedError::TooLarge;
   if (bytes.size() != icon.size) return FeedError::SizeMismatch;
-  if (!native::equals_ignoring_ascii_case(sha256_hex(bytes), icon.sha256)) return FeedError::IntegrityFailed;
-  if (ends_with_ascii_lower(icon.url, ".png") && !bytes.starts_with(png_signature)) return FeedError::InvalidRelease;
+  if (!equals_ignoring_ascii_case(sha256_hex(bytes), icon.sha256)) return FeedError::IntegrityFailed;
+  if (ends_with_ignoring_ascii_case(icon.url, ".png") && !bytes.starts_with(png_signature)) return FeedError::InvalidRelease;
   return std::nullopt;
 }
 

@@ -8,7 +8,7 @@
 #include "feed/base64.h"
 #include "feed/deployment.h"
 #include "feed/signature_primitives.h"
-#include "native/deployment.h"
+#include "model/deployment.h"
 #include "two_language_text.h"
 
 namespace tolvane::feed {

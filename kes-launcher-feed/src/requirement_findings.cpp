@@ -4,7 +4,7 @@
 #include <initializer_list>
 
 #include "decimal.h"
-#include "native/ascii.h"
+#include "base/ascii.h"
 #include "two_language_text.h"
 
 namespace tolvane::feed {
@@ -167,7 +167,7 @@ void check_cpu_features(const Profile& p, const std::vector<std::string>& requir
   }
   for (const auto& name : required) {
     const bool present = std::any_of(p.cpu.features.begin(), p.cpu.features.end(), [&](const std::string& feature) {
-      return native::equals_ignoring_ascii_case(feature, name);
+      return equals_ignoring_ascii_case(feature, name);
     });
     if (!present) out.blocking.push_back(finding(kCpuFeatureMissing, {name}));
   }

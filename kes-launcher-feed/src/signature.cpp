@@ -6,7 +6,7 @@
 #include "feed/deployment.h"
 #include "feed/digest.h"
 #include "feed/signature_primitives.h"
-#include "native/json.h"
+#include "model/json.h"
 
 namespace tolvane::feed {
 

@@ -5,8 +5,8 @@
 #include <cstddef>
 #include <vector>
 
-#include "ascii_case.h"
-#include "native/text.h"
+#include "base/ascii.h"
+#include "base/utf8.h"
 
 namespace tolvane::feed {
 
@@ -77,8 +77,8 @@ std::vector<std::string_view> split(std::string_view text, char separator) {
 
 // The value of a hexadecimal digit of either case; -1 for any other character.
 int hex_value(char c) {
-  if (native::is_ascii_digit(c)) return c - '0';
-  const char l = native::lower_ascii(c);
+  if (is_ascii_digit(c)) return c - '0';
+  const char l = lower_ascii(c);
   if (l >= 'a' && l <= 'f') return l - 'a' + 10;
   return -1;
 }
@@ -116,7 +116,7 @@ bool ends_in_a_number(std::string_view host) {
     parts.pop_back();
   }
   const std::string_view last = parts.back();
-  if (native::is_ascii_digits(last)) return true;
+  if (is_ascii_digits(last)) return true;
   return parse_ipv4_number(last).has_value();
 }
 
@@ -188,9 +188,9 @@ std::optional<std::array<std::uint16_t, 8>> parse_ipv6_pieces(std::string_view i
           if (at(pointer) != '.' || numbers_seen >= 4) return std::nullopt;
           ++pointer;
         }
-        if (!native::is_ascii_digit(at(pointer))) return std::nullopt;
+        if (!is_ascii_digit(at(pointer))) return std::nullopt;
         std::optional<unsigned> number;
-        while (native::is_ascii_digit(at(pointer))) {
+        while (is_ascii_digit(at(pointer))) {
           const auto digit = static_cast<unsigned>(at(pointer) - '0');
           if (!number) {
             number = digit;
@@ -273,7 +273,7 @@ struct Host {
   HostKind kind;
 };
 
-bool is_domain_character(char c) { return (c >= 'a' && c <= 'z') || native::is_ascii_digit(c) || c == '-' || c == '_' || c == '.'; }
+bool is_domain_character(char c) { return (c >= 'a' && c <= 'z') || is_ascii_digit(c) || c == '-' || c == '_' || c == '.'; }
 
 Result<Host> parse_host(std::string_view text) {
   if (text.empty()) return make_error("the address has no host");
@@ -304,7 +304,7 @@ Result<std::optional<std::uint16_t>> parse_port(std::string_view text, std::uint
   if (text.empty()) return std::optional<std::uint16_t>{};
   std::uint32_t value = 0;
   for (const char c : text) {
-    if (!native::is_ascii_digit(c)) return make_error("the port is not a number");
+    if (!is_ascii_digit(c)) return make_error("the port is not a number");
     value = value * 10 + static_cast<std::uint32_t>(c - '0');
     if (value > 65535) return make_error("the port is above 65535");
   }
@@ -349,7 +349,7 @@ Result<void> check_characters(std::string_view text) {
     if (byte <= 0x20 || byte == 0x7F) return make_error("the address holds a space or a control character");
     if (c == '\\') return make_error("the address holds a backslash");
   }
-  if (!native::is_valid_utf8(text)) return make_error("the address is not valid UTF-8");
+  if (!is_valid_utf8(text)) return make_error("the address is not valid UTF-8");
   return {};
 }
 

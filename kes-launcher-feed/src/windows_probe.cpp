@@ -4,10 +4,10 @@
 #include <array>
 #include <utility>
 
-#include "ascii_case.h"
+#include "base/ascii.h"
 #include "decimal.h"
 #include "feed/machine_probe.h"
-#include "native/text.h"
+#include "base/utf8.h"
 #include "platform/registry.h"
 
 namespace tolvane::feed {
@@ -125,7 +125,7 @@ void probe_cpu_brand(Profile& profile, const platform::Registry& registry) {
   profile.cpu.brand = std::move(brand);
 }
 
-bool is_adapter_subkey(std::string_view name) { return name.size() == 4 && native::is_ascii_digits(name); }
+bool is_adapter_subkey(std::string_view name) { return name.size() == 4 && is_ascii_digits(name); }
 
 // HardwareInformation.qwMemorySize: eight bytes as a QWORD or BINARY value, or four as BINARY.
 std::optional<std::uint64_t> adapter_memory_bytes(const RegistryKey& adapter) {

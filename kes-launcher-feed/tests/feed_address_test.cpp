@@ -1,4 +1,5 @@
 #include "feed/feed_address.h"
+#include "platform/environment.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +13,7 @@ namespace tolvane::feed {
 namespace {
 
 // An environment of the test's own, read through the same seam as the process environment.
-EnvironmentLookup environment_of(std::map<std::string, std::string, std::less<>> values) {
+platform::EnvironmentLookup environment_of(std::map<std::string, std::string, std::less<>> values) {
   return [values = std::move(values)](std::string_view name) -> std::optional<std::string> {
     const auto found = values.find(name);
     if (found == values.end()) return std::nullopt;
@@ -209,7 +210,7 @@ TEST(FeedAddress, UnsignedSwitchIsExactlyOne) {
 
 TEST(FeedAddress, SwitchesAreReadAtEveryCall) {
   bool on = true;
-  const EnvironmentLookup changing = [&](std::string_view name) -> std::optional<std::string> {
+  const platform::EnvironmentLookup changing = [&](std::string_view name) -> std::optional<std::string> {
     if (name == allow_unsigned_variable) return std::string(on ? "1" : "0");
     return std::nullopt;
   };

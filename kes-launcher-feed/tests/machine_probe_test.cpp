@@ -7,6 +7,7 @@
 
 #include "fake_system.h"
 #include "platform/registry.h"
+#include "testsupport/registry_fixture.h"
 
 namespace tolvane::feed {
 namespace {
@@ -231,7 +232,7 @@ TEST(ProbeRequirements, MeasuresTheInstallFolderAndKeepsNotesOnce) {
   // A Windows machine whose registry holds nothing: each probe notes once, in order.
   system.os = platform::OperatingSystem::Windows;
   system.logical = 0;
-  platform::RegistryFixture empty;
+  testsupport::RegistryFixture empty;
   const Profile windows = probe_requirements(sources_for(system, &empty), root() / "apps");
   EXPECT_EQ(windows.os, OsFamily::Windows);
   EXPECT_EQ(windows.notes,

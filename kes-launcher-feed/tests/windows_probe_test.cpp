@@ -8,11 +8,12 @@
 #include "fake_system.h"
 #include "feed/machine_probe.h"
 #include "platform/registry.h"
+#include "testsupport/registry_fixture.h"
 
 namespace tolvane::feed {
 namespace {
 
-using platform::RegistryFixture;
+using testsupport::RegistryFixture;
 using platform::RegistryValue;
 
 constexpr std::string_view kVersion = "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion";
@@ -51,7 +52,7 @@ class Machine {
     return profile;
   }
 
-  RegistryFixture registry;
+  testsupport::RegistryFixture registry;
 };
 
 std::vector<std::string> without(std::vector<std::string> notes, const std::vector<std::string>& others) {

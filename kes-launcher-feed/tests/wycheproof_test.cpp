@@ -11,7 +11,7 @@
 #include <string>
 
 #include "feed/signature_primitives.h"
-#include "native/json.h"
+#include "model/json.h"
 #include "test_keys.h"
 #include "testsupport/paths.h"
 

@@ -1,32 +1,20 @@
 #pragma once
-// Code-point helpers shared by the search modules: UTF-8 reading and writing and the few Unicode
-// properties the search compares by, all served by ICU's built-in property data.
+// The few Unicode properties the search compares by, served by ICU's built-in property data, and
+// the UTF-8 walker of the base library under the names the search modules use.
 
 #include <cstddef>
 #include <string>
 #include <string_view>
 
+#include "base/utf8.h"
+
 namespace tolvane::search::detail {
 
-char32_t next_code_point_multibyte(std::string_view text, std::size_t& pos);
+using tolvane::append_utf8;
+using tolvane::last_code_point;
+using tolvane::next_code_point;
 
-// The code point at `pos`, advancing `pos` past it; an ill-formed sequence reads as U+FFFD.
-inline char32_t next_code_point(std::string_view text, std::size_t& pos) {
-  const auto byte = static_cast<unsigned char>(text[pos]);
-  if (byte < 0x80) {
-    ++pos;
-    return byte;
-  }
-  return next_code_point_multibyte(text, pos);
-}
-
-// The last code point of `text` (not empty); an ill-formed sequence reads as U+FFFD.
-char32_t last_code_point(std::string_view text);
-
-void append_utf8(std::string& out, char32_t c);
-
-// Number of Unicode scalar values: the bytes that do not continue a UTF-8 sequence.
-std::size_t count_chars(std::string_view text);
+inline std::size_t count_chars(std::string_view text) { return count_utf8_chars(text); }
 
 // Unicode Alphabetic, or general category Nd, Nl or No.
 bool is_alphanumeric(char32_t c);

@@ -21,7 +21,7 @@
 #include <thread>
 #include <vector>
 
-#include "native/download.h"
+#include "native/download/download.h"
 #include "platform/known_folders.h"
 #include "platform/process.h"
 #include "testsupport/temp_dir.h"
@@ -84,7 +84,7 @@ std::string make_content(std::uint64_t size) {
 int run_child(const std::string& url, const fs::path& target, std::uint64_t size, const std::string& sha256,
               const std::string& ca_file) {
   tolvane::native::AgentSetup setup;
-  setup.environment = [](const char*) { return std::optional<std::string>(); };
+  setup.environment = [](std::string_view) { return std::optional<std::string>(); };
   if (ca_file != "-") setup.trusted_ca_file = ca_file;
   tolvane::Result<tolvane::native::HttpAgent> agent = tolvane::native::build_http_agent(setup);
   if (!agent) return 2;

@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
-#include "native/github_release.h"
-#include "native/github_web.h"
-#include "native/path_rules.h"
+#include "model/github_release.h"
+#include "model/github_web.h"
+#include "model/path_rules.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <string_view>
 #include <variant>
 
-#include "native/http.h"
-#include "native/http_client.h"
+#include "native/http/http.h"
+#include "native/http/http_client.h"
 
 namespace {
 

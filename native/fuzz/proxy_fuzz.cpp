@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "native/proxy.h"
+#include "native/http/proxy.h"
 
 namespace {
 

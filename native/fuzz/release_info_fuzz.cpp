@@ -6,10 +6,10 @@
 #include <string>
 #include <string_view>
 
-#include "native/cached_release.h"
-#include "native/github_web.h"
-#include "native/path_rules.h"
-#include "native/release_feed.h"
+#include "model/cached_release.h"
+#include "model/github_web.h"
+#include "model/path_rules.h"
+#include "model/release_feed.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <string_view>
 
 #include "feed/requirement_findings.h"
-#include "native/semver.h"
-#include "native/version.h"
+#include "model/semver.h"
+#include "model/version.h"
 
 namespace {
 

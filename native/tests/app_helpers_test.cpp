@@ -1,4 +1,4 @@
-#include "native/app_helpers.h"
+#include "native/app_helpers/app_helpers.h"
 
 #include <gtest/gtest.h>
 
@@ -7,21 +7,22 @@
 #include <string>
 #include <vector>
 
-#include "native/feed_refresh.h"
-#include "native/path_text.h"
-#include "native/profile_lookup.h"
+#include "native/source/feed_refresh.h"
+#include "native/app_helpers/path_text.h"
+#include "model/profile_lookup.h"
 #include "profile_state_fixture.h"
 #include "test_files.h"
 #include "testsupport/temp_dir.h"
+#include "platform/environment.h"
 
 namespace tolvane::native {
 namespace {
 
 namespace fs = std::filesystem;
 
-EnvironmentLookup environment_of(std::map<std::string, std::string> values) {
-  return [values = std::move(values)](const char* name) -> std::optional<std::string> {
-    const auto found = values.find(name);
+platform::EnvironmentLookup environment_of(std::map<std::string, std::string> values) {
+  return [values = std::move(values)](std::string_view name) -> std::optional<std::string> {
+    const auto found = values.find(std::string(name));
     if (found == values.end()) return std::nullopt;
     return found->second;
   };

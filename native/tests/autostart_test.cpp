@@ -1,4 +1,4 @@
-#include "native/autostart.h"
+#include "native/autostart/autostart.h"
 
 #include <gtest/gtest.h>
 

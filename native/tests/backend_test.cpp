@@ -1,4 +1,4 @@
-#include "native/backend.h"
+#include "native/backend/backend.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,8 @@
 #include <thread>
 #include <vector>
 
-#include "native/brand_profile.h"
-#include "native/profile_lookup.h"
+#include "model/brand_profile.h"
+#include "model/profile_lookup.h"
 #include "testsupport/log_capture.h"
 
 namespace tolvane::native {

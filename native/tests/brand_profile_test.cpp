@@ -1,4 +1,4 @@
-#include "native/brand_profile.h"
+#include "model/brand_profile.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <map>
 #include <thread>
 
-#include "native/deployment.h"
+#include "model/deployment.h"
 #include "profile_state_fixture.h"
 #include "test_files.h"
 #include "testsupport/temp_dir.h"
@@ -172,7 +172,7 @@ TEST(BuiltinProfile, IconsAreTheCatalogsIconFiles) {
     EXPECT_EQ(icon.bytes.size(), product.icon.size);
     EXPECT_EQ(sha256_hex(icon.bytes), product.icon.sha256);
     EXPECT_EQ(icon.bytes,
-              test_files::read_file(testsupport::source_dir() / "native/src/model/icons" / (product.id + ".svg")));
+              test_files::read_file(testsupport::source_dir() / "model/src/icons" / (product.id + ".svg")));
     EXPECT_TRUE(icon.bytes.starts_with("<svg xmlns=\"http://www.w3.org/2000/svg\""));
     EXPECT_TRUE(icon.bytes.ends_with("</svg>\n"));
   }

@@ -1,4 +1,4 @@
-#include "native/catalog_refresh.h"
+#include "native/kes_backend/catalog_refresh.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "native/repository_state.h"
-#include "native/version.h"
+#include "native/kes_backend/repository_state.h"
+#include "model/version.h"
 #include "profile_state_fixture.h"
 #include "request_dispatch_fixture.h"
 #include "testsupport/log_capture.h"

@@ -8,9 +8,9 @@
 
 #include "channel_test_fixture.h"
 #include "feed/pendry_catalog.h"
-#include "native/channel_builds.h"
-#include "native/download_authorization.h"
-#include "native/version.h"
+#include "native/kes_channel/channel_builds.h"
+#include "native/kes_channel/download_authorization.h"
+#include "model/version.h"
 #include "testsupport/temp_dir.h"
 
 namespace tolvane::native {

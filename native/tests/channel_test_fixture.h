@@ -13,9 +13,9 @@
 #include "../../kes-launcher-feed/tests/test_keys.h"
 #include "feed/digest.h"
 #include "feed/machine_profile.h"
-#include "native/catalog.h"
-#include "native/kes_channel.h"
-#include "native/ostrel_channel.h"
+#include "model/catalog.h"
+#include "native/kes_channel/kes_channel.h"
+#include "native/kes_channel/ostrel_channel.h"
 #include "testsupport/test_server.h"
 
 namespace tolvane::native::testing {

@@ -1,4 +1,4 @@
-#include "native/child_process.h"
+#include "native/backend/child_process.h"
 
 #include <gtest/gtest.h>
 

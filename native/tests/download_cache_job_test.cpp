@@ -1,4 +1,4 @@
-#include "native/download_cache_job.h"
+#include "native/screenshots/download_cache_job.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "native/path_text.h"
+#include "native/app_helpers/path_text.h"
 #include "test_files.h"
 #include "testsupport/temp_dir.h"
 

@@ -1,4 +1,4 @@
-#include "native/download_cache.h"
+#include "native/screenshots/download_cache.h"
 
 #include <gtest/gtest.h>
 

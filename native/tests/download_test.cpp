@@ -1,4 +1,4 @@
-#include "native/download.h"
+#include "native/download/download.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "native/feed_refresh.h"
+#include "native/source/feed_refresh.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <thread>
 
 #include "local_agent.h"
-#include "native/records.h"
-#include "native/version.h"
+#include "model/records.h"
+#include "model/version.h"
 #include "profile_state_fixture.h"
 #include "test_files.h"
 #include "testsupport/log_capture.h"
@@ -114,7 +114,7 @@ class FeedRefreshTest : public ProfileStateTest {
     j.hooks.sleep = [this](std::chrono::seconds s) { now += s.count(); };
     j.hooks.random = [] { return 0.5; };
     const std::string url = feed.url(kFeedPath);
-    j.hooks.environment = [url](const char* name) {
+    j.hooks.environment = [url](std::string_view name) {
       return std::string(name) == "BRINDLE_LAUNCHER_FEED_URL" ? std::optional<std::string>(url) : std::nullopt;
     };
     j.hooks.current_version = [] { return parse_version("0.4.1"); };
@@ -325,10 +325,10 @@ TEST(FeedUrl, OnlyHttpsOrALoopbackMirror) {
       {"http://localhost.example:80/feed", false}, {std::string("https://\xFF"), false},
   };
   for (const auto& [url, used] : cases) {
-    const std::string chosen = release_feed_url([&](const char*) { return std::optional<std::string>(url); });
+    const std::string chosen = release_feed_url([&](std::string_view) { return std::optional<std::string>(url); });
     EXPECT_EQ(chosen, used ? url : std::string(kReleaseInfoFeedUrl)) << url;
   }
-  EXPECT_EQ(release_feed_url([](const char*) { return std::optional<std::string>(); }), kReleaseInfoFeedUrl);
+  EXPECT_EQ(release_feed_url([](std::string_view) { return std::optional<std::string>(); }), kReleaseInfoFeedUrl);
 }
 
 // Two refreshes side by side with the real GitHub source and back-off: releases.json and

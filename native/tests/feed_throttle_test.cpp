@@ -1,4 +1,4 @@
-#include "native/feed_throttle.h"
+#include "native/source/feed_throttle.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "native/http_agent.h"
+#include "native/http/http_agent.h"
 
 #include <gtest/gtest.h>
 
@@ -23,9 +23,9 @@ Built build(bool catalog_mode, std::map<std::string, std::string> env) {
     ++built.mode_queries;
     return catalog_mode;
   };
-  setup.environment = [&built, env](const char* name) -> std::optional<std::string> {
+  setup.environment = [&built, env](std::string_view name) -> std::optional<std::string> {
     built.asked.emplace_back(name);
-    const auto it = env.find(name);
+    const auto it = env.find(std::string(name));
     return it == env.end() ? std::nullopt : std::optional<std::string>(it->second);
   };
   Result<HttpAgent> agent = build_http_agent(setup);
@@ -72,7 +72,7 @@ TEST(BuildHttpAgent, FollowsNoRedirectsAndReadsNoTokenInCatalogMode) {
 
 TEST(BuildHttpAgent, WithoutAModeQueryTakesCatalogMode) {
   AgentSetup setup;
-  setup.environment = [](const char*) { return std::optional<std::string>("x"); };
+  setup.environment = [](std::string_view) { return std::optional<std::string>("x"); };
   Result<HttpAgent> agent = build_http_agent(setup);
   ASSERT_TRUE(agent.ok());
   EXPECT_EQ(agent->general_agent.config().max_redirects, 0);

@@ -1,4 +1,4 @@
-#include "native/http.h"
+#include "native/http/http.h"
 
 #include <gtest/gtest.h>
 

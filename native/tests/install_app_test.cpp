@@ -1,4 +1,4 @@
-#include "native/install_app.h"
+#include "native/install/install_app.h"
 
 #include <gtest/gtest.h>
 
@@ -6,11 +6,12 @@
 
 #include "install_test_apps.h"
 #include "local_agent.h"
-#include "native/download_authorization.h"
+#include "native/kes_channel/download_authorization.h"
 #include "profile_state_fixture.h"
 #include "test_files.h"
 #include "testsupport/temp_dir.h"
 #include "testsupport/test_server.h"
+#include "testsupport/registry_fixture.h"
 
 namespace tolvane::native {
 namespace {
@@ -30,7 +31,7 @@ class InstallAppTest : public ProfileStateTest {
     server.on("GET", "/photo.zip", [](const ts::Request& r) { return ts::file_answer(r, std::string(kInstaller)); });
     system.registry = registry;
     system.msi.turn = &turn;
-    system.msi.environment = [](const char*) { return std::optional<std::string>(); };
+    system.msi.environment = [](std::string_view) { return std::optional<std::string>(); };
     system.msi.run = [this](const platform::Command& command) -> Result<std::uint32_t> {
       std::vector<std::string> args;
       for (const platform::Argument& a : command.args) args.push_back(a.text);
@@ -66,7 +67,7 @@ class InstallAppTest : public ProfileStateTest {
 
   ts::TestServer server{ts::Scheme::Https};
   ts::TempDir dir;
-  std::shared_ptr<platform::RegistryFixture> registry = std::make_shared<platform::RegistryFixture>();
+  std::shared_ptr<testsupport::RegistryFixture> registry = std::make_shared<testsupport::RegistryFixture>();
   InstallerTurn turn;
   InstallSystem system;
   std::vector<std::vector<std::string>> runs;

@@ -10,12 +10,13 @@
 
 #include "install_test_apps.h"
 #include "local_agent.h"
-#include "native/install_job.h"
+#include "native/install/install_job.h"
 #include "platform/known_folders.h"
 #include "profile_state_fixture.h"
 #include "test_files.h"
 #include "testsupport/temp_dir.h"
 #include "testsupport/test_server.h"
+#include "testsupport/registry_fixture.h"
 
 namespace tolvane::native {
 namespace {
@@ -75,9 +76,9 @@ class InstallEndToEnd : public ProfileStateTest {
     state->manifest.with([&](Manifest& m) { m.apps["photo"] = stale; });
 
     auto system = std::make_shared<InstallSystem>();
-    system->registry = std::make_shared<platform::RegistryFixture>();
+    system->registry = std::make_shared<testsupport::RegistryFixture>();
     const std::string root = utf8(dir / "Windows");
-    system->msi.environment = [root](const char* name) {
+    system->msi.environment = [root](std::string_view name) {
       return std::string(name) == "SystemRoot" ? std::optional<std::string>(root) : std::nullopt;
     };
     Backend::Parts parts;

@@ -1,4 +1,4 @@
-#include "native/install_job.h"
+#include "native/install/install_job.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +9,7 @@
 #include "local_agent.h"
 #include "profile_state_fixture.h"
 #include "test_files.h"
+#include "testsupport/registry_fixture.h"
 #include "testsupport/temp_dir.h"
 #include "testsupport/test_server.h"
 
@@ -42,7 +43,7 @@ class InstallJobTest : public ProfileStateTest {
     ProfileStateTest::SetUp();
     system.registry = registry;
     system.msi.turn = &turn;
-    system.msi.environment = [](const char*) { return std::optional<std::string>(); };
+    system.msi.environment = [](std::string_view) { return std::optional<std::string>(); };
     system.msi.run = [this](const platform::Command&) -> Result<std::uint32_t> { return exit_code; };
     system.is_running = [](std::string_view) { return false; };
   }
@@ -78,7 +79,7 @@ class InstallJobTest : public ProfileStateTest {
   UserDirs dirs = dirs_under(dir.path());
   HostPlatform host{HostOs::Windows, HostArch::X64};
   std::shared_ptr<JobControl> control = std::make_shared<JobControl>(kJobRun);
-  std::shared_ptr<platform::RegistryFixture> registry = std::make_shared<platform::RegistryFixture>();
+  std::shared_ptr<testsupport::RegistryFixture> registry = std::make_shared<testsupport::RegistryFixture>();
   InstallerTurn turn;
   InstallSystem system;
   std::uint32_t exit_code = 0;
@@ -216,7 +217,7 @@ TEST_F(InstallJobTest, UninstallKeepsTheManifestWhenItFails) {
 }  // namespace
 }  // namespace tolvane::native
 
-#include "native/install_services.h"
+#include "native/install/install_services.h"
 
 namespace tolvane::native {
 namespace {

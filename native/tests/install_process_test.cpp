@@ -1,4 +1,4 @@
-#include "native/install_process.h"
+#include "native/install/install_process.h"
 
 #include <gtest/gtest.h>
 
@@ -88,11 +88,11 @@ TEST(OpenPath, RefusesPathsThatAreNotUsable) {
 }
 
 TEST(InsideFlatpak, TheVariableCountsEvenWhenEmpty) {
-  EXPECT_TRUE(inside_flatpak([](const char* name) {
+  EXPECT_TRUE(inside_flatpak([](std::string_view name) {
     return std::string(name) == "FLATPAK_ID" ? std::optional<std::string>("") : std::nullopt;
   }));
   const bool marker = std::filesystem::exists("/.flatpak-info");
-  EXPECT_EQ(inside_flatpak([](const char*) { return std::optional<std::string>(); }), marker);
+  EXPECT_EQ(inside_flatpak([](std::string_view) { return std::optional<std::string>(); }), marker);
 }
 
 }  // namespace

@@ -1,14 +1,15 @@
-#include "native/installed_detection.h"
+#include "native/install/installed_detection.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
 
 #include "install_test_apps.h"
-#include "native/version.h"
+#include "model/version.h"
 #include "profile_state_fixture.h"
 #include "test_files.h"
 #include "testsupport/temp_dir.h"
+#include "testsupport/registry_fixture.h"
 
 namespace tolvane::native {
 namespace {
@@ -54,8 +55,8 @@ class DetectionTest : public ProfileStateTest {
   DetectionSources sources() {
     DetectionSources s;
     s.registry = &registry;
-    s.environment = [this](const char* name) -> std::optional<std::string> {
-      auto found = environment.find(name);
+    s.environment = [this](std::string_view name) -> std::optional<std::string> {
+      auto found = environment.find(std::string(name));
       if (found == environment.end()) return std::nullopt;
       return found->second;
     };
@@ -67,7 +68,7 @@ class DetectionTest : public ProfileStateTest {
     return out;
   }
 
-  platform::RegistryFixture registry;
+  testsupport::RegistryFixture registry;
   std::map<std::string, std::string> environment;
   testsupport::TempDir dir;
 };

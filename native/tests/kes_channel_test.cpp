@@ -14,10 +14,10 @@
 
 #include "channel_test_fixture.h"
 #include "local_agent.h"
-#include "native/channel_builds.h"
-#include "native/download_authorization.h"
-#include "native/profile_lookup.h"
-#include "native/version.h"
+#include "native/kes_channel/channel_builds.h"
+#include "native/kes_channel/download_authorization.h"
+#include "model/profile_lookup.h"
+#include "model/version.h"
 #include "testsupport/log_capture.h"
 #include "testsupport/temp_dir.h"
 

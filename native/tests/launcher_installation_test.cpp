@@ -1,4 +1,4 @@
-#include "native/launcher_installation.h"
+#include "native/self_update/launcher_installation.h"
 
 #include <gtest/gtest.h>
 
@@ -11,13 +11,14 @@
 #include "platform/system_info.h"
 #include "testsupport/temp_dir.h"
 #include "testsupport/wine.h"
+#include "testsupport/registry_fixture.h"
 
 namespace tolvane::native {
 namespace {
 
 namespace fs = std::filesystem;
 using platform::Hive;
-using platform::RegistryFixture;
+using testsupport::RegistryFixture;
 using platform::RegistryType;
 using platform::RegistryValue;
 
@@ -95,7 +96,7 @@ class DetectInstallation : public ::testing::Test {
   std::map<std::string, std::string> canonical;
   std::set<std::string> files;
   std::optional<fs::path> local = fs::path("/u");
-  RegistryFixture registry;
+  testsupport::RegistryFixture registry;
 };
 
 TEST_F(DetectInstallation, PortableMarkerWinsOverTheInstallFolder) {
@@ -177,7 +178,7 @@ class DetectOnDisk : public ::testing::Test {
 
   testsupport::TempDir dir;
   fs::path install;
-  RegistryFixture registry;
+  testsupport::RegistryFixture registry;
 };
 
 TEST_F(DetectOnDisk, AFolderNamedLikeTheMarkerIsNoMarker) {

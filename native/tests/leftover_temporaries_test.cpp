@@ -1,4 +1,4 @@
-#include "native/leftover_temporaries.h"
+#include "native/store/leftover_temporaries.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "native/repository_cache_files.h"
-#include "native/store.h"
+#include "native/kes_backend/repository_cache_files.h"
+#include "native/store/store.h"
 #include "test_files.h"
 #include "testsupport/file_times.h"
 #include "testsupport/temp_dir.h"

@@ -5,14 +5,14 @@
 #include <filesystem>
 #include <optional>
 
-#include "native/http_agent.h"
+#include "native/http/http_agent.h"
 
 namespace tolvane::native {
 
 inline HttpAgent local_agent(const std::filesystem::path& ca_file, bool catalog_mode = false) {
   AgentSetup setup;
   setup.catalog_mode = [catalog_mode] { return catalog_mode; };
-  setup.environment = [](const char*) { return std::optional<std::string>(); };
+  setup.environment = [](std::string_view) { return std::optional<std::string>(); };
   setup.trusted_ca_file = ca_file;
   Result<HttpAgent> agent = build_http_agent(setup);
   return std::move(*agent);

@@ -1,4 +1,4 @@
-#include "native/msi_runs.h"
+#include "native/install/msi_runs.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +9,8 @@
 #include <thread>
 
 #include "install_test_apps.h"
+#include "platform/environment.h"
+#include "testsupport/registry_fixture.h"
 
 namespace tolvane::native {
 namespace {
@@ -53,9 +55,9 @@ TEST(MsiArguments, InstallAndUninstallRuns) {
 }
 
 TEST(MsiexecPath, FromSystemRootOrTheWindowsFolder) {
-  const EnvironmentLookup unset = [](const char*) { return std::optional<std::string>(); };
+  const platform::EnvironmentLookup unset = [](std::string_view) { return std::optional<std::string>(); };
   EXPECT_EQ(msiexec_path(unset), fs::path("C:\\Windows") / "System32" / "msiexec.exe");
-  const EnvironmentLookup set = [](const char* name) {
+  const platform::EnvironmentLookup set = [](std::string_view name) {
     return std::string(name) == "SystemRoot" ? std::optional<std::string>("D:\\Win") : std::nullopt;
   };
   EXPECT_EQ(msiexec_path(set), fs::path("D:\\Win") / "System32" / "msiexec.exe");
@@ -114,7 +116,7 @@ MsiRuntime runtime(InstallerTurn& turn, FakeRunner& fake) {
   MsiRuntime r;
   r.turn = &turn;
   r.run = fake.runner();
-  r.environment = [](const char* name) {
+  r.environment = [](std::string_view name) {
     return std::string(name) == "SystemRoot" ? std::optional<std::string>("R") : std::nullopt;
   };
   return r;
@@ -151,7 +153,7 @@ TEST(MsiInstall, ASecondRunWaitsForTheTurnAndCanBeCancelledButNotPaused) {
   std::atomic<int> runs{0};
   MsiRuntime r;
   r.turn = &turn;
-  r.environment = [](const char*) { return std::optional<std::string>(); };
+  r.environment = [](std::string_view) { return std::optional<std::string>(); };
   r.run = [&](const platform::Command& command) -> Result<std::uint32_t> {
     const std::string name = command.args.at(1).text;
     {
@@ -213,7 +215,7 @@ class MsiUninstallTest : public ::testing::Test {
     return r;
   }
   ProfileApp app = install_test_app("photo", "Photo");
-  platform::RegistryFixture registry;
+  testsupport::RegistryFixture registry;
   InstallerTurn turn;
   FakeRunner fake;
   Recorder progress;

@@ -11,10 +11,11 @@
 #include "feed/pendry_catalog.h"
 #include "feed/signature.h"
 #include "local_agent.h"
-#include "native/ostrel_channel.h"
-#include "native/version.h"
+#include "native/kes_channel/ostrel_channel.h"
+#include "model/version.h"
 #include "platform/registry.h"
 #include "testsupport/temp_dir.h"
+#include "testsupport/registry_fixture.h"
 
 namespace tolvane::native {
 namespace {
@@ -355,7 +356,7 @@ struct OstrelEntry {
   std::optional<std::string> version;
 };
 
-void add_entry(platform::RegistryFixture& registry, const OstrelEntry& e) {
+void add_entry(testsupport::RegistryFixture& registry, const OstrelEntry& e) {
   const std::string path = concat({kUninstall, "\\", e.subkey});
   registry.set(e.hive, path, "DisplayName", platform::RegistryValue::text(e.name), e.view);
   registry.set(e.hive, path, "Publisher", platform::RegistryValue::text(e.publisher), e.view);
@@ -415,7 +416,7 @@ TEST(OstrelChannel, DetectedInTheUninstallKeys) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    platform::RegistryFixture registry;
+    testsupport::RegistryFixture registry;
     for (const OstrelEntry& e : c.entries) add_entry(registry, e);
     EXPECT_EQ(detect_ostrel(registry), c.found);
   }

@@ -11,9 +11,9 @@
 
 #include "install_test_apps.h"
 #include "local_agent.h"
-#include "native/backend_startup.h"
-#include "native/install_app.h"
-#include "native/kes_channel.h"
+#include "native/backend/backend_startup.h"
+#include "native/install/install_app.h"
+#include "native/kes_channel/kes_channel.h"
 #include "profile_state_fixture.h"
 #include "test_files.h"
 #include "testsupport/temp_dir.h"

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "native/ostrel_install.h"
+#include "native/install/ostrel_install.h"
 #include "test_files.h"
 #include "testsupport/temp_dir.h"
 

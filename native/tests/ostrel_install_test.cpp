@@ -1,4 +1,4 @@
-#include "native/ostrel_install.h"
+#include "native/install/ostrel_install.h"
 
 #include <gtest/gtest.h>
 
@@ -6,9 +6,9 @@
 #include <string>
 
 #include "feed/pendry_catalog.h"
-#include "native/backend.h"
-#include "native/download_authorization.h"
-#include "native/ostrel_channel.h"
+#include "native/backend/backend.h"
+#include "native/kes_channel/download_authorization.h"
+#include "native/kes_channel/ostrel_channel.h"
 #include "platform/known_folders.h"
 #include "test_files.h"
 #include "testsupport/temp_dir.h"

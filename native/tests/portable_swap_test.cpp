@@ -2,7 +2,7 @@
 // each step in turn: whatever fails, the install folder is the old one whole and the archive is
 // kept; after success it is the new version with the user's data, and nothing else is left over.
 
-#include "native/portable_swap.h"
+#include "native/self_update/portable_swap.h"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "native/backend_events.h"
-#include "native/self_update.h"
+#include "native/backend/backend_events.h"
+#include "native/self_update/self_update.h"
 #include "profile_state_fixture.h"
 #include "test_files.h"
 #include "testsupport/temp_dir.h"

@@ -1,4 +1,4 @@
-#include "native/powershell_quote.h"
+#include "native/self_update/powershell_quote.h"
 
 #include <gtest/gtest.h>
 

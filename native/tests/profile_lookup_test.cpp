@@ -1,8 +1,8 @@
-#include "native/profile_lookup.h"
+#include "model/profile_lookup.h"
 
 #include <gtest/gtest.h>
 
-#include "native/deployment.h"
+#include "model/deployment.h"
 #include "profile_state_fixture.h"
 
 namespace tolvane::native {

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "native/brand_profile.h"
-#include "native/release.h"
-#include "native/version.h"
+#include "model/brand_profile.h"
+#include "model/release.h"
+#include "model/version.h"
 
 namespace tolvane::native {
 

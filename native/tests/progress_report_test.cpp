@@ -1,4 +1,4 @@
-#include "native/progress_report.h"
+#include "native/backend/progress_report.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "native/brand_profile.h"
+#include "model/brand_profile.h"
 
 namespace tolvane::native {
 namespace {

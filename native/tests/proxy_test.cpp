@@ -1,4 +1,4 @@
-#include "native/proxy.h"
+#include "native/http/proxy.h"
 
 #include <gtest/gtest.h>
 
@@ -6,12 +6,14 @@
 
 #include "platform/registry.h"
 #include "testsupport/log_capture.h"
+#include "platform/environment.h"
+#include "testsupport/registry_fixture.h"
 
 namespace tolvane::native {
 namespace {
 
 using platform::Hive;
-using platform::RegistryFixture;
+using testsupport::RegistryFixture;
 using platform::RegistryValue;
 
 constexpr std::string_view kProxyLog = "brindle_launcher_native::proxy";
@@ -119,10 +121,10 @@ TEST(ParseProxyAddress, ReadsSchemeCredentialsHostAndPort) {
 class FakeEnvironment {
  public:
   explicit FakeEnvironment(std::map<std::string, std::string> values) : values_(std::move(values)) {}
-  EnvironmentLookup lookup() {
-    return [this](const char* name) -> std::optional<std::string> {
+  platform::EnvironmentLookup lookup() {
+    return [this](std::string_view name) -> std::optional<std::string> {
       asked_.emplace_back(name);
-      const auto it = values_.find(name);
+      const auto it = values_.find(std::string(name));
       return it == values_.end() ? std::nullopt : std::optional<std::string>(it->second);
     };
   }
@@ -133,9 +135,9 @@ class FakeEnvironment {
   std::vector<std::string> asked_;
 };
 
-std::unique_ptr<RegistryFixture> windows_settings(RegistryValue enable, std::optional<std::string> server,
+std::unique_ptr<testsupport::RegistryFixture> windows_settings(RegistryValue enable, std::optional<std::string> server,
                                                  std::optional<std::string> override_text = std::nullopt) {
-  auto registry = std::make_unique<RegistryFixture>();
+  auto registry = std::make_unique<testsupport::RegistryFixture>();
   registry->set(Hive::CurrentUser, kSettingsKey, "ProxyEnable", std::move(enable));
   if (server) registry->set(Hive::CurrentUser, kSettingsKey, "ProxyServer", RegistryValue::text(*server));
   if (override_text) registry->set(Hive::CurrentUser, kSettingsKey, "ProxyOverride", RegistryValue::text(*override_text));
@@ -191,13 +193,13 @@ TEST(ChooseProxy, ABigEndianDwordEnablesTheWindowsSettings) {
 }
 
 TEST(ChooseProxy, ConnectsDirectlyAndSilentlyWhenTheWindowsSettingsGiveNoProxy) {
-  std::vector<std::unique_ptr<RegistryFixture>> registries;
+  std::vector<std::unique_ptr<testsupport::RegistryFixture>> registries;
   registries.push_back(windows_settings(RegistryValue::dword(0), "p:8080"));
   registries.push_back(windows_settings(RegistryValue::text("1"), "p:8080"));
   registries.push_back(windows_settings(RegistryValue::qword(1), "p:8080"));
   registries.push_back(windows_settings(RegistryValue::dword(1), std::nullopt));
   registries.push_back(windows_settings(RegistryValue::dword(1), "socks=s:1080"));
-  registries.push_back(std::make_unique<RegistryFixture>());  // no Internet Settings key at all
+  registries.push_back(std::make_unique<testsupport::RegistryFixture>());  // no Internet Settings key at all
   for (std::size_t i = 0; i < registries.size(); ++i) {
     testsupport::LogCapture log;
     EXPECT_FALSE(choose_proxy({FakeEnvironment({}).lookup(), registries[i].get()})) << i;

@@ -1,4 +1,4 @@
-#include "native/release_source.h"
+#include "native/source/release_source.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "local_agent.h"
-#include "native/records.h"
+#include "model/records.h"
 #include "test_files.h"
 #include "testsupport/log_capture.h"
 #include "testsupport/temp_dir.h"

@@ -1,11 +1,11 @@
-#include "native/repository_add.h"
+#include "native/kes_backend/repository_add.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 
 #include "feed/deployment.h"
-#include "native/repository_cache_files.h"
+#include "native/kes_backend/repository_cache_files.h"
 #include "repository_fixture.h"
 #include "test_files.h"
 

@@ -1,4 +1,4 @@
-#include "native/repository_block.h"
+#include "native/kes_backend/repository_block.h"
 
 #include <gtest/gtest.h>
 

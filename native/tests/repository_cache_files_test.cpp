@@ -1,4 +1,4 @@
-#include "native/repository_cache_files.h"
+#include "native/kes_backend/repository_cache_files.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
-#include "native/repository_fetch.h"
+#include "native/kes_backend/repository_fetch.h"
 
 #include <gtest/gtest.h>
 
 #include "feed/deployment.h"
 #include "feed/feed_address.h"
-#include "native/repository_cache_files.h"
-#include "native/repository_icons.h"
+#include "native/kes_backend/repository_cache_files.h"
+#include "native/kes_backend/repository_icons.h"
 #include "repository_fixture.h"
 #include "test_files.h"
 

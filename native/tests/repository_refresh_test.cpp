@@ -1,11 +1,11 @@
-#include "native/repository_refresh.h"
+#include "native/kes_backend/repository_refresh.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
-#include "native/repository_block.h"
-#include "native/repository_cache_files.h"
+#include "native/kes_backend/repository_block.h"
+#include "native/kes_backend/repository_cache_files.h"
 #include "repository_fixture.h"
 #include "test_files.h"
 

@@ -11,9 +11,9 @@
 #include <thread>
 
 #include "feed/repository_document.h"
-#include "native/repository_add.h"
-#include "native/repository_cache_files.h"
-#include "native/repository_refresh.h"
+#include "native/kes_backend/repository_add.h"
+#include "native/kes_backend/repository_cache_files.h"
+#include "native/kes_backend/repository_refresh.h"
 #include "repository_fixture.h"
 #include "test_files.h"
 

@@ -1,4 +1,4 @@
-#include "native/repository_state.h"
+#include "native/kes_backend/repository_state.h"
 
 #include <gtest/gtest.h>
 

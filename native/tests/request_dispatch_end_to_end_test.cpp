@@ -14,17 +14,18 @@
 
 #include "../../platform/tests/test_helpers.h"
 #include "channel_test_fixture.h"
-#include "native/backend_startup.h"
-#include "native/install_app.h"
-#include "native/kes_channel.h"
-#include "native/path_text.h"
-#include "native/repository_block.h"
-#include "native/repository_state.h"
+#include "native/backend/backend_startup.h"
+#include "native/install/install_app.h"
+#include "native/kes_channel/kes_channel.h"
+#include "native/app_helpers/path_text.h"
+#include "native/kes_backend/repository_block.h"
+#include "native/kes_backend/repository_state.h"
 #include "platform/known_folders.h"
 #include "platform/registry.h"
 #include "repository_fixture.h"
 #include "request_dispatch_fixture.h"
 #include "test_files.h"
+#include "testsupport/registry_fixture.h"
 #include "testsupport/file_times.h"
 
 namespace tolvane::native {
@@ -108,7 +109,7 @@ class EngineEndToEnd : public ProfileStateTest {
     InstallSystem system = program_install_system(channel);
     system.registry = registry;
     const std::string root = path_text(home / "Windows");
-    system.msi.environment = [root](const char* name) {
+    system.msi.environment = [root](std::string_view name) {
       return std::string(name) == "SystemRoot" ? std::optional<std::string>(root) : std::nullopt;
     };
     BackendStartup startup;
@@ -116,7 +117,7 @@ class EngineEndToEnd : public ProfileStateTest {
     const fs::path local = home / "local";
     startup.folders.executable = [bin] { return Result<fs::path>(bin / "tolvane.exe"); };
     startup.folders.local_app_data = [local] { return Result<fs::path>(local); };
-    startup.agent.environment = [](const char*) { return std::optional<std::string>(); };
+    startup.agent.environment = [](std::string_view) { return std::optional<std::string>(); };
     startup.agent.trusted_ca_file = docs.ca_file();
     startup.channel = &channel;
     startup.install_system = std::make_shared<const InstallSystem>(std::move(system));
@@ -156,7 +157,7 @@ class EngineEndToEnd : public ProfileStateTest {
   std::string installer_path;
   platform::test::ScopedEnv allow_unsigned{"TOLVANE_ALLOW_UNSIGNED", "1"};
   platform::test::ScopedEnv core_address{"TOLVANE_REPOSITORY", docs.url("/repo/kesmark.json")};
-  std::shared_ptr<platform::RegistryFixture> registry = std::make_shared<platform::RegistryFixture>();
+  std::shared_ptr<testsupport::RegistryFixture> registry = std::make_shared<testsupport::RegistryFixture>();
   KesChannel channel{[] {
     ChannelSources sources;
     // The program's sources: the stored repository refresh, the repositories' keys and blocks.

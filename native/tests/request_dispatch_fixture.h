@@ -13,9 +13,9 @@
 #include <thread>
 #include <vector>
 
-#include "native/backend.h"
-#include "native/brand_profile.h"
-#include "native/http_agent.h"
+#include "native/backend/backend.h"
+#include "model/brand_profile.h"
+#include "native/http/http_agent.h"
 
 namespace tolvane::native {
 
@@ -37,7 +37,7 @@ inline std::shared_ptr<BackendState> new_backend_state(Manifest manifest = {}) {
 // An agent that never reaches a network: the catalog refresh only needs one to start.
 inline HttpAgent offline_agent() {
   AgentSetup setup;
-  setup.environment = [](const char*) { return std::optional<std::string>(); };
+  setup.environment = [](std::string_view) { return std::optional<std::string>(); };
   Result<HttpAgent> agent = build_http_agent(setup);
   EXPECT_TRUE(agent);
   return std::move(*agent);

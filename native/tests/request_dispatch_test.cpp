@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "native/backend.h"
-#include "native/launcher_installation.h"
-#include "native/path_text.h"
-#include "native/profile_lookup.h"
+#include "native/backend/backend.h"
+#include "native/self_update/launcher_installation.h"
+#include "native/app_helpers/path_text.h"
+#include "model/profile_lookup.h"
 #include "profile_state_fixture.h"
 #include "request_dispatch_fixture.h"
 #include "test_files.h"

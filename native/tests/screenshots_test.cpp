@@ -1,4 +1,4 @@
-#include "native/screenshots.h"
+#include "native/screenshots/screenshots.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "native/seeding.h"
+#include "native/backend/seeding.h"
 
 #include <gtest/gtest.h>
 
@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "native/backend.h"
-#include "native/release_source.h"
-#include "native/version.h"
+#include "native/backend/backend.h"
+#include "native/source/release_source.h"
+#include "model/version.h"
 #include "profile_state_fixture.h"
 #include "request_dispatch_fixture.h"
 #include "test_files.h"

@@ -13,8 +13,8 @@
 #include <unistd.h>
 
 #include "local_agent.h"
-#include "native/self_update.h"
-#include "native/version.h"
+#include "native/self_update/self_update.h"
+#include "model/version.h"
 #include "profile_state_fixture.h"
 #include "test_files.h"
 #include "testsupport/temp_dir.h"

@@ -1,4 +1,4 @@
-#include "native/self_update.h"
+#include "native/self_update/self_update.h"
 
 #include <gtest/gtest.h>
 
@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "local_agent.h"
-#include "native/backend_services.h"
-#include "native/backend_state.h"
-#include "native/brand_profile.h"
-#include "native/portable_swap.h"
-#include "native/version.h"
+#include "native/backend/backend_services.h"
+#include "native/backend/backend_state.h"
+#include "model/brand_profile.h"
+#include "model/version.h"
+#include "native/self_update/portable_swap.h"
 #include "profile_state_fixture.h"
 #include "test_files.h"
 #include "testsupport/log_capture.h"

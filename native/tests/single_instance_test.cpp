@@ -1,4 +1,4 @@
-#include "native/single_instance.h"
+#include "native/single_instance/single_instance.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include <thread>
 #include <variant>
 
-#include "native/version.h"
+#include "model/version.h"
 #include "platform/known_folders.h"
 #include "platform/process.h"
 #include "testsupport/log_capture.h"

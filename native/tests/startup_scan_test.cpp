@@ -1,4 +1,4 @@
-#include "native/startup_scan.h"
+#include "native/backend/startup_scan.h"
 
 #include <gtest/gtest.h>
 

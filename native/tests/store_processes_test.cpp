@@ -13,8 +13,8 @@
 #include <thread>
 #include <vector>
 
-#include "native/repository_cache_files.h"
-#include "native/store.h"
+#include "native/kes_backend/repository_cache_files.h"
+#include "native/store/store.h"
 #include "platform/known_folders.h"
 #include "platform/process.h"
 #include "store_writer_content.h"

@@ -1,4 +1,4 @@
-#include "native/store.h"
+#include "native/store/store.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "native/records.h"
+#include "model/records.h"
 #include "platform/log.h"
 #include "testsupport/log_capture.h"
 

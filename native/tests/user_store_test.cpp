@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "native/store.h"
+#include "native/store/store.h"
 #include "testsupport/temp_dir.h"
 
 namespace tolvane::native {

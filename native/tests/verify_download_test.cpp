@@ -1,4 +1,4 @@
-#include "native/verify_download.h"
+#include "native/kes_channel/verify_download.h"
 
 #include <gtest/gtest.h>
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/environment.h"
 #include "platform/known_folders.h"
 #include "system_error.h"
 
@@ -15,9 +16,9 @@ namespace {
 
 // An environment variable that holds an absolute path; relative ones are ignored.
 std::optional<fs::path> absolute_env(const char* name) {
-  const char* value = std::getenv(name);
-  if (value == nullptr || *value == '\0') return std::nullopt;
-  fs::path path(value);
+  const std::optional<std::string> value = environment_variable(name);
+  if (!value || value->empty()) return std::nullopt;
+  fs::path path(*value);
   if (!path.is_absolute()) return std::nullopt;
   return path;
 }

@@ -1,17 +1,10 @@
-#include <cstdlib>
-
+#include "platform/environment.h"
 #include "platform/known_folders.h"
 #include "platform/login_item.h"
 
 namespace tolvane::platform {
 
 namespace {
-
-std::optional<std::string> environment(const char* name) {
-  const char* value = std::getenv(name);
-  if (value == nullptr) return std::nullopt;
-  return std::string(value);
-}
 
 // A store that fails every change: the autostart folder cannot be found.
 class MissingLoginItem final : public LoginItemStore {
@@ -37,7 +30,8 @@ Result<std::filesystem::path> login_item_program() {
   Result<std::filesystem::path> executable = executable_path();
   if (!executable) return executable;
   // Run from an AppImage, the executable lies in a mount that is gone after log-out.
-  if (std::optional<std::filesystem::path> image = appimage_program(environment("APPIMAGE"), environment("APPDIR"), *executable)) {
+  if (std::optional<std::filesystem::path> image =
+          appimage_program(environment_variable("APPIMAGE"), environment_variable("APPDIR"), *executable)) {
     return *image;
   }
   return executable;

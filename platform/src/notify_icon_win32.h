@@ -13,7 +13,7 @@
 
 #include <shellapi.h>
 
-#include "platform/result.h"
+#include "base/result.h"
 #include "platform/tray_icon.h"
 
 namespace tolvane::platform {

@@ -1,8 +1,7 @@
 #include "registry_tree.h"
 
-#include <mutex>
-#include <stdexcept>
 
+#include "base/ascii.h"
 #include "platform/utf16.h"
 
 namespace tolvane::platform {
@@ -116,13 +115,7 @@ bool same_name(std::string_view a, std::string_view b) { return fold_name(a) == 
 
 }  // namespace
 
-std::string fold_name(std::string_view name) {
-  std::string folded(name);
-  for (char& c : folded) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return folded;
-}
+std::string fold_name(std::string_view name) { return lower_ascii_letters(name); }
 
 RegistryValue* RegistryNode::find_value(std::string_view name) {
   for (auto& [n, v] : values) {
@@ -201,68 +194,6 @@ RegistryNode& make_node(RegistryNode& root, const std::vector<std::string>& comp
 
 std::unique_ptr<Registry> make_tree_registry(std::shared_ptr<TreeStore> store) {
   return std::make_unique<TreeRegistry>(std::move(store));
-}
-
-// The fixture keeps its tree in memory.
-struct RegistryFixture::State final : TreeStore {
-  std::mutex mutex;
-  RegistryTree tree;
-
-  Result<void> with_tree(bool, const std::function<Result<void>(RegistryTree&)>& change) override {
-    std::lock_guard lock(mutex);
-    return change(tree);
-  }
-};
-
-RegistryFixture::RegistryFixture() : state_(std::make_shared<State>()) {}
-RegistryFixture::~RegistryFixture() = default;
-
-namespace {
-
-// Fixture paths come from test code: a malformed one is a mistake in the test, not a case to
-// handle quietly.
-std::vector<std::string> fixture_path(Hive hive, std::string_view path, RegistryView view) {
-  auto components = stored_key_path(hive, path, view);
-  if (!components) throw std::invalid_argument("RegistryFixture: " + components.error() + ": " + std::string(path));
-  return std::move(*components);
-}
-
-}  // namespace
-
-RegistryFixture& RegistryFixture::add_key(Hive hive, std::string_view path, RegistryView view) {
-  auto components = fixture_path(hive, path, view);
-  std::lock_guard lock(state_->mutex);
-  make_node(state_->tree.root(hive), components);
-  return *this;
-}
-
-RegistryFixture& RegistryFixture::set(Hive hive, std::string_view path, std::string_view name, RegistryValue value,
-                                      RegistryView view) {
-  auto components = fixture_path(hive, path, view);
-  std::lock_guard lock(state_->mutex);
-  make_node(state_->tree.root(hive), components).set_value(name, std::move(value));
-  return *this;
-}
-
-RegistryFixture& RegistryFixture::add_unreadable_subkey(Hive hive, std::string_view path, RegistryView view) {
-  auto components = fixture_path(hive, path, view);
-  std::lock_guard lock(state_->mutex);
-  ++make_node(state_->tree.root(hive), components).unreadable_subkeys;
-  return *this;
-}
-
-Result<void> RegistryFixture::save_file(const std::filesystem::path& file) const {
-  std::lock_guard lock(state_->mutex);
-  return write_registry_file(file, state_->tree);
-}
-
-Result<std::unique_ptr<RegistryKey>> RegistryFixture::open_key(Hive hive, std::string_view path,
-                                                               RegistryView view) const {
-  return make_tree_registry(state_)->open_key(hive, path, view);
-}
-
-Result<std::unique_ptr<RegistryKey>> RegistryFixture::create_user_key(std::string_view path) {
-  return make_tree_registry(state_)->create_user_key(path);
 }
 
 }  // namespace tolvane::platform

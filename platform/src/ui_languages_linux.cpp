@@ -1,5 +1,7 @@
 #include "platform/ui_languages.h"
 
+#include "platform/environment.h"
+
 #include <pthread.h>
 
 #include <cstdlib>
@@ -8,10 +10,7 @@
 namespace tolvane::platform {
 namespace {
 
-std::string_view environment(const char* name) {
-  const char* value = std::getenv(name);
-  return value ? value : "";
-}
+std::string environment(const char* name) { return environment_variable(name).value_or(""); }
 
 bool is_c_locale(std::string_view locale) {
   return locale.empty() || locale == "C" || locale == "POSIX" || locale.starts_with("C.");
@@ -20,14 +19,15 @@ bool is_c_locale(std::string_view locale) {
 }  // namespace
 
 std::vector<std::string> preferred_ui_languages() {
-  std::string_view locale;
+  std::string locale;
   for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
     locale = environment(name);
     if (!locale.empty()) break;
   }
   std::vector<std::string> languages;
   if (!is_c_locale(locale)) {
-    std::string_view list = environment("LANGUAGE");
+    const std::string languages_variable = environment("LANGUAGE");
+    std::string_view list = languages_variable;
     while (!list.empty()) {
       const std::size_t colon = list.find(':');
       if (colon != 0) languages.emplace_back(list.substr(0, colon));

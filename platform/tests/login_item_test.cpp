@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "test_helpers.h"
+#include "testsupport/registry_fixture.h"
 
 namespace tolvane::platform {
 namespace {
@@ -26,7 +27,7 @@ std::optional<RegistryValue> run_value(const Registry& registry) {
 }
 
 TEST(RunKeyLoginItem, OneQuotedValueWithTheCurrentPath) {
-  auto registry = std::make_shared<RegistryFixture>();
+  auto registry = std::make_shared<testsupport::RegistryFixture>();
   auto store = run_key_login_item(registry);
   EXPECT_FALSE(store->present());  // no Run key at all
   ASSERT_TRUE(store->write("C:\\Users\\Ann Lee\\Tolvane\\tolvane.exe"));
@@ -54,7 +55,7 @@ TEST(RunKeyLoginItem, AnyTextTypeReadsAsOnAndOtherTypesAsOff) {
       {RegistryValue::binary({1, 2, 3}), false},
   };
   for (const Case& c : cases) {
-    auto registry = std::make_shared<RegistryFixture>();
+    auto registry = std::make_shared<testsupport::RegistryFixture>();
     registry->set(Hive::CurrentUser, kRunKey, "Tolvane", c.value);
     auto store = run_key_login_item(registry);
     EXPECT_EQ(store->present(), c.on) << static_cast<int>(c.value.type);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "testsupport/registry_fixture.h"
+
 namespace tolvane::platform {
 namespace {
 
@@ -39,7 +41,7 @@ TEST(ReduceMotion, PreferencesMaskRule) {
 }
 
 TEST(ReduceMotion, ReadsTheDesktopKeyOfTheCurrentUser) {
-  RegistryFixture registry;
+  testsupport::RegistryFixture registry;
   EXPECT_FALSE(reduce_motion_from_registry(registry)) << "no key";
   registry.add_key(Hive::CurrentUser, kDesktopKey);
   EXPECT_FALSE(reduce_motion_from_registry(registry)) << "no value";

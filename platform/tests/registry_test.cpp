@@ -10,6 +10,7 @@
 #include "platform/registry.h"
 #include "registry_test_access.h"
 #include "test_helpers.h"
+#include "testsupport/registry_fixture.h"
 
 namespace tolvane::platform {
 namespace {
@@ -30,7 +31,7 @@ class FixtureHarness final : public Harness {
   Registry& registry() override { return fixture_; }
 
  private:
-  RegistryFixture fixture_;
+  testsupport::RegistryFixture fixture_;
 };
 
 class FileHarness final : public Harness {
@@ -262,7 +263,7 @@ void expect_views(const Registry& registry) {
   EXPECT_FALSE(registry.open_key(Hive::LocalMachine, "SOFTWARE\\Only64", RegistryView::Bits32).ok());
 }
 
-void fill_views(RegistryFixture& fixture) {
+void fill_views(testsupport::RegistryFixture& fixture) {
   fixture.set(Hive::LocalMachine, "SOFTWARE\\Kesmark\\Probe", "Bits", RegistryValue::text("64"), RegistryView::Bits64)
       .set(Hive::LocalMachine, "SOFTWARE\\Kesmark\\Probe", "Bits", RegistryValue::text("32"), RegistryView::Bits32)
       .set(Hive::LocalMachine, "SYSTEM\\Setup", "Shared", RegistryValue::dword(1), RegistryView::Bits64)
@@ -271,14 +272,14 @@ void fill_views(RegistryFixture& fixture) {
 }
 
 TEST(RegistryViews, FixtureKeepsThe32BitViewUnderWow6432Node) {
-  RegistryFixture fixture;
+  testsupport::RegistryFixture fixture;
   fill_views(fixture);
   expect_views(fixture);
 }
 
 TEST(RegistryViews, SeededFileShowsTheSameViews) {
   TempFolder folder;
-  RegistryFixture fixture;
+  testsupport::RegistryFixture fixture;
   fill_views(fixture);
   ASSERT_TRUE(fixture.save_file(folder.path() / "registry").ok());
   auto registry = open_file_registry(folder.path() / "registry");
@@ -350,7 +351,7 @@ TEST(RegistryViews, SystemRegistryOnLinuxIsAFileInTheDataFolder) {
 // --- The fixture -------------------------------------------------------------------------------
 
 TEST(RegistryFixtureTest, ReportsUnreadableSubkeysBesideTheReadableOnes) {
-  RegistryFixture fixture;
+  testsupport::RegistryFixture fixture;
   const char* adapters = "SYSTEM\\CurrentControlSet\\Control\\Class\\{4d36e968-e325-11ce-bfc1-08002be10318}";
   fixture.set(Hive::LocalMachine, std::string(adapters) + "\\0000", "DriverDesc", RegistryValue::text("GPU"))
       .add_key(Hive::LocalMachine, std::string(adapters) + "\\Properties")
@@ -363,7 +364,7 @@ TEST(RegistryFixtureTest, ReportsUnreadableSubkeysBesideTheReadableOnes) {
 }
 
 TEST(RegistryFixtureTest, RefusesMalformedPathsEverywhere) {
-  RegistryFixture fixture;
+  testsupport::RegistryFixture fixture;
   EXPECT_THROW(fixture.add_key(Hive::CurrentUser, "Software\\\\Twice"), std::invalid_argument);
   for (const char* bad : {"\\Leading", "Trailing\\", "Software\\\\Twice"}) {
     EXPECT_FALSE(fixture.open_key(Hive::CurrentUser, bad).ok()) << bad;

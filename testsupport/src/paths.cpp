@@ -4,6 +4,8 @@
 #include <optional>
 #include <system_error>
 
+#include "platform/environment.h"
+
 namespace tolvane::testsupport {
 namespace {
 
@@ -12,10 +14,10 @@ namespace fs = std::filesystem;
 // The folder named by the environment variable `name`, when it names one this process can see: a
 // Unix path handed to a Windows build under Wine may not resolve from every drive.
 std::optional<fs::path> folder_from_environment(const char* name) {
-  const char* value = std::getenv(name);
-  if (value == nullptr || *value == '\0') return std::nullopt;
+  const std::optional<std::string> value = platform::environment_variable(name);
+  if (!value || value->empty()) return std::nullopt;
   std::error_code ec;
-  const fs::path folder(value);
+  const fs::path folder(*value);
   if (!fs::is_directory(folder, ec)) return std::nullopt;
   return folder;
 }

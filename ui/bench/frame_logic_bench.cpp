@@ -15,8 +15,8 @@
 #include <utility>
 #include <vector>
 
-#include "native/brand_profile.h"
-#include "native/version.h"
+#include "model/brand_profile.h"
+#include "model/version.h"
 #include "ui/app/app_search.h"
 #include "ui/app/frame_logic.h"
 #include "ui/app/launcher_app.h"

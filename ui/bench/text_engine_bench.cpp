@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "../tests/system_font_files.h"
-#include "dialogs/bidi_layout.h"
+#include "bidi/bidi_layout.h"
 #include "imgui.h"
 #include "ui/install_fonts.h"
 #include "ui/text_engine.h"
@@ -30,7 +30,7 @@ using namespace tolvane;
 constexpr std::size_t LABELS = 1000;
 constexpr int ROUNDS = 15;
 constexpr float WRAP_WIDTH = 400.0f;
-const dialogs::FontId FONTS[] = {{14.0f, "proportional"}, {13.5f, "medium"}, {12.0f, "mono"}};
+const bidi::FontId FONTS[] = {{14.0f, "proportional"}, {13.5f, "medium"}, {12.0f, "mono"}};
 
 std::vector<std::string> labels_of(const std::vector<std::string>& words) {
   std::vector<std::string> result;
@@ -66,11 +66,11 @@ struct Bench {
 
 ImVec2 place(std::size_t i) { return ImVec2(static_cast<float>(i % 4) * 450.0f, static_cast<float>(i / 4 % 60) * 18.0f); }
 
-void paint(std::size_t i, const dialogs::BidiLayout& layout, ui::DrawListTextPainter& painter) {
+void paint(std::size_t i, const bidi::BidiLayout& layout, ui::DrawListTextPainter& painter) {
   const bool rtl = i % 3 == 0;
   const ImVec2 at = place(i);
-  dialogs::paint_bidi_lines(layout, painter, dialogs::Rect{at.x, at.y, at.x + WRAP_WIDTH, at.y + layout.height},
-                            rtl ? dialogs::BidiAlign::Right : dialogs::BidiAlign::Left, 0xF2F1EEFFu);
+  bidi::paint_bidi_lines(layout, painter, bidi::Rect{at.x, at.y, at.x + WRAP_WIDTH, at.y + layout.height},
+                            rtl ? bidi::BidiAlign::Right : bidi::BidiAlign::Left, 0xF2F1EEFFu);
 }
 
 void begin(ui::TextEngine* engine) {
@@ -101,7 +101,7 @@ void cached_frame(Bench& bench) {
   begin(&bench.engine);
   ui::DrawListTextPainter painter(*ImGui::GetBackgroundDrawList(), bench.engine, ImTextureID{});
   for (std::size_t i = 0; i < bench.mixed.size(); ++i) {
-    const auto layout = dialogs::layout_bidi_paragraphs(bench.engine, bench.mixed[i], i % 3 == 0, FONTS[i % 3], WRAP_WIDTH);
+    const auto layout = bidi::layout_bidi_paragraphs(bench.engine, bench.mixed[i], i % 3 == 0, FONTS[i % 3], WRAP_WIDTH);
     paint(i, layout, painter);
   }
   ImGui::Render();

@@ -35,7 +35,7 @@ double cpu_seconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC
 
 // 40 rows of five widgets: two bidi labels, a text button, a bidi button and a link.
 void screen(ui::Ui& ui) {
-  const dialogs::FontId body = ui.style().font(ui::TextStyle::Body);
+  const bidi::FontId body = ui.style().font(ui::TextStyle::Body);
   for (int r = 0; r < 40; ++r) {
     ui.id_scope(std::to_string(r), [&](ui::Ui& scope) {
       scope.row(r % 3 == 0, [&](ui::Ui& row) {

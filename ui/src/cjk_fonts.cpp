@@ -4,16 +4,18 @@
 #include <array>
 #include <string>
 
-#include "native/proxy.h"
+#include "base/ascii.h"
 #include "platform/log.h"
 #include "platform/system_fonts.h"
+#include "ui/log_targets.h"
 #include "ui/opentype_face.h"
 #include "ui/system_fonts.h"
+#include "platform/environment.h"
 
 namespace tolvane::ui {
 namespace {
 
-constexpr std::string_view LOG_TARGET = "tolvane::system_fonts";
+constexpr std::string_view kLogTarget = log_targets::kSystemFonts;
 constexpr std::uintmax_t MAX_FONT_FILE_SIZE = 104'857'600;  // 100 MiB bounds the memory of one candidate
 constexpr std::uint32_t MAX_SCANNED_FACES = 64;
 
@@ -50,13 +52,6 @@ std::optional<CjkNeedTable> need_table(CjkFontNeed need) {
     case CjkFontNeed::None: break;
   }
   return std::nullopt;
-}
-
-bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    return lower(x) == lower(y);
-  });
 }
 
 bool any_equals(const std::vector<std::string>& names, std::string_view wanted) {
@@ -121,26 +116,26 @@ SharedRegisteredFont search(const LanguageCatalog& language, const CjkFontSource
     const std::optional<FontFileStatus> status = sources.status(candidate.path);
     if (!status || !status->regular_file) continue;
     if (status->size > MAX_FONT_FILE_SIZE) {
-      platform::log(platform::LogLevel::Warn, LOG_TARGET,
+      platform::log(platform::LogLevel::Warn, kLogTarget,
                     format_message("{} is too large to load as a font ({} bytes)", {path, std::to_string(status->size)}));
       continue;
     }
     Result<std::vector<std::uint8_t>> bytes = sources.read(candidate.path);
     if (!bytes) {
-      platform::log(platform::LogLevel::Warn, LOG_TARGET, format_message("couldn't read {}: {}", {path, bytes.error()}));
+      platform::log(platform::LogLevel::Warn, kLogTarget, format_message("couldn't read {}: {}", {path, bytes.error()}));
       continue;
     }
     const std::optional<std::uint32_t> face = find_cjk_face(*bytes, candidate.family);
     if (!face) {
-      platform::log(platform::LogLevel::Debug, LOG_TARGET, format_message("no {} face in {}", {candidate.family, path}));
+      platform::log(platform::LogLevel::Debug, kLogTarget, format_message("no {} face in {}", {candidate.family, path}));
       continue;
     }
-    platform::log(platform::LogLevel::Info, LOG_TARGET,
+    platform::log(platform::LogLevel::Info, kLogTarget,
                   format_message("{} text uses {} from {} (face {})",
                                  {table->language_word, candidate.family, path, std::to_string(*face)}));
     return build_cjk_font(std::move(*bytes), *face, sources.reference_font);
   }
-  platform::log(platform::LogLevel::Warn, LOG_TARGET,
+  platform::log(platform::LogLevel::Warn, kLogTarget,
                 format_message("no {} font found on this system (looked for {})",
                                {table->language_word, table->listed_names}));
   return nullptr;
@@ -149,7 +144,7 @@ SharedRegisteredFont search(const LanguageCatalog& language, const CjkFontSource
 }  // namespace
 
 CjkFontSources system_cjk_font_sources(std::span<const std::uint8_t> reference_font) {
-  return CjkFontSources{native::process_environment, platform::font_files_for_family, disk_status, read_font_file,
+  return CjkFontSources{platform::environment_variable, platform::font_files_for_family, disk_status, read_font_file,
                         reference_font};
 }
 

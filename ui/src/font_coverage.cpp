@@ -4,8 +4,8 @@
 #include <array>
 #include <string_view>
 
-#include <unicode/uchar.h>
 
+#include "base/trim.h"
 #include "opentype_bytes.h"
 #include "ui/opentype_face.h"
 
@@ -37,29 +37,7 @@ bool is_unicode_subtable(const CmapSubtable& subtable) {
   return subtable.encoding_id == 10 && (subtable.format == 12 || subtable.format == 13);
 }
 
-// Trims Unicode White_Space at both ends of UTF-8 text.
-std::string trimmed(std::string_view text) {
-  auto is_space_at = [&](std::size_t begin, std::size_t end) {
-    UChar32 c = 0;
-    std::int32_t at = static_cast<std::int32_t>(begin);
-    U8_NEXT(reinterpret_cast<const std::uint8_t*>(text.data()), at, static_cast<std::int32_t>(end), c);
-    return std::pair<bool, std::size_t>(c >= 0 && u_isUWhiteSpace(c), static_cast<std::size_t>(at));
-  };
-  std::size_t begin = 0;
-  while (begin < text.size()) {
-    const auto [space, next] = is_space_at(begin, text.size());
-    if (!space) break;
-    begin = next;
-  }
-  std::size_t end = text.size();
-  while (end > begin) {
-    std::size_t start = end - 1;
-    while (start > begin && (static_cast<std::uint8_t>(text[start]) & 0xC0) == 0x80) --start;
-    if (!is_space_at(start, end).first) break;
-    end = start;
-  }
-  return std::string(text.substr(begin, end - begin));
-}
+std::string trimmed(std::string_view text) { return std::string(trim_unicode_whitespace(text)); }
 
 bool contains(const std::vector<std::string>& texts, std::string_view text) {
   return std::find(texts.begin(), texts.end(), text) != texts.end();

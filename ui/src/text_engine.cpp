@@ -10,8 +10,8 @@
 #include <unordered_map>
 #include <utility>
 
-#include "dialogs/bidi.h"
-#include "dialogs/bidi_layout.h"
+#include "bidi/bidi.h"
+#include "bidi/bidi_layout.h"
 #include "font_face.h"
 #include "ui/glyph_cache.h"
 #include "ui/text_engine_cache.h"
@@ -59,7 +59,7 @@ struct TextEngine::Impl {
   std::map<std::string, std::shared_ptr<const FontFace>, std::less<>> faces;  // null: did not open
   std::map<std::string, FamilyFaces, std::less<>> families;
   TextLayoutCache<std::shared_ptr<const ShapedBlock>> blocks{BLOCK_CAPACITY, LAYOUT_LIFETIME_FRAMES};
-  TextLayoutCache<std::shared_ptr<const dialogs::BidiLayout>> paragraphs{PARAGRAPH_CAPACITY,
+  TextLayoutCache<std::shared_ptr<const bidi::BidiLayout>> paragraphs{PARAGRAPH_CAPACITY,
                                                                          LAYOUT_LIFETIME_FRAMES};
   float pixels_per_point = 1.0f;
   GlyphCache glyphs;
@@ -120,7 +120,7 @@ struct TextEngine::Impl {
         open = false;
         continue;
       }
-      const bool rtl = dialogs::in_arabic_ranges(c);
+      const bool rtl = bidi::in_arabic_ranges(c);
       std::uint32_t face = 0;
       if (open && extends_previous(c) && family.faces[result.back().face]->has_character(c)) {
         face = result.back().face;
@@ -137,7 +137,7 @@ struct TextEngine::Impl {
     return result;
   }
 
-  std::shared_ptr<const ShapedBlock> shape(std::string_view text, const dialogs::FontId& font, float spacing) {
+  std::shared_ptr<const ShapedBlock> shape(std::string_view text, const bidi::FontId& font, float spacing) {
     auto block = std::make_shared<ShapedBlock>();
     block->text = std::string(text);
     const FamilyFaces& family_faces = family(font.family);
@@ -214,26 +214,26 @@ void TextEngine::set_font_definitions(FontDefinitions definitions) {
 
 const FontDefinitions& TextEngine::font_definitions() const { return impl_->definitions; }
 
-dialogs::TextBlockRef TextEngine::layout_section(std::string_view text, const dialogs::FontId& font) {
+bidi::TextBlockRef TextEngine::layout_section(std::string_view text, const bidi::FontId& font) {
   return layout(text, font, 0.0f);
 }
 
-std::shared_ptr<const ShapedBlock> TextEngine::layout(std::string_view text, const dialogs::FontId& font,
+std::shared_ptr<const ShapedBlock> TextEngine::layout(std::string_view text, const bidi::FontId& font,
                                                       float letter_spacing) {
   const TextLayoutKey key{text, font.family, font.size, letter_spacing};
   if (const auto* cached = impl_->blocks.find(key)) return *cached;
   return impl_->blocks.insert(key, impl_->shape(text, font, letter_spacing));
 }
 
-std::shared_ptr<const dialogs::BidiLayout> TextEngine::layout_paragraphs(std::string_view text, bool base_rtl,
-                                                                         const dialogs::FontId& font,
+std::shared_ptr<const bidi::BidiLayout> TextEngine::layout_paragraphs(std::string_view text, bool base_rtl,
+                                                                         const bidi::FontId& font,
                                                                          float wrap_width) {
   const TextLayoutKey key{text, font.family, font.size, 0.0f, wrap_width,
                           base_rtl ? TextDirection::RightToLeft : TextDirection::LeftToRight};
   if (const auto* cached = impl_->paragraphs.find(key)) return *cached;
   return impl_->paragraphs.insert(
-      key, std::make_shared<const dialogs::BidiLayout>(
-               dialogs::layout_bidi_paragraphs(*this, text, base_rtl, font, wrap_width)));
+      key, std::make_shared<const bidi::BidiLayout>(
+               bidi::layout_bidi_paragraphs(*this, text, base_rtl, font, wrap_width)));
 }
 
 void TextEngine::begin_frame() {

@@ -12,7 +12,7 @@
 
 namespace tolvane::ui {
 
-ImU32 imgui_colour(dialogs::Colour colour) {
+ImU32 imgui_colour(bidi::Colour colour) {
   const auto [r, g, b, a] = straight_alpha(colour);
   return IM_COL32(r, g, b, a);
 }
@@ -56,7 +56,7 @@ const ShapedBlock::PaintedImages& painted_images(const ShapedBlock& block, Glyph
 DrawListTextPainter::DrawListTextPainter(ImDrawList& list, TextEngine& engine, ImTextureID texture)
     : list_(list), engine_(engine), texture_(texture) {}
 
-void DrawListTextPainter::paint_text_block(float x, float y, const dialogs::TextBlock& block, dialogs::Colour colour) {
+void DrawListTextPainter::paint_text_block(float x, float y, const bidi::TextBlock& block, bidi::Colour colour) {
   // ShapedBlock is final: comparing the type is enough, and far cheaper than dynamic_cast.
   if (typeid(block) != typeid(ShapedBlock)) return;
   const auto& shaped = static_cast<const ShapedBlock&>(block);

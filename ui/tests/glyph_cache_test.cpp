@@ -68,7 +68,7 @@ TEST(GlyphAtlas, WritesCoverageAsAlphaOverWhiteAndTracksChangedRows) {
 
 TEST(GlyphCache, RendersEachGlyphOncePerSizeAndKeepsNoImageForBlankGlyphs) {
   TextEngine engine(build_font_definitions(default_font_definitions(), nullptr, nullptr));
-  const auto block = engine.layout("A A", dialogs::FontId{16.0f, "proportional"});
+  const auto block = engine.layout("A A", bidi::FontId{16.0f, "proportional"});
   ASSERT_EQ(block->glyphs.size(), 3u);
   GlyphCache& cache = engine.glyphs();
   const auto& face = *block->faces[0];
@@ -90,7 +90,7 @@ TEST(GlyphCache, RendersEachGlyphOncePerSizeAndKeepsNoImageForBlankGlyphs) {
 
 TEST(GlyphCache, AFullAtlasGrowsInTheNextFrame) {
   TextEngine engine(build_font_definitions(default_font_definitions(), nullptr, nullptr));
-  const auto block = engine.layout("W", dialogs::FontId{16.0f, "proportional"});
+  const auto block = engine.layout("W", bidi::FontId{16.0f, "proportional"});
   GlyphCache& cache = engine.glyphs();
   const auto& face = *block->faces[0];
   // Ever larger sizes of one glyph fill the atlas.
@@ -105,7 +105,7 @@ TEST(GlyphCache, AFullAtlasGrowsInTheNextFrame) {
 }
 
 TEST(TextPainter, PremultipliedColoursBecomeStraightImGuiColours) {
-  const std::vector<std::pair<dialogs::Colour, ImU32>> cases{
+  const std::vector<std::pair<bidi::Colour, ImU32>> cases{
       {0xFFFFFFFFu, IM_COL32(255, 255, 255, 255)},
       {0x10101014u & 0xFFFFFF00u, 0u},  // fully transparent
       {0x101014FFu, IM_COL32(0x10, 0x10, 0x14, 0xFF)},

@@ -54,7 +54,7 @@ TEST(InstallFonts, AChineseInterfaceAddsTheCjkFontBeforeArabicAndReusesItLater) 
     EXPECT_EQ(std::find(names.begin(), names.end(), "Arabic") > cjk, true) << family;
   }
   // Chinese text now shapes with it.
-  const auto block = engine.layout("\xe4\xb8\xad", dialogs::FontId{14.0f, "proportional"});
+  const auto block = engine.layout("\xe4\xb8\xad", bidi::FontId{14.0f, "proportional"});
   ASSERT_EQ(block->glyphs.size(), 1u);
   EXPECT_EQ(block->face_names[block->glyphs[0].face], "CJK");
 

@@ -49,9 +49,9 @@ struct FakeDisk {
 
   CjkFontSources sources() {
     CjkFontSources s;
-    s.environment = [this](const char* name) -> std::optional<std::string> {
+    s.environment = [this](std::string_view name) -> std::optional<std::string> {
       ++environment_reads;
-      EXPECT_STREQ(name, "SystemRoot");
+      EXPECT_EQ(name, "SystemRoot");
       return system_root;
     };
     s.system_font_files = [this](std::string_view family) {
@@ -486,7 +486,7 @@ TEST(InstalledSystemFonts, ChineseJapaneseAndArabic) {
   CjkFontCache cache;
   for (const auto& [code, family] : {std::pair{"zh-CN", "Noto Sans CJK SC"}, std::pair{"ja", "Noto Sans CJK JP"}}) {
     CjkFontSources sources = system_cjk_font_sources(reference);
-    sources.environment = [](const char*) { return std::optional<std::string>(); };
+    sources.environment = [](std::string_view) { return std::optional<std::string>(); };
     const SharedRegisteredFont font = cache.load(language(code), sources);
     ASSERT_NE(font, nullptr) << code;
     const Result<FontFaceReport> report = inspect_font_face(font->bytes.view(), font->face_index);

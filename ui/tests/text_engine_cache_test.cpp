@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "dialogs/bidi_layout.h"
+#include "bidi/bidi_layout.h"
 #include "system_font_files.h"
 #include "ui/font_families.h"
 #include "ui/text_engine.h"
@@ -106,12 +106,12 @@ FontDefinitions installed_fonts() {
 }
 
 // The layout's geometry and texts, to compare a cached layout with a fresh one.
-std::string describe(const dialogs::BidiLayout& layout) {
+std::string describe(const bidi::BidiLayout& layout) {
   std::string out = std::to_string(layout.width);
   out.append("x").append(std::to_string(layout.height));
-  for (const dialogs::BidiLine& line : layout.lines) {
+  for (const bidi::BidiLine& line : layout.lines) {
     out.append(" |").append(std::to_string(line.width));
-    for (const dialogs::PlacedBlock& placed : line.blocks) {
+    for (const bidi::PlacedBlock& placed : line.blocks) {
       out.append(" ").append(std::to_string(placed.x)).append(":").append(placed.block->text);
     }
   }
@@ -120,18 +120,18 @@ std::string describe(const dialogs::BidiLayout& layout) {
 
 TEST(TextEngine, LaidOutParagraphsAreCachedByTextFontWidthAndDirection) {
   TextEngine engine(installed_fonts());
-  const dialogs::FontId font{14.0f, "proportional"};
+  const bidi::FontId font{14.0f, "proportional"};
   const std::string text = "Update \xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 available (2.4.1)";  // with مرحبا
   const auto first = engine.layout_paragraphs(text, false, font, 120.0f);
-  EXPECT_EQ(describe(*first), describe(dialogs::layout_bidi_paragraphs(engine, text, false, font, 120.0f)));
+  EXPECT_EQ(describe(*first), describe(bidi::layout_bidi_paragraphs(engine, text, false, font, 120.0f)));
   EXPECT_GT(first->lines.size(), 1u);
   EXPECT_EQ(engine.layout_paragraphs(text, false, font, 120.0f), first);
   EXPECT_NE(engine.layout_paragraphs(text, true, font, 120.0f), first);
   EXPECT_NE(engine.layout_paragraphs(text, false, font, 1000.0f), first);
-  EXPECT_NE(engine.layout_paragraphs(text, false, dialogs::FontId{14.0f, "medium"}, 120.0f), first);
-  EXPECT_NE(engine.layout_paragraphs(text, false, dialogs::FontId{15.0f, "proportional"}, 120.0f), first);
+  EXPECT_NE(engine.layout_paragraphs(text, false, bidi::FontId{14.0f, "medium"}, 120.0f), first);
+  EXPECT_NE(engine.layout_paragraphs(text, false, bidi::FontId{15.0f, "proportional"}, 120.0f), first);
   EXPECT_EQ(describe(*engine.layout_paragraphs(text, true, font, 120.0f)),
-            describe(dialogs::layout_bidi_paragraphs(engine, text, true, font, 120.0f)));
+            describe(bidi::layout_bidi_paragraphs(engine, text, true, font, 120.0f)));
 
   // Asked for in every frame it stays; unused for long it is laid out anew, alike.
   for (int frame = 0; frame < 400; ++frame) {

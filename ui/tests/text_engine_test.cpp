@@ -8,7 +8,7 @@
 #include <set>
 #include <string>
 
-#include "dialogs/bidi_layout.h"
+#include "bidi/bidi_layout.h"
 #include "system_font_files.h"
 #include "ui/embedded_fonts.h"
 #include "ui/font_families.h"
@@ -17,7 +17,7 @@
 namespace tolvane::ui {
 namespace {
 
-using dialogs::FontId;
+using bidi::FontId;
 
 FontDefinitions installed(SharedRegisteredFont cjk = nullptr, SharedRegisteredFont arabic = nullptr) {
   return build_font_definitions(default_font_definitions(), std::move(cjk), std::move(arabic));
@@ -232,7 +232,7 @@ TEST(TextEngine, FeedsTheBidiLayout) {
   if (!arabic) GTEST_SKIP() << "needs fonts-noto-core (Noto Sans Arabic)";
   TextEngine engine(installed(nullptr, arabic));
   // "مرحبا 123" in an Arabic paragraph: digits, space, word from left to right.
-  const auto layout = dialogs::layout_bidi_paragraphs(engine, "\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 123",
+  const auto layout = bidi::layout_bidi_paragraphs(engine, "\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 123",
                                                       true, FontId{14.0f, "proportional"}, 1000.0f);
   ASSERT_EQ(layout.lines.size(), 1u);
   const auto& blocks = layout.lines[0].blocks;

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/graphics_adapters.h"
-#include "platform/result.h"
+#include "base/result.h"
 
 namespace tolvane::launcher {
 

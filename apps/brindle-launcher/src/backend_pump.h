@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <memory>
 
-#include "native/backend.h"
+#include "native/backend/backend.h"
 #include "ui_host.h"
 
 namespace tolvane::launcher {

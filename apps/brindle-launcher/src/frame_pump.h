@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "native/single_instance.h"
+#include "native/single_instance/single_instance.h"
 #include "ui_host.h"
 #include "wake.h"
 

@@ -7,7 +7,9 @@
 
 #include "log_targets.h"
 #include "logging_format.h"
-#include "native/text.h"
+#include "base/utf8.h"
+#include "base/trim.h"
+#include "base/ascii.h"
 
 namespace tolvane::launcher {
 
@@ -47,7 +49,7 @@ std::size_t log_pipe_write(const LogPipe& pipe, std::string_view bytes) {
   LoggerState& state = *pipe.state;
   // std::mutex is not poisoned by a thread that ended while holding it, so logging goes on.
   std::lock_guard lock(state.mutex);
-  const std::string text = native::to_valid_utf8(bytes);
+  const std::string text = to_valid_utf8(bytes);
   if (state.file || state.file_stopped) {
     write_log_record(state, text);
   } else if (state.early_lines.size() >= kEarlyLineLimit) {
@@ -99,7 +101,7 @@ void LogFacility::log(platform::LogLevel level, std::string_view target, std::st
   log_pipe_flush(pipe_);
 }
 
-std::shared_ptr<LoggerState> install_logging(const EnvironmentLookup& environment) {
+std::shared_ptr<LoggerState> install_logging(const platform::EnvironmentLookup& environment) {
   std::lock_guard lock(installed_mutex());
   if (installed_facility() != nullptr) return nullptr;
   const std::optional<std::string> directives = environment(kLogFilterVariable);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "logging_filter.h"
+#include "platform/environment.h"
 #include "platform/log.h"
 
 namespace tolvane::launcher {
@@ -64,14 +65,11 @@ class LogFacility {
   Clock clock_;
 };
 
-// Reads one environment variable; none when it is unset.
-using EnvironmentLookup = std::function<std::optional<std::string>(const char* name)>;
-
 // Makes the LoggerState and installs the facility as the process's log, with the filter and
 // colour variables read through `environment` and the echo to standard error on. Null when a
 // facility is already installed in this process. Directives that do not read are reported as a
 // warning once the facility runs.
-std::shared_ptr<LoggerState> install_logging(const EnvironmentLookup& environment);
+std::shared_ptr<LoggerState> install_logging(const platform::EnvironmentLookup& environment);
 
 // The program's panic hook: logs "internal error: {description}" as an error of
 // "tolvane::logging", or, when the installed filter leaves that out (or nothing is installed),

@@ -5,7 +5,7 @@
 #include <system_error>
 #include <utility>
 
-#include "native/path_text.h"
+#include "native/app_helpers/path_text.h"
 #include "platform/new_file.h"
 
 namespace tolvane::launcher {

@@ -9,8 +9,8 @@
 #include <string_view>
 
 #include "logging.h"
-#include "native/store.h"
-#include "platform/result.h"
+#include "native/store/store.h"
+#include "base/result.h"
 
 namespace tolvane::launcher {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "native/ascii.h"
+#include "base/ascii.h"
 
 namespace tolvane::launcher {
 
@@ -15,7 +15,7 @@ int rank(platform::LogLevel level) { return static_cast<int>(level) + 1; }
 std::optional<int> level_named(std::string_view name) {
   constexpr std::string_view kNames[] = {"off", "error", "warn", "info", "debug", "trace"};
   for (int i = 0; i <= kTrace; ++i) {
-    if (native::equals_ignoring_ascii_case(name, kNames[i])) return i;
+    if (equals_ignoring_ascii_case(name, kNames[i])) return i;
   }
   return std::nullopt;
 }

@@ -5,9 +5,11 @@
 
 #include "backend_pump.h"
 #include "logging_files.h"
-#include "native/backend_startup.h"
-#include "native/brand_profile.h"
-#include "native/text.h"
+#include "native/backend/backend_startup.h"
+#include "model/brand_profile.h"
+#include "base/utf8.h"
+#include "base/trim.h"
+#include "base/ascii.h"
 #include "platform/panic.h"
 #include "settings_file.h"
 #include "ui/i18n/language.h"
@@ -15,29 +17,23 @@
 
 namespace tolvane::launcher {
 
-std::optional<bool> adapter_preference(const EnvironmentLookup& environment) {
+std::optional<bool> adapter_preference(const platform::EnvironmentLookup& environment) {
   if (environment(kRendererBackendVariable)) return std::nullopt;
   const std::optional<std::string> power = environment(kRendererPowerVariable);
   return power && *power == "low-power";
 }
 
-std::uint16_t instance_port(const EnvironmentLookup& environment) {
+std::uint16_t instance_port(const platform::EnvironmentLookup& environment) {
   const std::optional<std::string> text = environment(kInstancePortVariable);
-  if (!text || text->empty() || text->size() > 5 || !native::is_ascii_digits(*text)) return native::kInstancePort;
+  if (!text || text->empty() || text->size() > 5 || !is_ascii_digits(*text)) return native::kInstancePort;
   const unsigned long port = std::stoul(*text);
   return port >= 1 && port <= 65535 ? static_cast<std::uint16_t>(port) : native::kInstancePort;
-}
-
-std::optional<std::string> process_environment(const char* name) {
-  const char* value = std::getenv(name);
-  if (value == nullptr) return std::nullopt;
-  return std::string(value);
 }
 
 ProgramParts program_parts() {
   ProgramParts parts;
   parts.set_base_profile = [] { return native::set_base_profile(native::builtin_profile()); };
-  parts.install_logging = [] { return install_logging(process_environment); };
+  parts.install_logging = [] { return install_logging(platform::environment_variable); };
   parts.install_panic_hook = [] { platform::set_panic_hook(panic_hook); };
   parts.spawn_locale_probe = [] { ui::spawn_locale_probe(); };
   parts.write_stdout = [](std::string_view text) {
@@ -46,7 +42,7 @@ ProgramParts program_parts() {
   };
   parts.acquire_single_instance = [](std::shared_ptr<native::WakeSlot> wake) {
     native::InstanceLink link;
-    link.port = instance_port(process_environment);
+    link.port = instance_port(platform::environment_variable);
     return native::acquire_single_instance(std::move(wake), link);
   };
   parts.user_dirs = [] { return native::user_dirs(); };
@@ -61,7 +57,7 @@ ProgramParts program_parts() {
     return std::make_unique<BackendPump>(std::move(backend));
   };
   parts.window_icon = [] { return window_icon(); };
-  parts.adapter_preference = [] { return adapter_preference(process_environment); };
+  parts.adapter_preference = [] { return adapter_preference(platform::environment_variable); };
   parts.framework = glfw_window_framework();
   return parts;
 }

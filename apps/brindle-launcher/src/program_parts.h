@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "platform/environment.h"
 #include "startup.h"
 
 namespace tolvane::launcher {
@@ -15,13 +16,10 @@ inline constexpr const char* kRendererPowerVariable = "TOLVANE_RENDERER_POWER";
 // The single-instance port, for tests that run the program beside a real launcher: a number from
 // 1 to 65535; anything else keeps the launcher's own port.
 inline constexpr const char* kInstancePortVariable = "TOLVANE_INSTANCE_PORT";
-std::uint16_t instance_port(const EnvironmentLookup& environment);
+std::uint16_t instance_port(const platform::EnvironmentLookup& environment);
 
 // The adapter preference the two switches give.
-std::optional<bool> adapter_preference(const EnvironmentLookup& environment);
-
-// This process's environment.
-std::optional<std::string> process_environment(const char* name);
+std::optional<bool> adapter_preference(const platform::EnvironmentLookup& environment);
 
 ProgramParts program_parts();
 

@@ -6,8 +6,10 @@
 #include <system_error>
 #include <utility>
 
-#include "native/path_text.h"
-#include "native/text.h"
+#include "native/app_helpers/path_text.h"
+#include "base/utf8.h"
+#include "base/trim.h"
+#include "base/ascii.h"
 #include "platform/known_folders.h"
 #include "platform/log.h"
 #include "ui/settings/settings_text.h"
@@ -62,7 +64,7 @@ StorageRead read_storage_file(const fs::path& path) {
   if (!in) return unreadable(path, errno_text(errno != 0 ? errno : EIO));
   std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   if (in.bad()) return unreadable(path, errno_text(errno != 0 ? errno : EIO));
-  if (!native::is_valid_utf8(bytes)) return unreadable(path, "not UTF-8 text");
+  if (!is_valid_utf8(bytes)) return unreadable(path, "not UTF-8 text");
 
   Result<ui::TextMap> entries = ui::read_text_map(bytes);
   if (!entries) return StorageRead{StorageRead::Outcome::Malformed, {}, located(path, entries.error())};

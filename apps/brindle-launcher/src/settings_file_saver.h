@@ -6,7 +6,7 @@
 #include <functional>
 #include <optional>
 
-#include "platform/result.h"
+#include "base/result.h"
 #include "ui/settings/settings.h"
 
 namespace tolvane::launcher {

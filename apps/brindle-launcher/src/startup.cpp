@@ -5,7 +5,7 @@
 
 #include "command_line.h"
 #include "log_targets.h"
-#include "native/path_text.h"
+#include "native/app_helpers/path_text.h"
 #include "platform/log.h"
 
 namespace tolvane::launcher {

@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "logging.h"
-#include "native/backend.h"
-#include "native/single_instance.h"
-#include "native/store.h"
+#include "native/backend/backend.h"
+#include "native/single_instance/single_instance.h"
+#include "native/store/store.h"
 #include "ui_host.h"
 #include "wake.h"
 #include "window_app.h"

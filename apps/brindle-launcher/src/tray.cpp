@@ -1,7 +1,7 @@
 #include "tray.h"
 
 #include "log_targets.h"
-#include "native/brand_profile.h"
+#include "model/brand_profile.h"
 #include "platform/log.h"
 #include "png_image.h"
 #include "ui/i18n/catalog.h"

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "native/brand_profile.h"
+#include "model/brand_profile.h"
 #include "platform/tray_icon.h"
 #include "ui/i18n/catalog.h"
 

@@ -6,8 +6,8 @@
 #include <memory>
 #include <optional>
 
-#include "native/channel.h"
-#include "native/single_instance.h"
+#include "native/single_instance/channel.h"
+#include "native/single_instance/single_instance.h"
 #include "wake.h"
 
 namespace tolvane::launcher {

@@ -10,7 +10,7 @@
 #include <optional>
 #include <utility>
 
-#include "native/channel.h"
+#include "native/single_instance/channel.h"
 
 namespace tolvane::launcher {
 

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "adapter_choice.h"
+#include "base/result.h"
 #include "platform/graphics_adapters.h"
-#include "platform/result.h"
 #include "window_framework.h"
 
 struct GLFWwindow;

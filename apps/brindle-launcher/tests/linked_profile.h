@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "native/brand_profile.h"
+#include "model/brand_profile.h"
 
 namespace tolvane::launcher::test {
 

@@ -11,7 +11,7 @@
 #include "logging_files.h"
 #include "logging_filter.h"
 #include "logging_format.h"
-#include "native/path_text.h"
+#include "native/app_helpers/path_text.h"
 #include "testsupport/temp_dir.h"
 
 namespace tolvane::launcher {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "native/path_text.h"
+#include "native/app_helpers/path_text.h"
 #include "platform/known_folders.h"
 #include "settings_file_saver.h"
 #include "testsupport/log_capture.h"

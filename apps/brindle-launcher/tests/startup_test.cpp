@@ -13,7 +13,7 @@
 #include "logging_files.h"
 #include "testsupport/log_capture.h"
 #include "testsupport/temp_dir.h"
-#include "native/path_text.h"
+#include "native/app_helpers/path_text.h"
 #include <algorithm>
 #include <fstream>
 

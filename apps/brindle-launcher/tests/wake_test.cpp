@@ -95,8 +95,8 @@ TEST(FramePump, TheUiQuitRequestIsTakenOnceAfterTheInstanceAction) {
 
 TEST(ProgramSwitches, PortAndAdapterPreferenceComeFromTheEnvironment) {
   const auto with = [](std::optional<std::string> port, std::optional<std::string> backend,
-                       std::optional<std::string> power) -> EnvironmentLookup {
-    return [=](const char* name) -> std::optional<std::string> {
+                       std::optional<std::string> power) -> platform::EnvironmentLookup {
+    return [=](std::string_view name) -> std::optional<std::string> {
       const std::string key(name);
       if (key == kInstancePortVariable) return port;
       if (key == kRendererBackendVariable) return backend;

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "feed/channel_records.h"
-#include "native/json.h"
-#include "platform/result.h"
+#include "model/json.h"
+#include "base/result.h"
 
 namespace tolvane::feed {
 

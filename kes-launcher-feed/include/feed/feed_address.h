@@ -7,10 +7,10 @@
 #include <string>
 #include <string_view>
 
-#include "feed/environment.h"
 #include "feed/feed_result.h"
 #include "feed/url.h"
-#include "native/path_rules.h"
+#include "model/path_rules.h"
+#include "platform/environment.h"
 
 namespace tolvane::feed {
 
@@ -54,7 +54,7 @@ FeedResult<std::string> resolve_artifact_url(std::string_view reference);
 FeedResult<ChannelFeed> channel_feed_urls(std::optional<std::string_view> base);
 
 // The channel named by TOLVANE_FEED when it is set (even empty, which fails), else the built-in one.
-FeedResult<ChannelFeed> channel_feed_from_env(const EnvironmentLookup& environment = process_environment);
+FeedResult<ChannelFeed> channel_feed_from_env(const platform::EnvironmentLookup& environment = platform::environment_variable);
 
 // The channel of an index address named by a product source: the address must pass
 // validate_repository_url; the base is the text before its last "/channel/", or the address's
@@ -62,7 +62,7 @@ FeedResult<ChannelFeed> channel_feed_from_env(const EnvironmentLookup& environme
 FeedResult<ChannelFeed> channel_feed_from_index_url(std::string_view index_url, bool allow_loopback_http);
 
 // True exactly when TOLVANE_ALLOW_UNSIGNED is "1" (no trimming).
-bool allow_unsigned_from_env(const EnvironmentLookup& environment = process_environment);
+bool allow_unsigned_from_env(const platform::EnvironmentLookup& environment = platform::environment_variable);
 
 // The policy for repository, icon, page, channel and catalog addresses: at most 2048 bytes, no
 // space, control character, Unicode white space or backslash, https with a host (http only on

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "native/arch.h"
-#include "platform/result.h"
+#include "model/arch.h"
+#include "base/result.h"
 
 namespace tolvane::native {
 class JsonWriter;

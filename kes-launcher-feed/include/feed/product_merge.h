@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "native/catalog.h"
+#include "model/catalog.h"
 
 namespace tolvane::feed {
 

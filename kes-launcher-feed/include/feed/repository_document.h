@@ -14,7 +14,7 @@
 #include "feed/feed_error.h"
 #include "feed/feed_result.h"
 #include "feed/repository_list.h"
-#include "native/catalog.h"
+#include "model/catalog.h"
 
 namespace tolvane::feed {
 

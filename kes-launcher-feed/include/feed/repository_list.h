@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "feed/feed_address.h"  // validate_repository_url, the check of every repository address
-#include "native/catalog.h"
+#include "model/catalog.h"
 
 namespace tolvane::feed {
 

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "feed/machine_profile.h"
-#include "platform/result.h"
+#include "base/result.h"
 
 namespace tolvane::platform {
 class Registry;

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "../store_writer_content.h"
-#include "native/store.h"
+#include "native/store/store.h"
 
 int main(int argc, char** argv) {
   if (argc != 3 || argv[2][0] == '\0') {

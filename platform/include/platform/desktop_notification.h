@@ -10,7 +10,7 @@
 
 #include <string>
 
-#include "platform/result.h"
+#include "base/result.h"
 
 namespace tolvane::platform {
 

@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "platform/registry.h"
-#include "platform/result.h"
+#include "base/result.h"
 
 namespace tolvane::platform {
 

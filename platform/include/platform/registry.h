@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/result.h"
+#include "base/result.h"
 
 namespace tolvane::platform {
 
@@ -118,37 +118,5 @@ Result<std::filesystem::path> default_registry_file();
 // be read or parsed is an empty store too (one warning line on stderr) and is never overwritten;
 // every write replaces the file atomically. HKLM is read-only through this interface.
 std::unique_ptr<Registry> open_file_registry(std::filesystem::path file);
-
-// An in-memory registry built from code, for tests: both hives are writable through set(), and
-// a malformed path given to add_key, set or add_unreadable_subkey throws std::invalid_argument
-// (a mistake in the test). Through the Registry interface it behaves as the other registries.
-class RegistryFixture final : public Registry {
- public:
-  RegistryFixture();
-  ~RegistryFixture() override;
-  RegistryFixture(const RegistryFixture&) = delete;
-  RegistryFixture& operator=(const RegistryFixture&) = delete;
-
-  // Creates hive\path (and its parents) in `view`.
-  RegistryFixture& add_key(Hive hive, std::string_view path, RegistryView view = RegistryView::Default);
-  // Creates the key when needed and sets one value, replacing an earlier one of the same name.
-  RegistryFixture& set(Hive hive, std::string_view path, std::string_view name, RegistryValue value,
-                       RegistryView view = RegistryView::Default);
-  // Makes subkey enumeration of hive\path report one more unreadable entry.
-  RegistryFixture& add_unreadable_subkey(Hive hive, std::string_view path,
-                                         RegistryView view = RegistryView::Default);
-
-  // Writes the content in the stand-in's file format, e.g. to seed open_file_registry().
-  Result<void> save_file(const std::filesystem::path& file) const;
-
-  Result<std::unique_ptr<RegistryKey>> open_key(Hive hive, std::string_view path,
-                                                RegistryView view = RegistryView::Default) const override;
-  Result<std::unique_ptr<RegistryKey>> create_user_key(std::string_view path) override;
-
-  struct State;
-
- private:
-  std::shared_ptr<State> state_;
-};
 
 }  // namespace tolvane::platform

@@ -21,7 +21,7 @@
 #include <system_error>
 #include <vector>
 
-#include "platform/result.h"
+#include "base/result.h"
 
 namespace tolvane::platform {
 

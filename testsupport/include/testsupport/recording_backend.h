@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "native/backend.h"
+#include "native/backend/backend.h"
 #include "ui/app/backend.h"
 
 namespace tolvane::testsupport {

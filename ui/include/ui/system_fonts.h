@@ -13,7 +13,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/result.h"
+#include "base/result.h"
+#include "platform/environment.h"
 #include "ui/i18n/catalog.h"
 #include "ui/registered_font.h"
 
@@ -44,7 +45,7 @@ using FontFileReader = std::function<Result<std::vector<std::uint8_t>>(const std
 
 // The world as the CJK search sees it; tests replace each part.
 struct CjkFontSources {
-  std::function<std::optional<std::string>(const char* name)> environment;  // reads "SystemRoot"
+  platform::EnvironmentLookup environment;  // reads "SystemRoot"
   // The system's font files holding a family, beyond the Windows Fonts folder (fontconfig).
   std::function<std::vector<std::filesystem::path>(std::string_view family)> system_font_files;
   std::function<std::optional<FontFileStatus>(const std::filesystem::path&)> status;  // none: unreadable

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "dialogs/bidi_layout.h"
-#include "dialogs/text_engine.h"
+#include "bidi/bidi_layout.h"
+#include "bidi/text_engine_seam.h"
 #include "ui/font_families.h"
 
 namespace tolvane::ui {
@@ -28,7 +28,7 @@ struct ShapedGlyph {
 };
 
 // A laid-out text: glyphs in visual order, left to right, line by line.
-struct ShapedBlock final : dialogs::TextBlock {
+struct ShapedBlock final : bidi::TextBlock {
   std::vector<std::shared_ptr<const FontFace>> faces;
   std::vector<std::string> face_names;  // the font names of `faces`
   std::vector<ShapedGlyph> glyphs;
@@ -54,7 +54,7 @@ struct ShapedBlock final : dialogs::TextBlock {
   mutable PaintedImages painted;
 };
 
-class TextEngine final : public dialogs::TextMeasurer {
+class TextEngine final : public bidi::TextMeasurer {
  public:
   explicit TextEngine(FontDefinitions definitions = default_font_definitions());
   ~TextEngine() override;
@@ -66,21 +66,21 @@ class TextEngine final : public dialogs::TextMeasurer {
   const FontDefinitions& font_definitions() const;
 
   // No extra letter spacing.
-  dialogs::TextBlockRef layout_section(std::string_view text, const dialogs::FontId& font) override;
+  bidi::TextBlockRef layout_section(std::string_view text, const bidi::FontId& font) override;
 
   // `text` in `font` (an unknown family is the proportional one), breaking only at LF. Runs of
   // Arabic letters come out right to left and joined; everything else left to right in logical
   // order. `letter_spacing` points follow every cluster of a left-to-right run. Repeated calls
   // with the same arguments return the same block until it goes unused for a while (or very
   // many others push it out).
-  std::shared_ptr<const ShapedBlock> layout(std::string_view text, const dialogs::FontId& font,
+  std::shared_ptr<const ShapedBlock> layout(std::string_view text, const bidi::FontId& font,
                                             float letter_spacing = 0.0f);
 
-  // dialogs::layout_bidi_paragraphs of `text` through this engine. Repeated calls with the same
+  // bidi::layout_bidi_paragraphs of `text` through this engine. Repeated calls with the same
   // arguments return the same layout until it goes unused for a while (or very many others push
   // it out), so that an unchanged label is not split, shaped or laid out again.
-  std::shared_ptr<const dialogs::BidiLayout> layout_paragraphs(std::string_view text, bool base_rtl,
-                                                               const dialogs::FontId& font, float wrap_width);
+  std::shared_ptr<const bidi::BidiLayout> layout_paragraphs(std::string_view text, bool base_rtl,
+                                                               const bidi::FontId& font, float wrap_width);
 
   // Called once per frame before any text: forgets layouts unused for a few seconds and lets the
   // glyph cache grow or start again when it ran out of room.

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "dialogs/text_engine.h"
+#include "bidi/text_engine_seam.h"
 #include "imgui.h"
 
 namespace tolvane::ui {
@@ -20,13 +20,13 @@ struct PaintedGlyph {
   std::size_t index = 0;  // into block->glyphs
 };
 
-class DrawListTextPainter final : public dialogs::TextPainter {
+class DrawListTextPainter final : public bidi::TextPainter {
  public:
   // `texture` is the GlyphTexture's id; points map to draw-list units one to one.
   DrawListTextPainter(ImDrawList& list, TextEngine& engine, ImTextureID texture);
 
   // `colour` is 0xRRGGBBAA with premultiplied alpha. Blocks of other engines are not painted.
-  void paint_text_block(float x, float y, const dialogs::TextBlock& block, dialogs::Colour colour) override;
+  void paint_text_block(float x, float y, const bidi::TextBlock& block, bidi::Colour colour) override;
 
   // From now on every painted quad is also appended to `out` (null stops it).
   void record_into(std::vector<PaintedGlyph>* out) { record_ = out; }
@@ -36,11 +36,11 @@ class DrawListTextPainter final : public dialogs::TextPainter {
   TextEngine& engine_;
   ImTextureID texture_;
   std::vector<PaintedGlyph>* record_ = nullptr;
-  dialogs::Colour last_colour_ = 0;  // the colour last converted, and what it became
+  bidi::Colour last_colour_ = 0;  // the colour last converted, and what it became
   ImU32 last_col_ = 0;
 };
 
 // ImGui's colour (straight alpha) for a premultiplied 0xRRGGBBAA colour.
-ImU32 imgui_colour(dialogs::Colour colour);
+ImU32 imgui_colour(bidi::Colour colour);
 
 }  // namespace tolvane::ui

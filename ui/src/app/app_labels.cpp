@@ -1,7 +1,7 @@
 #include "ui/app/app_labels.h"
 
-#include "native/brand_profile.h"
-#include "native/version.h"
+#include "model/brand_profile.h"
+#include "model/version.h"
 #include "ui/app/ostrel_update.h"
 #include "ui/details/release_version_text.h"
 #include "ui/i18n/catalog.h"

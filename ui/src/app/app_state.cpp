@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "native/asset_choice.h"
-#include "native/brand_profile.h"
+#include "model/asset_choice.h"
+#include "model/brand_profile.h"
 
 namespace tolvane::ui {
 namespace {

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "native/version.h"
+#include "model/version.h"
 #include "platform/log.h"
 #include "ui/app/app_labels.h"
 #include "ui/app/log_targets.h"

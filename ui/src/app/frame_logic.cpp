@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "feed/repository_list.h"
-#include "native/brand_profile.h"
-#include "native/version.h"
+#include "model/brand_profile.h"
+#include "model/version.h"
 #include "ui/app/app_state.h"
 #include "ui/app/auto_updates.h"
 #include "ui/app/backend_event_handler.h"

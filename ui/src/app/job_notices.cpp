@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "native/download.h"
+#include "native/download/download.h"
 #include "ui/i18n/catalog.h"
 
 namespace tolvane::ui {

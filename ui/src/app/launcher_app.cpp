@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "feed/feed_address.h"
-#include "native/brand_profile.h"
+#include "model/brand_profile.h"
 #include "ui/app/seen_key.h"
 #include "ui/i18n/language.h"
 

@@ -6,10 +6,12 @@
 #include <string_view>
 #include <variant>
 
-#include "native/brand_profile.h"
-#include "native/json.h"
-#include "native/text.h"
-#include "native/version.h"
+#include "model/brand_profile.h"
+#include "model/json.h"
+#include "base/utf8.h"
+#include "base/trim.h"
+#include "base/ascii.h"
+#include "model/version.h"
 
 namespace tolvane::ui {
 namespace {
@@ -17,8 +19,8 @@ namespace {
 // Build metadata identifiers: numeric ones by value (the longer spelling above an equal value),
 // others by bytes, numeric below alphanumeric, a prefix below the longer list.
 int compare_build_identifier(std::string_view a, std::string_view b) {
-  const bool a_numeric = native::is_ascii_digits(a);
-  const bool b_numeric = native::is_ascii_digits(b);
+  const bool a_numeric = is_ascii_digits(a);
+  const bool b_numeric = is_ascii_digits(b);
   if (a_numeric != b_numeric) return a_numeric ? -1 : 1;
   if (a_numeric) {
     const std::string_view a_value = a.substr(std::min(a.find_first_not_of('0'), a.size()));

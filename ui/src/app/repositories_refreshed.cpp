@@ -6,8 +6,8 @@
 
 #include "feed/repository_document.h"
 #include "feed/repository_list.h"
-#include "native/brand_profile.h"
-#include "native/profile_lookup.h"
+#include "model/brand_profile.h"
+#include "model/profile_lookup.h"
 #include "ui/app/sent_repositories.h"
 #include "ui/i18n/catalog.h"
 #include "ui/i18n/message_template.h"

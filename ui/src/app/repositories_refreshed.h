@@ -1,7 +1,7 @@
 #pragma once
 // A refreshed repository list and its catalog, taken into the application state.
 
-#include "native/repository_state.h"
+#include "native/kes_backend/repository_state.h"
 #include "ui/app/launcher_app.h"
 
 namespace tolvane::ui {

@@ -3,7 +3,7 @@
 #include <optional>
 
 #include "feed/repository_list.h"
-#include "native/brand_profile.h"
+#include "model/brand_profile.h"
 
 namespace tolvane::ui {
 

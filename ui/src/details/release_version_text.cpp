@@ -1,6 +1,6 @@
 #include "ui/details/release_version_text.h"
 
-#include "native/version.h"
+#include "model/version.h"
 
 namespace tolvane::ui {
 

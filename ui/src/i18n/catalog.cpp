@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdio>
 
+#include "base/ascii.h"
 #include "ui/i18n/catalog_parser.h"
 
 namespace tolvane::ui {
@@ -45,15 +46,6 @@ std::atomic<std::size_t> current_index{0};
 // Where the parser's warnings go until the program's logger takes them.
 void log_catalog_warning(const std::string& message) { std::fprintf(stderr, "WARN  %s\n", message.c_str()); }
 
-bool ascii_equal_ignoring_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 const LanguageCatalog& current_language() {
@@ -74,7 +66,7 @@ void set_language(const LanguageCatalog& catalog) {
 
 const LanguageCatalog* language_by_code(std::string_view tag) {
   for (const LanguageCatalog& language : LANGUAGES) {
-    if (ascii_equal_ignoring_case(language.code, tag)) return &language;
+    if (equals_ignoring_ascii_case(language.code, tag)) return &language;
   }
   return nullptr;
 }

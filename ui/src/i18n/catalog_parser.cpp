@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <numeric>
 
-#include "native/text.h"
+#include "base/trim.h"
+#include "base/utf8.h"
 
 namespace tolvane::ui {
 namespace {
@@ -53,7 +54,7 @@ class Parser {
       text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
       ++line_number;
       // A CR before the LF is White_Space and goes with the rest of the trailing space.
-      line = native::trim_unicode_whitespace_end(line);
+      line = trim_unicode_whitespace_end(line);
       if (line.empty() || line.front() == '#') continue;
       read_entry(line_number, line);
     }

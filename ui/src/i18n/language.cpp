@@ -4,9 +4,11 @@
 #include <system_error>
 #include <thread>
 
+#include "platform/environment.h"
 #include "platform/thread.h"
 #include "platform/ui_languages.h"
-#include "native/text.h"
+#include "base/ascii.h"
+#include "base/utf8.h"
 
 namespace tolvane::ui {
 namespace {
@@ -41,7 +43,7 @@ const LanguageCatalog* locale_tag_match(std::string_view tag) {
       if (!current.empty()) subtags.push_back(std::move(current));
       current.clear();
     } else {
-      current += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+      current += lower_ascii(c);
     }
   }
   if (!current.empty()) subtags.push_back(std::move(current));
@@ -81,8 +83,9 @@ const LanguageCatalog& resolve_locale(std::optional<std::string_view> forced_tag
 const LanguageCatalog& system_language() {
   // A function-local static: a caller that arrives while another thread resolves waits for it.
   static const LanguageCatalog& chosen = [] () -> const LanguageCatalog& {
+    const std::optional<std::string> value = platform::environment_variable(LOCALE_VARIABLE);
     std::optional<std::string_view> forced;
-    if (const char* value = std::getenv(LOCALE_VARIABLE); value && native::is_valid_utf8(value)) forced = value;
+    if (value) forced = *value;
     return resolve_locale(forced, platform::preferred_ui_languages);
   }();
   return chosen;

@@ -3,7 +3,7 @@
 #include <mutex>
 
 #include "ui/i18n/catalog.h"
-#include "native/text.h"
+#include "base/utf8.h"
 
 namespace tolvane::ui {
 namespace {
@@ -11,7 +11,7 @@ namespace {
 // Matches one template against a message; the filled-in translation when it fits.
 // The byte length of the first character of a non-empty text (1 for a stray byte).
 std::size_t first_character_length(std::string_view text) {
-  const std::optional<native::Utf8Char> c = native::decode_utf8_at(text, 0);
+  const std::optional<Utf8Char> c = decode_utf8_at(text, 0);
   return c ? c->length : 1;
 }
 

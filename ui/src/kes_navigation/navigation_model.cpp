@@ -8,7 +8,7 @@
 #include <tuple>
 #include <unordered_set>
 
-#include "native/brand_profile.h"
+#include "model/brand_profile.h"
 #include "ui/app/app_search.h"
 #include "ui/app/app_state.h"
 #include "ui/app/seen_key.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "feed/repository_list.h"
-#include "native/catalog.h"
+#include "model/catalog.h"
 #include "settings_enums.h"
 #include "ui/settings/notation.h"
 

@@ -5,7 +5,9 @@
 #include <array>
 #include <optional>
 
-#include "native/text.h"
+#include "base/utf8.h"
+#include "base/trim.h"
+#include "base/ascii.h"
 
 namespace tolvane::ui {
 
@@ -66,7 +68,7 @@ bool is_notation_word(std::string_view name) {
 bool is_identifier(std::string_view name) {
   if (name.empty()) return false;
   for (std::size_t at = 0; at < name.size();) {
-    const std::optional<native::Utf8Char> c = native::decode_utf8_at(name, at);
+    const std::optional<Utf8Char> c = decode_utf8_at(name, at);
     if (!c) return false;
     if (at == 0 ? !is_identifier_start(c->code_point) : !is_identifier_continue(c->code_point)) return false;
     at += c->length;

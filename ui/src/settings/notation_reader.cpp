@@ -9,7 +9,9 @@
 #include <string>
 #include <utility>
 
-#include "native/text.h"
+#include "base/utf8.h"
+#include "base/trim.h"
+#include "base/ascii.h"
 #include "notation_chars.h"
 #include "ui/settings/notation.h"
 
@@ -63,7 +65,7 @@ std::string NotationError::text() const {
 NotationReader::NotationReader(std::string_view text) : text_(text) {
   // Checked once here, so that every later step may decode without doubt.
   for (std::size_t at = 0; at < text_.size();) {
-    const std::optional<native::Utf8Char> c = native::decode_utf8_at(text_, at);
+    const std::optional<Utf8Char> c = decode_utf8_at(text_, at);
     if (!c) {
       while (mark_.offset < at) advance();
       fail("Invalid UTF-8");
@@ -88,13 +90,13 @@ void NotationReader::fail_stretch(const Mark& start, std::string message) {
 void NotationReader::fail_end() { fail("Unexpected end of text"); }
 
 char32_t NotationReader::peek_char() const {
-  const std::optional<native::Utf8Char> c = native::decode_utf8_at(text_, mark_.offset);
+  const std::optional<Utf8Char> c = decode_utf8_at(text_, mark_.offset);
   return c ? c->code_point : U'\uFFFD';
 }
 
 void NotationReader::advance() {
   if (at_end()) return;
-  const std::optional<native::Utf8Char> c = native::decode_utf8_at(text_, mark_.offset);
+  const std::optional<Utf8Char> c = decode_utf8_at(text_, mark_.offset);
   const std::size_t length = c ? c->length : 1;
   if (text_[mark_.offset] == '\n') {
     ++mark_.position.line;
@@ -398,11 +400,11 @@ std::optional<NotationReader::Integer> NotationReader::integer() {
     number.negative = true;
     advance();
   }
-  if (at_end() || !native::is_ascii_digit(text_[mark_.offset])) {
+  if (at_end() || !is_ascii_digit(text_[mark_.offset])) {
     fail_at(number.start, "Expected integer");
     return std::nullopt;
   }
-  while (!at_end() && native::is_ascii_digit(text_[mark_.offset])) {
+  while (!at_end() && is_ascii_digit(text_[mark_.offset])) {
     const auto digit = static_cast<std::uint64_t>(text_[mark_.offset] - '0');
     if (number.magnitude > (std::numeric_limits<std::uint64_t>::max() - digit) / 10) number.overflow = true;
     number.magnitude = number.magnitude * 10 + digit;
@@ -520,7 +522,7 @@ void NotationReader::skip_value() {
   NotationCursor cursor;
   if (c == '"') {
     read_text();
-  } else if (c == '-' || native::is_ascii_digit(c)) {
+  } else if (c == '-' || is_ascii_digit(c)) {
     integer();
   } else if (c == '[') {
     open_list(cursor);

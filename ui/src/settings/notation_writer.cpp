@@ -3,7 +3,9 @@
 #include <string>
 #include <utility>
 
-#include "native/text.h"
+#include "base/utf8.h"
+#include "base/trim.h"
+#include "base/ascii.h"
 #include "notation_chars.h"
 #include "ui/settings/notation.h"
 
@@ -105,7 +107,7 @@ void NotationWriter::none() {
 void NotationWriter::name(std::string_view identifier) {
   if (!ok()) return;
   if (!is_identifier(identifier)) {
-    fail("Invalid identifier `" + native::to_valid_utf8(identifier) + "`");
+    fail("Invalid identifier `" + to_valid_utf8(identifier) + "`");
     return;
   }
   if (is_notation_word(identifier)) out_ += "r#";
@@ -116,7 +118,7 @@ void NotationWriter::text(std::string_view value) {
   if (!ok()) return;
   out_ += '"';
   for (std::size_t at = 0; at < value.size();) {
-    const std::optional<native::Utf8Char> c = native::decode_utf8_at(value, at);
+    const std::optional<Utf8Char> c = decode_utf8_at(value, at);
     if (!c) {
       fail("A text is not valid UTF-8");
       return;

@@ -7,8 +7,8 @@
 #include <string_view>
 
 #include "feed/repository_list.h"
-#include "native/records.h"
-#include "native/release.h"
+#include "model/records.h"
+#include "model/release.h"
 #include "ui/settings/kes_settings.h"
 #include "ui/settings/settings.h"
 

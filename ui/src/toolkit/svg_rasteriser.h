@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <span>
 
-#include "platform/result.h"
+#include "base/result.h"
 #include "ui/toolkit/image_decode.h"
 
 namespace tolvane::ui {

@@ -5,7 +5,7 @@
 #include <numbers>
 #include <string>
 
-#include "dialogs/bidi_layout.h"
+#include "bidi/bidi_layout.h"
 #include "imgui_convert.h"
 #include "ui/text_engine.h"
 #include "ui/toolkit/gui.h"
@@ -22,10 +22,10 @@ constexpr float TOOLTIP_WIDTH = 360.0f;
 ImGuiWindow* imgui_window(void* window) { return static_cast<ImGuiWindow*>(window); }
 
 // The engine's painter on one draw list, at the opacity of the moment each block is painted.
-class OpacityPainter final : public dialogs::TextPainter {
+class OpacityPainter final : public bidi::TextPainter {
  public:
   OpacityPainter(ImDrawList& list, TextEngine& engine, void* texture) : painter_(list, engine, texture) {}
-  void paint_text_block(float x, float y, const dialogs::TextBlock& block, dialogs::Colour colour) override {
+  void paint_text_block(float x, float y, const bidi::TextBlock& block, bidi::Colour colour) override {
     painter_.paint_text_block(x, y, block, scale_colour(colour, ImGui::GetStyle().Alpha));
   }
 
@@ -167,11 +167,11 @@ void Ui::line(Vec2 from, Vec2 to, const Stroke& stroke) {
   imgui_window(window_)->DrawList->AddLine(to_imgui(from), to_imgui(to), to_imgui_colour(stroke.colour), stroke.width);
 }
 
-void Ui::paint_text(Vec2 top_left, const dialogs::TextBlock& block, Colour colour) {
+void Ui::paint_text(Vec2 top_left, const bidi::TextBlock& block, Colour colour) {
   painter_->paint_text_block(top_left.x, top_left.y, block, colour);
 }
 
-dialogs::TextPainter& Ui::text_painter() { return *painter_; }
+bidi::TextPainter& Ui::text_painter() { return *painter_; }
 
 void Ui::spinner(const Rect& rect, Colour colour) {
   // A three-quarter arc that turns once a second.
@@ -201,13 +201,13 @@ void Ui::pointing_hand(const Response& response) {
 
 void Ui::hover_text(const Response& response, std::string_view text, bool rtl) {
   if (!response.hovered || text.empty()) return;
-  const dialogs::BidiLayout layout = dialogs::layout_bidi_paragraphs(text_engine(), text, rtl, style().font(TextStyle::Body), TOOLTIP_WIDTH);
+  const bidi::BidiLayout layout = bidi::layout_bidi_paragraphs(text_engine(), text, rtl, style().font(TextStyle::Body), TOOLTIP_WIDTH);
   ImGui::BeginTooltip();
   const Vec2 at = from_imgui(ImGui::GetCursorScreenPos());
   ImGui::Dummy(ImVec2(layout.width, layout.height));
   OpacityPainter painter(*ImGui::GetWindowDrawList(), text_engine(), gui_.glyph_texture());
-  dialogs::paint_bidi_lines(layout, painter, {at.x, at.y, at.x + layout.width, at.y + layout.height},
-                            rtl ? dialogs::BidiAlign::Right : dialogs::BidiAlign::Left, visuals().text_colour());
+  bidi::paint_bidi_lines(layout, painter, {at.x, at.y, at.x + layout.width, at.y + layout.height},
+                            rtl ? bidi::BidiAlign::Right : bidi::BidiAlign::Left, visuals().text_colour());
   ImGui::EndTooltip();
 }
 

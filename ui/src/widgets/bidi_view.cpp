@@ -1,22 +1,22 @@
 #include <limits>
 #include <string>
 
-#include "dialogs/bidi_layout.h"
+#include "bidi/bidi_layout.h"
 #include "ui/text_engine.h"
 #include "ui/toolkit/gui.h"
 #include "ui/widgets/bidi_widgets.h"
 
 namespace tolvane::ui {
 
-Response bidi_label(Ui& ui, std::string_view text, bool rtl, const dialogs::FontId& font, BidiTone tone,
+Response bidi_label(Ui& ui, std::string_view text, bool rtl, const bidi::FontId& font, BidiTone tone,
                     BidiAlign align) {
   const Colour colour = tone_colour(ui.visuals(), tone);
   const float wrap = label_wrap_width(ui.available_width());
-  const dialogs::BidiLayout layout = dialogs::layout_bidi_paragraphs(ui.text_engine(), text, rtl, font, wrap);
+  const bidi::BidiLayout layout = bidi::layout_bidi_paragraphs(ui.text_engine(), text, rtl, font, wrap);
   const Response response = ui.allocate(text, bidi_label_size({layout.width, layout.height}, wrap, align), Sense::Hover);
   if (ui.is_visible(response.rect)) {
     const Rect& r = response.rect;
-    dialogs::paint_bidi_lines(layout, ui.text_painter(), {r.left, r.top, r.right, r.bottom}, align, colour);
+    bidi::paint_bidi_lines(layout, ui.text_painter(), {r.left, r.top, r.right, r.bottom}, align, colour);
   }
   WidgetRecord record;
   record.id = std::string(text);
@@ -30,7 +30,7 @@ Response bidi_label(Ui& ui, std::string_view text, bool rtl, const dialogs::Font
 
 Response bidi_button(Ui& ui, std::string_view text, bool rtl, BidiButtonStyle style, float min_width,
                      float min_height) {
-  const dialogs::BidiLayout layout = dialogs::layout_bidi_paragraphs(
+  const bidi::BidiLayout layout = bidi::layout_bidi_paragraphs(
       ui.text_engine(), text, rtl, ui.style().font(TextStyle::Button), std::numeric_limits<float>::infinity());
   const Vec2 size = bidi_button_size({layout.width, layout.height}, ui.style().spacing, min_width, min_height);
   const Response response = ui.allocate(text, size, Sense::Click);
@@ -41,7 +41,7 @@ Response bidi_button(Ui& ui, std::string_view text, bool rtl, BidiButtonStyle st
     if (look.fill) ui.fill_rect(painted, *look.fill, look.corner_radius);
     if (look.outline) ui.stroke_rect(painted, *look.outline, look.corner_radius);
     const Rect text_rect = Rect::from_centre_size(response.rect.centre(), {layout.width, layout.height});
-    dialogs::paint_bidi_lines(layout, ui.text_painter(), {text_rect.left, text_rect.top, text_rect.right, text_rect.bottom},
+    bidi::paint_bidi_lines(layout, ui.text_painter(), {text_rect.left, text_rect.top, text_rect.right, text_rect.bottom},
                               BidiAlign::Center, look.text);
   }
   WidgetRecord record;

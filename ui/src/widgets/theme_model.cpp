@@ -18,13 +18,13 @@ WidgetVisuals state_visuals(Colour fill, Stroke outline, Stroke foreground) {
   return visuals;
 }
 
-dialogs::FontId font(float size, std::string_view family) { return {size, std::string(family)}; }
+bidi::FontId font(float size, std::string_view family) { return {size, std::string(family)}; }
 
 }  // namespace
 
 Colour Visuals::weak_text() const { return weak_text_colour.value_or(scale_colour(text_colour(), weak_text_factor)); }
 
-dialogs::FontId Style::font(TextStyle text_style) const {
+bidi::FontId Style::font(TextStyle text_style) const {
   if (const auto found = text_styles.find(text_style); found != text_styles.end()) return found->second;
   if (const auto body = text_styles.find(TextStyle::Body); body != text_styles.end()) return body->second;
   return {14.0f, std::string(PROPORTIONAL_FAMILY)};

@@ -5,7 +5,7 @@
 
 #include <limits>
 
-#include "dialogs/bidi_layout.h"
+#include "bidi/bidi_layout.h"
 #include "headless_frame.h"
 #include "ui/widgets/bidi_widgets.h"
 #include "ui/widgets/text.h"
@@ -26,7 +26,7 @@ constexpr const char* ARABIC = "\xd8\xaa\xd8\xad\xd9\x85\xd9\x8a\xd9\x84 \xd9\x8
 
 TEST(LabelFrames, AlignmentDecidesTheLabelsWidth) {
   HeadlessFrame h;
-  const dialogs::FontId body = h.gui().style().font(TextStyle::Body);
+  const bidi::FontId body = h.gui().style().font(TextStyle::Body);
   float available = 0.0f;
   const auto draw = [&](Ui& ui) {
     available = ui.available_width();
@@ -37,7 +37,7 @@ TEST(LabelFrames, AlignmentDecidesTheLabelsWidth) {
   };
   h.frame(draw);
   const auto layout = [&](const char* text, bool rtl) {
-    return dialogs::layout_bidi_paragraphs(h.engine(), text, rtl, body, available);
+    return bidi::layout_bidi_paragraphs(h.engine(), text, rtl, body, available);
   };
   const WidgetRecord left = h.record("Left");
   EXPECT_EQ(left.role, WidgetRole::Label);
@@ -57,11 +57,11 @@ TEST(LabelFrames, AlignmentDecidesTheLabelsWidth) {
 
 TEST(LabelFrames, NarrowColumnsStillWrapAtTenPoints) {
   HeadlessFrame h;
-  const dialogs::FontId body = h.gui().style().font(TextStyle::Body);
+  const bidi::FontId body = h.gui().style().font(TextStyle::Body);
   h.frame([&](Ui& ui) {
     ui.column(false, [&](Ui& column) { bidi_label(column, "a b c", false, body, BidiTone::Normal, BidiAlign::Left); }, 4.0f);
   });
-  const auto wrapped = dialogs::layout_bidi_paragraphs(h.engine(), "a b c", false, body, 10.0f);
+  const auto wrapped = bidi::layout_bidi_paragraphs(h.engine(), "a b c", false, body, 10.0f);
   EXPECT_EQ(wrapped.lines.size(), 3u);
   EXPECT_NEAR(h.record("a b c").rect.height(), wrapped.height, 1e-3f);
 }
@@ -72,9 +72,9 @@ TEST(LabelFrames, ButtonsBreakOnlyAtLineFeeds) {
     bidi_button(ui, "First line\nand a longer second line", false, BidiButtonStyle::Standard, 0.0f, 0.0f);
     bidi_button(ui, "", false, BidiButtonStyle::Standard, 0.0f, 0.0f);
   });
-  const dialogs::FontId button = h.gui().style().font(TextStyle::Button);
+  const bidi::FontId button = h.gui().style().font(TextStyle::Button);
   EXPECT_EQ(button.family, "medium");
-  const auto two = dialogs::layout_bidi_paragraphs(h.engine(), "First line\nand a longer second line", false, button,
+  const auto two = bidi::layout_bidi_paragraphs(h.engine(), "First line\nand a longer second line", false, button,
                                                    std::numeric_limits<float>::infinity());
   ASSERT_EQ(two.lines.size(), 2u);
   const WidgetRecord record = h.record("First line\nand a longer second line");

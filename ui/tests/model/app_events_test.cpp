@@ -13,8 +13,8 @@
 #include "app_test_fixture.h"
 #include "feed/machine_profile.h"
 #include "feed/repository_list.h"
-#include "native/profile_lookup.h"
-#include "native/repository_state.h"
+#include "model/profile_lookup.h"
+#include "native/kes_backend/repository_state.h"
 #include "ui/app/backend_event_handler.h"
 #include "ui/app/pictures.h"
 

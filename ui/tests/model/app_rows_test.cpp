@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app_test_fixture.h"
-#include "native/profile_lookup.h"
+#include "model/profile_lookup.h"
 #include "ui/app/app_labels.h"
 #include "ui/app/app_state.h"
 #include "ui/app/ostrel_update.h"

@@ -11,7 +11,7 @@
 
 #include "app_test_fixture.h"
 #include "feed/machine_profile.h"
-#include "native/repository_state.h"
+#include "native/kes_backend/repository_state.h"
 #include "ui/app/app_labels.h"
 #include "ui/app/app_state.h"
 #include "ui/app/pending_updates.h"

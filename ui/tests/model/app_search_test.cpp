@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "../../../native/tests/profile_state_fixture.h"
-#include "native/brand_profile.h"
+#include "model/brand_profile.h"
 #include "search/normalize.h"
 #include "ui/app/app_search.h"
 #include "ui/i18n/catalog.h"

@@ -11,8 +11,8 @@
 
 #include "../../../native/tests/profile_state_fixture.h"
 #include "feed/repository_list.h"
-#include "native/brand_profile.h"
-#include "native/version.h"
+#include "model/brand_profile.h"
+#include "model/version.h"
 #include "testsupport/recording_backend.h"
 #include "ui/app/backend_event_handler.h"
 #include "ui/app/launcher_app.h"

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "../system_font_files.h"
-#include "dialogs/bidi_layout.h"
+#include "bidi/bidi_layout.h"
 #include "imgui.h"
 #include "ui/glyph_cache.h"
 #include "ui/glyph_texture.h"
@@ -50,9 +50,9 @@ TEST(TextWindow, DrawsEnglishArabicChineseAndJapaneseWhereTheEngineSaysItDid) {
       {"Chinese", "\xe6\xa3\x80\xe6\x9f\xa5\xe6\x9b\xb4\xe6\x96\xb0", false},                              // 检查更新
       {"Japanese", "\xe3\x82\xa2\xe3\x83\x83\xe3\x83\x97\xe3\x83\x87\xe3\x83\xbc\xe3\x83\x88", false},     // アップデート
   };
-  const dialogs::FontId font{28.0f, "proportional"};
-  std::vector<dialogs::BidiLayout> layouts;
-  for (const Line& line : lines) layouts.push_back(dialogs::layout_bidi_paragraphs(engine, line.text, line.rtl, font, 600.0f));
+  const bidi::FontId font{28.0f, "proportional"};
+  std::vector<bidi::BidiLayout> layouts;
+  for (const Line& line : lines) layouts.push_back(bidi::layout_bidi_paragraphs(engine, line.text, line.rtl, font, 600.0f));
 
   std::vector<PaintedGlyph> painted;
   std::vector<std::size_t> line_of_glyph;
@@ -64,8 +64,8 @@ TEST(TextWindow, DrawsEnglishArabicChineseAndJapaneseWhereTheEngineSaysItDid) {
     painter.record_into(&painted);
     float top = 20.0f;
     for (std::size_t i = 0; i < lines.size(); ++i) {
-      const dialogs::Rect rect{20.0f, top, WIDTH - 20.0f, top + layouts[i].height};
-      dialogs::paint_bidi_lines(layouts[i], painter, rect, lines[i].rtl ? dialogs::BidiAlign::Right : dialogs::BidiAlign::Left,
+      const bidi::Rect rect{20.0f, top, WIDTH - 20.0f, top + layouts[i].height};
+      bidi::paint_bidi_lines(layouts[i], painter, rect, lines[i].rtl ? bidi::BidiAlign::Right : bidi::BidiAlign::Left,
                                 0xFFFFFFFFu);
       line_of_glyph.resize(painted.size(), i);
       top += layouts[i].height + 24.0f;

@@ -43,8 +43,8 @@ std::filesystem::path screenshot_dir() {
 }
 
 void sample_panel(Ui& ui) {
-  const dialogs::FontId heading = ui.style().font(TextStyle::Heading);
-  const dialogs::FontId body = ui.style().font(TextStyle::Body);
+  const bidi::FontId heading = ui.style().font(TextStyle::Heading);
+  const bidi::FontId body = ui.style().font(TextStyle::Body);
   bidi_label(ui, "Widgets", false, heading, BidiTone::Normal, BidiAlign::Left);
   mono_label(ui, "TEXT BUTTONS", palette_for(ui.dark()).text_muted);
   ui.row(false, [](Ui& row) {

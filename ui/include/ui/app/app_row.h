@@ -9,10 +9,10 @@
 #include <utility>
 #include <vector>
 
-#include "native/backend_events.h"
-#include "native/brand_profile.h"
-#include "native/download.h"
-#include "native/installed_app.h"
+#include "native/backend/backend_events.h"
+#include "model/brand_profile.h"
+#include "native/download/download.h"
+#include "model/installed_app.h"
 
 namespace tolvane::ui {
 

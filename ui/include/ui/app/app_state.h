@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "native/version.h"
+#include "model/version.h"
 #include "ui/app/app_row.h"
 
 namespace tolvane::ui {

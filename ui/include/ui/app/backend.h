@@ -6,9 +6,9 @@
 #include <utility>
 #include <vector>
 
-#include "native/backend.h"
-#include "native/backend_events.h"
-#include "native/backend_request.h"
+#include "native/backend/backend.h"
+#include "native/backend/backend_events.h"
+#include "native/backend/backend_request.h"
 
 namespace tolvane::ui {
 

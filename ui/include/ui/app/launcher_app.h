@@ -15,13 +15,13 @@
 #include <variant>
 #include <vector>
 
-#include "feed/environment.h"
+#include "platform/environment.h"
 #include "feed/machine_profile.h"
-#include "native/backend_events.h"
-#include "native/backend_state.h"
-#include "native/download.h"
-#include "native/notice.h"
-#include "native/release.h"
+#include "native/backend/backend_events.h"
+#include "native/backend/backend_state.h"
+#include "native/download/download.h"
+#include "model/notice.h"
+#include "model/release.h"
 #include "ui/app/app_row.h"
 #include "ui/app/backend.h"
 #include "ui/app/sent_repositories.h"
@@ -134,7 +134,7 @@ struct LauncherApp {
 
 // What building the state needs besides the backend and the settings.
 struct LauncherSetup {
-  feed::EnvironmentLookup environment = feed::process_environment;
+  platform::EnvironmentLookup environment = platform::environment_variable;
   // The language followed when the settings name none that exists.
   std::function<const LanguageCatalog&()> system_language;
   // Finds and adds the system's CJK face for a language that needs one; false when there is none.

@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "native/backend.h"
+#include "native/backend/backend.h"
 #include "ui/app/backend.h"
 
 namespace tolvane::ui {

@@ -1,7 +1,7 @@
 #pragma once
 // The pictures of an app's details page in the screenshot cache.
 
-#include "native/brand_profile.h"
+#include "model/brand_profile.h"
 #include "ui/app/launcher_app.h"
 
 namespace tolvane::ui {

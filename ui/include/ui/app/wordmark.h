@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "native/brand_profile.h"
+#include "model/brand_profile.h"
 
 namespace tolvane::ui {
 

@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "native/brand_profile.h"
-#include "native/release.h"
+#include "model/brand_profile.h"
+#include "model/release.h"
 
 namespace tolvane::ui {
 

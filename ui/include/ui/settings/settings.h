@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "native/release.h"
+#include "model/release.h"
 #include "ui/settings/kes_settings.h"
 
 namespace tolvane::ui {

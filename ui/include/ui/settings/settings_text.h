@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/result.h"
+#include "base/result.h"
 #include "ui/settings/settings.h"
 
 namespace tolvane::ui {

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "platform/result.h"
+#include "base/result.h"
 #include "ui/settings/notation.h"
 
 namespace tolvane::ui {

@@ -15,7 +15,7 @@
 #include <variant>
 #include <vector>
 
-#include "dialogs/text_engine.h"
+#include "bidi/text_engine_seam.h"
 #include "ui/toolkit/geometry.h"
 #include "ui/toolkit/row_layout.h"
 #include "ui/toolkit/widget_log.h"
@@ -97,9 +97,9 @@ class Ui {
   // The stroke lies inside the rectangle.
   void stroke_rect(const Rect& rect, const Stroke& stroke, float corner_radius = 0.0f);
   void line(Vec2 from, Vec2 to, const Stroke& stroke);
-  void paint_text(Vec2 top_left, const dialogs::TextBlock& block, Colour colour);
-  // Paints text blocks of the text engine at the current opacity (for dialogs::paint_bidi_lines).
-  dialogs::TextPainter& text_painter();
+  void paint_text(Vec2 top_left, const bidi::TextBlock& block, Colour colour);
+  // Paints text blocks of the text engine at the current opacity (for bidi::paint_bidi_lines).
+  bidi::TextPainter& text_painter();
   // A turning arc; keeps the frame repainting.
   void spinner(const Rect& rect, Colour colour);
   void image(const CachedImage& image, const Rect& rect, Colour tint = WHITE);
@@ -130,7 +130,7 @@ class Ui {
   Gui& gui_;
   void* window_;
   std::vector<Layout> layouts_;
-  std::unique_ptr<dialogs::TextPainter> painter_;
+  std::unique_ptr<bidi::TextPainter> painter_;
 };
 
 }  // namespace tolvane::ui

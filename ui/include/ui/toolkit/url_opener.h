@@ -5,7 +5,7 @@
 #include <functional>
 #include <string_view>
 
-#include "platform/result.h"
+#include "base/result.h"
 
 namespace tolvane::ui {
 

@@ -6,13 +6,13 @@
 #include <optional>
 #include <string_view>
 
-#include "dialogs/bidi_layout.h"
+#include "bidi/bidi_layout.h"
 #include "ui/toolkit/geometry.h"
 #include "ui/widgets/theme.h"
 
 namespace tolvane::ui {
 
-using dialogs::BidiAlign;
+using bidi::BidiAlign;
 
 enum class BidiTone : std::uint8_t { Normal = 0, Strong = 1, Weak = 2 };
 enum class BidiButtonStyle : std::uint8_t { Quiet = 0, Selected = 1, Standard = 2, Accent = 3, QuietAlt = 4 };

@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "dialogs/text_engine.h"
+#include "bidi/text_engine_seam.h"
 #include "ui/toolkit/ui.h"
 #include "ui/widgets/bidi_widget_model.h"
 
@@ -12,7 +12,7 @@ namespace tolvane::ui {
 
 // Wraps at the available width (at least 10 points); `rtl` is the paragraph direction (callers
 // pass whether the interface language is Arabic). Hover sense only.
-Response bidi_label(Ui& ui, std::string_view text, bool rtl, const dialogs::FontId& font, BidiTone tone,
+Response bidi_label(Ui& ui, std::string_view text, bool rtl, const bidi::FontId& font, BidiTone tone,
                     BidiAlign align);
 
 // The text in the "button" text style, breaking only at line feeds, centred; at least the minimum

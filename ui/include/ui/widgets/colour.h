@@ -5,11 +5,11 @@
 #include <array>
 #include <cstdint>
 
-#include "dialogs/text_engine.h"
+#include "bidi/text_engine_seam.h"
 
 namespace tolvane::ui {
 
-using Colour = dialogs::Colour;
+using Colour = bidi::Colour;
 
 // (Not TRANSPARENT: the Windows headers define that name as a macro.)
 inline constexpr Colour TRANSPARENT_COLOUR = 0x00000000u;

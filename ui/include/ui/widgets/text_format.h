@@ -5,13 +5,13 @@
 #include <string>
 #include <string_view>
 
-#include "dialogs/text_engine.h"
+#include "bidi/text_engine_seam.h"
 #include "ui/widgets/colour.h"
 
 namespace tolvane::ui {
 
 struct TextFormat {
-  dialogs::FontId font;
+  bidi::FontId font;
   float letter_spacing = 0.0f;  // extra points after every cluster
 };
 

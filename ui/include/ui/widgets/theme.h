@@ -6,7 +6,7 @@
 #include <map>
 #include <optional>
 
-#include "dialogs/text_engine.h"
+#include "bidi/text_engine_seam.h"
 #include "ui/toolkit/geometry.h"
 #include "ui/widgets/colour.h"
 #include "ui/widgets/palette.h"
@@ -93,10 +93,10 @@ struct Spacing {
 struct Style {
   Visuals visuals;
   Spacing spacing;
-  std::map<TextStyle, dialogs::FontId> text_styles;
+  std::map<TextStyle, bidi::FontId> text_styles;
 
   // The font of a text style; the body font when the table lacks it.
-  dialogs::FontId font(TextStyle text_style) const;
+  bidi::FontId font(TextStyle text_style) const;
 };
 
 // The toolkit's own visuals and style for a theme, before the program's changes.

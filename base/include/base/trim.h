@@ -1,0 +1,22 @@
+#pragma once
+// Unicode White_Space: the test, trimming at either end and the search for the first one.
+
+#include <cstddef>
+#include <string_view>
+
+namespace tolvane {
+
+// The characters of the Unicode White_Space property.
+bool is_unicode_whitespace(char32_t code_point);
+
+// Drops White_Space characters from the start, from the end, or from both ends. Trimming stops at
+// the first byte that is not part of a valid character, so a character is never split.
+std::string_view trim_unicode_whitespace_start(std::string_view text);
+std::string_view trim_unicode_whitespace_end(std::string_view text);
+std::string_view trim_unicode_whitespace(std::string_view text);
+
+// Byte offset of the first White_Space character, or npos when there is none. Invalid bytes are
+// stepped over one at a time and never count as white space.
+std::size_t find_unicode_whitespace(std::string_view text);
+
+}  // namespace tolvane

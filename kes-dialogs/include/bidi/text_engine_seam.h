@@ -1,0 +1,56 @@
+#pragma once
+// The seam between bidirectional layout and the text engine that measures and draws text.
+// Layout code asks a TextMeasurer for text blocks and hands placed blocks to a TextPainter;
+// the engine behind both (shaping, glyph cache, draw lists) lives with the UI.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace tolvane::bidi {
+
+// A font as the UI names it: size in points and family ("medium", "mono-bold", ...).
+struct FontId {
+  float size = 0.0f;
+  std::string family;
+};
+
+// One text laid out by the engine as a single section: left aligned, unbounded width, breaking
+// only at newlines, in the placeholder colour that painting replaces. Engines derive from it to
+// keep their glyph data with the block.
+struct TextBlock {
+  virtual ~TextBlock() = default;
+  std::string text;    // the text as handed to the engine
+  float width = 0.0f;  // right minus left of the block's rectangle
+  float height = 0.0f;
+};
+
+using TextBlockRef = std::shared_ptr<const TextBlock>;
+
+class TextMeasurer {
+ public:
+  virtual ~TextMeasurer() = default;
+  // Lays `text` out in `font`. A run of Arabic letters must come out right to left (shaped),
+  // everything else left to right in the order given.
+  virtual TextBlockRef layout_section(std::string_view text, const FontId& font) = 0;
+};
+
+// Colours are 32-bit RGBA with premultiplied alpha.
+using Colour = std::uint32_t;
+
+struct Rect {
+  float left = 0.0f;
+  float top = 0.0f;
+  float right = 0.0f;
+  float bottom = 0.0f;
+};
+
+class TextPainter {
+ public:
+  virtual ~TextPainter() = default;
+  // Paints `block` with its top-left corner at (x, y), in `colour` instead of the placeholder.
+  virtual void paint_text_block(float x, float y, const TextBlock& block, Colour colour) = 0;
+};
+
+}  // namespace tolvane::bidi

@@ -1,0 +1,22 @@
+#pragma once
+// Addresses on the GitHub web site, and the maker's organisation there.
+
+#include <string>
+#include <string_view>
+
+#include "model/deployment.h"
+
+namespace tolvane::native {
+
+// Scheme and host of the GitHub web site, without a trailing slash.
+inline constexpr std::string_view github_site = kGitHubWebUrl;
+
+// The maker's organisation on GitHub; owner names are compared with it ignoring ASCII case.
+inline constexpr std::string_view maker_github_organisation = kGitHubOrganisation;
+
+// The repository text ("owner/name") and the tag are put in as they are.
+std::string github_releases_base(std::string_view repo);  // site "/" repo "/releases"
+std::string github_download_base(std::string_view repo);  // site "/" repo "/releases/download/"
+std::string github_release_page(std::string_view repo, std::string_view tag);  // … "/releases/tag/" tag
+
+}  // namespace tolvane::native

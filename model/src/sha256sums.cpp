@@ -1,0 +1,62 @@
+#include "model/sha256sums.h"
+
+#include <algorithm>
+
+#include "base/ascii.h"
+#include "base/trim.h"
+#include "base/utf8.h"
+
+namespace tolvane::native {
+namespace {
+
+constexpr std::size_t max_file_name_bytes = 200;
+constexpr std::size_t digest_digits = 64;
+constexpr std::string_view forbidden_in_file_name = "\"*/:<>?\\|";
+
+}  // namespace
+
+bool is_safe_file_name(std::string_view name) {
+  if (name.empty() || name.size() > max_file_name_bytes || name.front() == '.') return false;
+  for (std::size_t pos = 0; pos < name.size();) {
+    // A name that is not valid UTF-8 cannot become a file name on every system.
+    const std::optional<Utf8Char> c = decode_utf8_at(name, pos);
+    if (!c) return false;
+    if (c->code_point < 0x20 || (c->code_point >= 0x7F && c->code_point <= 0x9F)) return false;
+    if (c->length == 1 && forbidden_in_file_name.find(name[pos]) != std::string_view::npos) {
+      return false;
+    }
+    pos += c->length;
+  }
+  return true;
+}
+
+std::vector<Sha256Entry> parse_sha256sums(std::string_view text) {
+  std::vector<Sha256Entry> entries;
+  while (true) {
+    const std::size_t feed = text.find('\n');
+    std::string_view line = text.substr(0, feed);
+    if (feed != std::string_view::npos && line.ends_with('\r')) line.remove_suffix(1);
+    if (auto entry = parse_sha256sums_line(line)) entries.push_back(std::move(*entry));
+    if (feed == std::string_view::npos) return entries;
+    text.remove_prefix(feed + 1);
+  }
+}
+
+std::optional<Sha256Entry> parse_sha256sums_line(std::string_view line) {
+  line = trim_unicode_whitespace(line);
+  const std::size_t gap = find_unicode_whitespace(line);
+  if (gap == std::string_view::npos) return std::nullopt;
+  const std::string_view digest = line.substr(0, gap);
+  std::string_view name = trim_unicode_whitespace_start(line.substr(gap));
+  name.remove_prefix(std::min(name.find_first_not_of('*'), name.size()));
+
+  if (digest.size() != digest_digits || !std::all_of(digest.begin(), digest.end(), is_hex_digit)) {
+    return std::nullopt;
+  }
+  if (!is_safe_file_name(name)) return std::nullopt;
+  Sha256Entry entry{std::string(digest), std::string(name)};
+  std::transform(entry.digest.begin(), entry.digest.end(), entry.digest.begin(), lower_ascii);
+  return entry;
+}
+
+}  // namespace tolvane::native

@@ -1,0 +1,138 @@
+#pragma once
+// The one object through which the window reaches everything native. Built once at start-up,
+// it lives until the program ends; workers keep its shared state alive on their own.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "model/asset_choice.h"
+#include "native/backend/backend_events.h"
+#include "native/backend/backend_request.h"
+#include "native/backend/backend_services.h"
+#include "native/backend/backend_state.h"
+#include "model/brand_profile.h"
+#include "native/http/http_agent.h"
+#include "native/store/store.h"
+#include "base/result.h"
+
+namespace tolvane::native {
+
+struct OwnInstallation;
+class ReleaseSource;
+
+// What the window may offer on this computer.
+struct HostFacts {
+  std::string label;  // the file manager's reveal action
+  bool installs_supported = true;
+  bool self_update_supported = false;
+
+  friend bool operator==(const HostFacts&, const HostFacts&) = default;
+};
+
+// Everything one install, update or uninstall job owns.
+struct InstallJob {
+  std::shared_ptr<BackendState> state;
+  UserDirs dirs;
+  std::optional<HttpAgent> http;
+  HostPlatform platform;
+  InstallPreferences preferences;
+  ProfileApp app;
+  bool uninstall = false;
+  std::shared_ptr<JobControl> control;
+};
+
+// The worker body of an install job; it removes its `jobs` entry when it ends.
+using InstallJobBody = std::function<void(InstallJob)>;
+
+// Runs `body` on a detached worker thread with a 2 MiB stack. What escapes the body is logged,
+// never fatal. The error is the system's text when no thread can be made; `body` then never runs.
+Result<void> start_worker(std::function<void()> body);
+
+// Whole seconds since 1970-01-01 UTC from a time in 100-nanosecond units since 1601-01-01 UTC;
+// 0 for anything before 1970.
+std::uint64_t unix_seconds_from_1601(std::int64_t hundred_nanoseconds);
+
+// The system clock in whole Unix seconds, 0 when it is set before 1970.
+std::uint64_t unix_now();
+
+// The reveal label, install support and self-update support of a platform.
+HostFacts host_facts(HostPlatform platform, bool own_installation_known);
+
+class Backend {
+ public:
+  struct Parts {
+    UserDirs dirs;                                       // its keep_installers flag is dropped
+    std::optional<HttpAgent> http;                       // none when TLS is unavailable
+    std::shared_ptr<const OwnInstallation> own_installation;  // null: it cannot update itself
+    std::shared_ptr<BackendState> state;
+    std::shared_ptr<ReleaseSource> release_source;       // null without `http`
+    HostPlatform platform;
+    InstallJobBody install_job;                          // the body request_job starts
+    BackendServices services;                            // the neighbouring modules' work
+  };
+
+  explicit Backend(Parts parts);
+
+  // The window's operations, in their fixed order.
+  // Handles the request at once or starts a worker thread; never waits for the network. Results
+  // come back as events.
+  void submit(BackendRequest request);
+  std::vector<BackendEvent> take_events();
+  HostFacts reveal_label() const;
+  std::pair<std::uint8_t, std::uint8_t> target_platform() const;
+  std::uint64_t unix_now() const;
+
+  // Checks every app for its latest release: the repository and signed-channel refresh in
+  // catalog mode, the release-feed refresh otherwise. Skipped within 240 seconds of the last
+  // completed refresh unless forced, and always while one runs.
+  void refresh(bool force);
+
+  // Starts the installed-app scan unless one runs.
+  void start_startup_scan();
+
+  // Starts an install or update (or an uninstall) of the active profile's app: nothing for an id
+  // the profile does not know or an app that already has a job; a Notice while the launcher
+  // restarts for its own update.
+  void request_job(std::string_view app_id, bool uninstall);
+
+  const UserDirs& dirs() const { return dirs_; }
+  const std::optional<HttpAgent>& http() const { return http_; }
+  const std::shared_ptr<BackendState>& state() const { return state_; }
+  const std::shared_ptr<ReleaseSource>& release_source() const { return release_source_; }
+  HostPlatform platform() const { return platform_; }
+  const BackendServices& services() const { return services_; }
+
+ private:
+  struct FeedCells;
+
+  bool may_refresh(bool force);
+  void refresh_release_feed(bool force);
+  void launch(const std::string& app_id);
+  void reveal(const std::string& app_id);
+  void pause(const std::string& app_id);
+  void cancel(const std::string& app_id);
+  void update_launcher();
+  void fetch_screenshots(const std::string& app_id);
+  void set_install_preferences(request::SetInstallPreferences preferences);
+  // Starts `body` on a worker; a thread the system refuses is logged and told to the window.
+  bool start_job(std::function<void()> body, const std::string& what, const std::string& app_id);
+
+  UserDirs dirs_;
+  std::optional<HttpAgent> http_;
+  std::shared_ptr<const OwnInstallation> own_installation_;
+  std::shared_ptr<BackendState> state_;
+  std::shared_ptr<ReleaseSource> release_source_;
+  HostPlatform platform_;
+  InstallJobBody install_job_;
+  BackendServices services_;
+  // The release-feed refresh's count of failed feed fetches and time of the last good one.
+  std::shared_ptr<FeedCells> feed_cells_;
+};
+
+}  // namespace tolvane::native

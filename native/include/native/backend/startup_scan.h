@@ -1,0 +1,26 @@
+#pragma once
+// The installed-app scan, at start-up and for every ScanInstalled request: the downloads folder
+// tidied (outside catalog mode) or the machine profile published (in catalog mode), then every
+// app's installation and kept downloads reported.
+
+#include <memory>
+
+#include "native/backend/backend_services.h"
+#include "native/backend/backend_state.h"
+#include "native/store/store.h"
+
+namespace tolvane::native {
+
+// What a scan owns.
+struct StartupScanJob {
+  std::shared_ptr<BackendState> state;
+  UserDirs dirs;
+  InstallPreferences preferences;  // taken when the scan was started
+  HostPlatform platform;
+};
+
+// The worker body. Events: MachineProfile (catalog mode), InstalledChanged per app, then
+// PartialDownload and DownloadReady per app; clears `scan_running` after the last of them.
+void startup_scan_job(const StartupScanJob& job, const BackendServices& services);
+
+}  // namespace tolvane::native

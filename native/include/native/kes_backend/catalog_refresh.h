@@ -1,0 +1,25 @@
+#pragma once
+// The refresh in catalog mode: the user's repositories, their merged catalog installed as the
+// active profile, the maker's signed channel, and every app's latest release derived from it.
+
+#include <filesystem>
+#include <memory>
+
+#include "native/backend/backend_services.h"
+#include "native/backend/backend_state.h"
+#include "native/http/http_agent.h"
+
+namespace tolvane::native {
+
+// What one catalog refresh owns.
+struct CatalogRefreshJob {
+  std::shared_ptr<BackendState> state;
+  std::filesystem::path data_root;
+  HttpAgent agent;
+};
+
+// The worker body. Pushes RefreshStarted first and RefreshFinished on every way out, and clears
+// `refresh_running`; records `last_refresh` only when the run was complete.
+void kes_backend_job(const CatalogRefreshJob& job, const BackendServices& services);
+
+}  // namespace tolvane::native

@@ -1,0 +1,141 @@
+#include "native/app_helpers/app_helpers.h"
+
+#include <system_error>
+#include <utility>
+#include <vector>
+
+#include "base/ascii.h"
+#include "native/backend/child_process.h"
+#include "native/install/install_process.h"
+#include "native/app_helpers/path_text.h"
+#include "model/profile_lookup.h"
+#include "base/utf8.h"
+#include "platform/known_folders.h"
+#include "platform/environment.h"
+
+namespace tolvane::native {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view kOstrelId = "ostrel";
+
+bool is_catalog_ostrel(std::string_view id) { return id == kOstrelId && active_profile().catalog_override; }
+
+platform::Command command_for(fs::path program, std::vector<std::string> args) {
+  platform::Command command;
+  command.program = std::move(program);
+  for (std::string& arg : args) command.args.emplace_back(std::move(arg));
+  return command;
+}
+
+// The program on the host system: through "flatpak-spawn --host" inside a sandbox, started in its
+// own folder.
+platform::Command host_command(const fs::path& program, bool sandboxed) {
+  platform::Command command = sandboxed ? command_for("flatpak-spawn", {"--host", path_text(program)}) : command_for(program, {});
+  if (program.has_parent_path()) command.working_folder = program.parent_path();
+  return command;
+}
+
+fs::path folder_or(const std::function<Result<fs::path>()>& lookup, const fs::path& fallback) {
+  if (lookup) {
+    if (Result<fs::path> folder = lookup()) return *folder;
+  }
+  return fallback;
+}
+
+// The first folder of PATH that holds a file of exactly this name.
+bool on_path(std::string_view name, const platform::EnvironmentLookup& environment) {
+  const std::optional<std::string> path = environment("PATH");
+  if (!path) return false;
+  constexpr char kListSeparator = fs::path::preferred_separator == '\\' ? ';' : ':';
+  std::string_view rest = *path;
+  while (true) {
+    const std::size_t end = rest.find(kListSeparator);
+    const std::string_view folder = rest.substr(0, end);
+    if (!folder.empty()) {
+      std::error_code ec;
+      if (fs::is_regular_file(utf8_path(folder) / utf8_path(name), ec)) return true;
+    }
+    if (end == std::string_view::npos) return false;
+    rest.remove_prefix(end + 1);
+  }
+}
+
+}  // namespace
+
+Result<void> launch_app(const ProfileApp& app, const InstalledApp& installation, const LaunchSeams& seams) {
+  const auto start = [&](platform::Command command) {
+    return seams.start ? seams.start(std::move(command)) : native::spawn_detached(std::move(command));
+  };
+  const auto sandboxed = [&] { return seams.inside_flatpak ? seams.inside_flatpak() : inside_flatpak(); };
+
+  Result<void> started;
+  if (is_catalog_ostrel(app.id)) {
+    started = start(command_for(utf8_path(installation.location), {}));
+  } else if (installation.origin == InstallOrigin::ApplicationsFolder) {
+    started = start(command_for("explorer", {installation.location}));
+  } else if (installation.origin == InstallOrigin::Flatpak) {
+    platform::Command command = sandboxed() ? command_for("flatpak-spawn", {"--host", "flatpak"}) : command_for("flatpak", {});
+    command.args.emplace_back("run");
+    command.args.emplace_back(app_id_for(app.id));
+    started = start(std::move(command));
+  } else {
+    const fs::path program = utf8_path(installation.location);
+    std::error_code ec;
+    const fs::file_type type = fs::status(program, ec).type();
+    if (type == fs::file_type::not_found || type == fs::file_type::none) {
+      return make_error(app.name + " isn't where it was installed (" + installation.location + ")");
+    }
+    started = start(host_command(program, sandboxed()));
+  }
+  if (!started) return make_error("Couldn't open " + app.name + ": " + started.error());
+  return {};
+}
+
+InstallFolders system_install_folders() { return {platform::local_app_data_folder, platform::user_profile_folder}; }
+
+fs::path default_install_dir(const ProfileApp& app, PackageKind kind, const std::optional<InstalledApp>& installed,
+                             const fs::path& data_root, const InstallFolders& folders) {
+  if (installed) return utf8_path(installed->location);
+  switch (kind) {
+    case PackageKind::Msi: return folder_or(folders.local_app_data, data_root) / "Programs" / utf8_path(app.name);
+    case PackageKind::Dmg: return "/Applications";
+    case PackageKind::AppImage: return folder_or(folders.profile, data_root) / "Applications";
+    case PackageKind::Deb:
+    case PackageKind::Rpm: return "/usr";
+    case PackageKind::PortableZip:
+    case PackageKind::Flatpak:
+    case PackageKind::TarGz: break;
+  }
+  return data_root / "apps" / utf8_path(app.id);
+}
+
+std::optional<std::string> outside_install_notice(const ProfileApp& app, const InstalledApp& installation,
+                                                  const platform::EnvironmentLookup& environment) {
+  if (is_catalog_ostrel(app.id)) return std::nullopt;
+  if (installation.origin == InstallOrigin::SystemBinary) {
+    return app.name + " was installed outside the launcher. Update or remove it the way it was installed.";
+  }
+  if (installation.origin != InstallOrigin::ArchPackage) return std::nullopt;
+  const std::string package = installation.package.value_or(app.id);
+  std::string command;
+  for (std::string_view helper : {"paru", "yay"}) {
+    if (on_path(helper, environment)) {
+      command = std::string(helper) + " -S " + package;
+      break;
+    }
+  }
+  if (command.empty()) command = "your AUR helper (for example: yay -S " + package + ")";
+  return app.name + " was installed from the AUR (" + package + "). Update it with " + command;
+}
+
+HostPlatform host_platform(const platform::EnvironmentLookup& environment) {
+  std::optional<std::string> value = environment("PROCESSOR_ARCHITEW6432");
+  if (!value || !is_valid_utf8(*value)) value = environment("PROCESSOR_ARCHITECTURE");
+  const bool arm64 = value && is_valid_utf8(*value) && equals_ignoring_ascii_case(*value, "arm64");
+  return HostPlatform{HostOs::Windows, arm64 ? HostArch::Arm64 : HostArch::X64};
+}
+
+}  // namespace tolvane::native

@@ -1,0 +1,56 @@
+#include "native/backend/startup_scan.h"
+
+#include <chrono>
+
+#include "native/download/download.h"
+#include "platform/log.h"
+#include "native/log_targets.h"
+
+namespace tolvane::native {
+
+namespace {
+
+constexpr std::string_view kLogTarget = log_targets::kBackend;
+constexpr std::chrono::seconds kPartialAgeLimit{2'592'000};  // 30 days
+constexpr std::chrono::seconds kOtherAgeLimit{604'800};      // 7 days
+
+}  // namespace
+
+void startup_scan_job(const StartupScanJob& job, const BackendServices& services) {
+  BackendState& state = *job.state;
+  if (!active_profile().catalog_override) prune_stale_downloads(downloads_dir(job.dirs), kPartialAgeLimit, kOtherAgeLimit);
+
+  // The profile may be replaced while the scan runs: each step reads the one in force then.
+  if (active_profile().catalog_override) {
+    std::optional<std::string> json = services.machine_profile_json ? services.machine_profile_json() : std::nullopt;
+    if (json) push_backend_event(state.events, event::MachineProfile{std::move(*json)});
+  }
+
+  if (services.detect_installed_version) {
+    const Manifest manifest = state.manifest.copy();
+    for (const ProfileApp& app : active_profile().apps) {
+      std::optional<InstalledApp> found = services.detect_installed_version(app, manifest);
+      state.installed.with([&](auto& installed) {
+        if (found) {
+          installed.insert_or_assign(app.id, *found);
+        } else {
+          installed.erase(app.id);
+        }
+      });
+      push_backend_event(state.events, event::InstalledChanged{app.id, std::move(found)});
+    }
+  } else {
+    platform::log(platform::LogLevel::Warn, kLogTarget, "installed-program detection isn't available in this build");
+  }
+
+  if (services.report_download_state) {
+    for (const ProfileApp& app : active_profile().apps) {
+      services.report_download_state(app, state, job.dirs, job.platform, job.preferences.preferred_kinds);
+    }
+  } else {
+    platform::log(platform::LogLevel::Warn, kLogTarget, "the download state isn't available in this build");
+  }
+  state.scan_running.exchange(false);
+}
+
+}  // namespace tolvane::native

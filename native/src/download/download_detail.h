@@ -1,0 +1,53 @@
+#pragma once
+// Pieces the download shares between its files.
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "native/app_helpers/path_text.h"
+#include "base/result.h"
+#include "native/log_targets.h"
+
+namespace tolvane::native {
+
+inline constexpr std::string_view kHttpLogTarget = log_targets::kHttp;
+
+// The system's words for an errno value.
+std::string errno_text(int error);
+
+// Writes the body of one attempt into the partial file through a few small blocks (1 MiB in all,
+// whatever the file size) and hashes what it writes on a thread of its own, so that a completed
+// file needs no second read to verify.
+class PartialWriter {
+ public:
+  // Opens `path` for appending after its first `offset` bytes (hashed first), or, when `append`
+  // is false, recreates it empty. The error is the system's text.
+  static Result<std::unique_ptr<PartialWriter>> open(const std::filesystem::path& path, bool append,
+                                                     std::uint64_t offset);
+  ~PartialWriter();
+  PartialWriter(const PartialWriter&) = delete;
+  PartialWriter& operator=(const PartialWriter&) = delete;
+
+  // Takes the bytes; full blocks go to the file. The error is the system's text.
+  Result<void> write(std::string_view bytes);
+  // Writes what is buffered and hands the file to the system. The error is the system's text.
+  Result<void> flush();
+  // After a successful flush: the SHA-256 hex of the file as written and its length; none when
+  // the earlier part of the file could not be read back or a write failed.
+  struct Digest {
+    std::string hex;
+    std::uint64_t length = 0;
+  };
+  std::optional<Digest> finish();
+
+ private:
+  PartialWriter();
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace tolvane::native

@@ -1,0 +1,113 @@
+#include "native/install/install_build.h"
+
+#include <algorithm>
+#include <system_error>
+
+#include "native/app_helpers/path_text.h"
+#include "model/sha256sums.h"
+
+namespace tolvane::native {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The package kinds this platform installs.
+constexpr PackageKind kInstallable[] = {PackageKind::Msi};
+
+bool installable(PackageKind kind) { return std::find(std::begin(kInstallable), std::end(kInstallable), kind) != std::end(kInstallable); }
+
+}  // namespace
+
+std::string_view package_kind_label(PackageKind kind) {
+  switch (kind) {
+    case PackageKind::Msi: return "Installer (.msi)";
+    case PackageKind::PortableZip: return "Portable (.zip)";
+    case PackageKind::Dmg: return "Disk image (.dmg)";
+    case PackageKind::AppImage: return "AppImage";
+    case PackageKind::Deb: return "Debian package (.deb)";
+    case PackageKind::Rpm: return "RPM package (.rpm)";
+    case PackageKind::Flatpak: return "Flatpak bundle";
+    case PackageKind::TarGz: return "Tarball (.tar.gz)";
+  }
+  return "unknown package";
+}
+
+std::vector<PackageKind> install_kinds(const std::optional<InstalledApp>& installed, const std::optional<Record>& record,
+                                       std::span<const PackageKind> preferred) {
+  if (installed && installed->origin == InstallOrigin::WindowsInstaller) return {PackageKind::Msi};
+  if (installed && installed->origin == InstallOrigin::Launcher && record && !record->needs_root) {
+    return {PackageKind::Msi};
+  }
+  std::vector<PackageKind> kinds;
+  for (const PackageKind kind : preferred) {
+    if (installable(kind)) kinds.push_back(kind);
+  }
+  for (const PackageKind kind : kInstallable) {
+    if (std::find(kinds.begin(), kinds.end(), kind) == kinds.end()) kinds.push_back(kind);
+  }
+  return kinds;
+}
+
+std::optional<InstallBuild> resolve_install_build(const ProfileApp& app, const Release& release, HostPlatform host,
+                                                  std::span<const PackageKind> preferred,
+                                                  const std::optional<InstalledApp>& installed,
+                                                  const std::optional<Record>& record,
+                                                  const ChannelBuildLookup& channel_build) {
+  if (active_profile().catalog_override) {
+    if (!channel_build) return std::nullopt;
+    return channel_build(app.id, release);
+  }
+  std::vector<std::string> names{app.id};
+  names.insert(names.end(), app.aliases.begin(), app.aliases.end());
+  const std::vector<PackageKind> kinds = install_kinds(installed, record, preferred);
+  std::optional<AssetChoice> choice = choose_asset(release, names, host, kinds);
+  if (!choice) return std::nullopt;
+  return InstallBuild{*choice->asset, choice->kind};
+}
+
+std::optional<std::pair<fs::path, std::uint64_t>> expected_download(const ProfileApp& app, BackendState& state,
+                                                                    const UserDirs& dirs, HostPlatform host,
+                                                                    std::span<const PackageKind> preferred,
+                                                                    const ChannelBuildLookup& channel_build) {
+  const std::optional<Release> release = state.releases.with([&](const auto& releases) -> std::optional<Release> {
+    auto found = releases.find(app.id);
+    if (found == releases.end()) return std::nullopt;
+    return found->second;
+  });
+  if (!release) return std::nullopt;
+  const std::optional<InstalledApp> installed = find_installed(state, app.id);
+  const std::optional<Record> record = state.manifest.with([&](const Manifest& manifest) -> std::optional<Record> {
+    auto found = manifest.apps.find(app.id);
+    if (found == manifest.apps.end()) return std::nullopt;
+    return found->second;
+  });
+  if (host.os == HostOs::Unsupported) return std::nullopt;
+  const std::optional<InstallBuild> build =
+      resolve_install_build(app, *release, host, preferred, installed, record, channel_build);
+  if (!build || !is_safe_file_name(build->asset.name)) return std::nullopt;
+  return std::pair{downloads_dir(dirs) / utf8_path(build->asset.name),
+                   build->asset.size};
+}
+
+void report_download_state(const ProfileApp& app, BackendState& state, const UserDirs& dirs, HostPlatform host,
+                           std::span<const PackageKind> preferred, const ChannelBuildLookup& channel_build) {
+  const auto expected = expected_download(app, state, dirs, host, preferred, channel_build);
+  std::optional<event::PartialSize> partial;
+  bool ready = false;
+  if (expected) {
+    if (std::optional<std::uint64_t> size = partial_download_size(expected->first, expected->second)) {
+      partial = event::PartialSize{*size, expected->second};
+    }
+    std::error_code ec;
+    const fs::file_status status = fs::status(expected->first, ec);
+    if (!ec && fs::is_regular_file(status)) {
+      const std::uintmax_t length = fs::file_size(expected->first, ec);
+      ready = !ec && length == expected->second;
+    }
+  }
+  state.events.push(event::PartialDownload{partial, app.id});
+  state.events.push(event::DownloadReady{app.id, ready});
+}
+
+}  // namespace tolvane::native

@@ -1,0 +1,118 @@
+#include "native/install/install_job.h"
+
+#include <utility>
+
+#include "native/backend/child_process.h"
+#include "native/backend/progress_report.h"
+#include "model/version.h"
+#include "platform/log.h"
+#include "native/log_targets.h"
+
+namespace tolvane::native {
+
+namespace {
+
+constexpr std::string_view kBackendTarget = log_targets::kBackend;
+
+struct Outcome {
+  bool error = false;
+  std::string text;
+};
+
+Outcome failure(std::string text) { return {true, std::move(text)}; }
+
+// Takes the app's entry out of the manifest and rewrites installed.json only when there was one.
+// The lock stays held while the file is written, so that two jobs never write it at once.
+Result<void> forget_manifest_entry(BackendState& state, const std::string& app_id, const UserDirs& dirs) {
+  return state.manifest.with([&](Manifest& manifest) -> Result<void> {
+    if (manifest.apps.erase(app_id) == 0) return {};
+    return save_manifest(manifest, manifest_file(dirs));
+  });
+}
+
+Outcome run_uninstall(const InstallJob& job, const std::optional<InstalledApp>& installed, const InstallSystem& system) {
+  job.state->events.push(event::Progress{DownloadProgress{ProgressStage::Removing, 0, 0}, job.app.id});
+  if (!installed) return failure(job.app.name + " isn't installed");
+  Result<void> removed = uninstall_app(job.app, *installed, *job.control, push_progress(job.state, job.app.id), system);
+  if (!removed) return failure(removed.error());
+  // A failed write here is dropped: the app is gone whatever the file says.
+  (void)forget_manifest_entry(*job.state, job.app.id, job.dirs);
+  return {false, job.app.name + " was removed"};
+}
+
+Outcome run_install(const InstallJob& job, const std::optional<InstalledApp>& installed,
+                    const std::optional<Record>& record, const InstallSystem& system) {
+  const ProfileApp& app = job.app;
+  const bool keep_installers = active_profile().catalog_override && job.preferences.keep_installers;
+  if (installed && system.outside_install_notice) {
+    if (std::optional<std::string> notice = system.outside_install_notice(app, *installed)) return failure(*notice);
+  }
+  if (!job.http) return failure("secure connections aren't available on this system");
+  if (job.platform.os == HostOs::Unsupported) return failure("this system isn't supported");
+  const std::optional<Release> release = job.state->releases.with([&](const auto& releases) -> std::optional<Release> {
+    auto found = releases.find(app.id);
+    if (found == releases.end()) return std::nullopt;
+    return found->second;
+  });
+  if (!release) return failure("the latest release hasn't been found yet. Check for updates first.");
+  const std::optional<InstallBuild> build = resolve_install_build(
+      app, *release, job.platform, job.preferences.preferred_kinds, installed, record, system.channel.resolve_build);
+  if (!build) {
+    return failure(app.name + " " + version_label(*release) + " has no download for " + platform_label(job.platform));
+  }
+
+  InstallEnv env{job.http, InstallContext{job.dirs.data, job.dirs.cache, keep_installers}, job.control,
+                 report_progress(job.state, app.id)};
+  Result<void> result = install_app(app, *release, *build, build->kind, installed, env, system);
+  if (!result) {
+    if (result.error() != kDownloadPaused) return failure(result.error());
+    switch (job.control->load()) {
+      case kJobPause: return failure(std::string(kDownloadPaused));
+      case kJobCancel: return failure(std::string(kDownloadCancelled));
+      default:
+        return failure(
+            "The download paused because the connection keeps dropping. Press Resume to continue where it stopped.");
+    }
+  }
+  // Windows Installer packages register themselves with Windows; the manifest keeps nothing.
+  if (Result<void> saved = forget_manifest_entry(*job.state, app.id, job.dirs); !saved) {
+    platform::log(platform::LogLevel::Warn, kBackendTarget, "couldn't save the install record: " + saved.error());
+  }
+  return {false, app.name + " " + (installed ? "updated to" : "installed:") + " " + version_label(*release)};
+}
+
+}  // namespace
+
+void install_job(InstallJob job, const InstallSystem& system) {
+  BackendState& state = *job.state;
+  const ProfileApp& app = job.app;
+  const std::optional<InstalledApp> installed = find_installed(state, app.id);
+  const std::optional<Record> record = state.manifest.with([&](const Manifest& manifest) -> std::optional<Record> {
+    auto found = manifest.apps.find(app.id);
+    if (found == manifest.apps.end()) return std::nullopt;
+    return found->second;
+  });
+
+  const Outcome outcome = job.uninstall ? run_uninstall(job, installed, system) : run_install(job, installed, record, system);
+
+  report_download_state(app, state, job.dirs, job.platform, job.preferences.preferred_kinds,
+                        system.channel.resolve_build);
+  const Manifest manifest = state.manifest.copy();
+  const std::optional<InstalledApp> now = detect_installed_version(app, manifest, system.detection());
+  state.installed.with([&](auto& map) {
+    if (now) {
+      map[app.id] = *now;
+    } else {
+      map.erase(app.id);
+    }
+  });
+  state.events.push(event::InstalledChanged{app.id, now});
+  state.jobs.with([&](auto& jobs) { jobs.erase(app.id); });
+  state.events.push(event::Notice{outcome.error, outcome.text, app.id});
+}
+
+InstallJobBody install_job_body(std::shared_ptr<const InstallSystem> system) {
+  return [system = std::move(system)](InstallJob job) { install_job(std::move(job), *system); };
+}
+
+}  // namespace tolvane::native

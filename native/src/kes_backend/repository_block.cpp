@@ -1,0 +1,65 @@
+#include "native/kes_backend/repository_block.h"
+
+#include <limits>
+#include <variant>
+
+#include "feed/repository_list.h"
+
+namespace tolvane::native {
+
+namespace {
+
+// How far a document's creation time may lie ahead of the clock.
+constexpr std::int64_t kFutureTolerance = 300;
+
+bool inside(const ValidityWindow& window, std::int64_t now) {
+  const std::int64_t latest_created = now > std::numeric_limits<std::int64_t>::max() - kFutureTolerance
+                                          ? std::numeric_limits<std::int64_t>::max()
+                                          : now + kFutureTolerance;
+  return now < window.expires && window.created <= latest_created;
+}
+
+}  // namespace
+
+std::optional<std::string> repository_block_reason(std::string_view product_id, RepositoryState& state,
+                                                   const RepositorySystem& system) {
+  const std::optional<RepositoryRefresh> last = state.last_refresh();
+  if (!last) return std::nullopt;
+
+  const RepositoryProduct* product = nullptr;
+  for (const RepositoryProduct& candidate : last->products) {
+    if (candidate.id == product_id) {
+      product = &candidate;
+      break;
+    }
+  }
+  if (product == nullptr) return std::nullopt;
+  if (product->delisted) return "No longer listed / لم يعد مدرجًا";
+  if (std::holds_alternative<ProductSource::Unsupported>(product->source.value)) {
+    return "Not supported by this Tolvane version";
+  }
+
+  const std::optional<feed::RepositoryConfig> current = state.find_enabled(product->repo_id);
+  if (!current) return "Repository disabled";
+
+  const feed::RepositoryConfig* refreshed = nullptr;
+  for (const feed::RepositoryConfig& candidate : last->repositories) {
+    if (candidate.id == current->id) {
+      refreshed = &candidate;
+      break;
+    }
+  }
+  if (refreshed == nullptr || refreshed->url != current->url || refreshed->public_key != current->public_key) {
+    return "Repository settings changed; refresh before installing / تغيّرت إعدادات المستودع؛ حدّثه قبل التثبيت";
+  }
+
+  const bool usable = current->status == feed::RepositoryStatus::Ok ||
+                      current->status == feed::RepositoryStatus::OfflineCached || current->core;
+  if (!usable) return std::string(feed::repository_status_label(current->status, "en"));
+
+  const std::optional<ValidityWindow> window = state.window(current->id);
+  if (!window || inside(*window, system.now())) return std::nullopt;
+  return "Repository expired / انتهت صلاحية المستودع";
+}
+
+}  // namespace tolvane::native

@@ -1,0 +1,158 @@
+#include "native/kes_backend/repository_refresh.h"
+
+#include <optional>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "feed/feed_address.h"
+#include "feed/product_merge.h"
+#include "model/repository_cache.h"
+#include "native/kes_backend/repository_cache_files.h"
+#include "native/kes_backend/repository_icons.h"
+#include "base/utf8.h"
+
+namespace tolvane::native {
+
+namespace {
+
+using feed::RepositoryStatus;
+
+RepositoryStatus status_after(feed::FeedError error) {
+  switch (error) {
+    case feed::FeedError::Unsigned:
+    case feed::FeedError::SignatureInvalid:
+      return RepositoryStatus::SignatureInvalid;
+    case feed::FeedError::Expired:
+      return RepositoryStatus::Expired;
+    default:
+      return RepositoryStatus::Unsupported;
+  }
+}
+
+// An accepted document, fresh or from the cache, before its icons are looked at.
+struct Accepted {
+  FetchedRepository fetched;
+  bool from_cache = false;
+};
+
+// The cached copy of a repository that could not be reached, judged like a fresh one; the
+// status when there is none to use.
+std::variant<Accepted, RepositoryStatus> read_cached_copy(const std::filesystem::path& data_root,
+                                                          const feed::RepositoryConfig& repository,
+                                                          bool allow_unsigned, const RepositorySystem& system) {
+  const std::optional<std::string> bytes =
+      read_file_capped(repository_cache_path(data_root, repository.url, repository.public_key), kRepositoryCacheFileLimit);
+  if (!bytes) return RepositoryStatus::Offline;
+  std::optional<Cached> cached = parse_cached(*bytes);
+  if (!cached) return RepositoryStatus::Unsupported;
+  std::optional<std::string_view> signature;
+  if (cached->signature) signature = *cached->signature;
+  feed::FeedResult<feed::ParsedRepositoryDocument> parsed =
+      feed::parse_repository_document(cached->body, signature, repository, allow_unsigned, system.now());
+  if (!parsed) return status_after(parsed.error());
+  return Accepted{{std::move(parsed->document), std::move(cached->body), parsed->trust, std::move(cached->signature)},
+                  true};
+}
+
+// Keeps a copy of a fresh document for the times the repository cannot be reached; failures are
+// left for the next refresh to mend.
+void keep_copy(const std::filesystem::path& data_root, const feed::RepositoryConfig& repository,
+               const FetchedRepository& fetched) {
+  if (!is_valid_utf8(fetched.body)) return;
+  Cached cached{fetched.body, std::nullopt};
+  if (fetched.signature && is_valid_utf8(*fetched.signature)) cached.signature = *fetched.signature;
+  (void)write_cache_file(repository_cache_path(data_root, repository.url, repository.public_key),
+                         serialize_cached(cached));
+}
+
+}  // namespace
+
+RepositoryRefresh refresh_repositories(const HttpAgent& agent, const std::filesystem::path& data_root,
+                                       const std::unordered_set<std::string>& installed, RepositoryState& state,
+                                       const RepositorySystem& system) {
+  const bool allow_unsigned = feed::allow_unsigned_from_env(system.environment);
+  RepositoryState::Snapshot snapshot = state.snapshot();
+  std::vector<feed::RepositoryConfig> working = std::move(snapshot.repositories);
+  feed::normalize_repositories(working);
+
+  const std::vector<RepositoryProduct> builtin = builtin_catalog();
+  std::optional<RepositoryRefresh> last = state.last_refresh();
+  const std::vector<RepositoryProduct> previous = last ? std::move(last->products) : builtin;
+  std::unordered_set<std::string> previous_ids;
+  for (const RepositoryProduct& product : previous) previous_ids.insert(product.id);
+
+  // Built aside and put in place only with the stored result, so that checks made while the
+  // refresh runs still see the windows of the documents accepted last time.
+  RepositoryWindows windows;
+  std::vector<feed::RepositoryProducts> results;
+  bool any_unsigned = false;
+
+  for (feed::RepositoryConfig& repository : working) {
+    repository.conflicts.clear();
+    if (!repository.enabled) {
+      repository.status = RepositoryStatus::Disabled;
+      continue;
+    }
+
+    std::optional<Accepted> accepted;
+    FetchOutcome outcome = fetch_repository(agent, repository, allow_unsigned, system);
+    if (auto* fetched = std::get_if<FetchedRepository>(&outcome)) {
+      accepted = Accepted{std::move(*fetched), false};
+    } else if (const auto* error = std::get_if<feed::FeedError>(&outcome)) {
+      repository.status = status_after(*error);
+    } else {
+      auto cached = read_cached_copy(data_root, repository, allow_unsigned, system);
+      if (auto* copy = std::get_if<Accepted>(&cached)) {
+        accepted = std::move(*copy);
+      } else {
+        repository.status = std::get<RepositoryStatus>(cached);
+      }
+    }
+
+    if (accepted) {
+      feed::RepositoryDocument& document = accepted->fetched.document;
+      if (cache_repository_icons(agent, data_root, document.products, accepted->from_cache)) {
+        windows.insert_or_assign(repository.id, ValidityWindow{document.created, document.expires});
+        if (accepted->fetched.trust == feed::IndexTrust::UnsignedAllowed) any_unsigned = true;
+        repository.name = document.name;
+        repository.product_count = document.products.size();
+        if (accepted->from_cache) {
+          repository.status = RepositoryStatus::OfflineCached;
+        } else {
+          repository.status = RepositoryStatus::Ok;
+          repository.last_refresh = system.now();
+          keep_copy(data_root, repository, accepted->fetched);
+        }
+        results.emplace_back(repository.id, std::move(document.products));
+        continue;
+      }
+      repository.status = accepted->from_cache ? RepositoryStatus::Offline : RepositoryStatus::Unsupported;
+    }
+
+    if (repository.core) {
+      repository.product_count = builtin.size();
+      results.emplace_back(repository.id, builtin);
+    }
+  }
+
+  feed::MergedProducts merged = feed::merge_repository_products(previous, results, installed);
+  for (feed::RepositoryConfig& repository : working) {
+    const auto found = merged.conflicts.find(repository.id);
+    if (found != merged.conflicts.end()) repository.conflicts = found->second;
+  }
+
+  RepositoryRefresh result;
+  for (const RepositoryProduct& product : merged.products) {
+    if (!product.delisted && !previous_ids.contains(product.id)) result.new_products.push_back(product.id);
+  }
+  result.repositories = working;
+  result.products = std::move(merged.products);
+  result.is_unsigned = any_unsigned;
+
+  if (state.store_refresh(snapshot.generation, std::move(working), result)) state.replace_windows(std::move(windows));
+  return result;
+}
+
+}  // namespace tolvane::native

@@ -1,0 +1,10 @@
+#pragma once
+// The log targets of the window's libraries, each written here once.
+
+#include <string_view>
+
+namespace tolvane::ui::log_targets {
+
+inline constexpr std::string_view kSystemFonts = "tolvane::system_fonts";
+
+}  // namespace tolvane::ui::log_targets
