@@ -6,8 +6,11 @@
 #include <cctype>
 #include <atomic>
 #include <chrono>
+#include <mutex>
 #include <thread>
 #include <vector>
+
+#include <httplib.h>
 
 #include "local_agent.h"
 #include "testsupport/test_certificate.h"
@@ -130,6 +133,64 @@ TEST_F(HttpsTest, ManyThreadsTransferAtOnceThroughCopiesOfOneAgent) {
   }
   for (std::thread& thread : threads) thread.join();
   EXPECT_EQ(good.load(), 6 * 8);
+}
+
+// A plain HTTP server that keeps connections open between requests (the shared test server
+// closes each after one answer) and notes the client port of each request.
+class KeepAliveServer {
+ public:
+  KeepAliveServer() {
+    server_.set_keep_alive_max_count(100);
+    server_.set_keep_alive_timeout(1);
+    server_.Get("/port", [this](const httplib::Request& request, httplib::Response& answer) {
+      const std::lock_guard lock(mutex_);
+      ports_.push_back(request.remote_port);
+      answer.set_content("x", "text/plain");
+    });
+    port_ = server_.bind_to_any_port("127.0.0.1");
+    listener_ = std::thread([this] { server_.listen_after_bind(); });
+    while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ~KeepAliveServer() {
+    server_.stop();
+    listener_.join();
+  }
+  KeepAliveServer(const KeepAliveServer&) = delete;
+  KeepAliveServer& operator=(const KeepAliveServer&) = delete;
+
+  std::string url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/port"; }
+  std::vector<int> ports() const {
+    const std::lock_guard lock(mutex_);
+    return ports_;
+  }
+
+ private:
+  httplib::Server server_;
+  int port_ = 0;
+  std::thread listener_;
+  mutable std::mutex mutex_;
+  std::vector<int> ports_;
+};
+
+// A thread reuses its own open connection; another thread, even one that starts after the first
+// is done with it, opens its own.
+TEST(HttpConnections, AThreadReusesItsOwnConnectionButNeverAnotherThreads) {
+  KeepAliveServer server;
+  const HttpAgent agent = local_agent({});
+  const auto two_requests_on_a_thread = [&] {
+    std::thread worker([copy = agent, url = server.url()] {
+      EXPECT_TRUE(get_text(copy, url).ok());
+      EXPECT_TRUE(get_text(copy, url).ok());
+    });
+    worker.join();
+  };
+  two_requests_on_a_thread();
+  two_requests_on_a_thread();
+  const std::vector<int> ports = server.ports();
+  ASSERT_EQ(ports.size(), 4u);
+  EXPECT_EQ(ports[0], ports[1]);
+  EXPECT_EQ(ports[2], ports[3]);
+  EXPECT_NE(ports[1], ports[2]);
 }
 
 TEST_F(HttpsTest, GetBoundedAcceptsExactlyTheLimit) {
