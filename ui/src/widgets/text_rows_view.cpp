@@ -1,0 +1,53 @@
+#include <string>
+
+#include "ui/font_families.h"
+#include "ui/i18n/catalog.h"
+#include "ui/text_engine.h"
+#include "ui/toolkit/gui.h"
+#include "ui/widgets/bidi_widgets.h"
+#include "ui/widgets/text.h"
+#include "ui/widgets/text_rows.h"
+#include "ui/widgets/version_line_model.h"
+#include "ui/widgets/visuals.h"
+
+namespace tolvane::ui {
+
+void section_caption(Ui& ui, std::string_view number, std::string_view title) {
+  const Palette& palette = palette_for(current_theme_is_dark(ui.gui()));
+  // The caption follows the layout it sits in: the details body is mirrored in Arabic.
+  const bool rtl = current_language().code == "ar";
+  ui.row(rtl, [&](Ui& row) { details_path_row(row, number, title, palette.text_faint, palette.text_muted); },
+         ui.style().spacing.interaction_size.y);
+}
+
+void details_path_row(Ui& ui, std::string_view number, std::string_view title, Colour number_colour,
+                      Colour title_colour) {
+  ui.row(false, [&](Ui& row) {
+    mono_label(row, number, number_colour);
+    mono_label(row, " / ", number_colour);
+    mono_label(row, title, title_colour);
+  }, 0.0f, 0.0f);
+}
+
+void details_dot_row(Ui& ui, std::string_view text, bool ltr) {
+  const bidi::FontId font{12.5f, std::string(PROPORTIONAL_FAMILY)};
+  bool first = true;
+  for (const std::string_view piece : split_dot_row(text)) {
+    if (!first) {
+      StyledText dot;
+      dot.text = "·";
+      dot.format.font = ui.style().font(TextStyle::Body);
+      dot.colour = ui.visuals().text_colour();
+      styled_label(ui, dot);
+    }
+    first = false;
+    bidi_label(ui, piece, !ltr, font, BidiTone::Weak, ltr ? BidiAlign::Left : BidiAlign::Right);
+  }
+}
+
+float stacked_lines_height(Gui& gui, const bidi::FontId& first, const bidi::FontId& second) {
+  return stacked_height(text_galley(gui, "", first.size, first.family, 0.0f, WHITE).size().y,
+                        text_galley(gui, "", second.size, second.family, 0.0f, WHITE).size().y);
+}
+
+}  // namespace tolvane::ui
