@@ -5,7 +5,8 @@
 #include "ui/toolkit/gui.h"
 #include "ui/widgets/progress_bar.h"
 #include "ui/widgets/progress_bar_model.h"
-#include "ui/widgets/text.h"
+#include "ui/i18n/catalog.h"
+#include "line_text.h"
 #include "ui/widgets/visuals.h"
 
 namespace tolvane::ui {
@@ -17,11 +18,8 @@ Response progress_bar(Ui& ui, std::optional<float> fraction, std::string_view la
   if (ui.is_visible(response.rect)) {
     ui.fill_rect(progress_track(response.rect), palette.hairline);
     for (const Rect& piece : progress_pieces(response.rect, fraction, ui.gui().now())) ui.fill_rect(piece, fill);
-    const Galley text = text_galley(ui.gui(), label, 12.0f, "medium", 0.0f, palette.text_muted);
-    if (text.block && !label.empty()) {
-      ui.paint_text({response.rect.left, response.rect.top + kProgressLabelTop - text.size().y / 2}, *text.block,
-                    text.colour);
-    }
+    const LineText text = line_text(ui, label, {12.0f, "medium"}, 0.0f, current_language().code == "ar");
+    text.paint(ui, {response.rect.left, response.rect.top + kProgressLabelTop - text.size().y / 2}, palette.text_muted);
   }
   // The sweep moves with the input clock alone, so only it asks for the next frame.
   if (!fraction) ui.gui().request_repaint(RepaintDelay::Frame);

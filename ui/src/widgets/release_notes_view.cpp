@@ -8,6 +8,7 @@
 #include "ui/widgets/bidi_widgets.h"
 #include "ui/widgets/release_notes.h"
 #include "ui/widgets/release_notes_model.h"
+#include "line_text.h"
 #include "ui/widgets/text.h"
 #include "ui/widgets/visuals.h"
 
@@ -20,7 +21,9 @@ constexpr float kSpaceForEmptyLine = 2.0f;
 // A label in the body font wrapped at the width left, so that a very long line stays on the page.
 Response text_line(Ui& ui, std::string_view text, Colour colour, std::string_view tone) {
   const bidi::FontId font = ui.style().font(TextStyle::Body);
-  const bool rtl = current_language().code == "ar";
+  // Release notes are written left to right (GitHub's Markdown); Arabic runs inside still read
+  // right to left.
+  const bool rtl = false;
   const auto layout = ui.text_engine().layout_paragraphs(text, rtl, font, label_wrap_width(ui.available_width()));
   const Response response = ui.allocate(text, {layout->width, layout->height}, Sense::Hover);
   if (ui.is_visible(response.rect)) {
@@ -40,11 +43,9 @@ Response text_line(Ui& ui, std::string_view text, Colour colour, std::string_vie
 
 // A link in the toolkit's link colour at `size`; the address goes to the link opener on a click.
 Response hyperlink(Ui& ui, std::string_view label, std::string_view url, float size) {
-  const Galley galley = text_galley(ui.gui(), label, size, PROPORTIONAL_FAMILY, 0.0f, ui.visuals().hyperlink);
-  const Response response = ui.allocate(label, galley.size(), Sense::Click);
-  if (ui.is_visible(response.rect) && galley.block && !label.empty()) {
-    ui.paint_text(response.rect.min(), *galley.block, galley.colour);
-  }
+  const LineText text = line_text(ui, label, {size, std::string(PROPORTIONAL_FAMILY)}, 0.0f, current_language().code == "ar");
+  const Response response = ui.allocate(label, text.size(), Sense::Click);
+  if (ui.is_visible(response.rect)) text.paint(ui, response.rect.min(), ui.visuals().hyperlink);
   WidgetRecord record;
   record.id = std::string(label);
   record.text = std::string(label);

@@ -5,6 +5,7 @@
 #include "ui/text_engine.h"
 #include "ui/toolkit/gui.h"
 #include "ui/widgets/bidi_widgets.h"
+#include "line_text.h"
 #include "ui/widgets/text.h"
 #include "ui/widgets/text_rows.h"
 #include "ui/widgets/version_line_model.h"
@@ -12,21 +13,37 @@
 
 namespace tolvane::ui {
 
+namespace {
+
+// A "mono" caption like mono_label, whose Arabic words come out in visual order.
+void caption(Ui& ui, std::string_view text, Colour colour, bool rtl) {
+  const TextFormat format = caption_format();
+  const LineText line = line_text(ui, text, format.font, format.letter_spacing, rtl);
+  const Response response = ui.allocate(text, line.size(), Sense::Hover);
+  if (ui.is_visible(response.rect)) line.paint(ui, response.rect.min(), colour);
+  WidgetRecord record;
+  record.id = std::string(text);
+  record.text = std::string(text);
+  record.role = WidgetRole::Label;
+  record.tone = "caption";
+  ui.record(response, std::move(record));
+}
+
+}  // namespace
+
 void section_caption(Ui& ui, std::string_view number, std::string_view title) {
   const Palette& palette = palette_for(current_theme_is_dark(ui.gui()));
-  // The caption follows the layout it sits in: the details body is mirrored in Arabic.
-  const bool rtl = current_language().code == "ar";
-  ui.row(rtl, [&](Ui& row) { details_path_row(row, number, title, palette.text_faint, palette.text_muted); },
-         ui.style().spacing.interaction_size.y);
+  // The details body is mirrored in Arabic, and the caption with it.
+  details_path_row(ui, number, title, palette.text_faint, palette.text_muted, current_language().code == "ar");
 }
 
 void details_path_row(Ui& ui, std::string_view number, std::string_view title, Colour number_colour,
-                      Colour title_colour) {
-  ui.row(false, [&](Ui& row) {
-    mono_label(row, number, number_colour);
-    mono_label(row, " / ", number_colour);
-    mono_label(row, title, title_colour);
-  }, 0.0f, 0.0f);
+                      Colour title_colour, bool rtl) {
+  ui.row(rtl, [&](Ui& row) {
+    caption(row, number, number_colour, rtl);
+    caption(row, " / ", number_colour, rtl);
+    caption(row, title, title_colour, rtl);
+  }, ui.style().spacing.interaction_size.y, 0.0f);
 }
 
 void details_dot_row(Ui& ui, std::string_view text, bool ltr) {

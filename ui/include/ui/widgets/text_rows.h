@@ -14,9 +14,10 @@ namespace tolvane::ui {
 // centred, right to left in a right-to-left layout.
 void section_caption(Ui& ui, std::string_view number, std::string_view title);
 
-// The number and " / " in `number_colour`, then the title in `title_colour`, with no gap.
+// A row of the number and " / " in `number_colour`, then the title in `title_colour`, as "mono"
+// captions with no gap, starting at the right edge when `rtl`.
 void details_path_row(Ui& ui, std::string_view number, std::string_view title, Colour number_colour,
-                      Colour title_colour);
+                      Colour title_colour, bool rtl);
 
 // The pieces of `text` between its " · " as weak 12.5 pt bidi labels with a "·" label between
 // them; each piece right to left unless `ltr`.
