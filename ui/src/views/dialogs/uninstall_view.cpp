@@ -1,0 +1,49 @@
+#include "native/backend/backend_request.h"
+#include "ui/i18n/catalog.h"
+#include "ui/i18n/message_template.h"
+#include "ui/views/dialogs/dialog_contents.h"
+#include "ui/views/dialogs/dialog_icons.h"
+#include "ui/views/dialogs/dialog_layout.h"
+#include "ui/views/dialogs/dialog_text.h"
+#include "ui/views/dialogs/overlay_model.h"
+#include "ui/views/dialogs/uninstall_model.h"
+#include "ui/widgets/buttons.h"
+#include "ui/widgets/palette.h"
+
+namespace tolvane::ui {
+
+namespace {
+
+void uninstall_footer(Ui& ui, bool& close, LauncherApp& app, const std::string& app_id) {
+  ui.row(interface_rtl(), [&](Ui& row) {
+    row.row(true, [&](Ui& buttons) {
+      if (text_button(buttons, tr("Uninstall"), ButtonKind::Danger, 110.0f).clicked) {
+        app.backend->submit(native::request::Uninstall{app_id});
+        close = true;
+      }
+      if (text_button(buttons, tr("Cancel"), ButtonKind::Outlined, 90.0f).clicked) close = true;
+    });
+  });
+}
+
+}  // namespace
+
+void uninstall_dialog(Ui& ui, bool& close, LauncherApp& app, const std::string& app_id) {
+  const AppRow* row = find_app_row(app.apps, app_id);
+  if (row == nullptr) {
+    close = true;
+    return;
+  }
+  const bool rtl = interface_rtl();
+  const Palette& palette = palette_for(ui.dark());
+  ui.column(rtl, [&](Ui& column) {
+    const std::string title = fill_placeholders(tr("Uninstall {name}?"), {{"name", row->app->name}});
+    dialog_header(column, product_icon(app_id), title, "");
+    dialog_text(column, tr(uninstall_sentence(row->installed)), column.style().font(TextStyle::Body),
+                palette.text_muted, rtl);
+    column.add_space({0.0f, 20.0f});
+    uninstall_footer(column, close, app, app_id);
+  }, kUninstallDialogWidth);
+}
+
+}  // namespace tolvane::ui
