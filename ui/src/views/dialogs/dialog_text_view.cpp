@@ -8,10 +8,11 @@
 
 namespace tolvane::ui {
 
-Response dialog_text(Ui& ui, std::string_view text, const bidi::FontId& font, Colour colour, bool rtl) {
+Response dialog_text(Ui& ui, std::string_view text, const bidi::FontId& font, Colour colour, bool rtl,
+                     bool align_right) {
+  const BidiAlign align = align_right ? BidiAlign::Right : BidiAlign::Left;
   const float wrap = label_wrap_width(ui.available_width());
   const bidi::BidiLayout layout = bidi::layout_bidi_paragraphs(ui.text_engine(), text, rtl, font, wrap);
-  const BidiAlign align = rtl ? BidiAlign::Right : BidiAlign::Left;
   const Response response = ui.allocate(text, bidi_label_size({layout.width, layout.height}, wrap, align), Sense::Hover);
   if (ui.is_visible(response.rect)) {
     const Rect& r = response.rect;

@@ -11,7 +11,8 @@ namespace tolvane::ui {
 namespace {
 
 void feed_alert_body(Ui& ui, std::string_view body, Colour colour, bool rtl) {
-  dialog_text(ui, body, ui.style().font(TextStyle::Body), colour, rtl);
+  // The scroll area's own flow starts at the left edge; the column puts the text at the right in Arabic.
+  ui.column(rtl, [&](Ui& column) { dialog_text(column, body, column.style().font(TextStyle::Body), colour, false, rtl); });
 }
 
 void feed_alert_buttons(Ui& ui, const std::optional<std::string>& link, bool& dismissed) {
@@ -29,7 +30,7 @@ void feed_alert_dialog(Ui& ui, const native::Notice& alert, Colour title_colour,
   const Vec2 window = ui.gui().screen_rect().size();
   const bool rtl = interface_rtl();
   ui.column(rtl, [&](Ui& column) {
-    dialog_text(column, alert.title, {18.0f, "semibold"}, title_colour, rtl);
+    dialog_text(column, alert.title, {18.0f, "semibold"}, title_colour, false, rtl);
     column.add_space({0.0f, 6.0f});
     column.scroll_area("feed-alert-body", feed_alert_body_height(window),
                        [&](Ui& body) { feed_alert_body(body, alert.body, body_colour, rtl); });

@@ -49,7 +49,7 @@ void launcher_update_dialog(Ui& ui, bool& close, LauncherApp& app, const native:
     const std::string title = fill_placeholders(tr("Tolvane {version} is available."), {{"version", version}});
     dialog_header(column, &launcher_icon(), title, "");
     dialog_text(column, tr("A new version is available. Would you like to relaunch with the updated version?"),
-                column.style().font(TextStyle::Body), palette.text_muted, rtl);
+                column.style().font(TextStyle::Body), palette.text_muted, rtl, rtl);
     column.add_space({0.0f, 14.0f});
     launcher_update_whats_new(column, close, app, release);
   }, launcher_update_width(window));

@@ -19,7 +19,9 @@ namespace tolvane::ui {
 namespace {
 
 void release_notes_text(Ui& ui, const native::Release& release, bool rtl) {
-  dialog_text(ui, release.notes, ui.style().font(TextStyle::Body), ui.visuals().text_colour(), rtl);
+  ui.column(rtl, [&](Ui& column) {
+    dialog_text(column, release.notes, column.style().font(TextStyle::Body), column.visuals().text_colour(), false, rtl);
+  });
 }
 
 void release_notes_footer(Ui& ui, bool& close, const native::Release& release) {

@@ -40,7 +40,7 @@ void uninstall_dialog(Ui& ui, bool& close, LauncherApp& app, const std::string& 
     const std::string title = fill_placeholders(tr("Uninstall {name}?"), {{"name", row->app->name}});
     dialog_header(column, product_icon(app_id), title, "");
     dialog_text(column, tr(uninstall_sentence(row->installed)), column.style().font(TextStyle::Body),
-                palette.text_muted, rtl);
+                palette.text_muted, rtl, rtl);
     column.add_space({0.0f, 20.0f});
     uninstall_footer(column, close, app, app_id);
   }, kUninstallDialogWidth);

@@ -9,7 +9,10 @@
 
 namespace tolvane::ui {
 
-// Wraps at the available width; right aligned when `rtl`. Hover sense only.
-Response dialog_text(Ui& ui, std::string_view text, const bidi::FontId& font, Colour colour, bool rtl);
+// Wraps at the available width. `rtl` is the paragraph direction: lines break only at its spaces,
+// so texts that arrive from outside (notices, release notes) are laid out left to right and only
+// aligned to the right (`align_right`) in Arabic. Hover sense only.
+Response dialog_text(Ui& ui, std::string_view text, const bidi::FontId& font, Colour colour, bool rtl,
+                     bool align_right);
 
 }  // namespace tolvane::ui
