@@ -10,7 +10,7 @@
 
 #include "../model/app_test_fixture.h"
 #include "../system_font_files.h"
-#include "../test_pictures.h"
+#include "screenshot.h"
 #include "test_window.h"
 #include "testsupport/recording_platform.h"
 #include "ui/install_fonts.h"
@@ -28,11 +28,6 @@ namespace {
 
 constexpr int kWidth = 800;
 constexpr int kHeight = 560;
-
-std::filesystem::path screenshot_dir() {
-  if (const char* dir = std::getenv("TOLVANE_SCREENSHOT_DIR"); dir != nullptr && *dir != '\0') return dir;
-  return TOLVANE_DEFAULT_SCREENSHOT_DIR;
-}
 
 native::Notice sample_alert() {
   native::Notice notice;
@@ -62,16 +57,6 @@ void sample_page(Ui& ui, bool rtl) {
   });
 }
 
-struct Shot {
-  std::vector<std::uint8_t> rgba;
-  int width = 0;
-  int height = 0;
-  std::array<int, 3> at(float x, float y) const {
-    const std::size_t i = (static_cast<std::size_t>(y) * width + static_cast<std::size_t>(x)) * 4;
-    return {rgba[i], rgba[i + 1], rgba[i + 2]};
-  }
-};
-
 class DialogWindow : public testing::AppTest {
  protected:
   void SetUp() override {
@@ -92,7 +77,6 @@ TEST_F(DialogWindow, EveryDialogInEnglishAndArabic) {
   TextEngine engine;
   install_fonts(engine, nullptr, arabic_);
   GlyphTexture texture;
-  std::filesystem::create_directories(screenshot_dir());
   const Palette& palette = DARK_PALETTE;
   {
     Gui gui(engine);
@@ -149,15 +133,9 @@ TEST_F(DialogWindow, EveryDialogInEnglishAndArabic) {
           show_overlays(app, gui, hooks, pages);
           gui.end_frame();
         };
-        for (int i = 0; i < 4; ++i) {
-          window.render(frame, texture, engine.glyphs().atlas());
-          gui.set_glyph_texture(texture.id());
-        }
-        Shot shot;
-        shot.rgba = window.read_rgba(shot.width, shot.height);
-        const std::filesystem::path file = screenshot_dir() / ("dialog_" + c.name + "_" + language + ".png");
-        EXPECT_NE(stbi_write_png(file.string().c_str(), shot.width, shot.height, 4, shot.rgba.data(), shot.width * 4), 0)
-            << file;
+        // The overlay panel takes a frame to find its size; the glyph cache fills in the first ones.
+        const testing::Shot shot = testing::settled_screenshot(window, gui, engine, texture, frame, 4,
+                                                               "dialog_" + c.name + "_" + language + ".png");
 
         // The library's background shows dimmed by the backdrop in the window's corner; the centre
         // is the panel's own fill.

@@ -2,8 +2,8 @@
 #include "ui/toolkit/gui.h"
 #include "ui/views/dialogs/dialog_contents.h"
 #include "ui/views/dialogs/dialog_layout.h"
-#include "ui/views/dialogs/dialog_text.h"
 #include "ui/views/dialogs/overlay_model.h"
+#include "ui/widgets/bidi_widgets.h"
 #include "ui/widgets/buttons.h"
 
 namespace tolvane::ui {
@@ -11,8 +11,12 @@ namespace tolvane::ui {
 namespace {
 
 void feed_alert_body(Ui& ui, std::string_view body, Colour colour, bool rtl) {
-  // The scroll area's own flow starts at the left edge; the column puts the text at the right in Arabic.
-  ui.column(rtl, [&](Ui& column) { dialog_text(column, body, column.style().font(TextStyle::Body), colour, false, rtl); });
+  // The scroll area's own flow starts at the left edge; the column puts the text at the right in
+  // Arabic. Texts from outside are laid out left to right: lines break only at spaces of the
+  // paragraph direction.
+  ui.column(rtl, [&](Ui& column) {
+    bidi_label_coloured(column, body, false, column.style().font(TextStyle::Body), colour, interface_align());
+  });
 }
 
 void feed_alert_buttons(Ui& ui, const std::optional<std::string>& link, bool& dismissed) {
@@ -30,7 +34,7 @@ void feed_alert_dialog(Ui& ui, const native::Notice& alert, Colour title_colour,
   const Vec2 window = ui.gui().screen_rect().size();
   const bool rtl = interface_rtl();
   ui.column(rtl, [&](Ui& column) {
-    dialog_text(column, alert.title, {18.0f, "semibold"}, title_colour, false, rtl);
+    bidi_label_coloured(column, alert.title, false, {18.0f, "semibold"}, title_colour, interface_align());
     column.add_space({0.0f, 6.0f});
     column.scroll_area("feed-alert-body", feed_alert_body_height(window),
                        [&](Ui& body) { feed_alert_body(body, alert.body, body_colour, rtl); });

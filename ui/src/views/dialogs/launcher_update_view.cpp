@@ -6,9 +6,9 @@
 #include "ui/views/dialogs/dialog_contents.h"
 #include "ui/views/dialogs/dialog_icons.h"
 #include "ui/views/dialogs/dialog_layout.h"
-#include "ui/views/dialogs/dialog_text.h"
 #include "ui/views/dialogs/launcher_update_model.h"
 #include "ui/views/dialogs/overlay_model.h"
+#include "ui/widgets/bidi_widgets.h"
 #include "ui/widgets/buttons.h"
 #include "ui/widgets/palette.h"
 
@@ -48,8 +48,8 @@ void launcher_update_dialog(Ui& ui, bool& close, LauncherApp& app, const native:
     const std::string version = native::version_label(release);
     const std::string title = fill_placeholders(tr("Tolvane {version} is available."), {{"version", version}});
     dialog_header(column, &launcher_icon(), title, "");
-    dialog_text(column, tr("A new version is available. Would you like to relaunch with the updated version?"),
-                column.style().font(TextStyle::Body), palette.text_muted, rtl, rtl);
+    bidi_label_coloured(column, tr("A new version is available. Would you like to relaunch with the updated version?"),
+                        rtl, column.style().font(TextStyle::Body), palette.text_muted, interface_align());
     column.add_space({0.0f, 14.0f});
     launcher_update_whats_new(column, close, app, release);
   }, launcher_update_width(window));

@@ -54,4 +54,6 @@ void finish_overlay(LauncherApp& app, const OverlayChoice& choice, bool ended) {
 
 bool interface_rtl() { return current_language().code == "ar"; }
 
+BidiAlign interface_align() { return interface_rtl() ? BidiAlign::Right : BidiAlign::Left; }
+
 }  // namespace tolvane::ui

@@ -7,7 +7,6 @@
 #include "ui/views/dialogs/dialog_contents.h"
 #include "ui/views/dialogs/dialog_icons.h"
 #include "ui/views/dialogs/dialog_layout.h"
-#include "ui/views/dialogs/dialog_text.h"
 #include "ui/views/dialogs/overlay_model.h"
 #include "ui/views/dialogs/release_notes_model.h"
 #include "ui/widgets/bidi_widgets.h"
@@ -20,7 +19,9 @@ namespace {
 
 void release_notes_text(Ui& ui, const native::Release& release, bool rtl) {
   ui.column(rtl, [&](Ui& column) {
-    dialog_text(column, release.notes, column.style().font(TextStyle::Body), column.visuals().text_colour(), false, rtl);
+    // Left to right like every text from outside: lines break only at spaces of that direction.
+    bidi_label_coloured(column, release.notes, false, column.style().font(TextStyle::Body),
+                        column.visuals().text_colour(), interface_align());
   });
 }
 
@@ -38,7 +39,7 @@ void catalog_form(Ui& ui, bool& close, LauncherApp& app, const std::string& app_
   ui.column(rtl, [&](Ui& column) {
     if (const auto subject = release_notes_subject(app.apps, app_id, true)) {
       bidi_label(column, subject->heading, rtl, column.style().font(TextStyle::Body), BidiTone::Normal,
-                 rtl ? BidiAlign::Right : BidiAlign::Left);
+                 interface_align());
       column.scroll_area("release-notes-body", release_notes_body_height(window),
                          [&](Ui& body) { release_notes_text(body, *subject->release, rtl); });
       if (bidi_button(column, tr("Product page"), rtl, BidiButtonStyle::Standard, 0.0f, 28.0f).clicked) {

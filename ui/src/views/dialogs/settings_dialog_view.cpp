@@ -70,7 +70,7 @@ void quit_button(Ui& ui, bool installs_supported, const PlatformHooks& hooks) {
 
 void settings_dialog_body(Ui& ui, bool& close, LauncherApp& app, bool rtl, Vec2 window, const DialogPages& pages) {
   bidi_label(ui, tr("Settings"), rtl, {24.0f, std::string(PROPORTIONAL_FAMILY)}, BidiTone::Strong,
-             rtl ? BidiAlign::Right : BidiAlign::Left);
+             interface_align());
   ui.scroll_area("kesmark-settings-body", settings_catalog_body_height(window), [&](Ui& page) {
     if (!pages.settings_general) return;
     const DownloadCacheMemory cache = app.memory.download_cache.value_or(DownloadCacheMemory{});

@@ -4,9 +4,9 @@
 #include "ui/views/dialogs/dialog_contents.h"
 #include "ui/views/dialogs/dialog_icons.h"
 #include "ui/views/dialogs/dialog_layout.h"
-#include "ui/views/dialogs/dialog_text.h"
 #include "ui/views/dialogs/overlay_model.h"
 #include "ui/views/dialogs/uninstall_model.h"
+#include "ui/widgets/bidi_widgets.h"
 #include "ui/widgets/buttons.h"
 #include "ui/widgets/palette.h"
 
@@ -39,8 +39,8 @@ void uninstall_dialog(Ui& ui, bool& close, LauncherApp& app, const std::string& 
   ui.column(rtl, [&](Ui& column) {
     const std::string title = fill_placeholders(tr("Uninstall {name}?"), {{"name", row->app->name}});
     dialog_header(column, product_icon(app_id), title, "");
-    dialog_text(column, tr(uninstall_sentence(row->installed)), column.style().font(TextStyle::Body),
-                palette.text_muted, rtl, rtl);
+    bidi_label_coloured(column, tr(uninstall_sentence(row->installed)), rtl, column.style().font(TextStyle::Body),
+                        palette.text_muted, interface_align());
     column.add_space({0.0f, 20.0f});
     uninstall_footer(column, close, app, app_id);
   }, kUninstallDialogWidth);

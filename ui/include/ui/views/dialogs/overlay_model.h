@@ -9,6 +9,7 @@
 
 #include "model/notice.h"
 #include "ui/app/launcher_app.h"
+#include "ui/widgets/bidi_widget_model.h"
 
 namespace tolvane::ui {
 
@@ -54,5 +55,7 @@ void finish_overlay(LauncherApp& app, const OverlayChoice& choice, bool ended);
 
 // The interface language lays rows out right to left.
 bool interface_rtl();
+// Where texts of the interface language line up: Right in Arabic, else Left.
+BidiAlign interface_align();
 
 }  // namespace tolvane::ui
