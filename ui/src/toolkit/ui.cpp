@@ -136,12 +136,12 @@ Rect Ui::row(bool rtl, const std::function<void(Ui&)>& content, float height) {
   return done.used_rect();
 }
 
-Rect Ui::column(bool align_end, const std::function<void(Ui&)>& content, float width) {
+Rect Ui::column(bool align_end, const std::function<void(Ui&)>& content, float width, float spacing) {
   const float w = width > 0.0f ? width : available_width();
   const auto* parent_row = std::get_if<RowLayout>(&layouts_.back());
   const float parent_line = parent_row != nullptr ? parent_row->line_height() : 0.0f;
   const Rect start = next_rect({w, parent_line}, false);
-  layouts_.emplace_back(ColumnLayout(start.min(), w, style().spacing.item_spacing.y, align_end));
+  layouts_.emplace_back(ColumnLayout(start.min(), w, spacing < 0.0f ? style().spacing.item_spacing.y : spacing, align_end));
   content(*this);
   const ColumnLayout done = std::get<ColumnLayout>(layouts_.back());
   layouts_.pop_back();

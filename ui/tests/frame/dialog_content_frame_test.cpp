@@ -202,7 +202,9 @@ TEST_F(DialogContentFrames, ReleaseNotesGithubFormLinksTheReleasePage) {
   app->dialog = dialog::ReleaseNotes{"photo"};
   settle();
   EXPECT_TRUE(shown("Photo 2.1.0"));
-  EXPECT_TRUE(shown(fill_placeholders("Released {date}", {{"date", format_date(1'700'000'000)}})));
+  const std::string released = fill_placeholders("Released {date}", {{"date", format_date(1'700'000'000)}});
+  EXPECT_FLOAT_EQ(record(released).rect.top, record("Photo 2.1.0").rect.bottom + 4.0f) << "the subtitle under the title";
+  EXPECT_GT(record("Photo 2.1.0").rect.left, record("dialog-icon").rect.right) << "the icon first";
   EXPECT_EQ(record("Close").tone, "outlined");
   click("Open on GitHub");
   EXPECT_EQ(h->opened_urls, std::vector<std::string>{"https://example.test/photo/releases/v2.1.0"});

@@ -89,8 +89,9 @@ class Ui {
   // A row over the available width; items are centred on the interaction height (or on `height`)
   // and, right to left, start at the right edge. Returns where its items lie.
   Rect row(bool rtl, const std::function<void(Ui&)>& content, float height = 0.0f);
-  // A column over the available width (or `width`), items flush with the right edge when `align_end`.
-  Rect column(bool align_end, const std::function<void(Ui&)>& content, float width = 0.0f);
+  // A column over the available width (or `width`), items flush with the right edge when `align_end`,
+  // `spacing` apart (the style's item spacing when negative).
+  Rect column(bool align_end, const std::function<void(Ui&)>& content, float width = 0.0f, float spacing = -1.0f);
 
   // A vertical scroll area over the available width, as high as its content but at most
   // `max_height`; `bar_width` narrows its scroll bar when above 0.

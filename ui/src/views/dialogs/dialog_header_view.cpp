@@ -44,7 +44,7 @@ void dialog_header(Ui& ui, const native::ProfileIcon* icon, std::string_view tit
     row.column(rtl, [&](Ui& column) {
       styled_label(column, display_text_format(title, 22.0f, palette.contrast));
       if (!subtitle.empty()) mono_label(column, subtitle, palette.text_faint);
-    });
+    }, 0.0f, 4.0f);
   });
   ui.add_space({0.0f, 14.0f});
 }
