@@ -77,12 +77,10 @@ TEST_F(DialogWindow, EveryDialogInEnglishAndArabic) {
   TextEngine engine;
   install_fonts(engine, nullptr, arabic_);
   GlyphTexture texture;
-  const Palette& palette = DARK_PALETTE;
   {
     Gui gui(engine);
     gui.set_glyph_texture(texture.id());
     gui.images().set_uploader(gl_texture_uploader());
-    install_visuals(gui, ThemePreference::Dark);
     testsupport::RecordingPlatform platform;
     const PlatformHooks hooks = platform.hooks();
     DialogPages pages;
@@ -93,6 +91,7 @@ TEST_F(DialogWindow, EveryDialogInEnglishAndArabic) {
       std::string name;
       std::function<void(LauncherApp&)> open;
       bool feed_mode = false;
+      bool light = false;
     };
     const std::vector<Case> cases = {
         {"feed_alert", [](LauncherApp& app) { app.feed_alerts = {sample_alert()}; }},
@@ -108,6 +107,7 @@ TEST_F(DialogWindow, EveryDialogInEnglishAndArabic) {
          }},
         {"settings_catalog", [](LauncherApp& app) { app.dialog = dialog::Settings{}; }},
         {"uninstall", [](LauncherApp& app) { app.dialog = dialog::Uninstall{"photo"}; }},
+        {"uninstall_light", [](LauncherApp& app) { app.dialog = dialog::Uninstall{"photo"}; }, false, true},
         {"release_notes_github", [](LauncherApp& app) {
            find_app_row(app.apps, "photo")->check = native::CheckFound{sample_release()};
            app.dialog = dialog::ReleaseNotes{"photo"};
@@ -118,6 +118,8 @@ TEST_F(DialogWindow, EveryDialogInEnglishAndArabic) {
     for (const Case& c : cases) {
       // The catalog cases come first: the base profile is set once per run.
       if (c.feed_mode && !std::exchange(feed_mode, true)) use_feed_mode();
+      install_visuals(gui, c.light ? ThemePreference::Light : ThemePreference::Dark);
+      const Palette& palette = palette_for(!c.light);
       for (const char* language : {"en", "ar"}) {
         SCOPED_TRACE(c.name + " " + language);
         set_language(*language_by_code(language));
@@ -154,6 +156,10 @@ TEST_F(DialogWindow, EveryDialogInEnglishAndArabic) {
         ASSERT_NE(first_button, nullptr);
         EXPECT_GT(first_button->rect.top, 0.0f);
         EXPECT_LT(first_button->rect.bottom, static_cast<float>(kHeight));
+        // Just before the first button lies the panel's own fill (a gap or the margin), undimmed.
+        const auto fill = shot.at(first_button->rect.left - 3.0f, first_button->rect.centre().y);
+        EXPECT_NEAR(fill[0], red(palette.background), 2);
+        EXPECT_NEAR(fill[2], blue(palette.background), 2);
       }
     }
   }
