@@ -263,6 +263,13 @@ ModalResponse Gui::modal(std::string_view id, const ModalStyle& style, const std
     Ui ui(*this, panel);
     content(ui);
   }
+  // ImGui hides a new panel for its first frame and sizes it from the content a frame late: the
+  // frame that shows it as it is must come without waiting for input.
+  const Vec2 measured = from_imgui(panel->DC.CursorMaxPos) - from_imgui(panel->DC.CursorStartPos);
+  const Vec2 sized = from_imgui(panel->ContentSize);
+  if (panel->Appearing || std::abs(measured.x - sized.x) > 0.5f || std::abs(measured.y - sized.y) > 0.5f) {
+    request_repaint(RepaintDelay::Now);
+  }
   response.close_requested = std::exchange(close_requested_, false);
   ImGui::End();
   response.top_most = ImGui::GetTopMostPopupModal() == nullptr;

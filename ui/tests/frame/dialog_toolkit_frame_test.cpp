@@ -22,7 +22,10 @@ TEST(DialogToolkitFrames, AModalPanelIsCentredAroundItsContentAndItsMargin) {
   const auto draw = [&](Gui& gui) {
     response = gui.modal("modal", style, [&](Ui& ui) { content = ui.allocate("content", {200.0f, 100.0f}, Sense::Hover).rect; });
   };
+  h.frame_gui(draw);
+  EXPECT_EQ(h.gui().repaint().wait_seconds(h.now(), 60.0), 0.0) << "the frame that shows the new panel comes at once";
   for (int i = 0; i < 3; ++i) h.frame_gui(draw);
+  EXPECT_EQ(h.gui().repaint().wait_seconds(h.now(), 60.0), 60.0) << "a settled panel asks for nothing";
   EXPECT_EQ(response.panel.size(), (Vec2{248.0f, 148.0f}));
   EXPECT_EQ(response.panel.centre(), (Vec2{400.0f, 300.0f}));
   EXPECT_EQ(content.min(), (Vec2{276.0f + 24.0f, 226.0f + 24.0f})) << "inside the margin";
