@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app_test_fixture.h"
+#include "testsupport/recording_platform.h"
 #include "ui/settings/settings_text.h"
 #include "ui/views/dialogs/overlay_model.h"
 
@@ -114,6 +115,21 @@ TEST_F(DialogOverlay, EveryDialogHasAnIdentityOfItsOwn) {
   app.feed_alerts = {alert("photo")};
   identities.insert(choose_overlay(app)->identity);
   EXPECT_EQ(identities.size(), cases.size() + 2) << "two notes dialogs and an alert named like an app differ";
+}
+
+TEST_F(DialogOverlay, AnOutcomesRequestsGoOutInOrderAndItsQuitReachesTheHooks) {
+  LauncherApp app = make_app();
+  testsupport::RecordingPlatform platform;
+  const PlatformHooks hooks = platform.hooks();
+  apply_dialog_outcome(app, hooks, {});
+  EXPECT_TRUE(sent().empty());
+  EXPECT_EQ(platform.quit_requests, 0);
+  DialogOutcome outcome;
+  outcome.requests = {native::request::Uninstall{"photo"}, native::request::UpdateLauncher{}};
+  outcome.quit = true;
+  apply_dialog_outcome(app, hooks, std::move(outcome));
+  EXPECT_EQ(sent(), (std::vector<std::string>{"Uninstall:photo", "UpdateLauncher"}));
+  EXPECT_EQ(platform.quit_requests, 1);
 }
 
 TEST(DialogEnd, TheFirstRuleThatHoldsEndsTheDialog) {

@@ -64,34 +64,36 @@ TEST(DialogLayout, TheSettingsFooterStacksOnlyWhenTheQuitButtonDoesNotFitBesideD
 
 class DialogRules : public AppTest {};
 
+// The request name inspect_download_cache returns at `now`, or "" when it asks nothing.
+std::string inspection(LauncherApp& app, double now) {
+  const auto request = inspect_download_cache(app, now);
+  return request ? testsupport::request_name(*request) : "";
+}
+
 TEST_F(DialogRules, TheDownloadCacheIsInspectedAtMostEveryFiveSeconds) {
   LauncherApp app = make_app();
-  EXPECT_TRUE(inspect_download_cache(app, 10.0)) << "nothing kept yet: the first frame asks";
-  EXPECT_EQ(sent(), std::vector<std::string>{"DownloadCache:0"});
+  EXPECT_EQ(inspection(app, 10.0), "DownloadCache:0") << "nothing kept yet: the first frame asks";
   ASSERT_TRUE(app.memory.download_cache);
   EXPECT_EQ(app.memory.download_cache->received_at, 10.0);
-  for (const double now : {10.0, 12.5, 15.0}) EXPECT_FALSE(inspect_download_cache(app, now)) << now;
-  EXPECT_TRUE(sent().empty());
-  EXPECT_TRUE(inspect_download_cache(app, 15.25));
-  EXPECT_EQ(sent(), std::vector<std::string>{"DownloadCache:0"});
+  for (const double now : {10.0, 12.5, 15.0}) EXPECT_EQ(inspection(app, now), "") << now;
+  EXPECT_EQ(inspection(app, 15.25), "DownloadCache:0");
 
   // An answer two seconds after the question starts the interval again.
   backend->push(native::event::DownloadCacheState{"C:\\Downloads", std::nullopt, 2048, false});
   frame(app, 17.25);
   ASSERT_TRUE(app.memory.download_cache);
   EXPECT_EQ(app.memory.download_cache->state.total_bytes, 2048u);
-  EXPECT_FALSE(inspect_download_cache(app, 20.5)) << "5.25 s after the question, 3.25 s after the answer";
-  EXPECT_FALSE(inspect_download_cache(app, 22.25));
-  EXPECT_TRUE(inspect_download_cache(app, 22.5));
+  EXPECT_EQ(inspection(app, 20.5), "") << "5.25 s after the question, 3.25 s after the answer";
+  EXPECT_EQ(inspection(app, 22.25), "");
+  EXPECT_EQ(inspection(app, 22.5), "DownloadCache:0");
   EXPECT_EQ(app.memory.download_cache->state.folder, "C:\\Downloads") << "the figures are kept when asking again";
 }
 
 TEST_F(DialogRules, TheDownloadCacheIsInspectedAgainWhenAKeptRecordIsOld) {
   LauncherApp app = make_app();
   app.memory.download_cache = DownloadCacheMemory{{}, 100.0};
-  EXPECT_FALSE(inspect_download_cache(app, 104.0)) << "a record written less than 5 s earlier";
-  EXPECT_TRUE(inspect_download_cache(app, 200.0));
-  EXPECT_EQ(sent(), std::vector<std::string>{"DownloadCache:0"});
+  EXPECT_EQ(inspection(app, 104.0), "") << "a record written less than 5 s earlier";
+  EXPECT_EQ(inspection(app, 200.0), "DownloadCache:0");
 }
 
 TEST(DialogRulesUninstall, TheSentenceFollowsTheInstallOrigin) {

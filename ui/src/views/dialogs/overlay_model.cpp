@@ -43,6 +43,11 @@ DialogEnd dialog_end(const DialogSignals& signals) {
 
 bool escape_may_close(bool top_most, bool popup_open) { return top_most && !popup_open; }
 
+void apply_dialog_outcome(LauncherApp& app, const PlatformHooks& hooks, DialogOutcome outcome) {
+  for (native::BackendRequest& request : outcome.requests) app.backend->submit(std::move(request));
+  if (outcome.quit && hooks.request_quit) hooks.request_quit();
+}
+
 void finish_overlay(LauncherApp& app, const OverlayChoice& choice, bool ended) {
   if (!ended) return;
   if (choice.kind == OverlayKind::FeedAlert) {

@@ -22,17 +22,17 @@ ModalStyle overlay_style(const Palette& palette) {
 
 struct DialogContent {
   Ui& ui;
-  bool& close;
+  DialogOutcome& outcome;
   LauncherApp& app;
   const PlatformHooks& hooks;
   const DialogPages& pages;
 
-  void operator()(const dialog::LauncherUpdate& d) const { launcher_update_dialog(ui, close, app, d.release); }
-  void operator()(const dialog::ReleaseNotes& d) const { release_notes_dialog(ui, close, app, d.app_id); }
-  void operator()(const dialog::Uninstall& d) const { uninstall_dialog(ui, close, app, d.app_id); }
-  void operator()(const dialog::Settings&) const { settings_dialog(ui, close, app, hooks, pages); }
+  void operator()(const dialog::LauncherUpdate& d) const { launcher_update_dialog(ui, outcome, app, d.release); }
+  void operator()(const dialog::ReleaseNotes& d) const { release_notes_dialog(ui, outcome, app, d.app_id); }
+  void operator()(const dialog::Uninstall& d) const { uninstall_dialog(ui, outcome, app, d.app_id); }
+  void operator()(const dialog::Settings&) const { settings_dialog(ui, outcome, app, hooks, pages); }
   void operator()(const dialog::About&) const {
-    if (pages.about) pages.about(ui, close, app);
+    if (pages.about) pages.about(ui, outcome.close, app);
   }
 };
 
@@ -53,15 +53,18 @@ void show_overlays(LauncherApp& app, Gui& gui, const PlatformHooks& hooks, const
   }
   // The content gets its payload from a copy: a button may replace or drop the open dialog.
   const Dialog dialog = *app.dialog;
-  DialogSignals signals;
+  DialogOutcome outcome;
   const ModalResponse response = gui.modal(choice->identity, overlay_style(palette), [&](Ui& ui) {
-    std::visit(DialogContent{ui, signals.close_flag, app, hooks, pages}, dialog);
+    std::visit(DialogContent{ui, outcome, app, hooks, pages}, dialog);
   });
+  DialogSignals signals;
+  signals.close_flag = outcome.close;
   signals.backdrop_clicked = response.backdrop_clicked;
   signals.close_requested = response.close_requested;
   if (dialog_end(signals) == DialogEnd::StaysOpen && escape_may_close(response.top_most, gui.popup_open())) {
     signals.escape = gui.consume_shortcut({}, Key::Escape);
   }
+  apply_dialog_outcome(app, hooks, std::move(outcome));
   finish_overlay(app, *choice, dialog_end(signals) != DialogEnd::StaysOpen);
 }
 

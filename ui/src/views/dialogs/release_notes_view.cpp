@@ -25,15 +25,17 @@ void release_notes_text(Ui& ui, const native::Release& release, bool rtl) {
   });
 }
 
-void release_notes_footer(Ui& ui, bool& close, const native::Release& release) {
+void release_notes_footer(Ui& ui, DialogOutcome& outcome, const native::Release& release) {
   ui.row(interface_rtl(), [&](Ui& row) {
     const Response link = link_button(row, tr("Open on GitHub"), release.html_url);
     row.hover_text(link, release.html_url);
-    row.row(true, [&](Ui& buttons) { close = text_button(buttons, tr("Close"), ButtonKind::Outlined, 90.0f).clicked; });
+    row.row(true, [&](Ui& buttons) {
+      outcome.close = text_button(buttons, tr("Close"), ButtonKind::Outlined, 90.0f).clicked;
+    });
   });
 }
 
-void catalog_form(Ui& ui, bool& close, LauncherApp& app, const std::string& app_id) {
+void catalog_form(Ui& ui, DialogOutcome& outcome, const LauncherApp& app, const std::string& app_id) {
   const Vec2 window = ui.gui().screen_rect().size();
   const bool rtl = interface_rtl();
   ui.column(rtl, [&](Ui& column) {
@@ -46,14 +48,14 @@ void catalog_form(Ui& ui, bool& close, LauncherApp& app, const std::string& app_
         column.gui().open_url(native::product_page_url_for(app_id));
       }
     }
-    close = bidi_button(column, tr("Close"), rtl, BidiButtonStyle::Standard, 0.0f, 28.0f).clicked;
+    outcome.close = bidi_button(column, tr("Close"), rtl, BidiButtonStyle::Standard, 0.0f, 28.0f).clicked;
   }, release_notes_width(window));
 }
 
-void github_form(Ui& ui, bool& close, LauncherApp& app, const std::string& app_id) {
+void github_form(Ui& ui, DialogOutcome& outcome, const LauncherApp& app, const std::string& app_id) {
   const auto subject = release_notes_subject(app.apps, app_id, false);
   if (!subject) {
-    close = true;
+    outcome.close = true;
     return;
   }
   const Vec2 window = ui.gui().screen_rect().size();
@@ -68,17 +70,17 @@ void github_form(Ui& ui, bool& close, LauncherApp& app, const std::string& app_i
     column.scroll_area("release-notes-body", release_notes_body_height(window),
                        [&](Ui& body) { release_notes_text(body, release, rtl); });
     column.add_space({0.0f, 12.0f});
-    release_notes_footer(column, close, release);
+    release_notes_footer(column, outcome, release);
   }, release_notes_width(window));
 }
 
 }  // namespace
 
-void release_notes_dialog(Ui& ui, bool& close, LauncherApp& app, const std::string& app_id) {
+void release_notes_dialog(Ui& ui, DialogOutcome& outcome, const LauncherApp& app, const std::string& app_id) {
   if (native::active_profile().catalog_override) {
-    catalog_form(ui, close, app, app_id);
+    catalog_form(ui, outcome, app, app_id);
   } else {
-    github_form(ui, close, app, app_id);
+    github_form(ui, outcome, app, app_id);
   }
 }
 

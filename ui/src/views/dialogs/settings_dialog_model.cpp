@@ -8,13 +8,12 @@ bool download_cache_inspect_due(const std::optional<DownloadCacheMemory>& memory
   return !memory || now - memory->received_at > kDownloadCacheInspectInterval;
 }
 
-bool inspect_download_cache(LauncherApp& app, double now) {
-  if (!download_cache_inspect_due(app.memory.download_cache, now)) return false;
+std::optional<native::BackendRequest> inspect_download_cache(LauncherApp& app, double now) {
+  if (!download_cache_inspect_due(app.memory.download_cache, now)) return std::nullopt;
   DownloadCacheMemory& memory = app.memory.download_cache ? *app.memory.download_cache
                                                           : app.memory.download_cache.emplace();
   memory.received_at = now;
-  app.backend->submit(native::request::DownloadCache{native::DownloadCacheAction::Inspect});
-  return true;
+  return native::request::DownloadCache{native::DownloadCacheAction::Inspect};
 }
 
 }  // namespace tolvane::ui

@@ -27,17 +27,17 @@ void fill_to(Ui& ui, const Rect& used, float height) {
   if (used.height() < height) ui.add_space({0.0f, height - used.height()});
 }
 
-void catalog_form(Ui& ui, bool& close, LauncherApp& app, Vec2 window, const DialogPages& pages) {
+void catalog_form(Ui& ui, DialogOutcome& outcome, LauncherApp& app, Vec2 window, const DialogPages& pages) {
   const bool rtl = interface_rtl();
   const Vec2 size = settings_dialog_size(window, true);
-  inspect_download_cache(app, ui.gui().now());
+  if (auto inspect = inspect_download_cache(app, ui.gui().now())) outcome.requests.push_back(std::move(*inspect));
   ui.column(rtl, [&](Ui& column) {
-    const Rect used = column.column(rtl, [&](Ui& body) { settings_dialog_body(body, close, app, rtl, window, pages); });
+    const Rect used = column.column(rtl, [&](Ui& body) { settings_dialog_body(body, outcome, app, rtl, window, pages); });
     fill_to(column, used, size.y);
   }, size.x);
 }
 
-void sections_form(Ui& ui, bool& close, LauncherApp& app, const PlatformHooks& hooks, Vec2 window,
+void sections_form(Ui& ui, DialogOutcome& outcome, LauncherApp& app, const PlatformHooks& hooks, Vec2 window,
                    const DialogPages& pages) {
   const Vec2 size = settings_dialog_size(window, false);
   const Spacing& spacing = ui.style().spacing;
@@ -55,7 +55,7 @@ void sections_form(Ui& ui, bool& close, LauncherApp& app, const PlatformHooks& h
         if (pages.settings_sections) pages.settings_sections(page, app, hooks);
       }, 6.0f);
       inner.add_space({0.0f, 24.0f});
-      settings_footer(inner, close, app, hooks, footer);
+      settings_footer(inner, outcome, app, footer);
     });
     fill_to(column, used, size.y);
   }, size.x);
@@ -63,12 +63,12 @@ void sections_form(Ui& ui, bool& close, LauncherApp& app, const PlatformHooks& h
 
 }  // namespace
 
-void quit_button(Ui& ui, bool installs_supported, const PlatformHooks& hooks) {
-  if (!installs_supported) return;
-  if (text_button(ui, tr("Quit Tolvane"), ButtonKind::Outlined, 0.0f).clicked && hooks.request_quit) hooks.request_quit();
+bool quit_button(Ui& ui, bool installs_supported) {
+  return installs_supported && text_button(ui, tr("Quit Tolvane"), ButtonKind::Outlined, 0.0f).clicked;
 }
 
-void settings_dialog_body(Ui& ui, bool& close, LauncherApp& app, bool rtl, Vec2 window, const DialogPages& pages) {
+void settings_dialog_body(Ui& ui, DialogOutcome& outcome, LauncherApp& app, bool rtl, Vec2 window,
+                          const DialogPages& pages) {
   bidi_label(ui, tr("Settings"), rtl, {24.0f, std::string(PROPORTIONAL_FAMILY)}, BidiTone::Strong,
              interface_align());
   ui.scroll_area("kesmark-settings-body", settings_catalog_body_height(window), [&](Ui& page) {
@@ -77,28 +77,28 @@ void settings_dialog_body(Ui& ui, bool& close, LauncherApp& app, bool rtl, Vec2 
     pages.settings_general(page, app, rtl, cache);
   });
   ui.add_space({0.0f, 12.0f});
-  if (bidi_button(ui, tr("Done"), rtl, BidiButtonStyle::Accent, 100.0f, 34.0f).clicked) close = true;
+  if (bidi_button(ui, tr("Done"), rtl, BidiButtonStyle::Accent, 100.0f, 34.0f).clicked) outcome.close = true;
 }
 
-void settings_footer(Ui& ui, bool& close, const LauncherApp& app, const PlatformHooks& hooks,
-                     const SettingsFooter& layout) {
+void settings_footer(Ui& ui, DialogOutcome& outcome, const LauncherApp& app, const SettingsFooter& layout) {
   if (layout.stacked) {
-    quit_button(ui, app.installs_supported, hooks);
-    ui.row(true, [&](Ui& row) { close = done_button(row) || close; });
+    if (quit_button(ui, app.installs_supported)) outcome.quit = true;
+    ui.row(true, [&](Ui& row) { outcome.close = done_button(row) || outcome.close; });
     return;
   }
   ui.row(interface_rtl(), [&](Ui& row) {
-    quit_button(row, app.installs_supported, hooks);
-    row.row(true, [&](Ui& done) { close = done_button(done) || close; });
+    if (quit_button(row, app.installs_supported)) outcome.quit = true;
+    row.row(true, [&](Ui& done) { outcome.close = done_button(done) || outcome.close; });
   });
 }
 
-void settings_dialog(Ui& ui, bool& close, LauncherApp& app, const PlatformHooks& hooks, const DialogPages& pages) {
+void settings_dialog(Ui& ui, DialogOutcome& outcome, LauncherApp& app, const PlatformHooks& hooks,
+                     const DialogPages& pages) {
   const Vec2 window = ui.gui().screen_rect().size();
   if (native::active_profile().catalog_override) {
-    catalog_form(ui, close, app, window, pages);
+    catalog_form(ui, outcome, app, window, pages);
   } else {
-    sections_form(ui, close, app, hooks, window, pages);
+    sections_form(ui, outcome, app, hooks, window, pages);
   }
 }
 

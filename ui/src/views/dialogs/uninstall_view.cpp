@@ -14,24 +14,24 @@ namespace tolvane::ui {
 
 namespace {
 
-void uninstall_footer(Ui& ui, bool& close, LauncherApp& app, const std::string& app_id) {
+void uninstall_footer(Ui& ui, DialogOutcome& outcome, const std::string& app_id) {
   ui.row(interface_rtl(), [&](Ui& row) {
     row.row(true, [&](Ui& buttons) {
       if (text_button(buttons, tr("Uninstall"), ButtonKind::Danger, 110.0f).clicked) {
-        app.backend->submit(native::request::Uninstall{app_id});
-        close = true;
+        outcome.requests.emplace_back(native::request::Uninstall{app_id});
+        outcome.close = true;
       }
-      if (text_button(buttons, tr("Cancel"), ButtonKind::Outlined, 90.0f).clicked) close = true;
+      if (text_button(buttons, tr("Cancel"), ButtonKind::Outlined, 90.0f).clicked) outcome.close = true;
     });
   });
 }
 
 }  // namespace
 
-void uninstall_dialog(Ui& ui, bool& close, LauncherApp& app, const std::string& app_id) {
+void uninstall_dialog(Ui& ui, DialogOutcome& outcome, const LauncherApp& app, const std::string& app_id) {
   const AppRow* row = find_app_row(app.apps, app_id);
   if (row == nullptr) {
-    close = true;
+    outcome.close = true;
     return;
   }
   const bool rtl = interface_rtl();
@@ -42,7 +42,7 @@ void uninstall_dialog(Ui& ui, bool& close, LauncherApp& app, const std::string& 
     bidi_label_coloured(column, tr(uninstall_sentence(row->installed)), rtl, column.style().font(TextStyle::Body),
                         palette.text_muted, interface_align());
     column.add_space({0.0f, 20.0f});
-    uninstall_footer(column, close, app, app_id);
+    uninstall_footer(column, outcome, app_id);
   }, kUninstallDialogWidth);
 }
 

@@ -8,7 +8,11 @@
 #include <string_view>
 
 #include "model/notice.h"
+#include <vector>
+
+#include "native/backend/backend_request.h"
 #include "ui/app/launcher_app.h"
+#include "ui/app/platform_hooks.h"
 #include "ui/widgets/bidi_widget_model.h"
 
 namespace tolvane::ui {
@@ -48,6 +52,16 @@ DialogEnd dialog_end(const DialogSignals& signals);
 // Escape belongs to the dialog only while it is the top-most modal layer and no popup is open;
 // otherwise it is left to the popup.
 bool escape_may_close(bool top_most, bool popup_open);
+
+// What a dialog's buttons asked for in a frame; the overlay applies it once the dialog is drawn.
+struct DialogOutcome {
+  bool close = false;                            // the dialog ends
+  std::vector<native::BackendRequest> requests;  // submitted in this order
+  bool quit = false;                             // the program is asked to end
+};
+
+// Submits the outcome's requests through the app's backend and asks the hooks to quit when it says so.
+void apply_dialog_outcome(LauncherApp& app, const PlatformHooks& hooks, DialogOutcome outcome);
 
 // After the overlay was drawn: a dismissed alert joins the dismissed notices; a dialog that ended
 // is dropped. `ended` is the alert's "OK", or a dialog end other than StaysOpen.

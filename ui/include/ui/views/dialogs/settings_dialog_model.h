@@ -2,6 +2,9 @@
 // The settings dialog's one piece of behaviour: while it is drawn it keeps the download cache's
 // figures fresh, asking the backend at most every five seconds.
 
+#include <optional>
+
+#include "native/backend/backend_request.h"
 #include "ui/app/launcher_app.h"
 
 namespace tolvane::ui {
@@ -13,7 +16,7 @@ inline constexpr double kDownloadCacheInspectInterval = 5.0;
 bool download_cache_inspect_due(const std::optional<DownloadCacheMemory>& memory, double now);
 
 // When due: marks the kept figures (empty ones when there were none) as asked for at `now` and
-// submits DownloadCache Inspect. True when it asked.
-bool inspect_download_cache(LauncherApp& app, double now);
+// returns the DownloadCache Inspect request to send; none otherwise.
+std::optional<native::BackendRequest> inspect_download_cache(LauncherApp& app, double now);
 
 }  // namespace tolvane::ui
