@@ -136,8 +136,13 @@ TEST_F(DialogWindow, EveryDialogInEnglishAndArabic) {
           gui.end_frame();
         };
         // The overlay panel takes a frame to find its size; the glyph cache fills in the first ones.
-        const testing::Shot shot = testing::settled_screenshot(window, gui, engine, texture, frame, 4,
-                                                               "dialog_" + c.name + "_" + language + ".png");
+        for (int i = 0; i < 4; ++i) {
+          window.render(frame, texture, engine.glyphs().atlas());
+          gui.set_glyph_texture(texture.id());
+        }
+        testing::Shot shot;
+        shot.rgba = window.read_rgba(shot.width, shot.height);
+        EXPECT_TRUE(testing::write_screenshot(shot, "dialog_" + c.name + "_" + language + ".png"));
 
         // The library's background shows dimmed by the backdrop in the window's corner; the centre
         // is the panel's own fill.

@@ -1,7 +1,6 @@
 #pragma once
-// Screenshots of a test window: a few frames rendered until the drawing settles, the back buffer
-// read as pixels and kept as a PNG file in $TOLVANE_SCREENSHOT_DIR, else the build tree's
-// screenshots folder.
+// What window tests read back: the frame's pixels, checks of single pixels against palette colours,
+// and where the PNG screenshots go (TOLVANE_SCREENSHOT_DIR, else the build folder's screenshots/).
 
 #include <gtest/gtest.h>
 
@@ -14,16 +13,10 @@
 #include <vector>
 
 #include "../test_pictures.h"
-#include "test_window.h"
-#include "ui/text_engine.h"
-#include "ui/toolkit/gui.h"
+#include "ui/toolkit/geometry.h"
+#include "ui/widgets/colour.h"
 
 namespace tolvane::ui::testing {
-
-inline std::filesystem::path screenshot_dir() {
-  if (const char* dir = std::getenv("TOLVANE_SCREENSHOT_DIR"); dir != nullptr && *dir != '\0') return dir;
-  return TOLVANE_DEFAULT_SCREENSHOT_DIR;
-}
 
 struct Shot {
   std::vector<std::uint8_t> rgba;
@@ -35,22 +28,27 @@ struct Shot {
   }
 };
 
-// Renders `frame` `frames` times (the first frames measure and fill the glyph cache; the last
-// draws as every later frame does), then reads the window and writes it as `file_name`.
-template <typename Frame>
-Shot settled_screenshot(TestWindow& window, Gui& gui, TextEngine& engine, GlyphTexture& texture, Frame frame,
-                        int frames, const std::string& file_name) {
-  for (int i = 0; i < frames; ++i) {
-    window.render(frame, texture, engine.glyphs().atlas());
-    gui.set_glyph_texture(texture.id());
+// The opaque colour as it lands in the framebuffer.
+inline std::array<int, 3> rgb(Colour colour) { return {red(colour), green(colour), blue(colour)}; }
+
+inline void expect_pixel(const Shot& shot, Vec2 at, Colour colour, const std::string& what) {
+  const auto got = shot.at(at.x, at.y);
+  const auto want = rgb(colour);
+  for (int c = 0; c < 3; ++c) {
+    EXPECT_NEAR(got[c], want[c], 2) << what << " at (" << at.x << ", " << at.y << ") channel " << c;
   }
-  Shot shot;
-  shot.rgba = window.read_rgba(shot.width, shot.height);
+}
+
+inline std::filesystem::path screenshot_dir() {
+  if (const char* dir = std::getenv("TOLVANE_SCREENSHOT_DIR"); dir != nullptr && *dir != '\0') return dir;
+  return TOLVANE_DEFAULT_SCREENSHOT_DIR;
+}
+
+// Writes the shot as `name` in the screenshot folder; false when it could not be written.
+inline bool write_screenshot(const Shot& shot, const std::string& name) {
   std::filesystem::create_directories(screenshot_dir());
-  const std::filesystem::path file = screenshot_dir() / file_name;
-  EXPECT_NE(stbi_write_png(file.string().c_str(), shot.width, shot.height, 4, shot.rgba.data(), shot.width * 4), 0)
-      << file;
-  return shot;
+  const std::filesystem::path file = screenshot_dir() / name;
+  return stbi_write_png(file.string().c_str(), shot.width, shot.height, 4, shot.rgba.data(), shot.width * 4) != 0;
 }
 
 }  // namespace tolvane::ui::testing

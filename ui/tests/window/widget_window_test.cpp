@@ -12,7 +12,6 @@
 
 #include "../system_font_files.h"
 #include "../test_pictures.h"
-#include "screenshot.h"
 #include "test_window.h"
 #include "ui/install_fonts.h"
 #include "ui/text_engine.h"
@@ -37,6 +36,11 @@ constexpr const char* ARABIC_LABEL =
     "\xd9\x84\xd9\x84\xd8\xaa\xd8\xb7\xd8\xa8\xd9\x8a\xd9\x82\xd8\xa7\xd8\xaa";
 constexpr const char* ARABIC_CANCEL = "\xd8\xa5\xd9\x84\xd8\xba\xd8\xa7\xd8\xa1";  // إلغاء
 constexpr const char* ARABIC_SAVE = "\xd8\xad\xd9\x81\xd8\xb8";                      // حفظ
+
+std::filesystem::path screenshot_dir() {
+  if (const char* dir = std::getenv("TOLVANE_SCREENSHOT_DIR"); dir != nullptr && *dir != '\0') return dir;
+  return TOLVANE_DEFAULT_SCREENSHOT_DIR;
+}
 
 void sample_panel(Ui& ui) {
   const bidi::FontId heading = ui.style().font(TextStyle::Heading);
@@ -74,7 +78,15 @@ void sample_panel(Ui& ui) {
   });
 }
 
-using testing::Shot;
+struct Shot {
+  std::vector<std::uint8_t> rgba;
+  int width = 0;
+  int height = 0;
+  std::array<int, 3> at(float x, float y) const {
+    const std::size_t i = (static_cast<std::size_t>(std::floor(y)) * width + static_cast<std::size_t>(std::floor(x))) * 4;
+    return {rgba[i], rgba[i + 1], rgba[i + 2]};
+  }
+};
 
 // The opaque colour as it lands in the framebuffer.
 std::array<int, 3> rgb(Colour colour) { return {red(colour), green(colour), blue(colour)}; }
@@ -104,6 +116,7 @@ TEST_F(WidgetWindow, SamplePanelInBothThemesMatchesThePalette) {
   GlyphTexture texture;
   Gui gui(engine);
   gui.set_glyph_texture(texture.id());
+  std::filesystem::create_directories(screenshot_dir());
 
   for (const bool dark : {true, false}) {
     SCOPED_TRACE(dark ? "dark" : "light");
@@ -116,10 +129,18 @@ TEST_F(WidgetWindow, SamplePanelInBothThemesMatchesThePalette) {
       gui.central_panel("sample", sample_panel);
       gui.end_frame();
     };
-    const Shot shot = testing::settled_screenshot(window, gui, engine, texture, frame, 3,
-                                                  dark ? "widgets_dark.png" : "widgets_light.png");
+    // The first frames measure and fill the glyph cache; the last draws as every later frame does.
+    for (int i = 0; i < 3; ++i) {
+      window.render(frame, texture, engine.glyphs().atlas());
+      gui.set_glyph_texture(texture.id());
+    }
+    Shot shot;
+    shot.rgba = window.read_rgba(shot.width, shot.height);
     ASSERT_EQ(shot.width, WIDTH);
     ASSERT_EQ(shot.height, HEIGHT);
+    const std::filesystem::path file = screenshot_dir() / (dark ? "widgets_dark.png" : "widgets_light.png");
+    EXPECT_NE(stbi_write_png(file.string().c_str(), shot.width, shot.height, 4, shot.rgba.data(), shot.width * 4), 0)
+        << file;
 
     const WidgetLog& log = gui.widget_log();
     const auto rect = [&](std::string_view id) {
