@@ -12,18 +12,11 @@
 #include "ui/widgets/bidi_widgets.h"
 #include "ui/widgets/buttons.h"
 #include "ui/widgets/palette.h"
+#include "ui/widgets/release_notes.h"
 
 namespace tolvane::ui {
 
 namespace {
-
-void release_notes_text(Ui& ui, const native::Release& release, bool rtl) {
-  ui.column(rtl, [&](Ui& column) {
-    // Left to right like every text from outside: lines break only at spaces of that direction.
-    bidi_label_coloured(column, release.notes, false, column.style().font(TextStyle::Body),
-                        column.visuals().text_colour(), interface_align());
-  });
-}
 
 void release_notes_footer(Ui& ui, DialogOutcome& outcome, const native::Release& release) {
   ui.row(interface_rtl(), [&](Ui& row) {
@@ -43,7 +36,7 @@ void catalog_form(Ui& ui, DialogOutcome& outcome, const LauncherApp& app, const 
       bidi_label(column, subject->heading, rtl, column.style().font(TextStyle::Body), BidiTone::Normal,
                  interface_align());
       column.scroll_area("release-notes-body", release_notes_body_height(window),
-                         [&](Ui& body) { release_notes_text(body, *subject->release, rtl); });
+                         [&](Ui& body) { body.column(rtl, [&](Ui& notes) { notes_dialog_body(notes, *subject->release); }); });
       if (bidi_button(column, tr("Product page"), rtl, BidiButtonStyle::Standard, 0.0f, 28.0f).clicked) {
         column.gui().open_url(native::product_page_url_for(app_id));
       }
@@ -68,7 +61,7 @@ void github_form(Ui& ui, DialogOutcome& outcome, const LauncherApp& app, const s
     }
     dialog_header(column, product_icon(app_id), subject->heading, subtitle);
     column.scroll_area("release-notes-body", release_notes_body_height(window),
-                       [&](Ui& body) { release_notes_text(body, release, rtl); });
+                       [&](Ui& body) { body.column(rtl, [&](Ui& notes) { notes_rate_limit_note(notes, release.notes); }); });
     column.add_space({0.0f, 12.0f});
     release_notes_footer(column, outcome, release);
   }, release_notes_width(window));
