@@ -100,6 +100,11 @@ class Ui {
   Rect column(bool align_end, const std::function<void(Ui&)>& content, float width = 0.0f,
               std::optional<float> spacing = std::nullopt);
 
+  // A vertical scroll area over the available width, as high as its content but at most
+  // `max_height`; `bar_width` narrows its scroll bar when above 0.
+  Rect scroll_area(std::string_view id, float max_height, const std::function<void(Ui&)>& content,
+                   float bar_width = 0.0f);
+
   // Painting, in the order called, clipped to the area.
   void fill_rect(const Rect& rect, Colour colour, float corner_radius = 0.0f);
   // The stroke lies inside the rectangle.
