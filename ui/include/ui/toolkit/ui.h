@@ -65,6 +65,9 @@ class Ui {
   // current id scope; widgets pass their text, so repeated widgets with the same text (a button on
   // every card) each need an id_scope of their own, or they answer together.
   Response allocate(std::string_view id, Vec2 size, Sense sense);
+  // The pointer's effect on `rect` without placing anything: for regions behind the widgets
+  // drawn over them (a title bar's drag area). Widgets drawn earlier over it keep the pointer.
+  Response interact(std::string_view id, const Rect& rect, Sense sense);
   // Empty room of `size` (no widget).
   void add_space(Vec2 size);
 
@@ -91,6 +94,21 @@ class Ui {
   Rect row(bool rtl, const std::function<void(Ui&)>& content, float height = 0.0f);
   // A column over the available width (or `width`), items flush with the right edge when `align_end`.
   Rect column(bool align_end, const std::function<void(Ui&)>& content, float width = 0.0f);
+
+  // The toolkit's horizontal separator: a hairline across the available width.
+  void separator();
+  // A popup menu opened by `opener`: by its click, or for a submenu (`submenu`) while it is
+  // hovered. It opens below the opener (beside it for a submenu), flush with its start edge or,
+  // right to left, its end edge, and runs `content` in every frame while open. True while open.
+  bool popup_menu(std::string_view id, const Response& opener, bool submenu, bool rtl,
+                  const std::function<void(Ui&)>& content);
+  // Closes the menu being drawn, with the menus it was opened from.
+  void close_menu();
+  // A single-line text field `width` wide bound to `text`; it takes the keyboard when
+  // `take_focus`. Its response is focused while it holds the keyboard.
+  Response text_field(std::string_view id, std::string& text, float width, bool take_focus);
+  // A vertically scrolling area over the rest of the current area, running `content`.
+  void scroll_area(std::string_view id, const std::function<void(Ui&)>& content);
 
   // Painting, in the order called, clipped to the area.
   void fill_rect(const Rect& rect, Colour colour, float corner_radius = 0.0f);
