@@ -82,7 +82,7 @@ TEST(SeenTimer, OneSecondWithoutAGapLongerThanAQuarter) {
   EXPECT_EQ(advance_seen_timer(memory, "k", true, 20.0), SeenStep::Waiting);
   EXPECT_EQ(advance_seen_timer(memory, "k", true, 20.875), SeenStep::Waiting);
   EXPECT_EQ(advance_seen_timer(memory, "k", true, 21.25), SeenStep::Waiting) << "the gap restarts the second";
-  EXPECT_EQ(advance_seen_timer(memory, "k", true, 22.0), SeenStep::Waiting);
+  for (double t = 21.5; t < 22.1; t += 0.25) EXPECT_EQ(advance_seen_timer(memory, "k", true, t), SeenStep::Waiting) << t;
   EXPECT_EQ(advance_seen_timer(memory, "k", true, 22.25), SeenStep::Seen);
 
   // A gap of exactly 0.25 s keeps the second running.
