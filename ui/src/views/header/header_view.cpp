@@ -168,13 +168,10 @@ void header_logo(Ui& ui, WindowFrameMode mode, LauncherApp& app, const native::B
 
 void window_controls_row(Ui& ui, float height) {
   const bool maximised = ui.gui().viewport().state.maximised;
-  // Placed from the trailing edge: close first.
-  ui.row(true, [&](Ui& row) {
-    window_control(row, WindowControl::Close, tr("Close"), height);
-    window_control(row, maximised ? WindowControl::Restore : WindowControl::Maximise,
-                   maximised ? tr("Restore") : tr("Maximize"), height);
-    window_control(row, WindowControl::Minimise, tr("Minimize"), height);
-  }, height);
+  window_control(ui, WindowControl::Close, tr("Close"), height);
+  window_control(ui, maximised ? WindowControl::Restore : WindowControl::Maximise,
+                 maximised ? tr("Restore") : tr("Maximize"), height);
+  window_control(ui, WindowControl::Minimise, tr("Minimize"), height);
 }
 
 void title_bar_drag_area(Ui& ui, const Rect& panel) {
