@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "../chrome_test_frame.h"
 #include "../model/app_test_fixture.h"
 #include "headless_frame.h"
 #include "testsupport/recording_platform.h"
@@ -39,20 +40,8 @@ class ChromeFrame : public testing::AppTest {
     clipboard.clear();
   }
 
-  void draw(Gui& gui) {
-    header_panel(gui, app, hooks);
-    if (app.unsigned_test_channel) unsigned_channel_panel(gui);
-    menu_panel(gui, app, hooks);
-    toolbar_panel(gui, app);
-    navigation_panel(gui, app);
-    status_bar_panel(gui, app);
-    gui.central_panel("library", [&](Ui& ui) {
-      for (const AppRow& row : app.apps) ui.id_scope(row.id(), [&](Ui& card) { card_badges(card, app, row); });
-    });
-    toasts_layer(gui, app);
-  }
   void frame() {
-    h.frame_gui([&](Gui& gui) { draw(gui); });
+    h.frame_gui([&](Gui& gui) { testing::draw_chrome(gui, app, hooks); });
   }
   // Panels take their measured sizes from the frame before, so the first frames move things.
   void settle() {

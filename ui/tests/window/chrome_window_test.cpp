@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "../chrome_test_frame.h"
 #include "../model/app_test_fixture.h"
 #include "../system_font_files.h"
 #include "../test_pictures.h"
@@ -21,6 +22,7 @@
 #include "ui/glyph_texture.h"
 #include "ui/install_fonts.h"
 #include "ui/toolkit/image_cache.h"
+#include "ui/toolkit/image_decode.h"
 #include "ui/kes_navigation/navigation_view.h"
 #include "ui/text_engine.h"
 #include "ui/toolkit/gui.h"
@@ -90,18 +92,7 @@ class ChromeWindow : public testing::AppTest {
           push_toast(app.toasts, now, "Quill 2.0.0 installed", false);
           push_toast(app.toasts, now, "Download failed", true);
         }
-        header_panel(gui, app, hooks_);
-        if (app.unsigned_test_channel) unsigned_channel_panel(gui);
-        if (native::active_profile().catalog_override) {
-          menu_panel(gui, app, hooks_);
-          toolbar_panel(gui, app);
-        }
-        navigation_panel(gui, app);
-        status_bar_panel(gui, app);
-        gui.central_panel("library", [&](Ui& ui) {
-          for (const AppRow& row : app.apps) ui.id_scope(row.id(), [&](Ui& card) { card_badges(card, app, row); });
-        });
-        toasts_layer(gui, app);
+        testing::draw_chrome(gui, app, hooks_);
         gui.end_frame();
         log_ = gui.widget_log();
       };
@@ -182,6 +173,7 @@ TEST_F(ChromeWindow, FullHeaderOfTheReleaseFeedProfile) {
   EXPECT_EQ(logo.size(), (Vec2{54.0f, 48.0f}));
   EXPECT_LT(rect("Grid").right, rect("Table").left) << "Grid stands left of Table";
   EXPECT_LT(rect("Table").right, rect("Check for updates").left);
+  if (!svg_supported()) return;  // this build draws no SVG pictures
   const auto ink = shot.at(logo.centre());
   const Colour background = LIGHT_PALETTE.background;
   EXPECT_GT(std::abs(ink[0] - red(background)) + std::abs(ink[1] - green(background)) + std::abs(ink[2] - blue(background)), 60)

@@ -148,6 +148,7 @@ void status_bar_panel(Gui& gui, LauncherApp& app) {
   options.fixed = kStatusBarHeight;
   options.fill = palette_for(current_theme_is_dark(gui)).background;
   options.margin = Vec2{kStatusBarMargin, 0.0f};
+  options.separator = false;
   gui.bottom_panel("footer", options, [&](Ui& ui) { status_bar(ui, app); });
 }
 
