@@ -13,6 +13,7 @@
 #include "ui/widgets/bidi_widgets.h"
 #include "ui/widgets/buttons.h"
 #include "ui/widgets/palette.h"
+#include "ui/widgets/tags.h"
 #include "ui/widgets/text.h"
 #include "ui/widgets/visuals.h"
 
@@ -92,16 +93,7 @@ void launcher_tag(Ui& ui, const native::BrandProfile& profile) {
   if (launcher_tag_fits(ui.available_width(), tag.size().x)) {
     vertical_separator(ui, kHeaderHeight);
     ui.add_space({16.0f, 0.0f});
-    const Vec2 pill{launcher_tag_width(tag.size().x), tag.size().y + 8.0f};
-    const Response r = ui.allocate(tr("Launcher"), pill, Sense::Hover);
-    ui.fill_rect(r.rect, palette.inverse);
-    ui.paint_text(r.rect.centre() - tag.size() * 0.5f, *tag.block, palette.on_inverse);
-    WidgetRecord record;
-    record.id = "launcher-tag";
-    record.text = std::string(tr("Launcher"));
-    record.role = WidgetRole::Label;
-    record.tone = "pill";
-    ui.record(r, std::move(record));
+    pill_label(ui, tr("Launcher"), palette.inverse, palette.on_inverse);
   }
   const std::string name(tr(profile.family_name));
   const Galley family = text_galley(ui.gui(), name, 11.0f, "mono", 1.65f, palette.text_muted);
