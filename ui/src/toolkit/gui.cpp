@@ -103,7 +103,7 @@ void Gui::end_frame() {
 }
 
 void Gui::window(std::string_view id, const Rect& rect, Order order, Colour fill, bool scroll,
-                 const std::function<void(Ui&)>& content) {
+                 const std::function<void(Ui&)>& content, std::optional<Vec2> margin) {
   ImGui::SetNextWindowPos(ImVec2(rect.left, rect.top));
   ImGui::SetNextWindowSize(ImVec2(std::max(1.0f, rect.width()), std::max(1.0f, rect.height())));
   ImGuiWindowFlags flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoResize |
@@ -113,9 +113,10 @@ void Gui::window(std::string_view id, const Rect& rect, Order order, Colour fill
   ImGui::PushStyleColor(ImGuiCol_WindowBg, to_imgui_style_colour(fill));
   ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
   ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0.0f);
+  if (margin) ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(margin->x, margin->y));
   const std::string name(id);
   ImGui::Begin(name.c_str(), nullptr, flags);
-  ImGui::PopStyleVar(2);
+  ImGui::PopStyleVar(margin ? 3 : 2);
   ImGui::PopStyleColor();
   ImGuiWindow* imgui_window = ImGui::GetCurrentWindow();
   windows_.emplace_back(imgui_window, order);
@@ -128,7 +129,8 @@ void Gui::window(std::string_view id, const Rect& rect, Order order, Colour fill
 
 Rect Gui::panel(std::string_view id, PanelSide side, const PanelOptions& options,
                 const std::function<void(Ui&)>& content) {
-  const float margin = style().spacing.window_margin;
+  const float margin = options.margin ? (side == PanelSide::Top || side == PanelSide::Bottom ? options.margin->y : options.margin->x)
+                                     : style().spacing.window_margin;
   const auto remembered = panel_depths_.find(id);
   std::optional<float> last;
   if (remembered != panel_depths_.end()) last = remembered->second;
@@ -191,7 +193,7 @@ Rect Gui::panel(std::string_view id, PanelSide side, const PanelOptions& options
       panel_depths_[std::string(id)] = width;
     }
     ImGui::PopClipRect();
-  });
+  }, options.margin);
   return rect;
 }
 
@@ -298,6 +300,12 @@ bool Gui::consume_shortcut(Modifiers modifiers, Key key) {
   consumed_.push_back(shortcut);
   return true;
 }
+
+void Gui::copy_text(std::string_view text) { ImGui::SetClipboardText(std::string(text).c_str()); }
+
+bool Gui::primary_dragging() const { return ImGui::IsMouseDragging(ImGuiMouseButton_Left); }
+
+bool Gui::primary_double_clicked() const { return ImGui::GetIO().MouseDoubleClicked[ImGuiMouseButton_Left]; }
 
 bool Gui::text_input_focused() const { return ImGui::GetIO().WantTextInput; }
 

@@ -7,6 +7,7 @@
 
 #include "bidi/bidi_layout.h"
 #include "imgui_convert.h"
+#include "imgui_stdlib.h"
 #include "ui/text_engine.h"
 #include "ui/toolkit/gui.h"
 #include "ui/toolkit/image_cache.h"
@@ -190,6 +191,86 @@ Rect Ui::scroll_area(std::string_view id, float max_height, const std::function<
     w->DC.CursorPos = resume;
   }
   return rect;
+}
+
+void Ui::separator() {
+  const float gap = style().spacing.item_spacing.y;
+  const Rect rect = next_rect({available_width(), 1.0f + gap}, true);
+  const float y = std::floor(rect.centre().y) + 0.5f;
+  line({rect.left, y}, {rect.right, y}, {1.0f, visuals().noninteractive.bg_stroke.colour});
+}
+
+bool Ui::popup_menu(std::string_view id, const Response& opener, bool submenu, bool rtl,
+                    const std::function<void(Ui&)>& content) {
+  if (id.empty()) id = "##menu";
+  const ImGuiID popup_id = imgui_window(window_)->GetID(id.data(), id.data() + id.size());
+  const bool open = ImGui::IsPopupOpen(popup_id, ImGuiPopupFlags_None);
+  if (!open && opener.enabled && (submenu ? opener.hovered : opener.clicked)) {
+    ImGui::OpenPopupEx(popup_id, ImGuiPopupFlags_None);
+  }
+  if (!ImGui::IsPopupOpen(popup_id, ImGuiPopupFlags_None)) return false;
+  const Rect& at = opener.rect;
+  ImVec2 position;
+  if (submenu) {
+    position = rtl ? ImVec2(at.left, at.top) : ImVec2(at.right, at.top);
+  } else {
+    position = rtl ? ImVec2(at.right, at.bottom) : ImVec2(at.left, at.bottom);
+  }
+  ImGui::SetNextWindowPos(position, ImGuiCond_Always, ImVec2(rtl ? 1.0f : 0.0f, 0.0f));
+  ImGuiWindowFlags flags = ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoMove |
+                           ImGuiWindowFlags_NoSavedSettings;
+  // A child menu closes together with the menu it was opened from.
+  if (submenu) flags |= ImGuiWindowFlags_ChildMenu;
+  if (!ImGui::BeginPopupEx(popup_id, flags)) return false;
+  {
+    Ui inner(gui_, ImGui::GetCurrentWindow());
+    content(inner);
+  }
+  ImGui::EndPopup();
+  return true;
+}
+
+void Ui::close_menu() { ImGui::CloseCurrentPopup(); }
+
+Response Ui::text_field(std::string_view id, std::string& text, float width, bool take_focus) {
+  if (id.empty()) id = "##field";
+  const Vec2 size{std::max(0.0f, width), ImGui::GetFrameHeight()};
+  Response response;
+  response.rect = next_rect(size, false);
+  response.enabled = enabled();
+  ImGuiWindow* w = imgui_window(window_);
+  // ImGui places the field at its own cursor; the layout's place is lent to it and taken back.
+  const ImVec2 cursor = w->DC.CursorPos;
+  ImGui::SetCursorScreenPos(to_imgui(response.rect.min()));
+  ImGui::SetNextItemWidth(size.x);
+  if (take_focus) ImGui::SetKeyboardFocusHere();
+  const std::string label = "##" + std::string(id);
+  ImGui::InputText(label.c_str(), &text);
+  response.hovered = ImGui::IsItemHovered();
+  response.focused = ImGui::IsItemActive();
+  response.clicked = ImGui::IsItemClicked();
+  w->DC.CursorPos = cursor;
+  next_rect(size, true);
+  return response;
+}
+
+void Ui::scroll_rest(std::string_view id, const std::function<void(Ui&)>& content) {
+  if (id.empty()) id = "##scroll";
+  ImGuiWindow* w = imgui_window(window_);
+  const Rect start = next_rect({available_width(), 0.0f}, false);
+  const Vec2 size{std::max(1.0f, start.width()), std::max(1.0f, w->WorkRect.Max.y - start.top)};
+  const ImVec2 cursor = w->DC.CursorPos;
+  ImGui::SetCursorScreenPos(to_imgui(start.min()));
+  const std::string name(id);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0.0f, 0.0f));
+  if (ImGui::BeginChild(name.c_str(), ImVec2(size.x, size.y), false, ImGuiWindowFlags_None)) {
+    Ui inner(gui_, ImGui::GetCurrentWindow());
+    content(inner);
+  }
+  ImGui::EndChild();
+  ImGui::PopStyleVar();
+  w->DC.CursorPos = cursor;
+  next_rect(size, true);
 }
 
 void Ui::fill_rect(const Rect& rect, Colour colour, float corner_radius) {

@@ -76,6 +76,7 @@ struct PanelOptions {
   bool resizable = false;      // side panels: the inner edge can be dragged
   bool separator = true;       // a 1 pt hairline along the inner edge
   std::optional<Colour> fill = std::nullopt;  // the panel fill of the style when none
+  std::optional<Vec2> margin = std::nullopt;   // inner margin (left and right, top and bottom); the style's when none
 };
 
 class Gui {
@@ -146,6 +147,9 @@ class Gui {
   // Opens a web address in the browser once the frame ends; anything else is refused and logged.
   void open_url(std::string_view url) { pending_urls_.emplace_back(url); }
 
+  // Puts `text` on the system clipboard.
+  void copy_text(std::string_view text);
+
   // True once per frame when the key was pressed with exactly these modifiers; later calls for the
   // same shortcut in the frame see it consumed.
   bool consume_shortcut(Modifiers modifiers, Key key);
@@ -153,13 +157,16 @@ class Gui {
   bool text_input_focused() const;
   // The primary button was released this frame, completing a click (not the end of a drag).
   bool primary_clicked() const;
+  // The primary button is held and the pointer has moved past the drag threshold.
+  bool primary_dragging() const;
+  bool primary_double_clicked() const;
 
  private:
   friend class Ui;
   Rect panel(std::string_view id, PanelSide side, const PanelOptions& options, const std::function<void(Ui&)>& content);
   // Runs `content` in an undecorated ImGui window.
   void window(std::string_view id, const Rect& rect, Order order, Colour fill, bool scroll,
-              const std::function<void(Ui&)>& content);
+              const std::function<void(Ui&)>& content, std::optional<Vec2> margin = std::nullopt);
 
   TextEngine& engine_;
   UrlOpener urls_;
