@@ -7,6 +7,7 @@
 
 #include "bidi/bidi_layout.h"
 #include "imgui_convert.h"
+#include "imgui_stdlib.h"
 #include "ui/text_engine.h"
 #include "ui/toolkit/gui.h"
 #include "ui/toolkit/image_cache.h"
@@ -148,6 +149,82 @@ Rect Ui::column(bool align_end, const std::function<void(Ui&)>& content, float w
   const Rect taken = next_rect({w, std::max(done.height(), parent_line)}, true);
   return {taken.left, taken.top, taken.right, taken.top + done.height()};
 }
+
+Rect Ui::row_at(const Rect& rect, bool rtl, const std::function<void(Ui&)>& content) {
+  layouts_.emplace_back(RowLayout(rect.min(), rect.width(), rect.height(), style().spacing.item_spacing.x, rtl));
+  content(*this);
+  const RowLayout done = std::get<RowLayout>(layouts_.back());
+  layouts_.pop_back();
+  return done.used_rect();
+}
+
+Rect Ui::column_at(const Rect& rect, bool align_end, const std::function<void(Ui&)>& content) {
+  layouts_.emplace_back(ColumnLayout(rect.min(), rect.width(), style().spacing.item_spacing.y, align_end));
+  content(*this);
+  const ColumnLayout done = std::get<ColumnLayout>(layouts_.back());
+  layouts_.pop_back();
+  return {rect.left, rect.top, rect.right, rect.top + done.height()};
+}
+
+void Ui::push_clip(const Rect& rect) { ImGui::PushClipRect(to_imgui(rect.min()), to_imgui(rect.max()), true); }
+void Ui::pop_clip() { ImGui::PopClipRect(); }
+
+void Ui::scroll_area(std::string_view id, bool horizontal, const std::function<void(Ui&)>& content) {
+  const ImVec2 room = ImGui::GetContentRegionAvail();
+  const Rect rect = next_rect({std::max(1.0f, available_width()), std::max(1.0f, room.y)}, false);
+  ImGui::SetCursorScreenPos(to_imgui(rect.min()));
+  ImGuiWindowFlags flags = ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBackground;
+  if (horizontal) flags |= ImGuiWindowFlags_HorizontalScrollbar;
+  const std::string name(id.empty() ? std::string_view("##scroll") : id);
+  if (ImGui::BeginChild(name.c_str(), ImVec2(rect.width(), rect.height()), false, flags)) {
+    Ui inner(gui_, ImGui::GetCurrentWindow());
+    content(inner);
+  }
+  ImGui::EndChild();
+  note_extent(rect);
+}
+
+Response Ui::text_field(std::string_view id, std::string& text, std::string_view hint, Vec2 size, float margin_x) {
+  const Rect rect = next_rect(size, false);
+  ImGui::SetCursorScreenPos(to_imgui(rect.min()));
+  const float font = ImGui::GetFontSize();
+  ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(margin_x, std::max(0.0f, (size.y - font) / 2)));
+  ImGui::SetNextItemWidth(size.x);
+  const std::string label = "##" + std::string(id);
+  const std::string hint_text(hint);
+  Response response;
+  response.clicked = ImGui::InputTextWithHint(label.c_str(), hint_text.c_str(), &text);
+  ImGui::PopStyleVar();
+  response.hovered = ImGui::IsItemHovered();
+  response.focused = ImGui::IsItemActive();
+  response.enabled = enabled();
+  response.rect = Rect::from_min_size(rect.min(), {size.x, std::max(size.y, ImGui::GetItemRectSize().y)});
+  // In the flow ImGui's own item already advanced the cursor; sub-layouts place it themselves.
+  if (std::holds_alternative<Flow>(layouts_.back())) {
+    note_extent(response.rect);
+  } else {
+    next_rect(response.rect.size(), true);
+  }
+  return response;
+}
+
+void Ui::open_popup(std::string_view id) {
+  const std::string name(id);
+  ImGui::OpenPopup(name.c_str());
+}
+
+bool Ui::popup(std::string_view id, const std::function<void(Ui&)>& content) {
+  const std::string name(id);
+  if (!ImGui::BeginPopup(name.c_str())) return false;
+  {
+    Ui inner(gui_, ImGui::GetCurrentWindow());
+    content(inner);
+  }
+  ImGui::EndPopup();
+  return true;
+}
+
+void Ui::close_popup() { ImGui::CloseCurrentPopup(); }
 
 void Ui::fill_rect(const Rect& rect, Colour colour, float corner_radius) {
   if (alpha(colour) == 0) return;

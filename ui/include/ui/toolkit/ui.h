@@ -92,6 +92,32 @@ class Ui {
   // A column over the available width (or `width`), items flush with the right edge when `align_end`.
   Rect column(bool align_end, const std::function<void(Ui&)>& content, float width = 0.0f);
 
+  // A row or a column laid over `rect` without taking room in the current layout: table cells and
+  // grid cards place their content this way. A row's items are centred on the rectangle's height.
+  Rect row_at(const Rect& rect, bool rtl, const std::function<void(Ui&)>& content);
+  Rect column_at(const Rect& rect, bool align_end, const std::function<void(Ui&)>& content);
+  // Painting and pointer tests inside `content` are clipped to `rect` (within the current clip).
+  template <typename F>
+  auto clip_scope(const Rect& rect, F&& content) -> decltype(content(*this)) {
+    push_clip(rect);
+    struct End {
+      Ui& ui;
+      ~End() { ui.pop_clip(); }
+    } end{*this};
+    return content(*this);
+  }
+  // A scrolling area over the rest of the current flow (the available width and the height left
+  // below the cursor), vertical only or in both directions; its content runs in a Ui of its own.
+  void scroll_area(std::string_view id, bool horizontal, const std::function<void(Ui&)>& content);
+  // A single-line text field bound to `text`, showing `hint` while empty, `size` large with
+  // `margin_x` inside on both sides; clicked reports that the text changed this frame.
+  Response text_field(std::string_view id, std::string& text, std::string_view hint, Vec2 size, float margin_x);
+  // A popup that opens under the pointer on open_popup and closes on a click outside it or on
+  // close_popup from its content; popup() runs `content` while it is open and says whether it is.
+  void open_popup(std::string_view id);
+  bool popup(std::string_view id, const std::function<void(Ui&)>& content);
+  void close_popup();
+
   // Painting, in the order called, clipped to the area.
   void fill_rect(const Rect& rect, Colour colour, float corner_radius = 0.0f);
   // The stroke lies inside the rectangle.
@@ -120,6 +146,8 @@ class Ui {
   void end_disabled();
   void push_id(std::string_view id);
   void pop_id();
+  void push_clip(const Rect& rect);
+  void pop_clip();
 
   struct Flow {};
   using Layout = std::variant<Flow, RowLayout, ColumnLayout>;
