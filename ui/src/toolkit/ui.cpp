@@ -116,6 +116,36 @@ Response Ui::allocate(std::string_view id, Vec2 size, Sense sense) {
   return response;
 }
 
+Response Ui::backdrop(std::string_view id, const Rect& rect) {
+  Response response;
+  response.rect = rect;
+  response.enabled = enabled();
+  ImGuiWindow* w = imgui_window(window_);
+  if (id.empty()) id = "##unnamed";
+  const ImGuiID imgui_id = w->GetID(id.data(), id.data() + id.size());
+  const ImRect bb = to_imgui(rect);
+  if (!ImGui::ItemAdd(bb, imgui_id)) return response;
+  bool hovered = false;
+  bool held = false;
+  // Overlap mode: a widget submitted later over the area and hovered last frame keeps the pointer.
+  response.clicked = ImGui::ButtonBehavior(bb, imgui_id, &hovered, &held, ImGuiButtonFlags_AllowItemOverlap);
+  ImGui::SetItemAllowOverlap();
+  response.hovered = hovered;
+  response.held = held;
+  const ImGuiContext& g = *ImGui::GetCurrentContext();
+  response.focused = g.NavId == imgui_id && !g.NavDisableHighlight;
+  return response;
+}
+
+bool Ui::pointer_over(const Rect& rect) const {
+  const ImVec2 pointer = ImGui::GetIO().MousePos;
+  const Vec2 at{pointer.x, pointer.y};
+  const ImGuiContext& g = *ImGui::GetCurrentContext();
+  const ImGuiWindow* w = imgui_window(window_);
+  const bool window_hovered = g.HoveredWindow != nullptr && g.HoveredWindow->RootWindow == w->RootWindow;
+  return window_hovered && rect.contains(at) && clip_rect().contains(at);
+}
+
 void Ui::add_space(Vec2 size) { next_rect(size, true); }
 
 void Ui::begin_disabled(bool disabled) { ImGui::BeginDisabled(disabled); }
@@ -242,6 +272,11 @@ void Ui::stroke_rect(const Rect& rect, const Stroke& stroke, float corner_radius
 void Ui::line(Vec2 from, Vec2 to, const Stroke& stroke) {
   if (stroke.width <= 0.0f || alpha(stroke.colour) == 0) return;
   imgui_window(window_)->DrawList->AddLine(to_imgui(from), to_imgui(to), to_imgui_colour(stroke.colour), stroke.width);
+}
+
+void Ui::fill_triangle(Vec2 a, Vec2 b, Vec2 c, Colour colour) {
+  if (alpha(colour) == 0) return;
+  imgui_window(window_)->DrawList->AddTriangleFilled(to_imgui(a), to_imgui(b), to_imgui(c), to_imgui_colour(colour));
 }
 
 void Ui::paint_text(Vec2 top_left, const bidi::TextBlock& block, Colour colour) {

@@ -77,6 +77,18 @@ TEST(LibraryTable, ColumnsTakeFixedWidthsAndTheAppColumnTheRest) {
   EXPECT_EQ(wide[5].header, "");
 }
 
+TEST(LibraryTable, CellsLeftToRightAndMirrored) {
+  const auto columns = table_columns(1000);
+  EXPECT_EQ(table_width(columns), 1000);
+  const auto ltr = table_cell_rects(columns, 10, 5, 62, false);
+  EXPECT_EQ(ltr[0], (Rect{10, 5, 356, 67}));
+  EXPECT_EQ(ltr[5], (Rect{804, 5, 1010, 67}));
+  const auto rtl = table_cell_rects(columns, 10, 5, 62, true);
+  EXPECT_EQ(rtl[0], (Rect{664, 5, 1010, 67}));
+  EXPECT_EQ(rtl[1], (Rect{488, 5, 664, 67}));
+  EXPECT_EQ(rtl[5], (Rect{10, 5, 216, 67}));
+}
+
 TEST(LibraryTable, SeparatorsUnderEveryRowButTheLastId) {
   EXPECT_TRUE(row_has_separator(0, 3));
   EXPECT_TRUE(row_has_separator(1, 3));

@@ -65,6 +65,11 @@ class Ui {
   // current id scope; widgets pass their text, so repeated widgets with the same text (a button on
   // every card) each need an id_scope of their own, or they answer together.
   Response allocate(std::string_view id, Vec2 size, Sense sense);
+  // A click area over a rectangle the caller placed (a card, a table cell) that takes no room;
+  // widgets added over it later take the pointer from it.
+  Response backdrop(std::string_view id, const Rect& rect);
+  // The pointer lies over `rect` within the clip rectangle, whatever widget holds it.
+  bool pointer_over(const Rect& rect) const;
   // Empty room of `size` (no widget).
   void add_space(Vec2 size);
 
@@ -123,6 +128,7 @@ class Ui {
   // The stroke lies inside the rectangle.
   void stroke_rect(const Rect& rect, const Stroke& stroke, float corner_radius = 0.0f);
   void line(Vec2 from, Vec2 to, const Stroke& stroke);
+  void fill_triangle(Vec2 a, Vec2 b, Vec2 c, Colour colour);
   void paint_text(Vec2 top_left, const bidi::TextBlock& block, Colour colour);
   // Paints text blocks of the text engine at the current opacity (for bidi::paint_bidi_lines).
   bidi::TextPainter& text_painter();

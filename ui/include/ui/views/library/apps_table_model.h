@@ -9,6 +9,7 @@
 #include <string>
 
 #include "ui/app/app_labels.h"
+#include "ui/toolkit/geometry.h"
 #include "ui/settings/settings.h"
 
 namespace tolvane::ui {
@@ -19,6 +20,7 @@ inline constexpr float kTableIconSize = 38.0f;
 inline constexpr float kTableAppMinWidth = 220.0f;
 inline constexpr float kTableActionsWidth = 206.0f;
 inline constexpr float kTableActionAreaWidth = 204.0f;  // the action area inside the actions column
+inline constexpr float kTableMinWidth = kTableAppMinWidth + 654.0f;  // every column at its narrowest
 
 struct TableColumn {
   std::string header;             // translated; empty for the actions column
@@ -29,6 +31,14 @@ struct TableColumn {
 // App, Status, Installed, Latest, Released and actions; App takes what the others leave, at least
 // kTableAppMinWidth.
 std::array<TableColumn, 6> table_columns(float available_width);
+
+// The cells of one row from `left`, in column order; right to left the App column stands at the
+// right edge.
+std::array<Rect, 6> table_cell_rects(const std::array<TableColumn, 6>& columns, float left, float top, float height,
+                                     bool rtl);
+
+// The table's width: every column side by side.
+float table_width(const std::array<TableColumn, 6>& columns);
 
 // What one row's cells show.
 struct TableCells {

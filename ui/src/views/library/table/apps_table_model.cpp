@@ -27,6 +27,25 @@ std::array<TableColumn, 6> table_columns(float available_width) {
   }};
 }
 
+std::array<Rect, 6> table_cell_rects(const std::array<TableColumn, 6>& columns, float left, float top, float height,
+                                     bool rtl) {
+  std::array<Rect, 6> cells;
+  const float width = table_width(columns);
+  float x = rtl ? left + width : left;
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    const float w = columns[i].width;
+    cells[i] = rtl ? Rect{x - w, top, x, top + height} : Rect{x, top, x + w, top + height};
+    x += rtl ? -w : w;
+  }
+  return cells;
+}
+
+float table_width(const std::array<TableColumn, 6>& columns) {
+  float width = 0.0f;
+  for (const TableColumn& column : columns) width += column.width;
+  return width;
+}
+
 TableCells table_cells(const AppRow& row, AppState state, bool installs_supported, std::int64_t now) {
   TableCells cells;
   cells.status = job_status_label(row, state, installs_supported);
