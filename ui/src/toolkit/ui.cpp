@@ -214,25 +214,43 @@ void Ui::scroll_area(std::string_view id, bool horizontal, const std::function<v
   note_extent(rect);
 }
 
-Response Ui::text_field(std::string_view id, std::string& text, std::string_view hint, Vec2 size, float margin_x) {
+Response Ui::text_field(std::string_view id, std::string& text, std::string_view hint, Vec2 size, float margin_x,
+                       bool rtl) {
   const Rect rect = next_rect(size, false);
+  ImGuiWindow* w = imgui_window(window_);
+  // ImGui's item moves its own cursor; inside a row or column the layout places items instead.
+  const ImVec2 cursor = w->DC.CursorPos;
+  const ImVec2 prev_line = w->DC.CursorPosPrevLine;
+  const ImVec2 line_size = w->DC.CurrLineSize;
+  const ImVec2 prev_line_size = w->DC.PrevLineSize;
   ImGui::SetCursorScreenPos(to_imgui(rect.min()));
   const float font = ImGui::GetFontSize();
   ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(margin_x, std::max(0.0f, (size.y - font) / 2)));
   ImGui::SetNextItemWidth(size.x);
   const std::string label = "##" + std::string(id);
-  const std::string hint_text(hint);
   Response response;
-  response.clicked = ImGui::InputTextWithHint(label.c_str(), hint_text.c_str(), &text);
+  response.clicked = ImGui::InputText(label.c_str(), &text);
   ImGui::PopStyleVar();
   response.hovered = ImGui::IsItemHovered();
   response.focused = ImGui::IsItemActive();
   response.enabled = enabled();
   response.rect = Rect::from_min_size(rect.min(), {size.x, std::max(size.y, ImGui::GetItemRectSize().y)});
-  // In the flow ImGui's own item already advanced the cursor; sub-layouts place it themselves.
+  // The hint goes through the text engine: ImGui's own font has no Arabic or CJK glyphs.
+  if (text.empty() && !response.focused && !hint.empty()) {
+    const bidi::FontId body = style().font(TextStyle::Body);
+    const bidi::BidiLayout layout = bidi::layout_bidi_paragraphs(text_engine(), hint, rtl, body, size.x - 2 * margin_x);
+    const Rect inner{rect.left + margin_x, response.rect.top, response.rect.right - margin_x, response.rect.bottom};
+    const float top = inner.centre().y - layout.height / 2;
+    bidi::paint_bidi_lines(layout, *painter_, {inner.left, top, inner.right, top + layout.height},
+                           rtl ? bidi::BidiAlign::Right : bidi::BidiAlign::Left, visuals().weak_text());
+  }
   if (std::holds_alternative<Flow>(layouts_.back())) {
     note_extent(response.rect);
   } else {
+    w->DC.CursorPos = cursor;
+    w->DC.CursorPosPrevLine = prev_line;
+    w->DC.CurrLineSize = line_size;
+    w->DC.PrevLineSize = prev_line_size;
     next_rect(response.rect.size(), true);
   }
   return response;

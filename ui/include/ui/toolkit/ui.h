@@ -115,8 +115,10 @@ class Ui {
   // below the cursor), vertical only or in both directions; its content runs in a Ui of its own.
   void scroll_area(std::string_view id, bool horizontal, const std::function<void(Ui&)>& content);
   // A single-line text field bound to `text`, showing `hint` while empty, `size` large with
-  // `margin_x` inside on both sides; clicked reports that the text changed this frame.
-  Response text_field(std::string_view id, std::string& text, std::string_view hint, Vec2 size, float margin_x);
+  // `margin_x` inside on both sides, the hint right to left when `rtl`; clicked reports that the
+  // text changed this frame.
+  Response text_field(std::string_view id, std::string& text, std::string_view hint, Vec2 size, float margin_x,
+                      bool rtl = false);
   // A popup that opens under the pointer on open_popup and closes on a click outside it or on
   // close_popup from its content; popup() runs `content` while it is open and says whether it is.
   void open_popup(std::string_view id);

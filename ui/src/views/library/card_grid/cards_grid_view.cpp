@@ -7,6 +7,7 @@
 #include <string>
 
 #include "../app_icon.h"
+#include "../line_label.h"
 #include "../widget_stand_ins.h"
 #include "model/profile_lookup.h"
 #include "ui/app/app_labels.h"
@@ -130,7 +131,7 @@ void card_body(Ui& ui, LauncherApp& app, const AppRow& row, AppState state, cons
   y = status.bottom + 4.0f;
   const Rect version = {body.left, y, body.right, y + 18.0f};
   ui.row_at(version, rtl, [&](Ui& line) {
-    styled_label(line, StyledText{version_line(row, state), small_format(), palette.text_muted});
+    line_label(line, version_line(row, state), small_format().font, palette.text_muted, rtl);
   });
   const Rect actions{body.left, body.bottom - BUTTON_HEIGHT, body.right, body.bottom};
   ui.row_at(actions, rtl, [&](Ui& line) { card_actions(line, app, row, state, body.width(), true); });
@@ -161,7 +162,10 @@ void card_grid(Ui& ui, LauncherApp& app, const std::vector<std::string>& ids, co
     const AppRow* found = find_app_row(app.apps, ids[i]);
     if (found == nullptr) continue;
     const AppRow row = *found;
-    ui.id_scope(row.id(), [&](Ui& scoped) { card(scoped, app, row, grid.card(area.rect.min(), i), palette, catalog); });
+    Rect cell = grid.card(area.rect.min(), i);
+    // Right to left the first card stands at the right end of its row.
+    if (arabic()) cell = cell.translate({area.rect.left + area.rect.right - cell.left - cell.right, 0.0f});
+    ui.id_scope(row.id(), [&](Ui& scoped) { card(scoped, app, row, cell, palette, catalog); });
   }
 }
 
@@ -178,7 +182,7 @@ void list_row(Ui& ui, LauncherApp& app, const AppRow& row, const Palette& palett
     paint_app_icon(line, row.id(), icon.rect);
     line.column(rtl, [&](Ui& column) {
       if (bidi_button(column, row.app->name, rtl, BidiButtonStyle::Quiet, 0.0f, 28.0f).clicked) app.details_app = row.id();
-      styled_label(column, StyledText{version_line(row, state), small_format(), palette.text_muted});
+      line_label(column, version_line(row, state), small_format().font, palette.text_muted, rtl);
       bidi_label(column, job_status_label(row, state, app.installs_supported).text, rtl,
                  column.style().font(TextStyle::Body), BidiTone::Normal, rtl ? BidiAlign::Right : BidiAlign::Left);
     }, std::max(width - 240.0f, 180.0f));

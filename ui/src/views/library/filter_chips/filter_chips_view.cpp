@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "../line_label.h"
 #include "../widget_stand_ins.h"
 #include "ui/i18n/catalog.h"
 #include "ui/text_engine.h"
@@ -27,11 +28,12 @@ void sort_combo(Ui& ui, Settings& settings, const Palette& palette) {
   ui.fill_rect(box.rect, box.hovered ? palette.sunken : palette.background);
   ui.stroke_rect(box.rect, {1.0f, palette.border});
   const std::string_view label = sort_key_label(settings.sort);
-  const Galley text = text_galley(ui.gui(), label, 13.0f, "proportional", 0.0f, palette.text_strong);
   const bool rtl = arabic();
-  const float x = rtl ? box.rect.right - 10.0f - text.size().x : box.rect.left + 10.0f;
+  const bidi::FontId font{13.0f, "proportional"};
+  const Vec2 size = line_size(ui, label, font, 0.0f, rtl);
+  const float x = rtl ? box.rect.right - 10.0f - size.x : box.rect.left + 10.0f;
   ui.clip_scope(box.rect, [&](Ui& clipped) {
-    if (text.block) clipped.paint_text({x, box.rect.centre().y - text.size().y / 2}, *text.block, text.colour);
+    paint_line(clipped, {x, box.rect.centre().y - size.y / 2}, label, font, 0.0f, palette.text_strong, rtl);
   });
   const float ax = rtl ? box.rect.left + 14.0f : box.rect.right - 14.0f;
   const float mid = box.rect.centre().y;
@@ -52,10 +54,14 @@ void sort_menu(Ui& ui, Settings& settings) {
   for (const SortKey key : kSortKeys) {
     const std::string_view label = sort_key_label(key);
     const bool selected = key == settings.sort;
-    const Galley text = text_galley(ui.gui(), label, 13.0f, "proportional", 0.0f, selected ? palette.contrast : palette.text_strong);
-    const Response item = ui.allocate(label, {std::max(160.0f, text.size().x + 24.0f), 26.0f}, Sense::Click);
+    const bool rtl = arabic();
+    const bidi::FontId font{13.0f, "proportional"};
+    const Vec2 size = line_size(ui, label, font, 0.0f, rtl);
+    const Response item = ui.allocate(label, {std::max(160.0f, size.x + 24.0f), 26.0f}, Sense::Click);
     if (item.hovered || selected) ui.fill_rect(item.rect, palette.sunken);
-    if (text.block) ui.paint_text({item.rect.left + 12.0f, item.rect.centre().y - text.size().y / 2}, *text.block, text.colour);
+    const float x = rtl ? item.rect.right - 12.0f - size.x : item.rect.left + 12.0f;
+    paint_line(ui, {x, item.rect.centre().y - size.y / 2}, label, font, 0.0f, selected ? palette.contrast : palette.text_strong,
+               rtl);
     WidgetRecord record;
     record.id = std::string(label);
     record.text = std::string(label);
@@ -77,7 +83,8 @@ void library_toolbar(Ui& ui, LauncherApp& app, std::size_t update_count) {
     }
     ui.add_space({4.0f, 0.0f});
   }
-  const Response search = ui.text_field("library-search", app.search_query, tr("Search apps"), {200.0f, BUTTON_HEIGHT}, 10.0f);
+  const Response search = ui.text_field("library-search", app.search_query, tr("Search apps"), {200.0f, BUTTON_HEIGHT}, 10.0f,
+                                        arabic());
   WidgetRecord record;
   record.id = "library-search";
   record.text = app.search_query;

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "../app_icon.h"
+#include "../line_label.h"
 #include "../widget_stand_ins.h"
 #include "model/profile_lookup.h"
 #include "ui/font_families.h"
@@ -40,13 +41,14 @@ void header_cell(Ui& ui, const TableColumn& column, const Rect& cell, LauncherAp
   const Response response = ui.backdrop("sort-" + column.header, cell);
   ui.hover_text(response, header_hover_text(key, app.settings));
   const bool current = key == app.settings.sort;
-  const Galley text = text_galley(ui.gui(), column.header, 11.0f, "mono", 1.65f,
-                                  current || response.hovered ? palette.contrast : palette.text_faint);
   const bool rtl = arabic();
-  const float text_left = rtl ? cell.right - text.size().x - 8.0f : cell.left;
-  if (text.block) ui.paint_text({text_left, cell.centre().y - text.size().y / 2}, *text.block, text.colour);
+  const bidi::FontId font{11.0f, "mono"};
+  const Vec2 size = line_size(ui, column.header, font, 1.65f, rtl);
+  const float text_left = rtl ? cell.right - size.x - 8.0f : cell.left;
+  paint_line(ui, {text_left, cell.centre().y - size.y / 2}, column.header, font, 1.65f,
+             current || response.hovered ? palette.contrast : palette.text_faint, rtl);
   if (const auto arrow = header_arrow(key, app.settings, response.hovered)) {
-    const float cx = rtl ? text_left - 8.0f : text_left + text.size().x + 8.0f;
+    const float cx = rtl ? text_left - 8.0f : text_left + size.x + 8.0f;
     const float mid = cell.centre().y;
     const Colour colour = arrow->current ? palette.accent_strong : palette.text_faint;
     if (arrow->down) {
@@ -69,7 +71,7 @@ void name_block(Ui& ui, const AppRow& row, const AppsTableFrame& frame, const Pa
   ui.add_space({0.0f, top});
   product_wordmark(ui, *row.app, 16.0f);
   const std::string_view category = tr_ctx(current_language(), row.id(), row.app->category);
-  styled_label(ui, StyledText{std::string(category), small_format(), palette.text_muted});
+  line_label(ui, category, small_format().font, palette.text_muted, arabic());
 }
 
 void app_cell(Ui& ui, LauncherApp& app, const AppRow& row, const Rect& cell, const AppsTableFrame& frame,
@@ -99,7 +101,7 @@ void app_cell(Ui& ui, LauncherApp& app, const AppRow& row, const Rect& cell, con
 void text_cell(Ui& ui, const Rect& cell, const std::string& text, const bidi::FontId& font, Colour colour,
                const std::optional<std::string>& hover) {
   ui.row_at(cell, arabic(), [&](Ui& row) {
-    const Response response = styled_label(row, StyledText{text, TextFormat{font, 0.0f}, colour});
+    const Response response = line_label(row, text, font, colour, arabic());
     if (hover) row.hover_text(response, *hover);
   });
 }

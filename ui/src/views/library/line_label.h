@@ -1,0 +1,24 @@
+#pragma once
+// One line of text in a given font and colour as a label: laid out with the bidirectional
+// paragraph layout in Arabic (so that Arabic words keep their order), as one run elsewhere (which
+// keeps letter spacing).
+
+#include <string_view>
+
+#include "bidi/text_engine_seam.h"
+#include "ui/toolkit/ui.h"
+#include "ui/widgets/colour.h"
+
+namespace tolvane::ui {
+
+// The size `text` takes.
+Vec2 line_size(Ui& ui, std::string_view text, const bidi::FontId& font, float letter_spacing, bool rtl);
+
+// Paints `text` with its top-left at `at`.
+void paint_line(Ui& ui, Vec2 at, std::string_view text, const bidi::FontId& font, float letter_spacing, Colour colour,
+                bool rtl);
+
+// A label of `text` in the current layout; hover sense only.
+Response line_label(Ui& ui, std::string_view text, const bidi::FontId& font, Colour colour, bool rtl);
+
+}  // namespace tolvane::ui
