@@ -7,8 +7,10 @@
 #include <string_view>
 
 #include "model/brand_profile.h"
+#include "ui/app/app_labels.h"
 #include "ui/toolkit/geometry.h"
 #include "ui/widgets/colour.h"
+#include "ui/widgets/palette.h"
 
 namespace tolvane::ui {
 
@@ -37,6 +39,9 @@ Colour card_fill(Colour background, native::Rgb accent, float hover);
 
 // The colour of an app's accent, opaque.
 Colour rgb_colour(native::Rgb rgb);
+
+// The Palette colour of a status text's tone.
+Colour status_tone_colour(const Palette& palette, StatusTone tone);
 
 // Offsets the views compute are rounded to the nearest 1/32 pt.
 float round_to_32nd(float value);

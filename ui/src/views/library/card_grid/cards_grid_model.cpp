@@ -50,6 +50,17 @@ Colour card_fill(Colour background, native::Rgb accent, float hover) {
 
 Colour rgb_colour(native::Rgb rgb) { return premultiply(rgb.r, rgb.g, rgb.b, 255); }
 
+Colour status_tone_colour(const Palette& palette, StatusTone tone) {
+  switch (tone) {
+    case StatusTone::Success: return palette.success;
+    case StatusTone::Warning: return palette.warning;
+    case StatusTone::Accent: return palette.accent_strong;
+    case StatusTone::Muted: return palette.text_muted;
+    case StatusTone::Faint: return palette.text_faint;
+  }
+  return palette.text_faint;
+}
+
 float round_to_32nd(float value) { return std::round(value * 32.0f) / 32.0f; }
 
 }  // namespace tolvane::ui

@@ -36,16 +36,6 @@ constexpr float kTile = 56.0f;
 
 bool arabic() { return current_language().code == "ar"; }
 
-Colour tone_colour(const Palette& palette, StatusTone tone) {
-  switch (tone) {
-    case StatusTone::Success: return palette.success;
-    case StatusTone::Warning: return palette.warning;
-    case StatusTone::Accent: return palette.accent_strong;
-    case StatusTone::Muted: return palette.text_muted;
-    case StatusTone::Faint: return palette.text_faint;
-  }
-  return palette.text_faint;
-}
 
 std::string details_label(const native::ProfileApp& app) {
   return fill_placeholders(tr("{name} details"), {{"name", app.name}});
@@ -73,7 +63,7 @@ void status_line(Ui& ui, const LauncherApp& app, const AppRow& row, AppState sta
     response = bidi_label(ui, status.text, arabic(), ui.style().font(TextStyle::Body), BidiTone::Normal,
                           arabic() ? BidiAlign::Right : BidiAlign::Left);
   } else {
-    response = badge(ui, status.text, tone_colour(palette, status.tone));
+    response = badge(ui, status.text, status_tone_colour(palette, status.tone));
   }
   if (row.check) {
     if (const auto* failed = std::get_if<native::CheckNotAvailable>(&*row.check)) {

@@ -23,16 +23,6 @@ namespace {
 
 bool arabic() { return current_language().code == "ar"; }
 
-Colour tone_colour(const Palette& palette, StatusTone tone) {
-  switch (tone) {
-    case StatusTone::Success: return palette.success;
-    case StatusTone::Warning: return palette.warning;
-    case StatusTone::Accent: return palette.accent_strong;
-    case StatusTone::Muted: return palette.text_muted;
-    case StatusTone::Faint: return palette.text_faint;
-  }
-  return palette.text_faint;
-}
 
 void header_cell(Ui& ui, const TableColumn& column, const Rect& cell, LauncherApp& app, const Palette& palette,
                  std::uint8_t& clicked_sort_key) {
@@ -119,7 +109,7 @@ void body_row(Ui& ui, LauncherApp& app, const AppRow& row, std::size_t position,
     scoped.clip_scope(cells[0], [&](Ui& clipped) { app_cell(clipped, app, row, cells[0], frame, palette); });
     scoped.clip_scope(cells[1], [&](Ui& clipped) {
       clipped.row_at(cells[1], rtl, [&](Ui& cell) {
-        const Response status = badge(cell, texts.status.text, tone_colour(palette, texts.status.tone));
+        const Response status = badge(cell, texts.status.text, status_tone_colour(palette, texts.status.tone));
         if (texts.status_hover) cell.hover_text(status, *texts.status_hover);
         build_notice(cell, row);
       });
