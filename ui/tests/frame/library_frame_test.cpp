@@ -165,6 +165,48 @@ TEST_F(LibraryFrames, ChipsFilterAndUpdateAllSendsOnlyWhatItMay) {
   EXPECT_EQ(h.log().find("sort"), nullptr) << "no Sort combo in Table view";
 }
 
+TEST_F(LibraryFrames, SortMenuChoosesTheDefaultDirection) {
+  use_library(2);
+  const auto draw = [&](Ui& ui) { library_view(ui, *app, palette_for(true).text_muted); };
+  for (int choice = 0; choice < 2; ++choice) {
+    h.frame(draw);
+    h.click(h.record("sort").rect, draw);
+    ASSERT_NE(h.log().find("Newest release"), nullptr) << "the menu is open";
+    h.click(h.record("Newest release").rect, draw);
+    EXPECT_EQ(app->settings.sort, SortKey::Released);
+    EXPECT_TRUE(app->settings.sort_descending) << "choice " << choice << ": newest first, never flipped";
+  }
+  h.frame(draw);
+  EXPECT_EQ(h.log().find("Suite order"), nullptr) << "the menu closed after the choice";
+  EXPECT_EQ(h.record("sort").text, "Newest release");
+}
+
+TEST_F(LibraryFrames, HiddenChipComesAndGoesWithHiddenApps) {
+  use_library(3);
+  const auto draw = [&](Ui& ui) { library_view(ui, *app, palette_for(true).text_muted); };
+  h.frame(draw);
+  EXPECT_EQ(h.log().find("Hidden Apps"), nullptr);
+  app->settings.hidden = {"app02"};
+  h.frame(draw);
+  const WidgetRecord hidden = h.record("Hidden Apps");
+  EXPECT_EQ(hidden.label, "Hidden Apps 1");
+  h.click(hidden.rect, draw);
+  EXPECT_EQ(app->settings.filter, Filter::Hidden);
+  app->settings.hidden.clear();
+  h.frame(draw);
+  EXPECT_EQ(app->settings.filter, Filter::All) << "nothing hidden any more: back to All";
+  EXPECT_TRUE(h.record("All").selected);
+}
+
+TEST_F(LibraryFrames, EmptyLibraryShowsItsCaption) {
+  use_library(2);
+  app->search_query = "no such app";
+  const auto draw = [&](Ui& ui) { library_view(ui, *app, palette_for(true).text_muted); };
+  h.frame(draw);
+  EXPECT_NE(h.log().find("No apps match"), nullptr);
+  EXPECT_NE(h.log().find("All"), nullptr) << "the chip row stays";
+}
+
 TEST_F(LibraryFrames, BannersDismissAndLearnMore) {
   use_library(1);
   native::Release release = testing::release_with("v0.5.0", {});
