@@ -144,6 +144,21 @@ TEST_F(LibraryFrames, TableHeaderSortsAndTheAppCellOpensDetails) {
   EXPECT_NE(h.log().find("open-app03"), nullptr) << "an id without a row is skipped, the next row drawn";
 }
 
+TEST_F(LibraryFrames, LongCellTextsAreCutWithAnEllipsis) {
+  use_library(1);
+  app->settings.view = ViewMode::Table;
+  const std::string category = "Tools for the long winter evenings when nothing else is left to do at all, "
+                               "and then some more tools for the mornings after those evenings";
+  const_cast<native::ProfileApp&>(app_at(0)).category = category;
+  const std::vector<std::string> ids{"app01"};
+  const auto draw = [&](Ui& ui) { cards_grid(ui, *app, ids, palette_for(true).text_muted); };
+  h.frame(draw);
+  const WidgetRecord label = h.record(category);
+  EXPECT_TRUE(label.text.ends_with("…")) << label.text;
+  EXPECT_LT(label.text.size(), category.size());
+  EXPECT_LE(label.rect.right, h.record("open-app01").rect.right);
+}
+
 TEST_F(LibraryFrames, ChipsFilterAndUpdateAllSendsOnlyWhatItMay) {
   use_library(4);
   for (std::size_t i = 0; i < 4; ++i) set(i, RowOf(app_at(i)).found("2.0.0").at("1.0.0"));

@@ -3,6 +3,7 @@
 // paragraph layout in Arabic (so that Arabic words keep their order), as one run elsewhere (which
 // keeps letter spacing).
 
+#include <string>
 #include <string_view>
 
 #include "bidi/text_engine_seam.h"
@@ -18,7 +19,13 @@ Vec2 line_size(Ui& ui, std::string_view text, const bidi::FontId& font, float le
 void paint_line(Ui& ui, Vec2 at, std::string_view text, const bidi::FontId& font, float letter_spacing, Colour colour,
                 bool rtl);
 
-// A label of `text` in the current layout; hover sense only.
+// `text` cut at a character boundary and ended with "…" so that it fits `max_width`; the text
+// itself when it fits.
+std::string fit_line(Ui& ui, std::string_view text, const bidi::FontId& font, float letter_spacing, bool rtl,
+                     float max_width);
+
+// A label of `text` in the current layout, cut with "…" to the available width (the full text as
+// its hover text then); hover sense only.
 Response line_label(Ui& ui, std::string_view text, const bidi::FontId& font, Colour colour, bool rtl);
 
 }  // namespace tolvane::ui
