@@ -27,9 +27,8 @@ inline native::BrandProfile library_profile(std::size_t count, bool catalog_over
   for (std::size_t i = 0; i < count; ++i) {
     const native::ProfileApp& model = builtin.apps[i % builtin.apps.size()];
     native::ProfileApp app = model;
-    char id[32];
-    std::snprintf(id, sizeof id, "app%02zu", i + 1);
-    app.id = id;
+    const std::string number = std::to_string(i + 1);
+    app.id = (number.size() < 2 ? "app0" : "app") + number;
     if (i >= builtin.apps.size()) app.name += " " + std::to_string(i / builtin.apps.size() + 1);
     app.aliases.clear();
     app.is_new = 0;

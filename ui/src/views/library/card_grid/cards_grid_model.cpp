@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 namespace tolvane::ui {
 
@@ -30,9 +29,9 @@ std::string card_number(std::string_view app_id) {
   const auto& apps = native::active_profile().apps;
   for (std::size_t i = 0; i < apps.size(); ++i) {
     if (apps[i].id == app_id) {
-      char text[24];
-      std::snprintf(text, sizeof text, "%02zu", i + 1);
-      return text;
+      std::string number = std::to_string(i + 1);
+      if (number.size() < 2) number.insert(0, 1, '0');
+      return number;
     }
   }
   return {};
