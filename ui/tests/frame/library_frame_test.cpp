@@ -12,6 +12,8 @@
 #include "ui/views/library/apps_table_view.h"
 #include "ui/views/library/banners_view.h"
 #include "ui/views/library/card_actions_view.h"
+#include "ui/text_painter.h"
+#include "ui/views/library/cards_grid_model.h"
 #include "ui/views/library/cards_grid_view.h"
 #include "ui/views/library/filter_chips_view.h"
 #include "ui/views/library/library_view.h"
@@ -113,6 +115,20 @@ TEST_F(LibraryFrames, CardButtonsKeepTheirClicksAndTheSurfaceOpensDetails) {
   h.click({card.rect.left + 5, card.rect.top + 100, card.rect.left + 15, card.rect.top + 110}, draw);
   EXPECT_EQ(app->details_app, "app01");
   EXPECT_TRUE(sent().empty());
+}
+
+TEST_F(LibraryFrames, ReducedMotionShowsTheHoverAtOnce) {
+  use_library(1);
+  app->system_motion_reduced = true;
+  const std::vector<std::string> ids{"app01"};
+  const auto draw = [&](Ui& ui) { cards_grid(ui, *app, ids, palette_for(true).text_muted); };
+  h.frame(draw);
+  const Rect card = h.record("card-openapp01").rect;
+  const Rect bar{card.left + 1, card.top + 1, card.right - 1, card.top + 3};
+  EXPECT_EQ(h.fill_colour(bar), std::nullopt) << "no accent bar at rest";
+  h.move_pointer({card.left + 30, card.top + 120});
+  h.frame(draw);
+  EXPECT_EQ(h.fill_colour(bar), imgui_colour(rgb_colour(app_at(0).accent))) << "the whole bar in the first frame";
 }
 
 TEST_F(LibraryFrames, TableHeaderSortsAndTheAppCellOpensDetails) {
