@@ -83,7 +83,7 @@ TEST_F(LibraryFrames, EachCardActionSendsItsRequest) {
   h.frame([&](Ui& ui) { draw_actions(ui); });
   EXPECT_EQ(h.log().find("Pause download"), nullptr);
   EXPECT_EQ(h.log().find("Cancel download"), nullptr);
-  ASSERT_NE(h.log().find("Installing…"), nullptr);
+  ASSERT_NE(h.log().find("progress/Installing…"), nullptr);
   EXPECT_FALSE(h.log().find("Checking…") != nullptr);
 }
 

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <utility>
 #include <variant>
@@ -70,6 +71,9 @@ class Ui {
   Response backdrop(std::string_view id, const Rect& rect);
   // The pointer lies over `rect` within the clip rectangle, whatever widget holds it.
   bool pointer_over(const Rect& rect) const;
+  // A widget over a rectangle the caller placed itself (over a picture, say); the layout does not
+  // move.
+  Response interact(std::string_view id, const Rect& rect, Sense sense);
   // Empty room of `size` (no widget).
   void add_space(Vec2 size);
 
@@ -91,11 +95,15 @@ class Ui {
     } end{*this};
     return content(*this);
   }
-  // A row over the available width; items are centred on the interaction height (or on `height`)
-  // and, right to left, start at the right edge. Returns where its items lie.
-  Rect row(bool rtl, const std::function<void(Ui&)>& content, float height = 0.0f);
-  // A column over the available width (or `width`), items flush with the right edge when `align_end`.
-  Rect column(bool align_end, const std::function<void(Ui&)>& content, float width = 0.0f);
+  // A row over the available width; items are centred on the interaction height (or on `height`),
+  // the style's item spacing apart (or `spacing`) and, right to left, start at the right edge.
+  // Returns where its items lie.
+  Rect row(bool rtl, const std::function<void(Ui&)>& content, float height = 0.0f,
+           std::optional<float> spacing = std::nullopt);
+  // A column over the available width (or `width`), items flush with the right edge when
+  // `align_end`, the style's item spacing apart (or `spacing`).
+  Rect column(bool align_end, const std::function<void(Ui&)>& content, float width = 0.0f,
+              std::optional<float> spacing = std::nullopt);
 
   // A row or a column laid over `rect` without taking room in the current layout: table cells and
   // grid cards place their content this way. A row's items are centred on the rectangle's height.

@@ -1,7 +1,6 @@
 #pragma once
-// One line of text in a given font and colour as a label: laid out with the bidirectional
-// paragraph layout in Arabic (so that Arabic words keep their order), as one run elsewhere (which
-// keeps letter spacing).
+// One line of text in a given font and colour, through the widgets' line text (Arabic words in
+// visual order, letter spacing elsewhere), measured, painted, cut to a width or as a label.
 
 #include <string>
 #include <string_view>

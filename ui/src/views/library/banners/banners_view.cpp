@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "../widget_stand_ins.h"
 #include "ui/font_families.h"
 #include "ui/i18n/catalog.h"
 #include "ui/text_engine.h"
@@ -10,6 +9,8 @@
 #include "ui/views/library/banners_model.h"
 #include "ui/widgets/bidi_widgets.h"
 #include "ui/widgets/buttons.h"
+#include "ui/widgets/progress_bar.h"
+#include "ui/widgets/tags.h"
 #include "ui/widgets/text.h"
 
 namespace tolvane::ui {

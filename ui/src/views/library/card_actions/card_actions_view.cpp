@@ -2,13 +2,13 @@
 
 #include <string>
 
-#include "../widget_stand_ins.h"
-#include "ui/toolkit/gui.h"
 #include "ui/font_families.h"
 #include "ui/i18n/catalog.h"
+#include "ui/text_engine.h"
+#include "ui/toolkit/gui.h"
 #include "ui/views/library/cards_grid_model.h"
 #include "ui/widgets/buttons.h"
-#include "ui/text_engine.h"
+#include "ui/widgets/progress_bar.h"
 #include "ui/widgets/text.h"
 
 namespace tolvane::ui {

@@ -8,7 +8,6 @@
 
 #include "../app_icon.h"
 #include "../line_label.h"
-#include "../widget_stand_ins.h"
 #include "model/profile_lookup.h"
 #include "ui/app/app_labels.h"
 #include "ui/app/ostrel_update.h"
@@ -25,7 +24,9 @@
 #include "ui/views/library/wordmark_view.h"
 #include "ui/widgets/bidi_widgets.h"
 #include "ui/widgets/buttons.h"
+#include "ui/widgets/tags.h"
 #include "ui/widgets/text.h"
+#include "ui/widgets/version_line_model.h"
 
 namespace tolvane::ui {
 namespace {

@@ -5,13 +5,14 @@
 #include <vector>
 
 #include "../line_label.h"
-#include "../widget_stand_ins.h"
 #include "ui/i18n/catalog.h"
 #include "ui/text_engine.h"
 #include "ui/toolkit/gui.h"
 #include "ui/views/library/filter_chips_model.h"
 #include "ui/views/library/sorting_model.h"
 #include "ui/widgets/buttons.h"
+#include "ui/widgets/segmented_control.h"
+#include "ui/widgets/segmented_control_model.h"
 #include "ui/widgets/text.h"
 
 namespace tolvane::ui {

@@ -4,7 +4,6 @@
 
 #include "../app_icon.h"
 #include "../line_label.h"
-#include "../widget_stand_ins.h"
 #include "model/profile_lookup.h"
 #include "ui/font_families.h"
 #include "ui/i18n/catalog.h"
@@ -16,6 +15,7 @@
 #include "ui/views/library/cards_grid_model.h"
 #include "ui/views/library/sorting_model.h"
 #include "ui/views/library/wordmark_view.h"
+#include "ui/widgets/tags.h"
 #include "ui/widgets/text.h"
 
 namespace tolvane::ui {
