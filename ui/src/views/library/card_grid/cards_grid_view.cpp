@@ -11,6 +11,7 @@
 #include "model/profile_lookup.h"
 #include "ui/app/app_labels.h"
 #include "ui/app/ostrel_update.h"
+#include "ui/details/details_rows.h"
 #include "ui/font_families.h"
 #include "ui/i18n/catalog.h"
 #include "ui/i18n/message_template.h"
@@ -111,10 +112,8 @@ void card_body(Ui& ui, LauncherApp& app, const AppRow& row, AppState state, cons
   const Rect names = rtl ? Rect{body.left, body.top, icon_area.left - 6.0f, body.top + icon_height}
                          : Rect{icon_area.right + 6.0f, body.top, body.right, body.top + icon_height};
   ui.column_at(names, rtl, [&](Ui& column) {
-    column.row(rtl, [&](Ui& line) { new_badge(line, *row.app, palette); }, 30.0f);
-    const std::string_view tagline = tr_ctx(current_language(), row.id(), row.app->category);
-    bidi_label(column, tagline, rtl, column.style().font(TextStyle::Body), BidiTone::Weak,
-               rtl ? BidiAlign::Right : BidiAlign::Left);
+    card_new_badge(column, column.style().spacing.item_spacing.y, *row.app,
+                   [&](Ui& line) { new_badge(line, *row.app, palette); });
   });
   float y = body.top + icon_height + 14.0f;
   const Rect status = {body.left, y, body.right, y + 20.0f};
@@ -122,7 +121,11 @@ void card_body(Ui& ui, LauncherApp& app, const AppRow& row, AppState state, cons
   y = status.bottom + 4.0f;
   const Rect version = {body.left, y, body.right, y + 18.0f};
   ui.row_at(version, rtl, [&](Ui& line) {
-    line_label(line, version_line(row, state), small_format().font, palette.text_muted, rtl);
+    if (catalog) {
+      bidi_row(line, version_line(row, state));
+    } else {
+      line_label(line, version_line(row, state), small_format().font, palette.text_muted, rtl);
+    }
   });
   const Rect actions{body.left, body.bottom - BUTTON_HEIGHT, body.right, body.bottom};
   ui.row_at(actions, rtl, [&](Ui& line) { card_actions(line, app, row, state, body.width(), true); });
