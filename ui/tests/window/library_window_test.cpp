@@ -10,7 +10,7 @@
 
 #include "../model/library_rows.h"
 #include "../system_font_files.h"
-#include "stb_image_write.h"
+#include "../test_pictures.h"
 #include "test_window.h"
 #include "ui/install_fonts.h"
 #include "ui/text_engine.h"
