@@ -11,19 +11,6 @@ namespace {
 
 using native::PackageKind;
 
-// The package kinds looked for on a system when no preference applies.
-std::vector<PackageKind> default_package_kinds(native::HostOs os) {
-  switch (os) {
-    case native::HostOs::Windows: return {PackageKind::Msi, PackageKind::PortableZip};
-    case native::HostOs::MacOs: return {PackageKind::Dmg};
-    case native::HostOs::Linux:
-      return {PackageKind::AppImage, PackageKind::Deb, PackageKind::Rpm, PackageKind::Flatpak, PackageKind::TarGz};
-    case native::HostOs::FreeBsd: return {PackageKind::TarGz};
-    case native::HostOs::Unsupported: break;
-  }
-  return {};
-}
-
 native::ReleaseOutlook outlook_of(native::ReleaseOutlook::Kind kind) {
   native::ReleaseOutlook outlook;
   outlook.kind = kind;
@@ -43,6 +30,34 @@ native::ReleaseOutlook release_outlook(const AppRow& row, std::uint8_t platform_
 
 }  // namespace
 
+std::vector<PackageKind> default_package_kinds(native::HostOs os) {
+  switch (os) {
+    case native::HostOs::Windows: return {PackageKind::Msi, PackageKind::PortableZip};
+    case native::HostOs::MacOs: return {PackageKind::Dmg};
+    case native::HostOs::Linux:
+      return {PackageKind::AppImage, PackageKind::Deb, PackageKind::Rpm, PackageKind::Flatpak, PackageKind::TarGz};
+    case native::HostOs::FreeBsd: return {PackageKind::TarGz};
+    case native::HostOs::Unsupported: break;
+  }
+  return {};
+}
+
+std::vector<std::string> asset_app_names(const native::ProfileApp& app) {
+  std::vector<std::string> names{app.id};
+  names.insert(names.end(), app.aliases.begin(), app.aliases.end());
+  return names;
+}
+
+const native::Asset* platform_asset(const AppRow& row, std::uint8_t platform_os, std::uint8_t platform_arch) {
+  const native::Release* release = known_release(row);
+  const auto os = static_cast<native::HostOs>(platform_os);
+  if (!release || os == native::HostOs::Unsupported) return nullptr;
+  const std::vector<PackageKind> kinds = default_package_kinds(os);
+  const auto choice = native::choose_asset(*release, asset_app_names(*row.app),
+                                           {os, static_cast<native::HostArch>(platform_arch)}, kinds);
+  return choice ? choice->asset : nullptr;
+}
+
 bool is_installed_state(AppState state) {
   return state == AppState::UpToDate || state == AppState::UpdateAvailable || state == AppState::Installed;
 }
@@ -57,12 +72,7 @@ bool platform_asset_available(const AppRow& row, std::uint8_t platform_os, std::
   const native::Release* release = known_release(row);
   if (!release || release->assets.empty()) return false;
   if (row.channel_builds) return row.channel_builds->blocked == 0;
-  const auto os = static_cast<native::HostOs>(platform_os);
-  if (os == native::HostOs::Unsupported) return false;
-  std::vector<std::string> names{row.app->id};
-  names.insert(names.end(), row.app->aliases.begin(), row.app->aliases.end());
-  const std::vector<PackageKind> kinds = default_package_kinds(os);
-  return native::choose_asset(*release, names, {os, static_cast<native::HostArch>(platform_arch)}, kinds).has_value();
+  return platform_asset(row, platform_os, platform_arch) != nullptr;
 }
 
 }  // namespace tolvane::ui

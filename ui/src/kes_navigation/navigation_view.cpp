@@ -144,7 +144,7 @@ void navigation_pane(Ui& ui, bool ltr, LauncherApp& app, bool focus_search) {
       }
     }
   }
-  ui.scroll_rest("kesmark-navigation-rows", [&](Ui& area) { navigation_rows(area, app, rows, rtl); });
+  ui.scroll_rest("kesmark-navigation-rows", false, [&](Ui& area) { navigation_rows(area, app, rows, rtl); });
 }
 
 void navigation_panel(Gui& gui, LauncherApp& app) {

@@ -120,6 +120,36 @@ Response Ui::interact(std::string_view id, const Rect& rect, Sense sense) {
   return response;
 }
 
+Response Ui::backdrop(std::string_view id, const Rect& rect) {
+  Response response;
+  response.rect = rect;
+  response.enabled = enabled();
+  ImGuiWindow* w = imgui_window(window_);
+  if (id.empty()) id = "##unnamed";
+  const ImGuiID imgui_id = w->GetID(id.data(), id.data() + id.size());
+  const ImRect bb = to_imgui(rect);
+  if (!ImGui::ItemAdd(bb, imgui_id)) return response;
+  bool hovered = false;
+  bool held = false;
+  // Overlap mode: a widget submitted later over the area and hovered last frame keeps the pointer.
+  response.clicked = ImGui::ButtonBehavior(bb, imgui_id, &hovered, &held, ImGuiButtonFlags_AllowItemOverlap);
+  ImGui::SetItemAllowOverlap();
+  response.hovered = hovered;
+  response.held = held;
+  const ImGuiContext& g = *ImGui::GetCurrentContext();
+  response.focused = g.NavId == imgui_id && !g.NavDisableHighlight;
+  return response;
+}
+
+bool Ui::pointer_over(const Rect& rect) const {
+  const ImVec2 pointer = ImGui::GetIO().MousePos;
+  const Vec2 at{pointer.x, pointer.y};
+  const ImGuiContext& g = *ImGui::GetCurrentContext();
+  const ImGuiWindow* w = imgui_window(window_);
+  const bool window_hovered = g.HoveredWindow != nullptr && g.HoveredWindow->RootWindow == w->RootWindow;
+  return window_hovered && rect.contains(at) && clip_rect().contains(at);
+}
+
 void Ui::add_space(Vec2 size) { next_rect(size, true); }
 
 void Ui::begin_disabled(bool disabled) { ImGui::BeginDisabled(disabled); }
@@ -254,24 +284,99 @@ Response Ui::text_field(std::string_view id, std::string& text, float width, boo
   return response;
 }
 
-void Ui::scroll_rest(std::string_view id, const std::function<void(Ui&)>& content) {
-  if (id.empty()) id = "##scroll";
-  ImGuiWindow* w = imgui_window(window_);
-  const Rect start = next_rect({available_width(), 0.0f}, false);
-  const Vec2 size{std::max(1.0f, start.width()), std::max(1.0f, w->WorkRect.Max.y - start.top)};
-  const ImVec2 cursor = w->DC.CursorPos;
-  ImGui::SetCursorScreenPos(to_imgui(start.min()));
-  const std::string name(id);
-  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0.0f, 0.0f));
-  if (ImGui::BeginChild(name.c_str(), ImVec2(size.x, size.y), false, ImGuiWindowFlags_None)) {
+Rect Ui::row_at(const Rect& rect, bool rtl, const std::function<void(Ui&)>& content) {
+  layouts_.emplace_back(RowLayout(rect.min(), rect.width(), rect.height(), style().spacing.item_spacing.x, rtl));
+  content(*this);
+  const RowLayout done = std::get<RowLayout>(layouts_.back());
+  layouts_.pop_back();
+  return done.used_rect();
+}
+
+Rect Ui::column_at(const Rect& rect, bool align_end, const std::function<void(Ui&)>& content) {
+  layouts_.emplace_back(ColumnLayout(rect.min(), rect.width(), style().spacing.item_spacing.y, align_end));
+  content(*this);
+  const ColumnLayout done = std::get<ColumnLayout>(layouts_.back());
+  layouts_.pop_back();
+  return {rect.left, rect.top, rect.right, rect.top + done.height()};
+}
+
+void Ui::push_clip(const Rect& rect) { ImGui::PushClipRect(to_imgui(rect.min()), to_imgui(rect.max()), true); }
+void Ui::pop_clip() { ImGui::PopClipRect(); }
+
+void Ui::scroll_rest(std::string_view id, bool horizontal, const std::function<void(Ui&)>& content) {
+  const ImVec2 room = ImGui::GetContentRegionAvail();
+  const Rect rect = next_rect({std::max(1.0f, available_width()), std::max(1.0f, room.y)}, false);
+  ImGui::SetCursorScreenPos(to_imgui(rect.min()));
+  ImGuiWindowFlags flags = ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBackground;
+  if (horizontal) flags |= ImGuiWindowFlags_HorizontalScrollbar;
+  const std::string name(id.empty() ? std::string_view("##scroll") : id);
+  if (ImGui::BeginChild(name.c_str(), ImVec2(rect.width(), rect.height()), false, flags)) {
     Ui inner(gui_, ImGui::GetCurrentWindow());
     content(inner);
   }
   ImGui::EndChild();
-  ImGui::PopStyleVar();
-  w->DC.CursorPos = cursor;
-  next_rect(size, true);
+  note_extent(rect);
 }
+
+Response Ui::text_field(std::string_view id, std::string& text, std::string_view hint, Vec2 size, float margin_x,
+                       bool rtl) {
+  const Rect rect = next_rect(size, false);
+  ImGuiWindow* w = imgui_window(window_);
+  // ImGui's item moves its own cursor; inside a row or column the layout places items instead.
+  const ImVec2 cursor = w->DC.CursorPos;
+  const ImVec2 prev_line = w->DC.CursorPosPrevLine;
+  const ImVec2 line_size = w->DC.CurrLineSize;
+  const ImVec2 prev_line_size = w->DC.PrevLineSize;
+  ImGui::SetCursorScreenPos(to_imgui(rect.min()));
+  const float font = ImGui::GetFontSize();
+  ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(margin_x, std::max(0.0f, (size.y - font) / 2)));
+  ImGui::SetNextItemWidth(size.x);
+  const std::string label = "##" + std::string(id);
+  Response response;
+  response.clicked = ImGui::InputText(label.c_str(), &text);
+  ImGui::PopStyleVar();
+  response.hovered = ImGui::IsItemHovered();
+  response.focused = ImGui::IsItemActive();
+  response.enabled = enabled();
+  response.rect = Rect::from_min_size(rect.min(), {size.x, std::max(size.y, ImGui::GetItemRectSize().y)});
+  // The hint goes through the text engine: ImGui's own font has no Arabic or CJK glyphs.
+  if (text.empty() && !response.focused && !hint.empty()) {
+    const bidi::FontId body = style().font(TextStyle::Body);
+    const bidi::BidiLayout layout = bidi::layout_bidi_paragraphs(text_engine(), hint, rtl, body, size.x - 2 * margin_x);
+    const Rect inner{rect.left + margin_x, response.rect.top, response.rect.right - margin_x, response.rect.bottom};
+    const float top = inner.centre().y - layout.height / 2;
+    bidi::paint_bidi_lines(layout, *painter_, {inner.left, top, inner.right, top + layout.height},
+                           rtl ? bidi::BidiAlign::Right : bidi::BidiAlign::Left, visuals().weak_text());
+  }
+  if (std::holds_alternative<Flow>(layouts_.back())) {
+    note_extent(response.rect);
+  } else {
+    w->DC.CursorPos = cursor;
+    w->DC.CursorPosPrevLine = prev_line;
+    w->DC.CurrLineSize = line_size;
+    w->DC.PrevLineSize = prev_line_size;
+    next_rect(response.rect.size(), true);
+  }
+  return response;
+}
+
+void Ui::open_popup(std::string_view id) {
+  const std::string name(id);
+  ImGui::OpenPopup(name.c_str());
+}
+
+bool Ui::popup(std::string_view id, const std::function<void(Ui&)>& content) {
+  const std::string name(id);
+  if (!ImGui::BeginPopup(name.c_str())) return false;
+  {
+    Ui inner(gui_, ImGui::GetCurrentWindow());
+    content(inner);
+  }
+  ImGui::EndPopup();
+  return true;
+}
+
+void Ui::close_popup() { ImGui::CloseCurrentPopup(); }
 
 void Ui::fill_rect(const Rect& rect, Colour colour, float corner_radius) {
   if (alpha(colour) == 0) return;
@@ -289,6 +394,11 @@ void Ui::stroke_rect(const Rect& rect, const Stroke& stroke, float corner_radius
 void Ui::line(Vec2 from, Vec2 to, const Stroke& stroke) {
   if (stroke.width <= 0.0f || alpha(stroke.colour) == 0) return;
   imgui_window(window_)->DrawList->AddLine(to_imgui(from), to_imgui(to), to_imgui_colour(stroke.colour), stroke.width);
+}
+
+void Ui::fill_triangle(Vec2 a, Vec2 b, Vec2 c, Colour colour) {
+  if (alpha(colour) == 0) return;
+  imgui_window(window_)->DrawList->AddTriangleFilled(to_imgui(a), to_imgui(b), to_imgui(c), to_imgui_colour(colour));
 }
 
 void Ui::paint_text(Vec2 top_left, const bidi::TextBlock& block, Colour colour) {

@@ -2,7 +2,10 @@
 // The display state of an app row, and whether this computer has a download for it.
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
+#include "model/asset_choice.h"
 #include "model/version.h"
 #include "ui/app/app_row.h"
 
@@ -20,5 +23,15 @@ AppState app_state(const AppRow& row, std::uint8_t platform_os, std::uint8_t pla
 // True when the latest release has a download for this computer: the channel's verdict when it
 // gave one, else an asset of the system's default package kinds named after the app.
 bool platform_asset_available(const AppRow& row, std::uint8_t platform_os, std::uint8_t platform_arch);
+
+// The package kinds looked for on a system when no preference applies.
+std::vector<native::PackageKind> default_package_kinds(native::HostOs os);
+
+// The names an app's asset files may begin with: its id, then its aliases.
+std::vector<std::string> asset_app_names(const native::ProfileApp& app);
+
+// The latest release's asset for this computer among the system's default package kinds, by file
+// name alone; null when there is none or the system is unsupported.
+const native::Asset* platform_asset(const AppRow& row, std::uint8_t platform_os, std::uint8_t platform_arch);
 
 }  // namespace tolvane::ui

@@ -68,6 +68,13 @@ class Ui {
   Response allocate(std::string_view id, Vec2 size, Sense sense);
   // A widget over a rectangle the caller placed itself (over a picture, or a title bar's drag area
   // behind the widgets drawn over it first); the layout does not move.
+  // A click area over a rectangle the caller placed (a card, a table cell) that takes no room;
+  // widgets added over it later take the pointer from it.
+  Response backdrop(std::string_view id, const Rect& rect);
+  // The pointer lies over `rect` within the clip rectangle, whatever widget holds it.
+  bool pointer_over(const Rect& rect) const;
+  // A widget over a rectangle the caller placed itself (over a picture, say); the layout does not
+  // move.
   Response interact(std::string_view id, const Rect& rect, Sense sense);
   // Empty room of `size` (no widget).
   void add_space(Vec2 size);
@@ -116,14 +123,40 @@ class Ui {
   // A single-line text field `width` wide bound to `text`; it takes the keyboard when
   // `take_focus`. Its response is focused while it holds the keyboard.
   Response text_field(std::string_view id, std::string& text, float width, bool take_focus);
-  // A vertically scrolling area over the rest of the current area, running `content`.
-  void scroll_rest(std::string_view id, const std::function<void(Ui&)>& content);
+  // A row or a column laid over `rect` without taking room in the current layout: table cells and
+  // grid cards place their content this way. A row's items are centred on the rectangle's height.
+  Rect row_at(const Rect& rect, bool rtl, const std::function<void(Ui&)>& content);
+  Rect column_at(const Rect& rect, bool align_end, const std::function<void(Ui&)>& content);
+  // Painting and pointer tests inside `content` are clipped to `rect` (within the current clip).
+  template <typename F>
+  auto clip_scope(const Rect& rect, F&& content) -> decltype(content(*this)) {
+    push_clip(rect);
+    struct End {
+      Ui& ui;
+      ~End() { ui.pop_clip(); }
+    } end{*this};
+    return content(*this);
+  }
+  // A scrolling area over the rest of the current flow (the available width and the height left
+  // below the cursor), vertical only or in both directions; its content runs in a Ui of its own.
+  void scroll_rest(std::string_view id, bool horizontal, const std::function<void(Ui&)>& content);
+  // A single-line text field bound to `text`, showing `hint` while empty, `size` large with
+  // `margin_x` inside on both sides, the hint right to left when `rtl`; clicked reports that the
+  // text changed this frame.
+  Response text_field(std::string_view id, std::string& text, std::string_view hint, Vec2 size, float margin_x,
+                      bool rtl = false);
+  // A popup that opens under the pointer on open_popup and closes on a click outside it or on
+  // close_popup from its content; popup() runs `content` while it is open and says whether it is.
+  void open_popup(std::string_view id);
+  bool popup(std::string_view id, const std::function<void(Ui&)>& content);
+  void close_popup();
 
   // Painting, in the order called, clipped to the area.
   void fill_rect(const Rect& rect, Colour colour, float corner_radius = 0.0f);
   // The stroke lies inside the rectangle.
   void stroke_rect(const Rect& rect, const Stroke& stroke, float corner_radius = 0.0f);
   void line(Vec2 from, Vec2 to, const Stroke& stroke);
+  void fill_triangle(Vec2 a, Vec2 b, Vec2 c, Colour colour);
   void paint_text(Vec2 top_left, const bidi::TextBlock& block, Colour colour);
   // Paints text blocks of the text engine at the current opacity (for bidi::paint_bidi_lines).
   bidi::TextPainter& text_painter();
@@ -147,6 +180,8 @@ class Ui {
   void end_disabled();
   void push_id(std::string_view id);
   void pop_id();
+  void push_clip(const Rect& rect);
+  void pop_clip();
 
   struct Flow {};
   using Layout = std::variant<Flow, RowLayout, ColumnLayout>;

@@ -1,0 +1,14 @@
+#pragma once
+// An app's icon from the active profile's icon table, fitted into a box.
+
+#include <string_view>
+
+#include "ui/toolkit/ui.h"
+
+namespace tolvane::ui {
+
+// Paints the icon of `app_id` centred in `box`, keeping its aspect ratio; nothing when the
+// profile has no icon for the app or it cannot be decoded. True when an icon was found.
+bool paint_app_icon(Ui& ui, std::string_view app_id, const Rect& box);
+
+}  // namespace tolvane::ui

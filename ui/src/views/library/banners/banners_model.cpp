@@ -1,0 +1,92 @@
+#include "ui/views/library/banners_model.h"
+
+#include <algorithm>
+
+#include "model/asset_choice.h"
+#include "model/brand_profile.h"
+#include "model/version.h"
+#include "ui/app/format.h"
+#include "ui/i18n/catalog.h"
+#include "ui/i18n/message_template.h"
+
+namespace tolvane::ui {
+namespace {
+
+using native::PackageKind;
+
+std::vector<PackageKind> launcher_kinds(native::HostOs os) {
+  switch (os) {
+    case native::HostOs::Windows: return {PackageKind::Msi, PackageKind::PortableZip};
+    case native::HostOs::MacOs: return {PackageKind::Dmg};
+    case native::HostOs::Linux: return {PackageKind::AppImage, PackageKind::Deb};
+    case native::HostOs::FreeBsd: return {PackageKind::TarGz};
+    case native::HostOs::Unsupported: break;
+  }
+  return {};
+}
+
+}  // namespace
+
+std::string launcher_progress_text(const native::DownloadProgress& progress) {
+  switch (progress.stage) {
+    case native::ProgressStage::Downloading:
+      if (progress.total > 0) {
+        const std::string done = byte_size_text(progress.done);
+        const std::string total = byte_size_text(progress.total);
+        return fill_placeholders(tr("Downloading {done} of {total}"), {{"done", done}, {"total", total}});
+      }
+      return std::string(tr("Downloading…"));
+    case native::ProgressStage::Reconnecting: return std::string(tr("Downloading…"));
+    case native::ProgressStage::Verifying: return std::string(tr("Verifying…"));
+    case native::ProgressStage::WaitingForOtherApp: return std::string(tr("Waiting for other installs…"));
+    case native::ProgressStage::Installing:
+    case native::ProgressStage::Removing: return std::string(tr("Installing, then restarting…"));
+  }
+  return {};
+}
+
+std::string launcher_download_url(const native::Release& release, std::uint8_t platform_os, std::uint8_t platform_arch) {
+  const auto os = static_cast<native::HostOs>(platform_os);
+  if (os != native::HostOs::Unsupported) {
+    const std::vector<std::string> names{native::active_profile().launcher.id};
+    const std::vector<PackageKind> kinds = launcher_kinds(os);
+    if (const auto choice =
+            native::choose_asset(release, names, {os, static_cast<native::HostArch>(platform_arch)}, kinds)) {
+      return choice->asset->url;
+    }
+  }
+  return release.html_url;
+}
+
+LauncherBannerPlan launcher_banner_plan(const LauncherApp& app, const native::Release& release) {
+  LauncherBannerPlan plan;
+  const std::string version = native::version_label(release);
+  plan.title = fill_placeholders(tr("Tolvane {version} is available."), {{"version", version}});
+  plan.page_url = release.html_url;
+  if (app.launcher_progress) {
+    const native::DownloadProgress& progress = *app.launcher_progress;
+    plan.progress_text = launcher_progress_text(progress);
+    if (progress.stage == native::ProgressStage::Downloading && progress.total > 0) {
+      plan.fraction = std::clamp(static_cast<float>(static_cast<double>(progress.done) / static_cast<double>(progress.total)),
+                                 0.0f, 1.0f);
+    }
+    plan.cancel = progress.stage == native::ProgressStage::WaitingForOtherApp;
+    return plan;
+  }
+  plan.self_update = app.self_update_supported;
+  if (!plan.self_update) plan.download_url = launcher_download_url(release, app.platform_os, app.platform_arch);
+  return plan;
+}
+
+std::vector<native::Notice> visible_announcements(const LauncherApp& app) {
+  std::vector<native::Notice> shown;
+  for (const native::Notice& notice : app.feed_notices) {
+    if (shown.size() == kMaxAnnouncements) break;
+    if (!app.settings.dismissed_notices.contains(notice.id)) shown.push_back(notice);
+  }
+  return shown;
+}
+
+void dismiss_notice(Settings& settings, const std::string& id) { settings.dismissed_notices.insert(id); }
+
+}  // namespace tolvane::ui

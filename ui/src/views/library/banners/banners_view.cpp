@@ -1,0 +1,80 @@
+#include "ui/views/library/banners_view.h"
+
+#include <string>
+
+#include "ui/font_families.h"
+#include "ui/i18n/catalog.h"
+#include "ui/text_engine.h"
+#include "ui/toolkit/gui.h"
+#include "ui/views/library/banners_model.h"
+#include "ui/widgets/bidi_widgets.h"
+#include "ui/widgets/buttons.h"
+#include "ui/widgets/progress_bar.h"
+#include "ui/widgets/tags.h"
+#include "ui/widgets/text.h"
+
+namespace tolvane::ui {
+namespace {
+
+bool arabic() { return current_language().code == "ar"; }
+
+StyledText styled(std::string text, float size, std::string_view family, Colour colour) {
+  return StyledText{std::move(text), TextFormat{bidi::FontId{size, std::string(family)}, 0.0f}, colour};
+}
+
+}  // namespace
+
+void launcher_banner_slot(Ui& ui, LauncherApp& app, const native::Release& release) {
+  const Palette& palette = palette_for(ui.dark());
+  const LauncherBannerPlan plan = launcher_banner_plan(app, release);
+  const bool rtl = arabic();
+  const float body = ui.style().font(TextStyle::Body).size;
+  ui.row(rtl, [&](Ui& row) {
+    pill_label(row, tr("Update"), palette.accent, opaque(0xffffff));
+    row.add_space({4.0f, 0.0f});
+    styled_label(row, styled(plan.title, body, "medium", palette.contrast));
+    row.row(!rtl, [&](Ui& end) {
+      if (plan.progress_text) {
+        if (plan.cancel) {
+          const Response cancel = glyph_button(end, GlyphKind::Cross, tr("Cancel update"));
+          end.hover_text(cancel, tr("Stop waiting; the update can be started again later"));
+          if (cancel.clicked) app.backend->submit(native::request::Cancel{launcher_id()});
+        }
+        progress_bar(end, plan.fraction, *plan.progress_text, palette.accent, 220.0f);
+        return;
+      }
+      if (glyph_button(end, GlyphKind::Cross, tr("Dismiss")).clicked) app.launcher_release.reset();
+      if (plan.self_update) {
+        const Response update = text_button(end, tr("Update and restart"), ButtonKind::Filled, 0.0f);
+        end.hover_text(update, tr("Downloads the new version, replaces this one and opens it again"));
+        if (update.clicked) app.backend->submit(native::request::UpdateLauncher{});
+      } else if (text_button(end, tr("Download"), ButtonKind::Filled, 0.0f).clicked) {
+        end.gui().open_url(plan.download_url);
+      }
+      end.add_space({8.0f, 0.0f});
+      link_button(end, tr("What's new"), plan.page_url);
+    });
+  });
+}
+
+void notice_banners(Ui& ui, Settings& settings, const native::Notice& notice) {
+  const bool rtl = arabic();
+  const float body = ui.style().font(TextStyle::Body).size;
+  ui.id_scope(notice.id, [&](Ui& scoped) {
+    scoped.row(!rtl, [&](Ui& end) {
+      if (glyph_button(end, GlyphKind::Cross, tr("Dismiss")).clicked) dismiss_notice(settings, notice.id);
+      if (notice.link) link_button(end, tr("Learn more"), *notice.link);
+      end.column(rtl, [&](Ui& column) {
+        const BidiAlign align = rtl ? BidiAlign::Right : BidiAlign::Left;
+        if (!notice.title.empty()) {
+          bidi_label(column, notice.title, rtl, bidi::FontId{body, "semibold"}, BidiTone::Strong, align);
+        }
+        if (!notice.body.empty()) {
+          bidi_label(column, notice.body, rtl, bidi::FontId{body, std::string(PROPORTIONAL_FAMILY)}, BidiTone::Weak, align);
+        }
+      });
+    });
+  });
+}
+
+}  // namespace tolvane::ui

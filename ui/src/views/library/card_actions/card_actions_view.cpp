@@ -1,0 +1,78 @@
+#include "ui/views/library/card_actions_view.h"
+
+#include <string>
+
+#include "ui/font_families.h"
+#include "ui/i18n/catalog.h"
+#include "ui/text_engine.h"
+#include "ui/toolkit/gui.h"
+#include "ui/views/library/cards_grid_model.h"
+#include "ui/widgets/buttons.h"
+#include "ui/widgets/progress_bar.h"
+#include "ui/widgets/text.h"
+
+namespace tolvane::ui {
+namespace {
+
+void run(Ui& ui, LauncherApp& app, const AppRow& row, const CardActionPlan& plan, CardRequest request) {
+  if (const auto address = run_card_request(app, row, plan, request)) ui.gui().open_url(*address);
+}
+
+void main_control(Ui& ui, LauncherApp& app, const AppRow& row, const CardActionPlan& plan) {
+  switch (plan.control) {
+    case CardControl::Button: {
+      const Response response = text_button(ui, plan.text, plan.kind, plan.width);
+      ui.hover_text(response, plan.hover_text);
+      if (response.clicked) run(ui, app, row, plan, plan.request);
+      break;
+    }
+    case CardControl::StateLabel:
+      ui.enable_scope(false, [&](Ui& off) { text_button(off, plan.text, ButtonKind::Outlined, plan.width); });
+      break;
+    case CardControl::ProgressBar:
+      progress_bar(ui, plan.fraction, plan.text, rgb_colour(row.app->accent), plan.width);
+      break;
+  }
+}
+
+}  // namespace
+
+void card_actions(Ui& ui, LauncherApp& app, const AppRow& row, AppState state, float width, bool with_links,
+                  const CardMenu& menu) {
+  const CardActionPlan plan = plan_card_actions(app, row, state, width, ui.style().spacing.item_spacing.x);
+  ui.id_scope(row.id(), [&](Ui& scoped) {
+    main_control(scoped, app, row, plan);
+    for (const CardGlyph& glyph : plan.glyphs) {
+      if (glyph_button(scoped, glyph.glyph, glyph.hover_text).clicked) run(scoped, app, row, plan, glyph.request);
+    }
+    if (!plan.menu || !menu) return;
+    const Palette& palette = palette_for(scoped.dark());
+    const Galley dots = text_galley(scoped.gui(), "\xe2\x80\xa6", 15.0f, PROPORTIONAL_FAMILY, 0.0f, palette.text_muted);
+    const Response more = scoped.allocate("card-menu-button", {dots.size().x + 12.0f, 34.0f}, Sense::Click);
+    if (dots.block) scoped.paint_text(more.rect.centre() - dots.size() * 0.5f, *dots.block, dots.colour);
+    WidgetRecord record;
+    record.id = "card-menu-button";
+    record.text = "\xe2\x80\xa6";
+    record.role = WidgetRole::Button;
+    scoped.record(more, std::move(record));
+    if (more.clicked) scoped.open_popup("card-menu");
+    scoped.popup("card-menu", [&](Ui& popup) { menu(popup, app, row, state, with_links); });
+  });
+}
+
+void build_notice(Ui& ui, const AppRow& row) {
+  const bool arabic = current_language().code == "ar";
+  const auto notice = build_notice_plan(row, arabic);
+  if (!notice) return;
+  const Palette& palette = palette_for(ui.dark());
+  StyledText text{notice->text, small_format(), notice->blocked ? palette.danger : palette.warning};
+  const Response response = styled_label(ui, text);
+  std::string lines;
+  for (const std::string& line : notice->notices) {
+    if (!lines.empty()) lines += "\n";
+    lines += line;
+  }
+  ui.hover_text(response, lines, arabic);
+}
+
+}  // namespace tolvane::ui

@@ -1,0 +1,266 @@
+// The library body. Sections: the card grid and one card; the list rows of a catalog profile; the
+// framed apps table; the small shared pieces (empty state, name line, link row).
+
+#include "ui/views/library/cards_grid_view.h"
+
+#include <algorithm>
+#include <string>
+
+#include "../app_icon.h"
+#include "../line_label.h"
+#include "model/profile_lookup.h"
+#include "ui/app/app_labels.h"
+#include "ui/app/ostrel_update.h"
+#include "ui/details/details_rows.h"
+#include "ui/font_families.h"
+#include "ui/i18n/catalog.h"
+#include "ui/i18n/message_template.h"
+#include "ui/text_engine.h"
+#include "ui/toolkit/gui.h"
+#include "ui/views/library/apps_table_model.h"
+#include "ui/views/library/apps_table_view.h"
+#include "ui/views/library/card_actions_view.h"
+#include "ui/views/library/cards_grid_model.h"
+#include "ui/views/library/sorting_model.h"
+#include "ui/views/library/wordmark_view.h"
+#include "ui/widgets/bidi_widgets.h"
+#include "ui/widgets/buttons.h"
+#include "ui/widgets/tags.h"
+#include "ui/widgets/text.h"
+#include "ui/widgets/version_line_model.h"
+
+namespace tolvane::ui {
+namespace {
+
+constexpr float kCardMargin = 20.0f;
+constexpr float kHeaderBand = 40.0f;
+constexpr float kTile = 56.0f;
+
+bool arabic() { return current_language().code == "ar"; }
+
+
+std::string details_label(const native::ProfileApp& app) {
+  return fill_placeholders(tr("{name} details"), {{"name", app.name}});
+}
+
+// The card's click area, added before its widgets so that they keep their own clicks.
+void details_click_area(Ui& ui, LauncherApp& app, const AppRow& row, const Rect& rect, std::string_view prefix) {
+  if (native::find_product_details(row.id()) == nullptr) return;
+  const std::string id = std::string(prefix) + row.id();
+  const Response response = ui.backdrop(id, rect);
+  ui.pointing_hand(response);
+  WidgetRecord record;
+  record.id = id;
+  record.label = details_label(*row.app);
+  record.role = WidgetRole::Button;
+  ui.record(response, std::move(record));
+  if (response.clicked) app.details_app = row.id();
+}
+
+void status_line(Ui& ui, const LauncherApp& app, const AppRow& row, AppState state, const Palette& palette,
+                 bool catalog) {
+  const StatusLabel status = job_status_label(row, state, app.installs_supported);
+  Response response;
+  if (catalog) {
+    response = bidi_label(ui, status.text, arabic(), ui.style().font(TextStyle::Body), BidiTone::Normal,
+                          arabic() ? BidiAlign::Right : BidiAlign::Left);
+  } else {
+    response = badge(ui, status.text, status_tone_colour(palette, status.tone));
+  }
+  if (row.check) {
+    if (const auto* failed = std::get_if<native::CheckNotAvailable>(&*row.check)) {
+      ui.hover_text(response, fill_placeholders(tr("Couldn't check for updates: {f}"), {{"f", failed->reason}}));
+    }
+  }
+  build_notice(ui, row);
+}
+
+void card_header(Ui& ui, const AppRow& row, const Rect& band, bool catalog) {
+  const bool rtl = arabic();
+  const Colour accent = rgb_colour(row.app->accent);
+  ui.row_at(band, rtl, [&](Ui& start) { pill_label(start, card_number(row.id()), accent, opaque(0x000000)); });
+  ui.row_at(band, !rtl, [&](Ui& end) {
+    const float spacing = end.style().spacing.item_spacing.x;
+    const auto gap = [&] { end.add_space({std::max(0.0f, 16.0f - 2 * spacing), 0.0f}); };
+    if (catalog) {
+      link_button(end, tr("Product page"), native::product_page_url_for(row.id()));
+      return;
+    }
+    link_button(end, tr("GitHub"), native::repository_page_url(*row.app));
+    gap();
+    link_button(end, tr("Website"), native::product_page_url_for(row.id()));
+  });
+}
+
+void card_body(Ui& ui, LauncherApp& app, const AppRow& row, AppState state, const Rect& body, float hover,
+               const Palette& palette, bool catalog) {
+  const bool rtl = arabic();
+  // Icon row: the tile lifts with the hover value over its soft shadow.
+  const float name_height = 30.0f + 18.0f + 4.0f;
+  const float icon_height = std::max(kTile, name_height);
+  const Rect icon_area = rtl ? Rect{body.right - kTile, body.top, body.right, body.top + icon_height}
+                             : Rect{body.left, body.top, body.left + kTile, body.top + icon_height};
+  const Rect tile = Rect::from_centre_size(icon_area.centre(), {kTile, kTile}).translate({0.0f, -4.0f * hover});
+  ui.shadow(tile.expand(-4.0f).translate({0.0f, 6.0f}), Shadow{{0.0f, 0.0f}, 14.0f, 0.0f, premultiplied(0x000000, 0x47)});
+  paint_app_icon(ui, row.id(), tile);
+  const Response icon = ui.backdrop("icon-" + row.id(), icon_area);
+  WidgetRecord icon_record;
+  icon_record.id = "icon-" + row.id();
+  icon_record.label = fill_placeholders(tr("{name} icon"), {{"name", row.app->name}});
+  icon_record.role = WidgetRole::Image;
+  ui.record(icon, std::move(icon_record));
+  const Rect names = rtl ? Rect{body.left, body.top, icon_area.left - 6.0f, body.top + icon_height}
+                         : Rect{icon_area.right + 6.0f, body.top, body.right, body.top + icon_height};
+  ui.column_at(names, rtl, [&](Ui& column) {
+    card_new_badge(column, column.style().spacing.item_spacing.y, *row.app,
+                   [&](Ui& line) { new_badge(line, *row.app, palette); });
+  });
+  float y = body.top + icon_height + 14.0f;
+  const Rect status = {body.left, y, body.right, y + 20.0f};
+  ui.row_at(status, rtl, [&](Ui& line) { status_line(line, app, row, state, palette, catalog); });
+  y = status.bottom + 4.0f;
+  const Rect version = {body.left, y, body.right, y + 18.0f};
+  ui.row_at(version, rtl, [&](Ui& line) {
+    if (catalog) {
+      bidi_row(line, version_line(row, state));
+    } else {
+      line_label(line, version_line(row, state), small_format().font, palette.text_muted, rtl);
+    }
+  });
+  const Rect actions{body.left, body.bottom - BUTTON_HEIGHT, body.right, body.bottom};
+  ui.row_at(actions, rtl, [&](Ui& line) { card_actions(line, app, row, state, body.width(), true); });
+}
+
+void card(Ui& ui, LauncherApp& app, const AppRow& row, const Rect& r, const Palette& palette, bool catalog) {
+  const AppState state = app_state(row, app.platform_os, app.platform_arch, app.installs_supported);
+  const float duration = app.system_motion_reduced ? 0.0f : 0.3f;
+  const float t = ui.gui().animations().animate_bool("card-hover" + row.id(), ui.pointer_over(r), ui.gui().now(),
+                                                     duration);
+  details_click_area(ui, app, row, r, "card-open");
+  ui.clip_scope(r.expand(16.0f), [&](Ui& clipped) {
+    const Colour accent = rgb_colour(row.app->accent);
+    clipped.fill_rect(r, card_fill(palette.background, row.app->accent, t));
+    clipped.stroke_rect(r, {1.0f, palette.hairline});
+    if (t > 0.0f) clipped.fill_rect(Rect::from_min_size({r.left + 1.0f, r.top + 1.0f}, {(r.width() - 2.0f) * t, 2.0f}), accent);
+    clipped.line({r.left, r.top + 39.5f}, {r.right, r.top + 39.5f}, {1.0f, palette.hairline});
+    card_header(clipped, row, {r.left + kCardMargin, r.top, r.right - kCardMargin, r.top + kHeaderBand}, catalog);
+    card_body(clipped, app, row, state, {r.left + kCardMargin, r.top + 58.0f, r.right - kCardMargin, r.bottom - kCardMargin},
+              t, palette, catalog);
+  });
+}
+
+void card_grid(Ui& ui, LauncherApp& app, const std::vector<std::string>& ids, const Palette& palette, bool catalog) {
+  const GridGeometry grid = grid_geometry(ui.available_width(), ids.size(), catalog);
+  const Response area = ui.allocate("card-grid", grid.size, Sense::Hover);
+  for (std::size_t i = 0; i < ids.size(); ++i) {
+    const AppRow* found = find_app_row(app.apps, ids[i]);
+    if (found == nullptr) continue;
+    const AppRow row = *found;
+    Rect cell = grid.card(area.rect.min(), i);
+    // Right to left the first card stands at the right end of its row.
+    if (arabic()) cell = cell.translate({area.rect.left + area.rect.right - cell.left - cell.right, 0.0f});
+    ui.id_scope(row.id(), [&](Ui& scoped) { card(scoped, app, row, cell, palette, catalog); });
+  }
+}
+
+void list_row(Ui& ui, LauncherApp& app, const AppRow& row, const Palette& palette) {
+  const bool rtl = arabic();
+  const AppState state = app_state(row, app.platform_os, app.platform_arch, app.installs_supported);
+  const float width = ui.available_width();
+  const float height = 86.0f + 28.0f;
+  const Response frame = ui.allocate("list-row", {width, height}, Sense::Hover);
+  ui.stroke_rect(frame.rect, {1.0f, palette.hairline});
+  const Rect inner = frame.rect.expand(-14.0f);
+  ui.row_at(inner, rtl, [&](Ui& line) {
+    const Response icon = line.allocate("icon", {40.0f, 40.0f}, Sense::Hover);
+    paint_app_icon(line, row.id(), icon.rect);
+    line.column(rtl, [&](Ui& column) {
+      if (bidi_button(column, row.app->name, rtl, BidiButtonStyle::Quiet, 0.0f, 28.0f).clicked) app.details_app = row.id();
+      line_label(column, version_line(row, state), small_format().font, palette.text_muted, rtl);
+      bidi_label(column, job_status_label(row, state, app.installs_supported).text, rtl,
+                 column.style().font(TextStyle::Body), BidiTone::Normal, rtl ? BidiAlign::Right : BidiAlign::Left);
+    }, std::max(width - 240.0f, 180.0f));
+    line.column(false, [&](Ui& column) {
+      if (bidi_button(column, tr("Product page"), rtl, BidiButtonStyle::Quiet, 0.0f, 28.0f).clicked) {
+        column.gui().open_url(native::product_page_url_for(row.id()));
+      }
+      column.row(rtl, [&](Ui& actions) { card_actions(actions, app, row, state, 200.0f, true); });
+    });
+  });
+}
+
+void table_in_frame(Ui& ui, LauncherApp& app, const std::vector<std::string>& ids, const Palette& palette) {
+  std::size_t drawn = 0;
+  for (const std::string& id : ids) drawn += find_app_row(app.apps, id) != nullptr ? 1 : 0;
+  const float margin = 16.0f;
+  const float inner_width = std::max(ui.available_width() - 2 * margin, kTableMinWidth);
+  const Response frame = ui.allocate("apps-table", {inner_width + 2 * margin, apps_table_height(ui, drawn)}, Sense::Hover);
+  ui.fill_rect(frame.rect, palette.background);
+  ui.stroke_rect(frame.rect, {1.0f, palette.hairline});
+  AppsTableFrame table;
+  table.ids = &ids;
+  table.palette = &palette;
+  table.now = app.backend->unix_now();
+  table.name_line_height = text_galley(ui.gui(), "Ag", 16.0f, "display", 0.0f, WHITE).size().y;
+  table.category_line_height = text_galley(ui.gui(), "Ag", 12.0f, PROPORTIONAL_FAMILY, 0.0f, WHITE).size().y;
+  table.separator_clip = ui.clip_rect();
+  table.separator_left = frame.rect.left;
+  table.separator_right = frame.rect.right;
+  std::uint8_t clicked_sort_key = kNoSortClick;
+  const Rect area{frame.rect.left + margin, frame.rect.top, frame.rect.right - margin, frame.rect.bottom};
+  apps_table(ui, app, table, area, clicked_sort_key);
+  if (clicked_sort_key != kNoSortClick) apply_sort_click(app.settings, static_cast<SortKey>(clicked_sort_key));
+}
+
+}  // namespace
+
+void cards_grid(Ui& ui, LauncherApp& app, const std::vector<std::string>& ids, Colour caption) {
+  const Palette& palette = palette_for(ui.dark());
+  const bool catalog = native::active_profile().catalog_override;
+  if (ids.empty()) {
+    ui.add_space({0.0f, 40.0f});
+    empty_library(ui, caption);
+    return;
+  }
+  if (app.settings.view == ViewMode::Table) {
+    if (!catalog) {
+      table_in_frame(ui, app, ids, palette);
+      return;
+    }
+    for (const std::string& id : ids) {
+      const AppRow* found = find_app_row(app.apps, id);
+      if (found == nullptr) continue;
+      const AppRow row = *found;
+      ui.id_scope(row.id(), [&](Ui& scoped) { list_row(scoped, app, row, palette); });
+    }
+    return;
+  }
+  card_grid(ui, app, ids, palette, catalog);
+}
+
+void empty_library(Ui& ui, Colour caption) {
+  const std::string_view text = tr("No apps match");
+  const Galley galley = text_galley(ui.gui(), text, 11.0f, "mono", 1.65f, caption);
+  ui.row(false, [&](Ui& row) {
+    row.add_space({std::max(0.0f, (row.available_width() - galley.size().x) / 2 - row.style().spacing.item_spacing.x), 0.0f});
+    mono_label(row, text, caption);
+  });
+}
+
+void new_badge(Ui& ui, const native::ProfileApp& app, const Palette& palette) {
+  product_wordmark(ui, app, 22.0f);
+  if (!native::active_profile().catalog_override && app.is_new != 0) {
+    badge(ui, tr("New"), rgb_colour(palette.dark ? app.light : app.dark));
+  }
+}
+
+void chip_link(Ui& ui, const std::vector<std::pair<std::string, std::string>>& links, float spacing) {
+  ui.row(arabic(), [&](Ui& row) {
+    for (std::size_t i = 0; i < links.size(); ++i) {
+      if (i > 0) row.add_space({std::max(0.0f, spacing - 2 * row.style().spacing.item_spacing.x), 0.0f});
+      link_button(row, links[i].first, links[i].second);
+    }
+  });
+}
+
+}  // namespace tolvane::ui

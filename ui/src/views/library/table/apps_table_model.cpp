@@ -1,0 +1,77 @@
+#include "ui/views/library/apps_table_model.h"
+
+#include <algorithm>
+
+#include "model/version.h"
+#include "ui/app/format.h"
+#include "ui/i18n/catalog.h"
+#include "ui/i18n/message_template.h"
+
+namespace tolvane::ui {
+namespace {
+
+constexpr const char* kMissing = "\xe2\x80\x94";  // —
+
+}  // namespace
+
+std::array<TableColumn, 6> table_columns(float available_width) {
+  const LanguageCatalog& language = current_language();
+  const float fixed = 176.0f + 84.0f + 84.0f + 104.0f + kTableActionsWidth;
+  return {{
+      {std::string(tr("App")), SortKey::Name, std::max(kTableAppMinWidth, available_width - fixed)},
+      {std::string(tr("Status")), SortKey::Status, 176.0f},
+      {std::string(tr_ctx(language, "column", "Installed")), SortKey::Installed, 84.0f},
+      {std::string(tr_ctx(language, "column", "Latest")), SortKey::Latest, 84.0f},
+      {std::string(tr_ctx(language, "column", "Released")), SortKey::Released, 104.0f},
+      {std::string(), std::nullopt, kTableActionsWidth},
+  }};
+}
+
+std::array<Rect, 6> table_cell_rects(const std::array<TableColumn, 6>& columns, float left, float top, float height,
+                                     bool rtl) {
+  std::array<Rect, 6> cells;
+  const float width = table_width(columns);
+  float x = rtl ? left + width : left;
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    const float w = columns[i].width;
+    cells[i] = rtl ? Rect{x - w, top, x, top + height} : Rect{x, top, x + w, top + height};
+    x += rtl ? -w : w;
+  }
+  return cells;
+}
+
+float table_width(const std::array<TableColumn, 6>& columns) {
+  float width = 0.0f;
+  for (const TableColumn& column : columns) width += column.width;
+  return width;
+}
+
+TableCells table_cells(const AppRow& row, AppState state, bool installs_supported, std::int64_t now) {
+  TableCells cells;
+  cells.status = job_status_label(row, state, installs_supported);
+  if (row.check) {
+    if (const auto* failed = std::get_if<native::CheckNotAvailable>(&*row.check)) {
+      cells.status_hover = fill_placeholders(tr("Couldn't check for updates: {f}"), {{"f", failed->reason}});
+    }
+  }
+  if (const auto installed = installed_version_label(row)) {
+    cells.installed = *installed;
+    cells.installed_known = true;
+  } else {
+    cells.installed = kMissing;
+  }
+  const native::Release* release = known_release(row);
+  cells.latest = release != nullptr ? native::version_label(*release) : kMissing;
+  cells.latest_is_update = state == AppState::UpdateAvailable;
+  if (release != nullptr && release->published_at) {
+    cells.released = format_date(*release->published_at);
+    cells.released_hover = relative_time(*release->published_at, now);
+  } else {
+    cells.released = kMissing;
+  }
+  return cells;
+}
+
+bool row_has_separator(std::size_t position, std::size_t id_count) { return position + 1 < id_count; }
+
+}  // namespace tolvane::ui

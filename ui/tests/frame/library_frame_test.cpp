@@ -1,0 +1,279 @@
+// The library in headless frames: every card action clicked in each state with the request it
+// sends, the card's and the table's click areas, the header sort clicks, the chips, "Update all"
+// and the banners.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "../model/library_rows.h"
+#include "headless_frame.h"
+#include "ui/views/library/apps_table_view.h"
+#include "ui/views/library/banners_view.h"
+#include "ui/views/library/card_actions_view.h"
+#include "ui/text_painter.h"
+#include "ui/views/library/cards_grid_model.h"
+#include "ui/views/library/cards_grid_view.h"
+#include "ui/views/library/filter_chips_view.h"
+#include "ui/views/library/library_view.h"
+
+namespace tolvane::ui {
+namespace {
+
+using native::ProgressStage;
+using testing::HeadlessFrame;
+using testing::LibraryTest;
+using testing::RowOf;
+
+class LibraryFrames : public LibraryTest {
+ protected:
+  HeadlessFrame h{{1200.0f, 800.0f}};
+
+  // Draws the action area of app01 in a row, as the table does.
+  void draw_actions(Ui& ui, float width = 300.0f) {
+    const AppRow copy = row(0);
+    const AppState state = app_state(copy, app->platform_os, app->platform_arch, app->installs_supported);
+    ui.row(false, [&](Ui& line) { card_actions(line, *app, copy, state, width, true); });
+  }
+  // Clicks the widget `id` of the action area; the requests it sent.
+  std::vector<std::string> click_action(const std::string& id, float width = 300.0f) {
+    const auto draw = [&](Ui& ui) { draw_actions(ui, width); };
+    h.frame(draw);
+    const WidgetRecord* found = h.log().find(id);
+    if (found == nullptr) {
+      ADD_FAILURE() << "no widget " << id;
+      return {};
+    }
+    h.click(found->rect, draw);
+    h.move_pointer({-100, -100});
+    h.frame(draw);
+    return sent();
+  }
+};
+
+TEST_F(LibraryFrames, EachCardActionSendsItsRequest) {
+  use_library(2);
+  const auto& a = app_at(0);
+  struct Case {
+    const char* name;
+    AppRow row;
+    std::string widget;
+    std::vector<std::string> requests;
+  };
+  const std::vector<Case> cases = {
+      {"install", RowOf(a).found("1.0.0"), "Install", {"Install:app01"}},
+      {"retry install", RowOf(a).found("1.0.0").kept(), "Retry install", {"Install:app01"}},
+      {"open", RowOf(a).found("1.0.0").at("1.0.0"), "Open", {"Launch:app01"}},
+      {"update", RowOf(a).found("1.2.0").at("1.0.0"), "Update to 1.2.0", {"Install:app01"}},
+      {"resume", RowOf(a).found("1.0.0").partial(1, 2), "Resume download · 50%", {"Install:app01"}},
+      {"discard", RowOf(a).found("1.0.0").partial(1, 2), "Discard download", {"Cancel:app01"}},
+      {"pause", RowOf(a).found("1.0.0").downloading(12, 30), "Pause download", {"Pause:app01"}},
+      {"cancel download", RowOf(a).found("1.0.0").downloading(12, 30), "Cancel download", {"Cancel:app01"}},
+      {"stop waiting", RowOf(a).found("1.0.0").job(ProgressStage::WaitingForOtherApp), "Cancel", {"Cancel:app01"}},
+      {"blocked label", RowOf(a).found("1.0.0").blocked(3), "Build blocked", {}},
+      {"checking label", RowOf(a), "Checking…", {}},
+  };
+  for (const Case& c : cases) {
+    set(0, c.row);
+    EXPECT_EQ(click_action(c.widget, 320.0f), c.requests) << c.name;
+  }
+  // Verifying and installing offer nothing to click.
+  set(0, RowOf(a).found("1.0.0").job(ProgressStage::Installing));
+  h.frame([&](Ui& ui) { draw_actions(ui); });
+  EXPECT_EQ(h.log().find("Pause download"), nullptr);
+  EXPECT_EQ(h.log().find("Cancel download"), nullptr);
+  ASSERT_NE(h.log().find("progress/Installing…"), nullptr);
+  EXPECT_FALSE(h.log().find("Checking…") != nullptr);
+}
+
+TEST_F(LibraryFrames, DownloadOnlyOpensTheAssetAndBlockedLabelsAreDisabled) {
+  use_library(1);
+  app->installs_supported = false;
+  set(0, RowOf(app_at(0)).found("1.0.0"));
+  EXPECT_TRUE(click_action("Download for Windows").empty());
+  EXPECT_EQ(h.opened_urls, std::vector<std::string>{"https://example.test/app01-1.0.0-windows-x64.msi"});
+  app->installs_supported = true;
+  set(0, RowOf(app_at(0)).found("1.0.0").blocked(1));
+  h.frame([&](Ui& ui) { draw_actions(ui); });
+  EXPECT_FALSE(h.record("Build blocked").enabled);
+}
+
+TEST_F(LibraryFrames, CardButtonsKeepTheirClicksAndTheSurfaceOpensDetails) {
+  use_library(3);
+  set(0, RowOf(app_at(0)).found("1.0.0"));
+  const std::vector<std::string> ids{"app01", "app02", "app03"};
+  const auto draw = [&](Ui& ui) { cards_grid(ui, *app, ids, palette_for(true).text_muted); };
+  h.frame(draw);
+  const WidgetRecord card = h.record("card-openapp01");
+  EXPECT_EQ(card.label, "Photo details");
+  EXPECT_EQ(h.record("card-openapp02").rect.left, card.rect.right - 1) << "neighbours share their border";
+  EXPECT_EQ(card.rect.height(), 280.0f);
+  h.click(h.record("Install").rect, draw);
+  EXPECT_EQ(sent(), std::vector<std::string>{"Install:app01"});
+  EXPECT_FALSE(app->details_app) << "the button keeps its click";
+  h.click({card.rect.left + 5, card.rect.top + 100, card.rect.left + 15, card.rect.top + 110}, draw);
+  EXPECT_EQ(app->details_app, "app01");
+  EXPECT_TRUE(sent().empty());
+}
+
+TEST_F(LibraryFrames, ReducedMotionShowsTheHoverAtOnce) {
+  use_library(1);
+  app->system_motion_reduced = true;
+  const std::vector<std::string> ids{"app01"};
+  const auto draw = [&](Ui& ui) { cards_grid(ui, *app, ids, palette_for(true).text_muted); };
+  h.frame(draw);
+  const Rect card = h.record("card-openapp01").rect;
+  const Rect bar{card.left + 1, card.top + 1, card.right - 1, card.top + 3};
+  EXPECT_EQ(h.fill_colour(bar), std::nullopt) << "no accent bar at rest";
+  h.move_pointer({card.left + 30, card.top + 120});
+  h.frame(draw);
+  EXPECT_EQ(h.fill_colour(bar), imgui_colour(rgb_colour(app_at(0).accent))) << "the whole bar in the first frame";
+}
+
+TEST_F(LibraryFrames, TableHeaderSortsAndTheAppCellOpensDetails) {
+  use_library(3);
+  app->settings.view = ViewMode::Table;
+  app->settings.sort = SortKey::Name;
+  set(1, RowOf(app_at(1)).offline("the server answered 503"));
+  const std::vector<std::string> ids{"app01", "app02", "nothing", "app03"};
+  const auto draw = [&](Ui& ui) { cards_grid(ui, *app, ids, palette_for(true).text_muted); };
+  h.frame(draw);
+  const WidgetRecord name = h.record("sort-App");
+  EXPECT_TRUE(name.selected);
+  EXPECT_EQ(h.record("sort-Status").rect.width(), 176.0f);
+  EXPECT_EQ(h.record("sort-App").rect.height(), 42.0f);
+  h.click(name.rect, draw);
+  EXPECT_EQ(app->settings.sort, SortKey::Name);
+  EXPECT_TRUE(app->settings.sort_descending) << "the same key flips";
+  h.click(h.record("sort-Latest").rect, draw);
+  EXPECT_EQ(app->settings.sort, SortKey::Latest);
+  EXPECT_TRUE(app->settings.sort_descending);
+  const WidgetRecord cell = h.record("open-app02");
+  EXPECT_EQ(cell.rect.height(), 62.0f);
+  EXPECT_EQ(cell.label, "Vector details");
+  h.click(cell.rect, draw);
+  EXPECT_EQ(app->details_app, "app02");
+  app->details_app.reset();
+  h.click(h.record("Not available here").rect, draw);
+  EXPECT_FALSE(app->details_app) << "the status cell is no way into the details";
+  EXPECT_NE(h.log().find("open-app03"), nullptr) << "an id without a row is skipped, the next row drawn";
+}
+
+TEST_F(LibraryFrames, LongCellTextsAreCutWithAnEllipsis) {
+  use_library(1);
+  app->settings.view = ViewMode::Table;
+  const std::string category = "Tools for the long winter evenings when nothing else is left to do at all, "
+                               "and then some more tools for the mornings after those evenings";
+  const_cast<native::ProfileApp&>(app_at(0)).category = category;
+  const std::vector<std::string> ids{"app01"};
+  const auto draw = [&](Ui& ui) { cards_grid(ui, *app, ids, palette_for(true).text_muted); };
+  h.frame(draw);
+  const WidgetRecord label = h.record(category);
+  EXPECT_TRUE(label.text.ends_with("…")) << label.text;
+  EXPECT_LT(label.text.size(), category.size());
+  EXPECT_LE(label.rect.right, h.record("open-app01").rect.right);
+}
+
+TEST_F(LibraryFrames, ChipsFilterAndUpdateAllSendsOnlyWhatItMay) {
+  use_library(4);
+  for (std::size_t i = 0; i < 4; ++i) set(i, RowOf(app_at(i)).found("2.0.0").at("1.0.0"));
+  row(2).channel_builds = ChannelBuildState{{}, 2};
+  row(3).progress = native::DownloadProgress{};
+  const auto draw = [&](Ui& ui) { library_view(ui, *app, palette_for(true).text_muted); };
+  h.frame(draw);
+  const WidgetRecord updates = h.record("Updates");
+  EXPECT_EQ(updates.label, "Updates 4");
+  h.click(h.record("Update all (4)").rect, draw);
+  EXPECT_EQ(sent(), (std::vector<std::string>{"Install:app01", "Install:app02"}));
+  h.click(updates.rect, draw);
+  EXPECT_EQ(app->settings.filter, Filter::Updates);
+  h.frame(draw);
+  EXPECT_TRUE(h.record("Updates").selected);
+  EXPECT_NE(h.log().find("sort"), nullptr) << "the Sort combo in Grid view";
+  app->settings.view = ViewMode::Table;
+  h.frame(draw);
+  EXPECT_EQ(h.log().find("sort"), nullptr) << "no Sort combo in Table view";
+}
+
+TEST_F(LibraryFrames, SortMenuChoosesTheDefaultDirection) {
+  use_library(2);
+  const auto draw = [&](Ui& ui) { library_view(ui, *app, palette_for(true).text_muted); };
+  for (int choice = 0; choice < 2; ++choice) {
+    h.frame(draw);
+    h.click(h.record("sort").rect, draw);
+    ASSERT_NE(h.log().find("Newest release"), nullptr) << "the menu is open";
+    h.click(h.record("Newest release").rect, draw);
+    EXPECT_EQ(app->settings.sort, SortKey::Released);
+    EXPECT_TRUE(app->settings.sort_descending) << "choice " << choice << ": newest first, never flipped";
+  }
+  h.frame(draw);
+  EXPECT_EQ(h.log().find("Suite order"), nullptr) << "the menu closed after the choice";
+  EXPECT_EQ(h.record("sort").text, "Newest release");
+}
+
+TEST_F(LibraryFrames, HiddenChipComesAndGoesWithHiddenApps) {
+  use_library(3);
+  const auto draw = [&](Ui& ui) { library_view(ui, *app, palette_for(true).text_muted); };
+  h.frame(draw);
+  EXPECT_EQ(h.log().find("Hidden Apps"), nullptr);
+  app->settings.hidden = {"app02"};
+  h.frame(draw);
+  const WidgetRecord hidden = h.record("Hidden Apps");
+  EXPECT_EQ(hidden.label, "Hidden Apps 1");
+  h.click(hidden.rect, draw);
+  EXPECT_EQ(app->settings.filter, Filter::Hidden);
+  app->settings.hidden.clear();
+  h.frame(draw);
+  EXPECT_EQ(app->settings.filter, Filter::All) << "nothing hidden any more: back to All";
+  EXPECT_TRUE(h.record("All").selected);
+}
+
+TEST_F(LibraryFrames, EmptyLibraryShowsItsCaption) {
+  use_library(2);
+  app->search_query = "no such app";
+  const auto draw = [&](Ui& ui) { library_view(ui, *app, palette_for(true).text_muted); };
+  h.frame(draw);
+  EXPECT_NE(h.log().find("No apps match"), nullptr);
+  EXPECT_NE(h.log().find("All"), nullptr) << "the chip row stays";
+}
+
+TEST_F(LibraryFrames, BannersDismissAndLearnMore) {
+  use_library(1);
+  native::Release release = testing::release_with("v0.5.0", {});
+  release.html_url = "https://example.test/releases/v0.5.0";
+  app->launcher_release = release;
+  native::Notice notice;
+  notice.id = "maintenance";
+  notice.title = "Maintenance tonight";
+  notice.body = "Downloads pause for an hour.";
+  notice.link = "https://example.test/status";
+  app->feed_notices = {notice};
+  const auto draw = [&](Ui& ui) { library_view(ui, *app, palette_for(true).text_muted); };
+  h.frame(draw);
+  h.frame(draw);
+  EXPECT_NE(h.log().find("Tolvane 0.5.0 is available."), nullptr);
+  h.click(h.record("Learn more").rect, draw);
+  EXPECT_EQ(h.opened_urls, std::vector<std::string>{"https://example.test/status"});
+  h.click(h.record("Download").rect, draw);
+  EXPECT_EQ(h.opened_urls.back(), "https://example.test/releases/v0.5.0") << "no asset: the release page";
+  // Two Dismiss crosses: the launcher banner's comes first.
+  const auto dismiss_rects = [&] {
+    std::vector<Rect> rects;
+    for (const WidgetRecord& r : h.log().records()) if (r.id == "Dismiss") rects.push_back(r.rect);
+    return rects;
+  };
+  ASSERT_EQ(dismiss_rects().size(), 2u);
+  h.click(dismiss_rects()[1], draw);
+  EXPECT_TRUE(app->settings.dismissed_notices.contains("maintenance"));
+  h.click(dismiss_rects()[0], draw);
+  EXPECT_FALSE(app->launcher_release);
+  app->launcher_release = release;
+  app->launcher_progress = native::DownloadProgress{ProgressStage::WaitingForOtherApp, 0, 0};
+  h.frame(draw);
+  h.click(h.record("Cancel update").rect, draw);
+  EXPECT_EQ(sent(), std::vector<std::string>{"Cancel:tolvane"});
+}
+
+}  // namespace
+}  // namespace tolvane::ui

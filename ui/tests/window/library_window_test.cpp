@@ -1,0 +1,136 @@
+// The library on a real window: 40 apps in mixed states (installed, update available,
+// downloading 40%, paused, blocked, not available here) as the card grid and as the table, in
+// English and in Arabic, written as PNG screenshots and checked for their layout.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "../model/library_rows.h"
+#include "../system_font_files.h"
+#include "../test_pictures.h"
+#include "test_window.h"
+#include "ui/install_fonts.h"
+#include "ui/text_engine.h"
+#include "ui/toolkit/gui.h"
+#include "ui/toolkit/image_cache.h"
+#include "ui/views/library/library_view.h"
+#include "ui/widgets/palette.h"
+#include "ui/widgets/visuals.h"
+
+namespace tolvane::ui {
+namespace {
+
+using testing::LibraryTest;
+using testing::RowOf;
+
+constexpr int kWidth = 1120;
+constexpr int kHeight = 760;
+
+std::filesystem::path screenshot_dir() {
+  if (const char* dir = std::getenv("TOLVANE_SCREENSHOT_DIR"); dir != nullptr && *dir != '\0') return dir;
+  return TOLVANE_DEFAULT_SCREENSHOT_DIR;
+}
+
+class LibraryWindow : public LibraryTest {
+ protected:
+  void SetUp() override {
+    LibraryTest::SetUp();
+    arabic_ = testing::noto_arabic();
+    if (!arabic_) GTEST_SKIP() << "needs Noto Sans Arabic (fonts-noto-core)";
+    use_library(40);
+    for (std::size_t i = 0; i < 40; ++i) {
+      const auto& a = app_at(i);
+      switch (i % 8) {
+        case 0: set(i, RowOf(a).found("2.1.0").at("2.1.0")); break;
+        case 1: set(i, RowOf(a).found("3.2.0").at("3.1.4")); break;
+        case 2: set(i, RowOf(a).found("1.4.0").downloading(12, 30)); break;
+        case 3: set(i, RowOf(a).found("1.4.0").partial(9u << 20, 30u << 20)); break;
+        case 4: set(i, RowOf(a).found("0.9.0").blocked(1, {{"Needs a newer graphics driver", "يحتاج برنامج تشغيل أحدث"}})); break;
+        case 5: set(i, RowOf(a).offline("the release server did not answer")); break;
+        case 6: set(i, RowOf(a).found("5.0.0")); break;
+        default: set(i, RowOf(a).found("2.0.0").at("1.0.0").job(native::ProgressStage::Installing)); break;
+      }
+    }
+    native::Notice notice;
+    notice.id = "welcome";
+    notice.title = "Tolvane now keeps your downloads";
+    notice.body = "Paused downloads resume where they stopped.";
+    notice.link = "https://example.test/news";
+    app->feed_notices = {notice};
+  }
+
+  // Draws the library a few frames (fonts, pictures and measured frames settle) and writes the
+  // screenshot; the last frame's widget log stays for the checks.
+  void shoot(testing::TestWindow& window, TextEngine& engine, GlyphTexture& texture, Gui& gui, const std::string& name) {
+    double now = 0.0;
+    const auto frame = [&] {
+      now += 1.0 / 60.0;
+      gui.begin_frame(now);
+      gui.central_panel("library", [&](Ui& ui) { library_view(ui, *app, palette_for(gui.dark()).text_muted); });
+      gui.end_frame();
+    };
+    for (int i = 0; i < 4; ++i) {
+      window.render(frame, texture, engine.glyphs().atlas());
+      gui.set_glyph_texture(texture.id());
+    }
+    int width = 0;
+    int height = 0;
+    const std::vector<std::uint8_t> rgba = window.read_rgba(width, height);
+    ASSERT_EQ(width, kWidth);
+    const std::filesystem::path file = screenshot_dir() / name;
+    EXPECT_NE(stbi_write_png(file.string().c_str(), width, height, 4, rgba.data(), width * 4), 0) << file;
+  }
+
+  SharedRegisteredFont arabic_;
+};
+
+TEST_F(LibraryWindow, GridAndTableInEnglishAndArabic) {
+  testing::TestWindow window(kWidth, kHeight);
+  ASSERT_TRUE(window.ready()) << "no GL 3.3 window on this display";
+  TextEngine engine;
+  install_fonts(engine, nullptr, arabic_);
+  GlyphTexture texture;
+  Gui gui(engine);
+  gui.set_glyph_texture(texture.id());
+  gui.images().set_uploader(gl_texture_uploader());
+  install_visuals(gui, ThemePreference::Dark);
+  std::filesystem::create_directories(screenshot_dir());
+
+  for (const bool arabic : {false, true}) {
+    set_language(arabic ? *language_by_code("ar") : LANGUAGES[0]);
+    const std::string language = arabic ? "ar" : "en";
+    SCOPED_TRACE(language);
+    app->settings.view = ViewMode::Grid;
+    shoot(window, engine, texture, gui, "library_grid_" + language + ".png");
+    const WidgetLog& log = gui.widget_log();
+    const WidgetRecord* first = log.find("card-openapp01");
+    const WidgetRecord* second = log.find("card-openapp02");
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(first->rect.height(), 280.0f);
+    if (arabic) {
+      EXPECT_EQ(second->rect.right, first->rect.left + 1) << "right to left the first card stands at the right";
+    } else {
+      EXPECT_EQ(second->rect.left, first->rect.right - 1) << "cards in reading order share their borders";
+    }
+
+    app->settings.view = ViewMode::Table;
+    shoot(window, engine, texture, gui, "library_table_" + language + ".png");
+    const WidgetRecord* app_cell = gui.widget_log().find("open-app01");
+    const WidgetRecord* status = gui.widget_log().find("sort-" + std::string(tr("Status")));
+    ASSERT_NE(app_cell, nullptr);
+    ASSERT_NE(status, nullptr);
+    if (arabic) {
+      EXPECT_GT(app_cell->rect.left, status->rect.right - 1) << "the App column stands at the right";
+    } else {
+      EXPECT_LT(app_cell->rect.right, status->rect.left + 1);
+    }
+  }
+  set_language(LANGUAGES[0]);
+}
+
+}  // namespace
+}  // namespace tolvane::ui
