@@ -37,10 +37,6 @@ LauncherBannerPlan launcher_banner_plan(const LauncherApp& app, const native::Re
 // The progress text of the launcher's own update at `progress`.
 std::string launcher_progress_text(const native::DownloadProgress& progress);
 
-// The address "Download" opens: the release's asset for this computer by the launcher's own
-// asset-name prefix, else the release page.
-std::string launcher_download_url(const native::Release& release, std::uint8_t platform_os, std::uint8_t platform_arch);
-
 // Copies of the first announcements not dismissed, in feed order.
 std::vector<native::Notice> visible_announcements(const LauncherApp& app);
 

@@ -8,25 +8,9 @@
 #include "ui/app/format.h"
 #include "ui/i18n/catalog.h"
 #include "ui/i18n/message_template.h"
+#include "ui/views/dialogs/launcher_update_model.h"
 
 namespace tolvane::ui {
-namespace {
-
-using native::PackageKind;
-
-std::vector<PackageKind> launcher_kinds(native::HostOs os) {
-  switch (os) {
-    case native::HostOs::Windows: return {PackageKind::Msi, PackageKind::PortableZip};
-    case native::HostOs::MacOs: return {PackageKind::Dmg};
-    case native::HostOs::Linux: return {PackageKind::AppImage, PackageKind::Deb};
-    case native::HostOs::FreeBsd: return {PackageKind::TarGz};
-    case native::HostOs::Unsupported: break;
-  }
-  return {};
-}
-
-}  // namespace
-
 std::string launcher_progress_text(const native::DownloadProgress& progress) {
   switch (progress.stage) {
     case native::ProgressStage::Downloading:
@@ -45,18 +29,6 @@ std::string launcher_progress_text(const native::DownloadProgress& progress) {
   return {};
 }
 
-std::string launcher_download_url(const native::Release& release, std::uint8_t platform_os, std::uint8_t platform_arch) {
-  const auto os = static_cast<native::HostOs>(platform_os);
-  if (os != native::HostOs::Unsupported) {
-    const std::vector<std::string> names{native::active_profile().launcher.id};
-    const std::vector<PackageKind> kinds = launcher_kinds(os);
-    if (const auto choice =
-            native::choose_asset(release, names, {os, static_cast<native::HostArch>(platform_arch)}, kinds)) {
-      return choice->asset->url;
-    }
-  }
-  return release.html_url;
-}
 
 LauncherBannerPlan launcher_banner_plan(const LauncherApp& app, const native::Release& release) {
   LauncherBannerPlan plan;
