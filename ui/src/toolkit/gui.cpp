@@ -243,6 +243,8 @@ bool Gui::consume_shortcut(Modifiers modifiers, Key key) {
   return true;
 }
 
+void Gui::copy_text(std::string_view text) { ImGui::SetClipboardText(std::string(text).c_str()); }
+
 bool Gui::text_input_focused() const { return ImGui::GetIO().WantTextInput; }
 
 bool Gui::primary_clicked() const {

@@ -8,9 +8,10 @@
 
 namespace tolvane::ui {
 
-Response bidi_label(Ui& ui, std::string_view text, bool rtl, const bidi::FontId& font, BidiTone tone,
-                    BidiAlign align) {
-  const Colour colour = tone_colour(ui.visuals(), tone);
+namespace {
+
+Response paint_label(Ui& ui, std::string_view text, bool rtl, const bidi::FontId& font, Colour colour,
+                     std::string_view tone, BidiAlign align) {
   const float wrap = label_wrap_width(ui.available_width());
   const bidi::BidiLayout layout = bidi::layout_bidi_paragraphs(ui.text_engine(), text, rtl, font, wrap);
   const Response response = ui.allocate(text, bidi_label_size({layout.width, layout.height}, wrap, align), Sense::Hover);
@@ -23,13 +24,24 @@ Response bidi_label(Ui& ui, std::string_view text, bool rtl, const bidi::FontId&
   record.text = std::string(text);
   record.role = WidgetRole::Label;
   record.enabled = ui.enabled();
-  record.tone = std::string(bidi_tone_name(tone));
+  record.tone = std::string(tone);
   ui.record(response, std::move(record));
   return response;
 }
 
+}  // namespace
+
+Response bidi_label(Ui& ui, std::string_view text, bool rtl, const bidi::FontId& font, BidiTone tone,
+                    BidiAlign align) {
+  return paint_label(ui, text, rtl, font, tone_colour(ui.visuals(), tone), bidi_tone_name(tone), align);
+}
+
+Response bidi_label(Ui& ui, std::string_view text, bool rtl, const bidi::FontId& font, Colour colour, BidiAlign align) {
+  return paint_label(ui, text, rtl, font, colour, "colour", align);
+}
+
 Response bidi_button(Ui& ui, std::string_view text, bool rtl, BidiButtonStyle style, float min_width,
-                     float min_height) {
+                     float min_height, std::string_view accessible_label) {
   const bidi::BidiLayout layout = bidi::layout_bidi_paragraphs(
       ui.text_engine(), text, rtl, ui.style().font(TextStyle::Button), std::numeric_limits<float>::infinity());
   const Vec2 size = bidi_button_size({layout.width, layout.height}, ui.style().spacing, min_width, min_height);
@@ -47,6 +59,7 @@ Response bidi_button(Ui& ui, std::string_view text, bool rtl, BidiButtonStyle st
   WidgetRecord record;
   record.id = std::string(text);
   record.text = std::string(text);
+  record.label = std::string(accessible_label);
   record.role = reports_as_button(style) ? WidgetRole::Button : WidgetRole::SelectableItem;
   record.selected = style == BidiButtonStyle::Selected;
   record.enabled = ui.enabled();

@@ -120,6 +120,8 @@ class Gui {
 
   // Opens a web address in the browser once the frame ends; anything else is refused and logged.
   void open_url(std::string_view url) { pending_urls_.emplace_back(url); }
+  // Puts `text` on the system clipboard.
+  void copy_text(std::string_view text);
 
   // True once per frame when the key was pressed with exactly these modifiers; later calls for the
   // same shortcut in the frame see it consumed.

@@ -91,12 +91,40 @@ class Ui {
   Rect row(bool rtl, const std::function<void(Ui&)>& content, float height = 0.0f);
   // A column over the available width (or `width`), items flush with the right edge when `align_end`.
   Rect column(bool align_end, const std::function<void(Ui&)>& content, float width = 0.0f);
+  // A column inset by `margin` on every side over the available width, framed by `stroke`.
+  Rect group(float margin, const Stroke& stroke, float corner_radius, bool align_end,
+             const std::function<void(Ui&)>& content);
+  // A vertical scroll area over the available width, `height` tall.
+  void scroll_area(std::string_view id, float height, const std::function<void(Ui&)>& content);
+  template <typename F>
+  auto clip_scope(const Rect& rect, F&& content) -> decltype(content(*this)) {
+    push_clip(rect);
+    struct End {
+      Ui& ui;
+      ~End() { ui.pop_clip(); }
+    } end{*this};
+    return content(*this);
+  }
+
+  // Input widgets. `label` is what assistive technology is told; the widget log records each.
+  // A square box of the interaction height; a click flips `value`.
+  Response checkbox(std::string_view id, bool& value, std::string_view label);
+  // A single-line text field `width` wide; true when the text changed this frame.
+  bool text_field(std::string_view id, std::string& text, float width, std::string_view label);
+  // A drop-down box `width` wide showing `preview`; while its list is open `items` draws into it,
+  // and a choice calls close_popup().
+  Response combo(std::string_view id, std::string_view preview, bool rtl, float width,
+                 const std::function<void(Ui&)>& items);
+  void close_popup();
 
   // Painting, in the order called, clipped to the area.
   void fill_rect(const Rect& rect, Colour colour, float corner_radius = 0.0f);
   // The stroke lies inside the rectangle.
   void stroke_rect(const Rect& rect, const Stroke& stroke, float corner_radius = 0.0f);
   void line(Vec2 from, Vec2 to, const Stroke& stroke);
+  void polyline(const std::vector<Vec2>& points, bool closed, const Stroke& stroke);
+  // Fills a convex polygon.
+  void fill_convex(const std::vector<Vec2>& points, Colour colour);
   void paint_text(Vec2 top_left, const bidi::TextBlock& block, Colour colour);
   // Paints text blocks of the text engine at the current opacity (for bidi::paint_bidi_lines).
   bidi::TextPainter& text_painter();
@@ -120,6 +148,8 @@ class Ui {
   void end_disabled();
   void push_id(std::string_view id);
   void pop_id();
+  void push_clip(const Rect& rect);
+  void pop_clip();
 
   struct Flow {};
   using Layout = std::variant<Flow, RowLayout, ColumnLayout>;

@@ -14,10 +14,13 @@ namespace tolvane::ui {
 // pass whether the interface language is Arabic). Hover sense only.
 Response bidi_label(Ui& ui, std::string_view text, bool rtl, const bidi::FontId& font, BidiTone tone,
                     BidiAlign align);
+// The same in a colour of its own (hints and warnings in Palette colours).
+Response bidi_label(Ui& ui, std::string_view text, bool rtl, const bidi::FontId& font, Colour colour, BidiAlign align);
 
 // The text in the "button" text style, breaking only at line feeds, centred; at least the minimum
-// sizes and the interaction height. Click sense.
+// sizes and the interaction height. Click sense. `accessible_label`, when given, is what assistive
+// technology is told instead of the text (for glyphs).
 Response bidi_button(Ui& ui, std::string_view text, bool rtl, BidiButtonStyle style, float min_width,
-                     float min_height);
+                     float min_height, std::string_view accessible_label = {});
 
 }  // namespace tolvane::ui
