@@ -28,13 +28,13 @@ std::optional<native::request::AddRepository> start_fetch(AddRepositoryState& st
 
 std::optional<std::string_view> repository_refusal(const feed::RepositoryConfig& verified,
                                                    const std::vector<feed::RepositoryConfig>& repositories) {
+  if (verified.core || verified.id == feed::core_repository_id) {
+    return "This repository claims the built-in repository's place and can't be added.";
+  }
   const bool listed = std::any_of(repositories.begin(), repositories.end(), [&](const feed::RepositoryConfig& entry) {
     return entry.id == verified.id || entry.url == verified.url;
   });
   if (listed) return "This repository has already been added.";
-  if (verified.core || verified.id == feed::core_repository_id) {
-    return "This repository claims the built-in repository's place and can't be added.";
-  }
   if (!feed::is_repository_id(verified.id)) return "This repository's id is not valid, so it can't be added.";
   std::vector<feed::RepositoryConfig> normalized = repositories;
   feed::normalize_repositories(normalized);
