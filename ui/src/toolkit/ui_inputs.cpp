@@ -173,7 +173,7 @@ Response Ui::combo(std::string_view id, std::string_view preview, bool rtl, floa
   this->record(response, std::move(record));
 
   ImGui::SetNextWindowPos(ImVec2(response.rect.left, response.rect.bottom));
-  ImGui::SetNextWindowSizeConstraints(ImVec2(width, 0.0f), ImVec2(std::numeric_limits<float>::max(), 400.0f));
+  ImGui::SetNextWindowSizeConstraints(ImVec2(width, 0.0f), ImVec2(std::numeric_limits<float>::max(), std::numeric_limits<float>::max()));
   if (ImGui::BeginPopupEx(popup_id, ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoTitleBar |
                                         ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoMove)) {
     Ui inner(gui_, ImGui::GetCurrentWindow());

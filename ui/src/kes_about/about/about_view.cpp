@@ -163,7 +163,9 @@ void open_about(LauncherApp& app, const Gui& gui) {
   app.dialog = dialog::About{};
 }
 
-void about_entry(Ui& ui, LauncherApp& app) {
+namespace {
+
+void about_entry_body(Ui& ui, LauncherApp& app) {
   const bool rtl = interface_is_arabic();
   ui.add_space({0.0f, 14.0f});
   bidi_label(ui, tr("About"), rtl, ui.style().font(TextStyle::Body), BidiTone::Strong, start_align(rtl));
@@ -172,6 +174,12 @@ void about_entry(Ui& ui, LauncherApp& app) {
       open_about(app, row.gui());
     }
   });
+}
+
+}  // namespace
+
+void about_entry(Ui& ui, LauncherApp& app) {
+  ui.column(interface_is_arabic(), [&](Ui& column) { about_entry_body(column, app); });
 }
 
 void about_dialog(Ui& ui, LauncherApp& app, bool& close_requested) {

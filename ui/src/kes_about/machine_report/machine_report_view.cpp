@@ -16,7 +16,9 @@ void computer_report_rows(Ui& ui, std::string_view label, std::string_view value
   });
 }
 
-void computer_panel(Ui& ui, const LauncherApp& app) {
+namespace {
+
+void computer_panel_body(Ui& ui, const LauncherApp& app) {
   const bool arabic = interface_is_arabic();
   const BidiAlign align = arabic ? BidiAlign::Right : BidiAlign::Left;
   const bidi::FontId body = ui.style().font(TextStyle::Body);
@@ -36,6 +38,12 @@ void computer_panel(Ui& ui, const LauncherApp& app) {
       if (const Result<std::string> text = profile_report_text(*app.computer_report)) row.gui().copy_text(*text);
     }
   });
+}
+
+}  // namespace
+
+void computer_panel(Ui& ui, const LauncherApp& app) {
+  ui.column(interface_is_arabic(), [&](Ui& column) { computer_panel_body(column, app); });
 }
 
 }  // namespace tolvane::ui

@@ -70,7 +70,9 @@ void repository_box(Ui& ui, const feed::RepositoryConfig& entry, std::size_t ind
 
 }  // namespace
 
-void repositories_section(Ui& ui, LauncherApp& app) {
+namespace {
+
+void repositories_section_body(Ui& ui, LauncherApp& app) {
   const Direction d{interface_is_arabic(), interface_is_arabic() ? BidiAlign::Right : BidiAlign::Left};
   label(ui, tr("Repositories"), d, TextStyle::Heading, BidiTone::Strong);
   label(ui, tr("Refresh downloads the latest app lists from enabled repositories."), d, TextStyle::Body, BidiTone::Normal);
@@ -89,6 +91,12 @@ void repositories_section(Ui& ui, LauncherApp& app) {
       app.memory.add_repository = fresh_add_repository_state();
     }
   });
+}
+
+}  // namespace
+
+void repositories_section(Ui& ui, LauncherApp& app) {
+  ui.column(interface_is_arabic(), [&](Ui& column) { repositories_section_body(column, app); });
 }
 
 }  // namespace tolvane::ui

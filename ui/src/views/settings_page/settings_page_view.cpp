@@ -73,7 +73,9 @@ void download_cache(const Page& page, LauncherApp& app) {
 
 }  // namespace
 
-void settings_general(Ui& ui, LauncherApp& app) {
+namespace {
+
+void settings_general_body(Ui& ui, LauncherApp& app) {
   const bool rtl = interface_is_arabic();
   const Page page{ui, rtl, rtl ? BidiAlign::Right : BidiAlign::Left};
   KesSettings& kes = app.settings.kesmark;
@@ -105,6 +107,12 @@ void settings_general(Ui& ui, LauncherApp& app) {
   repositories_section(ui, app);
   about_entry(ui, app);
   computer_panel(ui, app);
+}
+
+}  // namespace
+
+void settings_general(Ui& ui, LauncherApp& app) {
+  ui.column(interface_is_arabic(), [&](Ui& column) { settings_general_body(column, app); });
 }
 
 }  // namespace tolvane::ui

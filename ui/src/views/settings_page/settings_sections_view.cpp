@@ -113,7 +113,9 @@ void appearance_section(Ui& ui, LauncherApp& app, bool rtl) {
 
 }  // namespace
 
-void settings_sections(Ui& ui, LauncherApp& app, const PlatformHooks& hooks) {
+namespace {
+
+void settings_sections_body(Ui& ui, LauncherApp& app, const PlatformHooks& hooks) {
   const bool rtl = interface_is_arabic();
   language_section(ui, app, rtl);
   updates_section(ui, app, rtl);
@@ -121,6 +123,12 @@ void settings_sections(Ui& ui, LauncherApp& app, const PlatformHooks& hooks) {
   background_section(ui, app, hooks, rtl, ui.gui().now());
   community_section(ui, rtl);
   appearance_section(ui, app, rtl);
+}
+
+}  // namespace
+
+void settings_sections(Ui& ui, LauncherApp& app, const PlatformHooks& hooks) {
+  ui.column(interface_is_arabic(), [&](Ui& column) { settings_sections_body(column, app, hooks); });
 }
 
 }  // namespace tolvane::ui
