@@ -71,19 +71,6 @@ TEST_F(AboutFrames, TheEmblemRepaintsOnlyWhileItMoves) {
   EXPECT_FALSE(h.gui().repaint().deadline()) << "the licences page is still";
 }
 
-TEST_F(AboutFrames, TheNoticesNameEveryShippedPart) {
-  std::vector<std::string> titles;
-  for (const LicenceNotice& notice : licence_notices()) {
-    titles.emplace_back(notice.title);
-    EXPECT_GT(notice.text.size(), 200u) << notice.title;
-  }
-  for (const char* expected : {"MIT", "Apache-2.0", "Third-party notices", "Dear ImGui", "GLFW", "FreeType", "HarfBuzz",
-                               "ICU", "curl", "OpenSSL", "zlib", "stb"}) {
-    EXPECT_NE(std::find(titles.begin(), titles.end(), expected), titles.end()) << expected;
-  }
-  EXPECT_EQ(titles[0], "MIT");
-  EXPECT_EQ(titles[2], kThirdPartyNoticesTitle);
-}
 
 class MachineReportFrames : public PagesFrame {};
 

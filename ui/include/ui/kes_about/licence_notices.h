@@ -2,6 +2,7 @@
 // The licence notices the about dialog shows: the program's own licences, the notice of what it
 // displays, then every library and font it ships with its copyright statement, in this order.
 
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -10,7 +11,12 @@ namespace tolvane::ui {
 struct LicenceNotice {
   std::string_view title;  // "Third-party notices" is translated when shown; the others are names
   std::string_view text;
+  std::vector<std::string> paragraphs;  // of `text`, by licence_paragraphs
 };
+
+// Runs of lines between blank ones (or the copyright files' " ." lines), each joined with single
+// spaces, so that they wrap at the page's width instead of at 80 columns.
+std::vector<std::string> licence_paragraphs(std::string_view text);
 
 const std::vector<LicenceNotice>& licence_notices();
 

@@ -95,27 +95,18 @@ void about_page(Ui& ui, LauncherApp& app, AboutState& state, bool& close_request
   });
 }
 
-// Lines already measured at one width: the licences are long, so only the lines in sight are laid
-// out again each frame.
+// Paragraphs already measured at one width: the licences are long, so only the paragraphs in sight
+// are laid out again each frame.
 struct LicenceLineHeights {
   float width = 0.0f;
   std::vector<float> heights;
 };
 
-void licence_text(Ui& ui, std::string_view text, LicenceLineHeights& measured, std::size_t& line_index) {
+void licence_text(Ui& ui, const std::vector<std::string>& paragraphs, LicenceLineHeights& measured,
+                  std::size_t& paragraph_index) {
   const bidi::FontId body = ui.style().font(TextStyle::Body);
-  const float blank = ui.style().spacing.interaction_size.y / 2;
-  std::size_t start = 0;
-  while (start <= text.size()) {
-    const std::size_t end = std::min(text.find('\n', start), text.size());
-    const std::string_view line = text.substr(start, end - start);
-    start = end + 1;
-    if (end == text.size() && line.empty()) break;
-    const std::size_t index = line_index++;
-    if (line.empty()) {
-      ui.add_space({0.0f, blank});
-      continue;
-    }
+  for (const std::string& paragraph : paragraphs) {
+    const std::size_t index = paragraph_index++;
     if (index < measured.heights.size()) {
       const Rect would = Rect::from_min_size(ui.cursor(), {ui.available_width(), measured.heights[index]});
       if (!ui.is_visible(would)) {
@@ -123,7 +114,7 @@ void licence_text(Ui& ui, std::string_view text, LicenceLineHeights& measured, s
         continue;
       }
     }
-    const Response drawn = bidi_label(ui, line, false, body, BidiTone::Normal, BidiAlign::Left);
+    const Response drawn = bidi_label(ui, paragraph, false, body, BidiTone::Normal, BidiAlign::Left);
     if (index >= measured.heights.size()) measured.heights.resize(index + 1, 0.0f);
     measured.heights[index] = drawn.rect.height();
   }
@@ -141,7 +132,7 @@ void licences_page(Ui& ui, LauncherApp& app, AboutState& state, bool& close_requ
     for (const LicenceNotice& notice : licence_notices()) {
       const std::string_view title = notice.title == kThirdPartyNoticesTitle ? tr(notice.title) : notice.title;
       bidi_label(area, title, rtl, area.style().font(TextStyle::Heading), BidiTone::Strong, align);
-      licence_text(area, notice.text, measured, line_index);
+      licence_text(area, notice.paragraphs, measured, line_index);
       area.add_space({0.0f, 16.0f});
     }
   });
