@@ -31,6 +31,19 @@ std::string_view site_host() {
   return url.substr(0, url.find('/'));
 }
 
+// The row under either page: the button to the other page, then "Close".
+void page_buttons(Ui& ui, bool rtl, std::string_view other_page, bool licences, AboutState& state,
+                  bool& close_requested) {
+  ui.row(rtl, [&](Ui& row) {
+    if (bidi_button(row, other_page, rtl, BidiButtonStyle::Standard, 0.0f, kButtonHeight).clicked) {
+      state.licences = licences;
+    }
+    if (bidi_button(row, tr("Close"), rtl, BidiButtonStyle::Standard, 0.0f, kButtonHeight).clicked) {
+      close_requested = true;
+    }
+  });
+}
+
 void emblem_canvas(Ui& ui, const LauncherApp& app, const AboutState& state) {
   const Response canvas = ui.allocate("about-emblem", {ui.available_width(), kEmblemHeight}, Sense::Hover);
   const bool reduced = app.settings.kesmark.reduce_motion || app.system_motion_reduced;
@@ -85,14 +98,7 @@ void about_page(Ui& ui, LauncherApp& app, AboutState& state, bool& close_request
   // The notice is Latin text with a mark; only its alignment follows the language.
   bidi_label(ui, native::active_profile().trademark, false, proportional(12.0f), BidiTone::Weak, align);
   ui.add_space({0.0f, 16.0f});
-  ui.row(rtl, [&](Ui& row) {
-    if (bidi_button(row, tr("Open-source licences"), rtl, BidiButtonStyle::Standard, 0.0f, kButtonHeight).clicked) {
-      state.licences = true;
-    }
-    if (bidi_button(row, tr("Close"), rtl, BidiButtonStyle::Standard, 0.0f, kButtonHeight).clicked) {
-      close_requested = true;
-    }
-  });
+  page_buttons(ui, rtl, tr("Open-source licences"), true, state, close_requested);
 }
 
 // Paragraphs already measured at one width: the licences are long, so only the paragraphs in sight
@@ -137,14 +143,7 @@ void licences_page(Ui& ui, LauncherApp& app, AboutState& state, bool& close_requ
     }
   });
   ui.add_space({0.0f, 12.0f});
-  ui.row(rtl, [&](Ui& row) {
-    if (bidi_button(row, tr("Back to About"), rtl, BidiButtonStyle::Standard, 0.0f, kButtonHeight).clicked) {
-      state.licences = false;
-    }
-    if (bidi_button(row, tr("Close"), rtl, BidiButtonStyle::Standard, 0.0f, kButtonHeight).clicked) {
-      close_requested = true;
-    }
-  });
+  page_buttons(ui, rtl, tr("Back to About"), false, state, close_requested);
 }
 
 }  // namespace
