@@ -65,16 +65,24 @@ Rect Ui::group(float margin, const Stroke& stroke, float corner_radius, bool ali
   return frame;
 }
 
-void Ui::scroll_area(std::string_view id, float height, const std::function<void(Ui&)>& content) {
-  const Rect rect = next_rect({available_width(), std::max(0.0f, height)}, true);
+Rect Ui::scroll_area(std::string_view id, float max_height, const std::function<void(Ui&)>& content, float bar_width) {
+  // As high as the content was last frame, within the limit.
+  const std::string name(id);
+  const float measured = gui_.memory().get_or_insert<float>("scroll-area-height/" + name, max_height);
+  const Rect rect = next_rect({available_width(), std::clamp(measured, 0.0f, std::max(0.0f, max_height))}, true);
   at_rect(window_, rect, [&] {
-    const std::string name(id);
+    if (bar_width > 0.0f) ImGui::PushStyleVar(ImGuiStyleVar_ScrollbarSize, bar_width);
     if (ImGui::BeginChild(name.c_str(), ImVec2(rect.width(), rect.height()), false)) {
       Ui inner(gui_, ImGui::GetCurrentWindow());
       content(inner);
+      const ImGuiWindow* child = ImGui::GetCurrentWindow();
+      const float height = child->DC.CursorMaxPos.y - child->DC.CursorStartPos.y + child->WindowPadding.y * 2;
+      if (height > 0.0f) gui_.memory().insert<float>("scroll-area-height/" + name, height);
     }
     ImGui::EndChild();
+    if (bar_width > 0.0f) ImGui::PopStyleVar();
   });
+  return rect;
 }
 
 void Ui::push_clip(const Rect& rect) { ImGui::PushClipRect(to_imgui(rect.min()), to_imgui(rect.max()), true); }

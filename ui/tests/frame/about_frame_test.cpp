@@ -31,7 +31,7 @@ TEST_F(AboutFrames, OpeningReplacesTheDialogAndRestartsTheClock) {
 TEST_F(AboutFrames, AboutPageLicencesAndClose) {
   LauncherApp app = make_app();
   bool close = false;
-  const auto draw = [&](Ui& ui) { about_dialog(ui, app, close); };
+  const auto draw = [&](Ui& ui) { about_dialog(ui, close, app); };
   h.frame([&](Ui& ui) { about_entry(ui, app); });
   click("About Tolvane", [&](Ui& ui) { about_entry(ui, app); });
   ASSERT_TRUE(app.dialog && std::holds_alternative<dialog::About>(*app.dialog));
@@ -55,7 +55,7 @@ TEST_F(AboutFrames, TheEmblemRepaintsOnlyWhileItMoves) {
   LauncherApp app = make_app();
   open_about(app, h.gui());
   bool close = false;
-  const auto draw = [&](Ui& ui) { about_dialog(ui, app, close); };
+  const auto draw = [&](Ui& ui) { about_dialog(ui, close, app); };
   h.frame(draw);
   ASSERT_TRUE(h.gui().repaint().deadline());
   EXPECT_NEAR(*h.gui().repaint().deadline() - h.now(), 0.016, 1e-6);

@@ -116,7 +116,7 @@ class PagesWindow : public ::testing::Test {
 
 TEST_F(PagesWindow, SettingsPage) {
   for (const bool arabic : {false, true}) {
-    shoot("settings_page", arabic, [](Ui& ui, LauncherApp& app) { settings_general(ui, app); });
+    shoot("settings_page", arabic, [](Ui& ui, LauncherApp& app) { settings_general(ui, app, interface_is_arabic(), app.memory.download_cache.value_or(DownloadCacheMemory{})); });
     expect_at_start(tr("Language"), arabic);
     expect_at_start(tr("Download cache folder"), arabic);
     ASSERT_NE(log_.find(tr("Open")), nullptr);
@@ -133,7 +133,7 @@ TEST_F(PagesWindow, SettingsPage) {
 TEST_F(PagesWindow, AboutPage) {
   for (const bool arabic : {false, true}) {
     bool close = false;
-    shoot("about_page", arabic, [&](Ui& ui, LauncherApp& app) { about_dialog(ui, app, close); });
+    shoot("about_page", arabic, [&](Ui& ui, LauncherApp& app) { about_dialog(ui, close, app); });
     // The body is as wide as the dialog allows (the overlay centres it).
     expect_at_start("Tolvane", arabic, about_body_width(kWidth));
     ASSERT_NE(log_.find(tr("Open-source licences")), nullptr);
@@ -144,7 +144,7 @@ TEST_F(PagesWindow, LicencesPage) {
   bool close = false;
   shoot("licences_page", false, [&](Ui& ui, LauncherApp& app) {
     app.memory.about->licences = true;
-    about_dialog(ui, app, close);
+    about_dialog(ui, close, app);
   });
   EXPECT_NE(log_.find("MIT"), nullptr);
 }

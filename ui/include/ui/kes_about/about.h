@@ -15,7 +15,7 @@ void open_about(LauncherApp& app, const Gui& gui);
 void about_entry(Ui& ui, LauncherApp& app);
 
 // The dialog's body inside its overlay; sets `close_requested` when "Close" is pressed.
-void about_dialog(Ui& ui, LauncherApp& app, bool& close_requested);
+void about_dialog(Ui& ui, bool& close_requested, LauncherApp& app);
 
 // "Join the Discord", "Website" and "GitHub" as the active profile has them, then the social row.
 void community_links(Ui& ui);

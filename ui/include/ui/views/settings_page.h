@@ -14,9 +14,9 @@
 
 namespace tolvane::ui {
 
-// Language, theme, channel, motion, checks, the download cache (from the state the dialog keeps
-// in app.memory.download_cache), the test-channel line, the repositories, about and This computer.
-void settings_general(Ui& ui, LauncherApp& app);
+// Language, theme, channel, motion, checks, the download cache (as the dialog keeps it), the
+// test-channel line, the repositories, about and This computer. `rtl`: the language is Arabic.
+void settings_general(Ui& ui, LauncherApp& app, bool rtl, const DownloadCacheMemory& cache);
 
 // Language, Updates, Installing on Linux, Running in the background, Community and Appearance.
 void settings_sections(Ui& ui, LauncherApp& app, const PlatformHooks& hooks);

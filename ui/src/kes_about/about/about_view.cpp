@@ -172,7 +172,7 @@ void about_entry(Ui& ui, LauncherApp& app) {
   ui.column(interface_is_arabic(), [&](Ui& column) { about_entry_body(column, app); });
 }
 
-void about_dialog(Ui& ui, LauncherApp& app, bool& close_requested) {
+void about_dialog(Ui& ui, bool& close_requested, LauncherApp& app) {
   const bool rtl = interface_is_arabic();
   AboutState state = app.memory.about.value_or(AboutState{});
   const Rect area = ui.clip_rect();

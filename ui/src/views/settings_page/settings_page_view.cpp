@@ -43,11 +43,10 @@ struct Page {
   }
 };
 
-void download_cache(const Page& page, LauncherApp& app) {
+void download_cache(const Page& page, LauncherApp& app, const DownloadCacheMemory& cache) {
   Ui& ui = page.ui;
-  const DownloadCacheMemory* cache = app.memory.download_cache ? &*app.memory.download_cache : nullptr;
-  const std::string folder = cache != nullptr ? cache->state.folder : std::string();
-  const bool active = cache != nullptr && cache->state.downloads_running;
+  const std::string& folder = cache.state.folder;
+  const bool active = cache.state.downloads_running;
   page.title(tr("Download cache folder"));
   const Response path = bidi_label(ui, folder.empty() ? tr("Loading\u2026") : std::string_view(folder), false,
                                    ui.style().font(TextStyle::Body), BidiTone::Normal, page.align);
@@ -61,13 +60,13 @@ void download_cache(const Page& page, LauncherApp& app) {
         app.backend->submit(native::request::DownloadCache{native::DownloadCacheAction::Clear});
       }
     });
-    bidi_label(row, format_size(cache != nullptr ? cache->state.total_bytes : 0, page.rtl), page.rtl,
+    bidi_label(row, format_size(cache.state.total_bytes, page.rtl), page.rtl,
                row.style().font(TextStyle::Body), BidiTone::Normal, BidiAlign::Left);
   });
   if (active) page.line(tr("Downloads are active; cache clearing is unavailable."));
-  if (cache != nullptr && cache->state.error) {
+  if (cache.state.error) {
     page.line(tr("The cache action could not be completed."));
-    bidi_label(ui, *cache->state.error, page.rtl, ui.style().font(TextStyle::Body), BidiTone::Normal, page.align);
+    bidi_label(ui, *cache.state.error, page.rtl, ui.style().font(TextStyle::Body), BidiTone::Normal, page.align);
   }
 }
 
@@ -75,8 +74,7 @@ void download_cache(const Page& page, LauncherApp& app) {
 
 namespace {
 
-void settings_general_body(Ui& ui, LauncherApp& app) {
-  const bool rtl = interface_is_arabic();
+void settings_general_body(Ui& ui, LauncherApp& app, bool rtl, const DownloadCacheMemory& cache) {
   const Page page{ui, rtl, rtl ? BidiAlign::Right : BidiAlign::Left};
   KesSettings& kes = app.settings.kesmark;
 
@@ -98,7 +96,7 @@ void settings_general_body(Ui& ui, LauncherApp& app) {
   page.choices(kes.automatic_checks,
                {{AutoCheck::Off, tr("Off")}, {AutoCheck::Daily, tr("Daily")}, {AutoCheck::Weekly, tr("Weekly")}});
   ui.add_space({0.0f, kSectionGap});
-  download_cache(page, app);
+  download_cache(page, app, cache);
   settings_switch(ui, "keep-installers", kes.keep_installers, tr("Keep installers after installing"), rtl);
   ui.add_space({0.0f, kSectionGap});
   page.line(app.unsigned_test_channel ? tr("Unsigned test channel switch: active")
@@ -111,8 +109,8 @@ void settings_general_body(Ui& ui, LauncherApp& app) {
 
 }  // namespace
 
-void settings_general(Ui& ui, LauncherApp& app) {
-  ui.column(interface_is_arabic(), [&](Ui& column) { settings_general_body(column, app); });
+void settings_general(Ui& ui, LauncherApp& app, bool rtl, const DownloadCacheMemory& cache) {
+  ui.column(rtl, [&](Ui& column) { settings_general_body(column, app, rtl, cache); });
 }
 
 }  // namespace tolvane::ui
