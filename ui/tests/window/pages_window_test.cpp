@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -18,6 +19,8 @@
 #include "ui/kes_about/about.h"
 #include "ui/kes_about/about_model.h"
 #include "ui/kes_about/machine_report.h"
+#include "ui/kes_repositories/add_repository_model.h"
+#include "ui/kes_repositories/repository_list.h"
 #include "ui/text_engine.h"
 #include "ui/toolkit/gui.h"
 #include "ui/views/settings_page.h"
@@ -147,6 +150,17 @@ TEST_F(PagesWindow, LicencesPage) {
     about_dialog(ui, close, app);
   });
   EXPECT_NE(log_.find("MIT"), nullptr);
+}
+
+TEST_F(PagesWindow, AddRepositoryWindow) {
+  for (const bool arabic : {false, true}) {
+    AddRepositoryState state = fresh_add_repository_state();
+    state.url = "https://repo.example/tools.json";
+    state.key = "11qYAYKxCrfVS/7TyWQHOg7hcvPapiMlrwIaaPcHURo=";
+    state.error = "the repository's signature is not valid";
+    shoot("add_repository", arabic, [&](Ui& ui, LauncherApp& app) { add_repository_window(ui, app, state, arabic); });
+    expect_at_start(tr("Repository URL (HTTPS)"), arabic, std::clamp(kWidth - 80.0f, 100.0f, 510.0f));
+  }
 }
 
 TEST_F(PagesWindow, MachineReport) {
