@@ -163,6 +163,19 @@ TEST_F(SettingsPageFrames, ChoosingJapaneseWithoutItsFontKeepsEnglishAndWarns) {
   set_language(LANGUAGES[0]);
 }
 
+TEST_F(SettingsPageFrames, ThemeSegmentsStoreTheirChoiceAndMirrorInArabic) {
+  ThemeChoice theme = ThemeChoice::System;
+  bool rtl = false;
+  const auto draw = [&](Ui& ui) { ui.row(rtl, [&](Ui& row) { theme_selector(row, theme, rtl); }); };
+  h.frame(draw);
+  EXPECT_LT(h.record("Match system").rect.left, h.record("Light").rect.left);
+  click("Light", draw);
+  EXPECT_EQ(theme, ThemeChoice::Light);
+  rtl = true;
+  h.frame(draw);
+  EXPECT_GT(h.record("Match system").rect.left, h.record("Light").rect.left) << "mirrored";
+}
+
 TEST_F(SettingsPageFrames, QuitButtonOnlyWhenShown) {
   testsupport::RecordingPlatform platform;
   const PlatformHooks hooks = platform.hooks();

@@ -14,6 +14,7 @@
 #include "../test_pictures.h"
 #include "test_window.h"
 #include "testsupport/recording_backend.h"
+#include "testsupport/recording_platform.h"
 #include "ui/i18n/catalog.h"
 #include "ui/install_fonts.h"
 #include "ui/kes_about/about.h"
@@ -130,6 +131,15 @@ TEST_F(PagesWindow, SettingsPage) {
     } else {
       EXPECT_LT(log_.find(tr("Open"))->rect.right, log_.find(tr("Clear cache"))->rect.left);
     }
+  }
+}
+
+TEST_F(PagesWindow, SettingsSections) {
+  testsupport::RecordingPlatform platform;
+  const PlatformHooks hooks = platform.hooks();
+  for (const bool arabic : {false, true}) {
+    shoot("settings_sections", arabic, [&](Ui& ui, LauncherApp& app) { settings_sections(ui, app, hooks); });
+    expect_at_start(tr("Updates"), arabic);
   }
 }
 

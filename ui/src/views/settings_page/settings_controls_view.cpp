@@ -13,6 +13,7 @@
 #include "ui/widgets/bidi_widgets.h"
 #include "ui/widgets/buttons.h"
 #include "ui/widgets/palette.h"
+#include "ui/widgets/segmented_control.h"
 
 namespace tolvane::ui {
 
@@ -86,26 +87,17 @@ void package_kind_combo(Ui& ui, std::optional<native::PackageKind>& kind, bool r
 }
 
 void theme_selector(Ui& ui, ThemeChoice& theme, bool rtl) {
-  const Stroke hairline{1.0f, palette_for(ui.dark()).hairline};
-  std::vector<Rect> segments;
-  const Rect all = ui.row(false, [&](Ui& row) {
-    for (const auto& [choice, label] : theme_segments(rtl)) {
-      const std::string_view text = tr(label);
-      const BidiButtonStyle style = choice == theme ? BidiButtonStyle::Selected : BidiButtonStyle::Quiet;
-      const Response segment = bidi_button(row, text, rtl, style, 0.0f, 0.0f);
-      row.hover_text(segment, text, rtl);
-      if (segment.clicked) theme = choice;
-      segments.push_back(segment.rect);
-    }
-  });
-  if (segments.empty()) return;
-  const Rect frame{segments.front().left, segments.front().top, segments.back().right, segments.back().bottom};
-  ui.stroke_rect(frame, hairline);
-  for (std::size_t i = 1; i < segments.size(); ++i) {
-    const float x = (segments[i - 1].right + segments[i].left) / 2;
-    ui.line({x, frame.top}, {x, frame.bottom}, hairline);
+  std::vector<SegmentItem> items;
+  for (const auto& [choice, label] : theme_segments(rtl)) {
+    const std::string text(tr(label));
+    items.push_back({static_cast<std::uint8_t>(choice), text, text, std::nullopt, std::nullopt});
   }
-  (void)all;
+  std::uint8_t selection = static_cast<std::uint8_t>(theme);
+  bool changed = false;
+  std::vector<Rect> rects;
+  segmented_control(ui, items, selection, standard_segment_colours(palette_for(ui.dark())), changed, rects);
+  frame_segments(ui, rects, rtl);
+  if (changed) theme = static_cast<ThemeChoice>(selection);
 }
 
 void quit_button(Ui& ui, bool show, const PlatformHooks& hooks) {
