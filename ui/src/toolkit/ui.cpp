@@ -153,6 +153,45 @@ Rect Ui::column(bool align_end, const std::function<void(Ui&)>& content, float w
   return {taken.left, taken.top, taken.right, taken.top + done.height()};
 }
 
+Rect Ui::scroll_area(std::string_view id, float max_height, const std::function<void(Ui&)>& content,
+                     float bar_width) {
+  ImGuiWindow* w = imgui_window(window_);
+  if (id.empty()) id = "##scroll";
+  const ImGuiID imgui_id = w->GetID(id.data(), id.data() + id.size());
+  const float limit = std::max(0.0f, max_height);
+  const auto last = gui_.scroll_heights_.find(imgui_id);
+  const float content_height = last != gui_.scroll_heights_.end() ? last->second : limit;
+  const Vec2 size{available_width(), std::min(limit, content_height)};
+  const bool flow = std::holds_alternative<Flow>(layouts_.back());
+  const Rect rect = next_rect(size, !flow);
+  const ImVec2 resume = w->DC.CursorPos;
+  ImGui::SetCursorScreenPos(to_imgui(rect.min()));
+  if (bar_width > 0.0f) {
+    ImGui::PushStyleVar(ImGuiStyleVar_ScrollbarSize, bar_width);
+    ImGui::PushStyleVar(ImGuiStyleVar_GrabMinSize, 12.0f);
+  }
+  // An empty size would make ImGui stretch the child over what is left of the window.
+  ImGui::BeginChild(imgui_id, ImVec2(std::max(1.0f, size.x), std::max(1.0f, size.y)), false,
+                    ImGuiWindowFlags_NoBackground);
+  ImGuiWindow* child = ImGui::GetCurrentWindow();
+  {
+    Ui inner(gui_, child);
+    content(inner);
+  }
+  const float measured = std::max(0.0f, child->DC.CursorMaxPos.y - child->DC.CursorStartPos.y);
+  ImGui::EndChild();
+  if (bar_width > 0.0f) ImGui::PopStyleVar(2);
+  if (std::abs(measured - content_height) > 0.5f) gui_.request_repaint(RepaintDelay::Now);
+  gui_.scroll_heights_[imgui_id] = measured;
+  if (flow) {
+    note_extent(rect);
+  } else {
+    // A row or column places its items itself; ImGui's cursor goes back to where its flow was.
+    w->DC.CursorPos = resume;
+  }
+  return rect;
+}
+
 void Ui::fill_rect(const Rect& rect, Colour colour, float corner_radius) {
   if (alpha(colour) == 0) return;
   imgui_window(window_)->DrawList->AddRectFilled(to_imgui(rect.min()), to_imgui(rect.max()), to_imgui_colour(colour),

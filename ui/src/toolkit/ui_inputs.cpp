@@ -1,5 +1,5 @@
-// The toolkit's input widgets and nested areas: check box, text field, drop-down, scroll area,
-// framed group, clipping and polygon painting.
+// The toolkit's input widgets and nested areas: check box, text field, drop-down, framed group,
+// clipping and polygon painting.
 
 #include <algorithm>
 #include <limits>
@@ -63,26 +63,6 @@ Rect Ui::group(float margin, const Stroke& stroke, float corner_radius, bool ali
   const Rect frame = next_rect({width, done.height() + 2 * margin}, true);
   stroke_rect(frame, stroke, corner_radius);
   return frame;
-}
-
-Rect Ui::scroll_area(std::string_view id, float max_height, const std::function<void(Ui&)>& content, float bar_width) {
-  // As high as the content was last frame, within the limit.
-  const std::string name(id);
-  const float measured = gui_.memory().get_or_insert<float>("scroll-area-height/" + name, max_height);
-  const Rect rect = next_rect({available_width(), std::clamp(measured, 0.0f, std::max(0.0f, max_height))}, true);
-  at_rect(window_, rect, [&] {
-    if (bar_width > 0.0f) ImGui::PushStyleVar(ImGuiStyleVar_ScrollbarSize, bar_width);
-    if (ImGui::BeginChild(name.c_str(), ImVec2(rect.width(), rect.height()), false)) {
-      Ui inner(gui_, ImGui::GetCurrentWindow());
-      content(inner);
-      const ImGuiWindow* child = ImGui::GetCurrentWindow();
-      const float height = child->DC.CursorMaxPos.y - child->DC.CursorStartPos.y + child->WindowPadding.y * 2;
-      if (height > 0.0f) gui_.memory().insert<float>("scroll-area-height/" + name, height);
-    }
-    ImGui::EndChild();
-    if (bar_width > 0.0f) ImGui::PopStyleVar();
-  });
-  return rect;
 }
 
 void Ui::push_clip(const Rect& rect) { ImGui::PushClipRect(to_imgui(rect.min()), to_imgui(rect.max()), true); }

@@ -10,8 +10,8 @@ namespace tolvane::ui {
 
 namespace {
 
-Response paint_label(Ui& ui, std::string_view text, bool rtl, const bidi::FontId& font, Colour colour,
-                     std::string_view tone, BidiAlign align) {
+Response label(Ui& ui, std::string_view text, bool rtl, const bidi::FontId& font, Colour colour, BidiAlign align,
+               std::string_view tone) {
   const float wrap = label_wrap_width(ui.available_width());
   const bidi::BidiLayout layout = bidi::layout_bidi_paragraphs(ui.text_engine(), text, rtl, font, wrap);
   const Response response = ui.allocate(text, bidi_label_size({layout.width, layout.height}, wrap, align), Sense::Hover);
@@ -33,11 +33,12 @@ Response paint_label(Ui& ui, std::string_view text, bool rtl, const bidi::FontId
 
 Response bidi_label(Ui& ui, std::string_view text, bool rtl, const bidi::FontId& font, BidiTone tone,
                     BidiAlign align) {
-  return paint_label(ui, text, rtl, font, tone_colour(ui.visuals(), tone), bidi_tone_name(tone), align);
+  return label(ui, text, rtl, font, tone_colour(ui.visuals(), tone), align, bidi_tone_name(tone));
 }
 
-Response bidi_label(Ui& ui, std::string_view text, bool rtl, const bidi::FontId& font, Colour colour, BidiAlign align) {
-  return paint_label(ui, text, rtl, font, colour, "colour", align);
+Response bidi_label_coloured(Ui& ui, std::string_view text, bool rtl, const bidi::FontId& font, Colour colour,
+                             BidiAlign align) {
+  return label(ui, text, rtl, font, colour, align, "");
 }
 
 Response bidi_button(Ui& ui, std::string_view text, bool rtl, BidiButtonStyle style, float min_width,

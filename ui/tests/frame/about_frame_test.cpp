@@ -66,8 +66,8 @@ TEST_F(AboutFrames, TheEmblemRepaintsOnlyWhileItMoves) {
   EXPECT_FALSE(h.gui().repaint().deadline()) << "reduced motion: no repaint asked for";
   app.settings.kesmark.reduce_motion = false;
   app.memory.about->licences = true;
-  h.frame(draw);
-  h.frame(draw);
+  // The scroll area measures its content in its first frames and draws again once for that.
+  for (int i = 0; i < 4; ++i) h.frame(draw);
   EXPECT_FALSE(h.gui().repaint().deadline()) << "the licences page is still";
 }
 

@@ -102,10 +102,6 @@ class Ui {
   // A column inset by `margin` on every side over the available width, framed by `stroke`.
   Rect group(float margin, const Stroke& stroke, float corner_radius, bool align_end,
              const std::function<void(Ui&)>& content);
-  // A vertical scroll area over the available width, as high as its content but at most
-  // `max_height`; `bar_width` narrows its scroll bar when above 0.
-  Rect scroll_area(std::string_view id, float max_height, const std::function<void(Ui&)>& content,
-                   float bar_width = 0.0f);
   template <typename F>
   auto clip_scope(const Rect& rect, F&& content) -> decltype(content(*this)) {
     push_clip(rect);
@@ -126,6 +122,11 @@ class Ui {
   Response combo(std::string_view id, std::string_view preview, bool rtl, float width,
                  const std::function<void(Ui&)>& items);
   void close_popup();
+
+  // A vertical scroll area over the available width, as high as its content but at most
+  // `max_height`; `bar_width` narrows its scroll bar when above 0.
+  Rect scroll_area(std::string_view id, float max_height, const std::function<void(Ui&)>& content,
+                   float bar_width = 0.0f);
 
   // Painting, in the order called, clipped to the area.
   void fill_rect(const Rect& rect, Colour colour, float corner_radius = 0.0f);

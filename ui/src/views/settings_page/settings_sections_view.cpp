@@ -31,7 +31,7 @@ void caption(Ui& ui, std::string_view text) {
 }
 
 void hint(Ui& ui, std::string_view text, float size, Colour colour, bool rtl) {
-  bidi_label(ui, text, rtl, {size, "proportional"}, colour, rtl ? BidiAlign::Right : BidiAlign::Left);
+  bidi_label_coloured(ui, text, rtl, {size, "proportional"}, colour, rtl ? BidiAlign::Right : BidiAlign::Left);
 }
 
 void language_section(Ui& ui, LauncherApp& app, bool rtl) {
