@@ -74,6 +74,10 @@ const std::vector<std::string_view> kCommonSources = {
     "{done} of {total} downloaded", "{installed} installed · latest {latest}", "{month} {day}, {year}",
     "{name} details", "{name} icon", "{name} {version}", "{name} {v} is available",
     "{version} installed → {latest} released", "⊞  Grid", "☰  Table", "🔍  Search apps",
+    // Why the add-repository window refuses a verified repository.
+    "This repository claims the built-in repository's place and can't be added.",
+    "This repository's id is not valid, so it can't be added.",
+    "Tolvane keeps at most 15 repositories besides the built-in one. Remove one to add another.",
 };
 
 // Sources that only the Arabic catalog carries.

@@ -94,4 +94,14 @@ std::string format_date(std::int64_t moment) {
   return fill_placeholders(tr("{month} {day}, {year}"), {{"month", month}, {"day", day}, {"year", year}});
 }
 
+std::string utc_minute_text(std::int64_t moment) {
+  const std::int64_t days = moment / 86400 - (moment % 86400 < 0 ? 1 : 0);
+  const std::int64_t seconds = moment - days * 86400;
+  const CivilDate date = civil_from_days(days);
+  std::array<char, 64> buffer{};
+  std::snprintf(buffer.data(), buffer.size(), "%04lld-%02u-%02u %02lld:%02lld UTC", static_cast<long long>(date.year),
+                date.month, date.day, static_cast<long long>(seconds / 3600), static_cast<long long>(seconds % 3600 / 60));
+  return buffer.data();
+}
+
 }  // namespace tolvane::ui

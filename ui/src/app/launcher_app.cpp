@@ -42,6 +42,7 @@ LauncherApp new_launcher_app(std::unique_ptr<Backend> backend, Settings settings
     app.font_language = &language;
   }
   if (setup.install_fonts) setup.install_fonts(app.font_language);
+  app.load_cjk_face = setup.load_cjk_face;
 
   const native::HostFacts facts = backend->reveal_label();
   app.reveal_label = facts.label;

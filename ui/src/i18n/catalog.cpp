@@ -53,6 +53,8 @@ const LanguageCatalog& current_language() {
   return LANGUAGES[index < LANGUAGE_COUNT ? index : 0];
 }
 
+bool interface_is_arabic() { return current_language().code == "ar"; }
+
 void set_language(const LanguageCatalog& catalog) {
   std::size_t found = 0;
   for (std::size_t i = 0; i < LANGUAGE_COUNT; ++i) {

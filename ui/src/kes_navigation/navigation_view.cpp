@@ -30,7 +30,7 @@ bidi::BidiLayout single_line(Ui& ui, std::string_view text, bool rtl, const bidi
 }
 
 void search_field(Ui& ui, LauncherApp& app, bool rtl, bool focus) {
-  const Response field = ui.text_field("kesmark-pane-search", app.search_query, ui.available_width(), focus);
+  const Response field = ui.search_field("kesmark-pane-search", app.search_query, ui.available_width(), focus);
   const std::string_view hint = tr("Search apps\u2026");
   if (app.search_query.empty()) {
     const bidi::BidiLayout layout = single_line(ui, hint, rtl, ui.style().font(TextStyle::Body));

@@ -262,7 +262,7 @@ bool Ui::popup_menu(std::string_view id, const Response& opener, bool submenu, b
 
 void Ui::close_menu() { ImGui::CloseCurrentPopup(); }
 
-Response Ui::text_field(std::string_view id, std::string& text, float width, bool take_focus) {
+Response Ui::search_field(std::string_view id, std::string& text, float width, bool take_focus) {
   if (id.empty()) id = "##field";
   const Vec2 size{std::max(0.0f, width), ImGui::GetFrameHeight()};
   Response response;

@@ -42,7 +42,7 @@ Response bidi_label_coloured(Ui& ui, std::string_view text, bool rtl, const bidi
 }
 
 Response bidi_button(Ui& ui, std::string_view text, bool rtl, BidiButtonStyle style, float min_width,
-                     float min_height) {
+                     float min_height, std::string_view accessible_label) {
   const bidi::BidiLayout layout = bidi::layout_bidi_paragraphs(
       ui.text_engine(), text, rtl, ui.style().font(TextStyle::Button), std::numeric_limits<float>::infinity());
   const Vec2 size = bidi_button_size({layout.width, layout.height}, ui.style().spacing, min_width, min_height);
@@ -60,6 +60,7 @@ Response bidi_button(Ui& ui, std::string_view text, bool rtl, BidiButtonStyle st
   WidgetRecord record;
   record.id = std::string(text);
   record.text = std::string(text);
+  record.label = std::string(accessible_label);
   record.role = reports_as_button(style) ? WidgetRole::Button : WidgetRole::SelectableItem;
   record.selected = style == BidiButtonStyle::Selected;
   record.enabled = ui.enabled();

@@ -22,4 +22,7 @@ std::string relative_time(std::int64_t moment, std::int64_t now);
 // The UTC calendar date of a Unix moment, "{month} {day}, {year}" in the language's own order.
 std::string format_date(std::int64_t moment);
 
+// "YYYY-MM-DD HH:MM UTC" of a Unix moment: the year padded to four digits, seconds dropped.
+std::string utc_minute_text(std::int64_t moment);
+
 }  // namespace tolvane::ui

@@ -27,6 +27,7 @@
 #include "ui/app/sent_repositories.h"
 #include "ui/app/toasts.h"
 #include "ui/i18n/catalog.h"
+#include "ui/kes_about/about_model.h"
 #include "ui/kes_repositories/add_repository_state.h"
 #include "ui/settings/settings.h"
 
@@ -84,6 +85,7 @@ struct UiMemory {
   std::optional<std::vector<SentRepository>> sent_repositories;  // "kesmark-sent-repositories"
   std::optional<AddRepositoryState> add_repository;              // "kesmark-add-repository"
   std::optional<DownloadCacheMemory> download_cache;             // "kesmark-download-cache-state"
+  std::optional<AboutState> about;                               // "kesmark-about-state"
 };
 
 // An app id and the version text an automatic update was asked for.
@@ -123,6 +125,8 @@ struct LauncherApp {
   bool refresh_running = false;
   bool quit_requested = false;  // the launcher's own update was handed to the installer
   const LanguageCatalog* font_language = nullptr;  // whose CJK face is installed; null = none
+  // Finds and adds the system's CJK face for a language (LauncherSetup::load_cjk_face); unset: none.
+  std::function<bool(const LanguageCatalog& language)> load_cjk_face;
   bool visuals_applied = false;
   std::optional<ThemeChoice> applied_theme;
   std::optional<bool> applied_reduce_motion;

@@ -70,6 +70,9 @@ extern const std::array<LanguageCatalog, LANGUAGE_COUNT> LANGUAGES;
 // The current interface language (English until set_language picks another).
 const LanguageCatalog& current_language();
 
+// The interface lays rows and labels out right to left: the current language's code is exactly "ar".
+bool interface_is_arabic();
+
 // Makes the table entry whose code equals the given catalog's code current; English when none does.
 void set_language(const LanguageCatalog& catalog);
 

@@ -106,6 +106,19 @@ class Ui {
   // `align_end`, the style's item spacing apart (or `spacing`).
   Rect column(bool align_end, const std::function<void(Ui&)>& content, float width = 0.0f,
               std::optional<float> spacing = std::nullopt);
+  // A column inset by `margin` on every side over the available width, framed by `stroke`.
+  Rect group(float margin, const Stroke& stroke, float corner_radius, bool align_end,
+             const std::function<void(Ui&)>& content);
+
+  // Input widgets. `label` is what assistive technology is told; the widget log records each.
+  // A square box of the interaction height; a click flips `value`.
+  Response checkbox(std::string_view id, bool& value, std::string_view label);
+  // A single-line text field `width` wide; true when the text changed this frame.
+  bool text_field(std::string_view id, std::string& text, float width, std::string_view label);
+  // A drop-down box `width` wide showing `preview`; while its list is open `items` draws into it,
+  // and a choice calls close_popup().
+  Response combo(std::string_view id, std::string_view preview, bool rtl, float width,
+                 const std::function<void(Ui&)>& items);
 
   // A vertical scroll area over the available width, as high as its content but at most
   // `max_height`; `bar_width` narrows its scroll bar when above 0.
@@ -120,9 +133,9 @@ class Ui {
                   const std::function<void(Ui&)>& content);
   // Closes the menu being drawn, with the menus it was opened from.
   void close_menu();
-  // A single-line text field `width` wide bound to `text`; it takes the keyboard when
+  // A single-line search field `width` wide bound to `text`; it takes the keyboard when
   // `take_focus`. Its response is focused while it holds the keyboard.
-  Response text_field(std::string_view id, std::string& text, float width, bool take_focus);
+  Response search_field(std::string_view id, std::string& text, float width, bool take_focus);
   // A row or a column laid over `rect` without taking room in the current layout: table cells and
   // grid cards place their content this way. A row's items are centred on the rectangle's height.
   Rect row_at(const Rect& rect, bool rtl, const std::function<void(Ui&)>& content);
@@ -157,6 +170,9 @@ class Ui {
   void stroke_rect(const Rect& rect, const Stroke& stroke, float corner_radius = 0.0f);
   void line(Vec2 from, Vec2 to, const Stroke& stroke);
   void fill_triangle(Vec2 a, Vec2 b, Vec2 c, Colour colour);
+  void polyline(const std::vector<Vec2>& points, bool closed, const Stroke& stroke);
+  // Fills a convex polygon.
+  void fill_convex(const std::vector<Vec2>& points, Colour colour);
   void paint_text(Vec2 top_left, const bidi::TextBlock& block, Colour colour);
   // Paints text blocks of the text engine at the current opacity (for bidi::paint_bidi_lines).
   bidi::TextPainter& text_painter();

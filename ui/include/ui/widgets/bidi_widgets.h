@@ -19,8 +19,9 @@ Response bidi_label_coloured(Ui& ui, std::string_view text, bool rtl, const bidi
                              BidiAlign align);
 
 // The text in the "button" text style, breaking only at line feeds, centred; at least the minimum
-// sizes and the interaction height. Click sense.
+// sizes and the interaction height. Click sense. `accessible_label`, when given, is what assistive
+// technology is told instead of the text (for glyphs).
 Response bidi_button(Ui& ui, std::string_view text, bool rtl, BidiButtonStyle style, float min_width,
-                     float min_height);
+                     float min_height, std::string_view accessible_label = {});
 
 }  // namespace tolvane::ui

@@ -1,0 +1,108 @@
+// The controls both settings pages are built from: the labelled row, the switch, the three
+// drop-downs, the theme selector and the quit button.
+
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "bidi/bidi_layout.h"
+#include "ui/i18n/catalog.h"
+#include "ui/views/settings_page.h"
+#include "ui/views/settings_page_model.h"
+#include "ui/text_engine.h"
+#include "ui/widgets/bidi_widgets.h"
+#include "ui/widgets/buttons.h"
+#include "ui/widgets/palette.h"
+#include "ui/widgets/segmented_control.h"
+
+namespace tolvane::ui {
+
+namespace {
+
+constexpr float kLanguageComboWidth = 180.0f;
+constexpr float kCheckModeComboWidth = 150.0f;
+constexpr float kPackageKindComboWidth = 210.0f;
+
+BidiAlign start_align(bool rtl) { return rtl ? BidiAlign::Right : BidiAlign::Left; }
+
+// A drop-down over `items`; a click on an entry whose value differs stores it.
+template <typename T>
+void combo(Ui& ui, std::string_view id, T& value, const ComboItems<T>& items, std::string_view closed_label, float width,
+           bool rtl) {
+  ui.combo(id, closed_label, rtl, width, [&](Ui& list) {
+    for (const auto& [item, text] : items) {
+      const bool selected = item == value;
+      const BidiButtonStyle style = selected ? BidiButtonStyle::Selected : BidiButtonStyle::Quiet;
+      if (bidi_button(list, text, rtl, style, list.available_width(), 0.0f).clicked) {
+        if (!selected) value = item;
+        list.close_popup();
+      }
+    }
+  });
+}
+
+}  // namespace
+
+void settings_row(Ui& ui, std::string_view label, float min_control_width, const std::function<void(Ui&)>& control) {
+  const bool rtl = interface_is_arabic();
+  const bidi::FontId body = ui.style().font(TextStyle::Body);
+  const bidi::BidiLayout measured = bidi::layout_bidi_paragraphs(ui.text_engine(), label, rtl, body,
+                                                                 std::numeric_limits<float>::infinity());
+  if (settings_row_wraps(measured.width, min_control_width, ui.style().spacing.item_spacing.x, ui.available_width())) {
+    bidi_label(ui, label, rtl, body, BidiTone::Normal, start_align(rtl));
+    control(ui);
+    return;
+  }
+  ui.row(rtl, [&](Ui& row) {
+    bidi_label(row, label, rtl, body, BidiTone::Normal, BidiAlign::Left);
+    // The control sits at the far end of the row.
+    row.row(!rtl, control);
+  });
+}
+
+bool settings_switch(Ui& ui, std::string_view id, bool& value, std::string_view label, bool rtl,
+                     std::string_view hover) {
+  bool changed = false;
+  ui.row(rtl, [&](Ui& row) {
+    const Response box = row.checkbox(id, value, label);
+    changed = box.clicked && row.enabled();
+    const Response text = bidi_label(row, label, rtl, row.style().font(TextStyle::Body), BidiTone::Normal, BidiAlign::Left);
+    row.hover_text(box, hover, rtl);
+    row.hover_text(text, hover, rtl);
+  });
+  return changed;
+}
+
+void language_combo(Ui& ui, std::string& code, const LanguageCatalog* installed_cjk, bool rtl) {
+  combo(ui, "language", code, language_combo_items(installed_cjk), language_label(code, installed_cjk),
+        kLanguageComboWidth, rtl);
+}
+
+void check_mode_combo(Ui& ui, CheckEvery& every, bool rtl) {
+  combo(ui, "every", every, check_mode_items(), check_mode_label(every), kCheckModeComboWidth, rtl);
+}
+
+void package_kind_combo(Ui& ui, std::optional<native::PackageKind>& kind, bool rtl) {
+  combo(ui, "kind", kind, package_kind_items(), package_kind_label(kind), kPackageKindComboWidth, rtl);
+}
+
+void theme_selector(Ui& ui, ThemeChoice& theme, bool rtl) {
+  std::vector<SegmentItem> items;
+  for (const auto& [choice, label] : theme_segments(rtl)) {
+    const std::string text(tr(label));
+    items.push_back({static_cast<std::uint8_t>(choice), text, text, std::nullopt, std::nullopt});
+  }
+  std::uint8_t selection = static_cast<std::uint8_t>(theme);
+  bool changed = false;
+  std::vector<Rect> rects;
+  segmented_control(ui, items, selection, standard_segment_colours(palette_for(ui.dark())), changed, rects);
+  frame_segments(ui, rects, rtl);
+  if (changed) theme = static_cast<ThemeChoice>(selection);
+}
+
+void quit_button(Ui& ui, bool show, const PlatformHooks& hooks) {
+  if (!show) return;
+  if (text_button(ui, tr("Quit Tolvane"), ButtonKind::Outlined, 0.0f).clicked && hooks.request_quit) hooks.request_quit();
+}
+
+}  // namespace tolvane::ui

@@ -1,0 +1,116 @@
+// The settings page of a catalog profile: choices, switches, the download cache, the test-channel
+// line, the repositories, the about entry and the machine report.
+
+#include <string>
+
+#include "native/backend/backend_request.h"
+#include "ui/app/format.h"
+#include "ui/i18n/catalog.h"
+#include "ui/kes_about/about.h"
+#include "ui/kes_about/machine_report.h"
+#include "ui/kes_repositories/repository_list.h"
+#include "ui/views/settings_page.h"
+#include "ui/widgets/bidi_widgets.h"
+
+namespace tolvane::ui {
+
+namespace {
+
+constexpr float kSectionGap = 12.0f;
+
+struct Page {
+  Ui& ui;
+  bool rtl;
+  BidiAlign align;
+
+  void title(std::string_view text) const {
+    bidi_label(ui, text, rtl, ui.style().font(TextStyle::Body), BidiTone::Normal, align);
+  }
+  void line(std::string_view text) const { title(text); }
+  // One selectable label per value; a click on another value stores it.
+  template <typename T>
+  void choices(T& value, std::initializer_list<std::pair<T, std::string_view>> items) const {
+    ui.row(rtl, [&](Ui& row) {
+      for (const auto& [item, text] : items) {
+        const bool selected = item == value;
+        if (bidi_button(row, text, rtl, selected ? BidiButtonStyle::Selected : BidiButtonStyle::Quiet, 0.0f, 0.0f)
+                .clicked &&
+            !selected) {
+          value = item;
+        }
+      }
+    });
+  }
+};
+
+void download_cache(const Page& page, LauncherApp& app, const DownloadCacheMemory& cache) {
+  Ui& ui = page.ui;
+  const std::string& folder = cache.state.folder;
+  const bool active = cache.state.downloads_running;
+  page.title(tr("Download cache folder"));
+  const Response path = bidi_label(ui, folder.empty() ? tr("Loading\u2026") : std::string_view(folder), false,
+                                   ui.style().font(TextStyle::Body), BidiTone::Normal, page.align);
+  ui.hover_text(path, folder);
+  ui.row(page.rtl, [&](Ui& row) {
+    if (bidi_button(row, tr("Open"), page.rtl, BidiButtonStyle::Standard, 90.0f, 32.0f).clicked) {
+      app.backend->submit(native::request::DownloadCache{native::DownloadCacheAction::Open});
+    }
+    row.enable_scope(!active, [&](Ui& scope) {
+      if (bidi_button(scope, tr("Clear cache"), page.rtl, BidiButtonStyle::Standard, 130.0f, 32.0f).clicked) {
+        app.backend->submit(native::request::DownloadCache{native::DownloadCacheAction::Clear});
+      }
+    });
+    bidi_label(row, format_size(cache.state.total_bytes, page.rtl), page.rtl,
+               row.style().font(TextStyle::Body), BidiTone::Normal, BidiAlign::Left);
+  });
+  if (active) page.line(tr("Downloads are active; cache clearing is unavailable."));
+  if (cache.state.error) {
+    page.line(tr("The cache action could not be completed."));
+    bidi_label(ui, *cache.state.error, page.rtl, ui.style().font(TextStyle::Body), BidiTone::Normal, page.align);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+void settings_general_body(Ui& ui, LauncherApp& app, bool rtl, const DownloadCacheMemory& cache) {
+  const Page page{ui, rtl, rtl ? BidiAlign::Right : BidiAlign::Left};
+  KesSettings& kes = app.settings.kesmark;
+
+  page.title(tr("Language"));
+  // The two names are shown in their own language, never translated.
+  page.choices<std::string>(app.settings.language, {{"en", "English"}, {"ar", "\u0627\u0644\u0639\u0631\u0628\u064a\u0629"}});
+  page.title(tr("Theme"));
+  page.choices(app.settings.theme,
+               {{ThemeChoice::System, tr("System")}, {ThemeChoice::Light, tr("Light")}, {ThemeChoice::Dark, tr("Dark")}});
+  page.title(tr("Update channel"));
+  ui.row(rtl, [&](Ui& row) {
+    bidi_button(row, tr("Beta"), rtl, BidiButtonStyle::Selected, 0.0f, 0.0f);
+    row.enable_scope(false, [&](Ui& off) {
+      bidi_button(off, tr("Stable \u2014 not available yet"), rtl, BidiButtonStyle::Standard, 0.0f, 28.0f);
+    });
+  });
+  settings_switch(ui, "reduce-motion", kes.reduce_motion, tr("Reduce motion"), rtl);
+  page.title(tr("Check for updates automatically"));
+  page.choices(kes.automatic_checks,
+               {{AutoCheck::Off, tr("Off")}, {AutoCheck::Daily, tr("Daily")}, {AutoCheck::Weekly, tr("Weekly")}});
+  ui.add_space({0.0f, kSectionGap});
+  download_cache(page, app, cache);
+  settings_switch(ui, "keep-installers", kes.keep_installers, tr("Keep installers after installing"), rtl);
+  ui.add_space({0.0f, kSectionGap});
+  page.line(app.unsigned_test_channel ? tr("Unsigned test channel switch: active")
+                                      : tr("Unsigned test channel switch: inactive"));
+  ui.add_space({0.0f, kSectionGap});
+  repositories_section(ui, app);
+  about_entry(ui, app);
+  computer_panel(ui, app);
+}
+
+}  // namespace
+
+void settings_general(Ui& ui, LauncherApp& app, bool rtl, const DownloadCacheMemory& cache) {
+  ui.column(rtl, [&](Ui& column) { settings_general_body(column, app, rtl, cache); });
+}
+
+}  // namespace tolvane::ui
