@@ -11,19 +11,6 @@ namespace {
 
 using native::PackageKind;
 
-// The package kinds looked for on a system when no preference applies.
-std::vector<PackageKind> default_package_kinds(native::HostOs os) {
-  switch (os) {
-    case native::HostOs::Windows: return {PackageKind::Msi, PackageKind::PortableZip};
-    case native::HostOs::MacOs: return {PackageKind::Dmg};
-    case native::HostOs::Linux:
-      return {PackageKind::AppImage, PackageKind::Deb, PackageKind::Rpm, PackageKind::Flatpak, PackageKind::TarGz};
-    case native::HostOs::FreeBsd: return {PackageKind::TarGz};
-    case native::HostOs::Unsupported: break;
-  }
-  return {};
-}
-
 native::ReleaseOutlook outlook_of(native::ReleaseOutlook::Kind kind) {
   native::ReleaseOutlook outlook;
   outlook.kind = kind;
@@ -42,6 +29,18 @@ native::ReleaseOutlook release_outlook(const AppRow& row, std::uint8_t platform_
 }
 
 }  // namespace
+
+std::vector<PackageKind> default_package_kinds(native::HostOs os) {
+  switch (os) {
+    case native::HostOs::Windows: return {PackageKind::Msi, PackageKind::PortableZip};
+    case native::HostOs::MacOs: return {PackageKind::Dmg};
+    case native::HostOs::Linux:
+      return {PackageKind::AppImage, PackageKind::Deb, PackageKind::Rpm, PackageKind::Flatpak, PackageKind::TarGz};
+    case native::HostOs::FreeBsd: return {PackageKind::TarGz};
+    case native::HostOs::Unsupported: break;
+  }
+  return {};
+}
 
 bool is_installed_state(AppState state) {
   return state == AppState::UpToDate || state == AppState::UpdateAvailable || state == AppState::Installed;

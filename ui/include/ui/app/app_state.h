@@ -2,13 +2,18 @@
 // The display state of an app row, and whether this computer has a download for it.
 
 #include <cstdint>
+#include <vector>
 
+#include "model/asset_choice.h"
 #include "model/version.h"
 #include "ui/app/app_row.h"
 
 namespace tolvane::ui {
 
 using native::AppState;
+
+// The package kinds looked for on a system when no preference applies.
+std::vector<native::PackageKind> default_package_kinds(native::HostOs os);
 
 // UpToDate, UpdateAvailable and Installed.
 bool is_installed_state(AppState state);

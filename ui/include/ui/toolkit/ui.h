@@ -100,6 +100,11 @@ class Ui {
   Rect column(bool align_end, const std::function<void(Ui&)>& content, float width = 0.0f,
               std::optional<float> spacing = std::nullopt);
 
+  // A column inset by `margin` (x at the sides, y above and below), over the available width,
+  // with `fill` painted behind its content. Returns the whole framed rectangle.
+  Rect frame(Vec2 margin, Colour fill, const std::function<void(Ui&)>& content,
+             std::optional<float> spacing = std::nullopt);
+
   // Painting, in the order called, clipped to the area.
   void fill_rect(const Rect& rect, Colour colour, float corner_radius = 0.0f);
   // The stroke lies inside the rectangle.
