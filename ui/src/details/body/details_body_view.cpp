@@ -50,11 +50,30 @@ void picture_block(Ui& ui, LauncherApp& app, const native::ProfileDetails& detai
   const std::size_t count = details.pictures.size();
   const native::ProfilePicture& lead = details.pictures[lead_picture(app.picture_index, count)];
   const Vec2 size{width, width * kPictureAspect};
-  Rect picture_rect;
-  if (const auto source = screenshot_image(app, details.id, lead.name)) {
-    const Response response = ui.allocate("lead-picture", size, Sense::Click);
-    picture_rect = response.rect;
-    ui.image(cached(ui, *source), fitted(cached(ui, *source), response.rect));
+  const Rect picture_rect = ui.allocate("lead-area", size, Sense::Hover).rect;
+  const auto source = screenshot_image(app, details.id, lead.name);
+  if (source) {
+    ui.image(cached(ui, *source), fitted(cached(ui, *source), picture_rect));
+  } else {
+    picture_placeholder(ui, picture_rect, "lead-placeholder", screenshot_error(app, details.id, lead.name), palette,
+                        false);
+  }
+  ui.stroke_rect(picture_rect, {1.0f, palette.hairline});
+  if (count >= 2) {
+    const float top = picture_rect.centre().y - kCarouselArrowSize / 2;
+    const Vec2 arrow{kCarouselArrowSize, kCarouselArrowSize};
+    if (carousel_arrow(ui, Rect::from_min_size({picture_rect.left + 10, top}, arrow), "shot-prev", true,
+                       tr("Previous picture (←)"), palette)) {
+      app.picture_index = previous_picture(app.picture_index, count);
+    }
+    if (carousel_arrow(ui, Rect::from_min_size({picture_rect.right - 10 - kCarouselArrowSize, top}, arrow),
+                       "shot-next", false, tr("Next picture (→)"), palette)) {
+      app.picture_index = next_picture(app.picture_index, count);
+    }
+  }
+  // The picture takes the pointer after the arrows over it, so that they keep their clicks.
+  if (source) {
+    const Response response = ui.interact("lead-picture", picture_rect, Sense::Click);
     ui.pointing_hand(response);
     ui.hover_text(response, tr("Click to enlarge"), rtl_language());
     WidgetRecord record;
@@ -63,25 +82,10 @@ void picture_block(Ui& ui, LauncherApp& app, const native::ProfileDetails& detai
     record.role = WidgetRole::Button;
     ui.record(response, std::move(record));
     if (response.clicked) app.lightbox_open = true;
-  } else {
-    picture_rect = ui.allocate("lead-picture", size, Sense::Hover).rect;
-    picture_placeholder(ui, picture_rect, "lead-placeholder", screenshot_error(app, details.id, lead.name), palette,
-                        false);
   }
-  ui.stroke_rect(picture_rect, {1.0f, palette.hairline});
   if (count == 1) {
     mono_label(ui, lead.caption, palette.text_faint);
     return;
-  }
-  const float top = picture_rect.centre().y - kCarouselArrowSize / 2;
-  const Rect previous_rect = Rect::from_min_size({picture_rect.left + 10, top}, {kCarouselArrowSize, kCarouselArrowSize});
-  const Rect next_rect =
-      Rect::from_min_size({picture_rect.right - 10 - kCarouselArrowSize, top}, {kCarouselArrowSize, kCarouselArrowSize});
-  if (carousel_arrow(ui, previous_rect, "shot-prev", true, tr("Previous picture (←)"), palette)) {
-    app.picture_index = previous_picture(app.picture_index, count);
-  }
-  if (carousel_arrow(ui, next_rect, "shot-next", false, tr("Next picture (→)"), palette)) {
-    app.picture_index = next_picture(app.picture_index, count);
   }
   // The caption names the picture the arrows just chose, so it is read after them.
   const std::size_t shown = lead_picture(app.picture_index, count);
