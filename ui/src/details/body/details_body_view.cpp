@@ -138,7 +138,7 @@ void release_section(Ui& ui, LauncherApp& app, const native::ProfileDetails& det
     const float column_width = (ui.available_width() - gap) / 2;
     ui.row(rtl, [&](Ui& line) {
       for (std::size_t k = i; k < std::min(i + 2, facts.size()); ++k) {
-        line.column(false, [&](Ui& cell) {
+        line.column(rtl, [&](Ui& cell) {
           const Rect framed = cell.frame({12.0f, 12.0f}, TRANSPARENT_COLOUR, [&](Ui& inner) {
             details_meta_cell(inner, tr(facts[k].caption), palette, facts[k].value);
           });
@@ -156,7 +156,7 @@ void release_section(Ui& ui, LauncherApp& app, const native::ProfileDetails& det
 void details_body(Ui& ui, LauncherApp& app, const native::ProfileDetails& details, const Palette& palette,
                   const AppRow& row) {
   const float width = ui.available_width();
-  ui.column(false, [&](Ui& body) {
+  ui.column(rtl_language(), [&](Ui& body) {
     if (!details.pictures.empty()) picture_block(body, app, details, palette, *row.app, width);
     body.add_space({0, 8});
     description(body, details);
@@ -211,20 +211,20 @@ void details_thumbnails(Ui& ui, float gap, const native::ProfileDetails& details
 
 void details_feature_card(Ui& ui, std::size_t index, const Palette& palette, const native::ProfileApp& product,
                           const native::ProfileFeature& feature) {
-  ui.column(false, [&](Ui& card) {
+  ui.column(rtl_language(), [&](Ui& card) {
     card.row(rtl_language(), [&](Ui& heading) {
       char number[24];
       std::snprintf(number, sizeof number, "%02zu", index + 1);
       mono_label(heading, number, ink_colour(product, palette));
       styled_label(heading, styled(feature.title, 15.0f, "semibold", palette.contrast));
     });
-    bidi_label(card, feature.text, false, {13.5f, std::string(PROPORTIONAL_FAMILY)}, BidiTone::Weak,
-               BidiAlign::Left);
+    bidi_label(card, feature.text, rtl_language(), {13.5f, std::string(PROPORTIONAL_FAMILY)}, BidiTone::Weak,
+               rtl_language() ? BidiAlign::Right : BidiAlign::Left);
   }, ui.available_width(), 3.0f);
 }
 
 void details_meta_cell(Ui& ui, std::string_view caption, const Palette& palette, std::string_view value) {
-  ui.column(false, [&](Ui& cell) {
+  ui.column(rtl_language(), [&](Ui& cell) {
     mono_label(cell, caption, palette.text_faint);
     styled_label(cell, styled(value, 14.0f, PROPORTIONAL_FAMILY, palette.contrast));
   }, ui.available_width(), 2.0f);

@@ -43,8 +43,12 @@ Colour rgb_colour(const native::Rgb& rgb) { return premultiply(rgb.r, rgb.g, rgb
 
 void wordmark(Ui& ui, const native::ProfileApp& product) {
   const Wordmark mark = product_wordmark_layout(product, 32.0f, ui.dark());
-  ui.row(false, [&](Ui& row) {
-    for (const WordmarkSection* section : {&mark.first, &mark.second}) {
+  // The wordmark reads left to right in every language; in Arabic it sits at the right edge.
+  const bool rtl = rtl_language();
+  const WordmarkSection* first = rtl ? &mark.second : &mark.first;
+  const WordmarkSection* second = rtl ? &mark.first : &mark.second;
+  ui.row(rtl, [&](Ui& row) {
+    for (const WordmarkSection* section : {first, second}) {
       if (section->text.empty()) continue;
       StyledText text = display_text_format(section->text, 32.0f, rgb_colour(section->colour));
       text.format.letter_spacing = mark.letter_spacing;
@@ -66,7 +70,7 @@ void details_title(Ui& ui, LauncherApp& app, const Palette& palette) {
 
 void details_header(Ui& ui, const native::ProfileApp& product, const native::ProfileDetails& details,
                     const Palette& palette, const AppRow& row, AppState state) {
-  ui.column(false, [&](Ui& column) {
+  ui.column(rtl_language(), [&](Ui& column) {
     wordmark(column, product);
     styled_label(column, styled(localized_product_text(details.id, details.category), 15.0f, PROPORTIONAL_FAMILY,
                                 palette.text_strong));
@@ -156,9 +160,11 @@ void details_panel(Ui& ui, LauncherApp& app, const AppRow& row, const native::Pr
 void details_drawer(Ui& ui, LauncherApp& app, const AppRow& row, const native::ProfileDetails& details,
                     const Palette& palette, const DrawerSlots& slots) {
   AppState state = app_state(row, app.platform_os, app.platform_arch, app.installs_supported);
-  ui.column(false, [&](Ui& drawer) {
+  ui.column(rtl_language(), [&](Ui& drawer) {
     const Rect panel = drawer.frame({kDrawerMargin, kDrawerMargin}, panel_tint(row.app->accent, palette.dark),
-                                    [&](Ui& inner) { details_panel(inner, app, row, details, palette, state, slots); });
+                                    [&](Ui& inner) {
+      inner.column(rtl_language(), [&](Ui& panel) { details_panel(panel, app, row, details, palette, state, slots); });
+    });
     drawer.fill_rect({panel.left, panel.top, panel.right, panel.top + kAccentStripHeight}, accent_colour(row.app->accent));
     drawer.line({panel.left, panel.bottom - 0.5f}, {panel.right, panel.bottom - 0.5f}, {1.0f, palette.hairline});
     drawer.frame({kDrawerMargin, kDrawerMargin}, TRANSPARENT_COLOUR,
