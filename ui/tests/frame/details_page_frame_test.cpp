@@ -126,6 +126,16 @@ TEST_F(DetailsPageFrame, CloseButtonClearsTheDrawersApp) {
   EXPECT_EQ(app.details_app, std::nullopt);
 }
 
+TEST_F(DetailsPageFrame, LightboxCloseButtonOnlySetsItsFlag) {
+  bool close = false;
+  const auto draw_button = [&](Ui& ui) { lightbox_close_button(ui, close); };
+  frame.frame(draw_button);
+  frame.click(frame.record("Close (Esc)").rect, draw_button);
+  EXPECT_TRUE(close);
+  frame.frame(draw_button);
+  EXPECT_TRUE(close);  // never cleared here
+}
+
 TEST_F(DetailsPageFrame, ReleaseSectionAndLinksOfTheFeedMode) {
   use_feed_mode();
   struct Case {
