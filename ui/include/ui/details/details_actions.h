@@ -12,8 +12,8 @@
 
 namespace tolvane::ui {
 
-// Draws the items of `row`'s menu and does what a clicked one asks. True when an item was
-// chosen: the caller closes the menu.
+// Draws the items of `row`'s menu and does what a clicked one asks, then closes the menu. True
+// when an item was chosen.
 bool details_actions(Ui& ui, LauncherApp& app, const AppRow& row, AppState state, bool link_items);
 
 // A menu button that opens `url` in the browser when clicked; true when clicked.

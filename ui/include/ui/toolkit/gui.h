@@ -51,6 +51,23 @@ struct Modifiers {
   friend bool operator==(const Modifiers&, const Modifiers&) = default;
 };
 
+// The look of a modal panel and of the backdrop beneath it.
+struct ModalStyle {
+  Colour backdrop = TRANSPARENT_COLOUR;  // fills the whole window under the panel
+  Colour fill = TRANSPARENT_COLOUR;
+  Stroke border;
+  float margin = 0.0f;  // inside the border, on all four sides
+  Shadow shadow;
+};
+
+// What happened around a modal panel this frame.
+struct ModalResponse {
+  Rect panel;                     // as placed this frame (its size is last frame's content)
+  bool backdrop_clicked = false;  // a primary click outside the panel
+  bool close_requested = false;   // the content called Gui::request_close
+  bool top_most = true;           // no modal popup of the toolkit lies above it
+};
+
 struct PanelOptions {
   float initial = 0.0f;  // depth before the content was first measured
   float min = 0.0f;
@@ -59,6 +76,7 @@ struct PanelOptions {
   bool resizable = false;      // side panels: the inner edge can be dragged
   bool separator = true;       // a 1 pt hairline along the inner edge
   std::optional<Colour> fill = std::nullopt;  // the panel fill of the style when none
+  std::optional<Vec2> margin = std::nullopt;   // inner margin (left and right, top and bottom); the style's when none
 };
 
 class Gui {
@@ -89,6 +107,14 @@ class Gui {
   // fill is the style's window fill unless given; a shadow, when given, is painted around it.
   void area(std::string_view id, const Rect& rect, Order order, const std::function<void(Ui&)>& content,
             std::optional<Colour> fill = std::nullopt, std::optional<Shadow> shadow = std::nullopt);
+
+  // A panel centred in the window, as large as its content, above every area, over a backdrop that
+  // takes all pointer input meant for what lies beneath.
+  ModalResponse modal(std::string_view id, const ModalStyle& style, const std::function<void(Ui&)>& content);
+  // Asks the modal panel being drawn to close; ModalResponse::close_requested reports it.
+  void request_close() { close_requested_ = true; }
+  // A popup (a menu, a combo box list) is open.
+  bool popup_open() const;
 
   Rect screen_rect() const;
   // What the panels of this frame left free so far.
@@ -121,6 +147,9 @@ class Gui {
   // Opens a web address in the browser once the frame ends; anything else is refused and logged.
   void open_url(std::string_view url) { pending_urls_.emplace_back(url); }
 
+  // Puts `text` on the system clipboard.
+  void copy_text(std::string_view text);
+
   // True once per frame when the key was pressed with exactly these modifiers; later calls for the
   // same shortcut in the frame see it consumed.
   bool consume_shortcut(Modifiers modifiers, Key key);
@@ -128,13 +157,16 @@ class Gui {
   bool text_input_focused() const;
   // The primary button was released this frame, completing a click (not the end of a drag).
   bool primary_clicked() const;
+  // The primary button is held and the pointer has moved past the drag threshold.
+  bool primary_dragging() const;
+  bool primary_double_clicked() const;
 
  private:
   friend class Ui;
   Rect panel(std::string_view id, PanelSide side, const PanelOptions& options, const std::function<void(Ui&)>& content);
   // Runs `content` in an undecorated ImGui window.
   void window(std::string_view id, const Rect& rect, Order order, Colour fill, bool scroll,
-              const std::function<void(Ui&)>& content);
+              const std::function<void(Ui&)>& content, std::optional<Vec2> margin = std::nullopt);
 
   TextEngine& engine_;
   UrlOpener urls_;
@@ -156,6 +188,8 @@ class Gui {
   std::vector<std::pair<void*, Order>> windows_;  // ImGui windows of this frame, in call order
   std::vector<std::pair<Modifiers, Key>> consumed_;
   std::map<std::string, float, std::less<>> panel_depths_;  // measured content, or a dragged width
+  std::map<unsigned, float> scroll_heights_;  // content height of each scroll area, last frame
+  bool close_requested_ = false;
 };
 
 }  // namespace tolvane::ui

@@ -43,11 +43,6 @@ Response menu_button(Ui& ui, std::string_view id, std::string_view label, Colour
   return response;
 }
 
-void separator(Ui& ui) {
-  const Response space = ui.allocate("", {std::max(kMenuWidth, ui.available_width()), 1.0f}, Sense::Hover);
-  ui.fill_rect(space.rect, palette_for(ui.dark()).hairline);
-}
-
 }  // namespace
 
 bool details_actions(Ui& ui, LauncherApp& app, const AppRow& row, AppState state, bool link_items) {
@@ -57,7 +52,7 @@ bool details_actions(Ui& ui, LauncherApp& app, const AppRow& row, AppState state
   ui.column(false, [&](Ui& menu) {
     for (std::size_t i = 0; i < items.size(); ++i) {
       const DetailsAction& item = items[i];
-      if (item.separator_before) menu.id_scope("separator-" + std::to_string(i), separator);
+      if (item.separator_before) menu.separator();
       if (item.kind == DetailsActionKind::Link) {
         chosen = menu_link_item(menu, item.label, item.url) || chosen;
         continue;
@@ -73,6 +68,7 @@ bool details_actions(Ui& ui, LauncherApp& app, const AppRow& row, AppState state
       chosen = true;
     }
   }, std::max(kMenuWidth, ui.available_width()));
+  if (chosen) ui.close_menu();
   return chosen;
 }
 

@@ -1,0 +1,19 @@
+#pragma once
+// The "footer" status bar: the check line and GitHub limit text, the maker's links, the social
+// icons and the platform line.
+
+#include "ui/app/launcher_app.h"
+#include "ui/toolkit/gui.h"
+#include "ui/toolkit/ui.h"
+
+namespace tolvane::ui {
+
+// The "footer" bottom panel, 34 pt high.
+void status_bar_panel(Gui& gui, LauncherApp& app);
+// The bar's content, laid out right to left from the panel's trailing edge.
+void status_bar(Ui& ui, LauncherApp& app);
+
+// The active profile's social accounts as `size` point icons, each opening its address.
+void social_links(Ui& ui, float size);
+
+}  // namespace tolvane::ui
