@@ -184,6 +184,31 @@ Rect Ui::column(bool align_end, const std::function<void(Ui&)>& content, float w
   return {taken.left, taken.top, taken.right, taken.top + done.height()};
 }
 
+Rect Ui::frame(Vec2 margin, Colour fill, const std::function<void(Ui&)>& content, std::optional<float> spacing) {
+  // The content is drawn into the upper channel first, so that the fill, known only once the
+  // content is measured, still lies beneath it. A splitter of its own lets frames nest.
+  ImDrawList* list = imgui_window(window_)->DrawList;
+  ImDrawListSplitter splitter;
+  splitter.Split(list, 2);
+  splitter.SetCurrentChannel(list, 1);
+  const float w = available_width();
+  const auto* parent_row = std::get_if<RowLayout>(&layouts_.back());
+  const float parent_line = parent_row != nullptr ? parent_row->line_height() : 0.0f;
+  const Rect start = next_rect({w, parent_line}, false);
+  layouts_.emplace_back(ColumnLayout(start.min() + margin, std::max(0.0f, w - 2 * margin.x),
+                                     spacing.value_or(style().spacing.item_spacing.y), false));
+  content(*this);
+  const ColumnLayout done = std::get<ColumnLayout>(layouts_.back());
+  layouts_.pop_back();
+  const float height = done.height() + 2 * margin.y;
+  const Rect taken = next_rect({w, std::max(height, parent_line)}, true);
+  const Rect framed{taken.left, taken.top, taken.right, taken.top + height};
+  splitter.SetCurrentChannel(list, 0);
+  fill_rect(framed, fill);
+  splitter.Merge(list);
+  return framed;
+}
+
 Rect Ui::scroll_area(std::string_view id, float max_height, const std::function<void(Ui&)>& content,
                      float bar_width) {
   ImGuiWindow* w = imgui_window(window_);

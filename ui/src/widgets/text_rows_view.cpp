@@ -13,24 +13,6 @@
 
 namespace tolvane::ui {
 
-namespace {
-
-// A "mono" caption like mono_label, whose Arabic words come out in visual order.
-void caption(Ui& ui, std::string_view text, Colour colour, bool rtl) {
-  const TextFormat format = caption_format();
-  const LineText line = line_text(ui, text, format.font, format.letter_spacing, rtl);
-  const Response response = ui.allocate(text, line.size(), Sense::Hover);
-  if (ui.is_visible(response.rect)) line.paint(ui, response.rect.min(), colour);
-  WidgetRecord record;
-  record.id = std::string(text);
-  record.text = std::string(text);
-  record.role = WidgetRole::Label;
-  record.tone = "caption";
-  ui.record(response, std::move(record));
-}
-
-}  // namespace
-
 void section_caption(Ui& ui, std::string_view number, std::string_view title) {
   const Palette& palette = palette_for(current_theme_is_dark(ui.gui()));
   // The details body is mirrored in Arabic, and the caption with it.
@@ -40,9 +22,9 @@ void section_caption(Ui& ui, std::string_view number, std::string_view title) {
 void details_path_row(Ui& ui, std::string_view number, std::string_view title, Colour number_colour,
                       Colour title_colour, bool rtl) {
   ui.row(rtl, [&](Ui& row) {
-    caption(row, number, number_colour, rtl);
-    caption(row, " / ", number_colour, rtl);
-    caption(row, title, title_colour, rtl);
+    mono_label(row, number, number_colour);
+    mono_label(row, " / ", number_colour);
+    mono_label(row, title, title_colour);
   }, ui.style().spacing.interaction_size.y, 0.0f);
 }
 

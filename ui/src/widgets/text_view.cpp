@@ -1,5 +1,7 @@
 #include <string>
 
+#include "line_text.h"
+#include "ui/i18n/catalog.h"
 #include "ui/text_engine.h"
 #include "ui/toolkit/gui.h"
 #include "ui/widgets/text.h"
@@ -45,9 +47,20 @@ float small_text_width(Ui& ui, std::string_view text, Colour colour, float extra
 }
 
 Response mono_label(Ui& ui, std::string_view text, Colour colour) {
+  // Arabic words come out in visual order, in the interface language's direction.
   const TextFormat format = caption_format();
-  return block_label(ui, text, text_galley(ui.gui(), text, format.font.size, format.font.family, format.letter_spacing, colour),
-                     "caption");
+  const LineText line = line_text(ui, text, format.font, format.letter_spacing, current_language().code == "ar");
+  const Response response = ui.allocate(text, line.size(), Sense::Hover);
+  if (!text.empty() && ui.is_visible(response.rect)) {
+    line.paint(ui, {response.rect.left, response.rect.centre().y - line.size().y / 2}, colour);
+  }
+  WidgetRecord record;
+  record.id = std::string(text);
+  record.text = std::string(text);
+  record.role = WidgetRole::Label;
+  record.tone = "caption";
+  ui.record(response, std::move(record));
+  return response;
 }
 
 Response styled_label(Ui& ui, const StyledText& text) { return block_label(ui, text.text, text_galley(ui.gui(), text), "styled"); }

@@ -162,7 +162,7 @@ TEST_F(ChromeFrame, HelpMenuEntries) {
   settle();
   sent();
   choose({"Help", "Tolvane product page"});
-  EXPECT_EQ(h.opened_urls, (std::vector<std::string>{localized_product_page("tolvane", "en")}));
+  EXPECT_EQ(h.opened_urls, (std::vector<std::string>{localized_product_page("tolvane", "en").value()}));
   choose({"Help", "Check for Tolvane updates"});
   EXPECT_EQ(sent(), (std::vector<std::string>{"Refresh:force", "ScanInstalled"}));
   choose({"Help", "About Tolvane"});

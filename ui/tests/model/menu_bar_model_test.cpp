@@ -33,7 +33,7 @@ TEST_F(MenuBarModel, ReleaseNotesOnlyForAnOpenAppWithAKnownRelease) {
 }
 
 TEST_F(MenuBarModel, ProductPageFollowsTheLanguage) {
-  const std::string english = localized_product_page("tolvane", "en");
+  const std::string english = localized_product_page("tolvane", "en").value();
   EXPECT_TRUE(english.starts_with("https://")) << english;
   const std::optional<native::RepositoryProduct> product = native::find_repository_product("tolvane");
   if (product && !product->page.ar.empty()) {

@@ -13,6 +13,9 @@ namespace tolvane::ui {
 
 using native::AppState;
 
+// The package kinds looked for on a system when no preference applies.
+std::vector<native::PackageKind> default_package_kinds(native::HostOs os);
+
 // UpToDate, UpdateAvailable and Installed.
 bool is_installed_state(AppState state);
 

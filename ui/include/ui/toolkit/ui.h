@@ -120,6 +120,11 @@ class Ui {
   Response combo(std::string_view id, std::string_view preview, bool rtl, float width,
                  const std::function<void(Ui&)>& items);
 
+  // A column inset by `margin` (x at the sides, y above and below), over the available width,
+  // with `fill` painted behind its content. Returns the whole framed rectangle.
+  Rect frame(Vec2 margin, Colour fill, const std::function<void(Ui&)>& content,
+             std::optional<float> spacing = std::nullopt);
+
   // A vertical scroll area over the available width, as high as its content but at most
   // `max_height`; `bar_width` narrows its scroll bar when above 0.
   Rect scroll_area(std::string_view id, float max_height, const std::function<void(Ui&)>& content,

@@ -15,15 +15,6 @@ std::optional<std::string> release_notes_app(const LauncherApp& app) {
   return row->id();
 }
 
-std::string localized_product_page(std::string_view product_id, std::string_view language_code) {
-  if (const std::optional<native::RepositoryProduct> product = native::find_repository_product(product_id)) {
-    const bool arabic = language_code.substr(0, 2) == "ar";
-    const std::string& page = arabic && !product->page.ar.empty() ? product->page.ar : product->page.en;
-    if (!page.empty()) return page;
-  }
-  return native::product_page_url_for(product_id);
-}
-
 std::optional<std::string> profile_report_text(const feed::Profile& profile) {
   native::JsonWriter writer(native::JsonFormat::pretty_with(2, "\n"));
   feed::serialize_profile(writer, profile);

@@ -10,16 +10,13 @@
 
 #include "feed/machine_profile.h"
 #include "ui/app/launcher_app.h"
+#include "ui/details/details_drawer_model.h"
 
 namespace tolvane::ui {
 
 // The app whose details drawer is open, when it is in the app list and its last check found a
 // release; none otherwise.
 std::optional<std::string> release_notes_app(const LauncherApp& app);
-
-// The product's page in the language of `language_code` (the Arabic page for codes beginning with
-// "ar"), else the profile's product page address.
-std::string localized_product_page(std::string_view product_id, std::string_view language_code);
 
 // The machine report: the profile as pretty-printed JSON; none when it cannot be written.
 std::optional<std::string> profile_report_text(const feed::Profile& profile);

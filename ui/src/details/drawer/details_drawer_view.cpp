@@ -1,0 +1,189 @@
+#include <set>
+#include <span>
+#include <string>
+
+#include "base/trim.h"
+#include "model/profile_lookup.h"
+#include "platform/log.h"
+#include "ui/app/log_targets.h"
+#include "ui/app/wordmark.h"
+#include "ui/details/app_texts.h"
+#include "ui/details/details_body.h"
+#include "ui/details/details_drawer.h"
+#include "ui/details/details_drawer_model.h"
+#include "ui/details/details_rows.h"
+#include "ui/font_families.h"
+#include "ui/i18n/catalog.h"
+#include "ui/toolkit/gui.h"
+#include "ui/widgets/bidi_widgets.h"
+#include "ui/widgets/buttons.h"
+#include "ui/widgets/text.h"
+#include "ui/widgets/version_line_model.h"
+
+namespace tolvane::ui {
+
+namespace {
+
+bool rtl_language() { return arabic_by_code(current_language().code); }
+
+// Says once per run and address that a link was left out for not being a web address.
+void log_refused_link(Ui& ui, std::string_view what, std::string_view url) {
+  auto& logged = ui.gui().memory().get_or_insert<std::set<std::string, std::less<>>>("details-refused-links");
+  if (logged.contains(url)) return;
+  logged.emplace(url);
+  platform::log(platform::LogLevel::Warn, kAppLogTarget,
+                std::string(what) + " is no web address and is not shown: " + std::string(url.substr(0, 200)));
+}
+
+StyledText styled(std::string_view text, float size, std::string_view family, Colour colour) {
+  return StyledText{std::string(text), TextFormat{bidi::FontId{size, std::string(family)}, 0.0f}, colour};
+}
+
+Colour rgb_colour(const native::Rgb& rgb) { return premultiply(rgb.r, rgb.g, rgb.b, 255); }
+
+void wordmark(Ui& ui, const native::ProfileApp& product) {
+  const Wordmark mark = product_wordmark_layout(product, 32.0f, ui.dark());
+  // The wordmark reads left to right in every language; in Arabic it sits at the right edge.
+  const bool rtl = rtl_language();
+  const WordmarkSection* first = rtl ? &mark.second : &mark.first;
+  const WordmarkSection* second = rtl ? &mark.first : &mark.second;
+  ui.row(rtl, [&](Ui& row) {
+    for (const WordmarkSection* section : {first, second}) {
+      if (section->text.empty()) continue;
+      StyledText text = display_text_format(section->text, 32.0f, rgb_colour(section->colour));
+      text.format.letter_spacing = mark.letter_spacing;
+      styled_label(row, text);
+    }
+  }, 0.0f, 0.0f);
+}
+
+void details_title(Ui& ui, LauncherApp& app, const Palette& palette) {
+  const bool rtl = rtl_language();
+  ui.row(rtl, [&](Ui& row) {
+    mono_label(row, tr("App details"), palette.text_faint);
+    row.row(!rtl, [&](Ui& end) {
+      const Response close = glyph_button(end, GlyphKind::Cross, tr("Close (Esc)"));
+      if (close.clicked) app.details_app.reset();
+    });
+  });
+}
+
+void details_header(Ui& ui, const native::ProfileApp& product, const native::ProfileDetails& details,
+                    const Palette& palette, const AppRow& row, AppState state) {
+  ui.column(rtl_language(), [&](Ui& column) {
+    wordmark(column, product);
+    styled_label(column, styled(localized_product_text(details.id, details.category), 15.0f, PROPORTIONAL_FAMILY,
+                                palette.text_strong));
+    const std::string version = version_line(row, state);
+    if (trim_unicode_whitespace(version).empty()) return;
+    if (native::active_profile().catalog_override) {
+      bidi_row(column, version);
+    } else {
+      styled_label(column, styled(version, 12.5f, PROPORTIONAL_FAMILY, palette.text_muted));
+    }
+  }, 0.0f, 5.0f);
+}
+
+void details_header_row(Ui& ui, const native::ProfileApp& product, const native::ProfileDetails& details,
+                        const Palette& palette, const AppRow& row, AppState state) {
+  ui.row(rtl_language(), [&](Ui& header) {
+    for (const native::ProfileIcon& icon : native::active_profile().icons) {
+      if (icon.id != product.id) continue;
+      const auto* data = reinterpret_cast<const std::uint8_t*>(icon.bytes.data());
+      const CachedImage& image = header.gui().images().get(
+          icon.uri, std::span<const std::uint8_t>(data, icon.bytes.size()), static_cast<int>(kDrawerIconSize),
+          static_cast<int>(kDrawerIconSize));
+      const Response response = header.allocate("details-icon", {kDrawerIconSize, kDrawerIconSize}, Sense::Hover);
+      Rect box = response.rect;
+      if (image.width > 0 && image.height > 0) {
+        const float scale = std::min(kDrawerIconSize / image.width, kDrawerIconSize / image.height);
+        box = Rect::from_centre_size(response.rect.centre(), {image.width * scale, image.height * scale});
+      }
+      header.image(image, box);
+      WidgetRecord record;
+      record.id = "details-icon";
+      record.label = app_icon_label(product.name);
+      record.role = WidgetRole::Image;
+      header.record(response, std::move(record));
+      break;
+    }
+    header.add_space({8.0f - header.style().spacing.item_spacing.x, 1.0f});
+    details_header(header, product, details, palette, row, state);
+  }, kDrawerIconSize);
+}
+
+void details_side_links(Ui& ui, const native::ProfileApp& product, float width) {
+  const std::pair<std::string_view, std::string> links[] = {
+      {tr("Website"), native::product_page_url_for(product.id)},
+      {tr("GitHub"), native::repository_page_url(product)},
+      {tr("Releases"), native::releases_page_url(product)},
+  };
+  ui.row(rtl_language(), [&](Ui& row) {
+    for (const auto& [label, url] : links) {
+      if (!is_web_address(url)) {
+        log_refused_link(row, label, url);
+        continue;
+      }
+      const Response response = text_button(row, std::string(label) + " ↗", ButtonKind::Outlined, width);
+      row.hover_text(response, url);
+      if (response.clicked) row.gui().open_url(url);
+    }
+  }, 34.0f);
+}
+
+void details_panel(Ui& ui, LauncherApp& app, const AppRow& row, const native::ProfileDetails& details,
+                   const Palette& palette, AppState& state, const DrawerSlots& slots) {
+  const native::ProfileApp& product = *row.app;
+  details_title(ui, app, palette);
+  ui.add_space({0, 10});
+  details_header_row(ui, product, details, palette, row, state);
+  ui.add_space({0, 14});
+  if (build_notice_applies(row)) {
+    if (slots.build_notice) slots.build_notice(ui, row);
+    const bool rtl = rtl_language();
+    bidi_label(ui, localized_texts(row.channel_builds->notices, current_language().code), rtl,
+               ui.style().font(TextStyle::Body), BidiTone::Normal, rtl ? BidiAlign::Right : BidiAlign::Left);
+  }
+  const float width = ui.available_width();
+  if (slots.card_actions) {
+    ui.row(rtl_language(), [&](Ui& actions) { slots.card_actions(actions, row, state, width); });
+  }
+  if (native::active_profile().catalog_override) {
+    product_page_link(ui, product.id);
+  } else {
+    details_side_links(ui, product, side_link_width(width, ui.style().spacing.item_spacing.x));
+  }
+}
+
+}  // namespace
+
+void details_drawer(Ui& ui, LauncherApp& app, const AppRow& row, const native::ProfileDetails& details,
+                    const Palette& palette, const DrawerSlots& slots) {
+  AppState state = app_state(row, app.platform_os, app.platform_arch, app.installs_supported);
+  ui.column(rtl_language(), [&](Ui& drawer) {
+    const Rect panel = drawer.frame({kDrawerMargin, kDrawerMargin}, panel_tint(row.app->accent, palette.dark),
+                                    [&](Ui& inner) {
+      inner.column(rtl_language(), [&](Ui& panel) { details_panel(panel, app, row, details, palette, state, slots); });
+    });
+    drawer.fill_rect({panel.left, panel.top, panel.right, panel.top + kAccentStripHeight}, accent_colour(row.app->accent));
+    drawer.line({panel.left, panel.bottom - 0.5f}, {panel.right, panel.bottom - 0.5f}, {1.0f, palette.hairline});
+    drawer.frame({kDrawerMargin, kDrawerMargin}, TRANSPARENT_COLOUR,
+                 [&](Ui& body) { details_body(body, app, details, palette, row); });
+  }, 0.0f, 8.0f);
+}
+
+void product_page_link(Ui& ui, std::string_view app_id) {
+  const auto page = localized_product_page(app_id, current_language().code);
+  if (!page) {
+    log_refused_link(ui, "the product page of " + std::string(app_id), "product page of " + std::string(app_id));
+    return;
+  }
+  const Response response = bidi_button(ui, tr("Product page"), rtl_language(), BidiButtonStyle::Standard, 0.0f, 28.0f);
+  if (response.clicked) ui.gui().open_url(*page);
+}
+
+void lightbox_close_button(Ui& ui, bool& close) {
+  if (glyph_button(ui, GlyphKind::Cross, tr("Close (Esc)")).clicked) close = true;
+}
+
+}  // namespace tolvane::ui

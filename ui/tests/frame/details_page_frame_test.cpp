@@ -1,0 +1,248 @@
+// The details drawer and its actions menu in headless frames on a recording backend: what the
+// panel, the carousel and the release section show for apps in each state, what their clicks
+// change, and the request each menu item sends.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "../model/app_test_fixture.h"
+#include "headless_frame.h"
+#include "model/profile_lookup.h"
+#include "ui/details/details_actions.h"
+#include "ui/details/details_drawer.h"
+
+namespace tolvane::ui::testing {
+namespace {
+
+class DetailsPageFrame : public AppTest {
+ protected:
+  void SetUp() override {
+    AppTest::SetUp();
+    details.id = "photo";
+    details.category = "Photo editing";
+    details.description = "Edit photos.\n\nKeep every layer.";
+    details.badge_text = "Published builds only";
+    details.features = {{"Layers", "Stack and blend."}, {"Masks", "Paint what shows."}};
+    details.pictures = {{"canvas", "Canvas"}, {"sketch", "Sketch"}, {"export", "Export"}};
+  }
+
+  LauncherApp app_in(AppState state) {
+    LauncherApp app = make_app();
+    AppRow& row = *find_app_row(app.apps, "photo");
+    row.install_state_known = true;
+    if (state == AppState::ComingSoon) {
+      row.check = native::CheckComingSoon{};
+    } else if (state != AppState::Checking) {
+      native::Release release = release_with("v2.0.0", {"photo-2.0.0-windows-x64.msi"});
+      release.published_at = 1'700'000'000;
+      row.check = native::CheckFound{release};
+    }
+    if (state == AppState::Checking) row.install_state_known = false;
+    if (state == AppState::UpToDate) row.installed = installed_at("2.0.0");
+    if (state == AppState::UpdateAvailable) row.installed = installed_at("1.0.0");
+    EXPECT_EQ(app_state(row, app.platform_os, app.platform_arch, app.installs_supported), state);
+    app.details_app = "photo";
+    return app;
+  }
+
+  void draw(LauncherApp& app) {
+    frame.frame([&](Ui& ui) {
+      details_drawer(ui, app, *find_app_row(app.apps, "photo"), details, palette_for(ui.dark()), slots);
+    });
+  }
+  void click(LauncherApp& app, std::string_view id) {
+    draw(app);
+    frame.click(frame.record(id).rect, [&](Ui& ui) {
+      details_drawer(ui, app, *find_app_row(app.apps, "photo"), details, palette_for(ui.dark()), slots);
+    });
+  }
+  bool shown(std::string_view id) const { return frame.log().find(id) != nullptr; }
+
+  HeadlessFrame frame{{900.0f, 1600.0f}};
+  native::ProfileDetails details;
+  DrawerSlots slots;
+};
+
+TEST_F(DetailsPageFrame, CarouselStepsWithArrowsAndThumbnailsAndOpensTheLightbox) {
+  LauncherApp app = app_in(AppState::Available);
+  app.pictures[{"photo", "canvas"}] = picture::Loaded{std::make_shared<const std::string>("not really a picture")};
+  app.pictures[{"photo", "sketch"}] = picture::Failed{"HTTP 404"};
+  app.pictures[{"photo", "export"}] = picture::Pending{};
+  draw(app);
+  EXPECT_EQ(frame.record("lead-picture").label, "Enlarge picture");
+  EXPECT_TRUE(shown("Canvas · 1/3"));
+  EXPECT_TRUE(frame.record("thumbnail-0").selected);
+  EXPECT_FALSE(frame.record("thumbnail-1").selected);
+
+  click(app, "shot-next");
+  EXPECT_EQ(app.picture_index, 1u);
+  draw(app);
+  EXPECT_TRUE(shown("Sketch · 2/3"));
+  EXPECT_TRUE(shown("lead-placeholder"));
+  EXPECT_EQ(frame.record("lead-placeholder").text, "Pictures couldn't be loaded. Reopen this page to try again.");
+
+  click(app, "shot-prev");
+  click(app, "shot-prev");
+  EXPECT_EQ(app.picture_index, 2u);  // wrapped to the last
+  draw(app);
+  EXPECT_EQ(frame.record("lead-placeholder").text, "Loading pictures…");
+
+  click(app, "thumbnail-0");
+  EXPECT_EQ(app.picture_index, 0u);
+  EXPECT_FALSE(app.lightbox_open);
+  click(app, "lead-picture");
+  EXPECT_TRUE(app.lightbox_open);
+}
+
+TEST_F(DetailsPageFrame, AnIndexBeyondTheListShowsTheLastPictureEverywhere) {
+  LauncherApp app = app_in(AppState::Available);
+  app.picture_index = 9;
+  draw(app);
+  EXPECT_TRUE(shown("Export · 3/3"));
+  EXPECT_TRUE(frame.record("thumbnail-2").selected);
+  click(app, "shot-next");
+  EXPECT_EQ(app.picture_index, 0u);
+}
+
+TEST_F(DetailsPageFrame, OnePictureHasNoArrowsNoThumbnailsAndNoCounter) {
+  details.pictures.resize(1);
+  LauncherApp app = app_in(AppState::Available);
+  draw(app);
+  EXPECT_TRUE(shown("Canvas"));
+  EXPECT_FALSE(shown("shot-prev"));
+  EXPECT_FALSE(shown("thumbnail-0"));
+  details.pictures.clear();
+  draw(app);
+  EXPECT_FALSE(shown("lead-picture"));
+  EXPECT_TRUE(shown("01"));  // the features still follow
+}
+
+TEST_F(DetailsPageFrame, CloseButtonClearsTheDrawersApp) {
+  LauncherApp app = app_in(AppState::Available);
+  click(app, "Close (Esc)");
+  EXPECT_EQ(app.details_app, std::nullopt);
+}
+
+TEST_F(DetailsPageFrame, LightboxCloseButtonOnlySetsItsFlag) {
+  bool close = false;
+  const auto draw_button = [&](Ui& ui) { lightbox_close_button(ui, close); };
+  frame.frame(draw_button);
+  frame.click(frame.record("Close (Esc)").rect, draw_button);
+  EXPECT_TRUE(close);
+  frame.frame(draw_button);
+  EXPECT_TRUE(close);  // never cleared here
+}
+
+TEST_F(DetailsPageFrame, ReleaseSectionAndLinksOfTheFeedMode) {
+  use_feed_mode();
+  struct Case {
+    AppState state;
+    std::vector<const char*> shown;
+    std::vector<const char*> absent;
+  };
+  const Case cases[] = {
+      {AppState::Checking, {"No release published yet"}, {"Version"}},
+      {AppState::ComingSoon, {"No release published yet"}, {"Version"}},
+      {AppState::Available, {"Version", "Released", "Nov 14, 2023", "Download", "Platforms", "Published builds only"}, {"No release published yet"}},
+      {AppState::UpToDate, {"Version", "Version 2.0.0 · Nov 14, 2023"}, {"No release published yet"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.state));
+    LauncherApp app = app_in(c.state);
+    draw(app);
+    for (const char* id : c.shown) EXPECT_TRUE(shown(id)) << "missing " << id;
+    for (const char* id : c.absent) EXPECT_FALSE(shown(id)) << id;
+    EXPECT_TRUE(shown("Website ↗"));
+    EXPECT_FALSE(shown("Product page"));
+  }
+  LauncherApp app = app_in(AppState::Available);
+  click(app, "GitHub ↗");
+  ASSERT_EQ(frame.opened_urls.size(), 1u);
+  EXPECT_EQ(frame.opened_urls[0], native::repository_page_url(*native::find_profile_app("photo")));
+}
+
+TEST_F(DetailsPageFrame, CatalogModeShowsTheProductPageAndHandsTheActionsSlotTheState) {
+  std::vector<AppState> seen;
+  slots.card_actions = [&](Ui&, const AppRow&, AppState& state, float width) {
+    seen.push_back(state);
+    EXPECT_GT(width, 0.0f);
+  };
+  LauncherApp app = app_in(AppState::UpToDate);
+  draw(app);
+  EXPECT_FALSE(shown("Website ↗"));
+  ASSERT_FALSE(seen.empty());
+  EXPECT_EQ(seen.back(), AppState::UpToDate);
+  click(app, "Product page");
+  EXPECT_EQ(frame.opened_urls, std::vector<std::string>{"https://kesmark.com/products/photo/"});
+  set_language(*language_by_code("ar"));
+  click(app, "صفحة المنتج");
+  EXPECT_EQ(frame.opened_urls.back(), "https://kesmark.com/ar/products/photo/");
+}
+
+TEST_F(DetailsPageFrame, BuildNoticeShowsTheNoticesInTheLanguage) {
+  LauncherApp app = app_in(AppState::Available);
+  find_app_row(app.apps, "photo")->channel_builds = ChannelBuildState{{{"Needs 8 GB", "يحتاج 8 جيجابايت"}}, 0};
+  int notices = 0;
+  slots.build_notice = [&](Ui&, const AppRow&) { ++notices; };
+  draw(app);
+  EXPECT_EQ(notices, 1);
+  EXPECT_NE(frame.log().find_label("Needs 8 GB"), nullptr);
+}
+
+class DetailsActionsFrame : public DetailsPageFrame {
+ protected:
+  // Draws the menu until an item is chosen by a click on the item with this label.
+  void choose(LauncherApp& app, std::string_view label, AppState state, bool links = false) {
+    const auto menu = [&](Ui& ui) { details_actions(ui, app, *find_app_row(app.apps, "photo"), state, links); };
+    frame.frame(menu);
+    const WidgetRecord* item = nullptr;
+    for (const WidgetRecord& record : frame.log().records()) {
+      if (record.text == label) item = &record;
+    }
+    ASSERT_NE(item, nullptr) << label;
+    frame.click(item->rect, menu);
+  }
+};
+
+TEST_F(DetailsActionsFrame, EveryItemSendsItsRequestToTheBackend) {
+  LauncherApp app = app_in(AppState::UpToDate);
+  find_app_row(app.apps, "photo")->installer_kept = true;
+  struct Case {
+    const char* label;
+    AppState state;
+    std::vector<std::string> requests;
+  };
+  const Case cases[] = {
+      {"Open", AppState::UpToDate, {"Launch:photo"}},
+      {"Show in Explorer", AppState::UpToDate, {"Reveal:photo"}},
+      {"Reinstall", AppState::UpToDate, {"Install:photo"}},
+      {"Download again", AppState::UpdateAvailable, {"Cancel:photo", "Install:photo"}},
+      {"Uninstall…", AppState::UpToDate, {}},
+      {"Release notes", AppState::UpToDate, {}},
+      {"Hide App", AppState::UpToDate, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    choose(app, c.label, c.state);
+    EXPECT_EQ(sent(), c.requests);
+  }
+  EXPECT_EQ(app.dialog, Dialog{dialog::ReleaseNotes{"photo"}});
+  EXPECT_TRUE(app.settings.hidden.contains("photo"));
+  choose(app, "Unhide App", AppState::UpToDate);
+  EXPECT_FALSE(app.settings.hidden.contains("photo"));
+}
+
+TEST_F(DetailsActionsFrame, ADisabledReinstallSendsNothingAndLinksOpenTheirPage) {
+  LauncherApp app = app_in(AppState::UpToDate);
+  find_app_row(app.apps, "photo")->channel_builds = ChannelBuildState{{}, 1};
+  choose(app, "Reinstall", AppState::UpToDate);
+  EXPECT_TRUE(sent().empty());
+  choose(app, "Product page", AppState::UpToDate, true);
+  EXPECT_EQ(frame.opened_urls, std::vector<std::string>{"https://kesmark.com/products/photo/"});
+}
+
+}  // namespace
+}  // namespace tolvane::ui::testing
