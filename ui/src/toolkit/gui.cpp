@@ -36,6 +36,8 @@ int key_index(Key key) {
       // ImGui 1.86 names no letter keys beyond A, C, V, X, Y and Z; its GLFW back-end indexes keys
       // by GLFW key codes, whose letters are their ASCII capitals.
       return 'F';
+    case Key::R:
+      return 'R';
   }
   return -1;
 }
@@ -242,6 +244,18 @@ bool Gui::consume_shortcut(Modifiers modifiers, Key key) {
   consumed_.push_back(shortcut);
   return true;
 }
+
+bool Gui::key_pressed(Key key) const {
+  const int index = key_index(key);
+  return index >= 0 && ImGui::IsKeyPressed(index, false);
+}
+
+std::optional<Vec2> Gui::pointer() const {
+  if (!ImGui::IsMousePosValid()) return std::nullopt;
+  return from_imgui(ImGui::GetIO().MousePos);
+}
+
+bool Gui::primary_pressed() const { return ImGui::IsMouseClicked(ImGuiMouseButton_Left, false); }
 
 bool Gui::text_input_focused() const { return ImGui::GetIO().WantTextInput; }
 

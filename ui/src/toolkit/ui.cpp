@@ -92,8 +92,17 @@ void Ui::note_extent(const Rect& rect) {
 }
 
 Response Ui::allocate(std::string_view id, Vec2 size, Sense sense) {
+  return sense_rect(id, next_rect({std::max(0.0f, size.x), std::max(0.0f, size.y)}, true), sense);
+}
+
+Response Ui::interact(std::string_view id, const Rect& rect, Sense sense) {
+  Response response = sense_rect(id, rect.intersection(clip_rect()), sense);
+  return response;
+}
+
+Response Ui::sense_rect(std::string_view id, const Rect& rect, Sense sense) {
   Response response;
-  response.rect = next_rect({std::max(0.0f, size.x), std::max(0.0f, size.y)}, true);
+  response.rect = rect;
   response.enabled = enabled();
   ImGuiWindow* w = imgui_window(window_);
   const ImRect bb = to_imgui(response.rect);
@@ -109,10 +118,29 @@ Response Ui::allocate(std::string_view id, Vec2 size, Sense sense) {
     response.held = held;
     const ImGuiContext& g = *ImGui::GetCurrentContext();
     response.focused = g.NavId == imgui_id && !g.NavDisableHighlight;
+    response.double_clicked = hovered && ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left);
+    // ImGui tells whether a drag is past its threshold, not when it got there: the widget keeps
+    // last frame's answer.
+    bool* dragging = w->StateStorage.GetBoolRef(imgui_id ^ 0x5d7a6u, false);
+    const bool past = held && ImGui::IsMouseDragging(ImGuiMouseButton_Left);
+    response.drag_started = past && !*dragging;
+    *dragging = past;
   } else {
     response.hovered = ImGui::IsItemHovered();
   }
   return response;
+}
+
+Rect Ui::max_rect() const {
+  ImGuiWindow* w = imgui_window(window_);
+  return from_imgui(w->WorkRect);
+}
+
+bool Ui::prefers_rtl() const {
+  const Layout& layout = layouts_.back();
+  if (const auto* row = std::get_if<RowLayout>(&layout)) return row->rtl();
+  if (const auto* column = std::get_if<ColumnLayout>(&layout)) return column->align_end();
+  return false;
 }
 
 void Ui::add_space(Vec2 size) { next_rect(size, true); }
@@ -197,6 +225,33 @@ void Ui::shadow(const Rect& rect, const Shadow& shadow) {
 
 void Ui::pointing_hand(const Response& response) {
   if (response.hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
+}
+
+void Ui::set_cursor(Cursor cursor) {
+  switch (cursor) {
+    case Cursor::Default:
+      ImGui::SetMouseCursor(ImGuiMouseCursor_Arrow);
+      break;
+    case Cursor::PointingHand:
+      ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
+      break;
+    case Cursor::ResizeNS:
+      ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeNS);
+      break;
+    case Cursor::ResizeEW:
+      ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeEW);
+      break;
+    case Cursor::ResizeNWSE:
+      ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeNWSE);
+      break;
+    case Cursor::ResizeNESW:
+      ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeNESW);
+      break;
+  }
+}
+
+void Ui::close_menu() {
+  if ((imgui_window(window_)->Flags & ImGuiWindowFlags_Popup) != 0) ImGui::CloseCurrentPopup();
 }
 
 void Ui::hover_text(const Response& response, std::string_view text, bool rtl) {

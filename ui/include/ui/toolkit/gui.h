@@ -42,7 +42,7 @@ class Ui;
 enum class Order : std::uint8_t { Background, Middle, Foreground, Tooltip };
 
 // The keys the program's shortcuts use.
-enum class Key : std::uint8_t { Escape, Enter, Tab, Left, Right, Up, Down, F };
+enum class Key : std::uint8_t { Escape, Enter, Tab, Left, Right, Up, Down, F, R };
 
 struct Modifiers {
   bool ctrl = false;
@@ -124,6 +124,12 @@ class Gui {
   // True once per frame when the key was pressed with exactly these modifiers; later calls for the
   // same shortcut in the frame see it consumed.
   bool consume_shortcut(Modifiers modifiers, Key key);
+  // The key went down this frame, whatever the modifiers; nothing is consumed.
+  bool key_pressed(Key key) const;
+  // The pointer's latest position; none while it is outside the window.
+  std::optional<Vec2> pointer() const;
+  // The primary button went down this frame.
+  bool primary_pressed() const;
   // A text field holds the keyboard.
   bool text_input_focused() const;
   // The primary button was released this frame, completing a click (not the end of a drag).

@@ -37,7 +37,12 @@ struct Response {
   bool clicked = false;  // a primary click (or an activation) this frame
   bool focused = false;  // it holds keyboard focus
   bool enabled = true;
+  bool double_clicked = false;  // a primary double click this frame
+  bool drag_started = false;    // held, and the pointer passed the drag threshold this frame
 };
+
+// The pointer shapes a widget may ask for while it is hovered.
+enum class Cursor : std::uint8_t { Default, PointingHand, ResizeNS, ResizeEW, ResizeNWSE, ResizeNESW };
 
 class Ui {
  public:
@@ -67,6 +72,13 @@ class Ui {
   Response allocate(std::string_view id, Vec2 size, Sense sense);
   // Empty room of `size` (no widget).
   void add_space(Vec2 size);
+  // Senses the pointer over `rect` (cut to the clip rectangle) without taking room in the layout;
+  // widgets added later over the same place take their own clicks first.
+  Response interact(std::string_view id, const Rect& rect, Sense sense);
+  // The largest rectangle the area lets its content fill.
+  Rect max_rect() const;
+  // The current row runs right to left, or the current column is flush with its end edge.
+  bool prefers_rtl() const;
 
   template <typename F>
   auto enable_scope(bool enabled, F&& content) -> decltype(content(*this)) {
@@ -107,6 +119,10 @@ class Ui {
 
   // While `response` is hovered: the pointing hand.
   void pointing_hand(const Response& response);
+  // This frame's pointer shape.
+  void set_cursor(Cursor cursor);
+  // Closes the menu or popup this ui lies in, if any.
+  void close_menu();
   // While `response` is hovered: a tooltip with `text`, right to left when `rtl`.
   void hover_text(const Response& response, std::string_view text, bool rtl = false);
   // Adds the widget to the frame's widget log, with the response's rectangle and state.
@@ -125,6 +141,7 @@ class Ui {
   using Layout = std::variant<Flow, RowLayout, ColumnLayout>;
   // The rectangle the next item of `size` gets, committed when `commit`.
   Rect next_rect(Vec2 size, bool commit);
+  Response sense_rect(std::string_view id, const Rect& rect, Sense sense);
   void note_extent(const Rect& rect);
 
   Gui& gui_;

@@ -1,0 +1,47 @@
+#include "frame_panels.h"
+
+#include "ui/app/frame_geometry.h"
+#include "ui/i18n/catalog.h"
+#include "ui/i18n/message_template.h"
+#include "ui/views/window_controls/window_controls_view.h"
+#include "ui/widgets/bidi_widgets.h"
+#include "ui/text_engine.h"
+#include "ui/widgets/text.h"
+
+namespace tolvane::ui::frame_panels {
+
+void header(Ui& ui, LauncherApp&, const PlatformHooks&) {
+  // Until the header view lands: the drag surface and the window controls at the far right.
+  window_drag_area(ui);
+  ui.row(true, [](Ui& row) { window_controls_row(row, kHeaderHeight); }, kHeaderHeight);
+}
+
+void unsigned_channel_banner(Ui&) {}
+void menu_bar(Ui&, LauncherApp&, const PlatformHooks&) {}
+void toolbar(Ui&, LauncherApp&) {}
+void navigation(Ui&, bool, LauncherApp&, bool) {}
+void status_bar(Ui&, LauncherApp&) {}
+void library(Ui&, LauncherApp&, Colour) {}
+void details_drawer(Ui&, LauncherApp&, const AppRow&, const native::ProfileDetails&, const Palette&) {}
+
+void picture_placeholder(Ui& ui, const Rect& rect, const std::string* error) {
+  ui.fill_rect(rect, palette_for(ui.dark()).sunken);
+  if (error == nullptr || error->empty()) return;
+  const Galley galley = text_galley(ui.gui(), *error, 11.0f, "mono", 1.65f, palette_for(ui.dark()).text_muted);
+  if (galley.block) ui.paint_text(rect.centre() - galley.size() * 0.5f, *galley.block, galley.colour);
+}
+
+void overlays(Gui&, LauncherApp&, const PlatformHooks&) {}
+void add_repository_window(Ui&, AddRepositoryState&, bool, LauncherApp&) {}
+
+void toast(Ui& ui, Colour accent, const Toast& toast, Colour) {
+  const bool rtl = current_language().code == "ar";
+  ui.row(rtl, [&](Ui& row) {
+    const Rect mark = row.allocate("", {3.0f, 18.0f}, Sense::Hover).rect;
+    row.fill_rect(mark, accent);
+    bidi_label(row, tr_message(toast.text), rtl, row.style().font(TextStyle::Body), BidiTone::Strong,
+               rtl ? BidiAlign::Right : BidiAlign::Left);
+  });
+}
+
+}  // namespace tolvane::ui::frame_panels
