@@ -76,12 +76,14 @@ void panels(LauncherApp& app, Gui& gui, const PlatformHooks& hooks, const Palett
   header.fixed = kHeaderHeight;
   header.separator = false;
   header.fill = palette.background;
+  header.margin = Vec2{0.0f, 0.0f};
   gui.top_panel("header", header, [&](Ui& ui) { frame_panels::header(ui, app, hooks); });
 
   if (app.unsigned_test_channel) {
     PanelOptions warning;
     warning.min = 20.0f;
     warning.fill = kWarningFill;
+    warning.margin = Vec2{20.0f, 8.0f};
     gui.top_panel("unsigned-test-channel", warning, [](Ui& ui) { frame_panels::unsigned_channel_banner(ui); });
   }
 
@@ -116,9 +118,12 @@ void panels(LauncherApp& app, Gui& gui, const PlatformHooks& hooks, const Palett
   PanelOptions footer;
   footer.fixed = kFooterHeight;
   footer.fill = palette.background;
+  footer.margin = Vec2{20.0f, 0.0f};
   gui.bottom_panel("footer", footer, [&](Ui& ui) { frame_panels::status_bar(ui, app); });
 
-  gui.central_panel("central", [&](Ui& ui) { frame_panels::library(ui, app, palette.text_muted); });
+  // ImGui pads the bottom as it pads the top; only the scrolled extent sees the difference.
+  gui.central_panel("central", [&](Ui& ui) { frame_panels::library(ui, app, palette.text_muted); }, Vec2{20.0f, 18.0f},
+                    palette.background);
 }
 
 // Step 13: a newly opened app resets the drawer and asks for its pictures.
@@ -166,7 +171,7 @@ void lightbox(LauncherApp& app, Gui& gui, const native::ProfileDetails& details)
   const Rect box = lightbox_box(screen);
   bool close = false;
   gui.area("details-lightbox", screen, Order::Tooltip, [&](Ui& ui) {
-    const Response background = ui.interact("details-lightbox-background", screen, Sense::Click);
+    const Response background = ui.interact("details-lightbox-background", screen, Sense::Click, true);
     const std::string* error = nullptr;
     if (const CachedImage* image = picture_image(app, gui, *app.drawer_app, shown.name, &error)) {
       ui.image(*image, box);
@@ -281,7 +286,7 @@ void toasts(LauncherApp& app, Gui& gui, const Palette& palette) {
     const Rect rect{anchor.x - kToastColumnWidth, bottom - height, anchor.x, bottom};
     bottom = rect.top - kToastSpacing;
     gui.area("toasts-" + std::to_string(k), rect, Order::Foreground, [&](Ui& ui) {
-      const Response frame = ui.interact("toast", rect, Sense::Click);
+      const Response frame = ui.interact("toast", rect, Sense::Click, true);
       ui.stroke_rect(rect, {1.0f, palette.border});
       ui.add_space({1.0f, 10.0f});
       ui.row(false, [&](Ui& row) {
@@ -300,7 +305,7 @@ void window_edge(Gui& gui, const PlatformHooks& hooks, const Palette& palette) {
   if (!hooks.draws_window_frame || !hooks.draws_window_frame()) return;
   if (gui.viewport().state.maximised) return;
   const Rect screen = gui.screen_rect();
-  gui.area("window-border", screen, Order::Foreground, [&](Ui& ui) {
+  gui.layer("window-border", Order::Foreground, [&](Ui& ui) {
     ui.stroke_rect(screen, {1.0f, palette.hairline});
     const std::optional<Vec2> pointer = gui.pointer();
     if (!pointer) return;
@@ -324,7 +329,7 @@ void window_edge(Gui& gui, const PlatformHooks& hooks, const Palette& palette) {
         break;
     }
     if (gui.primary_pressed()) gui.viewport().send({ViewportCommand::Kind::StartResize, resize_zone_edges(zone)});
-  }, TRANSPARENT_COLOUR);
+  });
 }
 
 }  // namespace

@@ -104,19 +104,22 @@ void Gui::end_frame() {
 }
 
 void Gui::window(std::string_view id, const Rect& rect, Order order, Colour fill, bool scroll,
-                 const std::function<void(Ui&)>& content) {
+                 const std::function<void(Ui&)>& content, std::optional<Vec2> margin, bool inputs) {
   ImGui::SetNextWindowPos(ImVec2(rect.left, rect.top));
   ImGui::SetNextWindowSize(ImVec2(std::max(1.0f, rect.width()), std::max(1.0f, rect.height())));
   ImGuiWindowFlags flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoResize |
                            ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoCollapse;
   if (!scroll) flags |= ImGuiWindowFlags_NoScrollWithMouse;
+  if (!inputs) flags |= ImGuiWindowFlags_NoInputs;
   if (order == Order::Background) flags |= ImGuiWindowFlags_NoBringToFrontOnFocus;
   ImGui::PushStyleColor(ImGuiCol_WindowBg, to_imgui_style_colour(fill));
   ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
   ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0.0f);
+  const int pushed = margin ? 3 : 2;
+  if (margin) ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(margin->x, margin->y));
   const std::string name(id);
   ImGui::Begin(name.c_str(), nullptr, flags);
-  ImGui::PopStyleVar(2);
+  ImGui::PopStyleVar(pushed);
   ImGui::PopStyleColor();
   ImGuiWindow* imgui_window = ImGui::GetCurrentWindow();
   windows_.emplace_back(imgui_window, order);
@@ -129,7 +132,8 @@ void Gui::window(std::string_view id, const Rect& rect, Order order, Colour fill
 
 Rect Gui::panel(std::string_view id, PanelSide side, const PanelOptions& options,
                 const std::function<void(Ui&)>& content) {
-  const float margin = style().spacing.window_margin;
+  const float margin = options.margin ? (side == PanelSide::Top || side == PanelSide::Bottom ? options.margin->y : options.margin->x)
+                                     : style().spacing.window_margin;
   const auto remembered = panel_depths_.find(id);
   std::optional<float> last;
   if (remembered != panel_depths_.end()) last = remembered->second;
@@ -192,7 +196,7 @@ Rect Gui::panel(std::string_view id, PanelSide side, const PanelOptions& options
       panel_depths_[std::string(id)] = width;
     }
     ImGui::PopClipRect();
-  });
+  }, options.margin);
   return rect;
 }
 
@@ -209,9 +213,10 @@ Rect Gui::side_panel(std::string_view id, PanelSide side, const PanelOptions& op
   return panel(id, side, options, content);
 }
 
-Rect Gui::central_panel(std::string_view id, const std::function<void(Ui&)>& content) {
+Rect Gui::central_panel(std::string_view id, const std::function<void(Ui&)>& content, std::optional<Vec2> margin,
+                        std::optional<Colour> fill) {
   const Rect rect = panels_.remaining();
-  window(id, rect, Order::Background, style().visuals.panel_fill, true, content);
+  window(id, rect, Order::Background, fill.value_or(style().visuals.panel_fill), true, content, margin);
   return rect;
 }
 
@@ -232,6 +237,10 @@ void Gui::area(std::string_view id, const Rect& rect, Order order, const std::fu
     ImGui::PopClipRect();
     content(ui);
   });
+}
+
+void Gui::layer(std::string_view id, Order order, const std::function<void(Ui&)>& content) {
+  window(id, screen_rect(), order, TRANSPARENT_COLOUR, false, content, Vec2{0.0f, 0.0f}, false);
 }
 
 bool Gui::consume_shortcut(Modifiers modifiers, Key key) {

@@ -95,12 +95,11 @@ Response Ui::allocate(std::string_view id, Vec2 size, Sense sense) {
   return sense_rect(id, next_rect({std::max(0.0f, size.x), std::max(0.0f, size.y)}, true), sense);
 }
 
-Response Ui::interact(std::string_view id, const Rect& rect, Sense sense) {
-  Response response = sense_rect(id, rect.intersection(clip_rect()), sense);
-  return response;
+Response Ui::interact(std::string_view id, const Rect& rect, Sense sense, bool underneath) {
+  return sense_rect(id, rect.intersection(clip_rect()), sense, underneath);
 }
 
-Response Ui::sense_rect(std::string_view id, const Rect& rect, Sense sense) {
+Response Ui::sense_rect(std::string_view id, const Rect& rect, Sense sense, bool underneath) {
   Response response;
   response.rect = rect;
   response.enabled = enabled();
@@ -113,7 +112,10 @@ Response Ui::sense_rect(std::string_view id, const Rect& rect, Sense sense) {
   if (sense == Sense::Click) {
     bool hovered = false;
     bool held = false;
-    response.clicked = ImGui::ButtonBehavior(bb, imgui_id, &hovered, &held, ImGuiButtonFlags_None);
+    response.clicked = ImGui::ButtonBehavior(bb, imgui_id, &hovered, &held,
+                                             underneath ? static_cast<ImGuiButtonFlags>(ImGuiButtonFlags_AllowItemOverlap)
+                                                        : static_cast<ImGuiButtonFlags>(ImGuiButtonFlags_None));
+    if (underneath) ImGui::SetItemAllowOverlap();
     response.hovered = hovered;
     response.held = held;
     const ImGuiContext& g = *ImGui::GetCurrentContext();

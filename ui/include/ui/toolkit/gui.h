@@ -59,6 +59,8 @@ struct PanelOptions {
   bool resizable = false;      // side panels: the inner edge can be dragged
   bool separator = true;       // a 1 pt hairline along the inner edge
   std::optional<Colour> fill = std::nullopt;  // the panel fill of the style when none
+  // Inner margins: left and right, top and bottom; the style's window margin when none.
+  std::optional<Vec2> margin = std::nullopt;
 };
 
 class Gui {
@@ -84,11 +86,16 @@ class Gui {
   Rect bottom_panel(std::string_view id, const PanelOptions& options, const std::function<void(Ui&)>& content);
   Rect side_panel(std::string_view id, PanelSide side, const PanelOptions& options,
                   const std::function<void(Ui&)>& content);
-  Rect central_panel(std::string_view id, const std::function<void(Ui&)>& content);
+  Rect central_panel(std::string_view id, const std::function<void(Ui&)>& content,
+                     std::optional<Vec2> margin = std::nullopt, std::optional<Colour> fill = std::nullopt);
   // An undecorated window at a fixed rectangle and stacking order: dialogs, drawers, toasts. Its
   // fill is the style's window fill unless given; a shadow, when given, is painted around it.
   void area(std::string_view id, const Rect& rect, Order order, const std::function<void(Ui&)>& content,
             std::optional<Colour> fill = std::nullopt, std::optional<Shadow> shadow = std::nullopt);
+
+  // A painting layer over the whole window at `order` that takes no input: what lies beneath
+  // stays clickable.
+  void layer(std::string_view id, Order order, const std::function<void(Ui&)>& content);
 
   Rect screen_rect() const;
   // What the panels of this frame left free so far.
@@ -140,7 +147,8 @@ class Gui {
   Rect panel(std::string_view id, PanelSide side, const PanelOptions& options, const std::function<void(Ui&)>& content);
   // Runs `content` in an undecorated ImGui window.
   void window(std::string_view id, const Rect& rect, Order order, Colour fill, bool scroll,
-              const std::function<void(Ui&)>& content);
+              const std::function<void(Ui&)>& content, std::optional<Vec2> margin = std::nullopt,
+              bool inputs = true);
 
   TextEngine& engine_;
   UrlOpener urls_;

@@ -72,9 +72,9 @@ class Ui {
   Response allocate(std::string_view id, Vec2 size, Sense sense);
   // Empty room of `size` (no widget).
   void add_space(Vec2 size);
-  // Senses the pointer over `rect` (cut to the clip rectangle) without taking room in the layout;
-  // widgets added later over the same place take their own clicks first.
-  Response interact(std::string_view id, const Rect& rect, Sense sense);
+  // Senses the pointer over `rect` (cut to the clip rectangle) without taking room in the layout.
+  // With `underneath`, widgets added later over the same place take their own clicks first.
+  Response interact(std::string_view id, const Rect& rect, Sense sense, bool underneath = false);
   // The largest rectangle the area lets its content fill.
   Rect max_rect() const;
   // The current row runs right to left, or the current column is flush with its end edge.
@@ -141,7 +141,7 @@ class Ui {
   using Layout = std::variant<Flow, RowLayout, ColumnLayout>;
   // The rectangle the next item of `size` gets, committed when `commit`.
   Rect next_rect(Vec2 size, bool commit);
-  Response sense_rect(std::string_view id, const Rect& rect, Sense sense);
+  Response sense_rect(std::string_view id, const Rect& rect, Sense sense, bool underneath = false);
   void note_extent(const Rect& rect);
 
   Gui& gui_;
