@@ -198,6 +198,7 @@ class GlfwFramework final : public WindowFramework {
             texture.sync(engine.glyphs().atlas());
             gui.set_glyph_texture(texture.id());
           });
+      app->frame_rendered();
       window->present();
       viewport.update(gui.viewport());
       if (control.apply_commands()) break;

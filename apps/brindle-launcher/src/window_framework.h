@@ -70,6 +70,8 @@ class WindowApplication {
   virtual std::array<float, 4> clear_colour(bool dark) const {
     return dark ? std::array<float, 4>{0.086f, 0.094f, 0.110f, 1.0f} : std::array<float, 4>{0.949f, 0.945f, 0.933f, 1.0f};
   }
+  // The frame is in the back buffer and about to be shown.
+  virtual void frame_rendered() {}
   // May rewrite the coming frame's input before the toolkit sees it.
   virtual void raw_input_hook(ui::RawInput&, const ui::WheelScale&) {}
 };
