@@ -24,6 +24,10 @@ LauncherUi::LauncherUi(ui::LauncherApp app, PlatformHooks& hooks) : app_(std::mo
 void LauncherUi::update_frame(RepaintScheduler& context) {
   ui::FrameEnvironment frame;
   frame.input_time = run_seconds();
+  // In a window the toolkit knows the focus; the tray-only loop has none to report.
+  if (auto* window = dynamic_cast<WindowControl*>(&context); window != nullptr && window->gui() != nullptr) {
+    frame.focused = window->gui()->viewport().state.focused;
+  }
   frame.repaint_after = [&context](double seconds) {
     context.request_repaint(std::chrono::milliseconds(static_cast<std::int64_t>(std::ceil(std::max(0.0, seconds) * 1000.0))));
   };
