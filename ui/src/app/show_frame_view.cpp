@@ -253,7 +253,7 @@ void details(LauncherApp& app, Gui& gui, const Palette& palette) {
     const Rect d = geometry.drawer;
     ui.line({d.left + 0.5f, d.top}, {d.left + 0.5f, d.bottom}, {1.0f, palette.border});
     frame_panels::details_drawer(ui, app, row, details, palette);
-  }, palette.background, drop_shadow(palette.dark));
+  }, palette.background, drop_shadow(palette.dark), true);
 
   if (app.lightbox_open && app.details_app) lightbox(app, gui, details);
 }

@@ -221,15 +221,15 @@ Rect Gui::central_panel(std::string_view id, const std::function<void(Ui&)>& con
 }
 
 void Gui::area(std::string_view id, const Rect& rect, Order order, const std::function<void(Ui&)>& content,
-               std::optional<Colour> fill, std::optional<Shadow> shadow) {
+               std::optional<Colour> fill, std::optional<Shadow> shadow, bool scroll) {
   const Colour colour = fill.value_or(style().visuals.window_fill);
   if (!shadow) {
-    window(id, rect, order, colour, false, content);
+    window(id, rect, order, colour, scroll, content);
     return;
   }
   // ImGui paints a window's fill before anything else in it, and a window clips to itself: the
   // shadow goes first, outside the clip, and the fill over it.
-  window(id, rect, order, TRANSPARENT_COLOUR, false, [&](Ui& ui) {
+  window(id, rect, order, TRANSPARENT_COLOUR, scroll, [&](Ui& ui) {
     const Rect screen = screen_rect();
     ImGui::PushClipRect(to_imgui(screen.min()), to_imgui(screen.max()), false);
     ui.shadow(rect, *shadow);

@@ -90,8 +90,10 @@ class Gui {
                      std::optional<Vec2> margin = std::nullopt, std::optional<Colour> fill = std::nullopt);
   // An undecorated window at a fixed rectangle and stacking order: dialogs, drawers, toasts. Its
   // fill is the style's window fill unless given; a shadow, when given, is painted around it.
+  // With `scroll`, content taller than the area scrolls under the wheel and a scroll bar.
   void area(std::string_view id, const Rect& rect, Order order, const std::function<void(Ui&)>& content,
-            std::optional<Colour> fill = std::nullopt, std::optional<Shadow> shadow = std::nullopt);
+            std::optional<Colour> fill = std::nullopt, std::optional<Shadow> shadow = std::nullopt,
+            bool scroll = false);
 
   // A painting layer over the whole window at `order` that takes no input: what lies beneath
   // stays clickable.
