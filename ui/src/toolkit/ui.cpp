@@ -92,14 +92,10 @@ void Ui::note_extent(const Rect& rect) {
 }
 
 Response Ui::allocate(std::string_view id, Vec2 size, Sense sense) {
-  return sense_rect(id, next_rect({std::max(0.0f, size.x), std::max(0.0f, size.y)}, true), sense);
+  return interact(id, next_rect({std::max(0.0f, size.x), std::max(0.0f, size.y)}, true), sense);
 }
 
 Response Ui::interact(std::string_view id, const Rect& rect, Sense sense, bool underneath) {
-  return sense_rect(id, rect.intersection(clip_rect()), sense, underneath);
-}
-
-Response Ui::sense_rect(std::string_view id, const Rect& rect, Sense sense, bool underneath) {
   Response response;
   response.rect = rect;
   response.enabled = enabled();
@@ -123,10 +119,15 @@ Response Ui::sense_rect(std::string_view id, const Rect& rect, Sense sense, bool
     response.double_clicked = hovered && ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left);
     // ImGui tells whether a drag is past its threshold, not when it got there: the widget keeps
     // last frame's answer.
-    bool* dragging = w->StateStorage.GetBoolRef(imgui_id ^ 0x5d7a6u, false);
-    const bool past = held && ImGui::IsMouseDragging(ImGuiMouseButton_Left);
-    response.drag_started = past && !*dragging;
-    *dragging = past;
+    const ImGuiID drag_key = imgui_id ^ 0x5d7a6u;
+    if (held) {
+      bool* dragging = w->StateStorage.GetBoolRef(drag_key, false);
+      const bool past = ImGui::IsMouseDragging(ImGuiMouseButton_Left);
+      response.drag_started = past && !*dragging;
+      *dragging = past;
+    } else if (w->StateStorage.GetBool(drag_key, false)) {
+      w->StateStorage.SetBool(drag_key, false);
+    }
   } else {
     response.hovered = ImGui::IsItemHovered();
   }
@@ -152,13 +153,13 @@ void Ui::end_disabled() { ImGui::EndDisabled(); }
 void Ui::push_id(std::string_view id) { ImGui::PushID(id.data(), id.data() + id.size()); }
 void Ui::pop_id() { ImGui::PopID(); }
 
-Rect Ui::row(bool rtl, const std::function<void(Ui&)>& content, float height) {
+Rect Ui::row(bool rtl, const std::function<void(Ui&)>& content, float height, std::optional<float> spacing) {
   const float width = available_width();
   const float line = height > 0.0f ? height : style().spacing.interaction_size.y;
   const auto* parent_row = std::get_if<RowLayout>(&layouts_.back());
   const float parent_line = parent_row != nullptr ? parent_row->line_height() : 0.0f;
   const Rect start = next_rect({width, std::max(line, parent_line)}, false);
-  layouts_.emplace_back(RowLayout(start.min(), width, line, style().spacing.item_spacing.x, rtl));
+  layouts_.emplace_back(RowLayout(start.min(), width, line, spacing.value_or(style().spacing.item_spacing.x), rtl));
   content(*this);
   const RowLayout done = std::get<RowLayout>(layouts_.back());
   layouts_.pop_back();
@@ -166,12 +167,12 @@ Rect Ui::row(bool rtl, const std::function<void(Ui&)>& content, float height) {
   return done.used_rect();
 }
 
-Rect Ui::column(bool align_end, const std::function<void(Ui&)>& content, float width) {
+Rect Ui::column(bool align_end, const std::function<void(Ui&)>& content, float width, std::optional<float> spacing) {
   const float w = width > 0.0f ? width : available_width();
   const auto* parent_row = std::get_if<RowLayout>(&layouts_.back());
   const float parent_line = parent_row != nullptr ? parent_row->line_height() : 0.0f;
   const Rect start = next_rect({w, parent_line}, false);
-  layouts_.emplace_back(ColumnLayout(start.min(), w, style().spacing.item_spacing.y, align_end));
+  layouts_.emplace_back(ColumnLayout(start.min(), w, spacing.value_or(style().spacing.item_spacing.y), align_end));
   content(*this);
   const ColumnLayout done = std::get<ColumnLayout>(layouts_.back());
   layouts_.pop_back();

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <utility>
 #include <variant>
@@ -70,11 +71,11 @@ class Ui {
   // current id scope; widgets pass their text, so repeated widgets with the same text (a button on
   // every card) each need an id_scope of their own, or they answer together.
   Response allocate(std::string_view id, Vec2 size, Sense sense);
+  // A widget over a rectangle the caller placed itself (over a picture, say); the layout does not
+  // move. With `underneath`, widgets added later over the same place take their own clicks first.
+  Response interact(std::string_view id, const Rect& rect, Sense sense, bool underneath = false);
   // Empty room of `size` (no widget).
   void add_space(Vec2 size);
-  // Senses the pointer over `rect` (cut to the clip rectangle) without taking room in the layout.
-  // With `underneath`, widgets added later over the same place take their own clicks first.
-  Response interact(std::string_view id, const Rect& rect, Sense sense, bool underneath = false);
   // The largest rectangle the area lets its content fill.
   Rect max_rect() const;
   // The current row runs right to left, or the current column is flush with its end edge.
@@ -98,11 +99,15 @@ class Ui {
     } end{*this};
     return content(*this);
   }
-  // A row over the available width; items are centred on the interaction height (or on `height`)
-  // and, right to left, start at the right edge. Returns where its items lie.
-  Rect row(bool rtl, const std::function<void(Ui&)>& content, float height = 0.0f);
-  // A column over the available width (or `width`), items flush with the right edge when `align_end`.
-  Rect column(bool align_end, const std::function<void(Ui&)>& content, float width = 0.0f);
+  // A row over the available width; items are centred on the interaction height (or on `height`),
+  // the style's item spacing apart (or `spacing`) and, right to left, start at the right edge.
+  // Returns where its items lie.
+  Rect row(bool rtl, const std::function<void(Ui&)>& content, float height = 0.0f,
+           std::optional<float> spacing = std::nullopt);
+  // A column over the available width (or `width`), items flush with the right edge when
+  // `align_end`, the style's item spacing apart (or `spacing`).
+  Rect column(bool align_end, const std::function<void(Ui&)>& content, float width = 0.0f,
+              std::optional<float> spacing = std::nullopt);
 
   // Painting, in the order called, clipped to the area.
   void fill_rect(const Rect& rect, Colour colour, float corner_radius = 0.0f);
@@ -141,7 +146,6 @@ class Ui {
   using Layout = std::variant<Flow, RowLayout, ColumnLayout>;
   // The rectangle the next item of `size` gets, committed when `commit`.
   Rect next_rect(Vec2 size, bool commit);
-  Response sense_rect(std::string_view id, const Rect& rect, Sense sense, bool underneath = false);
   void note_extent(const Rect& rect);
 
   Gui& gui_;
