@@ -22,8 +22,6 @@ void status_bar(Ui& ui, LauncherApp& app);
 void library(Ui& ui, LauncherApp& app, Colour muted);
 void details_drawer(Ui& ui, LauncherApp& app, const AppRow& row, const native::ProfileDetails& details,
                     const Palette& palette);
-// The placeholder of a lightbox picture that is not loaded, with its failure text.
-void picture_placeholder(Ui& ui, const Rect& rect, const std::string* error);
 void overlays(Gui& gui, LauncherApp& app, const PlatformHooks& hooks);
 void add_repository_window(Ui& ui, AddRepositoryState& state, bool ltr, LauncherApp& app);
 void toast(Ui& ui, Colour accent, const Toast& toast, Colour strong);

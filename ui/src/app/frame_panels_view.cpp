@@ -24,13 +24,6 @@ void status_bar(Ui&, LauncherApp&) {}
 void library(Ui&, LauncherApp&, Colour) {}
 void details_drawer(Ui&, LauncherApp&, const AppRow&, const native::ProfileDetails&, const Palette&) {}
 
-void picture_placeholder(Ui& ui, const Rect& rect, const std::string* error) {
-  ui.fill_rect(rect, palette_for(ui.dark()).sunken);
-  if (error == nullptr || error->empty()) return;
-  const Galley galley = text_galley(ui.gui(), *error, 11.0f, "mono", 1.65f, palette_for(ui.dark()).text_muted);
-  if (galley.block) ui.paint_text(rect.centre() - galley.size() * 0.5f, *galley.block, galley.colour);
-}
-
 void overlays(Gui&, LauncherApp&, const PlatformHooks&) {}
 void add_repository_window(Ui&, AddRepositoryState&, bool, LauncherApp&) {}
 

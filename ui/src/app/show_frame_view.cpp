@@ -16,12 +16,14 @@
 #include "ui/app/frame_geometry.h"
 #include "ui/app/pictures.h"
 #include "ui/app/seen_key.h"
+#include "ui/details/picture_cache.h"
 #include "ui/i18n/catalog.h"
 #include "ui/i18n/language.h"
 #include "ui/kes_navigation/navigation_model.h"
 #include "ui/app/refresh_requests.h"
 #include "ui/toolkit/ui.h"
 #include "ui/text_engine.h"
+#include "ui/widgets/carousel.h"
 #include "ui/widgets/text.h"
 #include "ui/widgets/visuals.h"
 
@@ -137,29 +139,24 @@ void take_drawer_app(LauncherApp& app) {
   if (ask_for_pictures(app, *details)) app.backend->submit(native::request::FetchScreenshots{*app.details_app});
 }
 
-// The picture as a texture, or none while it is not loaded; the failure text beside it.
+// The picture as a texture; none while it is not loaded, or when it cannot be decoded (then
+// `error` says why).
 const CachedImage* picture_image(LauncherApp& app, Gui& gui, const std::string& app_id, const std::string& name,
-                                 const std::string** error) {
-  const auto found = app.pictures.find({app_id, name});
-  if (found == app.pictures.end()) return nullptr;
-  if (const auto* failed = std::get_if<picture::Failed>(&found->second)) {
-    *error = &failed->error;
-    return nullptr;
-  }
-  const auto* loaded = std::get_if<picture::Loaded>(&found->second);
-  if (loaded == nullptr || !loaded->bytes) return nullptr;
-  const std::string& bytes = *loaded->bytes;
-  const CachedImage& image = gui.images().get(
-      "screenshot://" + app_id + "/" + name,
-      std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+                                 std::optional<std::string>& error) {
+  error = screenshot_error(app, app_id, name);
+  const std::optional<PictureSource> source = screenshot_image(app, app_id, name);
+  if (!source || !source->bytes) return nullptr;
+  const std::string& bytes = *source->bytes;
+  const CachedImage& image =
+      gui.images().get(source->address, std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
   if (!image.ok()) {
-    *error = &*image.error;
+    error = image.error;
     return nullptr;
   }
   return &image;
 }
 
-void lightbox(LauncherApp& app, Gui& gui, const native::ProfileDetails& details) {
+void lightbox(LauncherApp& app, Gui& gui, const native::ProfileDetails& details, const Palette& palette) {
   const std::size_t n = details.pictures.size();
   if (n == 0) {
     app.lightbox_open = false;
@@ -172,11 +169,11 @@ void lightbox(LauncherApp& app, Gui& gui, const native::ProfileDetails& details)
   bool close = false;
   gui.area("details-lightbox", screen, Order::Tooltip, [&](Ui& ui) {
     const Response background = ui.interact("details-lightbox-background", screen, Sense::Click, true);
-    const std::string* error = nullptr;
-    if (const CachedImage* image = picture_image(app, gui, *app.drawer_app, shown.name, &error)) {
+    std::optional<std::string> error;
+    if (const CachedImage* image = picture_image(app, gui, *app.drawer_app, shown.name, error)) {
       ui.image(*image, box);
     } else {
-      frame_panels::picture_placeholder(ui, box, error);
+      picture_placeholder(ui, box, "lightbox-placeholder", error, palette, true);
     }
     ui.stroke_rect(box.expand(1.0f), {1.0f, with_alpha(opaque(0xffffff), 40)});
     const std::string caption = lightbox_caption(shown.caption, i, n);
@@ -184,24 +181,19 @@ void lightbox(LauncherApp& app, Gui& gui, const native::ProfileDetails& details)
       const Galley galley = text_galley(gui, caption, 11.0f, "mono", 1.65f, with_alpha(opaque(0xffffff), 190));
       if (galley.block) ui.paint_text({box.centre().x - galley.size().x / 2, box.bottom + 14.0f}, *galley.block, galley.colour);
     }
-    bool on_control = false;
     if (n >= 2) {
-      const Response previous = ui.interact("zoom-prev", lightbox_previous_rect(box), Sense::Click);
-      const Response next = ui.interact("zoom-next", lightbox_next_rect(box), Sense::Click);
-      ui.hover_text(previous, tr("Previous picture (\xE2\x86\x90)"));
-      ui.hover_text(next, tr("Next picture (\xE2\x86\x92)"));
-      for (const Response* arrow : {&previous, &next}) {
-        ui.fill_rect(arrow->rect, arrow->hovered ? with_alpha(opaque(0xffffff), 60) : with_alpha(opaque(0xffffff), 24));
+      if (carousel_arrow(ui, lightbox_previous_rect(box), "zoom-prev", true, tr("Previous picture (\xE2\x86\x90)"), palette)) {
+        app.picture_index = previous_picture(i, n);
       }
-      if (previous.clicked) app.picture_index = previous_picture(i, n);
-      if (next.clicked) app.picture_index = next_picture(i, n);
-      on_control = previous.hovered || next.hovered;
+      if (carousel_arrow(ui, lightbox_next_rect(box), "zoom-next", false, tr("Next picture (\xE2\x86\x92)"), palette)) {
+        app.picture_index = next_picture(i, n);
+      }
     }
     const Response close_button = ui.interact("lightbox-close", lightbox_close_rect(screen), Sense::Click);
     const Rect c = close_button.rect;
     ui.line({c.left + 11, c.top + 11}, {c.right - 11, c.bottom - 11}, {1.0f, opaque(0xffffff)});
     ui.line({c.left + 11, c.bottom - 11}, {c.right - 11, c.top + 11}, {1.0f, opaque(0xffffff)});
-    close = close_button.clicked || (background.clicked && !on_control);
+    close = close_button.clicked || background.clicked;
   }, with_alpha(kBlack, 232));
   if (close) app.lightbox_open = false;
 }
@@ -255,7 +247,7 @@ void details(LauncherApp& app, Gui& gui, const Palette& palette) {
     frame_panels::details_drawer(ui, app, row, details, palette);
   }, palette.background, drop_shadow(palette.dark), true);
 
-  if (app.lightbox_open && app.details_app) lightbox(app, gui, details);
+  if (app.lightbox_open && app.details_app) lightbox(app, gui, details, palette);
 }
 
 void add_repository(LauncherApp& app, Gui& gui) {

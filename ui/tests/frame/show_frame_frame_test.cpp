@@ -10,6 +10,7 @@
 #include "model/brand_profile.h"
 #include "testsupport/recording_backend.h"
 #include "testsupport/recording_platform.h"
+#include "ui/app/frame_geometry.h"
 #include "ui/app/launcher_app.h"
 #include "ui/app/show_frame.h"
 #include "ui/i18n/catalog.h"
@@ -141,6 +142,30 @@ TEST_F(ShowFrame, EscapeClosesTheLightboxThenTheDrawerAndNothingWhileADialogIsOp
   EXPECT_EQ(app.details_app, "photo");
   tap(kEscape);
   EXPECT_FALSE(app.details_app);
+}
+
+TEST_F(ShowFrame, TheLightboxStepsThroughThePicturesAndABackgroundClickClosesIt) {
+  platform.reduce_motion = true;
+  start();
+  app.details_app = "photo";
+  frame();
+  app.pictures[{"photo", "one"}] = picture::Failed{"no network"};
+  app.lightbox_open = true;
+  frame();
+  const WidgetRecord placeholder = h.record("lightbox-placeholder");
+  EXPECT_EQ(placeholder.tone, "backdrop");
+  EXPECT_EQ(placeholder.rect, lightbox_box({0, 0, 1200, 800}));
+  const Rect next = h.record("zoom-next").rect;
+  EXPECT_EQ(next, lightbox_next_rect(lightbox_box({0, 0, 1200, 800})));
+  click(next.centre());
+  EXPECT_EQ(app.picture_index, 1u);
+  EXPECT_TRUE(app.lightbox_open) << "the arrow's click is its own";
+  click(h.record("zoom-prev").rect.centre());
+  click(h.record("zoom-prev").rect.centre());
+  EXPECT_EQ(app.picture_index, 2u) << "back past the first picture to the last";
+  click({40, 400});
+  EXPECT_FALSE(app.lightbox_open);
+  EXPECT_EQ(app.details_app, "photo") << "only the lightbox closed";
 }
 
 TEST_F(ShowFrame, ToastsEndAtTheirExpiryAndAClickRemovesOne) {
