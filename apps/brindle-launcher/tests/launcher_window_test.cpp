@@ -21,6 +21,7 @@
 #include "launcher_ui.h"
 #include "model/brand_profile.h"
 #include "testsupport/recording_backend.h"
+#include "testsupport/wine.h"
 #include "ui/app/launcher_app.h"
 #include "ui/i18n/catalog.h"
 #include "ui/toolkit/gui.h"
@@ -325,6 +326,9 @@ class IdleWindow final : public WindowApplication {
 };
 
 TEST_F(LauncherWindow, AnIdleWindowDrawsNoFramesBeyondTheSchedulersDeadlines) {
+  // Under Wine the window's message wait returns a few times a second for messages of Wine's own
+  // (54 frames in 10 s were seen), so the count says nothing about the program there.
+  if (testsupport::running_under_wine()) GTEST_SKIP() << "Wine wakes an idle window for messages of its own";
   make_host();
   int idle_frames = 0;
   auto framework = glfw_window_framework();
