@@ -35,3 +35,9 @@ run_target github "$fuzz_src" json.dict
 run_target channel "$root/kes-launcher-feed/fuzz" channel.dict
 run_target repository "$root/kes-launcher-feed/fuzz" repository.dict
 run_target settings "$root/ui/fuzz" notation.dict
+run_target http_headers "$fuzz_src" http_headers.dict
+run_target proxy "$fuzz_src" proxy.dict
+run_target version "$fuzz_src" version.dict
+run_target state_files "$fuzz_src" json.dict
+run_target signature "$root/kes-launcher-feed/fuzz" repository.dict
+run_target opentype "$root/ui/fuzz" opentype.dict

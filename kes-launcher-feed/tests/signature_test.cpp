@@ -156,6 +156,13 @@ TEST_P(DetachedSignature, RefusesAnyChangeToTheSignedBytes) {
   EXPECT_FALSE(verify_detached_signature(concat({signing_tag, "\n", body}), file, id, key_text));
 }
 
+TEST_P(DetachedSignature, BytesAfterANulInTheSignatureFileDoNotVerify) {
+  const std::string file = key.signature_file(body);
+  EXPECT_FALSE(verify_detached_signature(body, file + std::string("\0junk", 5), id, key_text));
+  EXPECT_FALSE(verify_detached_signature(body, file + std::string(1, '\0'), id, key_text));
+  EXPECT_TRUE(verify_detached_signature(body, file, id, key_text));
+}
+
 TEST_P(DetachedSignature, RefusesAnotherKeysSignature) {
   EXPECT_FALSE(verify_detached_signature(body, other.signature_file(body), id, key_text));
   EXPECT_FALSE(verify_detached_signature(body, file_with_sig(encode_base64(other.sign_document(body))), id, key_text));

@@ -62,6 +62,8 @@ TEST(GitHubRelease, ErrorTexts) {
   EXPECT_EQ(release_of(R"({"tag_name":")" + std::string(64, 't') + R"("})").tag, std::string(64, 't'));
 
   EXPECT_TRUE(error_of(parse_github_latest_release("{", repo)).starts_with("unreadable answer from GitHub (malformed JSON"));
+  EXPECT_TRUE(error_of(parse_github_latest_release(release_json("v1.0.0") + std::string("\0x", 2), repo))
+                  .starts_with("unreadable answer from GitHub (malformed JSON: NUL byte"));
   EXPECT_TRUE(error_of(parse_github_latest_release("{} {}", repo)).starts_with("unreadable answer from GitHub ("));
   EXPECT_TRUE(error_of(parse_github_latest_release("", repo)).starts_with("unreadable answer from GitHub ("));
   Result<std::optional<Release>> not_list = parse_github_release_list(R"({"tag_name":"v1"})", repo, false);
@@ -95,6 +97,12 @@ TEST(GitHubRelease, Fields) {
   EXPECT_EQ(defaults.notes, "");
   EXPECT_FALSE(defaults.prerelease);
   EXPECT_EQ(defaults.html_url, releases_base);
+}
+
+// A member the reader does not use may hold any well-formed value, huge numbers included.
+TEST(GitHubRelease, NumbersBeyondADoubleInUnusedMembers) {
+  EXPECT_EQ(release_of(release_json("v1.0.0", R"("reactions":{"total_count":1.5e+9999},"x":-1e+9999)")).tag, "v1.0.0");
+  EXPECT_EQ(best_name(R"([{"tag_name":"v1.0.0","name":"one","id":123123e100000}])", false), "one");
 }
 
 TEST(GitHubRelease, HtmlUrlMustBeAPageOfThisRepository) {
@@ -190,6 +198,7 @@ TEST(GitHubAsset, DigestAndSize) {
       {R"(,"size":0)", 0},         {R"(,"size":18446744073709551615)", 18446744073709551615u},
       {R"(,"size":-1)", 0},        {R"(,"size":1.5)", 0},
       {R"(,"size":1e3)", 0},       {R"(,"size":"12")", 0},
+      {R"(,"size":1e400)", 0},
       {R"(,"size":4096)", 4096},   {"", 0},
   };
   for (const auto& [members, expected] : sizes) EXPECT_EQ(asset_of(entry(members))->size, expected) << members;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -92,7 +93,6 @@ TEST(JsonParse, RefusesMalformedDocuments) {
       "1.",
       "+1",
       "NaN",
-      "1e400",
       "[1",
       "\"a\nb\"",  // raw control character in a string
       "\"\\x41\"",
@@ -114,6 +114,75 @@ TEST(JsonParse, RefusesMalformedDocuments) {
     const std::string error = parse_error(text);
     EXPECT_EQ(error.rfind("malformed JSON", 0), 0u) << error;
   }
+}
+
+// The parser's lexer ends the input at a NUL: every document is read to its last byte instead.
+TEST(JsonParse, ANulByteAnywhereIsRefused) {
+  const std::string cases[] = {
+      std::string("{\"apps\":{}}\0garbage", 19),
+      std::string("{\"apps\":{}}\0", 12),
+      std::string("\0", 1),
+      std::string(" \0{}", 4),
+      std::string("{\"a\":1\0}", 9),
+      std::string("{\"a\":\"x\0\"}", 10),
+      std::string("[\"\\\0\"]", 6),
+  };
+  for (const std::string& text : cases) {
+    SCOPED_TRACE(testing::PrintToString(text));
+    EXPECT_EQ(parse_error(text).rfind("malformed JSON: NUL byte at line 1, column ", 0), 0u);
+    EXPECT_FALSE(parse_json(text, {.skip_member = [](std::size_t, std::string_view) { return true; }}).ok());
+  }
+  EXPECT_EQ(parse_error(std::string("{\n \"a\": 1\n}\0", 13)), "malformed JSON: NUL byte at line 3, column 2");
+  // An escaped NUL is a character of the string like any other.
+  EXPECT_EQ(parse_ok(R"(["\u0000"])").items().at(0).as_string(), std::string(1, '\0'));
+}
+
+// Numbers beyond a double's range are well-formed JSON: kept with their text, infinite in value;
+// a reader that needs a number judges its range.
+TEST(JsonParse, NumbersBeyondADoubleAreKept) {
+  const std::string_view cases[] = {"1.5e+9999", "-1e+9999", "123123e100000", "1e400", "1E309",
+                                    "-0.0000000000000000000000000000000000001e347", "1e99999999999999999999999"};
+  for (const std::string_view text : cases) {
+    SCOPED_TRACE(text);
+    const JsonValue value = parse_ok(text);
+    ASSERT_EQ(value.type(), JsonType::Number);
+    EXPECT_EQ(value.as_number().text, text);
+    EXPECT_TRUE(std::isinf(value.as_number().value));
+    EXPECT_EQ(std::signbit(value.as_number().value), text.front() == '-');
+  }
+  const std::string digits = "1" + std::string(400, '0');
+  EXPECT_EQ(parse_ok(digits).as_number().text, digits);
+  // Near the limit, what a double can hold stays finite; tiny values become zero as before.
+  EXPECT_DOUBLE_EQ(parse_ok("1.7976931348623157e308").as_number().value, 1.7976931348623157e308);
+  EXPECT_TRUE(std::isinf(parse_ok("1.7976931348623159e308").as_number().value));
+  EXPECT_EQ(parse_ok("1e-9999").as_number().value, 0.0);
+  EXPECT_EQ(parse_ok("0e99999").as_number().value, 0.0);
+
+  // Anywhere in a document, members, elements and skipped members alike, in order.
+  const JsonValue document = parse_ok(R"({"a":[1,1e400,2.5,-1e400,3],"b":1E999,"c":"1e999","d":0.5})");
+  const JsonArray& a = document.members().at(0).value.items();
+  EXPECT_EQ(a.at(0).as_uint(), 1u);
+  EXPECT_EQ(a.at(1).as_number().text, "1e400");
+  EXPECT_EQ(a.at(2).as_number().text, "2.5");
+  EXPECT_EQ(a.at(3).as_number().text, "-1e400");
+  EXPECT_EQ(a.at(4).as_uint(), 3u);
+  EXPECT_EQ(document.members().at(1).value.as_number().text, "1E999");
+  EXPECT_EQ(document.members().at(2).value.as_string(), "1e999");
+  EXPECT_EQ(document.members().at(3).value.as_number().text, "0.5");
+  const JsonValue skipped = parse_ok(R"({"x":{"y":[1e400]},"z":7e999})",
+                                     {.skip_member = [](std::size_t, std::string_view key) { return key == "x"; }});
+  ASSERT_EQ(skipped.members().size(), 1u);
+  EXPECT_EQ(skipped.members().at(0).value.as_number().text, "7e999");
+
+  // A field that needs an integer refuses it as it refuses any other number form.
+  std::uint64_t size = 0;
+  EXPECT_FALSE(read_json(parse_ok("1e400"), size).ok());
+
+  // Malformed documents stay malformed, with their error at the same place.
+  EXPECT_EQ(parse_error("[1e400,]").rfind("malformed JSON", 0), 0u);
+  const std::string error = parse_error("[1e400 x]");
+  EXPECT_NE(error.find("line 1, column 8"), std::string::npos) << error;
+  EXPECT_NE(error.find("last read: '1e400 x'"), std::string::npos) << error;
 }
 
 TEST(JsonParse, WhiteSpaceAroundTheValueIsAllowed) {

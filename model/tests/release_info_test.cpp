@@ -48,6 +48,9 @@ TEST(ReleaseInfoAnswer, WholeDocumentAcceptance) {
       R"({"unknown":1,"unknown":[2]})",
       R"({"release_info":5})",
       R"({"app_renames":{},"repo_renames":"x","important_notices":[1,2,3]})",
+      // Numbers beyond a double's range are well-formed JSON (JSONTestSuite's i_number overflows).
+      R"({"unknown":1.5e+9999,"release_info":{"apps":{}}})",
+      R"({"unknown":[-1e+9999,123123e100000]})",
   };
   for (const std::string& text : accepted) {
     EXPECT_TRUE(read_release_info_answer(text).has_value()) << text;
@@ -75,6 +78,7 @@ TEST(ReleaseInfoAnswer, WholeDocumentAcceptance) {
       R"({"release_info":5,})",
       "{\"unknown\":\"\xC3\"}",  // a string that is not UTF-8
       "{\"unknown\":\"a\x01\"}",  // a raw control character in a string
+      std::string("{}\0garbage", 10),  // the document goes on after a NUL
   };
   for (const std::string& text : refused) {
     EXPECT_FALSE(read_release_info_answer(text).has_value()) << text;
@@ -165,6 +169,7 @@ TEST(ReleaseInfoAnswer, SizeBytesIsAPlainUnsignedInteger) {
       {"18446744073709551616", 0},
       {"12.0", 0},
       {"1e3", 0},
+      {"1e400", 0},
       {"-1", 0},
       {"-0", 0},
       {R"("12")", 0},

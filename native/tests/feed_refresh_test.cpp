@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <mutex>
 #include <thread>
 
 #include "local_agent.h"
@@ -118,7 +119,11 @@ class FeedRefreshTest : public ProfileStateTest {
     };
     j.hooks.current_version = [] { return parse_version("0.4.1"); };
     j.hooks.self_update_recently_attempted = [this](const std::filesystem::path&, const Release&) { return recently; };
-    j.hooks.report_download_state = [this](const ProfileApp& app) { reported.push_back(app.id); };
+    j.hooks.report_download_state = [this](const ProfileApp& app) {
+      // Jobs that run side by side report from their own threads.
+      std::lock_guard lock(reported_mutex);
+      reported.push_back(app.id);
+    };
     return j;
   }
 
@@ -137,6 +142,7 @@ class FeedRefreshTest : public ProfileStateTest {
   std::shared_ptr<TableSource> source = std::make_shared<TableSource>();
   std::atomic<std::int64_t> now = kNow;
   bool recently = false;
+  std::mutex reported_mutex;
   std::vector<std::string> reported;
 };
 

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <vector>
+
 #include "test_files.h"
 #include "testsupport/temp_dir.h"
 
@@ -53,6 +56,68 @@ TEST_F(FeedThrottleTest, LoadingTheStoredValues) {
   const FeedThrottle missing = load_feed_throttle(dir / "none.json", kNow);
   EXPECT_EQ(missing.not_before, 0);
   EXPECT_EQ(missing.failures, 0u);
+}
+
+// No stored value may shut the feed out: times outside 2000 .. now + 12 hours count as none, and
+// the wait never overflows into an endless one.
+TEST_F(FeedThrottleTest, ExtremeStoredTimesNeverLockTheFeedOut) {
+  constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
+  constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+  struct Case {
+    std::int64_t stored;
+    std::int64_t loaded;
+    std::int64_t wait;
+  };
+  const Case cases[] = {
+      {kMin, 0, 0},
+      {-1, 0, 0},
+      {0, 0, 0},
+      {946'684'799, 0, 0},  // the last second of 1999
+      {946'684'800, 946'684'800, 0},
+      {kNow - 1, kNow - 1, 0},
+      {kNow, kNow, 0},
+      {kNow + 1, kNow + 1, 1},
+      {kNow + 43'200, kNow + 43'200, 43'200},
+      {kNow + 43'201, 0, 0},
+      {kMax, 0, 0},
+  };
+  for (const Case& c : cases) {
+    const FeedThrottle state = loaded(R"({"not_before":)" + std::to_string(c.stored) + "}");
+    EXPECT_EQ(state.not_before, c.loaded) << c.stored;
+    EXPECT_EQ(throttle_wait(state, kNow), c.wait) << c.stored;
+  }
+}
+
+TEST_F(FeedThrottleTest, TheWaitSaturatesForAnyStateAndClock) {
+  constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
+  constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+  struct Case {
+    std::int64_t not_before;
+    std::vector<std::int64_t> recent;
+    bool strict;
+    std::int64_t now;
+    std::int64_t wait;
+  };
+  const Case cases[] = {
+      {kMin, {}, false, kNow, 0},
+      {kMax, {}, false, kMin, kMax},
+      {kMin, {}, false, kMax, 0},
+      {0, {kMin}, true, kMax, 0},           // a minute-old request from the far past
+      {0, {kMax}, true, kMax, 0},           // its minute would end beyond the last second
+      {0, {kMax - 1}, false, kMax - 1, 1},  // loose spacing near the end of time
+      {0, {kNow + 1}, true, kNow, 61},      // a request from the future still counts
+  };
+  for (const Case& c : cases) {
+    FeedThrottle state;
+    state.not_before = c.not_before;
+    state.recent.assign(c.recent.begin(), c.recent.end());
+    state.strict = c.strict;
+    EXPECT_EQ(throttle_wait(state, c.now), c.wait) << c.not_before << " at " << c.now;
+  }
+  FeedThrottle state;
+  note_feed_request(state, kMin);
+  note_feed_request(state, kMax);
+  EXPECT_EQ(state.recent, std::deque<std::int64_t>{kMax});
 }
 
 TEST_F(FeedThrottleTest, TheTenthRequestMakesTheQuotaStrict) {

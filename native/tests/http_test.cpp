@@ -4,7 +4,13 @@
 
 #include <algorithm>
 #include <cctype>
+#include <atomic>
 #include <chrono>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include <httplib.h>
 
 #include "local_agent.h"
 #include "testsupport/test_certificate.h"
@@ -110,6 +116,83 @@ TEST_F(HttpsTest, GetTextTellsMissingFilesFromOtherStatusesAndUnreadableBodies) 
   EXPECT_TRUE(get_text(agent, server.url("/binary")).error().starts_with("unreadable answer ("));
 }
 
+// Copies of one agent serve many threads at once, as the install jobs and the refresh workers do;
+// under ThreadSanitizer this shows any state curl or OpenSSL would share between them.
+TEST_F(HttpsTest, ManyThreadsTransferAtOnceThroughCopiesOfOneAgent) {
+  server.on("GET", "/part", [](const ts::Request& r) { return ts::text_answer(std::string(50'000, r.target.back())); });
+  std::atomic<int> good{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 6; ++t) {
+    threads.emplace_back([&, copy = agent, t] {
+      const char letter = static_cast<char>('a' + t);
+      for (int i = 0; i < 8; ++i) {
+        const Result<std::optional<std::string>> text = get_text(copy, server.url("/part?") + letter);
+        if (text && *text == std::optional<std::string>(std::string(50'000, letter))) ++good;
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(good.load(), 6 * 8);
+}
+
+// A plain HTTP server that keeps connections open between requests (the shared test server
+// closes each after one answer) and notes the client port of each request.
+class KeepAliveServer {
+ public:
+  KeepAliveServer() {
+    server_.set_keep_alive_max_count(100);
+    server_.set_keep_alive_timeout(1);
+    server_.Get("/port", [this](const httplib::Request& request, httplib::Response& answer) {
+      const std::lock_guard lock(mutex_);
+      ports_.push_back(request.remote_port);
+      answer.set_content("x", "text/plain");
+    });
+    port_ = server_.bind_to_any_port("127.0.0.1");
+    listener_ = std::thread([this] { server_.listen_after_bind(); });
+    while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ~KeepAliveServer() {
+    server_.stop();
+    listener_.join();
+  }
+  KeepAliveServer(const KeepAliveServer&) = delete;
+  KeepAliveServer& operator=(const KeepAliveServer&) = delete;
+
+  std::string url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/port"; }
+  std::vector<int> ports() const {
+    const std::lock_guard lock(mutex_);
+    return ports_;
+  }
+
+ private:
+  httplib::Server server_;
+  int port_ = 0;
+  std::thread listener_;
+  mutable std::mutex mutex_;
+  std::vector<int> ports_;
+};
+
+// A thread reuses its own open connection; another thread, even one that starts after the first
+// is done with it, opens its own.
+TEST(HttpConnections, AThreadReusesItsOwnConnectionButNeverAnotherThreads) {
+  KeepAliveServer server;
+  const HttpAgent agent = local_agent({});
+  const auto two_requests_on_a_thread = [&] {
+    std::thread worker([copy = agent, url = server.url()] {
+      EXPECT_TRUE(get_text(copy, url).ok());
+      EXPECT_TRUE(get_text(copy, url).ok());
+    });
+    worker.join();
+  };
+  two_requests_on_a_thread();
+  two_requests_on_a_thread();
+  const std::vector<int> ports = server.ports();
+  ASSERT_EQ(ports.size(), 4u);
+  EXPECT_EQ(ports[0], ports[1]);
+  EXPECT_EQ(ports[2], ports[3]);
+  EXPECT_NE(ports[1], ports[2]);
+}
+
 TEST_F(HttpsTest, GetBoundedAcceptsExactlyTheLimit) {
   server.on("GET", "/exact", [](const ts::Request&) { return ts::text_answer(std::string(16384, 'x')); });
   server.on("GET", "/over", [](const ts::Request&) { return ts::text_answer(std::string(16385, 'x')); });
@@ -142,7 +225,8 @@ TEST_F(HttpsTest, GetBoundedRefusesADeclaredOversizeBodyWithoutReadingIt) {
 
 TEST_F(HttpsTest, GetBoundedCountsTheDecodedSizeOfCompressedBodies) {
   const std::string plain(100000, '0');
-  server.on("GET", "/bomb", [&](const ts::Request&) { return ts::gzip_answer(plain); });
+  // A copy: a server thread may still be answering when the test's own variables are gone.
+  server.on("GET", "/bomb", [plain](const ts::Request&) { return ts::gzip_answer(plain); });
   server.on("GET", "/small", [](const ts::Request&) { return ts::gzip_answer("{\"ok\":true}"); });
 
   EXPECT_EQ(get_bounded(agent, server.url("/bomb"), 1000).error(),

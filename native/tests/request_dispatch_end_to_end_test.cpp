@@ -26,6 +26,7 @@
 #include "request_dispatch_fixture.h"
 #include "test_files.h"
 #include "testsupport/registry_fixture.h"
+#include "testsupport/file_times.h"
 
 namespace tolvane::native {
 namespace {
@@ -174,7 +175,12 @@ class EngineEndToEnd : public ProfileStateTest {
 };
 
 TEST_F(EngineEndToEnd, RefreshInstallPauseResumeAndUninstall) {
+  // What a writer killed an hour ago left beside the manifest goes at start-up.
+  fs::create_directories(home / "local" / "Tolvane");
+  const fs::path leftover = test_files::write_file(home / "local" / "Tolvane", "installed.0123456789abcdef0.tmp", "{");
+  ts::set_last_write_time(leftover, fs::file_time_type::clock::now() - std::chrono::hours(1));
   start();
+  EXPECT_FALSE(fs::exists(leftover));
   const fs::path data = home / "local" / "Tolvane";
   const fs::path downloads = data / "downloads";
   ASSERT_EQ(backend->dirs().data, data);

@@ -12,6 +12,7 @@
 #include "native/backend/backend_state.h"
 #include "model/brand_profile.h"
 #include "model/version.h"
+#include "native/self_update/portable_swap.h"
 #include "profile_state_fixture.h"
 #include "test_files.h"
 #include "testsupport/log_capture.h"
@@ -109,7 +110,6 @@ TEST(AttemptRecord, ReadFromTheDataFolder) {
 // The paths of a user named O'Brien, as Windows writes them.
 const fs::path kPackage = utf8_path(R"(C:\Users\O'Brien\AppData\Local\Tolvane\downloads\Tolvane-0.5.0-windows-x64.msi)");
 const fs::path kArchive = utf8_path(R"(C:\Users\O'Brien\AppData\Local\Tolvane\downloads\Tolvane-0.5.0-windows-x64.zip)");
-const fs::path kExtraction = utf8_path(R"(C:\Users\O'Brien\Tolvane\TolvaneData\cache\launcher-update)");
 const fs::path kPortableFolder = utf8_path(R"(C:\Users\O'Brien\Tolvane)");
 const fs::path kExecutable = utf8_path(R"(C:\Users\O'Brien\AppData\Local\Programs\Tolvane\tolvane.exe)");
 
@@ -129,19 +129,36 @@ TEST(UpdateScripts, InstallerPackage) {
             R"( -ErrorAction SilentlyContinue)");
 }
 
-TEST(UpdateScripts, PortableArchiveStopsBeforeCopyingAndAtTheFirstError) {
-  EXPECT_EQ(portable_update_script(4242, kExtraction, kArchive, kPortableFolder),
-            R"(if (Get-Process -Id 4242 -ErrorAction SilentlyContinue) { exit 1 }; )"
-            R"($t = 'C:\Users\O''Brien\Tolvane\TolvaneData\cache\launcher-update'; $ok = $false; )"
+TEST(UpdateScripts, PortableArchiveIsSwappedInOnlyWhenComplete) {
+  const PortableSwapPaths paths = portable_swap_paths(kPortableFolder, kArchive);
+  EXPECT_EQ(paths.staging, utf8_path(R"(C:\Users\O'Brien\Tolvane.update-staging)"));
+  EXPECT_EQ(paths.previous, utf8_path(R"(C:\Users\O'Brien\Tolvane.update-previous)"));
+  EXPECT_EQ(paths.result, utf8_path(R"(C:\Users\O'Brien\Tolvane.update-result.txt)"));
+  EXPECT_EQ(portable_update_script(4242, paths),
+            R"($i = 'C:\Users\O''Brien\Tolvane'; $s = 'C:\Users\O''Brien\Tolvane.update-staging'; )"
+            R"($p = 'C:\Users\O''Brien\Tolvane.update-previous'; )"
+            R"($a = 'C:\Users\O''Brien\AppData\Local\Tolvane\downloads\Tolvane-0.5.0-windows-x64.zip'; )"
+            R"($r = 'C:\Users\O''Brien\Tolvane.update-result.txt'; $n = $null; $done = 0; $m = $null; )"
             R"(try { $ErrorActionPreference = 'Stop'; )"
-            R"(Remove-Item -LiteralPath $t -Recurse -Force -ErrorAction SilentlyContinue; )"
-            R"(Expand-Archive -LiteralPath 'C:\Users\O''Brien\AppData\Local\Tolvane\downloads\Tolvane-0.5.0-windows-x64.zip')"
-            R"( -DestinationPath $t -Force; $top = Get-ChildItem -LiteralPath $t | Select-Object -First 1; )"
-            R"(Copy-Item -Path (Join-Path $top.FullName '*') -Destination 'C:\Users\O''Brien\Tolvane' -Recurse -Force; )"
-            R"($ok = $true } catch { }; Remove-Item -LiteralPath $t -Recurse -Force -ErrorAction SilentlyContinue; )"
-            R"(if ($ok) { Remove-Item -LiteralPath )"
-            R"('C:\Users\O''Brien\AppData\Local\Tolvane\downloads\Tolvane-0.5.0-windows-x64.zip')"
-            R"( -ErrorAction SilentlyContinue })");
+            R"(if (Get-Process -Id 4242 -ErrorAction SilentlyContinue) { throw 'the launcher was still running' }; $done = 1; )"
+            R"(if (Test-Path -LiteralPath $s) { Remove-Item -LiteralPath $s -Recurse -Force }; $done = 2; )"
+            R"(if (Test-Path -LiteralPath $p) { Remove-Item -LiteralPath $p -Recurse -Force }; $done = 3; )"
+            R"(Expand-Archive -LiteralPath $a -DestinationPath $s -Force; $t = @(Get-ChildItem -LiteralPath $s -Force); )"
+            R"(if ($t.Count -ne 1 -or -not $t[0].PSIsContainer) { throw 'the archive doesn''t hold one folder' }; )"
+            R"($n = $t[0].FullName; $done = 4; )"
+            R"(foreach ($e in @(Get-ChildItem -LiteralPath $i -Force)) { $c = Join-Path $n $e.Name; )"
+            R"(if (-not (Test-Path -LiteralPath $c)) { Copy-Item -LiteralPath $e.FullName -Destination $c -Recurse -Force } }; )"
+            R"($done = 5; Move-Item -LiteralPath $i -Destination $p; $done = 6; Move-Item -LiteralPath $n -Destination $i; )"
+            R"($done = 7; } catch { $m = $_.Exception.Message }; $ErrorActionPreference = 'Continue'; )"
+            R"(if ($null -eq $m) { Remove-Item -LiteralPath $p -Recurse -Force -ErrorAction SilentlyContinue; )"
+            R"(Remove-Item -LiteralPath $s -Recurse -Force -ErrorAction SilentlyContinue; )"
+            R"(Remove-Item -LiteralPath $a -Force -ErrorAction SilentlyContinue; )"
+            R"(Set-Content -LiteralPath $r -Value 'ok' -Encoding UTF8 -ErrorAction SilentlyContinue } else { )"
+            R"(if ($done -gt 5) { try { Move-Item -LiteralPath $p -Destination $i -ErrorAction Stop } )"
+            R"(catch { $m += '; putting back ' + $i + ' failed: ' + $_.Exception.Message } }; )"
+            R"(Remove-Item -LiteralPath $s -Recurse -Force -ErrorAction SilentlyContinue; )"
+            R"(Set-Content -LiteralPath $r -Value @('failed', $m) -Encoding UTF8 -ErrorAction SilentlyContinue; )"
+            R"(if ($done -eq 0) { exit 1 } })");
 }
 
 TEST(UpdateScripts, CommandWaitsRunsAndRestartsWithoutThePretendVersion) {
@@ -157,6 +174,10 @@ TEST(UpdateScripts, CommandWaitsRunsAndRestartsWithoutThePretendVersion) {
   ASSERT_EQ(command.environment.size(), 1u);
   EXPECT_EQ(command.environment[0].name, "BRINDLE_LAUNCHER_PRETEND_VERSION");
   EXPECT_FALSE(command.environment[0].value);
+  // Outside the folder the update replaces, when that folder is there.
+  testsupport::TempDir base;
+  EXPECT_EQ(powershell_command(1, "SCRIPT", base / "Tolvane" / "tolvane.exe").working_folder, base.path());
+  EXPECT_EQ(powershell_command(1, "SCRIPT", base / "gone" / "Tolvane" / "tolvane.exe").working_folder, std::nullopt);
 }
 
 Asset asset(const std::string& name) {
@@ -260,8 +281,8 @@ TEST_F(RunSelfUpdate, PortableCopyGetsTheArchiveScript) {
       request(OwnInstallation::Kind::Portable, {asset("tolvane-0.5.0-windows-x64.msi"), asset("tolvane-0.5.0-windows-x64-portable.zip")}),
       services());
   ASSERT_TRUE(done) << done.error();
-  EXPECT_EQ(scheduled_script, portable_update_script(4242, dir.path() / "cache" / "launcher-update",
-                                                     downloads / "tolvane-0.5.0-windows-x64-portable.zip", exe_folder));
+  EXPECT_EQ(scheduled_script,
+            portable_update_script(4242, portable_swap_paths(exe_folder, downloads / "tolvane-0.5.0-windows-x64-portable.zip")));
 }
 
 TEST_F(RunSelfUpdate, NoPackageOfTheNeededKindDownloadsNothing) {

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 #include <random>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -72,28 +73,40 @@ TEST_F(StoreTest, WriteAtomicCreatesFoldersAndReplacesTheTarget) {
   EXPECT_EQ(read(target), "");
 }
 
-TEST_F(StoreTest, WriteAtomicTemporarySiblingHasItsExtensionReplaced) {
+TEST_F(StoreTest, WriteAtomicSiblingIsEachWritersOwn) {
   struct Case {
     std::string_view target;
-    std::string_view temporary;
+    std::string_view stem;
   };
   const Case cases[] = {
-      {"installed.json", "installed.tmp"},
-      {"main.jpg", "main.tmp"},
-      {"settings", "settings.tmp"},
-      {"a.b.json", "a.b.tmp"},
+      {"installed.json", "installed"},
+      {"main.jpg", "main"},
+      {"settings", "settings"},
+      {"a.b.json", "a.b"},
+      {"notes.tmp", "notes"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.target);
-    // A folder in the sibling's place makes the write fail and names the sibling.
-    const fs::path temporary = dir_ / c.temporary;
-    fs::create_directory(temporary);
-    Result<void> result = write_atomic(dir_ / c.target, "x");
-    ASSERT_FALSE(result.ok());
-    EXPECT_EQ(result.error().rfind("couldn't write " + temporary.string() + " (", 0), 0u) << result.error();
-    fs::remove(temporary);
-    EXPECT_FALSE(fs::exists(dir_ / c.target));
+    std::vector<fs::path> siblings;
+    const ReplaceFile recording = [&](const fs::path& from, const fs::path& to) {
+      EXPECT_EQ(read(from), "x");
+      siblings.push_back(from);
+      std::error_code ec;
+      fs::rename(from, to, ec);
+      return ec;
+    };
+    ASSERT_TRUE(write_atomic(dir_ / c.target, "x", recording));
+    ASSERT_TRUE(write_atomic(dir_ / c.target, "x", recording));
+    ASSERT_EQ(siblings.size(), 2u);
+    EXPECT_NE(siblings[0], siblings[1]);
+    const std::regex form(std::string(c.stem) + R"(\.[0-9a-f]{17,32}\.tmp)");
+    for (const fs::path& sibling : siblings) {
+      EXPECT_EQ(sibling.parent_path(), dir_);
+      EXPECT_TRUE(std::regex_match(sibling.filename().string(), form)) << sibling;
+    }
+    EXPECT_EQ(read(dir_ / c.target), "x");
   }
+  EXPECT_EQ(names().size(), std::size(cases)) << "no sibling stays behind";
 }
 
 TEST_F(StoreTest, WriteAtomicErrors) {
@@ -106,12 +119,12 @@ TEST_F(StoreTest, WriteAtomicErrors) {
   EXPECT_EQ(create.error().rfind("couldn't create " + (dir_ / "file" / "sub").string() + " (", 0), 0u)
       << create.error();
 
-  // A non-empty folder where the target should be cannot be replaced; the sibling stays behind.
+  // A non-empty folder where the target should be cannot be replaced; the sibling is removed.
   fs::create_directories(dir_ / "target.json" / "inside");
   const Result<void> replace = write_atomic(dir_ / "target.json", "x");
   EXPECT_EQ(replace.error().rfind("couldn't replace " + (dir_ / "target.json").string() + " (", 0), 0u)
       << replace.error();
-  EXPECT_EQ(read(dir_ / "target.tmp"), "x");
+  EXPECT_EQ(names(), (std::vector<std::string>{"file", "target.json"}));
 }
 
 // --- manifest -------------------------------------------------------------------------------
@@ -180,6 +193,16 @@ TEST_F(StoreTest, MalformedManifestIsKeptAsBad) {
     EXPECT_EQ(read(path), bytes);  // left in place until the next save
     fs::remove(dir_ / "installed.json.bad");
   }
+}
+
+TEST_F(StoreTest, ManifestWithBytesAfterANulIsMalformed) {
+  const fs::path path = dir_ / "installed.json";
+  ASSERT_TRUE(save_manifest(sample_manifest(), path).ok());
+  const std::string bytes = read(path) + std::string("\0garbage", 8);
+  write(path, bytes);
+  LogCapture log;
+  EXPECT_TRUE(load_manifest(path).apps.empty());
+  EXPECT_EQ(read(dir_ / "installed.json.bad"), bytes);
 }
 
 TEST_F(StoreTest, KeptCopiesAreNeitherRepeatedNorOverwritten) {

@@ -121,16 +121,14 @@ TEST_F(UserStore, FilesReadBackByteExactly) {
 TEST_F(UserStore, AFailedReplaceLeavesTheOldFileIntact) {
   const fs::path target = temp / "installed.json";
   ASSERT_TRUE(write_atomic(target, "old records"));
-  const ReplaceFile failing = [](const fs::path&, const fs::path&) {
-    return std::make_error_code(std::errc::io_error);
-  };
+  const ReplaceFile failing = [](const fs::path&, const fs::path&) { return std::make_error_code(std::errc::io_error); };
   Result<void> result = write_atomic(target, "new records", failing);
   ASSERT_FALSE(result);
   EXPECT_EQ(result.error(), "couldn't replace " + target.string() + " (" +
                                 std::make_error_code(std::errc::io_error).message() + ")");
   EXPECT_EQ(read_file(target), "old records");
-  // The sibling is left for the next write, which truncates it.
-  EXPECT_EQ(read_file(temp / "installed.tmp"), "new records");
+  // The sibling is removed: nobody else would ever write to it again.
+  EXPECT_EQ(std::distance(fs::directory_iterator(temp.path()), fs::directory_iterator()), 2);  // program, installed.json
   ASSERT_TRUE(write_atomic(target, "n"));
   EXPECT_EQ(read_file(target), "n");
 }
@@ -138,14 +136,12 @@ TEST_F(UserStore, AFailedReplaceLeavesTheOldFileIntact) {
 TEST_F(UserStore, ATargetEndingInTmpIsNotTruncatedInPlace) {
   const fs::path target = temp / "notes.tmp";
   ASSERT_TRUE(write_atomic(target, "first"));
-  const ReplaceFile failing = [](const fs::path&, const fs::path&) {
-    return std::make_error_code(std::errc::io_error);
-  };
+  const ReplaceFile failing = [](const fs::path&, const fs::path&) { return std::make_error_code(std::errc::io_error); };
   EXPECT_FALSE(write_atomic(target, "second", failing));
   EXPECT_EQ(read_file(target), "first");
 }
 
-TEST_F(UserStore, WritersOfOneTargetTakeTurns) {
+TEST_F(UserStore, WritersOfOneTargetNeverMix) {
   // Each writer's bytes are one repeated letter; a mixed file would show two letters, or a
   // length that is no writer's.
   const fs::path target = temp / "feed.json";
@@ -156,7 +152,7 @@ TEST_F(UserStore, WritersOfOneTargetTakeTurns) {
       for (int round = 0; round < 20; ++round) EXPECT_TRUE(write_atomic(target, bytes));
     });
   }
-  // Different names that share the sibling feed.tmp take turns with them.
+  // A name of the same stem writes beside them undisturbed.
   writers.emplace_back([&] {
     for (int round = 0; round < 20; ++round) EXPECT_TRUE(write_atomic(temp / "feed.txt", std::string(150000, 'z')));
   });

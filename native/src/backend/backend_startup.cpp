@@ -21,6 +21,7 @@
 #include "native/kes_backend/repository_state.h"
 #include "native/backend/seeding.h"
 #include "native/self_update/self_update.h"
+#include "native/store/leftover_temporaries.h"
 #include "platform/log.h"
 #include "native/log_targets.h"
 
@@ -62,16 +63,6 @@ InstallSystem program_install_system(KesChannel& channel) {
     }
     return {};
   };
-  system.ostrel.install = [](const ProfileApp& app, const Release& release, const InstallBuild& build,
-                             const std::optional<InstalledApp>& installed, const InstallEnv& env) {
-    const OstrelDownload download = [kind = build.kind](const std::vector<Asset>& assets, const Asset& installer,
-                                                         const InstallEnv& download_env) {
-      return verify_and_download(assets, InstallBuild{installer, kind}, download_env);
-    };
-    return install_ostrel(release, build.asset, default_install_dir(app, build.kind, installed, env.context.data), env,
-                          download, system_ostrel_channel_view());
-  };
-  system.ostrel.uninstall = [](const InstalledApp& installed) { return uninstall_ostrel(installed); };
   system.detect_ostrel = [registry = system.registry](const ProfileApp&) -> std::optional<InstalledApp> {
     if (!registry) return std::nullopt;
     return detect_ostrel(*registry);
@@ -150,6 +141,7 @@ std::unique_ptr<Backend> start_backend(BackendStartup startup) {
     // still named so that every path is well-formed.
     if (!dirs) dirs = dirs_under(std::filesystem::path("tolvane"));
   }
+  remove_leftover_temporaries(*dirs);
 
   std::optional<HttpAgent> http;
   if (Result<HttpAgent> agent = build_http_agent(startup.agent)) {
@@ -173,6 +165,7 @@ std::unique_ptr<Backend> start_backend(BackendStartup startup) {
   parts.dirs = *dirs;
   parts.http = std::move(http);
   if (std::optional<OwnInstallation> own = detect_install_location()) {
+    report_portable_update_result(*own, state->events);
     parts.own_installation = std::make_shared<const OwnInstallation>(std::move(*own));
   }
   parts.state = state;

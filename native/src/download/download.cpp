@@ -43,36 +43,6 @@ std::uint64_t file_size_or_zero(const fs::path& path) {
   return ec ? 0 : static_cast<std::uint64_t>(size);
 }
 
-std::optional<std::uint64_t> parse_decimal(std::string_view text) {
-  if (!is_ascii_digits(text)) return std::nullopt;
-  return parse_header_unsigned(text);
-}
-
-struct ContentRange {
-  std::uint64_t start = 0;
-  std::optional<std::uint64_t> total;  // none for "*"
-};
-
-// "bytes START-END/TOTAL" with TOTAL a number or "*"; END is not looked at.
-std::optional<ContentRange> parse_content_range(std::string_view text) {
-  text = trim_unicode_whitespace(text);
-  if (!text.starts_with("bytes ")) return std::nullopt;
-  text.remove_prefix(6);
-  const std::size_t dash = text.find('-');
-  const std::size_t slash = text.find('/', dash == std::string_view::npos ? 0 : dash);
-  if (dash == std::string_view::npos || slash == std::string_view::npos) return std::nullopt;
-  ContentRange range;
-  const std::optional<std::uint64_t> start = parse_decimal(trim_unicode_whitespace(text.substr(0, dash)));
-  if (!start) return std::nullopt;
-  range.start = *start;
-  const std::string_view total = trim_unicode_whitespace(text.substr(slash + 1));
-  if (total != "*") {
-    range.total = parse_decimal(total);
-    if (!range.total) return std::nullopt;
-  }
-  return range;
-}
-
 enum class Verdict { Complete, Retry, Final, Stop };
 
 struct AttemptOutcome {

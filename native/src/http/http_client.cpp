@@ -112,6 +112,29 @@ std::optional<std::uint64_t> parse_header_unsigned(std::string_view text) {
   return value;
 }
 
+std::optional<ContentRange> parse_content_range(std::string_view text) {
+  const auto decimal = [](std::string_view digits) -> std::optional<std::uint64_t> {
+    if (!is_ascii_digits(digits)) return std::nullopt;
+    return parse_header_unsigned(digits);
+  };
+  text = trim_unicode_whitespace(text);
+  if (!text.starts_with("bytes ")) return std::nullopt;
+  text.remove_prefix(6);
+  const std::size_t dash = text.find('-');
+  const std::size_t slash = text.find('/', dash == std::string_view::npos ? 0 : dash);
+  if (dash == std::string_view::npos || slash == std::string_view::npos) return std::nullopt;
+  ContentRange range;
+  const std::optional<std::uint64_t> start = decimal(trim_unicode_whitespace(text.substr(0, dash)));
+  if (!start) return std::nullopt;
+  range.start = *start;
+  const std::string_view total = trim_unicode_whitespace(text.substr(slash + 1));
+  if (total != "*") {
+    range.total = decimal(total);
+    if (!range.total) return std::nullopt;
+  }
+  return range;
+}
+
 // The configuration and the caches that copies of one client share.
 struct HttpClient::Shared {
   explicit Shared(HttpClientConfig c) : config(std::move(c)) {
@@ -121,9 +144,10 @@ struct HttpClient::Shared {
     curl_share_setopt(share, CURLSHOPT_LOCKFUNC, &Shared::lock);
     curl_share_setopt(share, CURLSHOPT_UNLOCKFUNC, &Shared::unlock);
     curl_share_setopt(share, CURLSHOPT_USERDATA, this);
+    // Only what curl supports sharing between threads that run transfers at the same time: the
+    // name cache and the TLS sessions. Connections stay with each thread (ThreadConnections).
     curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
     curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
-    curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_CONNECT);
   }
   ~Shared() {
     if (share != nullptr) curl_share_cleanup(share);
@@ -149,6 +173,54 @@ const HttpClientConfig& HttpClient::config() const { return shared_->config; }
 
 namespace {
 
+// The multi handle of the calling thread, whose connection cache carries open connections from one
+// transfer of this thread to the next. A thread that is already in a transfer (a sink that starts
+// another) gets a handle of its own for the inner one.
+class ThreadConnections {
+ public:
+  ThreadConnections() {
+    Slot& slot = slot_of_thread();
+    if (slot.busy) {
+      multi_ = curl_multi_init();
+      owned_ = true;
+      return;
+    }
+    if (slot.multi == nullptr) slot.multi = curl_multi_init();
+    multi_ = slot.multi;
+    slot.busy = multi_ != nullptr;
+  }
+  ~ThreadConnections() {
+    if (owned_) {
+      if (multi_ != nullptr) curl_multi_cleanup(multi_);
+    } else {
+      slot_of_thread().busy = false;
+    }
+  }
+  ThreadConnections(const ThreadConnections&) = delete;
+  ThreadConnections& operator=(const ThreadConnections&) = delete;
+
+  CURLM* multi() const { return multi_; }
+
+ private:
+  struct Slot {
+    Slot() = default;
+    Slot(const Slot&) = delete;
+    Slot& operator=(const Slot&) = delete;
+    ~Slot() {
+      if (multi != nullptr) curl_multi_cleanup(multi);
+    }
+    CURLM* multi = nullptr;
+    bool busy = false;
+  };
+  static Slot& slot_of_thread() {
+    thread_local Slot slot;
+    return slot;
+  }
+
+  CURLM* multi_ = nullptr;
+  bool owned_ = false;
+};
+
 // One request-and-answer of a transfer; a redirect starts the next hop.
 class Hop {
  public:
@@ -161,8 +233,9 @@ class Hop {
 
   // Runs the hop within `remaining` (zero: no overall limit).
   Outcome run(HttpClientConfig::Limit remaining, TransferResult& result) {
+    const ThreadConnections connections;
     CURL* easy = curl_easy_init();
-    CURLM* multi = curl_multi_init();
+    CURLM* multi = connections.multi();
     curl_slist* headers = nullptr;
     if (easy == nullptr || multi == nullptr) {
       result = {TransferEnd::Unreachable, "couldn't start the HTTP client"};
@@ -172,7 +245,6 @@ class Hop {
     }
     if (multi != nullptr && easy != nullptr) curl_multi_remove_handle(multi, easy);
     if (easy != nullptr) curl_easy_cleanup(easy);
-    if (multi != nullptr) curl_multi_cleanup(multi);
     curl_slist_free_all(headers);
     return redirect_ ? Outcome::Redirect : Outcome::Done;
   }

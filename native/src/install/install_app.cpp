@@ -120,9 +120,11 @@ Result<void> install_other_app(const ProfileApp& app, const Release& release, co
 }
 
 // The installer manager's own path: its channel checks around the verified download, then its
-// installer; the installer is tidied away like any other once it ran.
-Result<void> install_ostrel_app(const ProfileApp&, const Release& release, const InstallBuild& build,
-                                const std::optional<InstalledApp>& installed, const InstallEnv& env) {
+// installer; the installer is tidied away like any other once it ran. The space is measured where
+// the program lives when it is installed, else where its installer is downloaded.
+Result<void> install_ostrel_app(const Release& release, const InstallBuild& build,
+                                const std::optional<InstalledApp>& installed, const InstallEnv& env,
+                                const OstrelInstaller& ostrel) {
   fs::path check_folder = install_downloads_dir(env.context);
   if (installed) {
     const fs::path location = utf8_path(installed->location);
@@ -135,8 +137,7 @@ Result<void> install_ostrel_app(const ProfileApp&, const Release& release, const
     if (file) downloaded = *file;
     return file;
   };
-  Result<void> result =
-      install_ostrel(release, build.asset, check_folder, env, download, system_ostrel_channel_view());
+  Result<void> result = install_ostrel(release, build.asset, check_folder, env, download, ostrel.view, ostrel.run);
   if (result && downloaded) remove_installer_unless_kept(env.context.keep_installers, *downloaded);
   return result;
 }
@@ -165,7 +166,6 @@ InstallSystem system_install_system() {
     if (std::optional<std::string> refused = authorize_download(build.asset, file)) return make_error(*refused);
     return {};
   };
-  system.ostrel.install = install_ostrel_app;
   system.ostrel.uninstall = [](const InstalledApp& installed) { return uninstall_ostrel(installed); };
   system.detect_ostrel = [registry = system.registry](const ProfileApp&) { return detect_ostrel(*registry); };
   system.outside_install_notice = [](const ProfileApp& app, const InstalledApp& installed) {
@@ -195,8 +195,9 @@ Result<void> install_app(const ProfileApp& app, const Release& release, const In
                          const std::optional<InstalledApp>& installed, const InstallEnv& env,
                          const InstallSystem& system) {
   if (is_ostrel(app)) {
-    if (!system.ostrel.install) return make_error(app.name + " can't be installed from here");
-    return system.ostrel.install(app, release, build, installed, env);
+    if (system.ostrel.install) return system.ostrel.install(app, release, build, installed, env);
+    if (!system.ostrel.run) return make_error(app.name + " can't be installed from here");
+    return install_ostrel_app(release, build, installed, env, system.ostrel);
   }
   return install_other_app(app, release, build, kind, installed, env, system);
 }

@@ -1,15 +1,13 @@
 #include "native/kes_backend/repository_cache_files.h"
 
-#include <atomic>
-#include <cstdio>
 #include <fstream>
-#include <random>
 #include <system_error>
 
 #include "feed/digest.h"
 #include "base/ascii.h"
 #include "store/file_replace.h"
 #include "model/json.h"
+#include "platform/durable_file.h"
 
 namespace tolvane::native {
 
@@ -17,26 +15,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A name part no other writer of this process, nor (with overwhelming odds) of another, uses.
-std::string unique_token() {
-  static const std::uint64_t process_part = [] {
-    std::random_device device;
-    return (static_cast<std::uint64_t>(device()) << 32) ^ device();
-  }();
-  static std::atomic<std::uint64_t> counter{0};
-  char text[40];
-  std::snprintf(text, sizeof text, "%016llx%llx", static_cast<unsigned long long>(process_part),
-                static_cast<unsigned long long>(counter.fetch_add(1)));
-  return text;
-}
-
-bool write_whole_file(const fs::path& path, std::string_view bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (!out) return false;
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  out.close();
-  return static_cast<bool>(out);
-}
+constexpr std::string_view kSiblingEnding = ".new";
 
 }  // namespace
 
@@ -86,14 +65,8 @@ Result<void> write_cache_file(const fs::path& path, std::string_view bytes) {
   fs::create_directories(parent, ec);
   if (ec) return make_error("Cannot create repository cache");
 
-  fs::path sibling = parent / path.stem();
-  sibling += ".";
-  sibling += unique_token();
-  sibling += ".new";
-  if (!write_whole_file(sibling, bytes)) {
-    fs::remove(sibling, ec);
-    return make_error("Cannot save repository cache");
-  }
+  const fs::path sibling = unique_sibling(path, kSiblingEnding);
+  if (!platform::write_new_file(sibling, bytes)) return make_error("Cannot save repository cache");
 
   // The rename replaces a file in one step; anything else in the target's place stays.
   const fs::file_status target = fs::symlink_status(path, ec);
@@ -101,7 +74,7 @@ Result<void> write_cache_file(const fs::path& path, std::string_view bytes) {
     fs::remove(sibling, ec);
     return make_error("Cannot replace repository cache");
   }
-  if (replace_file(sibling, path)) {
+  if (!replace_file(sibling, path)) {
     fs::remove(sibling, ec);
     return make_error("Cannot commit repository cache");
   }

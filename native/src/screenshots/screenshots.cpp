@@ -24,9 +24,11 @@ std::string path_string(const std::filesystem::path& path) {
 
 }  // namespace
 
+std::filesystem::path screenshots_dir(const std::filesystem::path& cache_dir) { return cache_dir / "screenshots"; }
+
 std::filesystem::path screenshot_cache_file(const std::filesystem::path& cache_dir, std::string_view app_id,
                                             std::string_view picture) {
-  return cache_dir / "screenshots" / std::filesystem::path(std::u8string(app_id.begin(), app_id.end())) /
+  return screenshots_dir(cache_dir) / std::filesystem::path(std::u8string(app_id.begin(), app_id.end())) /
          std::filesystem::path(std::u8string(picture.begin(), picture.end()) + u8".jpg");
 }
 

@@ -5,6 +5,7 @@
 #include <iterator>
 #include <limits>
 #include <sstream>
+#include <system_error>
 
 #include "download/download_detail.h"
 #include "native/backend/backend.h"
@@ -21,6 +22,7 @@
 #include "base/ascii.h"
 #include "base/utf8.h"
 #include "model/version.h"
+#include "native/self_update/portable_swap.h"
 #include "platform/log.h"
 #include "platform/process_id.h"
 #include "platform/environment.h"
@@ -34,7 +36,6 @@ namespace {
 
 constexpr std::string_view kLogTarget = log_targets::kSelfUpdate;
 constexpr std::string_view kAttemptRecordName = "self-update.txt";
-constexpr std::string_view kExtractionFolderName = "launcher-update";
 constexpr std::string_view kFormatDiffers =
     "The update package format differs from this installation / صيغة التحديث لا تطابق التثبيت الحالي";
 constexpr std::string_view kNoSecureConnections = "secure connections aren't available on this system";
@@ -163,28 +164,6 @@ std::string installer_update_script(const fs::path& package) {
   return script;
 }
 
-std::string portable_update_script(std::uint32_t launcher_pid, const fs::path& extraction_folder, const fs::path& archive,
-                                   const fs::path& install_folder) {
-  // Copying over files the launcher still holds would leave a half-replaced installation, so a
-  // launcher that outlived the wait stops the script before anything changes. Inside the try
-  // block every error stops the rest; the archive is deleted only after a complete copy.
-  std::string script = "if (Get-Process -Id ";
-  script += std::to_string(launcher_pid);
-  script += " -ErrorAction SilentlyContinue) { exit 1 }; $t = ";
-  script += powershell_literal(extraction_folder);
-  script += "; $ok = $false; try { $ErrorActionPreference = 'Stop'; "
-            "Remove-Item -LiteralPath $t -Recurse -Force -ErrorAction SilentlyContinue; Expand-Archive -LiteralPath ";
-  script += powershell_literal(archive);
-  script += " -DestinationPath $t -Force; $top = Get-ChildItem -LiteralPath $t | Select-Object -First 1; "
-            "Copy-Item -Path (Join-Path $top.FullName '*') -Destination ";
-  script += powershell_literal(install_folder);
-  script += " -Recurse -Force; $ok = $true } catch { }; "
-            "Remove-Item -LiteralPath $t -Recurse -Force -ErrorAction SilentlyContinue; if ($ok) { Remove-Item -LiteralPath ";
-  script += powershell_literal(archive);
-  script += " -ErrorAction SilentlyContinue }";
-  return script;
-}
-
 std::string powershell_command_text(std::uint32_t launcher_pid, std::string_view script, const fs::path& executable) {
   std::string text = "Wait-Process -Id ";
   text += std::to_string(launcher_pid);
@@ -202,6 +181,11 @@ platform::Command powershell_command(std::uint32_t launcher_pid, std::string_vie
                   powershell_command_text(launcher_pid, script, executable)};
   // The restarted launcher must not take itself for the pretended version.
   command.environment.push_back({std::string(kPretendVersionVariable), std::nullopt});
+  // Not the launcher's folder, which the update replaces: Windows keeps a process's current
+  // folder in use, so a rename of the folder holding it would fail.
+  const fs::path outside = executable.parent_path().parent_path();
+  std::error_code ec;
+  if (!outside.empty() && fs::is_directory(outside, ec)) command.working_folder = outside;
   command.input = platform::InputMode::Null;
   command.output = platform::OutputMode::Null;
   command.error_output = platform::OutputMode::Null;
@@ -300,8 +284,7 @@ Result<void> run_self_update(const SelfUpdateRequest& request, const SelfUpdateS
       if (!executable.has_parent_path() || executable.parent_path() == executable) {
         return make_error("the launcher isn't in a folder");
       }
-      script = portable_update_script(pid, request.dirs.cache / std::string(kExtractionFolderName), *file,
-                                      executable.parent_path());
+      script = portable_update_script(pid, portable_swap_paths(executable.parent_path(), *file));
       break;
     }
     default:
@@ -345,5 +328,19 @@ void run_self_update_job(LauncherUpdateJob job, const SelfUpdateRunner& run) {
 }
 
 void self_update_job(LauncherUpdateJob job) { run_self_update_job(std::move(job), SelfUpdateRunner{}); }
+
+void report_portable_update_result(const OwnInstallation& installation, EventQueue& events) {
+  if (installation.kind != OwnInstallation::Kind::Portable) return;
+  const fs::path install_folder = installation.executable.parent_path();
+  const std::optional<PortableUpdateResult> result = take_portable_update_result(install_folder);
+  if (!result) return;
+  if (result->ok) {
+    platform::log(platform::LogLevel::Info, kLogTarget, "the last self-update replaced " + path_text(install_folder));
+    return;
+  }
+  platform::log(platform::LogLevel::Warn, kLogTarget, "the last self-update failed: " + result->reason);
+  const ProfileApp& launcher = active_profile().launcher;
+  events.push(event::Notice{true, launcher.name + " couldn't update itself (" + result->reason + ")", launcher.id});
+}
 
 }  // namespace tolvane::native

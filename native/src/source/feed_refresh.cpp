@@ -68,7 +68,7 @@ class FeedFetch {
       FeedResult result = get_json(job_.agent, url);
       if (auto* body = std::get_if<std::string>(&result)) {
         if (std::optional<ReleaseFeed> feed = parse_release_info_response(*body)) {
-          if (Result<void> written = write_atomic(job_.cache_dir / "feed.json", *body); !written) {
+          if (Result<void> written = write_atomic(cached_feed_file(job_.cache_dir), *body); !written) {
             log_line(platform::LogLevel::Warn, "couldn't save the release feed: " + written.error());
           }
           record({FeedAnswer::Kind::Ok, std::nullopt});

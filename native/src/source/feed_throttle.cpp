@@ -19,6 +19,8 @@ namespace {
 constexpr std::string_view kLogTarget = log_targets::kFeedThrottle;
 constexpr std::int64_t kWindow = 60;
 constexpr std::int64_t kLongestStoredWait = 43'200;
+// 2000-01-01T00:00:00Z: a stored time before it comes from a damaged file, not from this program.
+constexpr std::int64_t kEarliestStoredTime = 946'684'800;
 constexpr std::int64_t kLongestServerDelay = 86'400;
 constexpr std::uint32_t kLooseQuota = 10;
 
@@ -29,11 +31,7 @@ struct Saved {
   friend bool operator==(const Saved&, const Saved&) = default;
 };
 
-Saved read_saved(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return {};
-  const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  if (in.bad()) return {};
+Saved parse_saved(std::string_view text) {
   Result<JsonValue> document = parse_json(text);
   if (!document || document->type() != JsonType::Object) return {};
   Saved saved;
@@ -67,6 +65,14 @@ std::int64_t saturating_add(std::int64_t a, std::int64_t b) {
   return sum;
 }
 
+std::int64_t saturating_sub(std::int64_t a, std::int64_t b) {
+  std::int64_t difference = 0;
+  if (__builtin_sub_overflow(a, b, &difference)) {
+    return b < 0 ? std::numeric_limits<std::int64_t>::max() : std::numeric_limits<std::int64_t>::min();
+  }
+  return difference;
+}
+
 std::int64_t doubled_capped(std::int64_t base, std::uint32_t times, std::int64_t cap) {
   return std::min(base << std::min<std::uint32_t>(times, 16), cap);
 }
@@ -79,10 +85,20 @@ std::optional<std::int64_t> usable_server_delay(const std::optional<std::int64_t
 }  // namespace
 
 FeedThrottle load_feed_throttle(const std::filesystem::path& path, std::int64_t now) {
-  const Saved saved = read_saved(path);
+  std::ifstream in(path, std::ios::binary);
+  std::string text;
+  if (in) text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  if (in.bad()) text.clear();
+  return feed_throttle_from_text(text, path, now);
+}
+
+FeedThrottle feed_throttle_from_text(std::string_view text, const std::filesystem::path& path, std::int64_t now) {
+  const Saved saved = parse_saved(text);
   FeedThrottle state;
   state.path = path;
-  state.not_before = saved.not_before > saturating_add(now, kLongestStoredWait) ? 0 : saved.not_before;
+  // A time outside the sane range counts as none, so no stored value can shut the feed out.
+  const bool sane = saved.not_before >= kEarliestStoredTime && saved.not_before <= saturating_add(now, kLongestStoredWait);
+  state.not_before = sane ? saved.not_before : 0;
   state.failures = saved.failures;
   state.throttles = saved.throttles;
   return state;
@@ -91,23 +107,23 @@ FeedThrottle load_feed_throttle(const std::filesystem::path& path, std::int64_t 
 std::int64_t throttle_wait(const FeedThrottle& state, std::int64_t now) {
   std::vector<std::int64_t> window;
   for (std::int64_t t : state.recent) {
-    if (now - t < kWindow) window.push_back(t);
+    if (saturating_sub(now, t) < kWindow) window.push_back(t);
   }
   std::int64_t until = state.not_before;
   if (!window.empty()) {
     const std::size_t quota = state.strict ? 1 : kLooseQuota;
-    if (window.size() >= quota) until = std::max(until, window[window.size() - quota] + kWindow);
+    if (window.size() >= quota) until = std::max(until, saturating_add(window[window.size() - quota], kWindow));
     if (!state.strict) {
       const std::int64_t spacing = std::int64_t{1} << std::min<std::uint32_t>(state.failures, 5);
-      until = std::max(until, window.back() + spacing);
+      until = std::max(until, saturating_add(window.back(), spacing));
     }
   }
-  return std::max<std::int64_t>(until - now, 0);
+  return std::max<std::int64_t>(saturating_sub(until, now), 0);
 }
 
 void note_feed_request(FeedThrottle& state, std::int64_t now) {
   state.recent.push_back(now);
-  while (!state.recent.empty() && now - state.recent.front() >= kWindow) state.recent.pop_front();
+  while (!state.recent.empty() && saturating_sub(now, state.recent.front()) >= kWindow) state.recent.pop_front();
   if (!state.strict && ++state.requests >= kLooseQuota) state.strict = true;
 }
 

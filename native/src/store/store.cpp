@@ -3,17 +3,15 @@
 #include <cerrno>
 #include <fstream>
 #include <iterator>
-#include <memory>
-#include <mutex>
 #include <optional>
 #include <system_error>
-#include <unordered_map>
 
 #include "store/file_replace.h"
 #include "model/json.h"
 #include "model/records.h"
 #include "native/screenshots/screenshots.h"
 #include "base/utf8.h"
+#include "platform/durable_file.h"
 #include "platform/known_folders.h"
 #include "platform/log.h"
 #include "platform/private_folder.h"
@@ -29,6 +27,7 @@ namespace {
 constexpr std::string_view kLogTarget = log_targets::kStore;
 // How many kept copies of unusable manifests may pile up beside it.
 constexpr int kMaxKeptCopies = 100;
+constexpr std::string_view kTemporaryEnding = ".tmp";
 
 // The text of a path for messages: as it is when it is valid Unicode, else with replacement characters.
 template <typename Path>
@@ -107,71 +106,13 @@ std::string move_aside(const fs::path& path) {
   return "couldn't move it aside (too many kept copies)";
 }
 
-// One mutex per temporary sibling that some thread is writing, dropped when its last writer is done.
-class TargetLocks {
- public:
-  class Turn {
-   public:
-    Turn(TargetLocks& owner, fs::path::string_type key) : owner_(owner), key_(std::move(key)) {
-      std::shared_ptr<std::mutex> mutex;
-      {
-        std::lock_guard lock(owner_.mutex_);
-        Slot& slot = owner_.slots_[key_];
-        if (!slot.mutex) slot.mutex = std::make_shared<std::mutex>();
-        ++slot.users;
-        mutex = slot.mutex;
-      }
-      turn_ = std::unique_lock(*mutex);
-      mutex_ = std::move(mutex);
-    }
-    ~Turn() {
-      turn_.unlock();
-      std::lock_guard lock(owner_.mutex_);
-      const auto slot = owner_.slots_.find(key_);
-      if (--slot->second.users == 0) owner_.slots_.erase(slot);
-    }
-    Turn(const Turn&) = delete;
-    Turn& operator=(const Turn&) = delete;
-
-   private:
-    TargetLocks& owner_;
-    fs::path::string_type key_;
-    std::shared_ptr<std::mutex> mutex_;
-    std::unique_lock<std::mutex> turn_;
-  };
-
- private:
-  struct Slot {
-    std::shared_ptr<std::mutex> mutex;
-    int users = 0;
-  };
-  std::mutex mutex_;
-  std::unordered_map<fs::path::string_type, Slot> slots_;
-};
-
-TargetLocks& target_locks() {
-  // Process-wide: every writer of a state file passes through write_atomic.
-  static TargetLocks locks;
-  return locks;
-}
-
-// The same file named two ways ("a/./b", "a/b", relative and absolute) takes the same turn.
-fs::path::string_type target_key(const fs::path& target) {
-  std::error_code ec;
-  fs::path absolute = fs::absolute(target, ec);
-  if (ec) absolute = target;
-  return absolute.lexically_normal().native();
-}
-
-std::error_code rename_file(const fs::path& from, const fs::path& to) { return replace_file(from, to); }
-
 }  // namespace
 
-Result<void> write_atomic(const fs::path& target, std::string_view bytes) {
-  return write_atomic(target, bytes, rename_file);
-}
+namespace {
 
-Result<void> write_atomic(const fs::path& target, std::string_view bytes, const ReplaceFile& replace) {
+using Replace = std::function<Result<void>(const fs::path& from, const fs::path& to)>;
+
+Result<void> write_through_sibling(const fs::path& target, std::string_view bytes, const Replace& replace) {
   const fs::path parent = target.parent_path();
   if (!target.has_filename() || parent.empty()) return make_error("no parent folder");
 
@@ -179,27 +120,30 @@ Result<void> write_atomic(const fs::path& target, std::string_view bytes, const 
   fs::create_directories(parent, ec);
   if (ec) return make_error("couldn't create " + display_path(parent) + " (" + ec.message() + ")");
 
-  fs::path temporary = target;
-  temporary.replace_extension("tmp");
-  // A target that already ends in ".tmp" must not be truncated in place.
-  if (temporary == target) temporary += ".tmp";
-
-  // Keyed by the sibling: "a.json" and "a.txt" share "a.tmp" as well.
-  const TargetLocks::Turn turn(target_locks(), target_key(temporary));
-  {
-    errno = 0;
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    if (out) out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (out) out.close();
-    if (!out) {
-      const int error = errno != 0 ? errno : EIO;
-      return make_error("couldn't write " + display_path(temporary) + " (" + errno_text(error) + ")");
-    }
+  // A sibling of this writer's own: another writer, in this process or another, never truncates
+  // or renames it half-written.
+  const fs::path temporary = unique_sibling(target, kTemporaryEnding);
+  if (Result<void> written = platform::write_new_file(temporary, bytes); !written) {
+    return make_error("couldn't write " + display_path(temporary) + " (" + written.error() + ")");
   }
-
-  ec = replace(temporary, target);
-  if (ec) return make_error("couldn't replace " + display_path(target) + " (" + ec.message() + ")");
+  if (Result<void> replaced = replace(temporary, target); !replaced) {
+    fs::remove(temporary, ec);
+    return make_error("couldn't replace " + display_path(target) + " (" + replaced.error() + ")");
+  }
   return {};
+}
+
+}  // namespace
+
+Result<void> write_atomic(const fs::path& target, std::string_view bytes) {
+  return write_through_sibling(target, bytes, replace_file);
+}
+
+Result<void> write_atomic(const fs::path& target, std::string_view bytes, const ReplaceFile& replace) {
+  return write_through_sibling(target, bytes, [&replace](const fs::path& from, const fs::path& to) -> Result<void> {
+    if (const std::error_code ec = replace(from, to)) return make_error(ec.message());
+    return {};
+  });
 }
 
 Manifest load_manifest(const fs::path& path) {
@@ -249,7 +193,7 @@ std::optional<std::string> read_cached_screenshot(const fs::path& path) {
 }
 
 std::optional<ReleaseFeed> load_cached_feed(const fs::path& folder) {
-  const FileRead file = read_whole_file(folder / "feed.json");
+  const FileRead file = read_whole_file(cached_feed_file(folder));
   if (file.outcome != FileRead::Outcome::Read || !is_valid_utf8(file.bytes)) return std::nullopt;
   return parse_release_info_response(file.bytes);
 }
@@ -296,6 +240,7 @@ fs::path logs_dir(const UserDirs& dirs) { return dirs.data / "logs"; }
 fs::path release_cache_file(const UserDirs& dirs) { return dirs.cache / "releases.json"; }
 fs::path feed_throttle_file(const UserDirs& dirs) { return dirs.cache / "feed-throttle.json"; }
 fs::path downloads_dir(const UserDirs& dirs) { return dirs.cache / "downloads"; }
+fs::path cached_feed_file(const fs::path& cache) { return cache / "feed.json"; }
 
 fs::path screenshot_file(const UserDirs& dirs, std::string_view app_id, std::string_view picture) {
   return screenshot_cache_file(dirs.cache, app_id, picture);

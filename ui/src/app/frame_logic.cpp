@@ -1,5 +1,6 @@
 #include "ui/app/frame_logic.h"
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -157,7 +158,14 @@ void update_frame(LauncherApp& app, const FrameEnvironment& frame, const Platfor
     app.quit_requested = false;
     if (hooks.request_quit) hooks.request_quit();
   }
-  if (frame.repaint_after) frame.repaint_after(IDLE_REPAINT_SECONDS);
+  if (frame.repaint_after) {
+    double wait = IDLE_REPAINT_SECONDS;
+    // A toast leaves at its expiry, not at the next minute's repaint.
+    if (const std::optional<double> expiry = earliest_toast_expiry(app.toasts)) {
+      wait = std::clamp(*expiry - frame.input_time, 0.0, wait);
+    }
+    frame.repaint_after(wait);
+  }
 }
 
 }  // namespace tolvane::ui

@@ -13,12 +13,6 @@
 
 namespace tolvane::ui::frame_panels {
 
-void header(Ui& ui, LauncherApp& app, const PlatformHooks& hooks);
-void unsigned_channel_banner(Ui& ui);
-void menu_bar(Ui& ui, LauncherApp& app, const PlatformHooks& hooks);
-void toolbar(Ui& ui, LauncherApp& app);
-void navigation(Ui& ui, bool ltr, LauncherApp& app, bool ctrl_f);
-void status_bar(Ui& ui, LauncherApp& app);
 void library(Ui& ui, LauncherApp& app, Colour muted);
 void details_drawer(Ui& ui, LauncherApp& app, const AppRow& row, const native::ProfileDetails& details,
                     const Palette& palette);

@@ -3,24 +3,12 @@
 #include "ui/app/frame_geometry.h"
 #include "ui/i18n/catalog.h"
 #include "ui/i18n/message_template.h"
-#include "ui/views/window_controls/window_controls_view.h"
 #include "ui/widgets/bidi_widgets.h"
 #include "ui/text_engine.h"
 #include "ui/widgets/text.h"
 
 namespace tolvane::ui::frame_panels {
 
-void header(Ui& ui, LauncherApp&, const PlatformHooks&) {
-  // Until the header view lands: the drag surface and the window controls at the far right.
-  window_drag_area(ui);
-  ui.row(true, [](Ui& row) { window_controls_row(row, kHeaderHeight); }, kHeaderHeight);
-}
-
-void unsigned_channel_banner(Ui&) {}
-void menu_bar(Ui&, LauncherApp&, const PlatformHooks&) {}
-void toolbar(Ui&, LauncherApp&) {}
-void navigation(Ui&, bool, LauncherApp&, bool) {}
-void status_bar(Ui&, LauncherApp&) {}
 void library(Ui&, LauncherApp&, Colour) {}
 void details_drawer(Ui&, LauncherApp&, const AppRow&, const native::ProfileDetails&, const Palette&) {}
 

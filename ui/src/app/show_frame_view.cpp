@@ -21,6 +21,11 @@
 #include "ui/i18n/language.h"
 #include "ui/kes_navigation/navigation_model.h"
 #include "ui/app/refresh_requests.h"
+#include "ui/kes_navigation/navigation_view.h"
+#include "ui/views/header/header_view.h"
+#include "ui/views/menu_bar/menu_bar_view.h"
+#include "ui/views/status_bar/status_bar_view.h"
+#include "ui/views/toolbar/toolbar_view.h"
 #include "ui/toolkit/ui.h"
 #include "ui/text_engine.h"
 #include "ui/widgets/carousel.h"
@@ -31,7 +36,6 @@ namespace tolvane::ui {
 
 namespace {
 
-constexpr Colour kWarningFill = opaque(0x960000);
 constexpr Colour kBlack = opaque(0x000000);
 
 // `colour` at `a` out of 255, premultiplied.
@@ -74,25 +78,12 @@ bool catalog_override() {
 }
 
 void panels(LauncherApp& app, Gui& gui, const PlatformHooks& hooks, const Palette& palette) {
-  PanelOptions header;
-  header.fixed = kHeaderHeight;
-  header.separator = false;
-  header.fill = palette.background;
-  header.margin = Vec2{0.0f, 0.0f};
-  gui.top_panel("header", header, [&](Ui& ui) { frame_panels::header(ui, app, hooks); });
-
-  if (app.unsigned_test_channel) {
-    PanelOptions warning;
-    warning.min = 20.0f;
-    warning.fill = kWarningFill;
-    warning.margin = Vec2{20.0f, 8.0f};
-    gui.top_panel("unsigned-test-channel", warning, [](Ui& ui) { frame_panels::unsigned_channel_banner(ui); });
-  }
-
+  header_panel(gui, app, hooks);
+  if (app.unsigned_test_channel) unsigned_channel_panel(gui);
   if (catalog_override()) {
     if (gui.consume_shortcut({true, false, false}, Key::R)) request_refresh(app);
-    gui.top_panel("kesmark-menu", {}, [&](Ui& ui) { frame_panels::menu_bar(ui, app, hooks); });
-    gui.top_panel("kesmark-toolbar", {}, [&](Ui& ui) { frame_panels::toolbar(ui, app); });
+    menu_panel(gui, app, hooks);
+    toolbar_panel(gui, app);
   }
 
   if (catalog_override()) {
@@ -112,16 +103,12 @@ void panels(LauncherApp& app, Gui& gui, const PlatformHooks& hooks, const Palett
       pane.max = kNavigationMaxWidth;
       pane.resizable = true;
       const Rect rect = gui.side_panel("kesmark-navigation", ltr ? PanelSide::Left : PanelSide::Right, pane,
-                                       [&](Ui& ui) { frame_panels::navigation(ui, ltr, app, ctrl_f); });
+                                       [&](Ui& ui) { navigation_pane(ui, ltr, app, ctrl_f); });
       kes.navigation_width = static_cast<std::uint16_t>(navigation_stored_width(rect.width()));
     }
   }
 
-  PanelOptions footer;
-  footer.fixed = kFooterHeight;
-  footer.fill = palette.background;
-  footer.margin = Vec2{20.0f, 0.0f};
-  gui.bottom_panel("footer", footer, [&](Ui& ui) { frame_panels::status_bar(ui, app); });
+  status_bar_panel(gui, app);
 
   // ImGui pads the bottom as it pads the top; only the scrolled extent sees the difference.
   gui.central_panel("central", [&](Ui& ui) { frame_panels::library(ui, app, palette.text_muted); }, Vec2{20.0f, 18.0f},

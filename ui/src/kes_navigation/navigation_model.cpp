@@ -139,4 +139,25 @@ std::vector<NavigationRow> navigation_categories(const LauncherApp& app) {
   return rows;
 }
 
+std::size_t selected_navigation_index(const std::vector<NavigationRow>& rows, std::string_view selected) {
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    if (rows[i].key == selected) return i;
+  }
+  return 0;
+}
+
+std::optional<std::string> stepped_navigation_key(const std::vector<NavigationRow>& rows, std::string_view selected,
+                                                  int step) {
+  if (rows.empty()) return std::nullopt;
+  const auto last = static_cast<std::ptrdiff_t>(rows.size() - 1);
+  const auto current = static_cast<std::ptrdiff_t>(selected_navigation_index(rows, selected));
+  return rows[static_cast<std::size_t>(std::clamp<std::ptrdiff_t>(current + step, 0, last))].key;
+}
+
+bool separator_before_row(std::size_t index, const NavigationRow& row) { return index == 4 || row.key == "hidden"; }
+
+NavigationLabelTone navigation_label_tone(const NavigationRow& row) { return {row.marked, row.count == 0}; }
+
+float navigation_button_width(float remaining_width) { return std::max(remaining_width - 42.0f, 70.0f); }
+
 }  // namespace tolvane::ui

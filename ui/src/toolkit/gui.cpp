@@ -7,6 +7,7 @@
 #include "imgui_convert.h"
 #include "imgui_style.h"
 #include "ui/text_engine.h"
+#include "ui/toolkit/shadow.h"
 #include "ui/toolkit/ui.h"
 
 namespace tolvane::ui {
@@ -243,6 +244,61 @@ void Gui::layer(std::string_view id, Order order, const std::function<void(Ui&)>
   window(id, screen_rect(), order, TRANSPARENT_COLOUR, false, content, Vec2{0.0f, 0.0f}, false);
 }
 
+ModalResponse Gui::modal(std::string_view id, const ModalStyle& style, const std::function<void(Ui&)>& content) {
+  ModalResponse response;
+  const Rect screen = screen_rect();
+  const std::string name(id);
+  ImGuiWindow* backdrop = nullptr;
+  window(name + "##backdrop", screen, Order::Foreground, style.backdrop, false, [&](Ui& ui) {
+    backdrop = ImGui::GetCurrentWindow();
+    response.backdrop_clicked = ui.allocate("##backdrop", screen.size(), Sense::Click).clicked;
+  });
+
+  // The panel fits its content and is centred on it; ImGui sizes it from last frame's content.
+  ImGui::SetNextWindowPos(to_imgui(screen.centre()), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
+  const ImGuiWindowFlags flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
+                                 ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_AlwaysAutoResize;
+  ImGui::PushStyleColor(ImGuiCol_WindowBg, to_imgui_style_colour(style.fill));
+  ImGui::PushStyleColor(ImGuiCol_Border, to_imgui_style_colour(style.border.colour));
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, style.border.width);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0.0f);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(style.margin, style.margin));
+  ImGui::Begin(name.c_str(), nullptr, flags);
+  ImGui::PopStyleVar(3);
+  ImGui::PopStyleColor(2);
+  ImGuiWindow* panel = ImGui::GetCurrentWindow();
+  windows_.emplace_back(panel, Order::Foreground);
+  response.panel = Rect::from_min_size(from_imgui(panel->Pos), from_imgui(panel->Size));
+  close_requested_ = false;
+  {
+    Ui ui(*this, panel);
+    content(ui);
+  }
+  // ImGui hides a new panel for its first frame and sizes it from the content a frame late: the
+  // frame that shows it as it is must come without waiting for input.
+  const Vec2 measured = from_imgui(panel->DC.CursorMaxPos) - from_imgui(panel->DC.CursorStartPos);
+  const Vec2 sized = from_imgui(panel->ContentSize);
+  if (panel->Appearing || std::abs(measured.x - sized.x) > 0.5f || std::abs(measured.y - sized.y) > 0.5f) {
+    request_repaint(RepaintDelay::Now);
+  }
+  response.close_requested = std::exchange(close_requested_, false);
+  ImGui::End();
+  response.top_most = ImGui::GetTopMostPopupModal() == nullptr;
+
+  // Painted last on the backdrop, which lies beneath the panel.
+  if (backdrop != nullptr) {
+    for (const ShadowLayer& layer : shadow_layers(response.panel, style.shadow)) {
+      backdrop->DrawList->AddRectFilled(to_imgui(layer.rect.min()), to_imgui(layer.rect.max()),
+                                        to_imgui_colour(layer.colour));
+    }
+  }
+  return response;
+}
+
+bool Gui::popup_open() const {
+  return ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel);
+}
+
 bool Gui::consume_shortcut(Modifiers modifiers, Key key) {
   const ImGuiIO& io = ImGui::GetIO();
   if (io.KeyCtrl != modifiers.ctrl || io.KeyShift != modifiers.shift || io.KeyAlt != modifiers.alt) return false;
@@ -265,6 +321,12 @@ std::optional<Vec2> Gui::pointer() const {
 }
 
 bool Gui::primary_pressed() const { return ImGui::IsMouseClicked(ImGuiMouseButton_Left, false); }
+
+void Gui::copy_text(std::string_view text) { ImGui::SetClipboardText(std::string(text).c_str()); }
+
+bool Gui::primary_dragging() const { return ImGui::IsMouseDragging(ImGuiMouseButton_Left); }
+
+bool Gui::primary_double_clicked() const { return ImGui::GetIO().MouseDoubleClicked[ImGuiMouseButton_Left]; }
 
 bool Gui::text_input_focused() const { return ImGui::GetIO().WantTextInput; }
 

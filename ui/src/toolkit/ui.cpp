@@ -7,6 +7,7 @@
 
 #include "bidi/bidi_layout.h"
 #include "imgui_convert.h"
+#include "imgui_stdlib.h"
 #include "ui/text_engine.h"
 #include "ui/toolkit/gui.h"
 #include "ui/toolkit/image_cache.h"
@@ -180,6 +181,125 @@ Rect Ui::column(bool align_end, const std::function<void(Ui&)>& content, float w
   return {taken.left, taken.top, taken.right, taken.top + done.height()};
 }
 
+Rect Ui::scroll_area(std::string_view id, float max_height, const std::function<void(Ui&)>& content,
+                     float bar_width) {
+  ImGuiWindow* w = imgui_window(window_);
+  if (id.empty()) id = "##scroll";
+  const ImGuiID imgui_id = w->GetID(id.data(), id.data() + id.size());
+  const float limit = std::max(0.0f, max_height);
+  const auto last = gui_.scroll_heights_.find(imgui_id);
+  const float content_height = last != gui_.scroll_heights_.end() ? last->second : limit;
+  const Vec2 size{available_width(), std::min(limit, content_height)};
+  const bool flow = std::holds_alternative<Flow>(layouts_.back());
+  const Rect rect = next_rect(size, !flow);
+  const ImVec2 resume = w->DC.CursorPos;
+  ImGui::SetCursorScreenPos(to_imgui(rect.min()));
+  if (bar_width > 0.0f) {
+    ImGui::PushStyleVar(ImGuiStyleVar_ScrollbarSize, bar_width);
+    ImGui::PushStyleVar(ImGuiStyleVar_GrabMinSize, 12.0f);
+  }
+  // An empty size would make ImGui stretch the child over what is left of the window.
+  ImGui::BeginChild(imgui_id, ImVec2(std::max(1.0f, size.x), std::max(1.0f, size.y)), false,
+                    ImGuiWindowFlags_NoBackground);
+  ImGuiWindow* child = ImGui::GetCurrentWindow();
+  {
+    Ui inner(gui_, child);
+    content(inner);
+  }
+  const float measured = std::max(0.0f, child->DC.CursorMaxPos.y - child->DC.CursorStartPos.y);
+  ImGui::EndChild();
+  if (bar_width > 0.0f) ImGui::PopStyleVar(2);
+  if (std::abs(measured - content_height) > 0.5f) gui_.request_repaint(RepaintDelay::Now);
+  gui_.scroll_heights_[imgui_id] = measured;
+  if (flow) {
+    note_extent(rect);
+  } else {
+    // A row or column places its items itself; ImGui's cursor goes back to where its flow was.
+    w->DC.CursorPos = resume;
+  }
+  return rect;
+}
+
+void Ui::separator() {
+  const float gap = style().spacing.item_spacing.y;
+  const Rect rect = next_rect({available_width(), 1.0f + gap}, true);
+  const float y = std::floor(rect.centre().y) + 0.5f;
+  line({rect.left, y}, {rect.right, y}, {1.0f, visuals().noninteractive.bg_stroke.colour});
+}
+
+bool Ui::popup_menu(std::string_view id, const Response& opener, bool submenu, bool rtl,
+                    const std::function<void(Ui&)>& content) {
+  if (id.empty()) id = "##menu";
+  const ImGuiID popup_id = imgui_window(window_)->GetID(id.data(), id.data() + id.size());
+  const bool open = ImGui::IsPopupOpen(popup_id, ImGuiPopupFlags_None);
+  if (!open && opener.enabled && (submenu ? opener.hovered : opener.clicked)) {
+    ImGui::OpenPopupEx(popup_id, ImGuiPopupFlags_None);
+  }
+  if (!ImGui::IsPopupOpen(popup_id, ImGuiPopupFlags_None)) return false;
+  const Rect& at = opener.rect;
+  ImVec2 position;
+  if (submenu) {
+    position = rtl ? ImVec2(at.left, at.top) : ImVec2(at.right, at.top);
+  } else {
+    position = rtl ? ImVec2(at.right, at.bottom) : ImVec2(at.left, at.bottom);
+  }
+  ImGui::SetNextWindowPos(position, ImGuiCond_Always, ImVec2(rtl ? 1.0f : 0.0f, 0.0f));
+  ImGuiWindowFlags flags = ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoMove |
+                           ImGuiWindowFlags_NoSavedSettings;
+  // A child menu closes together with the menu it was opened from.
+  if (submenu) flags |= ImGuiWindowFlags_ChildMenu;
+  if (!ImGui::BeginPopupEx(popup_id, flags)) return false;
+  {
+    Ui inner(gui_, ImGui::GetCurrentWindow());
+    content(inner);
+  }
+  ImGui::EndPopup();
+  return true;
+}
+
+void Ui::close_menu() { ImGui::CloseCurrentPopup(); }
+
+Response Ui::text_field(std::string_view id, std::string& text, float width, bool take_focus) {
+  if (id.empty()) id = "##field";
+  const Vec2 size{std::max(0.0f, width), ImGui::GetFrameHeight()};
+  Response response;
+  response.rect = next_rect(size, false);
+  response.enabled = enabled();
+  ImGuiWindow* w = imgui_window(window_);
+  // ImGui places the field at its own cursor; the layout's place is lent to it and taken back.
+  const ImVec2 cursor = w->DC.CursorPos;
+  ImGui::SetCursorScreenPos(to_imgui(response.rect.min()));
+  ImGui::SetNextItemWidth(size.x);
+  if (take_focus) ImGui::SetKeyboardFocusHere();
+  const std::string label = "##" + std::string(id);
+  ImGui::InputText(label.c_str(), &text);
+  response.hovered = ImGui::IsItemHovered();
+  response.focused = ImGui::IsItemActive();
+  response.clicked = ImGui::IsItemClicked();
+  w->DC.CursorPos = cursor;
+  next_rect(size, true);
+  return response;
+}
+
+void Ui::scroll_rest(std::string_view id, const std::function<void(Ui&)>& content) {
+  if (id.empty()) id = "##scroll";
+  ImGuiWindow* w = imgui_window(window_);
+  const Rect start = next_rect({available_width(), 0.0f}, false);
+  const Vec2 size{std::max(1.0f, start.width()), std::max(1.0f, w->WorkRect.Max.y - start.top)};
+  const ImVec2 cursor = w->DC.CursorPos;
+  ImGui::SetCursorScreenPos(to_imgui(start.min()));
+  const std::string name(id);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0.0f, 0.0f));
+  if (ImGui::BeginChild(name.c_str(), ImVec2(size.x, size.y), false, ImGuiWindowFlags_None)) {
+    Ui inner(gui_, ImGui::GetCurrentWindow());
+    content(inner);
+  }
+  ImGui::EndChild();
+  ImGui::PopStyleVar();
+  w->DC.CursorPos = cursor;
+  next_rect(size, true);
+}
+
 void Ui::fill_rect(const Rect& rect, Colour colour, float corner_radius) {
   if (alpha(colour) == 0) return;
   imgui_window(window_)->DrawList->AddRectFilled(to_imgui(rect.min()), to_imgui(rect.max()), to_imgui_colour(colour),
@@ -253,9 +373,7 @@ void Ui::set_cursor(Cursor cursor) {
   }
 }
 
-void Ui::close_menu() {
-  if ((imgui_window(window_)->Flags & ImGuiWindowFlags_Popup) != 0) ImGui::CloseCurrentPopup();
-}
+
 
 void Ui::hover_text(const Response& response, std::string_view text, bool rtl) {
   if (!response.hovered || text.empty()) return;

@@ -8,9 +8,10 @@
 
 namespace tolvane::ui {
 
-Response bidi_label(Ui& ui, std::string_view text, bool rtl, const bidi::FontId& font, BidiTone tone,
-                    BidiAlign align) {
-  const Colour colour = tone_colour(ui.visuals(), tone);
+namespace {
+
+Response label(Ui& ui, std::string_view text, bool rtl, const bidi::FontId& font, Colour colour, BidiAlign align,
+               std::string_view tone) {
   const float wrap = label_wrap_width(ui.available_width());
   const bidi::BidiLayout layout = bidi::layout_bidi_paragraphs(ui.text_engine(), text, rtl, font, wrap);
   const Response response = ui.allocate(text, bidi_label_size({layout.width, layout.height}, wrap, align), Sense::Hover);
@@ -23,9 +24,21 @@ Response bidi_label(Ui& ui, std::string_view text, bool rtl, const bidi::FontId&
   record.text = std::string(text);
   record.role = WidgetRole::Label;
   record.enabled = ui.enabled();
-  record.tone = std::string(bidi_tone_name(tone));
+  record.tone = std::string(tone);
   ui.record(response, std::move(record));
   return response;
+}
+
+}  // namespace
+
+Response bidi_label(Ui& ui, std::string_view text, bool rtl, const bidi::FontId& font, BidiTone tone,
+                    BidiAlign align) {
+  return label(ui, text, rtl, font, tone_colour(ui.visuals(), tone), align, bidi_tone_name(tone));
+}
+
+Response bidi_label_coloured(Ui& ui, std::string_view text, bool rtl, const bidi::FontId& font, Colour colour,
+                             BidiAlign align) {
+  return label(ui, text, rtl, font, colour, align, "");
 }
 
 Response bidi_button(Ui& ui, std::string_view text, bool rtl, BidiButtonStyle style, float min_width,

@@ -30,6 +30,16 @@ std::optional<std::int64_t> parse_header_integer(std::string_view text);
 // A length: an unsigned 64-bit decimal with an optional "+", no white space.
 std::optional<std::uint64_t> parse_header_unsigned(std::string_view text);
 
+// The "content-range" of a partial answer.
+struct ContentRange {
+  std::uint64_t start = 0;
+  std::optional<std::uint64_t> total;  // none for "*"
+};
+
+// "bytes START-END/TOTAL" with TOTAL a number or "*", white space trimmed around the parts; END is
+// not looked at. None for anything else.
+std::optional<ContentRange> parse_content_range(std::string_view text);
+
 struct HttpClientConfig {
   using Limit = std::chrono::milliseconds;  // zero: no limit
 
@@ -44,8 +54,9 @@ struct HttpClientConfig {
   std::filesystem::path trusted_ca_file;
 };
 
-// A configured client. Copies share the configuration and the connection, name and TLS session
-// caches; copies may be used from several threads at once.
+// A configured client. Copies share the configuration and the name and TLS session caches, and
+// may be used from several threads at once; open connections are kept per thread and reused by
+// that thread's next transfers.
 class HttpClient {
  public:
   HttpClient();  // the client's default configuration

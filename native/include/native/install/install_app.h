@@ -15,6 +15,7 @@
 #include "native/install/installed_detection.h"
 #include "native/install/msi_runs.h"
 #include "base/result.h"
+#include "native/install/ostrel_install.h"
 
 namespace tolvane::native {
 
@@ -29,13 +30,19 @@ struct ChannelChecks {
 };
 
 // The installer-manager product's own install and removal, used for the app "ostrel" in catalog
-// mode. An empty hook refuses with "{} can't be installed from here" / "{} can't be removed from
-// here".
+// mode.
 struct OstrelInstaller {
+  // Stands in for the launcher's own Ostrel install when set; empty: the launcher's install over
+  // `view` and `run` (the download check for the folder of the installed program, else the
+  // downloads folder, the verified download, its check, the check again, the installer run, and
+  // the installer removed unless installers are kept).
   std::function<Result<void>(const ProfileApp& app, const Release& release, const InstallBuild& build,
                              const std::optional<InstalledApp>& installed, const InstallEnv& env)>
       install;
+  // Empty: "{} can't be removed from here".
   std::function<Result<void>(const InstalledApp& installed)> uninstall;
+  OstrelChannelView view = system_ostrel_channel_view();  // the channel slot, repository blocks, free space
+  std::function<Result<void>(const std::filesystem::path& installer)> run = run_ostrel_installer;
 };
 
 // Everything the install code reaches outside itself; tests hand in their own.

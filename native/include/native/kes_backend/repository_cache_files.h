@@ -37,8 +37,9 @@ std::filesystem::path repository_icon_path(const std::filesystem::path& data_roo
 std::optional<std::string> read_file_capped(const std::filesystem::path& path, std::uint64_t cap);
 
 // Replaces the file at `path` with `bytes`: they go to a sibling of this writer's own
-// ({stem}.{unique}.new), which is then renamed over the target in one step, so that concurrent
-// writers of the same file never share a sibling and readers see the old file or a whole new one.
+// ({stem}.{unique}.new), are flushed to the disk, and the sibling is renamed over the target in
+// one step, so that concurrent writers of the same file never share a sibling and readers see the
+// old file or a whole new one, also after a crash.
 // A rename refused because another handle holds the target (Windows) is tried again for a while.
 // Errors: "Invalid repository cache" (no parent folder), "Cannot create repository cache",
 // "Cannot save repository cache", "Cannot replace repository cache" (the target is no file),

@@ -38,6 +38,9 @@ struct ScreenshotJob {
   ProfileDetails details;
 };
 
+// The screenshot cache: cache_dir/screenshots, one folder per app id.
+std::filesystem::path screenshots_dir(const std::filesystem::path& cache_dir);
+
 // The cache file of a picture: cache_dir/screenshots/{app_id}/{picture}.jpg.
 std::filesystem::path screenshot_cache_file(const std::filesystem::path& cache_dir, std::string_view app_id,
                                             std::string_view picture);

@@ -28,6 +28,7 @@
 namespace tolvane::native {
 
 struct LauncherUpdateJob;
+class EventQueue;
 
 inline constexpr std::string_view kBuiltinLauncherVersion = "0.4.1";
 inline constexpr std::string_view kPretendVersionVariable = "BRINDLE_LAUNCHER_PRETEND_VERSION";
@@ -63,17 +64,12 @@ std::string powershell_quoted_argument(const std::filesystem::path& path);
 // Runs the Windows Installer on the package, waits for it and deletes the package.
 std::string installer_update_script(const std::filesystem::path& package);
 
-// Unpacks the archive into the extraction folder and copies the content of its first top-level
-// entry over the install folder. It does nothing while process `launcher_pid` still runs, stops
-// at the first error, and deletes the archive only when everything succeeded.
-std::string portable_update_script(std::uint32_t launcher_pid, const std::filesystem::path& extraction_folder,
-                                   const std::filesystem::path& archive, const std::filesystem::path& install_folder);
-
 // The command text: wait up to 60 s for the launcher to end, run the script, start the launcher.
 std::string powershell_command_text(std::uint32_t launcher_pid, std::string_view script,
                                     const std::filesystem::path& executable);
 
-// The hidden "powershell.exe" process of the command text, without the pretend-version variable.
+// The hidden "powershell.exe" process of the command text, without the pretend-version variable,
+// in the folder that holds the launcher's folder.
 platform::Command powershell_command(std::uint32_t launcher_pid, std::string_view script,
                                      const std::filesystem::path& executable);
 
@@ -127,5 +123,11 @@ using SelfUpdateRunner = std::function<Result<void>(const SelfUpdateRequest&)>;
 void self_update_job(LauncherUpdateJob job);
 // The same with `run` in place of run_self_update.
 void run_self_update_job(LauncherUpdateJob job, const SelfUpdateRunner& run);
+
+// At start-up, for a portable copy: the result its last update left beside the install folder
+// (portable_swap.h), removed once read. A failure is logged as a warning and told to the user as
+// an error Notice for the launcher, "{name} couldn't update itself ({reason})"; a success is
+// logged.
+void report_portable_update_result(const OwnInstallation& installation, EventQueue& events);
 
 }  // namespace tolvane::native

@@ -6,6 +6,7 @@
 #include <deque>
 #include <filesystem>
 #include <optional>
+#include <string_view>
 
 namespace tolvane::native {
 
@@ -29,10 +30,13 @@ struct FeedAnswer {
 };
 
 // The state at start-up; a missing, unreadable or invalid file gives all zeros, and a stored
-// not_before more than 12 hours after `now` is dropped.
+// not_before before 2000 or more than 12 hours after `now` counts as none.
 FeedThrottle load_feed_throttle(const std::filesystem::path& path, std::int64_t now);
+// The same for the file's text; an empty text stands for a missing or unreadable file.
+FeedThrottle feed_throttle_from_text(std::string_view text, const std::filesystem::path& path, std::int64_t now);
 
-// Seconds to wait before the next request may go out (never negative).
+// Seconds to wait before the next request may go out (never negative); no value of the state or
+// the clock overflows it.
 std::int64_t throttle_wait(const FeedThrottle& state, std::int64_t now);
 
 // Records a request going out now.

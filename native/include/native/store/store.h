@@ -57,17 +57,21 @@ std::filesystem::path logs_dir(const UserDirs& dirs);            // data/"logs"
 std::filesystem::path release_cache_file(const UserDirs& dirs);  // cache/"releases.json"
 std::filesystem::path feed_throttle_file(const UserDirs& dirs);  // cache/"feed-throttle.json"
 std::filesystem::path downloads_dir(const UserDirs& dirs);       // cache/"downloads"
+std::filesystem::path cached_feed_file(const std::filesystem::path& cache);  // cache/"feed.json"
 // cache/"screenshots"/{app id}/{picture}".jpg"
 std::filesystem::path screenshot_file(const UserDirs& dirs, std::string_view app_id, std::string_view picture);
 
-// Replaces `target` with `bytes` through the sibling whose extension is "tmp", so that readers see
-// the old file or the whole new one. Creates missing parent folders.
-// Writers of the same target inside this process take turns, since they share the sibling.
+// Replaces `target` with `bytes` so that readers, in this process or another, see the old file or
+// the whole new one, also after a crash: the bytes go to a sibling of this writer's own
+// ("{stem}.{unique}.tmp"), are flushed to the disk, and the sibling is renamed over the target.
+// Creates missing parent folders. Writers of one target never share a sibling, so they need not
+// take turns; the last rename wins.
 // Errors: "no parent folder", "couldn't create {folder} ({error})", "couldn't write {sibling}
-// ({error})", "couldn't replace {target} ({error})"; a failed step leaves the old target intact.
+// ({error})", "couldn't replace {target} ({error})"; a failed step leaves the old target intact
+// and removes the sibling.
 Result<void> write_atomic(const std::filesystem::path& target, std::string_view bytes);
 
-// The last step of write_atomic, replaceable for tests that make it fail.
+// The last step of write_atomic, replaceable for tests that make it fail (or crash) there.
 using ReplaceFile = std::function<std::error_code(const std::filesystem::path& from, const std::filesystem::path& to)>;
 Result<void> write_atomic(const std::filesystem::path& target, std::string_view bytes, const ReplaceFile& replace);
 

@@ -2,6 +2,7 @@
 // Short messages that float over the window for a few seconds.
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,5 +22,11 @@ inline constexpr double kInfoToastSeconds = 4.5;
 
 // Appends a toast that ends 8.0 s (error) or 4.5 s after `now`; beyond four the oldest is dropped.
 void push_toast(std::vector<Toast>& toasts, double now, std::string text, bool error);
+
+// Drops the toasts whose expiry is not after `now`, keeping the others in order.
+void drop_expired_toasts(std::vector<Toast>& toasts, double now);
+
+// The earliest expiry of the toasts; none when there is no toast.
+std::optional<double> earliest_toast_expiry(const std::vector<Toast>& toasts);
 
 }  // namespace tolvane::ui

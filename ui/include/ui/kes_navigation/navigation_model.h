@@ -4,6 +4,7 @@
 // apps of one key in catalog order; and which apps are new to the user.
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -44,5 +45,26 @@ std::vector<std::string> apps_in_category(const LauncherApp& app, std::string_vi
 
 // The pane's rows for this frame, counted over the apps the search query matches.
 std::vector<NavigationRow> navigation_categories(const LauncherApp& app);
+
+// The position of the row with the selected key; 0 when no row has it.
+std::size_t selected_navigation_index(const std::vector<NavigationRow>& rows, std::string_view selected);
+
+// The key an arrow key selects: `step` rows on from the selected one, held at either end; none
+// when there are no rows.
+std::optional<std::string> stepped_navigation_key(const std::vector<NavigationRow>& rows, std::string_view selected,
+                                                  int step);
+
+// A separator line goes before the first category row (index 4) and before "Hidden".
+bool separator_before_row(std::size_t index, const NavigationRow& row);
+
+// How a row's label is drawn: strong while it asks for attention, weak while it counts no app.
+struct NavigationLabelTone {
+  bool strong = false;
+  bool weak = false;
+};
+NavigationLabelTone navigation_label_tone(const NavigationRow& row);
+
+// The width of a row's selectable button: what is left beside the count, at least 70.
+float navigation_button_width(float remaining_width);
 
 }  // namespace tolvane::ui

@@ -51,6 +51,23 @@ struct Modifiers {
   friend bool operator==(const Modifiers&, const Modifiers&) = default;
 };
 
+// The look of a modal panel and of the backdrop beneath it.
+struct ModalStyle {
+  Colour backdrop = TRANSPARENT_COLOUR;  // fills the whole window under the panel
+  Colour fill = TRANSPARENT_COLOUR;
+  Stroke border;
+  float margin = 0.0f;  // inside the border, on all four sides
+  Shadow shadow;
+};
+
+// What happened around a modal panel this frame.
+struct ModalResponse {
+  Rect panel;                     // as placed this frame (its size is last frame's content)
+  bool backdrop_clicked = false;  // a primary click outside the panel
+  bool close_requested = false;   // the content called Gui::request_close
+  bool top_most = true;           // no modal popup of the toolkit lies above it
+};
+
 struct PanelOptions {
   float initial = 0.0f;  // depth before the content was first measured
   float min = 0.0f;
@@ -99,6 +116,14 @@ class Gui {
   // stays clickable.
   void layer(std::string_view id, Order order, const std::function<void(Ui&)>& content);
 
+  // A panel centred in the window, as large as its content, above every area, over a backdrop that
+  // takes all pointer input meant for what lies beneath.
+  ModalResponse modal(std::string_view id, const ModalStyle& style, const std::function<void(Ui&)>& content);
+  // Asks the modal panel being drawn to close; ModalResponse::close_requested reports it.
+  void request_close() { close_requested_ = true; }
+  // A popup (a menu, a combo box list) is open.
+  bool popup_open() const;
+
   Rect screen_rect() const;
   // What the panels of this frame left free so far.
   Rect free_rect() const { return panels_.remaining(); }
@@ -130,6 +155,9 @@ class Gui {
   // Opens a web address in the browser once the frame ends; anything else is refused and logged.
   void open_url(std::string_view url) { pending_urls_.emplace_back(url); }
 
+  // Puts `text` on the system clipboard.
+  void copy_text(std::string_view text);
+
   // True once per frame when the key was pressed with exactly these modifiers; later calls for the
   // same shortcut in the frame see it consumed.
   bool consume_shortcut(Modifiers modifiers, Key key);
@@ -143,6 +171,9 @@ class Gui {
   bool text_input_focused() const;
   // The primary button was released this frame, completing a click (not the end of a drag).
   bool primary_clicked() const;
+  // The primary button is held and the pointer has moved past the drag threshold.
+  bool primary_dragging() const;
+  bool primary_double_clicked() const;
 
  private:
   friend class Ui;
@@ -172,6 +203,8 @@ class Gui {
   std::vector<std::pair<void*, Order>> windows_;  // ImGui windows of this frame, in call order
   std::vector<std::pair<Modifiers, Key>> consumed_;
   std::map<std::string, float, std::less<>> panel_depths_;  // measured content, or a dragged width
+  std::map<unsigned, float> scroll_heights_;  // content height of each scroll area, last frame
+  bool close_requested_ = false;
 };
 
 }  // namespace tolvane::ui

@@ -71,8 +71,9 @@ class Ui {
   // current id scope; widgets pass their text, so repeated widgets with the same text (a button on
   // every card) each need an id_scope of their own, or they answer together.
   Response allocate(std::string_view id, Vec2 size, Sense sense);
-  // A widget over a rectangle the caller placed itself (over a picture, say); the layout does not
-  // move. With `underneath`, widgets added later over the same place take their own clicks first.
+  // A widget over a rectangle the caller placed itself (over a picture, or a title bar's drag area
+  // behind the widgets drawn over it); the layout does not move. With `underneath`, widgets added
+  // later over the same place take their own clicks first.
   Response interact(std::string_view id, const Rect& rect, Sense sense, bool underneath = false);
   // Empty room of `size` (no widget).
   void add_space(Vec2 size);
@@ -109,6 +110,25 @@ class Ui {
   Rect column(bool align_end, const std::function<void(Ui&)>& content, float width = 0.0f,
               std::optional<float> spacing = std::nullopt);
 
+  // A vertical scroll area over the available width, as high as its content but at most
+  // `max_height`; `bar_width` narrows its scroll bar when above 0.
+  Rect scroll_area(std::string_view id, float max_height, const std::function<void(Ui&)>& content,
+                   float bar_width = 0.0f);
+  // The toolkit's horizontal separator: a hairline across the available width.
+  void separator();
+  // A popup menu opened by `opener`: by its click, or for a submenu (`submenu`) while it is
+  // hovered. It opens below the opener (beside it for a submenu), flush with its start edge or,
+  // right to left, its end edge, and runs `content` in every frame while open. True while open.
+  bool popup_menu(std::string_view id, const Response& opener, bool submenu, bool rtl,
+                  const std::function<void(Ui&)>& content);
+  // Closes the menu being drawn, with the menus it was opened from.
+  void close_menu();
+  // A single-line text field `width` wide bound to `text`; it takes the keyboard when
+  // `take_focus`. Its response is focused while it holds the keyboard.
+  Response text_field(std::string_view id, std::string& text, float width, bool take_focus);
+  // A vertically scrolling area over the rest of the current area, running `content`.
+  void scroll_rest(std::string_view id, const std::function<void(Ui&)>& content);
+
   // Painting, in the order called, clipped to the area.
   void fill_rect(const Rect& rect, Colour colour, float corner_radius = 0.0f);
   // The stroke lies inside the rectangle.
@@ -126,8 +146,6 @@ class Ui {
   void pointing_hand(const Response& response);
   // This frame's pointer shape.
   void set_cursor(Cursor cursor);
-  // Closes the menu or popup this ui lies in, if any.
-  void close_menu();
   // While `response` is hovered: a tooltip with `text`, right to left when `rtl`.
   void hover_text(const Response& response, std::string_view text, bool rtl = false);
   // Adds the widget to the frame's widget log, with the response's rectangle and state.

@@ -14,6 +14,9 @@ namespace tolvane::ui {
 // pass whether the interface language is Arabic). Hover sense only.
 Response bidi_label(Ui& ui, std::string_view text, bool rtl, const bidi::FontId& font, BidiTone tone,
                     BidiAlign align);
+// The same label in a colour of its own instead of a tone's.
+Response bidi_label_coloured(Ui& ui, std::string_view text, bool rtl, const bidi::FontId& font, Colour colour,
+                             BidiAlign align);
 
 // The text in the "button" text style, breaking only at line feeds, centred; at least the minimum
 // sizes and the interaction height. Click sense.

@@ -14,6 +14,8 @@ class Gui;
 
 // The label in "mono-bold" 11 pt; label + 32 wide (at least `min_width`), 34 high.
 Response text_button(Ui& ui, std::string_view label, ButtonKind kind, float min_width);
+// The width text_button gives `label`, without drawing it.
+float text_button_width(Ui& ui, std::string_view label, float min_width);
 
 // 34 x 34 with a pause or cross glyph; `hover_text` is its tooltip and accessibility label.
 Response glyph_button(Ui& ui, GlyphKind glyph, std::string_view hover_text);

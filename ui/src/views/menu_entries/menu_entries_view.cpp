@@ -24,11 +24,4 @@ bool menu_item(Ui& ui, std::string_view english_text) {
   return true;
 }
 
-float text_button_width(Ui& ui, std::string_view label, float min_width) {
-  const TextFormat format = button_label_format();
-  const Galley galley = text_galley(ui.gui(), label, format.font.size, format.font.family, format.letter_spacing,
-                                    palette_for(current_theme_is_dark(ui.gui())).text_strong);
-  return text_button_size(galley.size().x, min_width).x;
-}
-
 }  // namespace tolvane::ui

@@ -1,0 +1,20 @@
+#pragma once
+// What the launcher update dialog offers: the download address of the new launcher for this
+// computer, when this copy cannot replace itself.
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "model/release.h"
+
+namespace tolvane::ui {
+
+// The package kinds offered for the launcher on an operating system (HostOs byte), best first.
+std::span<const native::PackageKind> launcher_download_kinds(std::uint8_t os);
+
+// The address "Download" opens: the release's asset for this computer (asset names beginning with
+// the launcher's id in the active profile), else the release's page.
+std::string launcher_download_url(const native::Release& release, std::uint8_t os, std::uint8_t arch);
+
+}  // namespace tolvane::ui

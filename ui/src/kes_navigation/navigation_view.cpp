@@ -1,0 +1,202 @@
+#include "ui/kes_navigation/navigation_view.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "bidi/bidi_layout.h"
+#include "ui/app/seen_key.h"
+#include "ui/i18n/catalog.h"
+#include "ui/kes_navigation/card_badges_model.h"
+#include "ui/kes_navigation/navigation_model.h"
+#include "ui/text_engine.h"
+#include "ui/widgets/bidi_widgets.h"
+#include "ui/widgets/palette.h"
+#include "ui/widgets/visuals.h"
+
+namespace tolvane::ui {
+namespace {
+
+constexpr float kRowButtonHeight = 30.0f;
+constexpr Vec2 kCountMargin{6.0f, 2.0f};
+constexpr float kCountRadius = 8.0f;
+
+bool arabic() { return current_language().code == "ar"; }
+
+bidi::BidiLayout single_line(Ui& ui, std::string_view text, bool rtl, const bidi::FontId& font) {
+  return bidi::layout_bidi_paragraphs(ui.text_engine(), text, rtl, font, std::numeric_limits<float>::infinity());
+}
+
+void search_field(Ui& ui, LauncherApp& app, bool rtl, bool focus) {
+  const Response field = ui.text_field("kesmark-pane-search", app.search_query, ui.available_width(), focus);
+  const std::string_view hint = tr("Search apps\u2026");
+  if (app.search_query.empty()) {
+    const bidi::BidiLayout layout = single_line(ui, hint, rtl, ui.style().font(TextStyle::Body));
+    const float pad = ui.style().spacing.button_padding.x + 4.0f;
+    const Rect& r = field.rect;
+    const float top = r.centre().y - layout.height / 2;
+    bidi::paint_bidi_lines(layout, ui.text_painter(), {r.left + pad, top, r.right - pad, top + layout.height},
+                           rtl ? BidiAlign::Right : BidiAlign::Left, ui.visuals().weak_text());
+  }
+  WidgetRecord record;
+  record.id = "kesmark-pane-search";
+  record.text = app.search_query;
+  record.label = std::string(hint);
+  record.role = WidgetRole::Other;
+  record.tone = field.focused ? "focused" : "text-field";
+  ui.record(field, std::move(record));
+}
+
+Response row_button(Ui& ui, const NavigationRow& row, bool selected, bool rtl) {
+  const Response r = ui.allocate(row.key, {navigation_button_width(ui.available_width()), kRowButtonHeight}, Sense::Click);
+  const Visuals& visuals = ui.visuals();
+  const InteractionState state = interaction_state(r.hovered, r.held, r.focused, r.clicked);
+  const BidiButtonLook look =
+      bidi_button_look(visuals, selected ? BidiButtonStyle::Selected : BidiButtonStyle::Quiet, state, r.hovered, r.held);
+  if (look.fill) ui.fill_rect(r.rect.expand(look.expansion), *look.fill, look.corner_radius);
+  const NavigationLabelTone tone = navigation_label_tone(row);
+  const Colour colour = tone.weak ? visuals.weak_text() : tone.strong ? tone_colour(visuals, BidiTone::Strong) : look.text;
+  const bidi::FontId font = tone.strong ? bidi::FontId{ui.style().font(TextStyle::Button).size, "semibold"}
+                                        : ui.style().font(TextStyle::Button);
+  const bidi::BidiLayout label = single_line(ui, row.label, rtl, font);
+  const float pad = ui.style().spacing.button_padding.x + 4.0f;
+  const float top = r.rect.centre().y - label.height / 2;
+  bidi::paint_bidi_lines(label, ui.text_painter(), {r.rect.left + pad, top, r.rect.right - pad, top + label.height},
+                         rtl ? BidiAlign::Right : BidiAlign::Left, colour);
+  WidgetRecord record;
+  record.id = row.key;
+  record.text = row.label;
+  record.role = WidgetRole::SelectableItem;
+  record.selected = selected;
+  record.tone = tone.strong && tone.weak ? "strong-weak" : tone.strong ? "strong" : tone.weak ? "weak" : "normal";
+  ui.record(r, std::move(record));
+  ui.pointing_hand(r);
+  return r;
+}
+
+void row_count(Ui& ui, const NavigationRow& row) {
+  const std::string count = std::to_string(row.count);
+  const bidi::BidiLayout text = single_line(ui, count, false, ui.style().font(TextStyle::Small));
+  const Response r = ui.allocate("count-" + row.key, {text.width + 2 * kCountMargin.x, text.height + 2 * kCountMargin.y},
+                                 Sense::Hover);
+  ui.fill_rect(r.rect, ui.visuals().faint_bg, kCountRadius);
+  const Rect inner = r.rect.expand(-1.0f);
+  bidi::paint_bidi_lines(text, ui.text_painter(), {inner.left, r.rect.top + kCountMargin.y, inner.right, r.rect.bottom - kCountMargin.y},
+                         BidiAlign::Center, ui.visuals().weak_text());
+  WidgetRecord record;
+  record.id = "count-" + row.key;
+  record.text = count;
+  record.role = WidgetRole::Label;
+  record.tone = "count";
+  ui.record(r, std::move(record));
+}
+
+void navigation_rows(Ui& ui, LauncherApp& app, const std::vector<NavigationRow>& rows, bool rtl) {
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const NavigationRow& row = rows[i];
+    if (separator_before_row(i, row)) ui.separator();
+    const bool selected = row.key == app.settings.kesmark.selected_navigation;
+    bool clicked = false;
+    ui.row(rtl, [&](Ui& line) {
+      const bidi::FontId body = line.style().font(TextStyle::Body);
+      if (row.marked) {
+        const bidi::BidiLayout dot = single_line(line, "\u2022", false, body);
+        const Response d = line.allocate("dot-" + row.key, {dot.width, dot.height}, Sense::Hover);
+        bidi::paint_bidi_lines(dot, line.text_painter(), {d.rect.left, d.rect.top, d.rect.right, d.rect.bottom},
+                               BidiAlign::Left, line.visuals().selection.bg_fill);
+        WidgetRecord record;
+        record.id = "dot-" + row.key;
+        record.text = "\u2022";
+        record.role = WidgetRole::Label;
+        record.tone = "accent";
+        line.record(d, std::move(record));
+      }
+      if (!row.icon.empty()) bidi_label(line, row.icon, false, body, BidiTone::Normal, BidiAlign::Left);
+      clicked = row_button(line, row, selected, rtl).clicked;
+      row_count(line, row);
+    }, ui.style().spacing.interaction_size.y);
+    if (clicked) app.settings.kesmark.selected_navigation = row.key;
+  }
+}
+
+}  // namespace
+
+void navigation_pane(Ui& ui, bool ltr, LauncherApp& app, bool focus_search) {
+  const bool rtl = !ltr;
+  const bidi::FontId heading{20.0f, std::string(ui.style().font(TextStyle::Body).family)};
+  bidi_label(ui, tr("Apps"), rtl, heading, BidiTone::Strong, rtl ? BidiAlign::Right : BidiAlign::Left);
+  search_field(ui, app, rtl, focus_search);
+  ui.add_space({0.0f, 8.0f});
+  const std::vector<NavigationRow> rows = navigation_categories(app);
+  Gui& gui = ui.gui();
+  if (!gui.text_input_focused() && !app.dialog && !app.details_app) {
+    int step = 0;
+    if (gui.consume_shortcut({}, Key::Down)) {
+      step = 1;
+    } else if (gui.consume_shortcut({}, Key::Up)) {
+      step = -1;
+    }
+    if (step != 0) {
+      if (std::optional<std::string> key = stepped_navigation_key(rows, app.settings.kesmark.selected_navigation, step)) {
+        app.settings.kesmark.selected_navigation = std::move(*key);
+      }
+    }
+  }
+  ui.scroll_rest("kesmark-navigation-rows", [&](Ui& area) { navigation_rows(area, app, rows, rtl); });
+}
+
+void navigation_panel(Gui& gui, LauncherApp& app) {
+  KesSettings& kes = app.settings.kesmark;
+  const bool focus = gui.consume_shortcut({.ctrl = true}, Key::F);
+  if (focus) kes.navigation_visible = true;
+  if (!kes.navigation_visible) return;
+  const bool rtl = arabic();
+  PanelOptions options;
+  options.initial = std::clamp(static_cast<float>(kes.navigation_width), kNavigationMinWidth, kNavigationMaxWidth);
+  options.min = kNavigationMinWidth;
+  options.max = kNavigationMaxWidth;
+  options.resizable = true;
+  const Rect rect = gui.side_panel("kesmark-navigation", rtl ? PanelSide::Right : PanelSide::Left, options, [&](Ui& ui) {
+    ui.add_space({0.0f, 8.0f});
+    ui.column(rtl, [&](Ui& column) { navigation_pane(column, !rtl, app, focus); });
+  });
+  kes.navigation_width =
+      static_cast<std::uint16_t>(std::clamp(std::round(rect.width()), kNavigationMinWidth, kNavigationMaxWidth));
+}
+
+void card_badges(Ui& ui, LauncherApp& app, const AppRow& row) {
+  const bool rtl = arabic();
+  const BidiAlign align = rtl ? BidiAlign::Right : BidiAlign::Left;
+  const CardBadges badges = card_badges_for(app, row);
+  const bidi::FontId small = ui.style().font(TextStyle::Small);
+  const bidi::FontId body = ui.style().font(TextStyle::Body);
+  std::optional<Rect> drawn;
+  const auto note = [&](const Response& r) { drawn = drawn ? Rect{std::min(drawn->left, r.rect.left), std::min(drawn->top, r.rect.top), std::max(drawn->right, r.rect.right), std::max(drawn->bottom, r.rect.bottom)} : r.rect; };
+  if (badges.is_new) note(bidi_label(ui, tr("New"), rtl, small, BidiTone::Strong, align));
+  if (badges.repository) note(bidi_label(ui, *badges.repository, rtl, small, BidiTone::Weak, align));
+  if (badges.delisted) note(bidi_label(ui, tr("No longer listed"), rtl, body, BidiTone::Normal, align));
+  if (badges.unsupported_source) {
+    note(bidi_label(ui, tr("Not supported by this Tolvane version"), rtl, body, BidiTone::Normal, align));
+  }
+  // The card is on screen when what it drew (or its place, with no badge) lies in the clip area.
+  const Vec2 at = ui.cursor();
+  const Rect area = drawn.value_or(Rect{at.x, at.y, at.x + std::max(1.0f, ui.available_width()), at.y + 1.0f});
+  Gui& gui = ui.gui();
+  const std::string key = seen_key(row.id());
+  SeenTimesMemory& memory = gui.memory().get_or_insert<SeenTimesMemory>(kSeenTimesMemoryId);
+  const bool timed = seen_timer_eligible(app, ui.is_visible(area)) && badges.is_new;
+  switch (advance_seen_timer(memory, key, timed, gui.now())) {
+    case SeenStep::Seen:
+      app.settings.kesmark.seen_apps.insert(key);
+      break;
+    case SeenStep::Waiting:
+      gui.repaint().request_after(gui.now(), kSeenRepaintSeconds);
+      break;
+    case SeenStep::Idle:
+      break;
+  }
+}
+
+}  // namespace tolvane::ui

@@ -1,0 +1,27 @@
+#include "ui/views/dialogs/uninstall_model.h"
+
+namespace tolvane::ui {
+
+std::string_view uninstall_sentence(const std::optional<native::InstalledApp>& installed) {
+  constexpr std::string_view kGeneric = "The app will be removed. Your documents and settings stay.";
+  if (!installed) return kGeneric;
+  switch (installed->origin) {
+    case native::InstallOrigin::DebianPackage:
+    case native::InstallOrigin::RpmPackage:
+    case native::InstallOrigin::ArchPackage:
+      return "Your system's package manager will remove it, and may ask for your password. Your documents and "
+             "settings stay.";
+    case native::InstallOrigin::ApplicationsFolder:
+      return "The app will be moved to the Trash. Your documents and settings stay.";
+    case native::InstallOrigin::WindowsInstaller:
+      return "Windows will remove it like any installed program. Your documents and settings stay.";
+    case native::InstallOrigin::Launcher:
+    case native::InstallOrigin::Flatpak:
+    case native::InstallOrigin::AppImage:
+    case native::InstallOrigin::SystemBinary:
+      break;
+  }
+  return kGeneric;
+}
+
+}  // namespace tolvane::ui

@@ -1,0 +1,145 @@
+#include "ui/views/menu_bar/menu_bar_view.h"
+
+#include <limits>
+#include <string>
+
+#include "bidi/bidi_layout.h"
+
+#include "ui/app/refresh_requests.h"
+#include "ui/i18n/catalog.h"
+#include "ui/text_engine.h"
+#include "ui/views/menu_bar/menu_bar_model.h"
+#include "ui/widgets/bidi_widgets.h"
+#include "ui/widgets/palette.h"
+#include "ui/widgets/visuals.h"
+
+namespace tolvane::ui {
+namespace {
+
+constexpr float kItemHeight = 28.0f;
+constexpr float kCheckSize = 14.0f;
+
+bool arabic() { return current_language().code == "ar"; }
+
+// A menu title or submenu opener, and its popup.
+void menu(Ui& ui, std::string_view source_title, bool submenu, const std::function<void(Ui&)>& content) {
+  const bool rtl = arabic();
+  const Response opener = bidi_button(ui, tr(source_title), rtl, submenu ? BidiButtonStyle::Standard : BidiButtonStyle::Quiet,
+                                      0.0f, kItemHeight);
+  const std::string id = "menu-" + std::string(source_title);
+  ui.popup_menu(id, opener, submenu, rtl, [&](Ui& popup) { popup.column(rtl, content); });
+}
+
+void choice_item(Ui& ui, std::string_view shown, const std::function<void()>& pick) {
+  if (bidi_button(ui, shown, arabic(), BidiButtonStyle::Standard, 0.0f, kItemHeight).clicked) {
+    pick();
+    ui.close_menu();
+  }
+}
+
+// The toolkit's check box: a square with a tick when set, and the label beside it.
+bool check_box(Ui& ui, std::string_view label, bool& value) {
+  const bool rtl = arabic();
+  const bidi::FontId font = ui.style().font(TextStyle::Body);
+  const bidi::BidiLayout text = bidi::layout_bidi_paragraphs(ui.text_engine(), label, rtl, font,
+                                                             std::numeric_limits<float>::infinity());
+  const float gap = ui.style().spacing.icon_spacing;
+  const Response r = ui.allocate(label, {kCheckSize + gap + text.width, std::max(kItemHeight, text.height)}, Sense::Click);
+  const Visuals& visuals = ui.visuals();
+  const Rect box = rtl ? Rect::from_centre_size({r.rect.right - kCheckSize / 2, r.rect.centre().y}, {kCheckSize, kCheckSize})
+                       : Rect::from_centre_size({r.rect.left + kCheckSize / 2, r.rect.centre().y}, {kCheckSize, kCheckSize});
+  const WidgetVisuals& look = r.hovered ? visuals.hovered : visuals.inactive;
+  ui.fill_rect(box, look.bg_fill, 2.0f);
+  ui.stroke_rect(box, look.bg_stroke, 2.0f);
+  if (value) {
+    const Stroke tick{2.0f, look.fg_stroke.colour};
+    const Vec2 c = box.centre();
+    ui.line({c.x - 4, c.y}, {c.x - 1, c.y + 3}, tick);
+    ui.line({c.x - 1, c.y + 3}, {c.x + 4, c.y - 3}, tick);
+  }
+  const float text_left = rtl ? r.rect.left : box.right + gap;
+  bidi::paint_bidi_lines(text, ui.text_painter(),
+                         {text_left, r.rect.centre().y - text.height / 2, text_left + text.width, r.rect.centre().y + text.height / 2},
+                         rtl ? BidiAlign::Right : BidiAlign::Left, visuals.text_colour());
+  if (r.clicked) value = !value;
+  WidgetRecord record;
+  record.id = std::string(label);
+  record.text = std::string(label);
+  record.role = WidgetRole::Other;
+  record.selected = value;
+  record.tone = "check-box";
+  ui.record(r, std::move(record));
+  return r.clicked;
+}
+
+void file_menu(Ui& ui, LauncherApp& app, const PlatformHooks& hooks) {
+  ui.row(arabic(), [&](Ui& row) {
+    if (menu_item(row, "Refresh catalog")) request_refresh(app);
+    bidi_label(row, "Ctrl+R", false, row.style().font(TextStyle::Small), BidiTone::Weak, BidiAlign::Left);
+  }, kItemHeight);
+  if (menu_item(ui, "Open downloads folder")) {
+    app.backend->submit(native::request::DownloadCache{native::DownloadCacheAction::Open});
+  }
+  ui.separator();
+  if (menu_item(ui, "Quit") && hooks.request_quit) hooks.request_quit();
+}
+
+void view_menu(Ui& ui, LauncherApp& app) {
+  menu(ui, "Language", true, [&](Ui& sub) {
+    for (const auto& choice : language_choices()) {
+      choice_item(sub, choice.text, [&] { app.settings.language = std::string(choice.value); });
+    }
+  });
+  menu(ui, "Theme", true, [&](Ui& sub) {
+    for (const auto& choice : theme_choices()) {
+      choice_item(sub, tr(choice.text), [&] { app.settings.theme = choice.value; });
+    }
+  });
+  menu(ui, "Layout", true, [&](Ui& sub) {
+    for (const auto& choice : layout_choices()) {
+      choice_item(sub, tr(choice.text), [&] { app.settings.view = choice.value; });
+    }
+  });
+  ui.separator();
+  if (check_box(ui, tr("Navigation pane"), app.settings.kesmark.navigation_visible)) ui.close_menu();
+}
+
+void tools_menu(Ui& ui, LauncherApp& app) {
+  if (menu_item(ui, "This computer\u2026")) app.dialog = dialog::Settings{};
+  const bool enabled = app.computer_report.has_value();
+  ui.enable_scope(enabled, [&](Ui& scope) {
+    if (menu_item(scope, "Copy machine report") && app.computer_report) {
+      if (const std::optional<std::string> text = profile_report_text(*app.computer_report)) scope.gui().copy_text(*text);
+    }
+  });
+}
+
+void help_menu(Ui& ui, LauncherApp& app) {
+  if (menu_item(ui, "Tolvane product page")) {
+    ui.gui().open_url(localized_product_page("tolvane", current_language().code));
+  }
+  const std::optional<std::string> notes_app = release_notes_app(app);
+  ui.enable_scope(notes_app.has_value(), [&](Ui& scope) {
+    if (menu_item(scope, "Release notes of the selected app") && notes_app) app.dialog = dialog::ReleaseNotes{*notes_app};
+  });
+  if (menu_item(ui, "Check for Tolvane updates")) request_refresh(app);
+  if (menu_item(ui, "About Tolvane")) {
+    ui.gui().memory().insert<double>("kesmark-about-state", ui.gui().now());
+    app.dialog = dialog::About{};
+  }
+}
+
+}  // namespace
+
+void menu_panel(Gui& gui, LauncherApp& app, const PlatformHooks& hooks) {
+  gui.top_panel("kesmark-menu", PanelOptions{.min = 20.0f}, [&](Ui& ui) {
+    ui.row(arabic(), [&](Ui& bar) {
+      menu(bar, "File", false, [&](Ui& m) { file_menu(m, app, hooks); });
+      menu(bar, "View", false, [&](Ui& m) { view_menu(m, app); });
+      menu(bar, "Tools", false, [&](Ui& m) { tools_menu(m, app); });
+      menu(bar, "Help", false, [&](Ui& m) { help_menu(m, app); });
+    });
+  });
+}
+
+}  // namespace tolvane::ui

@@ -1,0 +1,12 @@
+#include "ui/views/toolbar/toolbar_model.h"
+
+#include "ui/i18n/catalog.h"
+#include "ui/i18n/message_template.h"
+
+namespace tolvane::ui {
+
+std::string update_all_label(std::size_t count) {
+  return fill_placeholders(tr("Update all ({count})"), {{"count", std::to_string(count)}});
+}
+
+}  // namespace tolvane::ui

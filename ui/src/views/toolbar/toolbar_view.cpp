@@ -1,0 +1,74 @@
+#include "ui/views/toolbar/toolbar_view.h"
+
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "bidi/bidi_layout.h"
+#include "ui/app/pending_updates.h"
+#include "ui/app/refresh_requests.h"
+#include "ui/i18n/catalog.h"
+#include "ui/text_engine.h"
+#include "ui/views/glyphs/glyphs_view.h"
+#include "ui/views/toolbar/toolbar_model.h"
+#include "ui/widgets/bidi_widgets.h"
+
+namespace tolvane::ui {
+namespace {
+
+constexpr float kButtonHeight = 28.0f;
+
+float bidi_button_width(Ui& ui, std::string_view text) {
+  const bidi::BidiLayout layout = bidi::layout_bidi_paragraphs(ui.text_engine(), text, false, ui.style().font(TextStyle::Button),
+                                                               std::numeric_limits<float>::infinity());
+  return bidi_button_size({layout.width, layout.height}, ui.style().spacing, 0.0f, kButtonHeight).x;
+}
+
+}  // namespace
+
+void top_toolbar(Ui& ui, LauncherApp& app) {
+  const bool rtl = current_language().code == "ar";
+  const std::vector<std::string> candidates = next_update_all_app(app);
+  const std::string update_all = update_all_label(candidates.size());
+  const std::string_view refresh = tr("Refresh");
+  const float spacing = ui.style().spacing.item_spacing.x;
+  const float widths[] = {bidi_button_width(ui, refresh), bidi_button_width(ui, update_all),
+                          bidi_button_size({14.0f, 14.0f}, ui.style().spacing, 28.0f, 28.0f).x};
+  // Buttons go into rows as long as they fit; a button wider than the whole row gets one alone.
+  std::vector<std::vector<int>> rows(1);
+  float used = 0.0f;
+  const float width = ui.available_width();
+  for (int i = 0; i < 3; ++i) {
+    const float need = (rows.back().empty() ? 0.0f : spacing) + widths[i];
+    if (!rows.back().empty() && used + need > width) {
+      rows.emplace_back();
+      used = 0.0f;
+    }
+    used += rows.back().size() == 0 ? widths[i] : need;
+    rows.back().push_back(i);
+  }
+  for (const std::vector<int>& row : rows) {
+    ui.row(rtl, [&](Ui& r) {
+      for (const int button : row) {
+        if (button == 0 && bidi_button(r, refresh, rtl, BidiButtonStyle::Standard, 0.0f, kButtonHeight).clicked) {
+          request_refresh(app);
+        }
+        if (button == 1) {
+          r.enable_scope(!candidates.empty(), [&](Ui& scope) {
+            if (!bidi_button(scope, update_all, rtl, BidiButtonStyle::Standard, 0.0f, kButtonHeight).clicked) return;
+            for (const std::string& id : candidates) app.backend->submit(native::request::Install{id});
+          });
+        }
+        if (button == 2 && glyph_bidi_button(r, ChromeGlyph::Gear, "\u2699", tr("Settings")).clicked) {
+          app.dialog = dialog::Settings{};
+        }
+      }
+    }, kButtonHeight);
+  }
+}
+
+void toolbar_panel(Gui& gui, LauncherApp& app) {
+  gui.top_panel("kesmark-toolbar", PanelOptions{.min = 20.0f}, [&](Ui& ui) { top_toolbar(ui, app); });
+}
+
+}  // namespace tolvane::ui

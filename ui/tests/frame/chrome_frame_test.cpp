@@ -1,0 +1,312 @@
+// The chrome in headless frames on a recording backend: every menu entry and toolbar button is
+// clicked through the rectangles of the widget log and the request, setting or hook it reaches
+// is checked; the header's buttons, the status bar's texts, the toasts and the navigation pane
+// are driven the same way.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "../chrome_test_frame.h"
+#include "../model/app_test_fixture.h"
+#include "headless_frame.h"
+#include "testsupport/recording_platform.h"
+#include "ui/app/seen_key.h"
+#include "ui/kes_navigation/navigation_view.h"
+#include "ui/views/header/header_view.h"
+#include "ui/views/menu_bar/menu_bar_model.h"
+#include "ui/views/menu_bar/menu_bar_view.h"
+#include "ui/views/status_bar/status_bar_view.h"
+#include "ui/views/toasts/toasts_view.h"
+#include "ui/views/toolbar/toolbar_view.h"
+
+namespace tolvane::ui {
+namespace {
+
+using testing::HeadlessFrame;
+
+std::string clipboard;  // what the frames put on ImGui's clipboard
+
+class ChromeFrame : public testing::AppTest {
+ protected:
+  void SetUp() override {
+    AppTest::SetUp();
+    Settings settings = default_settings();
+    settings.kesmark.automatic_checks = AutoCheck::Off;
+    app = make_app(settings);
+    ImGui::GetIO().SetClipboardTextFn = [](void*, const char* text) { clipboard = text; };
+    clipboard.clear();
+  }
+
+  void frame() {
+    h.frame_gui([&](Gui& gui) { testing::draw_chrome(gui, app, hooks); });
+  }
+  // Panels take their measured sizes from the frame before, so the first frames move things.
+  void settle() {
+    for (int i = 0; i < 3; ++i) frame();
+  }
+  const WidgetRecord& find(std::string_view id) {
+    const WidgetRecord* record = h.log().find(id);
+    if (record == nullptr) record = h.log().find_label(id);
+    static const WidgetRecord none;
+    EXPECT_NE(record, nullptr) << "no widget " << id;
+    return record != nullptr ? *record : none;
+  }
+  void hover(std::string_view id) {
+    h.move_pointer(find(id).rect.centre());
+    frame();
+    frame();
+  }
+  void click(std::string_view id) {
+    const Rect rect = find(id).rect;
+    h.move_pointer(rect.centre());
+    frame();
+    h.set_primary(true);
+    frame();
+    h.set_primary(false);
+    frame();
+    frame();
+  }
+  // A key pressed for one frame, then released for one.
+  void press(int key) {
+    h.tap_key(key);
+    frame();
+    frame();
+  }
+  // Opens the menu path's titles and submenus, then clicks its last entry.
+  void choose(const std::vector<std::string_view>& path) {
+    click(path[0]);
+    for (std::size_t i = 1; i + 1 < path.size(); ++i) hover(path[i]);
+    click(path.back());
+  }
+
+  void platform_draws_frame(bool own) {
+    hooks.draws_window_frame = [own] { return own; };
+  }
+
+  // An update from 1.0.0 to 2.0.0 of the app.
+  void offer_update(const std::string& id) {
+    AppRow* row = find_app_row(app.apps, id);
+    ASSERT_NE(row, nullptr);
+    row->install_state_known = true;
+    row->installed = testing::installed_at("1.0.0");
+    row->check = native::CheckFound{testing::release_with("2.0.0", {id + "-2.0.0-windows-x64.msi"})};
+  }
+
+  HeadlessFrame h{{1120.0f, 760.0f}};
+  LauncherApp app;
+  testsupport::RecordingPlatform platform;
+  PlatformHooks hooks = platform.hooks();
+};
+
+TEST_F(ChromeFrame, FileMenuEntries) {
+  settle();
+  sent();
+  choose({"File", "Refresh catalog"});
+  EXPECT_EQ(sent(), (std::vector<std::string>{"Refresh:force", "ScanInstalled"}));
+  EXPECT_EQ(h.log().find("Refresh catalog"), nullptr) << "the menu closed";
+  choose({"File", "Open downloads folder"});
+  EXPECT_EQ(sent(), (std::vector<std::string>{"DownloadCache:1"}));
+  choose({"File", "Quit"});
+  EXPECT_EQ(platform.quit_requests, 1);
+  EXPECT_EQ(sent(), (std::vector<std::string>{}));
+}
+
+TEST_F(ChromeFrame, ViewMenuSubmenusAndTheCheckBox) {
+  settle();
+  choose({"View", "Layout", "List"});
+  EXPECT_EQ(app.settings.view, ViewMode::Table);
+  choose({"View", "Layout", "Grid"});
+  EXPECT_EQ(app.settings.view, ViewMode::Grid);
+  choose({"View", "Theme", "Dark"});
+  EXPECT_EQ(app.settings.theme, ThemeChoice::Dark);
+  choose({"View", "Theme", "Light"});
+  EXPECT_EQ(app.settings.theme, ThemeChoice::Light);
+  choose({"View", "Theme", "System"});
+  EXPECT_EQ(app.settings.theme, ThemeChoice::System);
+  ASSERT_TRUE(app.settings.kesmark.navigation_visible);
+  choose({"View", "Navigation pane"});
+  EXPECT_FALSE(app.settings.kesmark.navigation_visible);
+  EXPECT_EQ(h.log().find("Navigation pane"), nullptr) << "the menu closed after the click";
+  EXPECT_EQ(h.log().find("kesmark-pane-search"), nullptr) << "the pane is gone";
+  choose({"View", "Navigation pane"});
+  EXPECT_TRUE(app.settings.kesmark.navigation_visible);
+  choose({"View", "Language", "English"});
+  EXPECT_EQ(app.settings.language, "en");
+  choose({"View", "Language", "\u0627\u0644\u0639\u0631\u0628\u064A\u0629"});
+  EXPECT_EQ(app.settings.language, "ar");
+}
+
+TEST_F(ChromeFrame, ToolsMenuOpensTheComputerPageAndCopiesTheReportOnceItArrived) {
+  settle();
+  choose({"Tools", "This computer\u2026"});
+  EXPECT_EQ(app.dialog, (std::optional<Dialog>{dialog::Settings{}}));
+  app.dialog.reset();
+
+  click("Tools");
+  EXPECT_FALSE(find("Copy machine report").enabled);
+  click("Copy machine report");
+  EXPECT_TRUE(clipboard.empty());
+  EXPECT_NE(h.log().find("Copy machine report"), nullptr) << "a disabled entry leaves the menu open";
+
+  app.computer_report = feed::Profile{};
+  frame();
+  EXPECT_TRUE(find("Copy machine report").enabled);
+  click("Copy machine report");
+  EXPECT_EQ(clipboard, profile_report_text(feed::Profile{}).value());
+}
+
+TEST_F(ChromeFrame, HelpMenuEntries) {
+  settle();
+  sent();
+  choose({"Help", "Tolvane product page"});
+  EXPECT_EQ(h.opened_urls, (std::vector<std::string>{localized_product_page("tolvane", "en")}));
+  choose({"Help", "Check for Tolvane updates"});
+  EXPECT_EQ(sent(), (std::vector<std::string>{"Refresh:force", "ScanInstalled"}));
+  choose({"Help", "About Tolvane"});
+  EXPECT_EQ(app.dialog, (std::optional<Dialog>{dialog::About{}}));
+  EXPECT_NE(h.gui().memory().get<double>("kesmark-about-state"), nullptr);
+  app.dialog.reset();
+
+  click("Help");
+  EXPECT_FALSE(find("Release notes of the selected app").enabled) << "no drawer open";
+  const std::string id = app.apps[0].id();
+  app.details_app = id;
+  app.apps[0].check = native::CheckFound{testing::release_with("2.0.0")};
+  frame();
+  EXPECT_TRUE(find("Release notes of the selected app").enabled);
+  click("Release notes of the selected app");
+  EXPECT_EQ(app.dialog, (std::optional<Dialog>{dialog::ReleaseNotes{id}}));
+}
+
+TEST_F(ChromeFrame, ToolbarButtons) {
+  settle();
+  sent();
+  EXPECT_EQ(find("Update all (0)").enabled, false);
+  click("Update all (0)");
+  EXPECT_EQ(sent(), (std::vector<std::string>{}));
+  click("Refresh");
+  EXPECT_EQ(sent(), (std::vector<std::string>{"Refresh:force", "ScanInstalled"}));
+  click("Settings");
+  EXPECT_EQ(app.dialog, (std::optional<Dialog>{dialog::Settings{}}));
+  EXPECT_EQ(find("Settings").text, "\u2699");
+
+  ASSERT_GE(app.apps.size(), 3u);
+  offer_update(app.apps[0].id());
+  offer_update(app.apps[1].id());
+  offer_update(app.apps[2].id());
+  app.settings.hidden.insert(app.apps[1].id());
+  frame();
+  click("Update all (2)");
+  EXPECT_EQ(sent(), (std::vector<std::string>{"Install:" + app.apps[0].id(), "Install:" + app.apps[2].id()}));
+}
+
+TEST_F(ChromeFrame, ToolbarWrapsInANarrowWindow) {
+  HeadlessFrame narrow({150.0f, 400.0f});
+  const auto draw_narrow = [&](Gui& gui) { toolbar_panel(gui, app); };
+  narrow.frame_gui(draw_narrow);
+  narrow.frame_gui(draw_narrow);
+  const Rect refresh = narrow.record("Refresh").rect;
+  const Rect update_all = narrow.record("Update all (0)").rect;
+  EXPECT_GT(update_all.top, refresh.top) << "a second row instead of clipping";
+  EXPECT_LE(update_all.right, 150.0f);
+}
+
+TEST_F(ChromeFrame, CompactHeaderUnderTheCatalogProfile) {
+  platform_draws_frame(false);
+  settle();
+  EXPECT_NE(h.log().find("Tolvane"), nullptr);
+  EXPECT_EQ(h.log().find("Close"), nullptr) << "the platform draws the controls";
+  EXPECT_EQ(h.log().find("Grid"), nullptr);
+  platform_draws_frame(true);
+  frame();
+  click("Maximize");
+  EXPECT_EQ(h.gui().viewport().take().back(), (ViewportCommand{ViewportCommand::Kind::Maximise}));
+  click("Close");
+  EXPECT_EQ(h.gui().viewport().take().back(), (ViewportCommand{ViewportCommand::Kind::Close}));
+}
+
+TEST_F(ChromeFrame, StatusBarLinesAndTheGithubLimit) {
+  settle();
+  EXPECT_EQ(find("check-line").label, "Not checked yet");
+  const std::int64_t now = backend->unix_now();
+  app.settings.last_check = now - 120;
+  app.github_limit_until = now + 150;
+  frame();
+  EXPECT_EQ(find("check-line").label, "Checked 2 min ago");
+  // Beside the pane the long text needs more than 70 % of the check area; without it, it fits.
+  EXPECT_EQ(find("github-limit").text, "\u00B7 GitHub limit hit; back in 2 min");
+  app.settings.kesmark.navigation_visible = false;
+  settle();
+  EXPECT_EQ(find("github-limit").text, "\u00B7 GitHub's hourly limit was reached; full details return in 2 min");
+  EXPECT_NE(h.log().find("Installing for Windows x64"), nullptr);
+  click("Website");
+  EXPECT_EQ(h.opened_urls.back(), native::active_profile().site_url);
+}
+
+TEST_F(ChromeFrame, ToastsExpireOnTheClockAndLeaveWhenClicked) {
+  settle();
+  push_toast(app.toasts, h.now(), "first", false);
+  push_toast(app.toasts, h.now(), "second", true);
+  frame();
+  const Rect first = find("toast-0").rect;
+  const Rect second = find("toast-1").rect;
+  EXPECT_LT(first.bottom, second.top);
+  EXPECT_EQ(second.bottom, 760.0f - 46.0f - 6.0f);
+  EXPECT_EQ(second.right, 1120.0f - 20.0f);
+  click("toast-0");
+  ASSERT_EQ(app.toasts.size(), 1u);
+  EXPECT_EQ(app.toasts[0].text, "second");
+  // Frames run at 60 a second: 8 s later the error toast is gone.
+  for (int i = 0; i < 8 * 60; ++i) frame();
+  EXPECT_TRUE(app.toasts.empty());
+}
+
+TEST_F(ChromeFrame, NavigationRowsArrowKeysAndCtrlF) {
+  settle();
+  click("installed");
+  EXPECT_EQ(app.settings.kesmark.selected_navigation, "installed");
+  EXPECT_TRUE(find("installed").selected);
+  h.move_pointer({-100, -100});
+  press(264);  // Down
+  EXPECT_EQ(app.settings.kesmark.selected_navigation, "updates");
+  app.dialog = dialog::About{};
+  press(265);  // Up
+  EXPECT_EQ(app.settings.kesmark.selected_navigation, "updates") << "a dialog is open";
+  app.dialog.reset();
+  press(265);
+  EXPECT_EQ(app.settings.kesmark.selected_navigation, "installed");
+
+  app.settings.kesmark.navigation_visible = false;
+  frame();
+  EXPECT_EQ(h.log().find("kesmark-pane-search"), nullptr);
+  h.tap_key('F', true);
+  frame();
+  ImGui::GetIO().KeyCtrl = false;
+  EXPECT_TRUE(app.settings.kesmark.navigation_visible);
+  EXPECT_NE(h.log().find("kesmark-pane-search"), nullptr) << "shown in the same frame";
+  frame();
+  frame();
+  EXPECT_TRUE(h.gui().text_input_focused()) << "the search field holds the keyboard";
+  press(264);
+  EXPECT_EQ(app.settings.kesmark.selected_navigation, "installed") << "arrows go to the field";
+}
+
+TEST_F(ChromeFrame, SeenTimerMarksAVisibleCardAfterASecond) {
+  const std::string id = app.apps[0].id();
+  app.settings.kesmark.seen_apps.erase(seen_key(id));
+  settle();
+  EXPECT_NE(h.log().find("New"), nullptr);
+  for (int i = 0; i < 30; ++i) frame();
+  EXPECT_EQ(app.settings.kesmark.seen_apps.count(seen_key(id)), 0u) << "half a second";
+  ASSERT_TRUE(h.gui().repaint().deadline());
+  for (int i = 0; i < 35; ++i) frame();
+  EXPECT_EQ(app.settings.kesmark.seen_apps.count(seen_key(id)), 1u);
+  frame();
+  EXPECT_EQ(h.log().find("New"), nullptr);
+}
+
+}  // namespace
+}  // namespace tolvane::ui

@@ -1,0 +1,69 @@
+// What the menus decide: the app the release-notes entry opens, the launcher's product page per
+// language, the machine report text and the View submenus' values.
+
+#include <gtest/gtest.h>
+
+#include "app_test_fixture.h"
+#include "model/json.h"
+#include "ui/views/menu_bar/menu_bar_model.h"
+
+namespace tolvane::ui {
+namespace {
+
+using testing::AppTest;
+
+class MenuBarModel : public AppTest {};
+
+TEST_F(MenuBarModel, ReleaseNotesOnlyForAnOpenAppWithAKnownRelease) {
+  LauncherApp app = make_app();
+  ASSERT_FALSE(app.apps.empty());
+  const std::string id = app.apps[0].id();
+  EXPECT_EQ(release_notes_app(app), std::nullopt) << "no drawer";
+  app.details_app = "not-an-app";
+  EXPECT_EQ(release_notes_app(app), std::nullopt);
+  app.details_app = id;
+  app.apps[0].check.reset();
+  EXPECT_EQ(release_notes_app(app), std::nullopt) << "not checked yet";
+  app.apps[0].check = native::CheckComingSoon{};
+  EXPECT_EQ(release_notes_app(app), std::nullopt);
+  app.apps[0].check = native::CheckNotAvailable{"no build"};
+  EXPECT_EQ(release_notes_app(app), std::nullopt);
+  app.apps[0].check = native::CheckFound{testing::release_with("v2.0.0")};
+  EXPECT_EQ(release_notes_app(app), id);
+}
+
+TEST_F(MenuBarModel, ProductPageFollowsTheLanguage) {
+  const std::string english = localized_product_page("tolvane", "en");
+  EXPECT_TRUE(english.starts_with("https://")) << english;
+  const std::optional<native::RepositoryProduct> product = native::find_repository_product("tolvane");
+  if (product && !product->page.ar.empty()) {
+    EXPECT_EQ(localized_product_page("tolvane", "ar"), product->page.ar);
+    EXPECT_EQ(localized_product_page("tolvane", "ar-EG"), product->page.ar);
+  }
+  EXPECT_EQ(localized_product_page("tolvane", "de"), english);
+}
+
+TEST_F(MenuBarModel, MachineReportIsThePrettyPrintedProfile) {
+  feed::Profile profile;
+  const std::optional<std::string> text = profile_report_text(profile);
+  ASSERT_TRUE(text);
+  EXPECT_TRUE(text->starts_with("{\n  \"")) << *text;
+  const Result<feed::Profile> back = feed::deserialize_profile(*text);
+  ASSERT_TRUE(back) << back.error();
+  EXPECT_EQ(*back, profile);
+}
+
+TEST(MenuBarChoices, SubmenuValues) {
+  ASSERT_EQ(language_choices().size(), 2u);
+  EXPECT_EQ(language_choices()[0].value, "en");
+  EXPECT_EQ(language_choices()[1].text, "\u0627\u0644\u0639\u0631\u0628\u064A\u0629");
+  EXPECT_EQ(language_choices()[1].value, "ar");
+  ASSERT_EQ(layout_choices().size(), 2u);
+  EXPECT_EQ(layout_choices()[1].text, "List");
+  EXPECT_EQ(layout_choices()[1].value, ViewMode::Table);
+  ASSERT_EQ(theme_choices().size(), 3u);
+  EXPECT_EQ(theme_choices()[1].value, ThemeChoice::Light);
+}
+
+}  // namespace
+}  // namespace tolvane::ui

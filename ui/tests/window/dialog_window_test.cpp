@@ -1,0 +1,174 @@
+// Every dialog on a real window, in English and in Arabic, over a dimmed library: read back as
+// pixels, checked against the palette and written as PNG screenshots.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "../model/app_test_fixture.h"
+#include "../system_font_files.h"
+#include "screenshot.h"
+#include "test_window.h"
+#include "testsupport/recording_platform.h"
+#include "ui/install_fonts.h"
+#include "ui/text_engine.h"
+#include "ui/toolkit/gui.h"
+#include "ui/toolkit/image_cache.h"
+#include "ui/views/dialogs/overlays.h"
+#include "ui/widgets/bidi_widgets.h"
+#include "ui/widgets/buttons.h"
+#include "ui/widgets/palette.h"
+#include "ui/widgets/visuals.h"
+
+namespace tolvane::ui {
+namespace {
+
+constexpr int kWidth = 800;
+constexpr int kHeight = 560;
+
+native::Notice sample_alert() {
+  native::Notice notice;
+  notice.id = "maintenance";
+  notice.title = "Download service maintenance";
+  notice.body = "Downloads may be slow on Saturday between 08:00 and 10:00 UTC while the servers move.";
+  notice.link = "https://example.test/status";
+  return notice;
+}
+
+native::Release sample_release() {
+  native::Release release = testing::release_with("v2.1.0");
+  release.name = "Photo 2.1";
+  release.notes = "Faster brushes and a new export dialog.\nLayers can be grouped.\nFixes a crash when opening large files.";
+  release.html_url = "https://example.test/photo/releases/v2.1.0";
+  release.published_at = 1'700'000'000;
+  return release;
+}
+
+// A page body as the settings pages will fill it.
+void sample_page(Ui& ui, bool rtl) {
+  ui.column(rtl, [&](Ui& column) {
+    for (const char* line : {"Language", "Theme", "Download cache folder"}) {
+      bidi_label(column, tr(line), rtl, column.style().font(TextStyle::Body), BidiTone::Normal,
+                 rtl ? BidiAlign::Right : BidiAlign::Left);
+    }
+  });
+}
+
+class DialogWindow : public testing::AppTest {
+ protected:
+  void SetUp() override {
+    AppTest::SetUp();
+    arabic_ = testing::noto_arabic();
+    if (!arabic_) GTEST_SKIP() << "needs Noto Sans Arabic (fonts-noto-core)";
+  }
+  void TearDown() override {
+    set_language(LANGUAGES[0]);
+    AppTest::TearDown();
+  }
+  SharedRegisteredFont arabic_;
+};
+
+TEST_F(DialogWindow, EveryDialogInEnglishAndArabic) {
+  testing::TestWindow window(kWidth, kHeight);
+  ASSERT_TRUE(window.ready()) << "no GL 3.3 window on this display";
+  TextEngine engine;
+  install_fonts(engine, nullptr, arabic_);
+  GlyphTexture texture;
+  {
+    Gui gui(engine);
+    gui.set_glyph_texture(texture.id());
+    gui.images().set_uploader(gl_texture_uploader());
+    testsupport::RecordingPlatform platform;
+    const PlatformHooks hooks = platform.hooks();
+    DialogPages pages;
+    pages.settings_general = [](Ui& ui, LauncherApp&, bool rtl, const DownloadCacheMemory&) { sample_page(ui, rtl); };
+    pages.settings_sections = [](Ui& ui, LauncherApp&, const PlatformHooks&) { sample_page(ui, current_language().code == "ar"); };
+
+    struct Case {
+      std::string name;
+      std::function<void(LauncherApp&)> open;
+      bool feed_mode = false;
+      bool light = false;
+    };
+    const std::vector<Case> cases = {
+        {"feed_alert", [](LauncherApp& app) { app.feed_alerts = {sample_alert()}; }},
+        {"release_notes_catalog", [](LauncherApp& app) {
+           find_app_row(app.apps, "photo")->check = native::CheckFound{sample_release()};
+           app.dialog = dialog::ReleaseNotes{"photo"};
+         }},
+        {"launcher_update", [](LauncherApp& app) {
+           native::Release release = testing::release_with("v0.5.0");
+           release.html_url = "https://example.test/tolvane/v0.5.0";
+           app.self_update_supported = true;
+           app.dialog = dialog::LauncherUpdate{release};
+         }},
+        {"settings_catalog", [](LauncherApp& app) { app.dialog = dialog::Settings{}; }},
+        {"uninstall", [](LauncherApp& app) { app.dialog = dialog::Uninstall{"photo"}; }},
+        {"uninstall_light", [](LauncherApp& app) { app.dialog = dialog::Uninstall{"photo"}; }, false, true},
+        {"release_notes_github", [](LauncherApp& app) {
+           find_app_row(app.apps, "photo")->check = native::CheckFound{sample_release()};
+           app.dialog = dialog::ReleaseNotes{"photo"};
+         }, true},
+        {"settings_other", [](LauncherApp& app) { app.dialog = dialog::Settings{}; }, true},
+    };
+    bool feed_mode = false;
+    for (const Case& c : cases) {
+      // The catalog cases come first: the base profile is set once per run.
+      if (c.feed_mode && !std::exchange(feed_mode, true)) use_feed_mode();
+      install_visuals(gui, c.light ? ThemePreference::Light : ThemePreference::Dark);
+      const Palette& palette = palette_for(!c.light);
+      for (const char* language : {"en", "ar"}) {
+        SCOPED_TRACE(c.name + " " + language);
+        set_language(*language_by_code(language));
+        LauncherApp app = make_app();
+        c.open(app);
+        double now = 0.0;
+        const auto frame = [&] {
+          now += 1.0 / 60.0;
+          gui.begin_frame(now);
+          gui.central_panel("library", [](Ui& ui) {
+            for (int i = 0; i < 12; ++i) text_button(ui, "Library row", ButtonKind::Outlined, 300.0f);
+          });
+          show_overlays(app, gui, hooks, pages);
+          gui.end_frame();
+        };
+        // The overlay panel takes a frame to find its size; the glyph cache fills in the first ones.
+        for (int i = 0; i < 4; ++i) {
+          window.render(frame, texture, engine.glyphs().atlas());
+          gui.set_glyph_texture(texture.id());
+        }
+        testing::Shot shot;
+        shot.rgba = window.read_rgba(shot.width, shot.height);
+        EXPECT_TRUE(testing::write_screenshot(shot, "dialog_" + c.name + "_" + language + ".png"));
+
+        // The library's background shows dimmed by the backdrop in the window's corner; the centre
+        // is the panel's own fill.
+        const auto corner = shot.at(kWidth - 3, kHeight - 3);
+        const float keep = 1.0f - 100.0f / 255.0f;
+        EXPECT_NEAR(corner[0], red(palette.background) * keep, 3);
+        EXPECT_NEAR(corner[2], blue(palette.background) * keep, 3);
+        const WidgetLog& log = gui.widget_log();
+        const WidgetRecord* first_button = nullptr;
+        for (const WidgetRecord& r : log.records()) {
+          if (r.role == WidgetRole::Button && r.id != "Library row") {
+            first_button = &r;
+            break;
+          }
+        }
+        ASSERT_NE(first_button, nullptr);
+        EXPECT_GT(first_button->rect.top, 0.0f);
+        EXPECT_LT(first_button->rect.bottom, static_cast<float>(kHeight));
+        // Just before the first button lies the panel's own fill (a gap or the margin), undimmed.
+        const auto fill = shot.at(first_button->rect.left - 3.0f, first_button->rect.centre().y);
+        EXPECT_NEAR(fill[0], red(palette.background), 2);
+        EXPECT_NEAR(fill[2], blue(palette.background), 2);
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tolvane::ui
