@@ -27,3 +27,18 @@ function(tolvane_test name)
     set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}")
   endif()
 endfunction()
+
+# tolvane_window_test(<name> <source> [DEPS ...]): a test on a real window, on a display of its own
+# that the wrapper starts and stops.
+function(tolvane_window_test name source)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  add_executable(${name} ${source})
+  target_link_libraries(${name} PRIVATE tolvane_options ${ARG_DEPS} GTest::gtest GTest::gtest_main)
+  add_test(NAME ${name}
+           COMMAND ${PROJECT_SOURCE_DIR}/scripts/with-xvfb ${CMAKE_CROSSCOMPILING_EMULATOR}
+                   $<TARGET_FILE:${name}> --gtest_brief=1)
+  # Mesa's GL driver leaks a few bytes at exit that LeakSanitizer cannot attribute.
+  set_tests_properties(${name} PROPERTIES
+    TIMEOUT 300
+    ENVIRONMENT_MODIFICATION "ASAN_OPTIONS=string_append::detect_leaks=0")
+endfunction()

@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "bench_catalog.h"
 #include "model/brand_profile.h"
 #include "model/version.h"
 #include "ui/app/app_search.h"
@@ -26,38 +27,9 @@ namespace {
 
 using namespace tolvane;
 
-constexpr std::size_t kApps = 512;
-
-const std::vector<std::string> kSubjects = {"photo", "notes", "mail", "calendar", "music", "video", "files",
-                                            "paint", "studio", "reader", "sketch", "terminal", "backup"};
-const std::vector<std::string> kTaglines = {"Edit photos with layers, masks and gaussian blur",
-                                            "Keep your notes in sync across every device",
-                                            "Cut, trim and export videos in minutes",
-                                            "Browse, search and share your files"};
-
-std::string app_id(std::size_t i) { return kSubjects[i % kSubjects.size()] + "-" + std::to_string(i); }
-
-std::vector<native::RepositoryProduct> catalog() {
-  std::vector<native::RepositoryProduct> products;
-  for (std::size_t i = 0; i < kApps; ++i) {
-    native::RepositoryProduct p;
-    p.id = app_id(i);
-    p.name = kSubjects[i % kSubjects.size()] + " " + std::to_string(i);
-    p.name[0] = static_cast<char>(p.name[0] - 'a' + 'A');
-    p.app_id = "org.example." + p.id;
-    p.category = {i % 3 == 0 ? "Tools" : "Media", i % 3 == 0 ? "أدوات" : "وسائط"};
-    p.tagline = {kTaglines[i % kTaglines.size()], "تحرير الصور بالطبقات والأقنعة"};
-    p.icon = {"https://example.test/" + p.id + ".svg", std::string(64, 'a'), 100};
-    p.page = {"https://example.test/" + p.id, "https://example.test/ar/" + p.id};
-    p.status = "released";
-    p.stage = "stable";
-    p.order = static_cast<std::int32_t>(i);
-    p.source.value = native::ProductSource::KesmarkChannel{"https://example.test/index.json"};
-    p.repo_id = "example";
-    products.push_back(std::move(p));
-  }
-  return products;
-}
+using bench::app_id;
+using bench::catalog;
+using bench::kApps;
 
 // A release check and an installation report for every app; the release changes with `turn`.
 std::vector<native::BackendEvent> full_batch(std::int64_t turn) {

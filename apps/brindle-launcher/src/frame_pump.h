@@ -1,6 +1,7 @@
 #pragma once
-// Once per window frame or tray-only turn: the UI's logic runs, and what arrived from outside
-// becomes window actions for the caller to carry out.
+// Once per window frame or tray-only turn: the UI's logic runs, what arrived from outside becomes
+// window actions for the caller to carry out, and the tray's texts follow the language and the
+// number of updates.
 
 #include <cstdint>
 #include <optional>
@@ -22,9 +23,10 @@ enum class WindowAction : std::uint8_t {
 // launcher asks and no job runs, else Show.
 std::optional<WindowAction> instance_action(const std::vector<native::InstanceRequest>& requests, bool job_running);
 
-// Runs the UI's per-frame logic with `context`, then returns, oldest first, the action of the
-// waiting single-instance requests and a Quit for the UI's own quit request (which it clears).
-// The tray's messages and menu texts join here when the tray lands.
+// Runs the UI's per-frame logic with `context`, then returns, oldest first: the action of the
+// waiting single-instance requests, those of the tray's messages in arrival order, and a Quit for
+// the UI's own quit request (which it clears). With a tray it also keeps the menu texts in the
+// current language and the tooltip on the number of updates.
 std::vector<WindowAction> sync_tray(UiHost& host, RepaintScheduler& context);
 
 }  // namespace tolvane::launcher

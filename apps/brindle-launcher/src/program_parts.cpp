@@ -3,13 +3,19 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "backend_pump.h"
+#include "launcher_ui.h"
+#include "tray_only_loop.h"
+#include "ui/app/native_backend.h"
+#include "ui/embedded_fonts.h"
+#include "ui/settings/settings_text.h"
+#include "ui/system_fonts.h"
 #include "logging_files.h"
 #include "native/backend/backend_startup.h"
 #include "model/brand_profile.h"
 #include "base/utf8.h"
 #include "base/trim.h"
 #include "base/ascii.h"
+#include "platform/log.h"
 #include "platform/panic.h"
 #include "settings_file.h"
 #include "ui/i18n/language.h"
@@ -28,6 +34,19 @@ std::uint16_t instance_port(const platform::EnvironmentLookup& environment) {
   if (!text || text->empty() || text->size() > 5 || !is_ascii_digits(*text)) return native::kInstancePort;
   const unsigned long port = std::stoul(*text);
   return port >= 1 && port <= 65535 ? static_cast<std::uint16_t>(port) : native::kInstancePort;
+}
+
+std::optional<ui::Settings> stored_settings(const std::filesystem::path& path) {
+  const StorageRead stored = read_storage_file(path);
+  if (stored.outcome != StorageRead::Outcome::Read) return std::nullopt;
+  const auto text = stored.entries.find(std::string(kSettingsKey));
+  if (text == stored.entries.end()) return std::nullopt;
+  Result<ui::Settings> settings = ui::deserialize_settings(text->second);
+  if (!settings) {
+    platform::log(platform::LogLevel::Debug, kSettingsFileLogTarget, "stored settings unreadable: " + settings.error());
+    return std::nullopt;
+  }
+  return std::move(settings).value();
 }
 
 ProgramParts program_parts() {
@@ -53,9 +72,24 @@ ProgramParts program_parts() {
     startup.repaint = std::move(repaint);
     return native::start_backend(std::move(startup));
   };
-  parts.new_launcher_app = [](RunContext&, std::unique_ptr<native::Backend> backend) -> std::unique_ptr<UiApp> {
-    return std::make_unique<BackendPump>(std::move(backend));
+  parts.new_launcher_app = [](RunContext&, std::unique_ptr<native::Backend> backend,
+                              PlatformHooks& hooks) -> std::unique_ptr<UiApp> {
+    ui::LauncherSetup setup;
+    setup.load_cjk_face = [](const ui::LanguageCatalog& language) {
+      return ui::load_cjk_fonts(language, ui::inter_font_data()) != nullptr;
+    };
+    ui::LauncherApp app =
+        ui::new_launcher_app(std::make_unique<ui::NativeBackend>(std::move(backend)), ui::default_settings(), setup);
+    return std::make_unique<LauncherUi>(std::move(app), hooks);
   };
+  parts.first_window = [](UiHost& host, const std::shared_ptr<ContextSlot>& slot) {
+    if (host.settings_path && host.app && host.app->settings()) {
+      if (std::optional<ui::Settings> stored = stored_settings(*host.settings_path)) *host.app->settings() = std::move(*stored);
+    }
+    TraySlot tray_slot{[slot] { wake_ui(*slot); }, std::shared_ptr<std::atomic<bool>>(slot, &slot->quit_pending)};
+    build_tray(host.tray, host.hooks, tray_slot);
+  };
+  parts.run_tray_only = run_tray_only;
   parts.window_icon = [] { return window_icon(); };
   parts.adapter_preference = [] { return adapter_preference(platform::environment_variable); };
   parts.framework = glfw_window_framework();

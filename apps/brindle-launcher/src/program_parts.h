@@ -5,6 +5,7 @@
 
 #include "platform/environment.h"
 #include "startup.h"
+#include "ui/settings/settings.h"
 
 namespace tolvane::launcher {
 
@@ -20,6 +21,10 @@ std::uint16_t instance_port(const platform::EnvironmentLookup& environment);
 
 // The adapter preference the two switches give.
 std::optional<bool> adapter_preference(const platform::EnvironmentLookup& environment);
+
+// The Settings record stored in the settings file under "settings"; none when there is no file,
+// no such entry or a text that does not decode as one record.
+std::optional<ui::Settings> stored_settings(const std::filesystem::path& path);
 
 ProgramParts program_parts();
 

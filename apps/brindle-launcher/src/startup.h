@@ -44,17 +44,18 @@ struct ProgramParts {
   std::function<std::optional<std::filesystem::path>()> settings_path;
   // Assembles the Backend with `repaint` as its event queue's repaint callback.
   std::function<std::unique_ptr<native::Backend>(std::shared_ptr<const native::EventQueue::Repaint> repaint)> start_backend;
-  // Builds the UI state from the run's context and the Backend (LauncherApp with the default
-  // settings plugs in here).
-  std::function<std::unique_ptr<UiApp>(RunContext& context, std::unique_ptr<native::Backend> backend)> new_launcher_app;
+  // Builds the UI state with the default settings from the run's context, the Backend and the
+  // hooks lent to the UI, which live as long as it.
+  std::function<std::unique_ptr<UiApp>(RunContext& context, std::unique_ptr<native::Backend> backend,
+                                       PlatformHooks& hooks)>
+      new_launcher_app;
   std::function<std::optional<RgbaImage>()> window_icon;
   // The adapter selector's low-power preference; none when the renderer's back-end switch is set.
   std::function<std::optional<bool>()> adapter_preference;
   std::shared_ptr<WindowFramework> framework;
   // The first window's stored settings and tray.
   FirstWindowSetUp first_window;
-  // Runs the UI without a window until the user asks for it (true) or quits (false). The
-  // tray-only loop plugs in here.
+  // Runs the UI without a window until the user asks for it (true) or quits (false).
   std::function<bool(UiHost& host, WakeReceiver& wake)> run_tray_only;
 };
 

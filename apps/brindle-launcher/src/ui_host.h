@@ -2,34 +2,51 @@
 // What the program's entry owns for the whole run and lends to every window, the frame pump and
 // the tray-only loop.
 
+#include <cstddef>
 #include <filesystem>
 #include <memory>
 #include <optional>
 
 #include "native/single_instance/channel.h"
 #include "native/single_instance/single_instance.h"
+#include "platform_hooks.h"
+#include "tray.h"
+#include "ui/app/raw_input.h"
+#include "ui/settings/settings.h"
 #include "wake.h"
+
+namespace tolvane::ui {
+class Gui;
+}
 
 namespace tolvane::launcher {
 
-// The UI that runs inside the window and the tray-only loop. LauncherApp with update_frame,
-// show_frame and its job state plugs in here; until the UI shell lands, BackendPump stands in.
+// The UI that runs inside the window and the tray-only loop: LauncherApp with update_frame and
+// show_frame behind it.
 class UiApp {
  public:
   virtual ~UiApp() = default;
   // The per-frame logic: applies the backend's events and sends its requests; asks `context` for
   // a repaint within 60 seconds at the latest.
   virtual void update_frame(RepaintScheduler& context) = 0;
-  // Draws one frame into the current window.
-  virtual void show_frame() = 0;
+  // Draws one frame into the current window; none while the window draws without a toolkit.
+  virtual void show_frame(ui::Gui* gui) = 0;
   // True while an app's job or the launcher's own update runs.
   virtual bool job_running() const = 0;
   // The setting "Keep running in the tray when the window is closed".
   virtual bool close_to_tray() const = 0;
+  // The settings record the UI edits; none for a UI without one.
+  virtual ui::Settings* settings() { return nullptr; }
+  // A new window opened with `gui`: fonts go to its text engine, and the state of the previous
+  // window's toolkit (visuals, theme, motion, toasts) is forgotten.
+  virtual void window_opened(ui::Gui*) {}
+  // Rewrites a frame's input before the toolkit sees it.
+  virtual void raw_input(ui::RawInput&, const ui::WheelScale&) {}
+  // The tray's "Check for Updates".
+  virtual void request_refresh() {}
+  // Apps with an update the user has not hidden, for the tray's tooltip.
+  virtual std::size_t updates_available() const { return 0; }
 };
-
-// The tray icon, its menu and its message channel; made by the tray module's build_tray.
-struct TrayParts;
 
 struct UiHost {
   std::unique_ptr<UiApp> app;
@@ -37,13 +54,11 @@ struct UiHost {
   native::Receiver<native::InstanceRequest> instance_requests;
   // The run's GUI context outside any window; its take_repaint() serves the tray-only loop.
   std::shared_ptr<RunContext> context;
-  std::shared_ptr<TrayParts> tray;  // none until build_tray made the icon
+  TrayHost tray;  // tray_built: the first window's set-up (stored settings, tray) has run
   std::optional<std::filesystem::path> settings_path;
-  // The flags of the platform hooks lent to the UI.
-  bool has_tray = false;        // a tray icon exists, so the window can hide into it
-  bool quit_requested = false;  // the UI asked the program to end
-  bool tray_built = false;      // the first window's set-up (stored settings, tray) has run
-  bool tray_only = false;       // the window closed for real; the tray-only loop takes over
+  // Lent to the UI: the tray's presence, the UI's quit request and the system's facts.
+  PlatformHooks hooks;
+  bool tray_only = false;  // the window closed for real; the tray-only loop takes over
 };
 
 }  // namespace tolvane::launcher

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include "backends/imgui_impl_glfw.h"
 #include "backends/imgui_impl_opengl3.h"
@@ -72,11 +73,25 @@ Result<std::unique_ptr<Window>> Window::open(const WindowOptions& options) {
     glfwTerminate();
     return no_adapter();
   }
-  return std::unique_ptr<Window>(new Window(window, gui, options.background));
+  auto opened = std::unique_ptr<Window>(new Window(window, gui, options.background));
+  // In place of the back-end's own wheel callback: the program sees the wheel first.
+  glfwSetWindowUserPointer(window, opened.get());
+  glfwSetScrollCallback(window, &Window::on_scroll);
+  return opened;
 }
 
 Window::Window(GLFWwindow* window, ImGuiContext* gui, const std::array<float, 4>& background)
     : window_(window), gui_(gui), background_(background) {}
+
+void Window::on_scroll(GLFWwindow* window, double dx, double dy) {
+  auto* self = static_cast<Window*>(glfwGetWindowUserPointer(window));
+  if (self == nullptr) return;
+  // A mouse wheel has no phases in GLFW: every step is a move, in lines.
+  self->input_.events.emplace_back(ui::WheelEvent{{static_cast<float>(dx), static_cast<float>(dy)}, ui::WheelUnit::Line,
+                                                  ui::WheelPhase::Move, 0});
+}
+
+ui::RawInput Window::take_input() { return std::exchange(input_, {}); }
 
 Window::~Window() {
   // The renderer frees its GL objects, so its context must be current; GLFW goes last.
@@ -110,7 +125,7 @@ void Window::wait_events(double timeout_seconds) {
 
 void Window::poll_events() { glfwPollEvents(); }
 
-void Window::render(const std::function<void()>& draw) {
+void Window::render(const std::function<void()>& draw, const std::function<void()>& before_render) {
   glfwMakeContextCurrent(window_);
   ImGui::SetCurrentContext(gui_);
   ImGui_ImplOpenGL3_NewFrame();
@@ -118,6 +133,7 @@ void Window::render(const std::function<void()>& draw) {
   ImGui::NewFrame();
   draw();
   ImGui::Render();
+  if (before_render) before_render();
 
   int width = 0;
   int height = 0;

@@ -10,6 +10,7 @@
 #include "adapter_choice.h"
 #include "base/result.h"
 #include "platform/graphics_adapters.h"
+#include "ui/app/raw_input.h"
 #include "window_framework.h"
 
 struct GLFWwindow;
@@ -38,9 +39,16 @@ class Window {
   // Handles pending events without waiting.
   void poll_events();
 
-  // Runs one GUI frame: clears to the background, calls `draw` inside the ImGui frame and renders
-  // it into the back buffer. Nothing is shown until present().
-  void render(const std::function<void()>& draw);
+  // Runs one GUI frame: clears to the background, calls `draw` inside the ImGui frame, then
+  // `before_render` once the frame's draw lists are final, and renders it into the back buffer.
+  // Nothing is shown until present().
+  void render(const std::function<void()>& draw, const std::function<void()>& before_render = {});
+
+  void set_background(const std::array<float, 4>& background) { background_ = background; }
+
+  // The wheel events since the last call, in order. The toolkit gets the wheel only through the
+  // caller, which may rewrite them first.
+  ui::RawInput take_input();
 
   // Shows the rendered frame.
   void present();
@@ -57,9 +65,12 @@ class Window {
  private:
   Window(GLFWwindow* window, ImGuiContext* gui, const std::array<float, 4>& background);
 
+  static void on_scroll(GLFWwindow* window, double dx, double dy);
+
   GLFWwindow* window_;
   ImGuiContext* gui_;
   std::array<float, 4> background_;
+  ui::RawInput input_;
 };
 
 }  // namespace tolvane::launcher

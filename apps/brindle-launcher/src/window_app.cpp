@@ -5,7 +5,9 @@
 namespace tolvane::launcher {
 
 WindowApp::WindowApp(UiHost& host, bool can_hide, bool window_shown, Opening opening)
-    : host_(host), can_hide_(can_hide), window_shown_(window_shown), opening_(opening) {}
+    : host_(host), can_hide_(can_hide), window_shown_(window_shown), opening_(opening) {
+  if (host_.app && host_.app->settings()) saver_.emplace(host_.settings_path, *host_.app->settings());
+}
 
 void WindowApp::show(WindowControl& window) {
   window_shown_ = true;
@@ -53,7 +55,7 @@ void WindowApp::handle_viewport(WindowControl& window) {
     }
   }
   if (!window.close_requested() || quitting_ || host_.tray_only) return;
-  if (!host_.has_tray || !host_.app || !host_.app->close_to_tray()) return;
+  if (!host_.hooks.has_tray || !host_.app || !host_.app->close_to_tray()) return;
   if (can_hide_) {
     window.cancel_close();
     window_shown_ = false;
@@ -63,21 +65,36 @@ void WindowApp::handle_viewport(WindowControl& window) {
   }
 }
 
-void WindowApp::frame_ui(WindowControl&) {
-  if (host_.app) host_.app->show_frame();
+void WindowApp::frame_ui(WindowControl& window) {
+  if (host_.app) host_.app->show_frame(window.gui());
+}
+
+void WindowApp::on_save() {
+  if (saver_) saver_->after_pass(*host_.app->settings());
+}
+
+std::array<float, 4> WindowApp::clear_colour(bool dark) const {
+  if (dark) return {18.0f / 255.0f, 19.0f / 255.0f, 22.0f / 255.0f, 1.0f};
+  return {242.0f / 255.0f, 241.0f / 255.0f, 238.0f / 255.0f, 1.0f};
+}
+
+void WindowApp::raw_input_hook(ui::RawInput& input, const ui::WheelScale& scale) {
+  if (host_.app) host_.app->raw_input(input, scale);
 }
 
 std::unique_ptr<WindowApplication> create_app(UiHost& host, const std::shared_ptr<ContextSlot>& slot, bool start_hidden,
                                               WindowCreation& creation, const FirstWindowSetUp& first_window) {
   set_shared_context(*slot, creation.context);
-  if (!host.tray_built) {
+  if (!host.tray.tray_built) {
     if (first_window) first_window(host, slot);
-    host.tray_built = true;
+    host.tray.tray_built = true;
   }
+  // Fonts for the new toolkit; what the previous window's toolkit had applied is gone with it.
+  if (host.app) host.app->window_opened(creation.gui);
   const bool can_hide = !creation.wayland;
   if (!start_hidden) return std::make_unique<WindowApp>(host, can_hide, true);
   // A hidden window without a tray icon could never be reached again.
-  if (!host.has_tray) return std::make_unique<WindowApp>(host, can_hide, true, WindowApp::Opening::Show);
+  if (!host.hooks.has_tray) return std::make_unique<WindowApp>(host, can_hide, true, WindowApp::Opening::Show);
   if (!can_hide) {
     host.tray_only = true;
     return std::make_unique<WindowApp>(host, can_hide, true, WindowApp::Opening::CloseIntoTray);

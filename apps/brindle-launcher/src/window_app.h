@@ -1,19 +1,22 @@
 #pragma once
 // The application of each window: it wakes through the ContextSlot, runs the frame pump every
-// frame, carries out the window actions and decides what a close request means.
+// frame, carries out the window actions, decides what a close request means, draws the UI and
+// saves its settings.
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "frame_pump.h"
+#include "settings_file_saver.h"
 #include "ui_host.h"
 #include "wake.h"
 #include "window_framework.h"
 
 namespace tolvane::launcher {
 
-// The first window's extra set-up: reading the stored settings and building the tray, which
-// sets `tray_built` and, with an icon, `has_tray`. The settings file and the tray plug in here.
+// The first window's extra set-up: reading the stored settings and building the tray, which sets
+// `tray.tray_built` and, with an icon, the hooks' `has_tray`.
 using FirstWindowSetUp = std::function<void(UiHost& host, const std::shared_ptr<ContextSlot>& slot)>;
 
 class WindowApp final : public WindowApplication {
@@ -24,6 +27,10 @@ class WindowApp final : public WindowApplication {
 
   void handle_viewport(WindowControl& window) override;
   void frame_ui(WindowControl& window) override;
+  // Writes the settings file when the settings changed since the last save.
+  void on_save() override;
+  std::array<float, 4> clear_colour(bool dark) const override;
+  void raw_input_hook(ui::RawInput& input, const ui::WheelScale& scale) override;
 
   bool window_shown() const { return window_shown_; }
 
@@ -35,6 +42,7 @@ class WindowApp final : public WindowApplication {
   bool window_shown_;
   Opening opening_;
   bool quitting_ = false;
+  std::optional<SettingsFileSaver> saver_;
 };
 
 // Makes the application of a new window. `start_hidden` is true only for the first window of a

@@ -7,11 +7,19 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
+#include <cstdint>
 #include <mutex>
 
 #include "adapter_choice.h"
+#include "imgui.h"
 #include "log_targets.h"
 #include "platform/log.h"
+#include "ui/glyph_cache.h"
+#include "ui/glyph_texture.h"
+#include "ui/text_engine.h"
+#include "ui/toolkit/glfw_viewport.h"
+#include "ui/toolkit/gui.h"
 #include "window.h"
 
 namespace tolvane::launcher {
@@ -22,6 +30,11 @@ using Clock = std::chrono::steady_clock;
 
 // After a frame that input caused, ImGui settles what the input changed in one more frame.
 constexpr std::chrono::milliseconds kSettleFrame{50};
+// While the window follows the pointer in a move or resize, a frame per display refresh.
+constexpr std::chrono::milliseconds kFollowFrame{16};
+
+// ImGui 1.86 scrolls a window by five lines of its font per wheel step.
+constexpr float kWheelLines = 5.0f;
 
 // The window's repaint target: posts an empty event that ends the loop's wait. It goes quiet
 // before GLFW shuts down, since other threads may still hold it.
@@ -52,7 +65,9 @@ enum class Command { Show, Hide, Restore, Focus, Attention, Close, CancelClose }
 
 class GlfwControl final : public WindowControl {
  public:
-  explicit GlfwControl(GLFWwindow* window) : window_(window) {}
+  GlfwControl(GLFWwindow* window, ui::Gui& gui) : window_(window), gui_(gui) {}
+
+  ui::Gui* gui() override { return &gui_; }
 
   void show() override { commands_.push_back(Command::Show); }
   void hide() override { commands_.push_back(Command::Hide); }
@@ -126,6 +141,7 @@ class GlfwControl final : public WindowControl {
 
  private:
   GLFWwindow* window_;
+  ui::Gui& gui_;
   std::vector<Command> commands_;
   bool close_requested_ = false;
   std::optional<Clock::time_point> next_frame_;
@@ -146,23 +162,56 @@ class GlfwFramework final : public WindowFramework {
       platform::log(platform::LogLevel::Debug, kLogTarget, "graphics adapter: " + adapters[*chosen].name);
     }
 
+    // The toolkit of this window; it goes before the window and its GL context.
+    ui::TextEngine engine;
+    ui::GlyphTexture texture;
+    ui::Gui gui(engine);
+    gui.images().set_uploader(ui::gl_texture_uploader());
+    ui::GlfwViewport viewport(window->handle(),
+                              {static_cast<float>(options.min_width), static_cast<float>(options.min_height)});
+
     auto repaint = std::make_shared<GlfwRepaint>();
-    WindowCreation creation{repaint, false};
+    WindowCreation creation{repaint, false, &gui};
     std::unique_ptr<WindowApplication> app = create_app(creation);
-    GlfwControl control(window->handle());
+    GlfwControl control(window->handle(), gui);
     Clock::time_point next_save = Clock::now() + app->auto_save_interval();
     for (;;) {
       control.begin_frame();
-      window->frame([&] {
-        app->handle_viewport(control);
-        app->frame_ui(control);
-      });
+      ui::RawInput input = window->take_input();
+      ImGuiIO& io = ImGui::GetIO();
+      const ui::WheelScale scale{kWheelLines * ImGui::GetFontSize(), io.DisplaySize.y};
+      app->raw_input_hook(input, scale);
+      const ui::Vec2 wheel = ui::wheel_points(input, scale);
+      if (scale.line_points > 0.0f) {
+        io.MouseWheel += wheel.y / scale.line_points;
+        io.MouseWheelH += wheel.x / scale.line_points;
+      }
+      window->set_background(app->clear_colour(gui.dark()));
+      window->render(
+          [&] {
+            gui.begin_frame(run_seconds());
+            app->handle_viewport(control);
+            app->frame_ui(control);
+            gui.end_frame();
+          },
+          [&] {
+            texture.sync(engine.glyphs().atlas());
+            gui.set_glyph_texture(texture.id());
+          });
+      app->frame_rendered();
+      window->present();
+      viewport.update(gui.viewport());
       if (control.apply_commands()) break;
       if (Clock::now() >= next_save) {
         app->on_save();
         next_save = Clock::now() + app->auto_save_interval();
       }
       control.request_repaint(std::chrono::duration_cast<std::chrono::milliseconds>(next_save - Clock::now()));
+      if (viewport.moving() || viewport.resizing()) control.request_repaint(kFollowFrame);
+      if (const std::optional<double> deadline = gui.repaint().deadline()) {
+        const double seconds = std::max(0.0, *deadline - run_seconds());
+        control.request_repaint(std::chrono::milliseconds(static_cast<std::int64_t>(std::ceil(seconds * 1000.0))));
+      }
       if (control.wait(*repaint)) control.request_repaint(kSettleFrame);
     }
     app->on_save();
@@ -175,5 +224,10 @@ class GlfwFramework final : public WindowFramework {
 }  // namespace
 
 std::unique_ptr<WindowFramework> glfw_window_framework() { return std::make_unique<GlfwFramework>(); }
+
+double run_seconds() {
+  static const Clock::time_point start = Clock::now();
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
 
 }  // namespace tolvane::launcher

@@ -13,7 +13,12 @@
 
 #include "base/result.h"
 #include "png_image.h"
+#include "ui/app/raw_input.h"
 #include "wake.h"
+
+namespace tolvane::ui {
+class Gui;
+}
 
 namespace tolvane::launcher {
 
@@ -46,6 +51,8 @@ class WindowControl : public RepaintScheduler {
   virtual void cancel_close() = 0;
   // The window system asked to close the window since the last frame.
   virtual bool close_requested() const = 0;
+  // The toolkit the frame draws through; none where the window draws without one.
+  virtual ui::Gui* gui() { return nullptr; }
 };
 
 // The application of one window.
@@ -59,12 +66,21 @@ class WindowApplication {
   // Called every auto_save_interval() while the window runs and once more as it closes.
   virtual void on_save() {}
   virtual std::chrono::seconds auto_save_interval() const { return std::chrono::seconds(30); }
+  // The colour behind the GUI, RGBA 0..1, for the dark or the light visuals.
+  virtual std::array<float, 4> clear_colour(bool dark) const {
+    return dark ? std::array<float, 4>{0.086f, 0.094f, 0.110f, 1.0f} : std::array<float, 4>{0.949f, 0.945f, 0.933f, 1.0f};
+  }
+  // The frame is in the back buffer and about to be shown.
+  virtual void frame_rendered() {}
+  // May rewrite the coming frame's input before the toolkit sees it.
+  virtual void raw_input_hook(ui::RawInput&, const ui::WheelScale&) {}
 };
 
 // What a new window offers its application.
 struct WindowCreation {
   std::shared_ptr<RepaintTarget> context;  // wakes this window from any thread
   bool wayland = false;                    // the window system cannot hide windows
+  ui::Gui* gui = nullptr;                  // the window's toolkit, for as long as the window lives
 };
 
 using AppCreator = std::function<std::unique_ptr<WindowApplication>(WindowCreation& creation)>;
@@ -77,7 +93,11 @@ class WindowFramework {
   virtual Result<void> run(const WindowOptions& options, const AppCreator& create_app) = 0;
 };
 
-// The GLFW window with an OpenGL 3.3 context and Dear ImGui.
+// The GLFW window with an OpenGL 3.3 context, Dear ImGui and the program's toolkit on it.
 std::unique_ptr<WindowFramework> glfw_window_framework();
+
+// Seconds on the steady clock since the first call: the toolkit's input time, shared by the
+// logic step and the drawing.
+double run_seconds();
 
 }  // namespace tolvane::launcher

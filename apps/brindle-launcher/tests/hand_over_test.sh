@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # hand_over_test.sh <tolvane>
 # Two real starts of the program on the display the caller provides: the first opens its window
-# with the backend running (the start-up scan and a refresh in its log); a second start hands over
+# with the backend running (the UI's first channel request, answered by a closed port, in its log); a second start hands over
 # and ends with 0 without touching the first one's log files; a newer launcher's hello makes the
 # first one quit with 0. Everything the program keeps goes to a folder of this run, and the
 # single-instance port is a free one, never the launcher's own.
@@ -41,14 +41,12 @@ log=$XDG_DATA_HOME/Tolvane/logs/tolvane.log
 "$program" > "$work/first.out" 2>&1 &
 first=$!
 for _ in $(seq 600); do
-  grep -q "refresh finished" "$log" 2>/dev/null && break
+  grep -q "channel left out" "$log" 2>/dev/null && break
   kill -0 "$first" 2>/dev/null || fail "the first start ended early: $(cat "$work/first.out")"
   sleep 0.1
 done
 grep -q "INFO  tolvane\] Tolvane 0.4.1, log file $log" "$log" || fail "no banner"
-grep -q "INFO  tolvane\] start-up scan: 0 of 15 apps installed" "$log" || fail "no start-up scan"
-grep -q "INFO  tolvane\] refresh started" "$log" || fail "no refresh"
-grep -q "refresh finished" "$log" || fail "the refresh did not finish"
+grep -q "channel left out: http://127.0.0.1:9/" "$log" || fail "the backend answered no request of the UI"
 before=$(cat "$log")
 
 timeout 30 "$program" > "$work/second.out" 2>&1

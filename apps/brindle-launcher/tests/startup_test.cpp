@@ -103,7 +103,7 @@ class FakeUi final : public UiApp {
     ++record_.updates;
     context.request_repaint(std::chrono::seconds(60));
   }
-  void show_frame() override { ++record_.draws; }
+  void show_frame(ui::Gui*) override { ++record_.draws; }
   bool job_running() const override { return record_.job; }
   bool close_to_tray() const override { return true; }
 
@@ -152,7 +152,8 @@ class Startup : public ::testing::Test {
       backend_repaint = std::move(repaint);
       return std::unique_ptr<native::Backend>();
     };
-    parts.new_launcher_app = [this](RunContext& context, std::unique_ptr<native::Backend>) -> std::unique_ptr<UiApp> {
+    parts.new_launcher_app = [this](RunContext& context, std::unique_ptr<native::Backend>,
+                                   PlatformHooks&) -> std::unique_ptr<UiApp> {
       note("launcher app");
       run_context = &context;
       return std::make_unique<FakeUi>(ui);
@@ -165,7 +166,7 @@ class Startup : public ::testing::Test {
     parts.framework = framework;
     parts.first_window = [this](UiHost& host, const std::shared_ptr<ContextSlot>&) {
       note("first window");
-      host.has_tray = tray_made;
+      host.hooks.has_tray = tray_made;
     };
     parts.run_tray_only = [this](UiHost& host, WakeReceiver& wake) {
       note("tray only");

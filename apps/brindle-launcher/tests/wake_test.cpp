@@ -87,9 +87,9 @@ TEST(FramePump, TheUiQuitRequestIsTakenOnceAfterTheInstanceAction) {
   host.instance_requests = std::move(receiver);
   RunContext context;
   sender.send(native::InstanceRequest::Show);
-  host.quit_requested = true;
+  host.hooks.quit_requested = true;
   EXPECT_EQ(sync_tray(host, context), (std::vector<WindowAction>{WindowAction::Show, WindowAction::Quit}));
-  EXPECT_FALSE(host.quit_requested);
+  EXPECT_FALSE(host.hooks.quit_requested);
   EXPECT_TRUE(sync_tray(host, context).empty());
 }
 

@@ -129,18 +129,19 @@ bool app_matches_query(const search::SearchDocument& document, std::string_view 
 }
 
 std::vector<std::string> search_keywords(std::string_view query) {
-  std::vector<search::SearchDocument> documents;
   const native::BrandProfile& profile = native::active_profile();
-  documents.reserve(profile.apps.size());
-  for (const native::ProfileApp& app : profile.apps) documents.push_back(app_search_document(app));
-  const search::SearchIndex index = search::build_search_index(std::move(documents));
-
   const std::string normalized = search::normalize_text(query);
   std::vector<std::string> ids;
   if (normalized.empty()) {
-    for (const search::SearchDocument& document : index.documents) ids.push_back(document.id);
+    // Every app in the profile's order: no index is needed, and the frame asks this every frame.
+    ids.reserve(profile.apps.size());
+    for (const native::ProfileApp& app : profile.apps) ids.push_back(app.id);
     return ids;
   }
+  std::vector<search::SearchDocument> documents;
+  documents.reserve(profile.apps.size());
+  for (const native::ProfileApp& app : profile.apps) documents.push_back(app_search_document(app));
+  const search::SearchIndex index = search::build_search_index(std::move(documents));
 
   std::vector<const search::SearchDocument*> ranked;
   for (const search::SearchGroup& group : search::search(index, query, index.documents.size(), {})) {

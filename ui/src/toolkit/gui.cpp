@@ -37,6 +37,8 @@ int key_index(Key key) {
       // ImGui 1.86 names no letter keys beyond A, C, V, X, Y and Z; its GLFW back-end indexes keys
       // by GLFW key codes, whose letters are their ASCII capitals.
       return 'F';
+    case Key::R:
+      return 'R';
   }
   return -1;
 }
@@ -103,20 +105,22 @@ void Gui::end_frame() {
 }
 
 void Gui::window(std::string_view id, const Rect& rect, Order order, Colour fill, bool scroll,
-                 const std::function<void(Ui&)>& content, std::optional<Vec2> margin) {
+                 const std::function<void(Ui&)>& content, std::optional<Vec2> margin, bool inputs) {
   ImGui::SetNextWindowPos(ImVec2(rect.left, rect.top));
   ImGui::SetNextWindowSize(ImVec2(std::max(1.0f, rect.width()), std::max(1.0f, rect.height())));
   ImGuiWindowFlags flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoResize |
                            ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoCollapse;
   if (!scroll) flags |= ImGuiWindowFlags_NoScrollWithMouse;
+  if (!inputs) flags |= ImGuiWindowFlags_NoInputs;
   if (order == Order::Background) flags |= ImGuiWindowFlags_NoBringToFrontOnFocus;
   ImGui::PushStyleColor(ImGuiCol_WindowBg, to_imgui_style_colour(fill));
   ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
   ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0.0f);
+  const int pushed = margin ? 3 : 2;
   if (margin) ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(margin->x, margin->y));
   const std::string name(id);
   ImGui::Begin(name.c_str(), nullptr, flags);
-  ImGui::PopStyleVar(margin ? 3 : 2);
+  ImGui::PopStyleVar(pushed);
   ImGui::PopStyleColor();
   ImGuiWindow* imgui_window = ImGui::GetCurrentWindow();
   windows_.emplace_back(imgui_window, order);
@@ -210,22 +214,23 @@ Rect Gui::side_panel(std::string_view id, PanelSide side, const PanelOptions& op
   return panel(id, side, options, content);
 }
 
-Rect Gui::central_panel(std::string_view id, const std::function<void(Ui&)>& content) {
+Rect Gui::central_panel(std::string_view id, const std::function<void(Ui&)>& content, std::optional<Vec2> margin,
+                        std::optional<Colour> fill) {
   const Rect rect = panels_.remaining();
-  window(id, rect, Order::Background, style().visuals.panel_fill, true, content);
+  window(id, rect, Order::Background, fill.value_or(style().visuals.panel_fill), true, content, margin);
   return rect;
 }
 
 void Gui::area(std::string_view id, const Rect& rect, Order order, const std::function<void(Ui&)>& content,
-               std::optional<Colour> fill, std::optional<Shadow> shadow) {
+               std::optional<Colour> fill, std::optional<Shadow> shadow, bool scroll) {
   const Colour colour = fill.value_or(style().visuals.window_fill);
   if (!shadow) {
-    window(id, rect, order, colour, false, content);
+    window(id, rect, order, colour, scroll, content);
     return;
   }
   // ImGui paints a window's fill before anything else in it, and a window clips to itself: the
   // shadow goes first, outside the clip, and the fill over it.
-  window(id, rect, order, TRANSPARENT_COLOUR, false, [&](Ui& ui) {
+  window(id, rect, order, TRANSPARENT_COLOUR, scroll, [&](Ui& ui) {
     const Rect screen = screen_rect();
     ImGui::PushClipRect(to_imgui(screen.min()), to_imgui(screen.max()), false);
     ui.shadow(rect, *shadow);
@@ -233,6 +238,10 @@ void Gui::area(std::string_view id, const Rect& rect, Order order, const std::fu
     ImGui::PopClipRect();
     content(ui);
   });
+}
+
+void Gui::layer(std::string_view id, Order order, const std::function<void(Ui&)>& content) {
+  window(id, screen_rect(), order, TRANSPARENT_COLOUR, false, content, Vec2{0.0f, 0.0f}, false);
 }
 
 ModalResponse Gui::modal(std::string_view id, const ModalStyle& style, const std::function<void(Ui&)>& content) {
@@ -300,6 +309,18 @@ bool Gui::consume_shortcut(Modifiers modifiers, Key key) {
   consumed_.push_back(shortcut);
   return true;
 }
+
+bool Gui::key_pressed(Key key) const {
+  const int index = key_index(key);
+  return index >= 0 && ImGui::IsKeyPressed(index, false);
+}
+
+std::optional<Vec2> Gui::pointer() const {
+  if (!ImGui::IsMousePosValid()) return std::nullopt;
+  return from_imgui(ImGui::GetIO().MousePos);
+}
+
+bool Gui::primary_pressed() const { return ImGui::IsMouseClicked(ImGuiMouseButton_Left, false); }
 
 void Gui::copy_text(std::string_view text) { ImGui::SetClipboardText(std::string(text).c_str()); }
 

@@ -96,7 +96,7 @@ Response Ui::allocate(std::string_view id, Vec2 size, Sense sense) {
   return interact(id, next_rect({std::max(0.0f, size.x), std::max(0.0f, size.y)}, true), sense);
 }
 
-Response Ui::interact(std::string_view id, const Rect& rect, Sense sense) {
+Response Ui::interact(std::string_view id, const Rect& rect, Sense sense, bool underneath) {
   Response response;
   response.rect = rect;
   response.enabled = enabled();
@@ -109,11 +109,26 @@ Response Ui::interact(std::string_view id, const Rect& rect, Sense sense) {
   if (sense == Sense::Click) {
     bool hovered = false;
     bool held = false;
-    response.clicked = ImGui::ButtonBehavior(bb, imgui_id, &hovered, &held, ImGuiButtonFlags_None);
+    response.clicked = ImGui::ButtonBehavior(bb, imgui_id, &hovered, &held,
+                                             underneath ? static_cast<ImGuiButtonFlags>(ImGuiButtonFlags_AllowItemOverlap)
+                                                        : static_cast<ImGuiButtonFlags>(ImGuiButtonFlags_None));
+    if (underneath) ImGui::SetItemAllowOverlap();
     response.hovered = hovered;
     response.held = held;
     const ImGuiContext& g = *ImGui::GetCurrentContext();
     response.focused = g.NavId == imgui_id && !g.NavDisableHighlight;
+    response.double_clicked = hovered && ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left);
+    // ImGui tells whether a drag is past its threshold, not when it got there: the widget keeps
+    // last frame's answer.
+    const ImGuiID drag_key = imgui_id ^ 0x5d7a6u;
+    if (held) {
+      bool* dragging = w->StateStorage.GetBoolRef(drag_key, false);
+      const bool past = ImGui::IsMouseDragging(ImGuiMouseButton_Left);
+      response.drag_started = past && !*dragging;
+      *dragging = past;
+    } else if (w->StateStorage.GetBool(drag_key, false)) {
+      w->StateStorage.SetBool(drag_key, false);
+    }
   } else {
     response.hovered = ImGui::IsItemHovered();
   }
@@ -148,6 +163,18 @@ bool Ui::pointer_over(const Rect& rect) const {
   const ImGuiWindow* w = imgui_window(window_);
   const bool window_hovered = g.HoveredWindow != nullptr && g.HoveredWindow->RootWindow == w->RootWindow;
   return window_hovered && rect.contains(at) && clip_rect().contains(at);
+}
+
+Rect Ui::max_rect() const {
+  ImGuiWindow* w = imgui_window(window_);
+  return from_imgui(w->WorkRect);
+}
+
+bool Ui::prefers_rtl() const {
+  const Layout& layout = layouts_.back();
+  if (const auto* row = std::get_if<RowLayout>(&layout)) return row->rtl();
+  if (const auto* column = std::get_if<ColumnLayout>(&layout)) return column->align_end();
+  return false;
 }
 
 void Ui::add_space(Vec2 size) { next_rect(size, true); }
@@ -457,6 +484,31 @@ void Ui::shadow(const Rect& rect, const Shadow& shadow) {
 void Ui::pointing_hand(const Response& response) {
   if (response.hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
 }
+
+void Ui::set_cursor(Cursor cursor) {
+  switch (cursor) {
+    case Cursor::Default:
+      ImGui::SetMouseCursor(ImGuiMouseCursor_Arrow);
+      break;
+    case Cursor::PointingHand:
+      ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
+      break;
+    case Cursor::ResizeNS:
+      ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeNS);
+      break;
+    case Cursor::ResizeEW:
+      ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeEW);
+      break;
+    case Cursor::ResizeNWSE:
+      ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeNWSE);
+      break;
+    case Cursor::ResizeNESW:
+      ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeNESW);
+      break;
+  }
+}
+
+
 
 void Ui::hover_text(const Response& response, std::string_view text, bool rtl) {
   if (!response.hovered || text.empty()) return;

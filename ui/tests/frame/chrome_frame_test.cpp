@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "ui/kes_about/machine_report_model.h"
+
 #include <functional>
 #include <string>
 #include <vector>

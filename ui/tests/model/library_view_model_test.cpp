@@ -102,8 +102,8 @@ TEST_F(LibraryList, UpdateAllSkipsJobsHiddenAndEveryBlockedByte) {
   row(4).channel_builds = ChannelBuildState{{}, 200};
   EXPECT_EQ(library_update_count(*app), 5u) << "a running job still counts";
   EXPECT_EQ(update_all_ids(*app), (std::vector<std::string>{"app01", "app06"}));
-  EXPECT_EQ(update_all_label(1), "Update 1 app");
-  EXPECT_EQ(update_all_label(3), "Update all (3)");
+  EXPECT_EQ(library_update_all_label(1), "Update 1 app");
+  EXPECT_EQ(library_update_all_label(3), "Update all (3)");
   EXPECT_TRUE(sort_caption_fits(50, 42, 8));
   EXPECT_FALSE(sort_caption_fits(49.5f, 42, 8));
 }

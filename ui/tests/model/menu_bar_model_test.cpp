@@ -5,6 +5,7 @@
 
 #include "app_test_fixture.h"
 #include "model/json.h"
+#include "ui/kes_about/machine_report_model.h"
 #include "ui/views/menu_bar/menu_bar_model.h"
 
 namespace tolvane::ui {
@@ -45,7 +46,7 @@ TEST_F(MenuBarModel, ProductPageFollowsTheLanguage) {
 
 TEST_F(MenuBarModel, MachineReportIsThePrettyPrintedProfile) {
   feed::Profile profile;
-  const std::optional<std::string> text = profile_report_text(profile);
+  const Result<std::string> text = profile_report_text(profile);
   ASSERT_TRUE(text);
   EXPECT_TRUE(text->starts_with("{\n  \"")) << *text;
   const Result<feed::Profile> back = feed::deserialize_profile(*text);

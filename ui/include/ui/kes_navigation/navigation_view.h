@@ -7,11 +7,9 @@
 #include "ui/app/launcher_app.h"
 #include "ui/toolkit/gui.h"
 #include "ui/toolkit/ui.h"
+#include "ui/app/frame_geometry.h"  // the pane's width range
 
 namespace tolvane::ui {
-
-inline constexpr float kNavigationMinWidth = 180.0f;
-inline constexpr float kNavigationMaxWidth = 360.0f;
 
 // The `kesmark-navigation` side panel (left, right in Arabic) while the pane is visible; Ctrl+F
 // shows it and puts the keyboard in its search field. Its width is kept in the settings.

@@ -39,6 +39,11 @@ struct Rect {
   // Grown by `d` on every side (shrunk for a negative `d`).
   Rect expand(float d) const { return {left - d, top - d, right + d, bottom + d}; }
   Rect translate(Vec2 d) const { return {left + d.x, top + d.y, right + d.x, bottom + d.y}; }
+  // The part shared with `o`; empty (zero size at this rectangle's corner) when none is.
+  Rect intersection(const Rect& o) const {
+    const Rect r{std::max(left, o.left), std::max(top, o.top), std::min(right, o.right), std::min(bottom, o.bottom)};
+    return r.right > r.left && r.bottom > r.top ? r : Rect{left, top, left, top};
+  }
   friend bool operator==(const Rect&, const Rect&) = default;
 };
 

@@ -42,7 +42,7 @@ class Ui;
 enum class Order : std::uint8_t { Background, Middle, Foreground, Tooltip };
 
 // The keys the program's shortcuts use.
-enum class Key : std::uint8_t { Escape, Enter, Tab, Left, Right, Up, Down, F };
+enum class Key : std::uint8_t { Escape, Enter, Tab, Left, Right, Up, Down, F, R };
 
 struct Modifiers {
   bool ctrl = false;
@@ -76,7 +76,8 @@ struct PanelOptions {
   bool resizable = false;      // side panels: the inner edge can be dragged
   bool separator = true;       // a 1 pt hairline along the inner edge
   std::optional<Colour> fill = std::nullopt;  // the panel fill of the style when none
-  std::optional<Vec2> margin = std::nullopt;   // inner margin (left and right, top and bottom); the style's when none
+  // Inner margins: left and right, top and bottom; the style's window margin when none.
+  std::optional<Vec2> margin = std::nullopt;
 };
 
 class Gui {
@@ -102,11 +103,18 @@ class Gui {
   Rect bottom_panel(std::string_view id, const PanelOptions& options, const std::function<void(Ui&)>& content);
   Rect side_panel(std::string_view id, PanelSide side, const PanelOptions& options,
                   const std::function<void(Ui&)>& content);
-  Rect central_panel(std::string_view id, const std::function<void(Ui&)>& content);
+  Rect central_panel(std::string_view id, const std::function<void(Ui&)>& content,
+                     std::optional<Vec2> margin = std::nullopt, std::optional<Colour> fill = std::nullopt);
   // An undecorated window at a fixed rectangle and stacking order: dialogs, drawers, toasts. Its
   // fill is the style's window fill unless given; a shadow, when given, is painted around it.
+  // With `scroll`, content taller than the area scrolls under the wheel and a scroll bar.
   void area(std::string_view id, const Rect& rect, Order order, const std::function<void(Ui&)>& content,
-            std::optional<Colour> fill = std::nullopt, std::optional<Shadow> shadow = std::nullopt);
+            std::optional<Colour> fill = std::nullopt, std::optional<Shadow> shadow = std::nullopt,
+            bool scroll = false);
+
+  // A painting layer over the whole window at `order` that takes no input: what lies beneath
+  // stays clickable.
+  void layer(std::string_view id, Order order, const std::function<void(Ui&)>& content);
 
   // A panel centred in the window, as large as its content, above every area, over a backdrop that
   // takes all pointer input meant for what lies beneath.
@@ -153,6 +161,12 @@ class Gui {
   // True once per frame when the key was pressed with exactly these modifiers; later calls for the
   // same shortcut in the frame see it consumed.
   bool consume_shortcut(Modifiers modifiers, Key key);
+  // The key went down this frame, whatever the modifiers; nothing is consumed.
+  bool key_pressed(Key key) const;
+  // The pointer's latest position; none while it is outside the window.
+  std::optional<Vec2> pointer() const;
+  // The primary button went down this frame.
+  bool primary_pressed() const;
   // A text field holds the keyboard.
   bool text_input_focused() const;
   // The primary button was released this frame, completing a click (not the end of a drag).
@@ -166,7 +180,8 @@ class Gui {
   Rect panel(std::string_view id, PanelSide side, const PanelOptions& options, const std::function<void(Ui&)>& content);
   // Runs `content` in an undecorated ImGui window.
   void window(std::string_view id, const Rect& rect, Order order, Colour fill, bool scroll,
-              const std::function<void(Ui&)>& content, std::optional<Vec2> margin = std::nullopt);
+              const std::function<void(Ui&)>& content, std::optional<Vec2> margin = std::nullopt,
+              bool inputs = true);
 
   TextEngine& engine_;
   UrlOpener urls_;

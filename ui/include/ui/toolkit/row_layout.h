@@ -47,6 +47,7 @@ class ColumnLayout {
   Rect place(Vec2 size);
 
   float width() const { return width_; }
+  bool align_end() const { return align_end_; }
   float height() const { return used_; }
   // The widest item's width.
   float content_width() const { return widest_; }

@@ -38,7 +38,12 @@ struct Response {
   bool clicked = false;  // a primary click (or an activation) this frame
   bool focused = false;  // it holds keyboard focus
   bool enabled = true;
+  bool double_clicked = false;  // a primary double click this frame
+  bool drag_started = false;    // held, and the pointer passed the drag threshold this frame
 };
+
+// The pointer shapes a widget may ask for while it is hovered.
+enum class Cursor : std::uint8_t { Default, PointingHand, ResizeNS, ResizeEW, ResizeNWSE, ResizeNESW };
 
 class Ui {
  public:
@@ -67,17 +72,20 @@ class Ui {
   // every card) each need an id_scope of their own, or they answer together.
   Response allocate(std::string_view id, Vec2 size, Sense sense);
   // A widget over a rectangle the caller placed itself (over a picture, or a title bar's drag area
-  // behind the widgets drawn over it first); the layout does not move.
+  // behind the widgets drawn over it); the layout does not move. With `underneath`, widgets added
+  // later over the same place take their own clicks first.
+  Response interact(std::string_view id, const Rect& rect, Sense sense, bool underneath = false);
   // A click area over a rectangle the caller placed (a card, a table cell) that takes no room;
   // widgets added over it later take the pointer from it.
   Response backdrop(std::string_view id, const Rect& rect);
   // The pointer lies over `rect` within the clip rectangle, whatever widget holds it.
   bool pointer_over(const Rect& rect) const;
-  // A widget over a rectangle the caller placed itself (over a picture, say); the layout does not
-  // move.
-  Response interact(std::string_view id, const Rect& rect, Sense sense);
   // Empty room of `size` (no widget).
   void add_space(Vec2 size);
+  // The largest rectangle the area lets its content fill.
+  Rect max_rect() const;
+  // The current row runs right to left, or the current column is flush with its end edge.
+  bool prefers_rtl() const;
 
   template <typename F>
   auto enable_scope(bool enabled, F&& content) -> decltype(content(*this)) {
@@ -188,6 +196,8 @@ class Ui {
 
   // While `response` is hovered: the pointing hand.
   void pointing_hand(const Response& response);
+  // This frame's pointer shape.
+  void set_cursor(Cursor cursor);
   // While `response` is hovered: a tooltip with `text`, right to left when `rtl`.
   void hover_text(const Response& response, std::string_view text, bool rtl = false);
   // Adds the widget to the frame's widget log, with the response's rectangle and state.

@@ -35,48 +35,6 @@ void vertical_separator(Ui& ui, float height) {
   ui.line({x, r.rect.top}, {x, r.rect.bottom}, {1.0f, palette_for(ui.dark()).hairline});
 }
 
-enum class WindowControl : std::uint8_t { Minimise, Maximise, Restore, Close };
-
-void window_control(Ui& ui, WindowControl control, std::string_view label, float height) {
-  const Palette& palette = palette_for(ui.dark());
-  const Response r = ui.allocate(label, {kWindowControlWidth, height}, Sense::Click);
-  const bool danger = control == WindowControl::Close;
-  if (r.hovered) ui.fill_rect(r.rect, danger ? palette.danger : palette.sunken);
-  const Colour ink = r.hovered && danger ? WHITE : palette.text_muted;
-  const Vec2 c = r.rect.centre();
-  const Stroke stroke{1.0f, ink};
-  switch (control) {
-    case WindowControl::Minimise:
-      ui.line({c.x - 5, c.y + 0.5f}, {c.x + 5, c.y + 0.5f}, stroke);
-      break;
-    case WindowControl::Maximise:
-      ui.stroke_rect(Rect::from_centre_size(c, {10, 10}), stroke);
-      break;
-    case WindowControl::Restore:
-      ui.stroke_rect(Rect::from_centre_size(c + Vec2{-1, 1}, {8, 8}), stroke);
-      ui.line({c.x - 2, c.y - 5}, {c.x + 5, c.y - 5}, stroke);
-      ui.line({c.x + 5, c.y - 5}, {c.x + 5, c.y + 2}, stroke);
-      break;
-    case WindowControl::Close:
-      ui.line({c.x - 5, c.y - 5}, {c.x + 5, c.y + 5}, stroke);
-      ui.line({c.x + 5, c.y - 5}, {c.x - 5, c.y + 5}, stroke);
-      break;
-  }
-  WidgetRecord record;
-  record.id = std::string(label);
-  record.label = std::string(label);
-  record.role = WidgetRole::Button;
-  ui.record(r, std::move(record));
-  ui.hover_text(r, label);
-  if (!r.clicked) return;
-  ViewportCommands& viewport = ui.gui().viewport();
-  switch (control) {
-    case WindowControl::Minimise: viewport.send({ViewportCommand::Kind::Iconify}); break;
-    case WindowControl::Maximise: viewport.send({ViewportCommand::Kind::Maximise}); break;
-    case WindowControl::Restore: viewport.send({ViewportCommand::Kind::Restore}); break;
-    case WindowControl::Close: viewport.send({ViewportCommand::Kind::Close}); break;
-  }
-}
 
 void compact_header(Ui& ui, WindowFrameMode mode) {
   ui.add_space({18.0f, 0.0f});
@@ -157,14 +115,6 @@ void header_logo(Ui& ui, WindowFrameMode mode, LauncherApp& app, const native::B
 }
 
 }  // namespace
-
-void window_controls_row(Ui& ui, float height) {
-  const bool maximised = ui.gui().viewport().state.maximised;
-  window_control(ui, WindowControl::Close, tr("Close"), height);
-  window_control(ui, maximised ? WindowControl::Restore : WindowControl::Maximise,
-                 maximised ? tr("Restore") : tr("Maximize"), height);
-  window_control(ui, WindowControl::Minimise, tr("Minimize"), height);
-}
 
 void title_bar_drag_area(Ui& ui, const Rect& panel) {
   const Rect area{panel.left + kDragInset, panel.top + kDragInset, panel.right - kDragInset, panel.bottom};

@@ -15,13 +15,6 @@ std::optional<std::string> release_notes_app(const LauncherApp& app) {
   return row->id();
 }
 
-std::optional<std::string> profile_report_text(const feed::Profile& profile) {
-  native::JsonWriter writer(native::JsonFormat::pretty_with(2, "\n"));
-  feed::serialize_profile(writer, profile);
-  Result<std::string> text = std::move(writer).finish();
-  if (!text) return std::nullopt;
-  return std::move(*text);
-}
 
 const std::vector<MenuChoice<std::string_view>>& language_choices() {
   static const std::vector<MenuChoice<std::string_view>> choices{

@@ -9,6 +9,7 @@
 #include "ui/i18n/catalog.h"
 #include "ui/text_engine.h"
 #include "ui/views/menu_bar/menu_bar_model.h"
+#include "ui/kes_about/machine_report_model.h"
 #include "ui/widgets/bidi_widgets.h"
 #include "ui/widgets/palette.h"
 #include "ui/widgets/visuals.h"
@@ -109,7 +110,7 @@ void tools_menu(Ui& ui, LauncherApp& app) {
   const bool enabled = app.computer_report.has_value();
   ui.enable_scope(enabled, [&](Ui& scope) {
     if (menu_item(scope, "Copy machine report") && app.computer_report) {
-      if (const std::optional<std::string> text = profile_report_text(*app.computer_report)) scope.gui().copy_text(*text);
+      if (const Result<std::string> text = profile_report_text(*app.computer_report)) scope.gui().copy_text(*text);
     }
   });
 }
@@ -130,12 +131,6 @@ void help_menu(Ui& ui, LauncherApp& app) {
 }
 
 }  // namespace
-
-bool menu_item(Ui& ui, std::string_view source_text) {
-  if (!bidi_button(ui, tr(source_text), arabic(), BidiButtonStyle::Standard, 0.0f, kItemHeight).clicked) return false;
-  ui.close_menu();
-  return true;
-}
 
 void menu_panel(Gui& gui, LauncherApp& app, const PlatformHooks& hooks) {
   gui.top_panel("kesmark-menu", PanelOptions{.min = 20.0f}, [&](Ui& ui) {

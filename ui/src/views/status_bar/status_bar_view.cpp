@@ -92,27 +92,6 @@ void check_line_area(Ui& ui, const std::string& line, const std::optional<LimitT
 
 }  // namespace
 
-void social_links(Ui& ui, float size) {
-  const Palette& palette = palette_for(ui.dark());
-  for (const native::SocialAccount& account : native::active_profile().social_accounts) {
-    const Response r = ui.allocate(account.network, {size, size}, Sense::Click);
-    char first = account.network.empty() ? '?' : account.network[0];
-    if (first >= 'a' && first <= 'z') first = static_cast<char>(first - 'a' + 'A');
-    const std::string initial(1, first);
-    const Galley galley = text_galley(ui.gui(), initial, size * 0.85f, "mono-bold", 0.0f, palette.text_muted);
-    ui.stroke_rect(r.rect, {1.0f, r.hovered ? palette.contrast : palette.text_faint});
-    ui.paint_text(r.rect.centre() - galley.size() * 0.5f, *galley.block, r.hovered ? palette.contrast : palette.text_muted);
-    WidgetRecord record;
-    record.id = account.network;
-    record.label = account.network;
-    record.role = WidgetRole::Link;
-    ui.record(r, std::move(record));
-    ui.hover_text(r, account.url);
-    ui.pointing_hand(r);
-    if (r.clicked) ui.gui().open_url(account.url);
-  }
-}
-
 void status_bar(Ui& ui, LauncherApp& app) {
   const Palette& palette = palette_for(ui.dark());
   const std::int64_t now = app.backend->unix_now();

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "ui/toolkit/geometry.h"
+#include "ui/app/frame_geometry.h"  // kHeaderHeight
 
 namespace tolvane::ui {
 
@@ -21,7 +22,6 @@ WindowFrameMode window_frame_mode(bool draws_own_frame);
 // Drag area and controls are the launcher's except under the platform's own frame.
 inline bool is_drag_area(WindowFrameMode mode) { return mode != WindowFrameMode::Platform; }
 
-inline constexpr float kHeaderHeight = 48.0f;
 inline constexpr float kLeadingControlsInset = 72.0f;
 inline constexpr float kLogoHeight = 14.0f;
 inline constexpr float kHeaderGap = 6.0f;

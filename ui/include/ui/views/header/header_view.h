@@ -8,6 +8,7 @@
 #include "ui/toolkit/gui.h"
 #include "ui/toolkit/ui.h"
 #include "ui/views/header/header_model.h"
+#include "ui/views/window_controls/window_controls_view.h"
 
 namespace tolvane::ui {
 
@@ -16,9 +17,6 @@ void header_panel(Gui& gui, LauncherApp& app, const PlatformHooks& hooks);
 // The "unsigned-test-channel" top panel; the caller draws it only while the switch is on.
 void unsigned_channel_panel(Gui& gui);
 
-// Close, maximise or restore, and minimise, `height` high, added to the current right-to-left row
-// (so that close ends up at the trailing edge).
-void window_controls_row(Ui& ui, float height);
 // Makes the panel area (inset 5 pt at the left, top and right) a drag area that moves the window;
 // a double click there maximises or restores it. Call after the panel's widgets.
 void title_bar_drag_area(Ui& ui, const Rect& panel);

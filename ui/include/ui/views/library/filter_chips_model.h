@@ -31,7 +31,7 @@ std::size_t library_update_count(const LauncherApp& app);
 std::vector<std::string> update_all_ids(const LauncherApp& app);
 
 // "Update 1 app" or "Update all ({count})".
-std::string update_all_label(std::size_t count);
+std::string library_update_all_label(std::size_t count);
 
 // Whether the "Sort" caption still fits beside the Sort combo.
 bool sort_caption_fits(float remaining_width, float caption_width, float item_spacing);

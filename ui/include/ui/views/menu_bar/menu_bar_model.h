@@ -18,8 +18,6 @@ namespace tolvane::ui {
 // release; none otherwise.
 std::optional<std::string> release_notes_app(const LauncherApp& app);
 
-// The machine report: the profile as pretty-printed JSON; none when it cannot be written.
-std::optional<std::string> profile_report_text(const feed::Profile& profile);
 
 // One entry of a View submenu: the English text (or the shown text for the language names) and
 // the value it stores.

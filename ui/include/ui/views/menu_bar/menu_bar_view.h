@@ -8,14 +8,11 @@
 #include "ui/app/platform_hooks.h"
 #include "ui/toolkit/gui.h"
 #include "ui/toolkit/ui.h"
+#include "ui/views/menu_entries/menu_entries_view.h"
 
 namespace tolvane::ui {
 
 // The `kesmark-menu` top panel.
 void menu_panel(Gui& gui, LauncherApp& app, const PlatformHooks& hooks);
-
-// A menu entry: the translated text as a Standard bidi button (right to left in Arabic), at least
-// 28 high; a click closes the enclosing menu and returns true.
-bool menu_item(Ui& ui, std::string_view source_text);
 
 }  // namespace tolvane::ui

@@ -5,6 +5,7 @@
 #include "ui/app/launcher_app.h"
 #include "ui/toolkit/gui.h"
 #include "ui/toolkit/ui.h"
+#include "ui/views/social_links/social_links_view.h"
 
 namespace tolvane::ui {
 
@@ -12,8 +13,5 @@ namespace tolvane::ui {
 void status_bar_panel(Gui& gui, LauncherApp& app);
 // The bar's content, laid out right to left from the panel's trailing edge.
 void status_bar(Ui& ui, LauncherApp& app);
-
-// The active profile's social accounts as `size` point icons, each opening its address.
-void social_links(Ui& ui, float size);
 
 }  // namespace tolvane::ui

@@ -51,7 +51,7 @@ std::vector<std::string> update_all_ids(const LauncherApp& app) {
   return ids;
 }
 
-std::string update_all_label(std::size_t count) {
+std::string library_update_all_label(std::size_t count) {
   if (count == 1) return std::string(tr("Update 1 app"));
   const std::string digits = std::to_string(count);
   return fill_placeholders(tr("Update all ({count})"), {{"count", digits}});

@@ -1,0 +1,78 @@
+#include "launcher_ui.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <string>
+
+#include "log_targets.h"
+#include "platform/log.h"
+#include "ui/app/frame_logic.h"
+#include "ui/app/pending_updates.h"
+#include "ui/app/refresh_requests.h"
+#include "ui/app/show_frame.h"
+#include "ui/embedded_fonts.h"
+#include "ui/install_fonts.h"
+#include "ui/system_fonts.h"
+#include "ui/toolkit/gui.h"
+#include "window_framework.h"
+
+namespace tolvane::launcher {
+
+LauncherUi::LauncherUi(ui::LauncherApp app, PlatformHooks& hooks) : app_(std::move(app)), hooks_(ui_platform_hooks(hooks)) {}
+
+void LauncherUi::update_frame(RepaintScheduler& context) {
+  ui::FrameEnvironment frame;
+  frame.input_time = run_seconds();
+  // In a window the toolkit knows the focus; the tray-only loop has none to report.
+  if (auto* window = dynamic_cast<WindowControl*>(&context); window != nullptr && window->gui() != nullptr) {
+    frame.focused = window->gui()->viewport().state.focused;
+  }
+  frame.repaint_after = [&context](double seconds) {
+    context.request_repaint(std::chrono::milliseconds(static_cast<std::int64_t>(std::ceil(std::max(0.0, seconds) * 1000.0))));
+  };
+  const bool was_refreshing = app_.refresh_running;
+  ui::update_frame(app_, frame, hooks_);
+  if (app_.refresh_running != was_refreshing) {
+    platform::log(platform::LogLevel::Info, kLogTarget,
+                  app_.refresh_running ? std::string("refresh started")
+                                       : "refresh finished (worst status " + std::to_string(app_.worst_status) + ")");
+  }
+}
+
+void LauncherUi::show_frame(ui::Gui* gui) {
+  if (gui != nullptr) ui::show_frame(app_, *gui, hooks_, window_fonts(*gui));
+}
+
+bool LauncherUi::job_running() const {
+  return app_.launcher_progress.has_value() ||
+         std::any_of(app_.apps.begin(), app_.apps.end(), [](const ui::AppRow& row) { return row.progress.has_value(); });
+}
+
+void LauncherUi::window_opened(ui::Gui* gui) {
+  if (gui != nullptr) ui::install_fonts(gui->text_engine(), app_.font_language);
+  app_.visuals_applied = false;
+  app_.applied_theme.reset();
+  app_.applied_reduce_motion.reset();
+  app_.next_motion_poll = 0.0;
+  app_.toasts.clear();
+}
+
+void LauncherUi::raw_input(ui::RawInput& input, const ui::WheelScale& scale) {
+  ui::raw_input_fixup(app_.system_motion_reduced, scale, input);
+}
+
+void LauncherUi::request_refresh() { ui::request_refresh(app_); }
+
+std::size_t LauncherUi::updates_available() const { return ui::count_apps_in_state(app_); }
+
+ui::LauncherSetup window_fonts(ui::Gui& gui) {
+  ui::LauncherSetup setup;
+  setup.load_cjk_face = [](const ui::LanguageCatalog& language) {
+    return ui::load_cjk_fonts(language, ui::inter_font_data()) != nullptr;
+  };
+  setup.install_fonts = [&gui](const ui::LanguageCatalog* cjk) { ui::install_fonts(gui.text_engine(), cjk); };
+  return setup;
+}
+
+}  // namespace tolvane::launcher

@@ -1,0 +1,60 @@
+#include "tray_only_loop.h"
+
+#include <algorithm>
+#include <optional>
+#include <thread>
+
+#include "frame_pump.h"
+#include "log_targets.h"
+#include "platform/log.h"
+#include "settings_file_saver.h"
+
+namespace tolvane::launcher {
+
+namespace {
+
+enum class Turn { Wait, OpenWindow, Quit };
+
+Turn classify(const std::vector<WindowAction>& actions) {
+  if (actions.empty()) return Turn::Wait;
+  const bool quit = std::find(actions.begin(), actions.end(), WindowAction::Quit) != actions.end();
+  // Without a window, Toggle and Show both ask for one.
+  return quit ? Turn::Quit : Turn::OpenWindow;
+}
+
+// False when the loop is to end: no deadline and nothing left that could wake it.
+bool wait_for_turn(RunContext& context, WakeReceiver& wake) {
+  const std::optional<RunContext::Clock::time_point> due = context.take_repaint();
+  if (!due) return wake.receive().status != native::ReceiveStatus::Closed;
+  if (*due == RunContext::Clock::time_point::max()) {
+    // A delay past what the clock holds: only a wake-up can start the next turn.
+    return wake.receive().status != native::ReceiveStatus::Closed;
+  }
+  if (wake.receive_until(*due).status == native::ReceiveStatus::Closed) std::this_thread::sleep_until(*due);
+  return true;
+}
+
+}  // namespace
+
+bool run_tray_only(UiHost& host, WakeReceiver& wake) {
+  platform::log(platform::LogLevel::Debug, kLogTarget, "no window: carrying on in the tray");
+  std::optional<SettingsFileSaver> saver;
+  if (host.app && host.app->settings()) saver.emplace(host.settings_path, *host.app->settings());
+  for (;;) {
+    // Deadlines asked for before this turn belong to earlier turns.
+    (void)host.context->take_repaint();
+    const std::vector<WindowAction> actions = sync_tray(host, *host.context);
+    if (saver) saver->after_pass(*host.app->settings());
+    switch (classify(actions)) {
+      case Turn::Quit:
+        return false;
+      case Turn::OpenWindow:
+        return true;
+      case Turn::Wait:
+        break;
+    }
+    if (!wait_for_turn(*host.context, wake)) return false;
+  }
+}
+
+}  // namespace tolvane::launcher

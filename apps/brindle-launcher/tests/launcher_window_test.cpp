@@ -1,0 +1,347 @@
+// The launcher's real window on a display of its own, driven through a scripted backend: start, a
+// refresh, a details drawer, a dialog opened and closed, a resize, a maximise and a close, with a
+// screenshot of each step; and an idle window that draws no frames beyond what is scheduled.
+
+#include <GLFW/glfw3.h>
+#include <gtest/gtest.h>
+
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#define STB_IMAGE_WRITE_STATIC
+#include <stb_image_write.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "launcher_ui.h"
+#include "model/brand_profile.h"
+#include "testsupport/recording_backend.h"
+#include "testsupport/wine.h"
+#include "ui/app/launcher_app.h"
+#include "ui/i18n/catalog.h"
+#include "ui/toolkit/gui.h"
+#include "ui/widgets/palette.h"
+#include "window_app.h"
+#include "window_framework.h"
+
+namespace tolvane::launcher {
+namespace {
+
+std::filesystem::path screenshot_dir() {
+  if (const char* dir = std::getenv("TOLVANE_SCREENSHOT_DIR"); dir != nullptr && *dir != '\0') return dir;
+  return TOLVANE_DEFAULT_SCREENSHOT_DIR;
+}
+
+struct Shot {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint8_t> rgba;  // top row first
+  std::array<int, 3> at(int x, int y) const {
+    const std::size_t i = (static_cast<std::size_t>(y) * width + x) * 4;
+    return {rgba[i], rgba[i + 1], rgba[i + 2]};
+  }
+};
+
+// The frame about to be shown, read from the back buffer of the current context.
+Shot read_back() {
+  Shot shot;
+  glfwGetFramebufferSize(glfwGetCurrentContext(), &shot.width, &shot.height);
+  std::vector<std::uint8_t> bottom_up(static_cast<std::size_t>(shot.width) * shot.height * 4);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadBuffer(GL_BACK);
+  glReadPixels(0, 0, shot.width, shot.height, GL_RGBA, GL_UNSIGNED_BYTE, bottom_up.data());
+  const std::size_t row = static_cast<std::size_t>(shot.width) * 4;
+  shot.rgba.resize(bottom_up.size());
+  for (int y = 0; y < shot.height; ++y) {
+    std::copy_n(bottom_up.begin() + static_cast<std::ptrdiff_t>((shot.height - 1 - y) * row), row,
+                shot.rgba.begin() + static_cast<std::ptrdiff_t>(y * row));
+  }
+  return shot;
+}
+
+void save(const Shot& shot, const std::string& name) {
+  std::filesystem::create_directories(screenshot_dir());
+  const std::filesystem::path file = screenshot_dir() / (name + ".png");
+  EXPECT_NE(stbi_write_png(file.string().c_str(), shot.width, shot.height, 4, shot.rgba.data(), shot.width * 4), 0) << file;
+}
+
+std::array<int, 3> rgb(ui::Colour colour) { return {ui::red(colour), ui::green(colour), ui::blue(colour)}; }
+
+void expect_near(const std::array<int, 3>& got, const std::array<int, 3>& want, const std::string& what) {
+  for (int c = 0; c < 3; ++c) EXPECT_NEAR(got[c], want[c], 3) << what << " channel " << c;
+}
+
+// One step of a session: what it does, then, once `settle` has passed, what it checks of the
+// frame then on screen (saved as a screenshot under its name).
+struct Step {
+  std::string name;
+  std::function<void(ui::LauncherApp& app, WindowControl& window, testsupport::RecordingBackend& backend)> act;
+  std::function<void(const Shot& shot, ui::LauncherApp& app)> check;
+  double settle = 0.5;
+};
+
+// The real window application, with a script that runs between its frames.
+class ScriptedWindow final : public WindowApplication {
+ public:
+  ScriptedWindow(std::unique_ptr<WindowApplication> inner, LauncherUi& ui, testsupport::RecordingBackend& backend,
+                 std::vector<Step> steps, std::string prefix)
+      : inner_(std::move(inner)), ui_(ui), backend_(backend), steps_(std::move(steps)), prefix_(std::move(prefix)) {}
+
+  void handle_viewport(WindowControl& window) override {
+    if (act_) {
+      act_(ui_.app(), window, backend_);
+      act_ = nullptr;
+    }
+    // The frame drawn once a step has settled is the one its check sees.
+    capture_ = next_ <= steps_.size() && run_seconds() >= due_;
+    inner_->handle_viewport(window);
+    // Frames keep coming while the script runs; the last step's close ends the run.
+    window.request_repaint(std::chrono::milliseconds(16));
+  }
+  void frame_rendered() override {
+    if (!capture_) return;
+    if (next_ > 0) {
+      const Step& done = steps_[next_ - 1];
+      const Shot shot = read_back();
+      save(shot, prefix_ + done.name);
+      if (done.check) done.check(shot, ui_.app());
+    }
+    if (next_ < steps_.size()) {
+      act_ = steps_[next_].act;
+      due_ = run_seconds() + steps_[next_].settle;
+    }
+    ++next_;
+  }
+  void frame_ui(WindowControl& window) override { inner_->frame_ui(window); }
+  void on_save() override { inner_->on_save(); }
+  std::array<float, 4> clear_colour(bool dark) const override { return inner_->clear_colour(dark); }
+  void raw_input_hook(ui::RawInput& input, const ui::WheelScale& scale) override { inner_->raw_input_hook(input, scale); }
+
+  std::size_t steps_done() const { return next_; }
+
+ private:
+  std::unique_ptr<WindowApplication> inner_;
+  LauncherUi& ui_;
+  testsupport::RecordingBackend& backend_;
+  std::vector<Step> steps_;
+  std::string prefix_;
+  std::size_t next_ = 0;
+  double due_ = 0.0;
+  bool capture_ = false;
+  std::function<void(ui::LauncherApp&, WindowControl&, testsupport::RecordingBackend&)> act_;
+};
+
+class LauncherWindow : public ::testing::Test {
+ protected:
+  LauncherWindow() {
+    native::reset_profile_state_for_tests();
+    EXPECT_TRUE(native::set_base_profile(native::builtin_profile()));
+  }
+  ~LauncherWindow() override {
+    native::reset_profile_state_for_tests();
+    ui::set_language(ui::LANGUAGES[0]);
+  }
+
+  // The launcher on a recording backend, with the settings changed by `configure`.
+  void make_host(const std::function<void(ui::Settings&)>& configure = {}) {
+    auto recording = std::make_unique<testsupport::RecordingBackend>();
+    backend = recording.get();
+    ui::Settings settings = ui::default_settings();
+    if (configure) configure(settings);
+    ui::LauncherSetup setup;
+    setup.environment = [](std::string_view) { return std::optional<std::string>(); };
+    setup.system_language = []() -> const ui::LanguageCatalog& { return ui::LANGUAGES[0]; };
+    auto launcher = std::make_unique<LauncherUi>(ui::new_launcher_app(std::move(recording), settings, setup), host.hooks);
+    ui = launcher.get();
+    host.app = std::move(launcher);
+    host.context = std::make_shared<RunContext>();
+    host.hooks = PlatformHooks(LoginItem{}, [] { return false; });
+    auto [sender, receiver] = make_wake_channel();
+    slot = std::make_shared<ContextSlot>(std::move(sender));
+    wake = std::move(receiver);
+  }
+
+  // Runs the real window with the script; true once every step ran and the window closed.
+  bool run(std::vector<Step> steps, const std::string& prefix) {
+    ScriptedWindow* scripted = nullptr;
+    auto framework = glfw_window_framework();
+    WindowOptions options;
+    options.adapter_low_power = std::nullopt;
+    Result<void> ran = framework->run(options, [&](WindowCreation& creation) -> std::unique_ptr<WindowApplication> {
+      auto made = std::make_unique<ScriptedWindow>(create_app(host, slot, false, creation, {}), *ui, *backend,
+                                                   std::move(steps), prefix);
+      scripted = made.get();
+      return made;
+    });
+    EXPECT_TRUE(ran) << (ran ? "" : ran.error());
+    return ran && scripted != nullptr;
+  }
+
+  UiHost host;
+  LauncherUi* ui = nullptr;
+  testsupport::RecordingBackend* backend = nullptr;
+  std::shared_ptr<ContextSlot> slot;
+  WakeReceiver wake;
+};
+
+const ui::Palette& dark = ui::DARK_PALETTE;
+
+TEST_F(LauncherWindow, AScriptedSessionRunsThroughEveryStep) {
+  make_host([](ui::Settings& settings) { settings.theme = ui::ThemeChoice::Dark; });
+  std::vector<std::string> done;
+  std::vector<Step> steps = {
+      {"launcher-start", {}, [&](const Shot& shot, ui::LauncherApp&) {
+         done.push_back("start");
+         EXPECT_EQ(shot.width, 1120);
+         EXPECT_EQ(shot.height, 760);
+         expect_near(shot.at(560, 400), rgb(dark.background), "the library's background");
+       }},
+      {"launcher-refresh",
+       [](ui::LauncherApp&, WindowControl&, testsupport::RecordingBackend& b) {
+         b.push(native::BackendEvent{native::event::RefreshStarted{}});
+         b.push(native::BackendEvent{native::event::RefreshFinished{std::nullopt, b.unix_now(), 0}});
+       },
+       [&](const Shot&, ui::LauncherApp& app) {
+         done.push_back("refresh");
+         EXPECT_FALSE(app.refresh_running);
+         EXPECT_EQ(app.worst_status, 0);
+       }},
+      {"launcher-details",
+       [](ui::LauncherApp& app, WindowControl&, testsupport::RecordingBackend&) { app.details_app = "photo"; },
+       [&](const Shot& shot, ui::LauncherApp& app) {
+         done.push_back("details");
+         EXPECT_EQ(app.drawer_app, "photo");
+         // The scrim darkens the library; the drawer (560 pt wide) is filled with the background.
+         const auto scrim = shot.at(200, 400);
+         EXPECT_LT(scrim[0] + scrim[1] + scrim[2], 18 + 19 + 22) << "the scrim darkens what lies beneath";
+         expect_near(shot.at(1120 - 300, 400), rgb(dark.background), "the drawer");
+       }},
+      {"launcher-dialog",
+       [](ui::LauncherApp& app, WindowControl&, testsupport::RecordingBackend&) {
+         app.details_app.reset();
+         app.dialog = ui::dialog::About{};
+       },
+       [&](const Shot&, ui::LauncherApp& app) {
+         done.push_back("dialog");
+         EXPECT_FALSE(app.drawer_app) << "the drawer slid out";
+       }},
+      {"launcher-dialog-closed",
+       [](ui::LauncherApp& app, WindowControl&, testsupport::RecordingBackend&) { app.dialog.reset(); },
+       [&](const Shot&, ui::LauncherApp& app) {
+         done.push_back("dialog closed");
+         EXPECT_FALSE(app.dialog);
+       }},
+      {"launcher-resized",
+       [](ui::LauncherApp&, WindowControl&, testsupport::RecordingBackend&) {
+         glfwSetWindowSize(glfwGetCurrentContext(), 900, 600);
+       },
+       [&](const Shot& shot, ui::LauncherApp&) {
+         done.push_back("resized");
+         EXPECT_EQ(shot.width, 900);
+         EXPECT_EQ(shot.height, 600);
+         expect_near(shot.at(450, 300), rgb(dark.background), "the library after the resize");
+       }},
+      {"launcher-maximised",
+       [](ui::LauncherApp&, WindowControl& window, testsupport::RecordingBackend&) {
+         window.gui()->viewport().send({ui::ViewportCommand::Kind::Maximise});
+       },
+       [&](const Shot& shot, ui::LauncherApp&) {
+         done.push_back("maximised");
+         // Without a window manager the window may keep its size; what it shows stays whole.
+         expect_near(shot.at(shot.width / 2, shot.height / 2), rgb(dark.background), "the maximised library");
+       }},
+      {"launcher-closing",
+       [](ui::LauncherApp&, WindowControl& window, testsupport::RecordingBackend&) {
+         window.gui()->viewport().send({ui::ViewportCommand::Kind::Close});
+       },
+       {}},
+  };
+  ASSERT_TRUE(run(std::move(steps), ""));
+  EXPECT_EQ(done, (std::vector<std::string>{"start", "refresh", "details", "dialog", "dialog closed", "resized",
+                                            "maximised"}));
+  EXPECT_FALSE(host.tray_only) << "without a tray the close ends the program";
+}
+
+TEST_F(LauncherWindow, ArabicInTheLightThemeKeepsTheDrawerOnTheRight) {
+  make_host([](ui::Settings& settings) {
+    settings.theme = ui::ThemeChoice::Light;
+    settings.language = "ar";
+  });
+  const ui::Palette& light = ui::LIGHT_PALETTE;
+  bool checked = false;
+  std::vector<Step> steps = {
+      {"launcher-start", {}, {}},
+      {"launcher-details",
+       [](ui::LauncherApp& app, WindowControl&, testsupport::RecordingBackend&) { app.details_app = "photo"; },
+       [&](const Shot& shot, ui::LauncherApp&) {
+         checked = true;
+         EXPECT_EQ(ui::current_language().code, "ar");
+         expect_near(shot.at(1120 - 300, 400), rgb(light.background), "the drawer on the right");
+       }},
+      {"launcher-closing",
+       [](ui::LauncherApp&, WindowControl& window, testsupport::RecordingBackend&) {
+         window.gui()->viewport().send({ui::ViewportCommand::Kind::Close});
+       },
+       {}},
+  };
+  ASSERT_TRUE(run(std::move(steps), "arabic-light-"));
+  EXPECT_TRUE(checked);
+}
+
+// Counts the frames of an idle window between its start-up and a wake-up 10 s later.
+class IdleWindow final : public WindowApplication {
+ public:
+  IdleWindow(std::unique_ptr<WindowApplication> inner, std::shared_ptr<RepaintTarget> target, int& idle_frames)
+      : idle_frames(idle_frames), inner_(std::move(inner)), target_(std::move(target)) {}
+  ~IdleWindow() override {
+    if (waker_.joinable()) waker_.join();
+  }
+  void handle_viewport(WindowControl& window) override {
+    const double now = run_seconds();
+    if (start_ == 0.0) {
+      start_ = now;
+      waker_ = std::thread([target = target_] {
+        std::this_thread::sleep_for(std::chrono::seconds(12));
+        target->request_repaint();
+      });
+    }
+    // The first two seconds belong to start-up (fonts, visuals, panels measuring themselves).
+    if (now - start_ >= 2.0 && now - start_ < 11.9) ++idle_frames;
+    if (now - start_ >= 11.9) window.close();
+    inner_->handle_viewport(window);
+  }
+  void frame_ui(WindowControl& window) override { inner_->frame_ui(window); }
+  int& idle_frames;  // outlives the window
+
+ private:
+  std::unique_ptr<WindowApplication> inner_;
+  std::shared_ptr<RepaintTarget> target_;
+  std::thread waker_;
+  double start_ = 0.0;
+};
+
+TEST_F(LauncherWindow, AnIdleWindowDrawsNoFramesBeyondTheSchedulersDeadlines) {
+  // Under Wine the window's message wait returns a few times a second for messages of Wine's own
+  // (54 frames in 10 s were seen), so the count says nothing about the program there.
+  if (testsupport::running_under_wine()) GTEST_SKIP() << "Wine wakes an idle window for messages of its own";
+  make_host();
+  int idle_frames = 0;
+  auto framework = glfw_window_framework();
+  WindowOptions options;
+  options.adapter_low_power = std::nullopt;
+  Result<void> ran = framework->run(options, [&](WindowCreation& creation) -> std::unique_ptr<WindowApplication> {
+    return std::make_unique<IdleWindow>(create_app(host, slot, false, creation, {}), creation.context, idle_frames);
+  });
+  ASSERT_TRUE(ran) << ran.error();
+  // The scheduler's deadlines in those ten seconds: none (the minute repaint and the 30 s save lie
+  // beyond them). A frame or two of slack for a late settling frame.
+  EXPECT_LE(idle_frames, 2);
+}
+
+}  // namespace
+}  // namespace tolvane::launcher

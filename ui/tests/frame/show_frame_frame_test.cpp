@@ -1,0 +1,203 @@
+// The whole frame in headless frames: the first frame spent on a repaint, the details drawer with
+// its scrim, keys and picture requests, the lightbox, toasts, the window border's resize zones.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "headless_frame.h"
+#include "imgui_internal.h"
+#include "model/brand_profile.h"
+#include "testsupport/recording_backend.h"
+#include "testsupport/recording_platform.h"
+#include "ui/app/frame_geometry.h"
+#include "ui/app/launcher_app.h"
+#include "ui/app/show_frame.h"
+#include "ui/i18n/catalog.h"
+#include "ui/settings/settings.h"
+
+namespace tolvane::ui {
+namespace {
+
+using testing::HeadlessFrame;
+
+constexpr int kEscape = 256;
+constexpr int kRight = 262;
+
+// The built-in profile whose "photo" details show three pictures.
+const native::BrandProfile& picture_profile() {
+  static const native::BrandProfile profile = [] {
+    native::BrandProfile copy = native::builtin_profile();
+    for (native::ProfileDetails& details : copy.details) {
+      if (details.id == "photo") details.pictures = {{"one", "First"}, {"two", "Second"}, {"three", "Third"}};
+    }
+    return copy;
+  }();
+  return profile;
+}
+
+class ShowFrame : public ::testing::Test {
+ protected:
+  ShowFrame() {
+    native::reset_profile_state_for_tests();
+    EXPECT_TRUE(native::set_base_profile(picture_profile()));
+    set_language(LANGUAGES[0]);
+    auto recording = std::make_unique<testsupport::RecordingBackend>();
+    backend = recording.get();
+    setup.environment = [](std::string_view) { return std::optional<std::string>(); };
+    setup.system_language = []() -> const LanguageCatalog& { return LANGUAGES[0]; };
+    app = new_launcher_app(std::move(recording), default_settings(), setup);
+    app.settings.theme = ThemeChoice::Dark;
+    hooks = platform.hooks();
+  }
+  ~ShowFrame() override { native::reset_profile_state_for_tests(); }
+
+  void frame() {
+    h.frame_gui([&](Gui& gui) { show_frame(app, gui, hooks, setup); });
+  }
+  // The first frame only applies the visuals.
+  void start() {
+    frame();
+    frame();
+  }
+  bool area_active(const char* name) const {
+    const ImGuiWindow* window = ImGui::FindWindowByName(name);
+    return window != nullptr && window->Active;
+  }
+  // Hovers, presses and releases `at`, a frame each.
+  void click(Vec2 at) {
+    h.move_pointer(at);
+    frame();
+    h.set_primary(true);
+    frame();
+    h.set_primary(false);
+    frame();
+  }
+  void tap(int key) {
+    h.tap_key(key);
+    frame();
+    frame();  // a key counts as pressed again only after a frame without it
+  }
+  std::vector<std::string> sent() { return testsupport::request_names(backend->take_requests()); }
+
+  HeadlessFrame h{{1200.0f, 800.0f}};
+  testsupport::RecordingBackend* backend = nullptr;
+  testsupport::RecordingPlatform platform;
+  PlatformHooks hooks;
+  LauncherSetup setup;
+  LauncherApp app;
+};
+
+TEST_F(ShowFrame, TheFirstFrameDrawsNothingAndAsksForAnImmediateRepaint) {
+  frame();
+  EXPECT_TRUE(h.log().records().empty());
+  ASSERT_TRUE(h.gui().repaint().deadline());
+  EXPECT_EQ(*h.gui().repaint().deadline(), h.now());
+  frame();
+  EXPECT_NE(h.log().find("window-control-3"), nullptr) << "the second frame draws the window";
+}
+
+TEST_F(ShowFrame, ReducedMotionOpensTheDrawerAtOnceAndItsPicturesAreAskedForOnce) {
+  platform.reduce_motion = true;
+  start();
+  backend->take_requests();
+  app.details_app = "photo";
+  frame();
+  EXPECT_EQ(app.drawer_app, "photo");
+  EXPECT_EQ(sent(), (std::vector<std::string>{"FetchScreenshots:photo"}));
+  EXPECT_TRUE(area_active("details-drawer"));
+  const ImGuiWindow* drawer = ImGui::FindWindowByName("details-drawer");
+  EXPECT_EQ(drawer->Pos.x, 1200.0f - 600.0f) << "fully open in the first frame";
+  EXPECT_EQ(h.fill_colour({0, 48, 1200, 766}), IM_COL32(0, 0, 0, 170)) << "the scrim at full strength";
+  frame();
+  EXPECT_TRUE(sent().empty()) << "pending pictures are not asked for again";
+
+  // Closed and opened again after one picture failed: asked for once more.
+  app.details_app.reset();
+  frame();
+  frame();
+  EXPECT_FALSE(app.drawer_app);
+  app.pictures[{"photo", "two"}] = picture::Failed{"no network"};
+  app.details_app = "photo";
+  frame();
+  EXPECT_EQ(sent(), (std::vector<std::string>{"FetchScreenshots:photo"}));
+}
+
+TEST_F(ShowFrame, EscapeClosesTheLightboxThenTheDrawerAndNothingWhileADialogIsOpen) {
+  platform.reduce_motion = true;
+  start();
+  app.details_app = "photo";
+  frame();
+  app.lightbox_open = true;
+  frame();
+  EXPECT_TRUE(area_active("details-lightbox"));
+  tap(kRight);
+  EXPECT_EQ(app.picture_index, 1u);
+  app.dialog = dialog::About{};
+  tap(kEscape);
+  EXPECT_TRUE(app.lightbox_open) << "the dialog has the keyboard";
+  app.dialog.reset();
+  tap(kEscape);
+  EXPECT_FALSE(app.lightbox_open);
+  EXPECT_EQ(app.details_app, "photo");
+  tap(kEscape);
+  EXPECT_FALSE(app.details_app);
+}
+
+TEST_F(ShowFrame, TheLightboxStepsThroughThePicturesAndABackgroundClickClosesIt) {
+  platform.reduce_motion = true;
+  start();
+  app.details_app = "photo";
+  frame();
+  app.pictures[{"photo", "one"}] = picture::Failed{"no network"};
+  app.lightbox_open = true;
+  frame();
+  const WidgetRecord placeholder = h.record("lightbox-placeholder");
+  EXPECT_EQ(placeholder.tone, "backdrop");
+  EXPECT_EQ(placeholder.rect, lightbox_box({0, 0, 1200, 800}));
+  const Rect next = h.record("zoom-next").rect;
+  EXPECT_EQ(next, lightbox_next_rect(lightbox_box({0, 0, 1200, 800})));
+  click(next.centre());
+  EXPECT_EQ(app.picture_index, 1u);
+  EXPECT_TRUE(app.lightbox_open) << "the arrow's click is its own";
+  click(h.record("zoom-prev").rect.centre());
+  click(h.record("zoom-prev").rect.centre());
+  EXPECT_EQ(app.picture_index, 2u) << "back past the first picture to the last";
+  click({40, 400});
+  EXPECT_FALSE(app.lightbox_open);
+  EXPECT_EQ(app.details_app, "photo") << "only the lightbox closed";
+}
+
+TEST_F(ShowFrame, ToastsEndAtTheirExpiryAndAClickRemovesOne) {
+  start();
+  app.toasts = {{"Gone now", h.now() + 1.0 / 60.0, false}, {"Stays", h.now() + 100, false}, {"Click me", h.now() + 100, true}};
+  frame();
+  ASSERT_EQ(app.toasts.size(), 2u) << "a toast whose expiry equals the input time is gone in that frame";
+  const ImGuiWindow* newest = ImGui::FindWindowByName("toasts-1");
+  ASSERT_NE(newest, nullptr);
+  const Rect rect = Rect::from_min_size({newest->Pos.x, newest->Pos.y}, {newest->Size.x, newest->Size.y});
+  EXPECT_EQ(rect.right, 1200.0f - 20.0f);
+  EXPECT_EQ(rect.bottom, 800.0f - 46.0f);
+  click(rect.centre());
+  ASSERT_EQ(app.toasts.size(), 1u);
+  EXPECT_EQ(app.toasts[0].text, "Stays");
+}
+
+TEST_F(ShowFrame, TheBorderResizesFromItsZonesUnlessTheWindowIsMaximised) {
+  start();
+  h.move_pointer({10, 3});
+  frame();
+  h.set_primary(true);
+  frame();
+  EXPECT_EQ(h.gui().viewport().take(),
+            (std::vector<ViewportCommand>{{ViewportCommand::Kind::StartResize, {true, true, false, false}}}));
+  h.set_primary(false);
+  frame();
+  h.gui().viewport().state.maximised = true;
+  h.set_primary(true);
+  frame();
+  EXPECT_TRUE(h.gui().viewport().take().empty());
+}
+
+}  // namespace
+}  // namespace tolvane::ui
