@@ -37,7 +37,7 @@ RepositoryConfig new_repository() {
 
 void check_document(std::string_view body, bool allow_unsigned) {
   const RepositoryConfig repository = new_repository();
-  const FeedResult<ParsedRepositoryDocument> parsed =
+  const Result<ParsedRepositoryDocument, FeedError> parsed =
       parse_repository_document(body, std::nullopt, repository, allow_unsigned, kNow);
   if (!allow_unsigned) {
     require(!parsed.ok());
@@ -61,7 +61,7 @@ void check_document(std::string_view body, bool allow_unsigned) {
 }
 
 void check_catalog(std::string_view body) {
-  const FeedResult<std::optional<OstrelInstaller>> installer = parse_catalog(body, "windows-x64", "2.1.0");
+  const Result<std::optional<OstrelInstaller>, FeedError> installer = parse_catalog(body, "windows-x64", "2.1.0");
   if (!installer || !installer->has_value()) return;
   const OstrelInstaller& chosen = **installer;
   require(chosen.product == ostrel_product_id && chosen.platform == "windows-x86_64" && chosen.kind == "exe");
@@ -73,7 +73,7 @@ void check_catalog(std::string_view body) {
 
 void check_index(std::string_view body) {
   require(!parse_catalog_index(body, std::nullopt, kCatalog, "windows-x64", false, kNow).ok());
-  const FeedResult<std::optional<OstrelChannel>> channel =
+  const Result<std::optional<OstrelChannel>, FeedError> channel =
       parse_catalog_index(body, std::nullopt, kCatalog, "windows-x64", true, kNow);
   if (!channel || !channel->has_value()) return;
   const OstrelChannel& offer = **channel;

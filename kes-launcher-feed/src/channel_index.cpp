@@ -112,7 +112,7 @@ std::optional<FeedError> check_document_window(std::int64_t created, std::int64_
   return std::nullopt;
 }
 
-FeedResult<SignedIndex> parse_signed_index(std::string_view body, std::optional<std::string_view> signature,
+Result<SignedIndex, FeedError> parse_signed_index(std::string_view body, std::optional<std::string_view> signature,
                                            bool allow_unsigned, std::int64_t now, std::string_view expected_key_id,
                                            std::string_view key_text) {
   if (body.size() > max_document_bytes) return FeedError::TooLarge;
@@ -164,7 +164,7 @@ std::optional<FeedError> validate_index_entry(const IndexEntry& entry) {
     if (!is_safe_relative_path(path)) return FeedError::InvalidUrl;
   }
   if (entry.manifest_url) {
-    if (FeedResult<std::string> manifest = resolve_artifact_url(*entry.manifest_url); !manifest) return manifest.error();
+    if (Result<std::string, FeedError> manifest = resolve_artifact_url(*entry.manifest_url); !manifest) return manifest.error();
   }
   return std::nullopt;
 }

@@ -101,7 +101,7 @@ bool installer_is_well_formed(const OstrelInstaller& installer) {
 
 }  // namespace
 
-FeedResult<std::optional<OstrelChannel>> parse_catalog_index(std::string_view index,
+Result<std::optional<OstrelChannel>, FeedError> parse_catalog_index(std::string_view index,
                                                              std::optional<std::string_view> signature,
                                                              std::string_view catalog, std::string_view platform,
                                                              bool allow_unsigned, std::int64_t now) {
@@ -109,7 +109,7 @@ FeedResult<std::optional<OstrelChannel>> parse_catalog_index(std::string_view in
                                       builtin_catalog_key_id, builtin_catalog_key_text);
 }
 
-FeedResult<std::optional<OstrelChannel>> parse_catalog_index_with_key(
+Result<std::optional<OstrelChannel>, FeedError> parse_catalog_index_with_key(
     std::string_view index, std::optional<std::string_view> signature, std::string_view catalog,
     std::string_view platform, bool allow_unsigned, std::int64_t now, std::string_view key_id,
     std::string_view key_text) {
@@ -142,13 +142,13 @@ FeedResult<std::optional<OstrelChannel>> parse_catalog_index_with_key(
   if (!parse_catalog_version(version)) return FeedError::InvalidRelease;
 
   // The catalog is looked at only now that the index has passed every check of its own.
-  FeedResult<std::optional<OstrelInstaller>> installer = parse_catalog(catalog, *catalog_platform, version);
+  Result<std::optional<OstrelInstaller>, FeedError> installer = parse_catalog(catalog, *catalog_platform, version);
   if (!installer) return installer.error();
   return std::optional<OstrelChannel>{
       OstrelChannel{std::move(*installer), version, read->created, read->expires, trust}};
 }
 
-FeedResult<std::optional<OstrelInstaller>> parse_catalog(std::string_view catalog, std::string_view platform,
+Result<std::optional<OstrelInstaller>, FeedError> parse_catalog(std::string_view catalog, std::string_view platform,
                                                          std::string_view index_version) {
   if (catalog.size() > max_catalog_bytes) return FeedError::TooLarge;
   const std::optional<CatalogVersion> ceiling = parse_catalog_version(index_version);

@@ -64,7 +64,7 @@ std::string_view last_segment(std::string_view url) {
 
 }  // namespace
 
-FeedResult<std::vector<IndexEntry>> parse_platform_manifest(const IndexEntry& entry, std::string_view body) {
+Result<std::vector<IndexEntry>, FeedError> parse_platform_manifest(const IndexEntry& entry, std::string_view body) {
   if (body.size() > max_document_bytes) return FeedError::TooLarge;
   if (!entry.sha256) return FeedError::ManifestMismatch;
   // The digest covers the exact bytes received and is compared before they are read.

@@ -82,7 +82,7 @@ bool key_is_pinnable(const RepositoryConfig& repository) {
 
 }  // namespace
 
-FeedResult<ParsedRepositoryDocument> parse_repository_document(std::string_view body,
+Result<ParsedRepositoryDocument, FeedError> parse_repository_document(std::string_view body,
                                                                std::optional<std::string_view> signature,
                                                                const RepositoryConfig& repository,
                                                                bool allow_unsigned, std::int64_t now) {

@@ -66,7 +66,7 @@ const std::string& default_catalog() {
   return text;
 }
 
-using ChannelResult = FeedResult<std::optional<OstrelChannel>>;
+using ChannelResult = Result<std::optional<OstrelChannel>, FeedError>;
 
 ChannelResult parse_signed(std::string_view index, std::string_view catalog = default_catalog(),
                            std::string_view platform = "windows-x64", std::int64_t now = kNow) {
@@ -229,7 +229,7 @@ TEST(PendryIndex, IndexRules) {
 }
 
 TEST(PendryCatalog, Entries) {
-  using InstallerResult = FeedResult<std::optional<OstrelInstaller>>;
+  using InstallerResult = Result<std::optional<OstrelInstaller>, FeedError>;
   const struct {
     const char* name;
     std::vector<std::string> entries;

@@ -64,10 +64,10 @@ struct Gate {
 
   Gate() {
     ChannelSources sources;
-    sources.block_reason = [this](std::string_view id) -> std::optional<std::string> {
+    sources.block_reason = [this](std::string_view id) -> Result<void> {
       const auto found = blocks.find(std::string(id));
-      if (found == blocks.end()) return std::nullopt;
-      return found->second;
+      if (found == blocks.end()) return {};
+      return make_error(found->second);
     };
     sources.find_product = [this](std::string_view id) -> std::optional<RepositoryProduct> {
       if (ostrel_product && ostrel_product->id == id) return ostrel_product;

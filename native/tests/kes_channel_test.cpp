@@ -64,7 +64,7 @@ struct ChannelWorld {
     };
     // The repositories' own blocks are another module's; left to the process-wide list, a test that
     // stored a refresh before this one would block these products.
-    sources.block_reason = [](std::string_view) { return std::optional<std::string>(); };
+    sources.block_reason = [](std::string_view) { return Result<void>(); };
     sources.app_ids = [this] { return app_ids; };
     sources.find_product = [](std::string_view) { return std::optional<RepositoryProduct>(); };
     sources.environment = [this](std::string_view name) -> std::optional<std::string> {

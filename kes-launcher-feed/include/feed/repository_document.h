@@ -12,7 +12,6 @@
 
 #include "feed/channel_index.h"
 #include "feed/feed_error.h"
-#include "feed/feed_result.h"
 #include "feed/repository_list.h"
 #include "model/catalog.h"
 
@@ -54,7 +53,7 @@ struct ParsedRepositoryDocument {
 // when none is given and `allow_unsigned` is off), the JSON form (Unreadable), the document's
 // rules (validate_repository_document) and the configured id (InvalidRelease unless it is empty
 // or equal). Every product of the result carries the document's id as its repository.
-FeedResult<ParsedRepositoryDocument> parse_repository_document(std::string_view body,
+Result<ParsedRepositoryDocument, FeedError> parse_repository_document(std::string_view body,
                                                                std::optional<std::string_view> signature,
                                                                const RepositoryConfig& repository,
                                                                bool allow_unsigned, std::int64_t now);

@@ -182,7 +182,7 @@ Result<std::optional<feed::OstrelChannel>> fetch_ostrel_catalog(const HttpAgent&
   if (!catalog) return make_error(catalog.error());
 
   // Unsigned Pendry indexes are never accepted, whatever the test switch says.
-  feed::FeedResult<std::optional<feed::OstrelChannel>> parsed = feed::parse_catalog_index_with_key(
+  Result<std::optional<feed::OstrelChannel>, feed::FeedError> parsed = feed::parse_catalog_index_with_key(
       *index, *signature ? std::optional<std::string_view>(**signature) : std::nullopt, *catalog, platform_key,
       false, now, key_id, key_text);
   if (!parsed) return make_error(feed::bilingual_text(parsed.error()));
