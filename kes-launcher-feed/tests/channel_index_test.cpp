@@ -10,7 +10,7 @@
 
 #include "channel_fixture.h"
 #include "feed/signature.h"
-#include "test_keys.h"
+#include "testsupport/signing_keys.h"
 
 namespace tolvane::feed {
 namespace {
@@ -22,9 +22,9 @@ using testing::kCreated;
 using testing::kEntry;
 using testing::kExpires;
 using testing::kNow;
-using testing::KeyType;
+using testsupport::KeyType;
 using testing::Replacements;
-using testing::TestKey;
+using testsupport::TestKey;
 
 constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
 

@@ -9,20 +9,20 @@
 
 #include "channel_fixture.h"
 #include "feed/signature.h"
-#include "test_keys.h"
+#include "testsupport/signing_keys.h"
 
 namespace tolvane::feed {
 namespace {
 
 using testing::apply;
-using testing::concat;
+using testsupport::concat;
 using testing::expect_outcome;
 using testing::kCreated;
 using testing::kExpires;
 using testing::kNow;
-using testing::KeyType;
+using testsupport::KeyType;
 using testing::Replacements;
-using testing::TestKey;
+using testsupport::TestKey;
 
 constexpr std::string_view kDigest = "9F86D081884C7D659A2FEAA0C55AD015A3BF4F1B2B0B822CD15D6C15B0F00A08";
 

@@ -16,19 +16,19 @@ namespace tolvane::feed {
 namespace {
 
 using testing::apply;
-using testing::concat;
+using testsupport::concat;
 using testing::expect_outcome;
 using testing::kCreated;
 using testing::kExpires;
 using testing::kLedgerProduct;
 using testing::kNow;
 using testing::kQuillProduct;
-using testing::KeyType;
+using testsupport::KeyType;
 using testing::numbered_product;
 using testing::Replacements;
 using testing::repository_key;
 using testing::repository_text;
-using testing::TestKey;
+using testsupport::TestKey;
 using testing::tools_repository;
 
 constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
@@ -105,7 +105,7 @@ TEST(RepositoryDocument, SignatureAndTrust) {
       {"signature by another key", other_key.signature_file(body), false, FeedError::SignatureInvalid},
       {"not a signature file", std::string("not json"), false, FeedError::SignatureInvalid},
       {"key id in capitals",
-       testing::signature_json("ABCDEF0123456789", testing::encode_base64(repository_key().sign_document(body))),
+       testsupport::signature_json("ABCDEF0123456789", testsupport::encode_base64(repository_key().sign_document(body))),
        false, FeedError::SignatureInvalid},
   };
   for (const auto& c : cases) {

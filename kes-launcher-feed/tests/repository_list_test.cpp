@@ -6,13 +6,13 @@
 #include <vector>
 
 #include "feed/deployment.h"
-#include "test_keys.h"
+#include "testsupport/signing_keys.h"
 
 namespace tolvane::feed {
 namespace {
 
-using testing::KeyType;
-using testing::TestKey;
+using testsupport::KeyType;
+using testsupport::TestKey;
 
 RepositoryConfig user_repository(std::string id, std::string url) {
   RepositoryConfig repository;
@@ -121,8 +121,8 @@ TEST(RepositoryList, AtMostFifteenUserRepositories) {
   std::vector<std::string> expected{"kesmark"};
   for (int i = 0; i < 20; ++i) {
     const std::string number = std::to_string(i);
-    const std::string id = testing::concat({"repo-", number});
-    list.push_back(user_repository(id, testing::concat({"https://r", number, ".example/repo.json"})));
+    const std::string id = testsupport::concat({"repo-", number});
+    list.push_back(user_repository(id, testsupport::concat({"https://r", number, ".example/repo.json"})));
     if (i < 15) expected.push_back(id);
   }
   normalize_repositories(list);

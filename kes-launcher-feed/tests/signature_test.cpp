@@ -16,16 +16,16 @@
 #include "feed/deployment.h"
 #include "feed/digest.h"
 #include "feed/signature_primitives.h"
-#include "test_keys.h"
+#include "testsupport/signing_keys.h"
 
 namespace tolvane::feed {
 namespace {
 
-using testing::concat;
-using testing::encode_base64;
-using testing::KeyType;
-using testing::signature_json;
-using testing::TestKey;
+using testsupport::concat;
+using testsupport::encode_base64;
+using testsupport::KeyType;
+using testsupport::signature_json;
+using testsupport::TestKey;
 
 constexpr std::string_view body = R"({"schema":1,"products":[]})";
 
@@ -94,7 +94,7 @@ TEST(KeyId, BuiltInKeyIsAnUncompressedP256PointOnTheCurve) {
   ASSERT_EQ(point->size(), 65u);
   EXPECT_EQ((*point)[0], '\x04');
   // Wrapped as a SubjectPublicKeyInfo (the fixed P-256 header), OpenSSL's own check passes it.
-  const std::string der = testing::hex_decode("3059301306072a8648ce3d020106082a8648ce3d030107034200") + *point;
+  const std::string der = testsupport::hex_decode("3059301306072a8648ce3d020106082a8648ce3d030107034200") + *point;
   const unsigned char* cursor = reinterpret_cast<const unsigned char*>(der.data());
   std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key(d2i_PUBKEY(nullptr, &cursor, static_cast<long>(der.size())),
                                                           EVP_PKEY_free);
@@ -266,7 +266,7 @@ class P256 : public ::testing::Test {
 };
 
 // The group order n, big-endian.
-const std::string p256_order = testing::hex_decode("ffffffff00000000ffffffffffffffffbce6faada7179e84f3b9cac2fc632551");
+const std::string p256_order = testsupport::hex_decode("ffffffff00000000ffffffffffffffffbce6faada7179e84f3b9cac2fc632551");
 
 TEST_F(P256, DerFormIsRefusedRawFormVerifies) {
   const std::string raw = key.sign_raw(message);
@@ -322,7 +322,7 @@ TEST_F(P256, PointEncodings) {
       wrong_parity,  // another point: the signature does not hold for it
   };
   for (const std::string& p : cases) {
-    EXPECT_FALSE(detail::verify_p256_raw(message, raw, p)) << testing::encode_base64(p);
+    EXPECT_FALSE(detail::verify_p256_raw(message, raw, p)) << testsupport::encode_base64(p);
   }
 }
 
@@ -337,12 +337,12 @@ TEST_F(P256, CompressedKeyTextVerifiesThroughTheWholeRoutine) {
 // ---------------------------------------------------------------------------------------------
 // Ed25519 specifics: what the strict rule refuses that plain verification would accept
 
-const std::string identity = testing::hex_decode("0100000000000000000000000000000000000000000000000000000000000000");
-const std::string order8 = testing::hex_decode("c7176a703d4dd84fba3c0b760d10670f2a2053fa2c39ccc64ec7fd7792ac037a");
+const std::string identity = testsupport::hex_decode("0100000000000000000000000000000000000000000000000000000000000000");
+const std::string order8 = testsupport::hex_decode("c7176a703d4dd84fba3c0b760d10670f2a2053fa2c39ccc64ec7fd7792ac037a");
 
 // The group order L, little-endian.
 const std::string ed25519_order =
-    testing::hex_decode("edd3f55c1a631258d69cf7a2def9de1400000000000000000000000000000010");
+    testsupport::hex_decode("edd3f55c1a631258d69cf7a2def9de1400000000000000000000000000000010");
 
 using Bignum = std::unique_ptr<BIGNUM, decltype(&BN_free)>;
 Bignum le_number(std::string_view bytes) {
@@ -358,7 +358,7 @@ std::string le_bytes(const BIGNUM* value) {
 TEST(Ed25519, SmallOrderKeysAreRefused) {
   // With the identity as key and as R and s = 0, the equation holds for every message.
   const std::string forged = identity + std::string(32, '\0');
-  ASSERT_TRUE(testing::openssl_accepts_ed25519("any message", forged, identity));
+  ASSERT_TRUE(testsupport::openssl_accepts_ed25519("any message", forged, identity));
   EXPECT_FALSE(detail::verify_ed25519("any message", forged, identity));
   const std::string identity_text = encode_base64(identity);
   const std::string file = signature_json(key_id_of(identity_text), encode_base64(forged));
@@ -369,7 +369,7 @@ TEST(Ed25519, SmallOrderKeysAreRefused) {
   int accepted = 0;
   for (int i = 0; i < 256 && accepted < 3; ++i) {
     const std::string m = concat({"message ", std::to_string(i)});
-    if (!testing::openssl_accepts_ed25519(m, forged8, order8)) continue;
+    if (!testsupport::openssl_accepts_ed25519(m, forged8, order8)) continue;
     ++accepted;
     EXPECT_FALSE(detail::verify_ed25519(m, forged8, order8)) << m;
   }
@@ -387,7 +387,7 @@ TEST(Ed25519, SmallOrderKeysAreRefused) {
   };
   for (const char* hex : encodings) {
     for (const char sign : {'\x00', '\x80'}) {
-      std::string small = testing::hex_decode(hex);
+      std::string small = testsupport::hex_decode(hex);
       small[31] = static_cast<char>(small[31] | sign);
       EXPECT_FALSE(detail::verify_ed25519("m", identity + std::string(32, '\0'), small)) << hex;
     }
@@ -412,7 +412,7 @@ TEST(Ed25519, SmallOrderRIsRefused) {
   ASSERT_TRUE(BN_mod_mul(s.get(), h.get(), a.get(), l.get(), ctx.get()));
   const std::string forged = identity + le_bytes(s.get());
 
-  ASSERT_TRUE(testing::openssl_accepts_ed25519(message, forged, public_key));
+  ASSERT_TRUE(testsupport::openssl_accepts_ed25519(message, forged, public_key));
   EXPECT_FALSE(detail::verify_ed25519(message, forged, public_key));
   // The key itself is fine: its own signature verifies.
   EXPECT_TRUE(detail::verify_ed25519(message, key.sign_raw(message), public_key));
@@ -437,7 +437,7 @@ TEST(Ed25519, KeyAndROfNoPointAreRefused) {
   const std::string message = "KSM1\npoints";
   const std::string sig = key.sign_raw(message);
   // y = 2 is not the y of any point of the curve: x² would have to be a non-square.
-  const std::string no_point = testing::hex_decode("0200000000000000000000000000000000000000000000000000000000000000");
+  const std::string no_point = testsupport::hex_decode("0200000000000000000000000000000000000000000000000000000000000000");
   EXPECT_FALSE(detail::verify_ed25519(message, sig, no_point));
   EXPECT_FALSE(detail::verify_ed25519(message, no_point + sig.substr(32), key.public_key()));
   EXPECT_FALSE(detail::verify_ed25519(message, sig, key.public_key().substr(0, 31)));

@@ -32,8 +32,8 @@ namespace {
 
 namespace fs = std::filesystem;
 namespace ts = testsupport;
-using feed::testing::KeyType;
-using feed::testing::TestKey;
+using testsupport::KeyType;
+using testsupport::TestKey;
 
 constexpr std::string_view kUninstall = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
 constexpr std::string_view kProductCode = "{6F1A2B3C-4D5E-4F60-8172-93A4B5C6D7E8}";
