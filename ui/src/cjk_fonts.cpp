@@ -10,7 +10,6 @@
 #include "ui/log_targets.h"
 #include "ui/opentype_face.h"
 #include "ui/system_fonts.h"
-#include "platform/environment.h"
 
 namespace tolvane::ui {
 namespace {
@@ -144,7 +143,7 @@ SharedRegisteredFont search(const LanguageCatalog& language, const CjkFontSource
 }  // namespace
 
 CjkFontSources system_cjk_font_sources(std::span<const std::uint8_t> reference_font) {
-  return CjkFontSources{platform::environment_variable, platform::font_files_for_family, disk_status, read_font_file,
+  return CjkFontSources{system_fonts_folder, platform::font_files_for_family, disk_status, read_font_file,
                         reference_font};
 }
 
@@ -152,9 +151,9 @@ std::vector<CjkCandidate> cjk_font_candidates(CjkFontNeed need, const CjkFontSou
   std::vector<CjkCandidate> candidates;
   const std::optional<CjkNeedTable> table = need_table(need);
   if (!table) return candidates;
-  std::optional<std::string> root = sources.environment ? sources.environment("SystemRoot") : std::nullopt;
-  const std::filesystem::path folder = std::filesystem::path(root.value_or("C:\\Windows")) / "Fonts";
-  for (const FontFileName& font : table->fonts_folder) candidates.push_back({folder / font.file, font.family});
+  if (const std::optional<std::filesystem::path> folder = sources.fonts_folder ? sources.fonts_folder() : std::nullopt) {
+    for (const FontFileName& font : table->fonts_folder) candidates.push_back({*folder / font.file, font.family});
+  }
   if (sources.system_font_files) {
     for (const char* family : table->free_families) {
       for (std::filesystem::path& path : sources.system_font_files(family)) candidates.push_back({std::move(path), family});

@@ -41,18 +41,17 @@ struct FakeDisk {
   std::map<path, std::string> read_errors;
   std::vector<path> folders;
   std::map<std::string, std::vector<path>> fontconfig;
-  std::optional<std::string> system_root;
+  std::optional<path> folder = path("C:\\Windows") / "Fonts";
   Bytes reference = font_file(Face().with("hhea", hhea_table(900, -300, 0)));
   int looks = 0;
   int reads = 0;
-  int environment_reads = 0;
+  int folder_reads = 0;
 
   CjkFontSources sources() {
     CjkFontSources s;
-    s.environment = [this](std::string_view name) -> std::optional<std::string> {
-      ++environment_reads;
-      EXPECT_EQ(name, "SystemRoot");
-      return system_root;
+    s.fonts_folder = [this] {
+      ++folder_reads;
+      return folder;
     };
     s.system_font_files = [this](std::string_view family) {
       ++looks;
@@ -93,17 +92,18 @@ TEST(CjkCandidates, WindowsFontsFolderThenFontconfigFamilies) {
   disk.fontconfig["IPAGothic"] = {"/b/ipag.ttf"};
   struct Case {
     CjkFontNeed need;
-    std::optional<std::string> root;
+    std::optional<path> folder;
     std::vector<std::pair<path, std::string>> expected;
   };
   const std::vector<Case> cases = {
       {CjkFontNeed::Chinese,
-       std::nullopt,
+       path("C:\\Windows") / "Fonts",
        {{fonts_folder("C:\\Windows", "msyh.ttc"), "Microsoft YaHei"},
         {fonts_folder("C:\\Windows", "simsun.ttc"), "SimSun"},
         {"/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc", "Noto Sans CJK SC"}}},
+      {CjkFontNeed::Chinese, std::nullopt, {{"/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc", "Noto Sans CJK SC"}}},
       {CjkFontNeed::Japanese,
-       std::string("D:\\WINNT"),
+       path("D:\\WINNT") / "Fonts",
        {{fonts_folder("D:\\WINNT", "YuGothR.ttc"), "Yu Gothic"},
         {fonts_folder("D:\\WINNT", "meiryo.ttc"), "Meiryo"},
         {fonts_folder("D:\\WINNT", "msgothic.ttc"), "MS Gothic"},
@@ -113,7 +113,7 @@ TEST(CjkCandidates, WindowsFontsFolderThenFontconfigFamilies) {
       {CjkFontNeed::None, std::nullopt, {}},
   };
   for (const Case& c : cases) {
-    disk.system_root = c.root;
+    disk.folder = c.folder;
     std::vector<std::pair<path, std::string>> got;
     for (const CjkCandidate& candidate : cjk_font_candidates(c.need, disk.sources())) {
       got.emplace_back(candidate.path, candidate.family);
@@ -185,11 +185,11 @@ TEST(CjkFontCache, FindsTheFontOnceAndBuildsTheRegistration) {
             (std::vector<std::string>{"no Microsoft YaHei face in " + text(yahei),
                                       "Chinese text uses SimSun from " + text(simsun) + " (face 1)"}));
 
-  const int looks = disk.looks, reads = disk.reads, environment = disk.environment_reads;
+  const int looks = disk.looks, reads = disk.reads, folder_reads = disk.folder_reads;
   EXPECT_EQ(cache.load(language("zh-CN"), disk.sources()), font);
   EXPECT_EQ(disk.looks, looks);
   EXPECT_EQ(disk.reads, reads);
-  EXPECT_EQ(disk.environment_reads, environment);
+  EXPECT_EQ(disk.folder_reads, folder_reads);
   EXPECT_EQ(log.messages(TARGET).size(), 2u);
 }
 
@@ -214,7 +214,7 @@ TEST(CjkFontCache, LanguageWithoutNeedBuildsNoPath) {
   testsupport::LogCapture log;
   CjkFontCache cache;
   for (const char* code : {"en", "de", "ar", "en"}) EXPECT_EQ(cache.load(language(code), disk.sources()), nullptr);
-  EXPECT_EQ(disk.looks + disk.reads + disk.environment_reads, 0);
+  EXPECT_EQ(disk.looks + disk.reads + disk.folder_reads, 0);
   EXPECT_TRUE(log.lines().empty());
 }
 
@@ -451,18 +451,18 @@ TEST(ArabicFont, FirstCandidateWithAFaceCoveringArabic) {
 }
 
 TEST(ArabicFont, CandidatesThenFontconfigsNotoSansArabic) {
+  const path folder = "/usr/share/fonts";
   const std::vector<path> fixed = {
-      "C:/Windows/Fonts/tahoma.ttf",
-      "C:/Windows/Fonts/segoeui.ttf",
+      folder / "tahoma.ttf",
+      folder / "segoeui.ttf",
       "/usr/share/fonts/truetype/noto/NotoSansArabic-Regular.ttf",
       "/usr/share/fonts/opentype/noto/NotoSansArabic-Regular.ttf",
       "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
-      "/System/Library/Fonts/Supplemental/Arial.ttf",
-      "/System/Library/Fonts/Supplemental/Al Nile.ttc",
   };
-  EXPECT_EQ(arabic_font_candidates(nullptr), fixed);
+  EXPECT_EQ(arabic_font_candidates(folder, nullptr), fixed);
+  EXPECT_EQ(arabic_font_candidates(std::nullopt, nullptr), std::vector<path>{});
   std::vector<std::string> asked;
-  const std::vector<path> with_extra = arabic_font_candidates([&](std::string_view family) {
+  const std::vector<path> with_extra = arabic_font_candidates(folder, [&](std::string_view family) {
     asked.emplace_back(family);
     return std::vector<path>{fixed[2], "/opt/fonts/NotoSansArabic-Regular.ttf"};
   });
@@ -486,7 +486,7 @@ TEST(InstalledSystemFonts, ChineseJapaneseAndArabic) {
   CjkFontCache cache;
   for (const auto& [code, family] : {std::pair{"zh-CN", "Noto Sans CJK SC"}, std::pair{"ja", "Noto Sans CJK JP"}}) {
     CjkFontSources sources = system_cjk_font_sources(reference);
-    sources.environment = [](std::string_view) { return std::optional<std::string>(); };
+    sources.fonts_folder = [] { return std::optional<path>(); };
     const SharedRegisteredFont font = cache.load(language(code), sources);
     ASSERT_NE(font, nullptr) << code;
     const Result<FontFaceReport> report = inspect_font_face(font->bytes.view(), font->face_index);

@@ -43,7 +43,7 @@ TEST(TextWindow, DrawsEnglishArabicChineseAndJapaneseWhereTheEngineSaysItDid) {
 
   TextEngine engine;
   install_fonts(engine, cjk, arabic);
-  GlyphTexture texture;
+  GlyphTexture texture(opengl_texture_renderer());
   const std::vector<Line> lines{
       {"English", "Install updates", false},
       {"Arabic", "\xd8\xaa\xd8\xad\xd9\x85\xd9\x8a\xd9\x84 \xd9\x85\xd8\xac\xd8\xa7\xd9\x86\xd9\x8a", true},  // تحميل مجاني

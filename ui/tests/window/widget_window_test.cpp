@@ -113,7 +113,7 @@ TEST_F(WidgetWindow, SamplePanelInBothThemesMatchesThePalette) {
   ASSERT_TRUE(window.ready()) << "no GL 3.3 window on this display";
   TextEngine engine;
   install_fonts(engine, nullptr, arabic_);
-  GlyphTexture texture;
+  GlyphTexture texture(opengl_texture_renderer());
   Gui gui(engine);
   gui.set_glyph_texture(texture.id());
   std::filesystem::create_directories(screenshot_dir());
@@ -189,11 +189,11 @@ TEST_F(WidgetWindow, PicturesReachTheScreenThroughTheirTextures) {
   testing::TestWindow window(200, 100);
   ASSERT_TRUE(window.ready()) << "no GL 3.3 window on this display";
   TextEngine engine;
-  GlyphTexture texture;
+  GlyphTexture texture(opengl_texture_renderer());
   {
     Gui gui(engine);
     gui.set_glyph_texture(texture.id());
-    gui.images().set_uploader(gl_texture_uploader());
+    gui.images().set_uploader(renderer_texture_uploader(opengl_texture_renderer()));
     install_visuals(gui, ThemePreference::Dark);
     const std::vector<std::uint8_t> png = testing::png_of(4, 4, 0xff2000ff);
     constexpr std::string_view SVG =
