@@ -6,6 +6,7 @@
 
 #include "base/ascii.h"
 #include "platform/log.h"
+#include "platform/path_text.h"
 #include "platform/system_fonts.h"
 #include "ui/log_targets.h"
 #include "ui/opentype_face.h"
@@ -58,11 +59,6 @@ bool any_equals(const std::vector<std::string>& names, std::string_view wanted) 
                      [&](const std::string& name) { return equals_ignoring_ascii_case(name, wanted); });
 }
 
-std::string path_text(const std::filesystem::path& path) {
-  const std::u8string text = path.u8string();
-  return std::string(text.begin(), text.end());
-}
-
 std::string format_message(std::string_view text, std::initializer_list<std::string_view> values) {
   std::string message;
   auto value = values.begin();
@@ -111,7 +107,7 @@ SharedRegisteredFont search(const LanguageCatalog& language, const CjkFontSource
   const std::optional<CjkNeedTable> table = need_table(language.cjk_fonts);
   if (!table) return nullptr;
   for (const CjkCandidate& candidate : cjk_font_candidates(language.cjk_fonts, sources)) {
-    const std::string path = path_text(candidate.path);
+    const std::string path = platform::path_text(candidate.path);
     const std::optional<FontFileStatus> status = sources.status(candidate.path);
     if (!status || !status->regular_file) continue;
     if (status->size > MAX_FONT_FILE_SIZE) {

@@ -18,6 +18,7 @@
 #include "base/ascii.h"
 #include "base/utf8.h"
 #include "model/version.h"
+#include "platform/path_text.h"
 #include "platform/registry.h"
 
 namespace tolvane::native {
@@ -29,10 +30,6 @@ constexpr std::string_view kOstrelExecutable = "ostrel-app.exe";
 bool is_file_name_byte(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '_' ||
          c == '-';
-}
-
-std::filesystem::path utf8_path(std::string_view text) {
-  return std::filesystem::path(std::u8string(text.begin(), text.end()));
 }
 
 // A regular file itself, not a folder, link or junction.
@@ -143,11 +140,10 @@ std::optional<InstalledApp> detect_ostrel(const platform::Registry& registry) {
       if (!publisher || *publisher != "Kesmark") continue;
       Result<std::string> folder = (*key)->read_text("InstallLocation");
       if (!folder || folder->empty()) continue;
-      std::filesystem::path executable = utf8_path(*folder) / std::string(kOstrelExecutable);
+      std::filesystem::path executable = platform::utf8_path(*folder) / std::string(kOstrelExecutable);
       if (!is_plain_file(executable)) continue;
       InstalledApp found;
-      const std::u8string location = executable.u8string();
-      found.location = to_valid_utf8(std::string_view(reinterpret_cast<const char*>(location.data()), location.size()));
+      found.location = platform::path_text(executable);
       found.package = std::string(kOstrelPackage);
       found.origin = InstallOrigin::WindowsInstaller;
       if (Result<std::string> version = (*key)->read_text("DisplayVersion")) found.version = parse_version(*version);

@@ -5,7 +5,7 @@
 #include <string>
 #include <system_error>
 
-#include "native/app_helpers/path_text.h"
+#include "platform/path_text.h"
 #include "platform/shell.h"
 
 namespace tolvane::native {
@@ -20,7 +20,7 @@ Result<void> open_folder(const DownloadCacheJob& job) {
   fs::create_directories(job.folder, ec);
   if (ec) return make_error("Could not create the download cache (" + ec.message() + ").");
   if (Result<void> checked = check_cache_dir(job.folder); !checked) return checked;
-  return job.open ? job.open(job.folder) : platform::open_for_user(path_text(job.folder));
+  return job.open ? job.open(job.folder) : platform::open_for_user(platform::path_text(job.folder));
 }
 
 Result<void> clear_folder(const fs::path& folder) {
@@ -49,7 +49,7 @@ std::uint64_t saturating_total(std::span<const CacheFileEntry> files) {
 
 void download_cache_job(const DownloadCacheJob& job) {
   event::DownloadCacheState answer;
-  answer.folder = path_text(job.folder);
+  answer.folder = platform::path_text(job.folder);
   job.state->jobs.with([&](const auto& jobs) {
     answer.downloads_running = !jobs.empty();
     switch (job.action) {

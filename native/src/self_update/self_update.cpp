@@ -78,7 +78,7 @@ std::optional<std::string> read_small_file(const fs::path& path) {
   return bytes;
 }
 
-std::string escaped_text(const fs::path& path) { return escape_powershell_quotes(path_text(path)); }
+std::string escaped_text(const fs::path& path) { return escape_powershell_quotes(platform::path_text(path)); }
 
 std::int64_t clock_now() {
   const std::uint64_t now = unix_now();
