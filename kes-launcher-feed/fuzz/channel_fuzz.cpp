@@ -57,7 +57,7 @@ IndexEntry manifest_owner(std::string_view body) {
 void check_index(std::string_view body, bool allow_unsigned) {
   const Result<SignedIndex, FeedError> index = parse_signed_index(body, std::nullopt, allow_unsigned, kNow, "", "");
   if (!index) return;
-  require(body.size() <= max_document_bytes);
+  require(body.size() <= kMaxDocumentBytes);
   require(index->created >= 0 && index->expires > index->created);
   require(index->trust == (allow_unsigned ? IndexTrust::UnsignedAllowed : IndexTrust::Unsigned) ||
           (allow_unsigned && (index->trust == IndexTrust::Expired || index->trust == IndexTrust::FutureDated)));

@@ -12,7 +12,7 @@ namespace tolvane::feed {
 
 namespace {
 
-constexpr std::size_t max_repository_url_bytes = 2048;
+constexpr std::size_t kMaxRepositoryUrlBytes = 2048;
 
 // Scheme, host and the parts that must be absent, judged on the normalised address.
 bool passes_address_rules(const Url& url, bool allow_loopback_http) {
@@ -74,12 +74,12 @@ Result<std::string, FeedError> resolve_artifact_url(std::string_view reference) 
 Result<ChannelFeed, FeedError> channel_feed_urls(std::optional<std::string_view> base) {
   const std::string builtin = builtin_channel_base();
   std::string_view text = without_trailing_slashes(base.value_or(builtin));
-  if (text.ends_with(channel_index_path) && text.size() > channel_index_path.size() &&
-      text[text.size() - channel_index_path.size() - 1] == '/') {
-    text.remove_suffix(channel_index_path.size() + 1);
+  if (text.ends_with(kChannelIndexPath) && text.size() > kChannelIndexPath.size() &&
+      text[text.size() - kChannelIndexPath.size() - 1] == '/') {
+    text.remove_suffix(kChannelIndexPath.size() + 1);
   }
   if (Result<Url, FeedError> parsed = parse_feed_url(text); !parsed) return parsed.error();
-  Result<std::string, FeedError> index_url = join_url(text, channel_index_path);
+  Result<std::string, FeedError> index_url = join_url(text, kChannelIndexPath);
   if (!index_url) return index_url.error();
   ChannelFeed feed{std::string(text), std::move(index_url).value(), {}};
   feed.signature_url = feed.index_url + ".sig";
@@ -87,7 +87,7 @@ Result<ChannelFeed, FeedError> channel_feed_urls(std::optional<std::string_view>
 }
 
 Result<ChannelFeed, FeedError> channel_feed_from_env(const platform::EnvironmentLookup& environment) {
-  const std::optional<std::string> value = environment(feed_variable);
+  const std::optional<std::string> value = environment(kFeedVariable);
   if (value) return channel_feed_urls(*value);
   return channel_feed_urls(std::nullopt);
 }
@@ -109,11 +109,11 @@ Result<ChannelFeed, FeedError> channel_feed_from_index_url(std::string_view inde
 }
 
 bool allow_unsigned_from_env(const platform::EnvironmentLookup& environment) {
-  return environment(allow_unsigned_variable) == "1";
+  return environment(kAllowUnsignedVariable) == "1";
 }
 
 bool validate_repository_url(std::string_view text, bool allow_loopback_http) {
-  if (text.size() > max_repository_url_bytes) return false;
+  if (text.size() > kMaxRepositoryUrlBytes) return false;
   for (std::size_t pos = 0; pos < text.size();) {
     const std::optional<Utf8Char> c = decode_utf8_at(text, pos);
     if (!c || is_forbidden_in_repository_url(c->code_point)) return false;

@@ -197,15 +197,15 @@ TEST(SignedIndex, TrustValuesMatchTheirErrors) {
 TEST(SignedIndex, SizeCaps) {
   const std::string body = index_text();
   // Exactly 1 MiB is read; a byte more is refused before anything else, JSON or not.
-  std::string full = body + std::string(max_document_bytes - body.size(), ' ');
+  std::string full = body + std::string(kMaxDocumentBytes - body.size(), ' ');
   EXPECT_TRUE(parse_signed(full).ok());
   EXPECT_EQ(parse_signed(full + " ").error(), FeedError::TooLarge);
-  EXPECT_EQ(parse_unsigned(std::string(max_document_bytes + 1, 'x'), true).error(), FeedError::TooLarge);
+  EXPECT_EQ(parse_unsigned(std::string(kMaxDocumentBytes + 1, 'x'), true).error(), FeedError::TooLarge);
 
   // A signature file of 16,384 bytes is still verified; one byte more is refused.
   const std::string key_text = ed25519_key().public_key_text();
   std::string signature = ed25519_key().signature_file(body);
-  signature += std::string(max_signature_bytes - signature.size(), '\n');
+  signature += std::string(kMaxSignatureBytes - signature.size(), '\n');
   Result<SignedIndex, FeedError> at_cap = parse_signed_index(body, signature, false, kNow, key_id_of(key_text), key_text);
   ASSERT_TRUE(at_cap.ok());
   EXPECT_EQ(at_cap->trust, IndexTrust::Verified);

@@ -211,7 +211,7 @@ TEST(FeedAddress, UnsignedSwitchIsExactlyOne) {
 TEST(FeedAddress, SwitchesAreReadAtEveryCall) {
   bool on = true;
   const platform::EnvironmentLookup changing = [&](std::string_view name) -> std::optional<std::string> {
-    if (name == allow_unsigned_variable) return std::string(on ? "1" : "0");
+    if (name == kAllowUnsignedVariable) return std::string(on ? "1" : "0");
     return std::nullopt;
   };
   EXPECT_TRUE(allow_unsigned_from_env(changing));

@@ -151,11 +151,11 @@ TEST(PendryIndex, SignatureAndSizeCaps) {
                                               "windows-x64", false, kNow, "0000000000000000", key_text),
                  FeedError::SignatureInvalid, "wrong configured id");
 
-  std::string full = index + std::string(max_document_bytes - index.size(), ' ');
+  std::string full = index + std::string(kMaxDocumentBytes - index.size(), ' ');
   expect_outcome(run(full, catalog_key().signature_file(full), false), std::nullopt, "index of 1 MiB");
   expect_outcome(run(full + " ", std::nullopt, true), FeedError::TooLarge, "index over 1 MiB");
   std::string signature = catalog_key().signature_file(index);
-  signature += std::string(max_signature_bytes - signature.size(), '\n');
+  signature += std::string(kMaxSignatureBytes - signature.size(), '\n');
   expect_outcome(run(index, signature, false), std::nullopt, "signature of 16 KiB");
   expect_outcome(run(index, signature + "\n", false), FeedError::TooLarge, "signature over 16 KiB");
 }
@@ -314,7 +314,7 @@ TEST(PendryCatalog, DocumentRules) {
                  "byte-order mark");
   expect_outcome(parse_catalog(" \n" + catalog + "\n", "windows-x64", "2.1.0"), std::nullopt, "white space around");
 
-  std::string full = catalog + std::string(max_catalog_bytes - catalog.size(), ' ');
+  std::string full = catalog + std::string(kMaxCatalogBytes - catalog.size(), ' ');
   expect_outcome(parse_catalog(full, "windows-x64", "2.1.0"), std::nullopt, "catalog of 4 MiB");
   expect_outcome(parse_catalog(full + " ", "windows-x64", "2.1.0"), FeedError::TooLarge, "catalog over 4 MiB");
 }

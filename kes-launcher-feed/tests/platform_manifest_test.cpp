@@ -157,7 +157,7 @@ TEST(PlatformManifest, DigestAndSizeComeFirst) {
   EXPECT_EQ(parse_platform_manifest(unnamed, kManifest).error(), FeedError::ManifestMismatch);
 
   // Exactly 1 MiB is read, a byte more refused before anything else.
-  const std::string full = std::string(kManifest) + std::string(max_document_bytes - kManifest.size(), '\n');
+  const std::string full = std::string(kManifest) + std::string(kMaxDocumentBytes - kManifest.size(), '\n');
   EXPECT_TRUE(parse_platform_manifest(entry_for(full), full).ok());
   const std::string over = full + "\n";
   EXPECT_EQ(parse_platform_manifest(entry_for(over), over).error(), FeedError::TooLarge);

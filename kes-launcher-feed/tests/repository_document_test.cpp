@@ -156,7 +156,7 @@ TEST(RepositoryDocument, AddressAndPinnedKeyComeFirst) {
       {"user repository pinning a P-256 key", with([&](auto& r) { r.public_key = p256_key; }), true,
        FeedError::InvalidRelease},
       {"user repository pinning the built-in key",
-       with([](auto& r) { r.public_key = std::string(builtin_catalog_key_text); }), true, FeedError::InvalidRelease},
+       with([](auto& r) { r.public_key = std::string(kBuiltinCatalogKeyText); }), true, FeedError::InvalidRelease},
       {"user key that is no point",
        with([](auto& r) { r.public_key = "AgAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA="; }), true,
        FeedError::InvalidRelease},
@@ -169,7 +169,7 @@ TEST(RepositoryDocument, AddressAndPinnedKeyComeFirst) {
       {"core mark on another id",
        with([](auto& r) {
          r.core = true;
-         r.public_key = std::string(builtin_catalog_key_text);
+         r.public_key = std::string(kBuiltinCatalogKeyText);
        }),
        true, FeedError::InvalidRelease},
       {"core repository with an Ed25519 key",
@@ -203,13 +203,13 @@ TEST(RepositoryDocument, AddressAndPinnedKeyComeFirst) {
 
 TEST(RepositoryDocument, SizeCaps) {
   const std::string body = repository_text();
-  std::string full = body + std::string(max_document_bytes - body.size(), '\n');
+  std::string full = body + std::string(kMaxDocumentBytes - body.size(), '\n');
   expect_outcome(parse_signed(full), std::nullopt, "body of exactly 1 MiB");
   expect_outcome(parse_signed(full + " "), FeedError::TooLarge, "body one byte over");
   expect_outcome(parse_unsigned(full + " ", false), FeedError::TooLarge, "too large beats unsigned");
 
   std::string signature = repository_key().signature_file(body);
-  signature += std::string(max_signature_bytes - signature.size(), ' ');
+  signature += std::string(kMaxSignatureBytes - signature.size(), ' ');
   expect_outcome(parse_repository_document(body, signature, tools_repository(), false, kNow), std::nullopt,
                  "signature of exactly 16 KiB");
   expect_outcome(parse_repository_document(body, signature + " ", tools_repository(), false, kNow),

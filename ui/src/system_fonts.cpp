@@ -133,9 +133,9 @@ SharedRegisteredFont load_arabic_font() {
 }
 
 SharedRegisteredFont arabic_font() {
-  // ARABIC_FONT: filled by the first caller (the first font installation), read by all later ones.
-  static const SharedRegisteredFont ARABIC_FONT = load_arabic_font();
-  return ARABIC_FONT;
+  // kArabicFont: filled by the first caller (the first font installation), read by all later ones.
+  static const SharedRegisteredFont kArabicFont = load_arabic_font();
+  return kArabicFont;
 }
 
 }  // namespace tolvane::ui

@@ -21,7 +21,7 @@ namespace {
 using namespace test;
 using std::filesystem::path;
 
-constexpr const char* TARGET = "tolvane::system_fonts";
+constexpr const char* kTarget = "tolvane::system_fonts";
 
 const LanguageCatalog& language(std::string_view code) {
   const LanguageCatalog* catalog = language_by_code(code);
@@ -181,7 +181,7 @@ TEST(CjkFontCache, FindsTheFontOnceAndBuildsTheRegistration) {
   ASSERT_EQ(font->variations.size(), 1u);
   EXPECT_EQ(std::string(font->variations[0].tag.begin(), font->variations[0].tag.end()), "wght");
   EXPECT_EQ(font->variations[0].value, 400.0f);
-  EXPECT_EQ(log.messages(TARGET),
+  EXPECT_EQ(log.messages(kTarget),
             (std::vector<std::string>{"no Microsoft YaHei face in " + text(yahei),
                                       "Chinese text uses SimSun from " + text(simsun) + " (face 1)"}));
 
@@ -190,7 +190,7 @@ TEST(CjkFontCache, FindsTheFontOnceAndBuildsTheRegistration) {
   EXPECT_EQ(disk.looks, looks);
   EXPECT_EQ(disk.reads, reads);
   EXPECT_EQ(disk.folder_reads, folder_reads);
-  EXPECT_EQ(log.messages(TARGET).size(), 2u);
+  EXPECT_EQ(log.messages(kTarget).size(), 2u);
 }
 
 TEST(CjkFontCache, AbsenceIsCachedToo) {
@@ -198,7 +198,7 @@ TEST(CjkFontCache, AbsenceIsCachedToo) {
   testsupport::LogCapture log;
   CjkFontCache cache;
   EXPECT_EQ(cache.load(language("ja"), disk.sources()), nullptr);
-  EXPECT_EQ(log.messages(TARGET),
+  EXPECT_EQ(log.messages(kTarget),
             (std::vector<std::string>{"no Japanese font found on this system (looked for Hiragino Sans, Yu Gothic, "
                                       "Meiryo, MS Gothic, Noto Sans CJK JP, Noto Sans JP, IPAGothic and TakaoGothic)"}));
   const int looks = disk.looks;
@@ -206,7 +206,7 @@ TEST(CjkFontCache, AbsenceIsCachedToo) {
   EXPECT_EQ(cache.load(language("ja"), disk.sources()), nullptr);
   EXPECT_EQ(disk.looks, looks);
   EXPECT_EQ(disk.reads, 0);
-  EXPECT_EQ(log.messages(TARGET).size(), 1u);
+  EXPECT_EQ(log.messages(kTarget).size(), 1u);
 }
 
 TEST(CjkFontCache, LanguageWithoutNeedBuildsNoPath) {
@@ -298,7 +298,7 @@ TEST(CjkFontCache, FileSizeLimitAndUnreadableCandidates) {
     const SharedRegisteredFont font = cache.load(language("zh-CN"), disk.sources());
     ASSERT_NE(font, nullptr) << c.name;
     EXPECT_EQ(font->face_index, c.face) << c.name;
-    EXPECT_EQ(log.messages(TARGET), c.messages) << c.name;
+    EXPECT_EQ(log.messages(kTarget), c.messages) << c.name;
     EXPECT_EQ(disk.reads, c.reads) << c.name;
   }
 }
@@ -315,7 +315,7 @@ TEST(CjkFontCache, LogLevels) {
   ASSERT_EQ(empty.load(language("zh-CN"), nothing.sources()), nullptr);
   std::vector<platform::LogLevel> levels;
   for (const testsupport::LoggedLine& line : log.lines()) {
-    EXPECT_EQ(line.target, TARGET);
+    EXPECT_EQ(line.target, kTarget);
     levels.push_back(line.level);
   }
   EXPECT_EQ(levels, (std::vector<platform::LogLevel>{platform::LogLevel::Debug, platform::LogLevel::Info,
@@ -497,7 +497,7 @@ TEST(InstalledSystemFonts, ChineseJapaneseAndArabic) {
     // Noto Sans CJK sits higher in its em than Inter does; the offset stays a fraction of an em.
     EXPECT_LT(std::abs(font->tweak.y_offset_factor), 0.5f);
   }
-  const std::vector<std::string> messages = log.messages(TARGET);
+  const std::vector<std::string> messages = log.messages(kTarget);
   ASSERT_EQ(messages.size(), 2u);
   EXPECT_EQ(messages[0].rfind("Chinese text uses Noto Sans CJK SC from ", 0), 0u) << messages[0];
   EXPECT_EQ(messages[1].rfind("Japanese text uses Noto Sans CJK JP from ", 0), 0u) << messages[1];

@@ -16,11 +16,11 @@
 namespace tolvane::feed {
 
 // Size caps, tested before anything is read.
-inline constexpr std::size_t max_document_bytes = 1'048'576;  // index, manifest, repository document
-inline constexpr std::size_t max_signature_bytes = 16'384;
+inline constexpr std::size_t kMaxDocumentBytes = 1'048'576;  // index, manifest, repository document
+inline constexpr std::size_t kMaxSignatureBytes = 16'384;
 
 // How far a signed document's creation time may lie ahead of this computer's clock.
-inline constexpr std::int64_t max_clock_skew_seconds = 300;
+inline constexpr std::int64_t kMaxClockSkewSeconds = 300;
 
 // One validated build, or (from a platform manifest) one file of a build.
 struct IndexEntry {

@@ -14,11 +14,11 @@
 
 namespace tolvane::feed {
 
-inline constexpr std::string_view feed_variable = "TOLVANE_FEED";
-inline constexpr std::string_view allow_unsigned_variable = "TOLVANE_ALLOW_UNSIGNED";
+inline constexpr std::string_view kFeedVariable = "TOLVANE_FEED";
+inline constexpr std::string_view kAllowUnsignedVariable = "TOLVANE_ALLOW_UNSIGNED";
 
 // The index's place below a channel base.
-inline constexpr std::string_view channel_index_path = "channel/beta/index.json";
+inline constexpr std::string_view kChannelIndexPath = "channel/beta/index.json";
 
 // The locations of one signed channel.
 struct ChannelFeed {

@@ -18,12 +18,12 @@
 namespace tolvane::feed {
 
 // The installer manager's product id in the catalog.
-inline constexpr std::string_view ostrel_product_id = "ostrel";
+inline constexpr std::string_view kOstrelProductId = "ostrel";
 
 // Size caps, tested before anything is read (the index and its signature as for every signed document).
-inline constexpr std::size_t max_catalog_bytes = 4'194'304;
+inline constexpr std::size_t kMaxCatalogBytes = 4'194'304;
 // The largest installer the catalog may offer.
-inline constexpr std::uint64_t max_catalog_installer_size = 17'179'869'184;
+inline constexpr std::uint64_t kMaxCatalogInstallerSize = 17'179'869'184;
 
 // The index's entry for one platform of a product.
 struct Indexed {

@@ -18,13 +18,13 @@
 namespace tolvane::feed {
 
 // The largest product icon a repository may publish, in bytes.
-inline constexpr std::uint64_t max_icon_size = 262'144;
+inline constexpr std::uint64_t kMaxIconSize = 262'144;
 
 // The most products one repository document, and the merged catalog, may hold.
-inline constexpr std::size_t max_repository_products = 512;
+inline constexpr std::size_t kMaxRepositoryProducts = 512;
 
 // The one document format this version reads.
-inline constexpr std::uint32_t repository_document_schema = 1;
+inline constexpr std::uint32_t kRepositoryDocumentSchema = 1;
 
 // The signed document of one repository, with the fields in their JSON order.
 struct RepositoryDocument {
@@ -76,7 +76,7 @@ bool app_id_has_invalid_char(std::string_view app_id);
 bool has_icon_extension(std::string_view url);
 
 // Checks downloaded or cached icon bytes against the product's icon record: at most
-// max_icon_size (TooLarge), exactly its size (SizeMismatch), its SHA-256 in either case
+// kMaxIconSize (TooLarge), exactly its size (SizeMismatch), its SHA-256 in either case
 // (IntegrityFailed), and for a ".png" address (any case) the PNG signature (InvalidRelease).
 std::optional<FeedError> verify_icon_bytes(const native::RepositoryIcon& icon, std::string_view bytes);
 

@@ -153,7 +153,7 @@ feed::Profile KesChannel::system_profile() {
 
 Built<ChannelSnapshot> KesChannel::State::build(const HttpAgent& agent, const ChannelKey& key,
                                                 std::unordered_set<std::string> ids) {
-  const std::string builtin_index = feed::builtin_channel_base() + "/" + std::string(feed::channel_index_path);
+  const std::string builtin_index = feed::builtin_channel_base() + "/" + std::string(feed::kChannelIndexPath);
   const bool allow = feed::allow_unsigned_from_env(sources.environment);
   Result<feed::ChannelFeed, feed::FeedError> feed = key.index == builtin_index
                                                  ? feed::channel_feed_from_env(sources.environment)

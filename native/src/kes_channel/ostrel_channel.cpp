@@ -46,8 +46,8 @@ OstrelSources filled(OstrelSources sources) {
   if (!sources.find_product) sources.find_product = [](std::string_view id) { return find_repository_product(id); };
   if (sources.fallback_page.empty()) sources.fallback_page = std::string(kPendrySiteUrl);
   if (sources.key_text.empty()) {
-    sources.key_text = std::string(feed::builtin_catalog_key_text);
-    sources.key_id = std::string(feed::builtin_catalog_key_id);
+    sources.key_text = std::string(feed::kBuiltinCatalogKeyText);
+    sources.key_id = std::string(feed::kBuiltinCatalogKeyId);
   }
   return sources;
 }
@@ -188,8 +188,8 @@ Result<std::optional<feed::OstrelChannel>> fetch_ostrel_catalog(const HttpAgent&
 Result<std::optional<feed::OstrelChannel>> fetch_ostrel_catalog(const HttpAgent& agent, std::string_view index_url,
                                                                 std::string_view catalog_url,
                                                                 std::string_view platform_key, std::int64_t now) {
-  return fetch_ostrel_catalog(agent, index_url, catalog_url, platform_key, now, feed::builtin_catalog_key_id,
-                              feed::builtin_catalog_key_text);
+  return fetch_ostrel_catalog(agent, index_url, catalog_url, platform_key, now, feed::kBuiltinCatalogKeyId,
+                              feed::kBuiltinCatalogKeyText);
 }
 
 struct OstrelChannelState::State {

@@ -95,7 +95,7 @@ std::string TestKey::sign_der(std::string_view message) const {
 }
 
 std::string TestKey::sign_document(std::string_view body) const {
-  std::string message(feed::signing_tag);
+  std::string message(feed::kSigningTag);
   message.push_back('\n');
   message.append(body);
   return sign_raw(message);
