@@ -13,14 +13,6 @@
 namespace tolvane::ui {
 namespace {
 
-// printf rounds a value to nearest with ties to even under the default rounding mode, which is
-// the mode the window runs in.
-std::string fixed_text(double value, int decimals) {
-  std::array<char, 64> buffer{};
-  const int length = std::snprintf(buffer.data(), buffer.size(), "%.*f", decimals, value);
-  return length > 0 ? std::string(buffer.data(), static_cast<std::size_t>(length)) : std::string();
-}
-
 std::int64_t saturating_difference(std::int64_t now, std::int64_t moment) {
   std::int64_t elapsed = 0;
   if (__builtin_sub_overflow(now, moment, &elapsed)) {
@@ -53,6 +45,14 @@ constexpr std::array<std::string_view, 12> MONTHS = {"Jan", "Feb", "Mar", "Apr",
                                                      "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
 }  // namespace
+
+// printf rounds a value to nearest with ties to even under the default rounding mode, which is
+// the mode the window runs in.
+std::string fixed_text(double value, int decimals) {
+  std::array<char, 64> buffer{};
+  const int length = std::snprintf(buffer.data(), buffer.size(), "%.*f", decimals, value);
+  return length > 0 ? std::string(buffer.data(), static_cast<std::size_t>(length)) : std::string();
+}
 
 std::string format_size(std::uint64_t bytes, bool arabic) {
   const auto value = static_cast<double>(bytes);

@@ -92,8 +92,12 @@ void Ui::note_extent(const Rect& rect) {
 }
 
 Response Ui::allocate(std::string_view id, Vec2 size, Sense sense) {
+  return interact(id, next_rect({std::max(0.0f, size.x), std::max(0.0f, size.y)}, true), sense);
+}
+
+Response Ui::interact(std::string_view id, const Rect& rect, Sense sense) {
   Response response;
-  response.rect = next_rect({std::max(0.0f, size.x), std::max(0.0f, size.y)}, true);
+  response.rect = rect;
   response.enabled = enabled();
   ImGuiWindow* w = imgui_window(window_);
   const ImRect bb = to_imgui(response.rect);
@@ -122,13 +126,13 @@ void Ui::end_disabled() { ImGui::EndDisabled(); }
 void Ui::push_id(std::string_view id) { ImGui::PushID(id.data(), id.data() + id.size()); }
 void Ui::pop_id() { ImGui::PopID(); }
 
-Rect Ui::row(bool rtl, const std::function<void(Ui&)>& content, float height) {
+Rect Ui::row(bool rtl, const std::function<void(Ui&)>& content, float height, std::optional<float> spacing) {
   const float width = available_width();
   const float line = height > 0.0f ? height : style().spacing.interaction_size.y;
   const auto* parent_row = std::get_if<RowLayout>(&layouts_.back());
   const float parent_line = parent_row != nullptr ? parent_row->line_height() : 0.0f;
   const Rect start = next_rect({width, std::max(line, parent_line)}, false);
-  layouts_.emplace_back(RowLayout(start.min(), width, line, style().spacing.item_spacing.x, rtl));
+  layouts_.emplace_back(RowLayout(start.min(), width, line, spacing.value_or(style().spacing.item_spacing.x), rtl));
   content(*this);
   const RowLayout done = std::get<RowLayout>(layouts_.back());
   layouts_.pop_back();
@@ -136,12 +140,12 @@ Rect Ui::row(bool rtl, const std::function<void(Ui&)>& content, float height) {
   return done.used_rect();
 }
 
-Rect Ui::column(bool align_end, const std::function<void(Ui&)>& content, float width) {
+Rect Ui::column(bool align_end, const std::function<void(Ui&)>& content, float width, std::optional<float> spacing) {
   const float w = width > 0.0f ? width : available_width();
   const auto* parent_row = std::get_if<RowLayout>(&layouts_.back());
   const float parent_line = parent_row != nullptr ? parent_row->line_height() : 0.0f;
   const Rect start = next_rect({w, parent_line}, false);
-  layouts_.emplace_back(ColumnLayout(start.min(), w, style().spacing.item_spacing.y, align_end));
+  layouts_.emplace_back(ColumnLayout(start.min(), w, spacing.value_or(style().spacing.item_spacing.y), align_end));
   content(*this);
   const ColumnLayout done = std::get<ColumnLayout>(layouts_.back());
   layouts_.pop_back();

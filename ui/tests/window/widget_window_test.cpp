@@ -12,6 +12,7 @@
 
 #include "../system_font_files.h"
 #include "../test_pictures.h"
+#include "screenshot.h"
 #include "test_window.h"
 #include "ui/install_fonts.h"
 #include "ui/text_engine.h"
@@ -27,6 +28,11 @@
 namespace tolvane::ui {
 namespace {
 
+using testing::expect_pixel;
+using testing::rgb;
+using testing::screenshot_dir;
+using testing::Shot;
+
 constexpr int kWidth = 760;
 constexpr int kHeight = 440;
 
@@ -36,11 +42,6 @@ constexpr const char* kArabicLabel =
     "\xd9\x84\xd9\x84\xd8\xaa\xd8\xb7\xd8\xa8\xd9\x8a\xd9\x82\xd8\xa7\xd8\xaa";
 constexpr const char* kArabicCancel = "\xd8\xa5\xd9\x84\xd8\xba\xd8\xa7\xd8\xa1";  // إلغاء
 constexpr const char* kArabicSave = "\xd8\xad\xd9\x81\xd8\xb8";                      // حفظ
-
-std::filesystem::path screenshot_dir() {
-  if (const char* dir = std::getenv("TOLVANE_SCREENSHOT_DIR"); dir != nullptr && *dir != '\0') return dir;
-  return TOLVANE_DEFAULT_SCREENSHOT_DIR;
-}
 
 void sample_panel(Ui& ui) {
   const bidi::FontId heading = ui.style().font(TextStyle::Heading);
@@ -76,27 +77,6 @@ void sample_panel(Ui& ui) {
     bidi_button(row, kArabicSave, true, BidiButtonStyle::Accent, 90, 32);
     bidi_button(row, kArabicCancel, true, BidiButtonStyle::Standard, 90, 32);
   });
-}
-
-struct Shot {
-  std::vector<std::uint8_t> rgba;
-  int width = 0;
-  int height = 0;
-  std::array<int, 3> at(float x, float y) const {
-    const std::size_t i = (static_cast<std::size_t>(std::floor(y)) * width + static_cast<std::size_t>(std::floor(x))) * 4;
-    return {rgba[i], rgba[i + 1], rgba[i + 2]};
-  }
-};
-
-// The opaque colour as it lands in the framebuffer.
-std::array<int, 3> rgb(Colour colour) { return {red(colour), green(colour), blue(colour)}; }
-
-void expect_pixel(const Shot& shot, Vec2 at, Colour colour, const std::string& what) {
-  const auto got = shot.at(at.x, at.y);
-  const auto want = rgb(colour);
-  for (int c = 0; c < 3; ++c) {
-    EXPECT_NEAR(got[c], want[c], 2) << what << " at (" << at.x << ", " << at.y << ") channel " << c;
-  }
 }
 
 class WidgetWindow : public ::testing::Test {

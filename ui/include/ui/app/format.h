@@ -6,6 +6,9 @@
 
 namespace tolvane::ui {
 
+// `value` with exactly `decimals` decimals, rounded to nearest with halves to even.
+std::string fixed_text(double value, int decimals);
+
 // Powers of 1000 with one decimal ("12.3 MB"); `arabic` picks the Arabic unit texts.
 std::string format_size(std::uint64_t bytes, bool arabic);
 

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <utility>
 #include <variant>
@@ -65,6 +66,9 @@ class Ui {
   // current id scope; widgets pass their text, so repeated widgets with the same text (a button on
   // every card) each need an id_scope of their own, or they answer together.
   Response allocate(std::string_view id, Vec2 size, Sense sense);
+  // A widget over a rectangle the caller placed itself (over a picture, say); the layout does not
+  // move.
+  Response interact(std::string_view id, const Rect& rect, Sense sense);
   // Empty room of `size` (no widget).
   void add_space(Vec2 size);
 
@@ -86,11 +90,15 @@ class Ui {
     } end{*this};
     return content(*this);
   }
-  // A row over the available width; items are centred on the interaction height (or on `height`)
-  // and, right to left, start at the right edge. Returns where its items lie.
-  Rect row(bool rtl, const std::function<void(Ui&)>& content, float height = 0.0f);
-  // A column over the available width (or `width`), items flush with the right edge when `align_end`.
-  Rect column(bool align_end, const std::function<void(Ui&)>& content, float width = 0.0f);
+  // A row over the available width; items are centred on the interaction height (or on `height`),
+  // the style's item spacing apart (or `spacing`) and, right to left, start at the right edge.
+  // Returns where its items lie.
+  Rect row(bool rtl, const std::function<void(Ui&)>& content, float height = 0.0f,
+           std::optional<float> spacing = std::nullopt);
+  // A column over the available width (or `width`), items flush with the right edge when
+  // `align_end`, the style's item spacing apart (or `spacing`).
+  Rect column(bool align_end, const std::function<void(Ui&)>& content, float width = 0.0f,
+              std::optional<float> spacing = std::nullopt);
 
   // Painting, in the order called, clipped to the area.
   void fill_rect(const Rect& rect, Colour colour, float corner_radius = 0.0f);
