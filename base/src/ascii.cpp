@@ -5,7 +5,7 @@
 namespace tolvane {
 namespace {
 
-constexpr std::size_t sha256_hex_digits = 64;
+constexpr std::size_t kSha256HexDigits = 64;
 
 }  // namespace
 
@@ -30,7 +30,7 @@ bool ends_with_ignoring_ascii_case(std::string_view text, std::string_view suffi
 }
 
 std::optional<std::string> lower_sha256_hex(std::string_view digest) {
-  if (digest.size() != sha256_hex_digits || !std::all_of(digest.begin(), digest.end(), is_hex_digit)) {
+  if (digest.size() != kSha256HexDigits || !std::all_of(digest.begin(), digest.end(), is_hex_digit)) {
     return std::nullopt;
   }
   return lower_ascii_letters(digest);

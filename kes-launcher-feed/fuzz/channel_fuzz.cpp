@@ -55,9 +55,9 @@ IndexEntry manifest_owner(std::string_view body) {
 }
 
 void check_index(std::string_view body, bool allow_unsigned) {
-  const FeedResult<SignedIndex> index = parse_signed_index(body, std::nullopt, allow_unsigned, kNow, "", "");
+  const Result<SignedIndex, FeedError> index = parse_signed_index(body, std::nullopt, allow_unsigned, kNow, "", "");
   if (!index) return;
-  require(body.size() <= max_document_bytes);
+  require(body.size() <= kMaxDocumentBytes);
   require(index->created >= 0 && index->expires > index->created);
   require(index->trust == (allow_unsigned ? IndexTrust::UnsignedAllowed : IndexTrust::Unsigned) ||
           (allow_unsigned && (index->trust == IndexTrust::Expired || index->trust == IndexTrust::FutureDated)));
@@ -70,7 +70,7 @@ void check_index(std::string_view body, bool allow_unsigned) {
 
 void check_manifest(std::string_view body) {
   const IndexEntry owner = manifest_owner(body);
-  const FeedResult<std::vector<IndexEntry>> files = parse_platform_manifest(owner, body);
+  const Result<std::vector<IndexEntry>, FeedError> files = parse_platform_manifest(owner, body);
   if (!files) return;
   require(!files->empty());
   std::set<std::string> urls;
@@ -96,9 +96,9 @@ void check_addresses(std::string_view text) {
     require(again.ok() && *again == *url && serialize_url(*again) == written);
     require(!url->host.empty() && !url->path.empty() && url->path.front() == '/');
   }
-  const FeedResult<std::string> path = resolve_artifact_url(text);
+  const Result<std::string, FeedError> path = resolve_artifact_url(text);
   if (path) require(is_safe_relative_path(*path));
-  if (FeedResult<ChannelFeed> feed = channel_feed_urls(text)) {
+  if (Result<ChannelFeed, FeedError> feed = channel_feed_urls(text)) {
     require(feed->signature_url == feed->index_url + ".sig");
     require(parse_feed_url(feed->index_url).ok());
   }

@@ -37,7 +37,7 @@ RepositoryConfig new_repository() {
 
 void check_document(std::string_view body, bool allow_unsigned) {
   const RepositoryConfig repository = new_repository();
-  const FeedResult<ParsedRepositoryDocument> parsed =
+  const Result<ParsedRepositoryDocument, FeedError> parsed =
       parse_repository_document(body, std::nullopt, repository, allow_unsigned, kNow);
   if (!allow_unsigned) {
     require(!parsed.ok());
@@ -46,26 +46,26 @@ void check_document(std::string_view body, bool allow_unsigned) {
   if (!parsed) return;
   const RepositoryDocument& document = parsed->document;
   require(parsed->trust == IndexTrust::UnsignedAllowed);
-  require(body.size() <= max_document_bytes);
+  require(body.size() <= kMaxDocumentBytes);
   require(!validate_repository_document(document, allow_unsigned, kNow));
-  require(document.products.size() <= max_repository_products);
+  require(document.products.size() <= kMaxRepositoryProducts);
   std::set<std::string> ids;
   std::set<std::string> app_ids;
   for (const tolvane::native::RepositoryProduct& product : document.products) {
     require(product.repo_id == document.id);
     require(ids.insert(product.id).second && app_ids.insert(product.app_id).second);
-    require(has_icon_extension(product.icon.url) && product.icon.size >= 1 && product.icon.size <= max_icon_size);
+    require(has_icon_extension(product.icon.url) && product.icon.size >= 1 && product.icon.size <= kMaxIconSize);
   }
   // Not signed by the pinned key: a signature can only fail.
   require(!parse_repository_document(body, body, repository, allow_unsigned, kNow).ok());
 }
 
 void check_catalog(std::string_view body) {
-  const FeedResult<std::optional<OstrelInstaller>> installer = parse_catalog(body, "windows-x64", "2.1.0");
+  const Result<std::optional<OstrelInstaller>, FeedError> installer = parse_catalog(body, "windows-x64", "2.1.0");
   if (!installer || !installer->has_value()) return;
   const OstrelInstaller& chosen = **installer;
-  require(chosen.product == ostrel_product_id && chosen.platform == "windows-x86_64" && chosen.kind == "exe");
-  require(chosen.size >= 1 && chosen.size <= max_catalog_installer_size && chosen.sha256.size() == 64);
+  require(chosen.product == kOstrelProductId && chosen.platform == "windows-x86_64" && chosen.kind == "exe");
+  require(chosen.size >= 1 && chosen.size <= kMaxCatalogInstallerSize && chosen.sha256.size() == 64);
   const std::optional<CatalogVersion> version = parse_catalog_version(chosen.version);
   require(version && *version <= CatalogVersion{2, 1, 0});
   require(validate_repository_url(chosen.url, false));
@@ -73,7 +73,7 @@ void check_catalog(std::string_view body) {
 
 void check_index(std::string_view body) {
   require(!parse_catalog_index(body, std::nullopt, kCatalog, "windows-x64", false, kNow).ok());
-  const FeedResult<std::optional<OstrelChannel>> channel =
+  const Result<std::optional<OstrelChannel>, FeedError> channel =
       parse_catalog_index(body, std::nullopt, kCatalog, "windows-x64", true, kNow);
   if (!channel || !channel->has_value()) return;
   const OstrelChannel& offer = **channel;

@@ -7,19 +7,19 @@ namespace tolvane::feed {
 
 namespace {
 
-constexpr std::uint8_t invalid = 0xff;
+constexpr std::uint8_t kInvalid = 0xff;
 
 constexpr std::array<std::uint8_t, 256> make_alphabet() {
   std::array<std::uint8_t, 256> values{};
-  values.fill(invalid);
-  constexpr std::string_view alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  for (std::size_t i = 0; i < alphabet.size(); ++i) {
-    values[static_cast<unsigned char>(alphabet[i])] = static_cast<std::uint8_t>(i);
+  values.fill(kInvalid);
+  constexpr std::string_view kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  for (std::size_t i = 0; i < kAlphabet.size(); ++i) {
+    values[static_cast<unsigned char>(kAlphabet[i])] = static_cast<std::uint8_t>(i);
   }
   return values;
 }
 
-constexpr std::array<std::uint8_t, 256> alphabet_values = make_alphabet();
+constexpr std::array<std::uint8_t, 256> kAlphabetValues = make_alphabet();
 
 }  // namespace
 
@@ -34,8 +34,8 @@ std::optional<std::string> decode_base64(std::string_view text) {
   std::uint32_t bits = 0;
   int bit_count = 0;
   for (std::size_t i = 0; i < data_chars; ++i) {
-    const std::uint8_t value = alphabet_values[static_cast<unsigned char>(text[i])];
-    if (value == invalid) return std::nullopt;  // also "=" before the final padding
+    const std::uint8_t value = kAlphabetValues[static_cast<unsigned char>(text[i])];
+    if (value == kInvalid) return std::nullopt;  // also "=" before the final padding
     bits = (bits << 6) | value;
     bit_count += 6;
     if (bit_count >= 8) {

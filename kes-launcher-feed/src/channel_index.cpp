@@ -17,7 +17,7 @@ namespace tolvane::feed {
 
 namespace {
 
-constexpr std::uint32_t index_schema = 2;
+constexpr std::uint32_t kIndexSchema = 2;
 
 bool is_sha256_text(std::string_view text) {
   return text.size() == 64 && std::all_of(text.begin(), text.end(), is_hex_digit);
@@ -105,28 +105,28 @@ std::optional<FeedError> trust_error(IndexTrust trust) {
 
 std::optional<FeedError> check_document_window(std::int64_t created, std::int64_t expires, std::int64_t now) {
   if (now >= expires) return FeedError::Expired;
-  const std::int64_t latest_created = now > std::numeric_limits<std::int64_t>::max() - max_clock_skew_seconds
+  const std::int64_t latest_created = now > std::numeric_limits<std::int64_t>::max() - kMaxClockSkewSeconds
                                           ? std::numeric_limits<std::int64_t>::max()
-                                          : now + max_clock_skew_seconds;
+                                          : now + kMaxClockSkewSeconds;
   if (created > latest_created) return FeedError::FutureDated;
   return std::nullopt;
 }
 
-FeedResult<SignedIndex> parse_signed_index(std::string_view body, std::optional<std::string_view> signature,
+Result<SignedIndex, FeedError> parse_signed_index(std::string_view body, std::optional<std::string_view> signature,
                                            bool allow_unsigned, std::int64_t now, std::string_view expected_key_id,
                                            std::string_view key_text) {
-  if (body.size() > max_document_bytes) return FeedError::TooLarge;
+  if (body.size() > kMaxDocumentBytes) return FeedError::TooLarge;
   // Both caps and the signature check come before the body reaches the JSON reader.
   IndexTrust trust = allow_unsigned ? IndexTrust::UnsignedAllowed : IndexTrust::Unsigned;
   if (signature) {
-    if (signature->size() > max_signature_bytes) return FeedError::TooLarge;
+    if (signature->size() > kMaxSignatureBytes) return FeedError::TooLarge;
     trust = verify_detached_signature(body, *signature, expected_key_id, key_text) ? IndexTrust::Verified
                                                                                     : IndexTrust::SignatureInvalid;
   }
 
   std::optional<WireIndex> wire = read_wire_index(body);
   if (!wire) return FeedError::Unreadable;
-  if (wire->schema != index_schema) return FeedError::UnsupportedFormat;
+  if (wire->schema != kIndexSchema) return FeedError::UnsupportedFormat;
   if (wire->created < 0 || wire->expires <= wire->created) return FeedError::InvalidRelease;
   if (is_trusted(trust)) {
     if (const std::optional<FeedError> window = check_document_window(wire->created, wire->expires, now)) {
@@ -164,7 +164,7 @@ std::optional<FeedError> validate_index_entry(const IndexEntry& entry) {
     if (!is_safe_relative_path(path)) return FeedError::InvalidUrl;
   }
   if (entry.manifest_url) {
-    if (FeedResult<std::string> manifest = resolve_artifact_url(*entry.manifest_url); !manifest) return manifest.error();
+    if (Result<std::string, FeedError> manifest = resolve_artifact_url(*entry.manifest_url); !manifest) return manifest.error();
   }
   return std::nullopt;
 }

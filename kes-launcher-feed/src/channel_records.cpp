@@ -12,7 +12,7 @@ using native::JsonType;
 using native::JsonValue;
 
 // In the order of the enumerations' values.
-constexpr std::array<std::string_view, platform_count> kPlatformNames = {
+constexpr std::array<std::string_view, kPlatformCount> kPlatformNames = {
     "windows-x64", "windows-arm64", "macos-arm64", "macos-x64", "linux-x64", "linux-arm64"};
 constexpr std::array<std::string_view, 3> kGpuNames = {"none", "recommended", "required"};
 

@@ -17,7 +17,7 @@ using Bytes32 = std::array<std::uint8_t, 32>;
 // with the encodings at or above p that reduce to one of them (p and p+1). The key and R are
 // compared with the sign bit ignored, which covers both x of each point. OpenSSL's verification
 // accepts these points, and with them a signature that holds for any message.
-constexpr std::array<Bytes32, 7> small_order_encodings{{
+constexpr std::array<Bytes32, 7> kSmallOrderEncodings{{
     // 0: order 4
     {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
      0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00},
@@ -42,7 +42,7 @@ constexpr std::array<Bytes32, 7> small_order_encodings{{
 }};
 
 // The group order L = 2^252 + 27742317777372353535851937790883648493, little-endian.
-constexpr Bytes32 group_order{0xed, 0xd3, 0xf5, 0x5c, 0x1a, 0x63, 0x12, 0x58, 0xd6, 0x9c, 0xf7,
+constexpr Bytes32 kGroupOrder{0xed, 0xd3, 0xf5, 0x5c, 0x1a, 0x63, 0x12, 0x58, 0xd6, 0x9c, 0xf7,
                               0xa2, 0xde, 0xf9, 0xde, 0x14, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
                               0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10};
 
@@ -54,8 +54,8 @@ Bytes32 to_bytes32(std::string_view bytes) {
 
 bool has_small_order(Bytes32 encoding) {
   encoding[31] &= 0x7f;
-  return std::find(small_order_encodings.begin(), small_order_encodings.end(), encoding) !=
-         small_order_encodings.end();
+  return std::find(kSmallOrderEncodings.begin(), kSmallOrderEncodings.end(), encoding) !=
+         kSmallOrderEncodings.end();
 }
 
 // Little-endian comparison of a 255-bit y (sign bit cleared) with p = 2^255 − 19.
@@ -70,7 +70,7 @@ bool is_canonical_y(Bytes32 encoding) {
 
 bool is_below_group_order(const Bytes32& scalar) {
   for (int i = 31; i >= 0; --i) {
-    if (scalar[i] != group_order[i]) return scalar[i] < group_order[i];
+    if (scalar[i] != kGroupOrder[i]) return scalar[i] < kGroupOrder[i];
   }
   return false;
 }

@@ -12,7 +12,7 @@ namespace tolvane::feed {
 
 namespace {
 
-constexpr std::size_t max_repository_url_bytes = 2048;
+constexpr std::size_t kMaxRepositoryUrlBytes = 2048;
 
 // Scheme, host and the parts that must be absent, judged on the normalised address.
 bool passes_address_rules(const Url& url, bool allow_loopback_http) {
@@ -37,26 +37,26 @@ std::string builtin_channel_base() {
   return base;
 }
 
-FeedResult<Url> parse_feed_url(std::string_view text) {
+Result<Url, FeedError> parse_feed_url(std::string_view text) {
   Result<Url> url = parse_url(text);
   if (!url || !passes_address_rules(*url, true)) return FeedError::InvalidUrl;
   return std::move(url).value();
 }
 
-FeedResult<std::string> join_url(std::string_view base, std::string_view relative) {
+Result<std::string, FeedError> join_url(std::string_view base, std::string_view relative) {
   if (!is_safe_relative_path(relative)) return FeedError::InvalidUrl;
   const std::string_view trimmed = without_trailing_slashes(base);
-  if (FeedResult<Url> parsed = parse_feed_url(trimmed); !parsed) return parsed.error();
+  if (Result<Url, FeedError> parsed = parse_feed_url(trimmed); !parsed) return parsed.error();
   std::string joined(trimmed);
   joined += '/';
   joined += relative;
   return joined;
 }
 
-FeedResult<std::string> resolve_artifact_url(std::string_view reference) {
+Result<std::string, FeedError> resolve_artifact_url(std::string_view reference) {
   if (is_safe_relative_path(reference)) return std::string(reference);
   if (reference.find_first_of("#%?\\") != std::string_view::npos) return FeedError::InvalidUrl;
-  FeedResult<Url> url = parse_feed_url(reference);
+  Result<Url, FeedError> url = parse_feed_url(reference);
   if (!url) return url.error();
   const std::string& path = url->path;
   if (path.empty() || path.front() != '/' || !is_safe_relative_path(std::string_view(path).substr(1))) {
@@ -71,28 +71,28 @@ FeedResult<std::string> resolve_artifact_url(std::string_view reference) {
   return path.substr(1);
 }
 
-FeedResult<ChannelFeed> channel_feed_urls(std::optional<std::string_view> base) {
+Result<ChannelFeed, FeedError> channel_feed_urls(std::optional<std::string_view> base) {
   const std::string builtin = builtin_channel_base();
   std::string_view text = without_trailing_slashes(base.value_or(builtin));
-  if (text.ends_with(channel_index_path) && text.size() > channel_index_path.size() &&
-      text[text.size() - channel_index_path.size() - 1] == '/') {
-    text.remove_suffix(channel_index_path.size() + 1);
+  if (text.ends_with(kChannelIndexPath) && text.size() > kChannelIndexPath.size() &&
+      text[text.size() - kChannelIndexPath.size() - 1] == '/') {
+    text.remove_suffix(kChannelIndexPath.size() + 1);
   }
-  if (FeedResult<Url> parsed = parse_feed_url(text); !parsed) return parsed.error();
-  FeedResult<std::string> index_url = join_url(text, channel_index_path);
+  if (Result<Url, FeedError> parsed = parse_feed_url(text); !parsed) return parsed.error();
+  Result<std::string, FeedError> index_url = join_url(text, kChannelIndexPath);
   if (!index_url) return index_url.error();
   ChannelFeed feed{std::string(text), std::move(index_url).value(), {}};
   feed.signature_url = feed.index_url + ".sig";
   return feed;
 }
 
-FeedResult<ChannelFeed> channel_feed_from_env(const platform::EnvironmentLookup& environment) {
-  const std::optional<std::string> value = environment(feed_variable);
+Result<ChannelFeed, FeedError> channel_feed_from_env(const platform::EnvironmentLookup& environment) {
+  const std::optional<std::string> value = environment(kFeedVariable);
   if (value) return channel_feed_urls(*value);
   return channel_feed_urls(std::nullopt);
 }
 
-FeedResult<ChannelFeed> channel_feed_from_index_url(std::string_view index_url, bool allow_loopback_http) {
+Result<ChannelFeed, FeedError> channel_feed_from_index_url(std::string_view index_url, bool allow_loopback_http) {
   if (!validate_repository_url(index_url, allow_loopback_http)) return FeedError::InvalidUrl;
   // Only a "/channel/" in the path counts: a host that happens to be named "channel" is no folder.
   const std::size_t path_start = index_url.find('/', index_url.find("://") + 3);
@@ -109,11 +109,11 @@ FeedResult<ChannelFeed> channel_feed_from_index_url(std::string_view index_url, 
 }
 
 bool allow_unsigned_from_env(const platform::EnvironmentLookup& environment) {
-  return environment(allow_unsigned_variable) == "1";
+  return environment(kAllowUnsignedVariable) == "1";
 }
 
 bool validate_repository_url(std::string_view text, bool allow_loopback_http) {
-  if (text.size() > max_repository_url_bytes) return false;
+  if (text.size() > kMaxRepositoryUrlBytes) return false;
   for (std::size_t pos = 0; pos < text.size();) {
     const std::optional<Utf8Char> c = decode_utf8_at(text, pos);
     if (!c || is_forbidden_in_repository_url(c->code_point)) return false;

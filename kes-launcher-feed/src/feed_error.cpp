@@ -13,7 +13,7 @@ struct Words {
 };
 
 // Indexed by the value of FeedError.
-constexpr std::array<Words, feed_error_count> messages{{
+constexpr std::array<Words, kFeedErrorCount> kMessages{{
     {"The download index is unsigned. Installing and updating are disabled.",
      "فهرس التنزيلات غير موقّع. التثبيت والتحديث معطّلان."},  // Unsigned
     {"The download index signature is invalid. Installing and updating are disabled.",
@@ -42,17 +42,17 @@ constexpr std::array<Words, feed_error_count> messages{{
      "تعذّرت قراءة الملف المنزّل للتحقق من سلامته."},  // VerificationUnreadable
 }};
 
-const Words& words_for(FeedError error) { return messages[static_cast<std::size_t>(error)]; }
+const Words& words_for(FeedError error) { return kMessages[static_cast<std::size_t>(error)]; }
 
 }  // namespace
 
 std::uint8_t feed_error_byte(std::optional<FeedError> error) {
-  return error ? static_cast<std::uint8_t>(*error) : no_feed_error_byte;
+  return error ? static_cast<std::uint8_t>(*error) : kNoFeedErrorByte;
 }
 
 Result<std::optional<FeedError>> feed_error_from_byte(std::uint8_t byte) {
-  if (byte == no_feed_error_byte) return std::optional<FeedError>{};
-  if (byte >= feed_error_count) return make_error("unknown feed error value " + std::to_string(byte));
+  if (byte == kNoFeedErrorByte) return std::optional<FeedError>{};
+  if (byte >= kFeedErrorCount) return make_error("unknown feed error value " + std::to_string(byte));
   return std::optional<FeedError>{static_cast<FeedError>(byte)};
 }
 

@@ -17,7 +17,7 @@ namespace tolvane::feed::detail {
 namespace {
 
 // The order n of the P-256 group, big-endian.
-constexpr std::array<std::uint8_t, 32> group_order{
+constexpr std::array<std::uint8_t, 32> kGroupOrder{
     0xff, 0xff, 0xff, 0xff, 0x00, 0x00, 0x00, 0x00, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff,
     0xbc, 0xe6, 0xfa, 0xad, 0xa7, 0x17, 0x9e, 0x84, 0xf3, 0xb9, 0xca, 0xc2, 0xfc, 0x63, 0x25, 0x51};
 
@@ -25,7 +25,7 @@ constexpr std::array<std::uint8_t, 32> group_order{
 bool is_valid_scalar(std::string_view value) {
   const auto bytes = reinterpret_cast<const std::uint8_t*>(value.data());
   if (std::all_of(bytes, bytes + 32, [](std::uint8_t b) { return b == 0; })) return false;
-  return std::lexicographical_compare(bytes, bytes + 32, group_order.begin(), group_order.end());
+  return std::lexicographical_compare(bytes, bytes + 32, kGroupOrder.begin(), kGroupOrder.end());
 }
 
 // SEC 1 knows the identity (a single 0x00), compressed (0x02, 0x03) and uncompressed (0x04)

@@ -15,8 +15,8 @@ namespace tolvane::feed {
 
 namespace {
 
-constexpr std::uint32_t catalog_index_schema = 2;
-constexpr std::uint32_t catalog_schema = 1;
+constexpr std::uint32_t kCatalogIndexSchema = 2;
+constexpr std::uint32_t kCatalogSchema = 1;
 
 using native::JsonValue;
 
@@ -93,7 +93,7 @@ bool kind_fits_platform(std::string_view kind, std::string_view catalog_platform
 // The checks an installer for the requested platform must pass once it is a candidate.
 bool installer_is_well_formed(const OstrelInstaller& installer) {
   if (!validate_repository_url(installer.url, false)) return false;
-  if (installer.size < 1 || installer.size > max_catalog_installer_size) return false;
+  if (installer.size < 1 || installer.size > kMaxCatalogInstallerSize) return false;
   if (!lower_sha256_hex(installer.sha256)) return false;
   const Result<Url> url = parse_url(installer.url);
   return url && url_path_has_kind(installer.kind, *url);
@@ -101,22 +101,22 @@ bool installer_is_well_formed(const OstrelInstaller& installer) {
 
 }  // namespace
 
-FeedResult<std::optional<OstrelChannel>> parse_catalog_index(std::string_view index,
+Result<std::optional<OstrelChannel>, FeedError> parse_catalog_index(std::string_view index,
                                                              std::optional<std::string_view> signature,
                                                              std::string_view catalog, std::string_view platform,
                                                              bool allow_unsigned, std::int64_t now) {
   return parse_catalog_index_with_key(index, signature, catalog, platform, allow_unsigned, now,
-                                      builtin_catalog_key_id, builtin_catalog_key_text);
+                                      kBuiltinCatalogKeyId, kBuiltinCatalogKeyText);
 }
 
-FeedResult<std::optional<OstrelChannel>> parse_catalog_index_with_key(
+Result<std::optional<OstrelChannel>, FeedError> parse_catalog_index_with_key(
     std::string_view index, std::optional<std::string_view> signature, std::string_view catalog,
     std::string_view platform, bool allow_unsigned, std::int64_t now, std::string_view key_id,
     std::string_view key_text) {
-  if (index.size() > max_document_bytes) return FeedError::TooLarge;
+  if (index.size() > kMaxDocumentBytes) return FeedError::TooLarge;
   IndexTrust trust = IndexTrust::UnsignedAllowed;
   if (signature) {
-    if (signature->size() > max_signature_bytes) return FeedError::TooLarge;
+    if (signature->size() > kMaxSignatureBytes) return FeedError::TooLarge;
     if (!verify_detached_signature(index, *signature, key_id, key_text)) return FeedError::SignatureInvalid;
     trust = IndexTrust::Verified;
   } else if (!allow_unsigned) {
@@ -125,7 +125,7 @@ FeedResult<std::optional<OstrelChannel>> parse_catalog_index_with_key(
 
   std::optional<Index> read = read_index(index);
   if (!read) return FeedError::Unreadable;
-  if (read->schema != catalog_index_schema) return FeedError::UnsupportedFormat;
+  if (read->schema != kCatalogIndexSchema) return FeedError::UnsupportedFormat;
   if (read->created < 0 || read->expires <= read->created) return FeedError::InvalidRelease;
   if (const std::optional<FeedError> window = check_document_window(read->created, read->expires, now)) {
     return *window;
@@ -142,26 +142,26 @@ FeedResult<std::optional<OstrelChannel>> parse_catalog_index_with_key(
   if (!parse_catalog_version(version)) return FeedError::InvalidRelease;
 
   // The catalog is looked at only now that the index has passed every check of its own.
-  FeedResult<std::optional<OstrelInstaller>> installer = parse_catalog(catalog, *catalog_platform, version);
+  Result<std::optional<OstrelInstaller>, FeedError> installer = parse_catalog(catalog, *catalog_platform, version);
   if (!installer) return installer.error();
   return std::optional<OstrelChannel>{
       OstrelChannel{std::move(*installer), version, read->created, read->expires, trust}};
 }
 
-FeedResult<std::optional<OstrelInstaller>> parse_catalog(std::string_view catalog, std::string_view platform,
+Result<std::optional<OstrelInstaller>, FeedError> parse_catalog(std::string_view catalog, std::string_view platform,
                                                          std::string_view index_version) {
-  if (catalog.size() > max_catalog_bytes) return FeedError::TooLarge;
+  if (catalog.size() > kMaxCatalogBytes) return FeedError::TooLarge;
   const std::optional<CatalogVersion> ceiling = parse_catalog_version(index_version);
   const std::optional<std::string_view> catalog_platform = catalog_platform_name(platform);
   if (!ceiling || !catalog_platform) return FeedError::InvalidRelease;
   std::optional<Catalog> read = read_catalog(catalog);
   if (!read) return FeedError::Unreadable;
-  if (read->schema != catalog_schema) return FeedError::UnsupportedFormat;
+  if (read->schema != kCatalogSchema) return FeedError::UnsupportedFormat;
 
   std::optional<OstrelInstaller> chosen;
   CatalogVersion chosen_version;
   for (OstrelInstaller& entry : read->entries) {
-    if (entry.product != ostrel_product_id || entry.platform != *catalog_platform) continue;
+    if (entry.product != kOstrelProductId || entry.platform != *catalog_platform) continue;
     const std::optional<CatalogVersion> version = parse_catalog_version(entry.version);
     if (!version) return FeedError::InvalidRelease;
     if (*version > *ceiling || !kind_fits_platform(entry.kind, *catalog_platform)) continue;
@@ -204,7 +204,7 @@ std::optional<std::string_view> catalog_platform_name(std::string_view platform)
     std::string_view feed;
     std::string_view catalog;
   };
-  static constexpr std::array<Alias, 6> aliases{{
+  static constexpr std::array<Alias, 6> kAliases{{
       {"windows-x64", "windows-x86_64"},
       {"windows-arm64", "windows-aarch64"},
       {"macos-x64", "macos-x86_64"},
@@ -212,7 +212,7 @@ std::optional<std::string_view> catalog_platform_name(std::string_view platform)
       {"linux-x64", "linux-x86_64"},
       {"linux-arm64", "linux-aarch64"},
   }};
-  for (const Alias& alias : aliases) {
+  for (const Alias& alias : kAliases) {
     if (platform == alias.feed || platform == alias.catalog) return alias.catalog;
   }
   return std::nullopt;
@@ -225,13 +225,13 @@ bool url_path_has_kind(std::string_view kind, const Url& url) {
 
 const Product* find_ostrel_product(const std::vector<Product>& products) {
   const auto found = std::find_if(products.begin(), products.end(),
-                                  [](const Product& product) { return product.id == ostrel_product_id; });
+                                  [](const Product& product) { return product.id == kOstrelProductId; });
   return found == products.end() ? nullptr : &*found;
 }
 
 std::size_t count_ostrel_products(const std::vector<Product>& products) {
   return static_cast<std::size_t>(std::count_if(products.begin(), products.end(), [](const Product& product) {
-    return product.id == ostrel_product_id;
+    return product.id == kOstrelProductId;
   }));
 }
 

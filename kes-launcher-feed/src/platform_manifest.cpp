@@ -14,7 +14,7 @@ namespace tolvane::feed {
 
 namespace {
 
-constexpr std::uint32_t manifest_schema = 1;
+constexpr std::uint32_t kManifestSchema = 1;
 
 struct PlatformManifest {
   std::uint32_t schema = 0;
@@ -64,14 +64,14 @@ std::string_view last_segment(std::string_view url) {
 
 }  // namespace
 
-FeedResult<std::vector<IndexEntry>> parse_platform_manifest(const IndexEntry& entry, std::string_view body) {
-  if (body.size() > max_document_bytes) return FeedError::TooLarge;
+Result<std::vector<IndexEntry>, FeedError> parse_platform_manifest(const IndexEntry& entry, std::string_view body) {
+  if (body.size() > kMaxDocumentBytes) return FeedError::TooLarge;
   if (!entry.sha256) return FeedError::ManifestMismatch;
   // The digest covers the exact bytes received and is compared before they are read.
   if (sha256_hex(body) != lower_ascii_letters(*entry.sha256)) return FeedError::IntegrityFailed;
   std::optional<PlatformManifest> manifest = read_manifest(body);
   if (!manifest) return FeedError::Unreadable;
-  if (manifest->schema != manifest_schema) return FeedError::ManifestMismatch;
+  if (manifest->schema != kManifestSchema) return FeedError::ManifestMismatch;
   if (!matches_entry(*manifest, entry)) return FeedError::ManifestMismatch;
   if (manifest->requirements != entry.requirements) return FeedError::ManifestMismatch;
   if (manifest->files.empty()) return FeedError::ManifestMismatch;

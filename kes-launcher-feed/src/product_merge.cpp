@@ -31,7 +31,7 @@ MergedProducts merge_repository_products(const std::vector<native::RepositoryPro
         continue;
       }
       // A full catalog ends this repository's turn: its remaining claims are not even looked at.
-      if (merged.products.size() >= max_repository_products) break;
+      if (merged.products.size() >= kMaxRepositoryProducts) break;
       owners.emplace(product.id, repository);
       native::RepositoryProduct copy = native::clone_repository_product(product);
       copy.repo_id = repository;
@@ -42,7 +42,7 @@ MergedProducts merge_repository_products(const std::vector<native::RepositoryPro
 
   for (const native::RepositoryProduct& product : previous) {
     if (owners.contains(product.id) || !keep.contains(product.id)) continue;
-    if (merged.products.size() >= max_repository_products) continue;
+    if (merged.products.size() >= kMaxRepositoryProducts) continue;
     owners.emplace(product.id, product.repo_id);
     native::RepositoryProduct copy = native::clone_repository_product(product);
     copy.delisted = true;

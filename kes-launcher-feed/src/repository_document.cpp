@@ -18,13 +18,13 @@ namespace tolvane::feed {
 
 namespace {
 
-constexpr std::string_view png_signature = "\x89PNG\r\n\x1a\n";
+constexpr std::string_view kPngSignature = "\x89PNG\r\n\x1a\n";
 
-constexpr std::size_t max_name_bytes = 128;
-constexpr std::size_t max_publisher_bytes = 256;
-constexpr std::size_t max_app_id_bytes = 256;
-constexpr std::size_t max_tagline_bytes = 1024;
-constexpr std::size_t max_status_bytes = 64;
+constexpr std::size_t kMaxNameBytes = 128;
+constexpr std::size_t kMaxPublisherBytes = 256;
+constexpr std::size_t kMaxAppIdBytes = 256;
+constexpr std::size_t kMaxTaglineBytes = 1024;
+constexpr std::size_t kMaxStatusBytes = 64;
 
 bool is_control(char32_t c) { return c < 0x20 || (c >= 0x7f && c <= 0x9f); }
 
@@ -51,11 +51,11 @@ std::optional<RepositoryDocument> read_document(std::string_view body) {
 bool product_texts_hold(const native::RepositoryProduct& product, std::unordered_set<std::string_view>& ids,
                         std::unordered_set<std::string_view>& app_ids) {
   return is_repository_id(product.id) && ids.insert(product.id).second && app_ids.insert(product.app_id).second &&
-         is_valid_text(product.name, max_name_bytes) && is_valid_text(product.app_id, max_app_id_bytes) &&
-         !app_id_has_invalid_char(product.app_id) && is_valid_localized(product.category, max_name_bytes) &&
-         is_valid_localized(product.tagline, max_tagline_bytes) && is_valid_text(product.status, max_status_bytes) &&
-         is_valid_text(product.stage, max_status_bytes) && product.icon.size >= 1 &&
-         product.icon.size <= max_icon_size && lower_sha256_hex(product.icon.sha256).has_value();
+         is_valid_text(product.name, kMaxNameBytes) && is_valid_text(product.app_id, kMaxAppIdBytes) &&
+         !app_id_has_invalid_char(product.app_id) && is_valid_localized(product.category, kMaxNameBytes) &&
+         is_valid_localized(product.tagline, kMaxTaglineBytes) && is_valid_text(product.status, kMaxStatusBytes) &&
+         is_valid_text(product.stage, kMaxStatusBytes) && product.icon.size >= 1 &&
+         product.icon.size <= kMaxIconSize && lower_sha256_hex(product.icon.sha256).has_value();
 }
 
 // The addresses of one product, tests m to p: every failure is InvalidUrl.
@@ -75,24 +75,24 @@ bool product_addresses_hold(const native::RepositoryProduct& product, bool allow
 
 bool key_is_pinnable(const RepositoryConfig& repository) {
   if (repository.core) {
-    return repository.id == core_repository_id && repository.public_key == builtin_catalog_key_text;
+    return repository.id == kCoreRepositoryId && repository.public_key == kBuiltinCatalogKeyText;
   }
   return is_ed25519_key_text(repository.public_key);
 }
 
 }  // namespace
 
-FeedResult<ParsedRepositoryDocument> parse_repository_document(std::string_view body,
+Result<ParsedRepositoryDocument, FeedError> parse_repository_document(std::string_view body,
                                                                std::optional<std::string_view> signature,
                                                                const RepositoryConfig& repository,
                                                                bool allow_unsigned, std::int64_t now) {
   if (!validate_repository_url(repository.url, allow_unsigned)) return FeedError::InvalidUrl;
   if (!key_is_pinnable(repository)) return FeedError::InvalidRelease;
-  if (body.size() > max_document_bytes) return FeedError::TooLarge;
+  if (body.size() > kMaxDocumentBytes) return FeedError::TooLarge;
   // The trust is settled before the body reaches the JSON reader.
   IndexTrust trust = IndexTrust::UnsignedAllowed;
   if (signature) {
-    if (signature->size() > max_signature_bytes) return FeedError::TooLarge;
+    if (signature->size() > kMaxSignatureBytes) return FeedError::TooLarge;
     if (!verify_detached_signature(body, *signature, key_id_of(repository.public_key), repository.public_key)) {
       return FeedError::SignatureInvalid;
     }
@@ -113,14 +113,14 @@ FeedResult<ParsedRepositoryDocument> parse_repository_document(std::string_view 
 
 std::optional<FeedError> validate_repository_document(const RepositoryDocument& document, bool allow_unsigned,
                                                       std::int64_t now) {
-  if (document.schema != repository_document_schema) return FeedError::UnsupportedFormat;
+  if (document.schema != kRepositoryDocumentSchema) return FeedError::UnsupportedFormat;
   if (const std::optional<FeedError> window = check_document_window(document.created, document.expires, now)) {
     return window;
   }
   if (document.created < 0 || document.created >= document.expires) return FeedError::InvalidRelease;
-  if (!is_repository_id(document.id) || !is_valid_localized(document.name, max_name_bytes) ||
-      !is_valid_text(document.publisher, max_publisher_bytes) ||
-      document.products.size() > max_repository_products) {
+  if (!is_repository_id(document.id) || !is_valid_localized(document.name, kMaxNameBytes) ||
+      !is_valid_text(document.publisher, kMaxPublisherBytes) ||
+      document.products.size() > kMaxRepositoryProducts) {
     return FeedError::InvalidRelease;
   }
   std::unordered_set<std::string_view> ids;
@@ -158,10 +158,10 @@ bool has_icon_extension(std::string_view url) {
 }
 
 std::optional<FeedError> verify_icon_bytes(const native::RepositoryIcon& icon, std::string_view bytes) {
-  if (bytes.size() > max_icon_size) return FeedError::TooLarge;
+  if (bytes.size() > kMaxIconSize) return FeedError::TooLarge;
   if (bytes.size() != icon.size) return FeedError::SizeMismatch;
   if (!equals_ignoring_ascii_case(sha256_hex(bytes), icon.sha256)) return FeedError::IntegrityFailed;
-  if (ends_with_ignoring_ascii_case(icon.url, ".png") && !bytes.starts_with(png_signature)) return FeedError::InvalidRelease;
+  if (ends_with_ignoring_ascii_case(icon.url, ".png") && !bytes.starts_with(kPngSignature)) return FeedError::InvalidRelease;
   return std::nullopt;
 }
 

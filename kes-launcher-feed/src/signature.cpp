@@ -34,8 +34,8 @@ bool verify_detached_signature(std::string_view body, std::string_view signature
   if (expected_key_id.size() != 16 || expected_key_id != key_id_of(key_text)) return false;
 
   std::string message;
-  message.reserve(signing_tag.size() + 1 + body.size());
-  message.append(signing_tag).append(1, '\n').append(body);
+  message.reserve(kSigningTag.size() + 1 + body.size());
+  message.append(kSigningTag).append(1, '\n').append(body);
 
   const std::optional<std::string> key = decode_base64(key_text);
   if (!key) return false;
@@ -46,6 +46,6 @@ bool verify_detached_signature(std::string_view body, std::string_view signature
   return detail::verify_p256_raw(message, *signature, *key);
 }
 
-std::string_view builtin_catalog_key() { return builtin_catalog_key_text; }
+std::string_view builtin_catalog_key() { return kBuiltinCatalogKeyText; }
 
 }  // namespace tolvane::feed

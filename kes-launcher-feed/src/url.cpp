@@ -45,15 +45,15 @@ bool needs_encoding(unsigned char byte, EncodeSet set) {
 }
 
 std::string percent_encode(std::string_view text, EncodeSet set) {
-  static constexpr std::string_view hex = "0123456789ABCDEF";
+  static constexpr std::string_view kHex = "0123456789ABCDEF";
   std::string out;
   out.reserve(text.size());
   for (const char c : text) {
     const auto byte = static_cast<unsigned char>(c);
     if (needs_encoding(byte, set)) {
       out += '%';
-      out += hex[byte >> 4];
-      out += hex[byte & 0x0F];
+      out += kHex[byte >> 4];
+      out += kHex[byte & 0x0F];
     } else {
       out += c;
     }
@@ -98,12 +98,12 @@ std::optional<std::uint64_t> parse_ipv4_number(std::string_view text) {
     radix = 8;
     text.remove_prefix(1);
   }
-  constexpr std::uint64_t too_big = (std::uint64_t{1} << 32) + 1;
+  constexpr std::uint64_t kTooBig = (std::uint64_t{1} << 32) + 1;
   std::uint64_t value = 0;
   for (const char c : text) {
     const int digit = hex_value(c);
     if (digit < 0 || static_cast<unsigned>(digit) >= radix) return std::nullopt;
-    value = std::min(value * radix + static_cast<unsigned>(digit), too_big);
+    value = std::min(value * radix + static_cast<unsigned>(digit), kTooBig);
   }
   return value;
 }
@@ -249,7 +249,7 @@ std::string serialize_ipv6(const std::array<std::uint16_t, 8>& address) {
     }
     i = end;
   }
-  static constexpr std::string_view hex = "0123456789abcdef";
+  static constexpr std::string_view kHex = "0123456789abcdef";
   std::string out = "[";
   for (std::size_t i = 0; i < 8; ++i) {
     if (compress && i == *compress) {
@@ -258,7 +258,7 @@ std::string serialize_ipv6(const std::array<std::uint16_t, 8>& address) {
       continue;
     }
     std::string piece;
-    for (unsigned v = address[i]; v != 0 || piece.empty(); v >>= 4) piece.insert(piece.begin(), hex[v & 0xF]);
+    for (unsigned v = address[i]; v != 0 || piece.empty(); v >>= 4) piece.insert(piece.begin(), kHex[v & 0xF]);
     out += piece;
     if (i != 7) out += ':';
   }

@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include "feed/feed_result.h"
+#include "feed/feed_error.h"
 
 namespace tolvane::feed::testing {
 
@@ -66,7 +66,7 @@ inline std::string apply(std::string text, const Replacements& replacements) {
 
 // Checks that a case failed with `error`, or succeeded when no error is expected.
 template <typename T>
-void expect_outcome(const FeedResult<T>& result, std::optional<FeedError> error, std::string_view name) {
+void expect_outcome(const Result<T, FeedError>& result, std::optional<FeedError> error, std::string_view name) {
   if (error) {
     ASSERT_FALSE(result.ok()) << name << ": accepted";
     EXPECT_EQ(static_cast<int>(result.error()), static_cast<int>(*error)) << name;

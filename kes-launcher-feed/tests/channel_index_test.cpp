@@ -10,7 +10,7 @@
 
 #include "channel_fixture.h"
 #include "feed/signature.h"
-#include "test_keys.h"
+#include "testsupport/signing_keys.h"
 
 namespace tolvane::feed {
 namespace {
@@ -22,9 +22,9 @@ using testing::kCreated;
 using testing::kEntry;
 using testing::kExpires;
 using testing::kNow;
-using testing::KeyType;
+using testsupport::KeyType;
 using testing::Replacements;
-using testing::TestKey;
+using testsupport::TestKey;
 
 constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
 
@@ -38,25 +38,25 @@ const TestKey& p256_key() {
   return key;
 }
 
-FeedResult<SignedIndex> parse_signed(std::string_view body, std::int64_t now = kNow, const TestKey& key = ed25519_key()) {
+Result<SignedIndex, FeedError> parse_signed(std::string_view body, std::int64_t now = kNow, const TestKey& key = ed25519_key()) {
   const std::string signature = key.signature_file(body);
   const std::string key_text = key.public_key_text();
   return parse_signed_index(body, signature, false, now, key_id_of(key_text), key_text);
 }
 
-FeedResult<SignedIndex> parse_unsigned(std::string_view body, bool allow_unsigned, std::int64_t now = kNow) {
+Result<SignedIndex, FeedError> parse_unsigned(std::string_view body, bool allow_unsigned, std::int64_t now = kNow) {
   const std::string key_text = ed25519_key().public_key_text();
   return parse_signed_index(body, std::nullopt, allow_unsigned, now, key_id_of(key_text), key_text);
 }
 
-std::string describe(const FeedResult<SignedIndex>& result) {
+std::string describe(const Result<SignedIndex, FeedError>& result) {
   return result ? std::string("entries ") + std::to_string(result->entries.size())
                 : std::string("error ") + std::to_string(static_cast<int>(result.error()));
 }
 
 TEST(SignedIndex, ReadsEveryBuildInOrder) {
   const std::string body = index_text();
-  FeedResult<SignedIndex> index = parse_signed(body);
+  Result<SignedIndex, FeedError> index = parse_signed(body);
   ASSERT_TRUE(index.ok()) << describe(index);
   EXPECT_EQ(index->trust, IndexTrust::Verified);
   EXPECT_EQ(index->created, kCreated);
@@ -119,14 +119,14 @@ TEST(SignedIndex, TrustOfTheSignature) {
   for (const auto& c : cases) {
     std::optional<std::string_view> signature;
     if (c.signature) signature = *c.signature;
-    FeedResult<SignedIndex> index = parse_signed_index(body, signature, c.allow_unsigned, kNow, key_id, key_text);
+    Result<SignedIndex, FeedError> index = parse_signed_index(body, signature, c.allow_unsigned, kNow, key_id, key_text);
     ASSERT_TRUE(index.ok()) << c.name << ": " << describe(index);
     EXPECT_EQ(index->trust, c.trust) << c.name;
     EXPECT_EQ(index->entries.size(), 3u) << c.name;  // an untrusted index is still read whole
   }
 
   // A P-256 key goes through the same routine.
-  FeedResult<SignedIndex> p256 = parse_signed(body, kNow, p256_key());
+  Result<SignedIndex, FeedError> p256 = parse_signed(body, kNow, p256_key());
   ASSERT_TRUE(p256.ok());
   EXPECT_EQ(p256->trust, IndexTrust::Verified);
 }
@@ -155,7 +155,7 @@ TEST(SignedIndex, TimeWindowOfTrustedIndexes) {
   };
   for (const auto& c : cases) {
     const std::string body = index_text(kEntry, c.created, c.expires);
-    FeedResult<SignedIndex> index = c.signed_index ? parse_signed(body, c.now) : parse_unsigned(body, true, c.now);
+    Result<SignedIndex, FeedError> index = c.signed_index ? parse_signed(body, c.now) : parse_unsigned(body, true, c.now);
     ASSERT_TRUE(index.ok()) << c.name << ": " << describe(index);
     EXPECT_EQ(index->trust, c.trust) << c.name;
   }
@@ -197,16 +197,16 @@ TEST(SignedIndex, TrustValuesMatchTheirErrors) {
 TEST(SignedIndex, SizeCaps) {
   const std::string body = index_text();
   // Exactly 1 MiB is read; a byte more is refused before anything else, JSON or not.
-  std::string full = body + std::string(max_document_bytes - body.size(), ' ');
+  std::string full = body + std::string(kMaxDocumentBytes - body.size(), ' ');
   EXPECT_TRUE(parse_signed(full).ok());
   EXPECT_EQ(parse_signed(full + " ").error(), FeedError::TooLarge);
-  EXPECT_EQ(parse_unsigned(std::string(max_document_bytes + 1, 'x'), true).error(), FeedError::TooLarge);
+  EXPECT_EQ(parse_unsigned(std::string(kMaxDocumentBytes + 1, 'x'), true).error(), FeedError::TooLarge);
 
   // A signature file of 16,384 bytes is still verified; one byte more is refused.
   const std::string key_text = ed25519_key().public_key_text();
   std::string signature = ed25519_key().signature_file(body);
-  signature += std::string(max_signature_bytes - signature.size(), '\n');
-  FeedResult<SignedIndex> at_cap = parse_signed_index(body, signature, false, kNow, key_id_of(key_text), key_text);
+  signature += std::string(kMaxSignatureBytes - signature.size(), '\n');
+  Result<SignedIndex, FeedError> at_cap = parse_signed_index(body, signature, false, kNow, key_id_of(key_text), key_text);
   ASSERT_TRUE(at_cap.ok());
   EXPECT_EQ(at_cap->trust, IndexTrust::Verified);
   EXPECT_EQ(parse_signed_index(body, signature + "\n", true, kNow, key_id_of(key_text), key_text).error(),
@@ -375,7 +375,7 @@ TEST(SignedIndex, OptionalMembersOfABuild) {
                                                        {R"("requirements":{"min_os":{"windows_build":19045,"macos":null},"ram_mb":4096,"disk_mb":null,"cpu_features":["sse4.2","avx2"],"gpu":"recommended"},)", ""},
                                                        {R"("published":1699990000,)", ""},
                                                        {R"("release_notes":{"en":"quill/1.4.2/notes.en.md","ar":"quill/1.4.2/notes.ar.md"},)", ""}});
-  FeedResult<SignedIndex> index = parse_signed(index_text(bare));
+  Result<SignedIndex, FeedError> index = parse_signed(index_text(bare));
   ASSERT_TRUE(index.ok()) << describe(index);
   const IndexEntry& entry = index->entries.at(1);
   EXPECT_EQ(entry.min_os, std::nullopt);
@@ -384,13 +384,13 @@ TEST(SignedIndex, OptionalMembersOfABuild) {
   EXPECT_TRUE(entry.release_notes.empty());
 
   const std::string nulls = apply(bare, {{R"("revision":3,)", R"("revision":3,"min_os":null,"requirements":null,"published":null,)"}});
-  FeedResult<SignedIndex> with_nulls = parse_signed(index_text(nulls));
+  Result<SignedIndex, FeedError> with_nulls = parse_signed(index_text(nulls));
   ASSERT_TRUE(with_nulls.ok()) << describe(with_nulls);
   EXPECT_EQ(with_nulls->entries.at(1), entry);
 
   // An empty requirements object states requirements, none of them set: not the same as none.
   const std::string empty = apply(bare, {{R"("revision":3,)", R"("revision":3,"requirements":{},)"}});
-  FeedResult<SignedIndex> with_empty = parse_signed(index_text(empty));
+  Result<SignedIndex, FeedError> with_empty = parse_signed(index_text(empty));
   ASSERT_TRUE(with_empty.ok()) << describe(with_empty);
   ASSERT_TRUE(with_empty->entries.at(1).requirements.has_value());
   EXPECT_EQ(*with_empty->entries.at(1).requirements, Requirements{});
@@ -401,29 +401,29 @@ TEST(SignedIndex, ProductsAndPlatformsMaps) {
   const auto document = [](std::string_view products) {
     return std::string(R"({"schema":2,"created":1700000000,"expires":1700086400,"products":)") + std::string(products) + "}";
   };
-  FeedResult<SignedIndex> none = parse_signed(document("[]"));
+  Result<SignedIndex, FeedError> none = parse_signed(document("[]"));
   ASSERT_TRUE(none.ok());
   EXPECT_TRUE(none->entries.empty());
-  FeedResult<SignedIndex> empty_platforms = parse_signed(document(R"([{"id":"quill","platforms":{}}])"));
+  Result<SignedIndex, FeedError> empty_platforms = parse_signed(document(R"([{"id":"quill","platforms":{}}])"));
   ASSERT_TRUE(empty_platforms.ok());
   EXPECT_TRUE(empty_platforms->entries.empty());
 
   const std::string id64(64, 'z');
-  FeedResult<SignedIndex> long_id = parse_signed(document(std::string(R"([{"id":")") + id64 + R"(","platforms":{}}])"));
+  Result<SignedIndex, FeedError> long_id = parse_signed(document(std::string(R"([{"id":")") + id64 + R"(","platforms":{}}])"));
   EXPECT_TRUE(long_id.ok());
 
   // A platform named twice keeps the later build.
   const std::string later = apply(std::string(kEntry), {{R"("revision":3)", R"("revision":4)"},
                                                         {R"("version":"1.4.203")", R"("version":"1.4.204")"},
                                                         {R"("machine_version":"1.4.203")", R"("machine_version":"1.4.204")"}});
-  FeedResult<SignedIndex> twice = parse_signed(
+  Result<SignedIndex, FeedError> twice = parse_signed(
       document(std::string(R"([{"id":"quill","platforms":{"windows-x64":)") + std::string(kEntry) + R"(,"windows-x64":)" + later + "}}]"));
   ASSERT_TRUE(twice.ok()) << describe(twice);
   ASSERT_EQ(twice->entries.size(), 1u);
   EXPECT_EQ(twice->entries[0].revision, 4u);
 
   // The record forms the reader also takes: the index as the array of its values.
-  FeedResult<SignedIndex> array_form = parse_signed(R"([2,1700000000,1700086400,[]])");
+  Result<SignedIndex, FeedError> array_form = parse_signed(R"([2,1700000000,1700086400,[]])");
   ASSERT_TRUE(array_form.ok());
   EXPECT_EQ(array_form->expires, 1700086400);
 }

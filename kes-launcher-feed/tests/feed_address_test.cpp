@@ -51,7 +51,7 @@ TEST(FeedAddress, PolicyAcceptsHttpsAndLoopbackHttpOnly) {
       {"", false},
   };
   for (const auto& [text, ok] : cases) {
-    FeedResult<Url> url = parse_feed_url(text);
+    Result<Url, FeedError> url = parse_feed_url(text);
     EXPECT_EQ(url.ok(), ok) << text;
     if (!ok && !url.ok()) {
       EXPECT_EQ(url.error(), FeedError::InvalidUrl) << text;
@@ -131,7 +131,7 @@ TEST(FeedAddress, ArtifactReferencesBecomeRelativePaths) {
       {"", std::nullopt},
   };
   for (const auto& [reference, path] : cases) {
-    FeedResult<std::string> resolved = resolve_artifact_url(reference);
+    Result<std::string, FeedError> resolved = resolve_artifact_url(reference);
     if (path) {
       ASSERT_TRUE(resolved.ok()) << reference;
       EXPECT_EQ(*resolved, *path) << reference;
@@ -148,23 +148,23 @@ TEST(FeedAddress, ChannelLocations) {
   for (const std::string_view base :
        {"https://mirror.example", "https://mirror.example/", "https://mirror.example///",
         "https://mirror.example/channel/beta/index.json", "https://mirror.example/channel/beta/index.json/"}) {
-    FeedResult<ChannelFeed> feed = channel_feed_urls(base);
+    Result<ChannelFeed, FeedError> feed = channel_feed_urls(base);
     ASSERT_TRUE(feed.ok()) << base;
     EXPECT_EQ(*feed, bare) << base;
   }
 
-  FeedResult<ChannelFeed> nested = channel_feed_urls("http://localhost:8080/mirror/");
+  Result<ChannelFeed, FeedError> nested = channel_feed_urls("http://localhost:8080/mirror/");
   ASSERT_TRUE(nested.ok());
   EXPECT_EQ(nested->base, "http://localhost:8080/mirror");
   EXPECT_EQ(nested->index_url, "http://localhost:8080/mirror/channel/beta/index.json");
 
   // The index ending is removed once; slashes before it stay with the base, and the join drops them.
-  FeedResult<ChannelFeed> doubled = channel_feed_urls("https://mirror.example//channel/beta/index.json");
+  Result<ChannelFeed, FeedError> doubled = channel_feed_urls("https://mirror.example//channel/beta/index.json");
   ASSERT_TRUE(doubled.ok());
   EXPECT_EQ(doubled->base, "https://mirror.example/");
   EXPECT_EQ(doubled->index_url, bare.index_url);
 
-  FeedResult<ChannelFeed> builtin = channel_feed_urls(std::nullopt);
+  Result<ChannelFeed, FeedError> builtin = channel_feed_urls(std::nullopt);
   ASSERT_TRUE(builtin.ok());
   EXPECT_EQ(builtin->base, "https://download.kesmark.com");
   EXPECT_EQ(builtin->base, builtin_channel_base());
@@ -173,24 +173,24 @@ TEST(FeedAddress, ChannelLocations) {
 
   for (const std::string_view base : {"", "http://mirror.example", "https://mirror.example/?x", "ftp://mirror.example",
                                       "https://u:p@mirror.example", "mirror.example"}) {
-    FeedResult<ChannelFeed> feed = channel_feed_urls(base);
+    Result<ChannelFeed, FeedError> feed = channel_feed_urls(base);
     ASSERT_FALSE(feed.ok()) << base;
     EXPECT_EQ(feed.error(), FeedError::InvalidUrl) << base;
   }
 }
 
 TEST(FeedAddress, ChannelFromTheEnvironment) {
-  FeedResult<ChannelFeed> unset = channel_feed_from_env(environment_of({}));
+  Result<ChannelFeed, FeedError> unset = channel_feed_from_env(environment_of({}));
   ASSERT_TRUE(unset.ok());
   EXPECT_EQ(unset->base, builtin_channel_base());
 
-  FeedResult<ChannelFeed> mirror = channel_feed_from_env(environment_of({{"TOLVANE_FEED", "http://127.0.0.1:9000/"}}));
+  Result<ChannelFeed, FeedError> mirror = channel_feed_from_env(environment_of({{"TOLVANE_FEED", "http://127.0.0.1:9000/"}}));
   ASSERT_TRUE(mirror.ok());
   EXPECT_EQ(mirror->base, "http://127.0.0.1:9000");
   EXPECT_EQ(mirror->index_url, "http://127.0.0.1:9000/channel/beta/index.json");
 
   // Set but empty is no fallback to the built-in channel.
-  FeedResult<ChannelFeed> empty = channel_feed_from_env(environment_of({{"TOLVANE_FEED", ""}}));
+  Result<ChannelFeed, FeedError> empty = channel_feed_from_env(environment_of({{"TOLVANE_FEED", ""}}));
   ASSERT_FALSE(empty.ok());
   EXPECT_EQ(empty.error(), FeedError::InvalidUrl);
   EXPECT_FALSE(channel_feed_from_env(environment_of({{"TOLVANE_FEED", "http://mirror.example"}})).ok());
@@ -211,7 +211,7 @@ TEST(FeedAddress, UnsignedSwitchIsExactlyOne) {
 TEST(FeedAddress, SwitchesAreReadAtEveryCall) {
   bool on = true;
   const platform::EnvironmentLookup changing = [&](std::string_view name) -> std::optional<std::string> {
-    if (name == allow_unsigned_variable) return std::string(on ? "1" : "0");
+    if (name == kAllowUnsignedVariable) return std::string(on ? "1" : "0");
     return std::nullopt;
   };
   EXPECT_TRUE(allow_unsigned_from_env(changing));
@@ -220,7 +220,7 @@ TEST(FeedAddress, SwitchesAreReadAtEveryCall) {
 }
 
 TEST(FeedAddress, ChannelOfAProductSourceIndex) {
-  FeedResult<ChannelFeed> feed = channel_feed_from_index_url("https://cdn.example/apps/channel/beta/index.json", false);
+  Result<ChannelFeed, FeedError> feed = channel_feed_from_index_url("https://cdn.example/apps/channel/beta/index.json", false);
   ASSERT_TRUE(feed.ok());
   EXPECT_EQ(*feed, (ChannelFeed{"https://cdn.example/apps", "https://cdn.example/apps/channel/beta/index.json",
                                 "https://cdn.example/apps/channel/beta/index.json.sig"}));

@@ -16,7 +16,7 @@ struct Message {
 };
 
 // Written out in full: every word, mark and full stop is the system's own text.
-constexpr std::array<Message, feed_error_count> messages{{
+constexpr std::array<Message, kFeedErrorCount> kMessages{{
     {FeedError::Unsigned,
      "The download index is unsigned. Installing and updating are disabled.",
      "فهرس التنزيلات غير موقّع. التثبيت والتحديث معطّلان."},
@@ -60,8 +60,8 @@ constexpr std::array<Message, feed_error_count> messages{{
 
 TEST(FeedError, EachValueHasItsOwnEnglishAndArabicWords) {
   std::set<std::string_view> seen;
-  for (int value = 0; value < feed_error_count; ++value) {
-    const Message& m = messages[static_cast<std::size_t>(value)];
+  for (int value = 0; value < kFeedErrorCount; ++value) {
+    const Message& m = kMessages[static_cast<std::size_t>(value)];
     ASSERT_EQ(static_cast<int>(m.error), value);
     EXPECT_EQ(feed_error_message(m.error, "en"), m.english) << value;
     EXPECT_EQ(feed_error_message(m.error, "ar"), m.arabic) << value;
@@ -69,7 +69,7 @@ TEST(FeedError, EachValueHasItsOwnEnglishAndArabicWords) {
     seen.insert(m.english);
     seen.insert(m.arabic);
   }
-  EXPECT_EQ(seen.size(), 2u * feed_error_count);
+  EXPECT_EQ(seen.size(), 2u * kFeedErrorCount);
 }
 
 TEST(FeedError, CombiningMarksArePartOfTheArabicText) {
@@ -89,14 +89,14 @@ TEST(FeedError, ArabicOnlyForCodesBeginningWithLowerCaseAr) {
       {"aR", false},   {" ar", false},   {"fr", false},   {"en-ar", false}, {std::string_view("a\0r", 3), false},
   };
   for (const Case& c : cases) {
-    const std::string_view expected = c.arabic ? messages[1].arabic : messages[1].english;
+    const std::string_view expected = c.arabic ? kMessages[1].arabic : kMessages[1].english;
     EXPECT_EQ(feed_error_message(FeedError::SignatureInvalid, c.code), expected) << "code \"" << c.code << "\"";
   }
 }
 
 TEST(FeedError, ByteFormKeepsNoFailureApart) {
   EXPECT_EQ(feed_error_byte(std::nullopt), 255);
-  for (int value = 0; value < feed_error_count; ++value) {
+  for (int value = 0; value < kFeedErrorCount; ++value) {
     const auto error = static_cast<FeedError>(value);
     EXPECT_EQ(feed_error_byte(error), value);
     const auto back = feed_error_from_byte(static_cast<std::uint8_t>(value));

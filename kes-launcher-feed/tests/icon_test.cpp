@@ -27,8 +27,8 @@ std::string upper(std::string text) {
 }
 
 TEST(IconBytes, OutcomesInOrder) {
-  const std::string big(max_icon_size + 1, 'x');
-  const std::string largest = png + std::string(max_icon_size - png.size(), 'x');
+  const std::string big(kMaxIconSize + 1, 'x');
+  const std::string largest = png + std::string(kMaxIconSize - png.size(), 'x');
   std::string altered = png;
   altered.back() ^= 0x01;
   std::string not_png = png;

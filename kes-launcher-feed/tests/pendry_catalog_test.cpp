@@ -9,20 +9,20 @@
 
 #include "channel_fixture.h"
 #include "feed/signature.h"
-#include "test_keys.h"
+#include "testsupport/signing_keys.h"
 
 namespace tolvane::feed {
 namespace {
 
 using testing::apply;
-using testing::concat;
+using testsupport::concat;
 using testing::expect_outcome;
 using testing::kCreated;
 using testing::kExpires;
 using testing::kNow;
-using testing::KeyType;
+using testsupport::KeyType;
 using testing::Replacements;
-using testing::TestKey;
+using testsupport::TestKey;
 
 constexpr std::string_view kDigest = "9F86D081884C7D659A2FEAA0C55AD015A3BF4F1B2B0B822CD15D6C15B0F00A08";
 
@@ -66,7 +66,7 @@ const std::string& default_catalog() {
   return text;
 }
 
-using ChannelResult = FeedResult<std::optional<OstrelChannel>>;
+using ChannelResult = Result<std::optional<OstrelChannel>, FeedError>;
 
 ChannelResult parse_signed(std::string_view index, std::string_view catalog = default_catalog(),
                            std::string_view platform = "windows-x64", std::int64_t now = kNow) {
@@ -151,11 +151,11 @@ TEST(PendryIndex, SignatureAndSizeCaps) {
                                               "windows-x64", false, kNow, "0000000000000000", key_text),
                  FeedError::SignatureInvalid, "wrong configured id");
 
-  std::string full = index + std::string(max_document_bytes - index.size(), ' ');
+  std::string full = index + std::string(kMaxDocumentBytes - index.size(), ' ');
   expect_outcome(run(full, catalog_key().signature_file(full), false), std::nullopt, "index of 1 MiB");
   expect_outcome(run(full + " ", std::nullopt, true), FeedError::TooLarge, "index over 1 MiB");
   std::string signature = catalog_key().signature_file(index);
-  signature += std::string(max_signature_bytes - signature.size(), '\n');
+  signature += std::string(kMaxSignatureBytes - signature.size(), '\n');
   expect_outcome(run(index, signature, false), std::nullopt, "signature of 16 KiB");
   expect_outcome(run(index, signature + "\n", false), FeedError::TooLarge, "signature over 16 KiB");
 }
@@ -229,7 +229,7 @@ TEST(PendryIndex, IndexRules) {
 }
 
 TEST(PendryCatalog, Entries) {
-  using InstallerResult = FeedResult<std::optional<OstrelInstaller>>;
+  using InstallerResult = Result<std::optional<OstrelInstaller>, FeedError>;
   const struct {
     const char* name;
     std::vector<std::string> entries;
@@ -314,7 +314,7 @@ TEST(PendryCatalog, DocumentRules) {
                  "byte-order mark");
   expect_outcome(parse_catalog(" \n" + catalog + "\n", "windows-x64", "2.1.0"), std::nullopt, "white space around");
 
-  std::string full = catalog + std::string(max_catalog_bytes - catalog.size(), ' ');
+  std::string full = catalog + std::string(kMaxCatalogBytes - catalog.size(), ' ');
   expect_outcome(parse_catalog(full, "windows-x64", "2.1.0"), std::nullopt, "catalog of 4 MiB");
   expect_outcome(parse_catalog(full + " ", "windows-x64", "2.1.0"), FeedError::TooLarge, "catalog over 4 MiB");
 }

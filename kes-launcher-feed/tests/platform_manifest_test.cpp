@@ -23,21 +23,21 @@ using testing::Replacements;
 
 // The windows-x64 build of the fixture index, naming the manifest by the digest of `manifest`.
 IndexEntry entry_for(std::string_view manifest) {
-  FeedResult<SignedIndex> index = parse_signed_index(index_text(), std::nullopt, true, kNow, "", "");
+  Result<SignedIndex, FeedError> index = parse_signed_index(index_text(), std::nullopt, true, kNow, "", "");
   EXPECT_TRUE(index.ok());
   IndexEntry entry = index.ok() ? index->entries.at(1) : IndexEntry{};
   entry.sha256 = sha256_hex(manifest);
   return entry;
 }
 
-std::string describe(const FeedResult<std::vector<IndexEntry>>& result) {
+std::string describe(const Result<std::vector<IndexEntry>, FeedError>& result) {
   return result ? std::string("files ") + std::to_string(result->size())
                 : std::string("error ") + std::to_string(static_cast<int>(result.error()));
 }
 
 TEST(PlatformManifest, ExpandsTheEntryIntoItsFiles) {
   const IndexEntry entry = entry_for(kManifest);
-  FeedResult<std::vector<IndexEntry>> files = parse_platform_manifest(entry, kManifest);
+  Result<std::vector<IndexEntry>, FeedError> files = parse_platform_manifest(entry, kManifest);
   ASSERT_TRUE(files.ok()) << describe(files);
   ASSERT_EQ(files->size(), 3u);
 
@@ -157,7 +157,7 @@ TEST(PlatformManifest, DigestAndSizeComeFirst) {
   EXPECT_EQ(parse_platform_manifest(unnamed, kManifest).error(), FeedError::ManifestMismatch);
 
   // Exactly 1 MiB is read, a byte more refused before anything else.
-  const std::string full = std::string(kManifest) + std::string(max_document_bytes - kManifest.size(), '\n');
+  const std::string full = std::string(kManifest) + std::string(kMaxDocumentBytes - kManifest.size(), '\n');
   EXPECT_TRUE(parse_platform_manifest(entry_for(full), full).ok());
   const std::string over = full + "\n";
   EXPECT_EQ(parse_platform_manifest(entry_for(over), over).error(), FeedError::TooLarge);

@@ -72,7 +72,7 @@ TEST(ProductMerge, RepeatWithinOneRepositoryIsItsOwnConflict) {
 
 TEST(ProductMerge, CatalogCapStopsARepositorysTurn) {
   std::vector<RepositoryProduct> full;
-  for (std::size_t i = 0; i < max_repository_products; ++i) full.push_back(product(numbered_id(i)));
+  for (std::size_t i = 0; i < kMaxRepositoryProducts; ++i) full.push_back(product(numbered_id(i)));
   const std::vector<RepositoryProducts> repositories{
       {"kesmark", full},
       // A conflict is still recorded; what follows it in this repository is not looked at.
@@ -80,7 +80,7 @@ TEST(ProductMerge, CatalogCapStopsARepositorysTurn) {
       {"more", {product("p9"), product("other")}},
   };
   const MergedProducts merged = merge_repository_products({}, repositories, {});
-  EXPECT_EQ(merged.products.size(), max_repository_products);
+  EXPECT_EQ(merged.products.size(), kMaxRepositoryProducts);
   EXPECT_EQ(find(merged, "fresh"), nullptr);
   EXPECT_EQ(merged.conflicts.at("tools"), (Conflicts{"p7 (kesmark)"}));
   EXPECT_EQ(merged.conflicts.at("more"), (Conflicts{"p9 (kesmark)"}));
@@ -112,14 +112,14 @@ TEST(ProductMerge, RetainedProducts) {
 
 TEST(ProductMerge, RetainedProductsRespectTheCapAndEachOther) {
   std::vector<RepositoryProduct> full;
-  for (std::size_t i = 0; i + 1 < max_repository_products; ++i) full.push_back(product(numbered_id(i)));
+  for (std::size_t i = 0; i + 1 < kMaxRepositoryProducts; ++i) full.push_back(product(numbered_id(i)));
   RepositoryProduct first = product("kept-a");
   first.repo_id = "tools";
   RepositoryProduct again = product("kept-a", 0, "a second copy");
   RepositoryProduct second = product("kept-b");
   const MergedProducts merged =
       merge_repository_products({first, again, second}, {{"kesmark", full}}, {"kept-a", "kept-b"});
-  EXPECT_EQ(merged.products.size(), max_repository_products);
+  EXPECT_EQ(merged.products.size(), kMaxRepositoryProducts);
   EXPECT_EQ(find(merged, "kept-a")->name, "kept-a");
   EXPECT_EQ(find(merged, "kept-b"), nullptr);
 }

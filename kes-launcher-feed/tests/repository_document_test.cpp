@@ -16,37 +16,37 @@ namespace tolvane::feed {
 namespace {
 
 using testing::apply;
-using testing::concat;
+using testsupport::concat;
 using testing::expect_outcome;
 using testing::kCreated;
 using testing::kExpires;
 using testing::kLedgerProduct;
 using testing::kNow;
 using testing::kQuillProduct;
-using testing::KeyType;
+using testsupport::KeyType;
 using testing::numbered_product;
 using testing::Replacements;
 using testing::repository_key;
 using testing::repository_text;
-using testing::TestKey;
+using testsupport::TestKey;
 using testing::tools_repository;
 
 constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
 
 // The body signed by the repository's own key.
-FeedResult<ParsedRepositoryDocument> parse_signed(std::string_view body, std::int64_t now = kNow,
+Result<ParsedRepositoryDocument, FeedError> parse_signed(std::string_view body, std::int64_t now = kNow,
                                                   const RepositoryConfig& repository = tools_repository()) {
   const std::string signature = repository_key().signature_file(body);
   return parse_repository_document(body, signature, repository, false, now);
 }
 
-FeedResult<ParsedRepositoryDocument> parse_unsigned(std::string_view body, bool allow_unsigned,
+Result<ParsedRepositoryDocument, FeedError> parse_unsigned(std::string_view body, bool allow_unsigned,
                                                     const RepositoryConfig& repository = tools_repository()) {
   return parse_repository_document(body, std::nullopt, repository, allow_unsigned, kNow);
 }
 
 TEST(RepositoryDocument, ReadsTheDocumentAndNamesTheRepository) {
-  FeedResult<ParsedRepositoryDocument> parsed = parse_signed(repository_text());
+  Result<ParsedRepositoryDocument, FeedError> parsed = parse_signed(repository_text());
   ASSERT_TRUE(parsed.ok()) << static_cast<int>(parsed.error());
   EXPECT_EQ(parsed->trust, IndexTrust::Verified);
   const RepositoryDocument& document = parsed->document;
@@ -77,7 +77,7 @@ TEST(RepositoryDocument, ReadsTheDocumentAndNamesTheRepository) {
 TEST(RepositoryDocument, NewRepositoryTakesTheDocumentsId) {
   RepositoryConfig fresh = tools_repository();
   fresh.id.clear();
-  FeedResult<ParsedRepositoryDocument> parsed = parse_signed(repository_text(), kNow, fresh);
+  Result<ParsedRepositoryDocument, FeedError> parsed = parse_signed(repository_text(), kNow, fresh);
   ASSERT_TRUE(parsed.ok());
   EXPECT_EQ(parsed->document.products[0].repo_id, "tools");
 
@@ -105,13 +105,13 @@ TEST(RepositoryDocument, SignatureAndTrust) {
       {"signature by another key", other_key.signature_file(body), false, FeedError::SignatureInvalid},
       {"not a signature file", std::string("not json"), false, FeedError::SignatureInvalid},
       {"key id in capitals",
-       testing::signature_json("ABCDEF0123456789", testing::encode_base64(repository_key().sign_document(body))),
+       testsupport::signature_json("ABCDEF0123456789", testsupport::encode_base64(repository_key().sign_document(body))),
        false, FeedError::SignatureInvalid},
   };
   for (const auto& c : cases) {
     std::optional<std::string_view> signature;
     if (c.signature) signature = *c.signature;
-    const FeedResult<ParsedRepositoryDocument> parsed =
+    const Result<ParsedRepositoryDocument, FeedError> parsed =
         parse_repository_document(body, signature, repository, c.allow_unsigned, kNow);
     expect_outcome(parsed, c.error, c.name);
     if (parsed.ok()) {
@@ -156,7 +156,7 @@ TEST(RepositoryDocument, AddressAndPinnedKeyComeFirst) {
       {"user repository pinning a P-256 key", with([&](auto& r) { r.public_key = p256_key; }), true,
        FeedError::InvalidRelease},
       {"user repository pinning the built-in key",
-       with([](auto& r) { r.public_key = std::string(builtin_catalog_key_text); }), true, FeedError::InvalidRelease},
+       with([](auto& r) { r.public_key = std::string(kBuiltinCatalogKeyText); }), true, FeedError::InvalidRelease},
       {"user key that is no point",
        with([](auto& r) { r.public_key = "AgAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA="; }), true,
        FeedError::InvalidRelease},
@@ -169,7 +169,7 @@ TEST(RepositoryDocument, AddressAndPinnedKeyComeFirst) {
       {"core mark on another id",
        with([](auto& r) {
          r.core = true;
-         r.public_key = std::string(builtin_catalog_key_text);
+         r.public_key = std::string(kBuiltinCatalogKeyText);
        }),
        true, FeedError::InvalidRelease},
       {"core repository with an Ed25519 key",
@@ -192,7 +192,7 @@ TEST(RepositoryDocument, AddressAndPinnedKeyComeFirst) {
   expect_outcome(parse_unsigned(repository_text(), true, loopback), std::nullopt, "loopback http with the switch");
   expect_outcome(parse_unsigned("{", true, default_repository()), FeedError::Unreadable, "built-in key pinned");
   const std::string core_document = apply(repository_text(), {{R"("id":"tools")", R"("id":"kesmark")"}});
-  FeedResult<ParsedRepositoryDocument> core = parse_unsigned(core_document, true, default_repository());
+  Result<ParsedRepositoryDocument, FeedError> core = parse_unsigned(core_document, true, default_repository());
   ASSERT_TRUE(core.ok());
   EXPECT_EQ(core->document.products[0].repo_id, "kesmark");
   // The built-in key's private half is not here, so a signature can only fail.
@@ -203,13 +203,13 @@ TEST(RepositoryDocument, AddressAndPinnedKeyComeFirst) {
 
 TEST(RepositoryDocument, SizeCaps) {
   const std::string body = repository_text();
-  std::string full = body + std::string(max_document_bytes - body.size(), '\n');
+  std::string full = body + std::string(kMaxDocumentBytes - body.size(), '\n');
   expect_outcome(parse_signed(full), std::nullopt, "body of exactly 1 MiB");
   expect_outcome(parse_signed(full + " "), FeedError::TooLarge, "body one byte over");
   expect_outcome(parse_unsigned(full + " ", false), FeedError::TooLarge, "too large beats unsigned");
 
   std::string signature = repository_key().signature_file(body);
-  signature += std::string(max_signature_bytes - signature.size(), ' ');
+  signature += std::string(kMaxSignatureBytes - signature.size(), ' ');
   expect_outcome(parse_repository_document(body, signature, tools_repository(), false, kNow), std::nullopt,
                  "signature of exactly 16 KiB");
   expect_outcome(parse_repository_document(body, signature + " ", tools_repository(), false, kNow),
@@ -291,7 +291,7 @@ TEST(RepositoryDocument, JsonForm) {
   for (const char* body : {"", "   \n", "[]", "null", "{}"}) {
     expect_outcome(parse_signed(body), FeedError::Unreadable, body);
   }
-  FeedResult<ParsedRepositoryDocument> empty = parse_signed(repository_text({}));
+  Result<ParsedRepositoryDocument, FeedError> empty = parse_signed(repository_text({}));
   ASSERT_TRUE(empty.ok());
   EXPECT_TRUE(empty->document.products.empty());
 }
@@ -328,7 +328,7 @@ TEST(RepositoryDocument, ProductCount) {
   std::vector<std::string> texts;
   for (int i = 0; i < 513; ++i) texts.push_back(numbered_product(i));
   std::vector<std::string_view> views(texts.begin(), texts.end());
-  FeedResult<ParsedRepositoryDocument> full = parse_signed(repository_text({views.begin(), views.begin() + 512}));
+  Result<ParsedRepositoryDocument, FeedError> full = parse_signed(repository_text({views.begin(), views.begin() + 512}));
   ASSERT_TRUE(full.ok()) << static_cast<int>(full.error());
   EXPECT_EQ(full->document.products.size(), 512u);
   expect_outcome(parse_signed(repository_text(views)), FeedError::InvalidRelease, "513 products");

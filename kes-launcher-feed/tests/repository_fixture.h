@@ -9,9 +9,13 @@
 
 #include "channel_fixture.h"
 #include "feed/repository_list.h"
-#include "test_keys.h"
+#include "testsupport/signing_keys.h"
 
 namespace tolvane::feed::testing {
+
+using testsupport::concat;
+using testsupport::KeyType;
+using testsupport::TestKey;
 
 inline constexpr std::string_view kQuillProduct =
     R"({"id":"quill","name":"Quill","app_id":"com.example.Quill","category":{"en":"Writing","ar":"كتابة"},)"

@@ -6,13 +6,13 @@
 #include <vector>
 
 #include "feed/deployment.h"
-#include "test_keys.h"
+#include "testsupport/signing_keys.h"
 
 namespace tolvane::feed {
 namespace {
 
-using testing::KeyType;
-using testing::TestKey;
+using testsupport::KeyType;
+using testsupport::TestKey;
 
 RepositoryConfig user_repository(std::string id, std::string url) {
   RepositoryConfig repository;
@@ -36,7 +36,7 @@ TEST(RepositoryList, BuiltinRepository) {
   EXPECT_EQ(builtin.name.en, "Kesmark repository");
   EXPECT_EQ(builtin.name.ar, "مستودع Kesmark");
   EXPECT_EQ(builtin.url, "https://download.kesmark.com/repo/kesmark.json");
-  EXPECT_EQ(builtin.public_key, builtin_catalog_key_text);
+  EXPECT_EQ(builtin.public_key, kBuiltinCatalogKeyText);
   EXPECT_EQ(builtin.public_key.size(), 88u);
   EXPECT_TRUE(builtin.enabled);
   EXPECT_TRUE(builtin.core);
@@ -68,7 +68,7 @@ TEST(RepositoryList, StoredBuiltinKeepsOnlyItsRefreshState) {
   normalize_repositories(list);
   ASSERT_EQ(ids_of(list), (std::vector<std::string>{"kesmark", "tools"}));
   const RepositoryConfig& builtin = list[0];
-  EXPECT_EQ(builtin.public_key, builtin_catalog_key_text);
+  EXPECT_EQ(builtin.public_key, kBuiltinCatalogKeyText);
   EXPECT_TRUE(builtin.enabled);
   EXPECT_TRUE(builtin.core);
   EXPECT_EQ(builtin.name, stored.name);
@@ -121,8 +121,8 @@ TEST(RepositoryList, AtMostFifteenUserRepositories) {
   std::vector<std::string> expected{"kesmark"};
   for (int i = 0; i < 20; ++i) {
     const std::string number = std::to_string(i);
-    const std::string id = testing::concat({"repo-", number});
-    list.push_back(user_repository(id, testing::concat({"https://r", number, ".example/repo.json"})));
+    const std::string id = testsupport::concat({"repo-", number});
+    list.push_back(user_repository(id, testsupport::concat({"https://r", number, ".example/repo.json"})));
     if (i < 15) expected.push_back(id);
   }
   normalize_repositories(list);
@@ -178,7 +178,7 @@ TEST(RepositoryList, UserKeyTexts) {
       {"x = 0 with the sign bit set", "AQAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAIA=", false},
       {"stray low bits before the padding", "BAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAB=", false},
       {"a P-256 key", p256, false},
-      {"the built-in key", std::string(builtin_catalog_key_text), false},
+      {"the built-in key", std::string(kBuiltinCatalogKeyText), false},
       {"empty", "", false},
   };
   for (const Case& c : cases) EXPECT_EQ(is_ed25519_key_text(c.text), c.expected) << c.what;

@@ -16,18 +16,18 @@
 #include "feed/deployment.h"
 #include "feed/digest.h"
 #include "feed/signature_primitives.h"
-#include "test_keys.h"
+#include "testsupport/signing_keys.h"
 
 namespace tolvane::feed {
 namespace {
 
-using testing::concat;
-using testing::encode_base64;
-using testing::KeyType;
-using testing::signature_json;
-using testing::TestKey;
+using testsupport::concat;
+using testsupport::encode_base64;
+using testsupport::KeyType;
+using testsupport::signature_json;
+using testsupport::TestKey;
 
-constexpr std::string_view body = R"({"schema":1,"products":[]})";
+constexpr std::string_view kBody = R"({"schema":1,"products":[]})";
 
 // ---------------------------------------------------------------------------------------------
 // The signature file
@@ -83,8 +83,8 @@ TEST(ReleaseSig, RefusesUnreadableFiles) {
 
 TEST(KeyId, IsTheFirstSixteenHexCharactersOfTheKeyTextDigest) {
   EXPECT_EQ(key_id_of("abc"), "ba7816bf8f01cfea");
-  EXPECT_EQ(key_id_of(builtin_catalog_key()), builtin_catalog_key_id);
-  EXPECT_NE(key_id_of(std::string(builtin_catalog_key()) + "\n"), builtin_catalog_key_id);
+  EXPECT_EQ(key_id_of(builtin_catalog_key()), kBuiltinCatalogKeyId);
+  EXPECT_NE(key_id_of(std::string(builtin_catalog_key()) + "\n"), kBuiltinCatalogKeyId);
 }
 
 TEST(KeyId, BuiltInKeyIsAnUncompressedP256PointOnTheCurve) {
@@ -94,7 +94,7 @@ TEST(KeyId, BuiltInKeyIsAnUncompressedP256PointOnTheCurve) {
   ASSERT_EQ(point->size(), 65u);
   EXPECT_EQ((*point)[0], '\x04');
   // Wrapped as a SubjectPublicKeyInfo (the fixed P-256 header), OpenSSL's own check passes it.
-  const std::string der = testing::hex_decode("3059301306072a8648ce3d020106082a8648ce3d030107034200") + *point;
+  const std::string der = testsupport::hex_decode("3059301306072a8648ce3d020106082a8648ce3d030107034200") + *point;
   const unsigned char* cursor = reinterpret_cast<const unsigned char*>(der.data());
   std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key(d2i_PUBKEY(nullptr, &cursor, static_cast<long>(der.size())),
                                                           EVP_PKEY_free);
@@ -105,8 +105,8 @@ TEST(KeyId, BuiltInKeyIsAnUncompressedP256PointOnTheCurve) {
 }
 
 TEST(KeyId, SigningTagIsFourAsciiCharacters) {
-  ASSERT_EQ(signing_tag.size(), 4u);
-  for (const char c : signing_tag) EXPECT_TRUE(c > 0x20 && c < 0x7f) << c;
+  ASSERT_EQ(kSigningTag.size(), 4u);
+  for (const char c : kSigningTag) EXPECT_TRUE(c > 0x20 && c < 0x7f) << c;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -123,53 +123,53 @@ class DetachedSignature : public ::testing::TestWithParam<KeyType> {
 };
 
 TEST_P(DetachedSignature, GoodSignatureVerifies) {
-  EXPECT_TRUE(verify_detached_signature(body, key.signature_file(body), id, key_text));
+  EXPECT_TRUE(verify_detached_signature(kBody, key.signature_file(kBody), id, key_text));
   // Leading and trailing white space around the file.
-  EXPECT_TRUE(verify_detached_signature(body, concat({" \n", key.signature_file(body), "\r\n"}), id, key_text));
+  EXPECT_TRUE(verify_detached_signature(kBody, concat({" \n", key.signature_file(kBody), "\r\n"}), id, key_text));
   // Extra members do not matter.
-  const std::string sig = encode_base64(key.sign_document(body));
+  const std::string sig = encode_base64(key.sign_document(kBody));
   EXPECT_TRUE(verify_detached_signature(
-      body, R"({"comment":"x","sig":")" + sig + R"(","key_id":")" + id + R"("})", id, key_text));
+      kBody, R"({"comment":"x","sig":")" + sig + R"(","key_id":")" + id + R"("})", id, key_text));
 }
 
 TEST_P(DetachedSignature, EmptyBodyIsTheTagAndLineFeedAlone) {
   const std::string file = key.signature_file("");
   EXPECT_TRUE(verify_detached_signature("", file, id, key_text));
-  const std::string raw_tag_only = encode_base64(key.sign_raw(std::string(signing_tag) + "\n"));
+  const std::string raw_tag_only = encode_base64(key.sign_raw(std::string(kSigningTag) + "\n"));
   EXPECT_TRUE(verify_detached_signature("", file_with_sig(raw_tag_only), id, key_text));
   // Without the tag, or without the line feed, it is another message.
   EXPECT_FALSE(verify_detached_signature("", file_with_sig(encode_base64(key.sign_raw(""))), id, key_text));
   EXPECT_FALSE(verify_detached_signature(
-      "", file_with_sig(encode_base64(key.sign_raw(std::string(signing_tag)))), id, key_text));
+      "", file_with_sig(encode_base64(key.sign_raw(std::string(kSigningTag)))), id, key_text));
 }
 
 TEST_P(DetachedSignature, RefusesAnyChangeToTheSignedBytes) {
-  const std::string file = key.signature_file(body);
-  std::string flipped(body);
+  const std::string file = key.signature_file(kBody);
+  std::string flipped(kBody);
   flipped[5] ^= 0x01;
-  const std::string cases[] = {flipped, std::string(body) + " ", concat({" ", body}),
-                               std::string(body) + "\n", std::string(body.substr(1)), ""};
+  const std::string cases[] = {flipped, std::string(kBody) + " ", concat({" ", kBody}),
+                               std::string(kBody) + "\n", std::string(kBody.substr(1)), ""};
   for (const std::string& changed : cases) {
     EXPECT_FALSE(verify_detached_signature(changed, file, id, key_text)) << changed;
   }
   // A body that carries the tag itself is not the message "tag, line feed, body" either.
-  EXPECT_FALSE(verify_detached_signature(concat({signing_tag, "\n", body}), file, id, key_text));
+  EXPECT_FALSE(verify_detached_signature(concat({kSigningTag, "\n", kBody}), file, id, key_text));
 }
 
 TEST_P(DetachedSignature, BytesAfterANulInTheSignatureFileDoNotVerify) {
-  const std::string file = key.signature_file(body);
-  EXPECT_FALSE(verify_detached_signature(body, file + std::string("\0junk", 5), id, key_text));
-  EXPECT_FALSE(verify_detached_signature(body, file + std::string(1, '\0'), id, key_text));
-  EXPECT_TRUE(verify_detached_signature(body, file, id, key_text));
+  const std::string file = key.signature_file(kBody);
+  EXPECT_FALSE(verify_detached_signature(kBody, file + std::string("\0junk", 5), id, key_text));
+  EXPECT_FALSE(verify_detached_signature(kBody, file + std::string(1, '\0'), id, key_text));
+  EXPECT_TRUE(verify_detached_signature(kBody, file, id, key_text));
 }
 
 TEST_P(DetachedSignature, RefusesAnotherKeysSignature) {
-  EXPECT_FALSE(verify_detached_signature(body, other.signature_file(body), id, key_text));
-  EXPECT_FALSE(verify_detached_signature(body, file_with_sig(encode_base64(other.sign_document(body))), id, key_text));
+  EXPECT_FALSE(verify_detached_signature(kBody, other.signature_file(kBody), id, key_text));
+  EXPECT_FALSE(verify_detached_signature(kBody, file_with_sig(encode_base64(other.sign_document(kBody))), id, key_text));
 }
 
 TEST_P(DetachedSignature, KeyIdsAreComparedExactly) {
-  const std::string sig = encode_base64(key.sign_document(body));
+  const std::string sig = encode_base64(key.sign_document(kBody));
   std::string upper = id;
   for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   ASSERT_NE(upper, id) << "an id of digits only; run again";
@@ -191,14 +191,14 @@ TEST_P(DetachedSignature, KeyIdsAreComparedExactly) {
       {key_id_of(other.public_key_text()), key_id_of(other.public_key_text())},  // another key's id
   };
   for (const Case& c : cases) {
-    EXPECT_FALSE(verify_detached_signature(body, signature_json(c.file_id, sig), c.expected_id, key_text))
+    EXPECT_FALSE(verify_detached_signature(kBody, signature_json(c.file_id, sig), c.expected_id, key_text))
         << c.file_id << " / " << c.expected_id;
   }
-  EXPECT_TRUE(verify_detached_signature(body, signature_json(id, sig), id, key_text));
+  EXPECT_TRUE(verify_detached_signature(kBody, signature_json(id, sig), id, key_text));
 }
 
 TEST_P(DetachedSignature, KeyTextMustBeCanonicalBase64) {
-  const std::string sig = encode_base64(key.sign_document(body));
+  const std::string sig = encode_base64(key.sign_document(kBody));
   std::string unpadded = key_text;
   while (!unpadded.empty() && unpadded.back() == '=') unpadded.pop_back();
   const std::string texts[] = {
@@ -210,12 +210,12 @@ TEST_P(DetachedSignature, KeyTextMustBeCanonicalBase64) {
   for (const std::string& text : texts) {
     // The file carries the id of the altered text, so only the decoding refuses it.
     const std::string text_id = key_id_of(text);
-    EXPECT_FALSE(verify_detached_signature(body, signature_json(text_id, sig), text_id, text)) << text;
+    EXPECT_FALSE(verify_detached_signature(kBody, signature_json(text_id, sig), text_id, text)) << text;
   }
 }
 
 TEST_P(DetachedSignature, SignatureMustBeCanonicalBase64) {
-  const std::string sig = encode_base64(key.sign_document(body));
+  const std::string sig = encode_base64(key.sign_document(kBody));
   ASSERT_EQ(sig.substr(sig.size() - 2), "==");  // 64 bytes leave four unused bits
   std::string unpadded = sig.substr(0, sig.size() - 2);
   std::string low_bits = sig;
@@ -232,20 +232,20 @@ TEST_P(DetachedSignature, SignatureMustBeCanonicalBase64) {
       low_bits,
   };
   for (const std::string& text : cases) {
-    EXPECT_FALSE(verify_detached_signature(body, file_with_sig(text), id, key_text)) << text;
+    EXPECT_FALSE(verify_detached_signature(kBody, file_with_sig(text), id, key_text)) << text;
   }
 }
 
 TEST_P(DetachedSignature, SignatureMustBeExactly64Bytes) {
-  const std::string raw = key.sign_document(body);
+  const std::string raw = key.sign_document(kBody);
   const std::string cases[] = {raw.substr(0, 63), raw + '\0', raw + raw, raw.substr(0, 32), ""};
   for (const std::string& s : cases) {
-    EXPECT_FALSE(verify_detached_signature(body, file_with_sig(encode_base64(s)), id, key_text)) << s.size();
+    EXPECT_FALSE(verify_detached_signature(kBody, file_with_sig(encode_base64(s)), id, key_text)) << s.size();
   }
 }
 
 TEST_P(DetachedSignature, UnreadableSignatureFilesAreRefused) {
-  const std::string sig = encode_base64(key.sign_document(body));
+  const std::string sig = encode_base64(key.sign_document(kBody));
   const std::string good = signature_json(id, sig);
   const std::string cases[] = {
       "\xef\xbb\xbf" + good,
@@ -255,7 +255,7 @@ TEST_P(DetachedSignature, UnreadableSignatureFilesAreRefused) {
       "",
   };
   for (const std::string& file : cases) {
-    EXPECT_FALSE(verify_detached_signature(body, file, id, key_text)) << file;
+    EXPECT_FALSE(verify_detached_signature(kBody, file, id, key_text)) << file;
   }
 }
 
@@ -273,7 +273,7 @@ class P256 : public ::testing::Test {
 };
 
 // The group order n, big-endian.
-const std::string p256_order = testing::hex_decode("ffffffff00000000ffffffffffffffffbce6faada7179e84f3b9cac2fc632551");
+const std::string p256_order = testsupport::hex_decode("ffffffff00000000ffffffffffffffffbce6faada7179e84f3b9cac2fc632551");
 
 TEST_F(P256, DerFormIsRefusedRawFormVerifies) {
   const std::string raw = key.sign_raw(message);
@@ -281,8 +281,8 @@ TEST_F(P256, DerFormIsRefusedRawFormVerifies) {
   EXPECT_FALSE(detail::verify_p256_raw(message, key.sign_der(message), point));
   // Through the whole routine: a signature file holding the DER form.
   const std::string text = key.public_key_text();
-  const std::string file = signature_json(key_id_of(text), encode_base64(key.sign_der(concat({signing_tag, "\n", body}))));
-  EXPECT_FALSE(verify_detached_signature(body, file, key_id_of(text), text));
+  const std::string file = signature_json(key_id_of(text), encode_base64(key.sign_der(concat({kSigningTag, "\n", kBody}))));
+  EXPECT_FALSE(verify_detached_signature(kBody, file, key_id_of(text), text));
 }
 
 TEST_F(P256, RAndSMustLieBetweenOneAndNMinusOne) {
@@ -329,7 +329,7 @@ TEST_F(P256, PointEncodings) {
       wrong_parity,  // another point: the signature does not hold for it
   };
   for (const std::string& p : cases) {
-    EXPECT_FALSE(detail::verify_p256_raw(message, raw, p)) << testing::encode_base64(p);
+    EXPECT_FALSE(detail::verify_p256_raw(message, raw, p)) << testsupport::encode_base64(p);
   }
 }
 
@@ -337,19 +337,19 @@ TEST_F(P256, CompressedKeyTextVerifiesThroughTheWholeRoutine) {
   // A 33-byte key is also 44 characters of base64, like an Ed25519 key: the decoded length decides.
   const std::string text = encode_base64(key.compressed_point());
   ASSERT_EQ(text.size(), 44u);
-  const std::string file = signature_json(key_id_of(text), encode_base64(key.sign_document(body)));
-  EXPECT_TRUE(verify_detached_signature(body, file, key_id_of(text), text));
+  const std::string file = signature_json(key_id_of(text), encode_base64(key.sign_document(kBody)));
+  EXPECT_TRUE(verify_detached_signature(kBody, file, key_id_of(text), text));
 }
 
 // ---------------------------------------------------------------------------------------------
 // Ed25519 specifics: what the strict rule refuses that plain verification would accept
 
-const std::string identity = testing::hex_decode("0100000000000000000000000000000000000000000000000000000000000000");
-const std::string order8 = testing::hex_decode("c7176a703d4dd84fba3c0b760d10670f2a2053fa2c39ccc64ec7fd7792ac037a");
+const std::string identity = testsupport::hex_decode("0100000000000000000000000000000000000000000000000000000000000000");
+const std::string order8 = testsupport::hex_decode("c7176a703d4dd84fba3c0b760d10670f2a2053fa2c39ccc64ec7fd7792ac037a");
 
 // The group order L, little-endian.
 const std::string ed25519_order =
-    testing::hex_decode("edd3f55c1a631258d69cf7a2def9de1400000000000000000000000000000010");
+    testsupport::hex_decode("edd3f55c1a631258d69cf7a2def9de1400000000000000000000000000000010");
 
 using Bignum = std::unique_ptr<BIGNUM, decltype(&BN_free)>;
 Bignum le_number(std::string_view bytes) {
@@ -365,18 +365,18 @@ std::string le_bytes(const BIGNUM* value) {
 TEST(Ed25519, SmallOrderKeysAreRefused) {
   // With the identity as key and as R and s = 0, the equation holds for every message.
   const std::string forged = identity + std::string(32, '\0');
-  ASSERT_TRUE(testing::openssl_accepts_ed25519("any message", forged, identity));
+  ASSERT_TRUE(testsupport::openssl_accepts_ed25519("any message", forged, identity));
   EXPECT_FALSE(detail::verify_ed25519("any message", forged, identity));
   const std::string identity_text = encode_base64(identity);
   const std::string file = signature_json(key_id_of(identity_text), encode_base64(forged));
-  EXPECT_FALSE(verify_detached_signature(body, file, key_id_of(identity_text), identity_text));
+  EXPECT_FALSE(verify_detached_signature(kBody, file, key_id_of(identity_text), identity_text));
 
   // A key of order 8: one message in eight makes [h]A the identity, and then the same forgery holds.
   const std::string forged8 = identity + std::string(32, '\0');
   int accepted = 0;
   for (int i = 0; i < 256 && accepted < 3; ++i) {
     const std::string m = concat({"message ", std::to_string(i)});
-    if (!testing::openssl_accepts_ed25519(m, forged8, order8)) continue;
+    if (!testsupport::openssl_accepts_ed25519(m, forged8, order8)) continue;
     ++accepted;
     EXPECT_FALSE(detail::verify_ed25519(m, forged8, order8)) << m;
   }
@@ -394,7 +394,7 @@ TEST(Ed25519, SmallOrderKeysAreRefused) {
   };
   for (const char* hex : encodings) {
     for (const char sign : {'\x00', '\x80'}) {
-      std::string small = testing::hex_decode(hex);
+      std::string small = testsupport::hex_decode(hex);
       small[31] = static_cast<char>(small[31] | sign);
       EXPECT_FALSE(detail::verify_ed25519("m", identity + std::string(32, '\0'), small)) << hex;
     }
@@ -419,7 +419,7 @@ TEST(Ed25519, SmallOrderRIsRefused) {
   ASSERT_TRUE(BN_mod_mul(s.get(), h.get(), a.get(), l.get(), ctx.get()));
   const std::string forged = identity + le_bytes(s.get());
 
-  ASSERT_TRUE(testing::openssl_accepts_ed25519(message, forged, public_key));
+  ASSERT_TRUE(testsupport::openssl_accepts_ed25519(message, forged, public_key));
   EXPECT_FALSE(detail::verify_ed25519(message, forged, public_key));
   // The key itself is fine: its own signature verifies.
   EXPECT_TRUE(detail::verify_ed25519(message, key.sign_raw(message), public_key));
@@ -444,7 +444,7 @@ TEST(Ed25519, KeyAndROfNoPointAreRefused) {
   const std::string message = "KSM1\npoints";
   const std::string sig = key.sign_raw(message);
   // y = 2 is not the y of any point of the curve: x² would have to be a non-square.
-  const std::string no_point = testing::hex_decode("0200000000000000000000000000000000000000000000000000000000000000");
+  const std::string no_point = testsupport::hex_decode("0200000000000000000000000000000000000000000000000000000000000000");
   EXPECT_FALSE(detail::verify_ed25519(message, sig, no_point));
   EXPECT_FALSE(detail::verify_ed25519(message, no_point + sig.substr(32), key.public_key()));
   EXPECT_FALSE(detail::verify_ed25519(message, sig, key.public_key().substr(0, 31)));

@@ -12,7 +12,7 @@
 
 #include "feed/signature_primitives.h"
 #include "model/json.h"
-#include "test_keys.h"
+#include "testsupport/signing_keys.h"
 #include "testsupport/paths.h"
 
 namespace tolvane::feed {
@@ -59,8 +59,8 @@ Tally run_vectors(const std::string& file, const std::function<std::string(const
     const std::string key = key_of(group);
     for (const JsonValue& test : member(group, "tests").items()) {
       const std::string& result = text(test, "result");
-      const std::string message = testing::hex_decode(text(test, "msg"));
-      const std::string signature = testing::hex_decode(text(test, "sig"));
+      const std::string message = testsupport::hex_decode(text(test, "msg"));
+      const std::string signature = testsupport::hex_decode(text(test, "sig"));
       const bool verified = verify(message, signature, key);
       const auto id = member(test, "tcId").as_uint();
       if (result == "valid") {
@@ -80,7 +80,7 @@ Tally run_vectors(const std::string& file, const std::function<std::string(const
 TEST(Wycheproof, Ed25519) {
   const Tally tally = run_vectors(
       "ed25519_test.json",
-      [](const JsonValue& group) { return testing::hex_decode(text(member(group, "publicKey"), "pk")); },
+      [](const JsonValue& group) { return testsupport::hex_decode(text(member(group, "publicKey"), "pk")); },
       detail::verify_ed25519);
   EXPECT_GT(tally.valid, 0u);
   EXPECT_GT(tally.invalid, 0u);
@@ -90,7 +90,7 @@ TEST(Wycheproof, Ed25519) {
 TEST(Wycheproof, EcdsaP256Sha256RawSignatures) {
   const Tally tally = run_vectors(
       "ecdsa_secp256r1_sha256_p1363_test.json",
-      [](const JsonValue& group) { return testing::hex_decode(text(member(group, "publicKey"), "uncompressed")); },
+      [](const JsonValue& group) { return testsupport::hex_decode(text(member(group, "publicKey"), "uncompressed")); },
       detail::verify_p256_raw);
   EXPECT_GT(tally.valid, 0u);
   EXPECT_GT(tally.invalid, 0u);

@@ -14,7 +14,7 @@ bool is_alef_form(char32_t c) { return c == 0x0622 || c == 0x0623 || c == 0x0625
 
 // The key of the first row whose Arabic text is exactly the one character `c`.
 std::optional<char> key_typing(char32_t c) {
-  for (const ArabicKey& row : ARABIC_KEYS) {
+  for (const ArabicKey& row : kArabicKeys) {
     std::size_t pos = 0;
     const char32_t first = detail::next_code_point(row.arabic, pos);
     if (first == c && pos == row.arabic.size()) return row.key;
@@ -24,7 +24,7 @@ std::optional<char> key_typing(char32_t c) {
 
 const ArabicKey* row_of_key(char32_t c) {
   if (c >= 0x80) return nullptr;
-  for (const ArabicKey& row : ARABIC_KEYS) {
+  for (const ArabicKey& row : kArabicKeys) {
     if (static_cast<char32_t>(row.key) == c) return &row;
   }
   return nullptr;

@@ -61,7 +61,7 @@ std::vector<VocabularyEntry> parse_vocabulary(std::string_view text) {
 
 const std::vector<VocabularyEntry>& search_vocabulary() {
   // A function-local static: the first caller parses, concurrent first callers wait for it.
-  static const std::vector<VocabularyEntry> vocabulary = parse_vocabulary(VOCABULARY_TSV);
+  static const std::vector<VocabularyEntry> vocabulary = parse_vocabulary(kVocabularyTsv);
   return vocabulary;
 }
 

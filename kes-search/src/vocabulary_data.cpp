@@ -4,7 +4,7 @@ namespace tolvane::search {
 
 // Tab-separated: canonical English labels, English aliases, Arabic aliases; "|" within a column.
 // Every line ends with LF, none with CR. Edit rows here, keeping the two comment lines first.
-const std::string_view VOCABULARY_TSV =
+const std::string_view kVocabularyTsv =
     "# Canonical English labels (| separated)\tEnglish aliases (| separated)\tArabic aliases (logical order)\n"
     "# Vocabulary only; adapters decide which tools and commands actually exist.\n"
     "Brush Tool" "\t" "brush|paintbrush|painting" "\t" "فرشاة|الفرشاة|أداة الفرشاة|رسم بالفرشاة" "\n"

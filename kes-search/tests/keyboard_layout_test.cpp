@@ -16,13 +16,13 @@ struct Case {
 
 TEST(ArabicKeys, EveryKeyIsDistinctAndEveryTextOneLetterButB) {
   std::set<char> keys;
-  for (const ArabicKey& row : ARABIC_KEYS) {
+  for (const ArabicKey& row : kArabicKeys) {
     EXPECT_TRUE(keys.insert(row.key).second) << row.key;
     // Arabic letters are two bytes in UTF-8.
     EXPECT_EQ(row.arabic.size(), row.key == 'b' ? 4u : 2u) << row.key;
   }
-  EXPECT_EQ(ARABIC_KEYS.front().key, '`');
-  EXPECT_EQ(ARABIC_KEYS.back().key, '/');
+  EXPECT_EQ(kArabicKeys.front().key, '`');
+  EXPECT_EQ(kArabicKeys.back().key, '/');
 }
 
 TEST(ArabicLayoutToLatin, ReadsTheKeysThatTypeTheText) {

@@ -14,11 +14,11 @@ namespace {
 using ::testing::ElementsAre;
 
 TEST(VocabularyTsv, IsTheEmbeddedTableWithLfEndingsOnly) {
-  EXPECT_EQ(VOCABULARY_TSV.size(), 7128u);
-  EXPECT_EQ(VOCABULARY_TSV.find('\r'), std::string_view::npos);
-  EXPECT_EQ(VOCABULARY_TSV.back(), '\n');
-  EXPECT_EQ(std::count(VOCABULARY_TSV.begin(), VOCABULARY_TSV.end(), '\n'), 85);
-  EXPECT_TRUE(VOCABULARY_TSV.starts_with(
+  EXPECT_EQ(kVocabularyTsv.size(), 7128u);
+  EXPECT_EQ(kVocabularyTsv.find('\r'), std::string_view::npos);
+  EXPECT_EQ(kVocabularyTsv.back(), '\n');
+  EXPECT_EQ(std::count(kVocabularyTsv.begin(), kVocabularyTsv.end(), '\n'), 85);
+  EXPECT_TRUE(kVocabularyTsv.starts_with(
       "# Canonical English labels (| separated)\tEnglish aliases (| separated)\t"
       "Arabic aliases (logical order)\n"
       "# Vocabulary only; adapters decide which tools and commands actually exist.\n"));

@@ -17,7 +17,7 @@ struct Suffix {
 };
 
 // Tested in this order, case-sensitively: "-portable.zip" must win over any shorter ending.
-constexpr std::array<Suffix, 8> package_suffixes{{
+constexpr std::array<Suffix, 8> kPackageSuffixes{{
     {"-portable.zip", PackageKind::PortableZip},
     {".tar.gz", PackageKind::TarGz},
     {".msi", PackageKind::Msi},
@@ -29,16 +29,16 @@ constexpr std::array<Suffix, 8> package_suffixes{{
 }};
 
 using namespace std::string_view_literals;
-constexpr std::array windows_x64{"windows-x64"sv, "windows-x86"sv};
-constexpr std::array windows_x86{"windows-x86"sv};
-constexpr std::array windows_arm64{"windows-arm64"sv, "windows-x64"sv, "windows-x86"sv};
+constexpr std::array kWindowsX64{"windows-x64"sv, "windows-x86"sv};
+constexpr std::array kWindowsX86{"windows-x86"sv};
+constexpr std::array kWindowsArm64{"windows-arm64"sv, "windows-x64"sv, "windows-x86"sv};
 // A universal build first, then builds for Apple processors, then Intel builds.
-constexpr std::array macos_any{"macos-universal"sv, "macos-aarch64"sv, "macos-arm64"sv,
+constexpr std::array kMacosAny{"macos-universal"sv, "macos-aarch64"sv, "macos-arm64"sv,
                                "macos-x86_64"sv};
-constexpr std::array linux_x64{"linux-x86_64"sv};
-constexpr std::array linux_arm64{"linux-aarch64"sv};
-constexpr std::array linux_riscv{"linux-riscv64"sv};
-constexpr std::array freebsd_x64{"freebsd-x86_64"sv};
+constexpr std::array kLinuxX64{"linux-x86_64"sv};
+constexpr std::array kLinuxArm64{"linux-aarch64"sv};
+constexpr std::array kLinuxRiscv{"linux-riscv64"sv};
+constexpr std::array kFreebsdX64{"freebsd-x86_64"sv};
 
 // The platform names that suit `host`, most preferred first.
 std::span<const std::string_view> platform_names(HostPlatform host) {
@@ -46,31 +46,31 @@ std::span<const std::string_view> platform_names(HostPlatform host) {
     case HostOs::Windows:
       switch (host.arch) {
         case HostArch::X64:
-          return windows_x64;
+          return kWindowsX64;
         case HostArch::X86:
-          return windows_x86;
+          return kWindowsX86;
         case HostArch::Arm64:
-          return windows_arm64;
+          return kWindowsArm64;
         case HostArch::RiscV:
           return {};
       }
       return {};
     case HostOs::MacOs:
-      return macos_any;
+      return kMacosAny;
     case HostOs::Linux:
       switch (host.arch) {
         case HostArch::X64:
-          return linux_x64;
+          return kLinuxX64;
         case HostArch::Arm64:
-          return linux_arm64;
+          return kLinuxArm64;
         case HostArch::RiscV:
-          return linux_riscv;
+          return kLinuxRiscv;
         case HostArch::X86:
           return {};
       }
       return {};
     case HostOs::FreeBsd:
-      return host.arch == HostArch::X64 ? std::span<const std::string_view>(freebsd_x64)
+      return host.arch == HostArch::X64 ? std::span<const std::string_view>(kFreebsdX64)
                                         : std::span<const std::string_view>();
     case HostOs::Unsupported:
       return {};
@@ -79,7 +79,7 @@ std::span<const std::string_view> platform_names(HostPlatform host) {
 }
 
 std::optional<Suffix> package_suffix(std::string_view name) {
-  for (const Suffix& suffix : package_suffixes) {
+  for (const Suffix& suffix : kPackageSuffixes) {
     if (name.ends_with(suffix.text)) return suffix;
   }
   return std::nullopt;

@@ -29,7 +29,7 @@ struct BuiltinApp {
 
 // In the order of the built-in catalog's products after the launcher.
 const std::array<BuiltinApp, 15>& builtin_apps() {
-  static const std::array<BuiltinApp, 15> apps = {{
+  static const std::array<BuiltinApp, 15> kApps = {{
       {"photo", "Photo", "Creative Studio", true, 0, Availability::Planned, embedded::icon_photo},
       {"vector", "Vector", "Creative Studio", true, 1, Availability::Planned, embedded::icon_vector},
       {"layout", "Layout", "Creative Studio", true, 1, Availability::Planned, embedded::icon_layout},
@@ -46,7 +46,7 @@ const std::array<BuiltinApp, 15>& builtin_apps() {
       {"cad", "CAD", "Engineering", true, 1, Availability::Planned, embedded::icon_cad},
       {"ostrel", "Ostrel", "Security", false, 0, Availability::Published, embedded::icon_ostrel},
   }};
-  return apps;
+  return kApps;
 }
 
 std::string repository_of(std::string_view name) {

@@ -12,10 +12,10 @@
 namespace tolvane::native {
 namespace {
 
-constexpr std::int64_t freshness_seconds = 86'400;
-constexpr int max_repo_renames = 8;
-constexpr std::size_t release_name_limit = 120;
-constexpr std::size_t release_notes_limit = 65'536;
+constexpr std::int64_t kFreshnessSeconds = 86'400;
+constexpr int kMaxRepoRenames = 8;
+constexpr std::size_t kReleaseNameLimit = 120;
+constexpr std::size_t kReleaseNotesLimit = 65'536;
 
 std::int64_t saturating_difference(std::int64_t a, std::int64_t b) {
   std::int64_t difference = 0;
@@ -32,7 +32,7 @@ std::optional<CachedAnswer> release_from_cached_info(const ReleaseFeed& feed, st
   const auto found = feed.apps.find(std::string(app_id));
   if (found == feed.apps.end()) return std::nullopt;
   const FeedApp& app = found->second;
-  if (!app.last_fetched || saturating_difference(now, *app.last_fetched) > freshness_seconds) {
+  if (!app.last_fetched || saturating_difference(now, *app.last_fetched) > kFreshnessSeconds) {
     return std::nullopt;
   }
   const std::string resolved = resolve_repo_renames(feed, repo);
@@ -46,20 +46,20 @@ std::optional<CachedAnswer> release_from_cached_info(const ReleaseFeed& feed, st
   Release release;
   release.tag = cached.tag;
   release.version = std::move(version);
-  release.name = cached.name.empty() ? cached.tag : shorten_text(cached.name, release_name_limit);
+  release.name = cached.name.empty() ? cached.tag : shorten_text(cached.name, kReleaseNameLimit);
   release.published_at = cached.published_at;
   release.prerelease = cached.prerelease;
   release.html_url = cached.html_url.starts_with(github_releases_base(resolved) + "/")
                          ? cached.html_url
                          : github_release_page(resolved, cached.tag);
-  release.notes = shorten_text(cached.notes_markdown, release_notes_limit);
+  release.notes = shorten_text(cached.notes_markdown, kReleaseNotesLimit);
   release.assets = convert_raw_assets(cached.assets, github_download_base(resolved));
   return CachedAnswer{std::move(release)};
 }
 
 std::string resolve_repo_renames(const ReleaseFeed& feed, std::string_view repo) {
   std::string current(repo);
-  for (int step = 0; step < max_repo_renames; ++step) {
+  for (int step = 0; step < kMaxRepoRenames; ++step) {
     const RepoRename* rename = nullptr;
     for (const RepoRename& candidate : feed.repo_renames) {
       if (equals_ignoring_ascii_case(candidate.old_name, current)) {

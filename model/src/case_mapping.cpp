@@ -8,10 +8,10 @@
 namespace tolvane::native {
 namespace {
 
-constexpr UChar32 replacement_character = 0xFFFD;
+constexpr UChar32 kReplacementCharacter = 0xFFFD;
 // The root locale: no language's special rules (Turkish dotless i and the like), only Unicode's
 // default mapping, whatever the process locale is.
-constexpr const char* root_locale = "";
+constexpr const char* kRootLocale = "";
 
 // Runs one ICU conversion that reports its needed length first: `convert(buffer, capacity,
 // status)` is called with no buffer, then again with one of the reported size.
@@ -39,7 +39,7 @@ std::string lower_case_full(std::string_view text) {
   std::u16string wide;
   const bool decoded = run_sized(wide, [&](UChar* out, std::int32_t capacity, UErrorCode& status) {
     std::int32_t written = 0;
-    u_strFromUTF8WithSub(out, capacity, &written, text.data(), length, replacement_character,
+    u_strFromUTF8WithSub(out, capacity, &written, text.data(), length, kReplacementCharacter,
                          nullptr, &status);
     return written;
   });
@@ -48,7 +48,7 @@ std::string lower_case_full(std::string_view text) {
   std::u16string lowered;
   const auto wide_length = static_cast<std::int32_t>(wide.size());
   const bool mapped = run_sized(lowered, [&](UChar* out, std::int32_t capacity, UErrorCode& status) {
-    return u_strToLower(out, capacity, wide.data(), wide_length, root_locale, &status);
+    return u_strToLower(out, capacity, wide.data(), wide_length, kRootLocale, &status);
   });
   if (!mapped) return std::string(text);
 

@@ -12,12 +12,12 @@
 namespace tolvane::native {
 namespace {
 
-constexpr std::size_t max_tag_bytes = 64;
-constexpr std::size_t message_limit = 200;
-constexpr std::size_t release_name_limit = 120;
-constexpr std::size_t release_notes_limit = 65'536;
-constexpr std::string_view digest_prefix = "sha256:";
-constexpr std::string_view checksum_file_name = "SHA256SUMS.txt";
+constexpr std::size_t kMaxTagBytes = 64;
+constexpr std::size_t kMessageLimit = 200;
+constexpr std::size_t kReleaseNameLimit = 120;
+constexpr std::size_t kReleaseNotesLimit = 65'536;
+constexpr std::string_view kDigestPrefix = "sha256:";
+constexpr std::string_view kChecksumFileName = "SHA256SUMS.txt";
 
 const std::string* string_member(const JsonValue& object, std::string_view key) {
   const JsonValue* member = find_json_member(object, key);
@@ -76,10 +76,10 @@ Result<std::optional<Release>> parse_github_release_list(std::string_view text, 
 Result<Release> parse_github_release(const JsonValue& value, std::string_view repo) {
   if (const std::string* message = string_member(value, "message")) {
     if (*message == "Not Found") return make_error("no releases yet");
-    return make_error("GitHub says: " + shorten_text(*message, message_limit));
+    return make_error("GitHub says: " + shorten_text(*message, kMessageLimit));
   }
   const std::string* tag = string_member(value, "tag_name");
-  if (tag == nullptr || tag->empty() || tag->size() > max_tag_bytes) return make_error("no release found");
+  if (tag == nullptr || tag->empty() || tag->size() > kMaxTagBytes) return make_error("no release found");
 
   Release release;
   release.tag = *tag;
@@ -97,12 +97,12 @@ Result<Release> parse_github_release(const JsonValue& value, std::string_view re
   }
   release.version = parse_version(*tag);
   const std::string* name = string_member(value, "name");
-  release.name = name != nullptr && !name->empty() ? shorten_text(*name, release_name_limit) : *tag;
+  release.name = name != nullptr && !name->empty() ? shorten_text(*name, kReleaseNameLimit) : *tag;
   if (const std::string* published = string_member(value, "published_at")) {
     release.published_at = parse_rfc3339(*published);
   }
   if (const std::string* body = string_member(value, "body")) {
-    release.notes = shorten_text(*body, release_notes_limit);
+    release.notes = shorten_text(*body, kReleaseNotesLimit);
   }
   release.prerelease = bool_member(value, "prerelease").value_or(false);
   return release;
@@ -122,8 +122,8 @@ std::optional<Asset> parse_github_asset(const JsonValue& value, std::string_view
   asset.name = *name;
   asset.url = *url;
   const std::string* digest = string_member(value, "digest");
-  if (digest != nullptr && digest->starts_with(digest_prefix)) {
-    asset.sha256 = lower_sha256_hex(std::string_view(*digest).substr(digest_prefix.size()));
+  if (digest != nullptr && digest->starts_with(kDigestPrefix)) {
+    asset.sha256 = lower_sha256_hex(std::string_view(*digest).substr(kDigestPrefix.size()));
   }
   // Only a JSON integer from 0 to 2^64-1 is a size; the reader keeps other numbers as text.
   if (const JsonValue* size = find_json_member(value, "size"); size && size->type() == JsonType::UInt) {
@@ -136,7 +136,7 @@ std::optional<std::string> tag_from_release_url(std::string_view address, std::s
   const std::string prefix = github_release_page(repo, "");
   if (!address.starts_with(prefix)) return std::nullopt;
   const std::string_view tag = address.substr(prefix.size());
-  if (tag.empty() || tag.size() > max_tag_bytes) return std::nullopt;
+  if (tag.empty() || tag.size() > kMaxTagBytes) return std::nullopt;
   for (const char c : tag) {
     if (!is_tag_char(c)) return std::nullopt;
   }
@@ -155,7 +155,7 @@ Release release_from_tag(std::string_view repo, std::string_view tag, std::span<
   for (const Sha256Entry& entry : entries) {
     release.assets.push_back(Asset{entry.name, 0, address_of(entry.name), entry.digest});
   }
-  release.assets.push_back(Asset{std::string(checksum_file_name), 0, address_of(checksum_file_name), std::nullopt});
+  release.assets.push_back(Asset{std::string(kChecksumFileName), 0, address_of(kChecksumFileName), std::nullopt});
   return release;
 }
 

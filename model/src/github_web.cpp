@@ -3,7 +3,7 @@
 namespace tolvane::native {
 
 std::string github_releases_base(std::string_view repo) {
-  std::string address(github_site);
+  std::string address(kGitHubWebUrl);
   address.append("/").append(repo).append("/releases");
   return address;
 }

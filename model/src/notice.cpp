@@ -10,13 +10,13 @@
 namespace tolvane::native {
 namespace {
 
-constexpr std::size_t title_limit = 200;
-constexpr std::size_t body_limit = 4000;
-constexpr std::size_t link_limit = 2000;
+constexpr std::size_t kTitleLimit = 200;
+constexpr std::size_t kBodyLimit = 4000;
+constexpr std::size_t kLinkLimit = 2000;
 
 bool is_usable_link(std::string_view link) {
   return (link.starts_with("https://") || link.starts_with("http://")) &&
-         link.size() <= link_limit && find_unicode_whitespace(link) == std::string_view::npos;
+         link.size() <= kLinkLimit && find_unicode_whitespace(link) == std::string_view::npos;
 }
 
 }  // namespace
@@ -28,8 +28,8 @@ std::optional<Notice> notice_from_raw(RawNotice raw, std::string_view kind) {
 
   Notice notice;
   notice.id.append(kind).append(":").append(raw.created_at.value_or("")).append(":").append(title);
-  notice.title = shorten_text(title, title_limit);
-  notice.body = shorten_text(body, body_limit);
+  notice.title = shorten_text(title, kTitleLimit);
+  notice.body = shorten_text(body, kBodyLimit);
   if (raw.maybe_web_link && is_usable_link(*raw.maybe_web_link)) {
     notice.link = std::move(raw.maybe_web_link);
   }

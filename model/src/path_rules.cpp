@@ -5,7 +5,7 @@
 namespace tolvane::native {
 namespace {
 
-constexpr std::size_t max_relative_path_bytes = 2048;
+constexpr std::size_t kMaxRelativePathBytes = 2048;
 
 bool is_path_char(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
@@ -15,7 +15,7 @@ bool is_path_char(char c) {
 }  // namespace
 
 bool is_safe_relative_path(std::string_view path) {
-  if (path.empty() || path.size() > max_relative_path_bytes) return false;
+  if (path.empty() || path.size() > kMaxRelativePathBytes) return false;
   if (!std::all_of(path.begin(), path.end(), is_path_char)) return false;
   while (true) {
     const std::size_t slash = path.find('/');

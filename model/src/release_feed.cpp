@@ -13,18 +13,18 @@
 namespace tolvane::native {
 namespace {
 
-constexpr std::size_t max_tag_bytes = 64;
-constexpr std::size_t max_assets = 300;
-constexpr std::size_t display_name_limit = 80;
-constexpr std::size_t description_limit = 4000;
-constexpr std::size_t max_notices_per_kind = 20;
+constexpr std::size_t kMaxTagBytes = 64;
+constexpr std::size_t kMaxAssets = 300;
+constexpr std::size_t kDisplayNameLimit = 80;
+constexpr std::size_t kDescriptionLimit = 4000;
+constexpr std::size_t kMaxNoticesPerKind = 20;
 
 std::optional<std::int64_t> parse_time(const std::optional<std::string>& text) {
   return text ? parse_rfc3339(*text) : std::nullopt;
 }
 
 std::optional<FeedRelease> convert_release(RawRelease raw) {
-  if (!raw.tag || raw.tag->empty() || raw.tag->size() > max_tag_bytes) return std::nullopt;
+  if (!raw.tag || raw.tag->empty() || raw.tag->size() > kMaxTagBytes) return std::nullopt;
   FeedRelease release;
   release.tag = std::move(*raw.tag);
   release.name = std::move(raw.name).value_or("");
@@ -33,7 +33,7 @@ std::optional<FeedRelease> convert_release(RawRelease raw) {
   release.notes_markdown = std::move(raw.notes_markdown).value_or("");
   release.prerelease = raw.prerelease;
   for (RawAsset& asset : raw.assets) {
-    if (release.assets.size() == max_assets) break;
+    if (release.assets.size() == kMaxAssets) break;
     if (!asset.name || !asset.download_url) continue;
     release.assets.push_back(FeedAsset{std::move(*asset.name), std::move(*asset.download_url),
                                        asset.size_bytes, std::move(asset.sha256)});
@@ -56,19 +56,19 @@ std::optional<AppRename> convert_app_rename(const RawAppRename& raw) {
   AppRename rename;
   rename.renamed_at = parse_time(raw.renamed_at);
   rename.old_name = shorten_text(raw.old_name.empty() ? raw.old_name_lower : raw.old_name,
-                                 display_name_limit);
+                                 kDisplayNameLimit);
   rename.old_name_lower = lower_case_full(raw.old_name_lower);
   rename.new_name = shorten_text(raw.new_name.empty() ? raw.new_name_lower : raw.new_name,
-                                 display_name_limit);
+                                 kDisplayNameLimit);
   rename.new_name_lower = lower_case_full(raw.new_name_lower);
-  rename.description = shorten_text(raw.description, description_limit);
+  rename.description = shorten_text(raw.description, kDescriptionLimit);
   return rename;
 }
 
 std::vector<Notice> convert_notices(std::vector<RawNotice>& raw, std::string_view kind) {
   std::vector<Notice> notices;
   for (RawNotice& entry : raw) {
-    if (notices.size() == max_notices_per_kind) break;
+    if (notices.size() == kMaxNoticesPerKind) break;
     if (auto notice = notice_from_raw(std::move(entry), kind)) notices.push_back(std::move(*notice));
   }
   return notices;
@@ -119,7 +119,7 @@ bool is_maker_repo(std::string_view repo) {
   if (slash == std::string_view::npos || repo.find('/', slash + 1) != std::string_view::npos) {
     return false;
   }
-  return equals_ignoring_ascii_case(repo.substr(0, slash), maker_github_organisation) &&
+  return equals_ignoring_ascii_case(repo.substr(0, slash), kGitHubOrganisation) &&
          slash + 1 < repo.size() && std::all_of(repo.begin(), repo.end(), is_repo_name_char);
 }
 

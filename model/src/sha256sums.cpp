@@ -9,20 +9,20 @@
 namespace tolvane::native {
 namespace {
 
-constexpr std::size_t max_file_name_bytes = 200;
-constexpr std::size_t digest_digits = 64;
-constexpr std::string_view forbidden_in_file_name = "\"*/:<>?\\|";
+constexpr std::size_t kMaxFileNameBytes = 200;
+constexpr std::size_t kDigestDigits = 64;
+constexpr std::string_view kForbiddenInFileName = "\"*/:<>?\\|";
 
 }  // namespace
 
 bool is_safe_file_name(std::string_view name) {
-  if (name.empty() || name.size() > max_file_name_bytes || name.front() == '.') return false;
+  if (name.empty() || name.size() > kMaxFileNameBytes || name.front() == '.') return false;
   for (std::size_t pos = 0; pos < name.size();) {
     // A name that is not valid UTF-8 cannot become a file name on every system.
     const std::optional<Utf8Char> c = decode_utf8_at(name, pos);
     if (!c) return false;
     if (c->code_point < 0x20 || (c->code_point >= 0x7F && c->code_point <= 0x9F)) return false;
-    if (c->length == 1 && forbidden_in_file_name.find(name[pos]) != std::string_view::npos) {
+    if (c->length == 1 && kForbiddenInFileName.find(name[pos]) != std::string_view::npos) {
       return false;
     }
     pos += c->length;
@@ -50,7 +50,7 @@ std::optional<Sha256Entry> parse_sha256sums_line(std::string_view line) {
   std::string_view name = trim_unicode_whitespace_start(line.substr(gap));
   name.remove_prefix(std::min(name.find_first_not_of('*'), name.size()));
 
-  if (digest.size() != digest_digits || !std::all_of(digest.begin(), digest.end(), is_hex_digit)) {
+  if (digest.size() != kDigestDigits || !std::all_of(digest.begin(), digest.end(), is_hex_digit)) {
     return std::nullopt;
   }
   if (!is_safe_file_name(name)) return std::nullopt;

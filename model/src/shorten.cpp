@@ -3,7 +3,7 @@
 namespace tolvane::native {
 namespace {
 
-constexpr std::string_view ellipsis = "\xE2\x80\xA6";
+constexpr std::string_view kEllipsis = "\xE2\x80\xA6";
 
 bool is_continuation(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
 
@@ -16,7 +16,7 @@ std::string shorten_text(std::string_view text, std::size_t limit) {
   std::size_t cut = limit;
   while (cut > 0 && is_continuation(text[cut])) --cut;
   std::string shortened(text.substr(0, cut));
-  shortened += ellipsis;
+  shortened += kEllipsis;
   return shortened;
 }
 

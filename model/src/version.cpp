@@ -12,7 +12,7 @@
 namespace tolvane::native {
 namespace {
 
-constexpr std::size_t max_version_bytes = 64;
+constexpr std::size_t kMaxVersionBytes = 64;
 
 // "1.2" with "-beta" or "+7" after it becomes "1.2.0-beta" or "1.2.0+7".
 std::optional<SemVer> parse_two_number_version(std::string_view text) {
@@ -66,7 +66,7 @@ std::optional<std::int64_t> parse_zone_offset(std::string_view zone) {
 std::optional<SemVer> parse_version(std::string_view text) {
   text = trim_unicode_whitespace(text);
   if (!text.empty() && (text.front() == 'v' || text.front() == 'V')) text.remove_prefix(1);
-  if (text.empty() || text.size() > max_version_bytes) return std::nullopt;
+  if (text.empty() || text.size() > kMaxVersionBytes) return std::nullopt;
 
   std::string normalized(text);
   if (normalized.find('~') != std::string::npos) {

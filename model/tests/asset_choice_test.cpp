@@ -148,8 +148,8 @@ TEST(ChooseAsset, PlatformPreferenceOfEachHost) {
       {{HostOs::FreeBsd, HostArch::RiscV}, {}},
       {{HostOs::Unsupported, HostArch::X64}, {}},
   };
-  constexpr std::string_view prefix = "notes-1.0.0-";
-  constexpr std::string_view suffix = ".tar.gz";
+  constexpr std::string_view kPrefix = "notes-1.0.0-";
+  constexpr std::string_view kSuffix = ".tar.gz";
   for (const auto& c : cases) {
     Names remaining = every_platform;
     std::reverse(remaining.begin(), remaining.end());
@@ -157,12 +157,12 @@ TEST(ChooseAsset, PlatformPreferenceOfEachHost) {
     while (true) {
       Names files;
       for (const std::string& platform : remaining) {
-        files.push_back(std::string(prefix) + platform + std::string(suffix));
+        files.push_back(std::string(kPrefix) + platform + std::string(kSuffix));
       }
       const auto pick = chosen(release_of(files), c.host, {PackageKind::TarGz});
       if (!pick) break;
       const std::string platform =
-          pick->first.substr(prefix.size(), pick->first.size() - prefix.size() - suffix.size());
+          pick->first.substr(kPrefix.size(), pick->first.size() - kPrefix.size() - kSuffix.size());
       walked.push_back(platform);
       remaining.erase(std::find(remaining.begin(), remaining.end(), platform));
     }

@@ -10,7 +10,7 @@ namespace tolvane::native {
 namespace {
 
 const std::string ellipsis = "\xE2\x80\xA6";
-constexpr std::int64_t fetched = 1'700'000'000;
+constexpr std::int64_t kFetched = 1'700'000'000;
 const std::string download_base = "https://github.com/kesmark/notes/releases/download/";
 const std::string digest = std::string(64, 'a');
 
@@ -23,11 +23,11 @@ FeedRelease release_with_tag(std::string tag) {
 // A feed that knows the app "notes" in the repository kesmark/notes, fetched at `fetched`.
 ReleaseFeed feed_with(std::optional<FeedRelease> release, std::optional<std::string> repo = "kesmark/notes") {
   ReleaseFeed feed;
-  feed.apps["notes"] = FeedApp{fetched, std::move(release), std::move(repo)};
+  feed.apps["notes"] = FeedApp{kFetched, std::move(release), std::move(repo)};
   return feed;
 }
 
-std::optional<CachedAnswer> lookup(const ReleaseFeed& feed, std::int64_t now = fetched,
+std::optional<CachedAnswer> lookup(const ReleaseFeed& feed, std::int64_t now = kFetched,
                                    std::string_view repo = "kesmark/notes") {
   return release_from_cached_info(feed, "notes", repo, now);
 }
@@ -49,9 +49,9 @@ ReleaseFeed feed_with_renames(const std::vector<std::pair<std::string, std::stri
 
 TEST(ReleaseFromCachedInfo, FreshnessWindow) {
   const ReleaseFeed feed = feed_with(release_with_tag("v1.0.0"));
-  EXPECT_TRUE(lookup(feed, fetched + 86'400).has_value());
-  EXPECT_EQ(lookup(feed, fetched + 86'401), std::nullopt);
-  EXPECT_TRUE(lookup(feed, fetched - 1'000'000).has_value());  // fetched "in the future"
+  EXPECT_TRUE(lookup(feed, kFetched + 86'400).has_value());
+  EXPECT_EQ(lookup(feed, kFetched + 86'401), std::nullopt);
+  EXPECT_TRUE(lookup(feed, kFetched - 1'000'000).has_value());  // fetched "in the future"
 
   ReleaseFeed extreme = feed;
   extreme.apps["notes"].last_fetched = std::numeric_limits<std::int64_t>::min();
@@ -62,14 +62,14 @@ TEST(ReleaseFromCachedInfo, FreshnessWindow) {
   ReleaseFeed never_fetched = feed;
   never_fetched.apps["notes"].last_fetched = std::nullopt;
   EXPECT_EQ(lookup(never_fetched), std::nullopt);
-  EXPECT_EQ(release_from_cached_info(feed, "Notes", "kesmark/notes", fetched), std::nullopt);
+  EXPECT_EQ(release_from_cached_info(feed, "Notes", "kesmark/notes", kFetched), std::nullopt);
 }
 
 TEST(ReleaseFromCachedInfo, RepositoryMustMatch) {
   EXPECT_TRUE(lookup(feed_with(release_with_tag("v1.0.0"), "KesMark/Notes")).has_value());
   EXPECT_TRUE(lookup(feed_with(release_with_tag("v1.0.0"), std::nullopt)).has_value());
   EXPECT_EQ(lookup(feed_with(release_with_tag("v1.0.0"), "kesmark/ledger")), std::nullopt);
-  EXPECT_EQ(lookup(feed_with(release_with_tag("v1.0.0")), fetched, ""), std::nullopt);
+  EXPECT_EQ(lookup(feed_with(release_with_tag("v1.0.0")), kFetched, ""), std::nullopt);
 
   ReleaseFeed renamed = feed_with(release_with_tag("v1.0.0"), "kesmark/notebook");
   renamed.repo_renames.push_back(RepoRename{std::nullopt, "kesmark/notes", "kesmark/notebook"});

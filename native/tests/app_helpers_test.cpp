@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "native/source/feed_refresh.h"
-#include "native/app_helpers/path_text.h"
+#include "platform/path_text.h"
 #include "model/profile_lookup.h"
 #include "profile_state_fixture.h"
 #include "test_files.h"
@@ -123,7 +123,7 @@ TEST(DefaultInstallDir, ByKindUnlessTheAppIsAlreadyInstalled) {
   }
   // An update goes where the app already is, whatever the kind would say.
   const InstalledApp there = installed_at("D:/Apps/Photo Ünïcode", InstallOrigin::WindowsInstaller);
-  EXPECT_EQ(default_install_dir(app, PackageKind::Deb, there, data, known), utf8_path("D:/Apps/Photo Ünïcode"));
+  EXPECT_EQ(default_install_dir(app, PackageKind::Deb, there, data, known), platform::utf8_path("D:/Apps/Photo Ünïcode"));
 }
 
 class OutsideInstallNotice : public ProfileStateTest {};
@@ -140,7 +140,7 @@ TEST_F(OutsideInstallNotice, AdvisesOnlyForSystemAndAurInstalls) {
     std::string path;
     for (const char* folder : folders) {
       if (!path.empty()) path += separator;
-      path += path_text(dir / folder);
+      path += platform::path_text(dir / folder);
     }
     return environment_of({{"PATH", path}});
   };
@@ -199,27 +199,27 @@ TEST_F(LaunchApp, StartsTheRecordedProgramInItsFolder) {
   const fs::path program = test_files::write_file(dir.path(), "Photo.exe", "binary");
   const ProfileApp app = app_named("photo", "Photo");
   Starts starts;
-  ASSERT_TRUE(launch_app(app, installed_at(path_text(program), InstallOrigin::Launcher), starts.seams()));
+  ASSERT_TRUE(launch_app(app, installed_at(platform::path_text(program), InstallOrigin::Launcher), starts.seams()));
   ASSERT_EQ(starts.commands.size(), 1u);
   EXPECT_EQ(starts.commands[0].program, program);
   EXPECT_TRUE(starts.commands[0].args.empty());
   EXPECT_EQ(starts.commands[0].working_folder, dir.path());
 
   starts.sandboxed = true;
-  ASSERT_TRUE(launch_app(app, installed_at(path_text(program), InstallOrigin::WindowsInstaller), starts.seams()));
+  ASSERT_TRUE(launch_app(app, installed_at(platform::path_text(program), InstallOrigin::WindowsInstaller), starts.seams()));
   ASSERT_EQ(starts.commands.size(), 2u);
   EXPECT_EQ(starts.commands[1].program, "flatpak-spawn");
-  EXPECT_EQ(texts(starts.commands[1].args), (std::vector<std::string>{"--host", path_text(program)}));
+  EXPECT_EQ(texts(starts.commands[1].args), (std::vector<std::string>{"--host", platform::path_text(program)}));
 
   starts.failure = "couldn't start it (denied)";
-  const Result<void> failed = launch_app(app, installed_at(path_text(program), InstallOrigin::Launcher), starts.seams());
+  const Result<void> failed = launch_app(app, installed_at(platform::path_text(program), InstallOrigin::Launcher), starts.seams());
   ASSERT_FALSE(failed);
   EXPECT_EQ(failed.error(), "Couldn't open Photo: couldn't start it (denied)");
 }
 
 TEST_F(LaunchApp, AProgramThatIsGoneIsReportedWithoutStartingAnything) {
   testsupport::TempDir dir;
-  const std::string gone = path_text(dir / "Photo" / "Photo.exe");
+  const std::string gone = platform::path_text(dir / "Photo" / "Photo.exe");
   Starts starts;
   const Result<void> result = launch_app(app_named("photo", "Photo"), installed_at(gone, InstallOrigin::Launcher), starts.seams());
   ASSERT_FALSE(result);
@@ -244,7 +244,7 @@ TEST_F(LaunchApp, BundlesFlatpaksAndOstrelHaveTheirOwnStarters) {
   EXPECT_EQ(texts(starts.commands[1].args), (std::vector<std::string>{"run", app_id_for("photo")}));
   EXPECT_EQ(starts.commands[2].program, "flatpak-spawn");
   EXPECT_EQ(texts(starts.commands[2].args), (std::vector<std::string>{"--host", "flatpak", "run", app_id_for("photo")}));
-  EXPECT_EQ(starts.commands[3].program, utf8_path("C:/Ostrel/ostrel.exe"));
+  EXPECT_EQ(starts.commands[3].program, platform::utf8_path("C:/Ostrel/ostrel.exe"));
   EXPECT_TRUE(starts.commands[3].args.empty());
 }
 

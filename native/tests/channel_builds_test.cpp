@@ -42,7 +42,7 @@ ChannelSnapshot snapshot_of(std::vector<feed::IndexEntry> entries, std::unordere
   s.expires = testing::kExpires;
   s.trust = feed::IndexTrust::Verified;
   s.base = std::string(kBase);
-  s.index_url = testing::concat({kBase, "/channel/beta/index.json"});
+  s.index_url = testsupport::concat({kBase, "/channel/beta/index.json"});
   s.signature_url = s.index_url + ".sig";
   s.product_ids = std::move(ids);
   return s;
@@ -64,10 +64,10 @@ struct Gate {
 
   Gate() {
     ChannelSources sources;
-    sources.block_reason = [this](std::string_view id) -> std::optional<std::string> {
+    sources.block_reason = [this](std::string_view id) -> Result<void> {
       const auto found = blocks.find(std::string(id));
-      if (found == blocks.end()) return std::nullopt;
-      return found->second;
+      if (found == blocks.end()) return {};
+      return make_error(found->second);
     };
     sources.find_product = [this](std::string_view id) -> std::optional<RepositoryProduct> {
       if (ostrel_product && ostrel_product->id == id) return ostrel_product;
@@ -371,11 +371,11 @@ TEST(DownloadAuthorization, OstrelInstallerGoesToItsOwnChecks) {
   std::vector<std::string> calls;
   OstrelInstallerChecks checks;
   checks.resolve_download = [&](const Asset& a, const std::filesystem::path& folder) -> std::optional<std::string> {
-    calls.push_back(testing::concat({"resolve ", a.name, " ", folder.string()}));
+    calls.push_back(testsupport::concat({"resolve ", a.name, " ", folder.string()}));
     return std::nullopt;
   };
   checks.verify_installer = [&](const Asset& a, const std::filesystem::path& file) -> std::optional<std::string> {
-    calls.push_back(testing::concat({"verify ", a.name, " ", file.string()}));
+    calls.push_back(testsupport::concat({"verify ", a.name, " ", file.string()}));
     return "Ostrel installer size mismatch";
   };
   EXPECT_EQ(check_channel_build(*gate.channel, installer, "dir", checks), std::nullopt);

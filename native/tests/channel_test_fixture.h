@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "../../kes-launcher-feed/tests/test_keys.h"
+#include "testsupport/signing_keys.h"
 #include "feed/digest.h"
 #include "feed/machine_profile.h"
 #include "model/catalog.h"
@@ -60,14 +60,14 @@ struct Build {
   std::optional<std::int64_t> published;
 };
 
-inline std::string json_text(std::string_view text) { return feed::testing::concat({"\"", text, "\""}); }
+inline std::string json_text(std::string_view text) { return testsupport::concat({"\"", text, "\""}); }
 
 inline std::string file_name_of(std::string_view url) {
   const std::size_t slash = url.rfind('/');
   return std::string(slash == std::string_view::npos ? url : url.substr(slash + 1));
 }
 
-using feed::testing::concat;
+using testsupport::concat;
 
 inline std::string manifest_text(const Build& build) {
   std::string text = concat({"{\"schema\":1,\"product\":", json_text(build.product), ",\"platform\":", json_text(build.platform),
@@ -194,7 +194,7 @@ class DocumentServer {
 };
 
 // Publishes a signed channel on the server: index, signature, manifests, files and notes.
-inline void publish_channel(DocumentServer& server, const feed::testing::TestKey& key, const std::vector<Build>& builds,
+inline void publish_channel(DocumentServer& server, const testsupport::TestKey& key, const std::vector<Build>& builds,
                             std::int64_t created = kCreated, std::int64_t expires = kExpires) {
   const std::string index = index_text(builds, created, expires);
   server.put("/channel/beta/index.json", index);

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "native/app_helpers/path_text.h"
+#include "platform/path_text.h"
 #include "test_files.h"
 #include "testsupport/temp_dir.h"
 
@@ -39,7 +39,7 @@ TEST(DownloadCacheJob, InspectMeasuresOnlyPlainFilesAndCreatesNothing) {
   const auto state = new_state();
   const fs::path folder = dir / "cache" / "downloads";
   event::DownloadCacheState missing = run(state, folder, DownloadCacheAction::Inspect);
-  EXPECT_EQ(missing.folder, path_text(folder));
+  EXPECT_EQ(missing.folder, platform::path_text(folder));
   EXPECT_EQ(missing.error, std::nullopt);
   EXPECT_EQ(missing.total_bytes, 0u);
   EXPECT_FALSE(missing.downloads_running);

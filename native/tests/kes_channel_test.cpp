@@ -24,8 +24,8 @@
 namespace tolvane::native {
 namespace {
 
-using feed::testing::KeyType;
-using feed::testing::TestKey;
+using testsupport::KeyType;
+using testsupport::TestKey;
 using testing::Build;
 using testing::DocumentServer;
 using testing::kNow;
@@ -64,7 +64,7 @@ struct ChannelWorld {
     };
     // The repositories' own blocks are another module's; left to the process-wide list, a test that
     // stored a refresh before this one would block these products.
-    sources.block_reason = [](std::string_view) { return std::optional<std::string>(); };
+    sources.block_reason = [](std::string_view) { return Result<void>(); };
     sources.app_ids = [this] { return app_ids; };
     sources.find_product = [](std::string_view) { return std::optional<RepositoryProduct>(); };
     sources.environment = [this](std::string_view name) -> std::optional<std::string> {
@@ -179,7 +179,7 @@ TEST(KesChannelRefresh, SignedChannelGivesBuildsReleasesEventsAndAuthorizesTheIn
             feed::bilingual_text(feed::FeedError::SizeMismatch));
 
   // One manifest byte changed: the whole channel goes, with the integrity error in the log.
-  const std::string manifest_path = testing::concat({"/", testing::quill_build().manifest_url});
+  const std::string manifest_path = testsupport::concat({"/", testing::quill_build().manifest_url});
   std::string manifest = world.server.get(manifest_path);
   manifest[manifest.size() - 1] = ' ';
   world.server.put(manifest_path, manifest);
@@ -207,7 +207,7 @@ TEST(KesChannelRefresh, ChannelIsKeptOrLeftOutWithItsReason) {
     std::string reason;                    // in the log line when left out
   };
   const std::string index = "/channel/beta/index.json";
-  const std::string signature = testing::concat({index, ".sig"});
+  const std::string signature = testsupport::concat({index, ".sig"});
   const std::string unsigned_text(feed::feed_error_message(feed::FeedError::Unsigned, "en"));
   const std::vector<Case> cases = {
       {"signed", [](ChannelWorld&) {}, feed::IndexTrust::Verified, ""},

@@ -20,9 +20,9 @@
 namespace tolvane::native {
 namespace {
 
-using feed::testing::KeyType;
-using feed::testing::TestKey;
-using testing::concat;
+using testsupport::KeyType;
+using testsupport::TestKey;
+using testsupport::concat;
 using testing::kNow;
 
 constexpr std::string_view kInstallerBytes = "ostrel!";

@@ -37,7 +37,7 @@ class OstrelInstallHook : public ProfileStateTest {
     release.tag = "1.5.0";
     release.assets = {asset};
     system.ostrel.view.slot = [this] { return OstrelChannelView::Slot{true, asset, std::nullopt}; };
-    system.ostrel.view.block_reason = [](std::string_view) { return std::optional<std::string>(); };
+    system.ostrel.view.block_reason = [](std::string_view) { return Result<void>{}; };
     system.ostrel.view.free_mib = [this](const fs::path& folder) {
       std::lock_guard lock(mutex);
       measured.push_back(folder);

@@ -45,7 +45,7 @@ struct FakeChannel {
     v.slot = [this] { return slot; };
     v.block_reason = [this](std::string_view id) {
       EXPECT_EQ(id, "ostrel");
-      return blocked;
+      return blocked ? Result<void>(make_error(*blocked)) : Result<void>();
     };
     v.free_mib = [this](const fs::path& folder) {
       measured = folder;

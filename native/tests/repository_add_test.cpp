@@ -82,7 +82,7 @@ TEST_F(RepositoryAddTest, Checks) {
       {"http to the loopback host without the switch", "http://127.0.0.1:1/repo.json", good_key, pair_url},
       {"address with a query", server.url("/signed.json?x=1"), good_key, pair_url},
       {"key of 43 characters", server.url("/signed.json"), good_key.substr(0, 43), pair_key},
-      {"built-in P-256 key", server.url("/signed.json"), std::string(feed::builtin_catalog_key_text), pair_key},
+      {"built-in P-256 key", server.url("/signed.json"), std::string(feed::kBuiltinCatalogKeyText), pair_key},
       {"document 404", server.url("/missing.json"), good_key, "Repository unavailable"},
       {"no signature", server.url("/unsigned.json"), good_key, feed::bilingual_text(feed::FeedError::Unsigned)},
       {"signed by another key", server.url("/signed.json"), RepositoryKey().public_key_text(),
@@ -110,7 +110,7 @@ TEST_F(RepositoryAddTest, Checks) {
 TEST_F(RepositoryAddTest, ChecksEndBeforeAnythingIsDownloaded) {
   publish("/signed.json", plan("example", {}), &key);
   EXPECT_FALSE(add("http://example.test/repo.json", key.public_key_text()));
-  EXPECT_FALSE(add(server.url("/signed.json"), std::string(feed::builtin_catalog_key_text)));
+  EXPECT_FALSE(add(server.url("/signed.json"), std::string(feed::kBuiltinCatalogKeyText)));
   EXPECT_TRUE(server.requests().empty());
 }
 

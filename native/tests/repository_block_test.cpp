@@ -56,7 +56,7 @@ std::optional<std::string> ask(const World& world, std::string_view id) {
   state.replace_windows(world.windows);
   RepositorySystem system;
   system.now = [] { return kNow; };
-  return repository_block_reason(id, state, system);
+  return error_text(repository_block_reason(id, state, system));
 }
 
 TEST(RepositoryBlockReason, Ladder) {

@@ -51,7 +51,7 @@ TEST_F(RepositoryFetchTest, Failures) {
   feed::RepositoryConfig core_other_key = feed::default_repository();
   core_other_key.public_key = key.public_key_text();
   feed::RepositoryConfig p256_user = user_repository("example", "/signed.json", key);
-  p256_user.public_key = std::string(feed::builtin_catalog_key_text);
+  p256_user.public_key = std::string(feed::kBuiltinCatalogKeyText);
   feed::RepositoryConfig plain_http = user_repository("example", "/signed.json", key);
   plain_http.url = "http://127.0.0.1:" + std::to_string(server.port()) + "/signed.json";
   feed::RepositoryConfig wrong_id = user_repository("someone", "/signed.json", key);

@@ -259,7 +259,7 @@ TEST_F(RepositoryRefreshTest, ProductsGoneFromTheirRepositoryAreRetainedWhenInst
   EXPECT_TRUE(find(result, "alpha")->delisted);
   EXPECT_FALSE(find(result, "beta"));
   EXPECT_EQ(result.new_products, std::vector<std::string>{"gamma"});
-  EXPECT_EQ(repository_block_reason("alpha", state, system), "No longer listed / لم يعد مدرجًا");
+  EXPECT_EQ(error_text(repository_block_reason("alpha", state, system)), "No longer listed / لم يعد مدرجًا");
 }
 
 TEST_F(RepositoryRefreshTest, ListReplacedDuringTheRefreshIsNotOverwritten) {
@@ -291,19 +291,19 @@ TEST_F(RepositoryRefreshTest, WindowsOfTheLastRefreshHoldUntilTheNextIsStored) {
   publish("/repo.json", first, &key);
   refresh();
   now += 200;
-  ASSERT_EQ(repository_block_reason("alpha", state, system), "Repository expired / انتهت صلاحية المستودع");
+  ASSERT_EQ(error_text(repository_block_reason("alpha", state, system)), "Repository expired / انتهت صلاحية المستودع");
 
   const std::string body = document_json(plan("example", {served_product("alpha")}));
   std::optional<std::string> during;
   server.on("GET", "/repo.json", [&](const ts::Request&) {
-    during = repository_block_reason("alpha", state, system).value_or("<none>");
+    during = error_text(repository_block_reason("alpha", state, system)).value_or("<none>");
     return ts::text_answer(body, 200, "application/json");
   });
   const std::string signature = key.signature_file(body);
   server.on("GET", "/repo.json.sig", [signature](const ts::Request&) { return ts::text_answer(signature); });
   refresh();
   EXPECT_EQ(during, "Repository expired / انتهت صلاحية المستودع");
-  EXPECT_EQ(repository_block_reason("alpha", state, system), std::nullopt);
+  EXPECT_EQ(error_text(repository_block_reason("alpha", state, system)), std::nullopt);
 }
 
 }  // namespace

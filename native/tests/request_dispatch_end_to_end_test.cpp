@@ -17,7 +17,7 @@
 #include "native/backend/backend_startup.h"
 #include "native/install/install_app.h"
 #include "native/kes_channel/kes_channel.h"
-#include "native/app_helpers/path_text.h"
+#include "platform/path_text.h"
 #include "native/kes_backend/repository_block.h"
 #include "native/kes_backend/repository_state.h"
 #include "platform/known_folders.h"
@@ -33,8 +33,8 @@ namespace {
 
 namespace fs = std::filesystem;
 namespace ts = testsupport;
-using feed::testing::KeyType;
-using feed::testing::TestKey;
+using testsupport::KeyType;
+using testsupport::TestKey;
 
 constexpr std::string_view kUninstall = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
 constexpr std::string_view kProductCode = "{6F1A2B3C-4D5E-4F60-8172-93A4B5C6D7E8}";
@@ -108,7 +108,7 @@ class EngineEndToEnd : public ProfileStateTest {
   void start() {
     InstallSystem system = program_install_system(channel);
     system.registry = registry;
-    const std::string root = path_text(home / "Windows");
+    const std::string root = platform::path_text(home / "Windows");
     system.msi.environment = [root](std::string_view name) {
       return std::string(name) == "SystemRoot" ? std::optional<std::string>(root) : std::nullopt;
     };

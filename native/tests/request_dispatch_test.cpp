@@ -8,7 +8,7 @@
 
 #include "native/backend/backend.h"
 #include "native/self_update/launcher_installation.h"
-#include "native/app_helpers/path_text.h"
+#include "platform/path_text.h"
 #include "model/profile_lookup.h"
 #include "profile_state_fixture.h"
 #include "request_dispatch_fixture.h"
@@ -119,7 +119,7 @@ TEST_F(RequestDispatch, CancelWithoutAJobDiscardsTheKeptDownloadAndSaysSo) {
 TEST_F(RequestDispatch, LaunchAndRevealAnswerWithTheirNotices) {
   const fs::path program = test_files::write_file(dir.path(), "Photo.exe", "binary");
   services.launch.start = [&](platform::Command command) -> Result<void> {
-    calls.add("start " + path_text(command.program));
+    calls.add("start " + platform::path_text(command.program));
     return {};
   };
   services.launch.inside_flatpak = [] { return false; };
@@ -146,11 +146,11 @@ TEST_F(RequestDispatch, LaunchAndRevealAnswerWithTheirNotices) {
   EXPECT_EQ(notices(), (std::vector<std::string>{"photo: Photo isn't installed"}));
 
   InstalledApp photo;
-  photo.location = path_text(program);
+  photo.location = platform::path_text(program);
   InstalledApp vector;
-  vector.location = path_text(test_files::write_file(dir.path(), "Vector.exe", "binary"));
+  vector.location = platform::path_text(test_files::write_file(dir.path(), "Vector.exe", "binary"));
   InstalledApp gone;
-  gone.location = path_text(dir / "gone" / "Layout.exe");
+  gone.location = platform::path_text(dir / "gone" / "Layout.exe");
   state->installed.with([&](auto& installed) {
     installed["photo"] = photo;
     installed["vector"] = vector;
@@ -342,7 +342,7 @@ TEST_F(RequestDispatch, DownloadCacheAndScanRunOnWorkers) {
   std::vector<BackendEvent> events = take_until([&] { return backend.take_events(); },
                                                 [](const auto& all) { return !all.empty(); });
   ASSERT_EQ(events.size(), 1u);
-  EXPECT_EQ(std::get<event::DownloadCacheState>(events[0]).folder, path_text(dir / "cache" / "downloads"));
+  EXPECT_EQ(std::get<event::DownloadCacheState>(events[0]).folder, platform::path_text(dir / "cache" / "downloads"));
 
   state->scan_running = true;  // a scan runs: the request is dropped
   backend.submit(request::ScanInstalled{});

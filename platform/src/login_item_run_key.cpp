@@ -1,5 +1,5 @@
-#include "path_text.h"
 #include "platform/login_item.h"
+#include "platform/path_text.h"
 
 namespace tolvane::platform {
 

@@ -1,7 +1,7 @@
 #include <fstream>
 #include <system_error>
 
-#include "path_text.h"
+#include "platform/path_text.h"
 #include "platform/login_item.h"
 
 namespace tolvane::platform {

@@ -2,7 +2,7 @@
 
 #include "platform/process.h"
 
-#include "path_text.h"
+#include "platform/path_text.h"
 #include "process_checks.h"
 
 namespace tolvane::platform {

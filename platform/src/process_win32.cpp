@@ -5,7 +5,7 @@
 #include <atomic>
 #include <memory>
 
-#include "path_text.h"
+#include "platform/path_text.h"
 #include "platform/process.h"
 #include "process_checks.h"
 #include "system_error.h"

@@ -16,7 +16,7 @@
 #include <set>
 #include <sstream>
 
-#include "path_text.h"
+#include "platform/path_text.h"
 #include "registry_tree.h"
 #include "system_error.h"
 #include "platform/utf16.h"

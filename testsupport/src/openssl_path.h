@@ -4,11 +4,10 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/path_text.h"
+
 namespace tolvane::testsupport {
 
-inline std::string openssl_path(const std::filesystem::path& path) {
-  const std::u8string text = path.u8string();
-  return std::string(text.begin(), text.end());
-}
+inline std::string openssl_path(const std::filesystem::path& path) { return platform::path_text(path); }
 
 }  // namespace tolvane::testsupport

@@ -83,7 +83,7 @@ int main(int argc, char** argv) {
   }
   ui::LauncherSetup setup;
   setup.environment = [](std::string_view) { return std::optional<std::string>(); };
-  setup.system_language = []() -> const ui::LanguageCatalog& { return ui::LANGUAGES[0]; };
+  setup.system_language = []() -> const ui::LanguageCatalog& { return ui::kLanguages[0]; };
   auto owned = std::make_unique<BatchBackend>();
   BatchBackend& backend = *owned;
   ui::LauncherApp app = ui::new_launcher_app(std::move(owned), ui::default_settings(), setup);
@@ -91,7 +91,7 @@ int main(int argc, char** argv) {
   hooks.notify_desktop = [](const std::string&, const std::string&) {};
   hooks.request_quit = [] {};
   ui::FrameEnvironment frame;
-  frame.system_language = &ui::LANGUAGES[0];
+  frame.system_language = &ui::kLanguages[0];
   frame.repaint_after = [](double) {};
 
   const std::string typed = "photo layers";

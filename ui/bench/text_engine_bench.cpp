@@ -27,14 +27,14 @@ namespace {
 
 using namespace tolvane;
 
-constexpr std::size_t LABELS = 1000;
-constexpr int ROUNDS = 15;
-constexpr float WRAP_WIDTH = 400.0f;
-const bidi::FontId FONTS[] = {{14.0f, "proportional"}, {13.5f, "medium"}, {12.0f, "mono"}};
+constexpr std::size_t kLabels = 1000;
+constexpr int kRounds = 15;
+constexpr float kWrapWidth = 400.0f;
+const bidi::FontId kFonts[] = {{14.0f, "proportional"}, {13.5f, "medium"}, {12.0f, "mono"}};
 
 std::vector<std::string> labels_of(const std::vector<std::string>& words) {
   std::vector<std::string> result;
-  for (std::size_t i = 0; result.size() < LABELS; ++i) {
+  for (std::size_t i = 0; result.size() < kLabels; ++i) {
     result.push_back(words[i % words.size()] + " " + words[(i / 10) % words.size()] + " " + std::to_string(i));
   }
   return result;
@@ -69,7 +69,7 @@ ImVec2 place(std::size_t i) { return ImVec2(static_cast<float>(i % 4) * 450.0f, 
 void paint(std::size_t i, const bidi::BidiLayout& layout, ui::DrawListTextPainter& painter) {
   const bool rtl = i % 3 == 0;
   const ImVec2 at = place(i);
-  bidi::paint_bidi_lines(layout, painter, bidi::Rect{at.x, at.y, at.x + WRAP_WIDTH, at.y + layout.height},
+  bidi::paint_bidi_lines(layout, painter, bidi::Rect{at.x, at.y, at.x + kWrapWidth, at.y + layout.height},
                             rtl ? bidi::BidiAlign::Right : bidi::BidiAlign::Left, 0xF2F1EEFFu);
 }
 
@@ -84,7 +84,7 @@ void cached_frame(Bench& bench) {
   begin(&bench.engine);
   ui::DrawListTextPainter painter(*ImGui::GetBackgroundDrawList(), bench.engine, ImTextureID{});
   for (std::size_t i = 0; i < bench.mixed.size(); ++i) {
-    const auto layout = bench.engine.layout_paragraphs(bench.mixed[i], i % 3 == 0, FONTS[i % 3], WRAP_WIDTH);
+    const auto layout = bench.engine.layout_paragraphs(bench.mixed[i], i % 3 == 0, kFonts[i % 3], kWrapWidth);
     paint(i, *layout, painter);
   }
   ImGui::Render();
@@ -101,7 +101,7 @@ void cached_frame(Bench& bench) {
   begin(&bench.engine);
   ui::DrawListTextPainter painter(*ImGui::GetBackgroundDrawList(), bench.engine, ImTextureID{});
   for (std::size_t i = 0; i < bench.mixed.size(); ++i) {
-    const auto layout = bidi::layout_bidi_paragraphs(bench.engine, bench.mixed[i], i % 3 == 0, FONTS[i % 3], WRAP_WIDTH);
+    const auto layout = bidi::layout_bidi_paragraphs(bench.engine, bench.mixed[i], i % 3 == 0, kFonts[i % 3], kWrapWidth);
     paint(i, layout, painter);
   }
   ImGui::Render();
@@ -113,7 +113,7 @@ void cached_frame(Bench& bench) {
   ImDrawList& list = *ImGui::GetBackgroundDrawList();
   ImFont* font = ImGui::GetFont();
   for (std::size_t i = 0; i < bench.latin.size(); ++i) {
-    list.AddText(font, FONTS[i % 3].size, place(i), IM_COL32(0xF2, 0xF1, 0xEE, 0xFF), bench.latin[i].c_str());
+    list.AddText(font, kFonts[i % 3].size, place(i), IM_COL32(0xF2, 0xF1, 0xEE, 0xFF), bench.latin[i].c_str());
   }
   ImGui::Render();
 }
@@ -176,11 +176,11 @@ int main(int argc, char** argv) {
   using FrameFunction = void (*)(Bench&);
   const FrameFunction kinds[] = {warm_frame, relaid_frame, imgui_frame};
   for (const FrameFunction kind : kinds) time_frames(kind, bench, 20);  // every layout and glyph cached
-  const int per_round = std::max(1, frames / ROUNDS);
+  const int per_round = std::max(1, frames / kRounds);
   std::vector<double> times[3];
   std::vector<double> warm_ratios;
   std::vector<double> relaid_ratios;
-  for (int round = 0; round < ROUNDS; ++round) {
+  for (int round = 0; round < kRounds; ++round) {
     double round_times[3] = {};
     for (int turn = 0; turn < 3; ++turn) {
       const int kind = (round + turn) % 3;
@@ -192,7 +192,7 @@ int main(int argc, char** argv) {
   }
   const Spread warm = spread_of(warm_ratios);
   const Spread relaid = spread_of(relaid_ratios);
-  std::printf("1000 labels per frame, CPU ms per frame (median of %d rounds of %d frames each):\n", ROUNDS, per_round);
+  std::printf("1000 labels per frame, CPU ms per frame (median of %d rounds of %d frames each):\n", kRounds, per_round);
   std::printf("  mixed labels, cold (first frame of a new engine): %8.3f\n", cold_ms);
   std::printf("  mixed labels, warm (laid-out texts cached):      %8.3f\n", median(times[0]));
   std::printf("  mixed labels, laid out again every frame:        %8.3f\n", median(times[1]));

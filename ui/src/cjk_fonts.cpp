@@ -6,18 +6,18 @@
 
 #include "base/ascii.h"
 #include "platform/log.h"
+#include "platform/path_text.h"
 #include "platform/system_fonts.h"
 #include "ui/log_targets.h"
 #include "ui/opentype_face.h"
 #include "ui/system_fonts.h"
-#include "platform/environment.h"
 
 namespace tolvane::ui {
 namespace {
 
 constexpr std::string_view kLogTarget = log_targets::kSystemFonts;
-constexpr std::uintmax_t MAX_FONT_FILE_SIZE = 104'857'600;  // 100 MiB bounds the memory of one candidate
-constexpr std::uint32_t MAX_SCANNED_FACES = 64;
+constexpr std::uintmax_t kMaxFontFileSize = 104'857'600;  // 100 MiB bounds the memory of one candidate
+constexpr std::uint32_t kMaxScannedFaces = 64;
 
 struct FontFileName {
   const char* file;
@@ -32,21 +32,21 @@ struct CjkNeedTable {
   const char* listed_names;                    // the names the final warning lists
 };
 
-constexpr std::array<FontFileName, 2> CHINESE_FILES = {{{"msyh.ttc", "Microsoft YaHei"}, {"simsun.ttc", "SimSun"}}};
-constexpr std::array<const char*, 2> CHINESE_FAMILIES = {"Noto Sans CJK SC", "WenQuanYi Zen Hei"};
-constexpr std::array<FontFileName, 3> JAPANESE_FILES = {
+constexpr std::array<FontFileName, 2> kChineseFiles = {{{"msyh.ttc", "Microsoft YaHei"}, {"simsun.ttc", "SimSun"}}};
+constexpr std::array<const char*, 2> kChineseFamilies = {"Noto Sans CJK SC", "WenQuanYi Zen Hei"};
+constexpr std::array<FontFileName, 3> kJapaneseFiles = {
     {{"YuGothR.ttc", "Yu Gothic"}, {"meiryo.ttc", "Meiryo"}, {"msgothic.ttc", "MS Gothic"}}};
-constexpr std::array<const char*, 4> JAPANESE_FAMILIES = {"Noto Sans CJK JP", "Noto Sans JP", "IPAGothic",
+constexpr std::array<const char*, 4> kJapaneseFamilies = {"Noto Sans CJK JP", "Noto Sans JP", "IPAGothic",
                                                           "TakaoGothic"};
 
 std::optional<CjkNeedTable> need_table(CjkFontNeed need) {
   switch (need) {
     case CjkFontNeed::Chinese:
-      return CjkNeedTable{CHINESE_FILES, CHINESE_FAMILIES, "Chinese",
+      return CjkNeedTable{kChineseFiles, kChineseFamilies, "Chinese",
                           "PingFang SC, Hiragino Sans GB, Heiti SC, Microsoft YaHei, SimSun, Noto Sans CJK SC and "
                           "WenQuanYi"};
     case CjkFontNeed::Japanese:
-      return CjkNeedTable{JAPANESE_FILES, JAPANESE_FAMILIES, "Japanese",
+      return CjkNeedTable{kJapaneseFiles, kJapaneseFamilies, "Japanese",
                           "Hiragino Sans, Yu Gothic, Meiryo, MS Gothic, Noto Sans CJK JP, Noto Sans JP, IPAGothic "
                           "and TakaoGothic"};
     case CjkFontNeed::None: break;
@@ -57,11 +57,6 @@ std::optional<CjkNeedTable> need_table(CjkFontNeed need) {
 bool any_equals(const std::vector<std::string>& names, std::string_view wanted) {
   return std::any_of(names.begin(), names.end(),
                      [&](const std::string& name) { return equals_ignoring_ascii_case(name, wanted); });
-}
-
-std::string path_text(const std::filesystem::path& path) {
-  const std::u8string text = path.u8string();
-  return std::string(text.begin(), text.end());
 }
 
 std::string format_message(std::string_view text, std::initializer_list<std::string_view> values) {
@@ -112,10 +107,10 @@ SharedRegisteredFont search(const LanguageCatalog& language, const CjkFontSource
   const std::optional<CjkNeedTable> table = need_table(language.cjk_fonts);
   if (!table) return nullptr;
   for (const CjkCandidate& candidate : cjk_font_candidates(language.cjk_fonts, sources)) {
-    const std::string path = path_text(candidate.path);
+    const std::string path = platform::path_text(candidate.path);
     const std::optional<FontFileStatus> status = sources.status(candidate.path);
     if (!status || !status->regular_file) continue;
-    if (status->size > MAX_FONT_FILE_SIZE) {
+    if (status->size > kMaxFontFileSize) {
       platform::log(platform::LogLevel::Warn, kLogTarget,
                     format_message("{} is too large to load as a font ({} bytes)", {path, std::to_string(status->size)}));
       continue;
@@ -144,7 +139,7 @@ SharedRegisteredFont search(const LanguageCatalog& language, const CjkFontSource
 }  // namespace
 
 CjkFontSources system_cjk_font_sources(std::span<const std::uint8_t> reference_font) {
-  return CjkFontSources{platform::environment_variable, platform::font_files_for_family, disk_status, read_font_file,
+  return CjkFontSources{system_fonts_folder, platform::font_files_for_family, disk_status, read_font_file,
                         reference_font};
 }
 
@@ -152,9 +147,9 @@ std::vector<CjkCandidate> cjk_font_candidates(CjkFontNeed need, const CjkFontSou
   std::vector<CjkCandidate> candidates;
   const std::optional<CjkNeedTable> table = need_table(need);
   if (!table) return candidates;
-  std::optional<std::string> root = sources.environment ? sources.environment("SystemRoot") : std::nullopt;
-  const std::filesystem::path folder = std::filesystem::path(root.value_or("C:\\Windows")) / "Fonts";
-  for (const FontFileName& font : table->fonts_folder) candidates.push_back({folder / font.file, font.family});
+  if (const std::optional<std::filesystem::path> folder = sources.fonts_folder ? sources.fonts_folder() : std::nullopt) {
+    for (const FontFileName& font : table->fonts_folder) candidates.push_back({*folder / font.file, font.family});
+  }
   if (sources.system_font_files) {
     for (const char* family : table->free_families) {
       for (std::filesystem::path& path : sources.system_font_files(family)) candidates.push_back({std::move(path), family});
@@ -164,14 +159,14 @@ std::vector<CjkCandidate> cjk_font_candidates(CjkFontNeed need, const CjkFontSou
 }
 
 std::optional<std::uint32_t> find_cjk_face(std::span<const std::uint8_t> bytes, std::string_view family) {
-  static constexpr std::array<std::uint16_t, 2> FAMILY_IDS = {16, 1};
-  static constexpr std::array<std::uint16_t, 2> SUBFAMILY_IDS = {17, 2};
+  static constexpr std::array<std::uint16_t, 2> kFamilyIds = {16, 1};
+  static constexpr std::array<std::uint16_t, 2> kSubfamilyIds = {17, 2};
   std::optional<std::uint32_t> fallback;
-  for (std::uint32_t index = 0; index < MAX_SCANNED_FACES; ++index) {
+  for (std::uint32_t index = 0; index < kMaxScannedFaces; ++index) {
     const Result<OpenTypeFace> face = OpenTypeFace::open(bytes, index);
     if (!face) break;
-    if (!any_equals(name_table_strings(*face, FAMILY_IDS), family)) continue;
-    if (any_equals(name_table_strings(*face, SUBFAMILY_IDS), "regular")) return index;
+    if (!any_equals(name_table_strings(*face, kFamilyIds), family)) continue;
+    if (any_equals(name_table_strings(*face, kSubfamilyIds), "regular")) return index;
     if (!fallback) fallback = index;
   }
   return fallback;
@@ -188,9 +183,9 @@ SharedRegisteredFont CjkFontCache::load(const LanguageCatalog& language, const C
 }
 
 SharedRegisteredFont load_cjk_fonts(const LanguageCatalog& language, std::span<const std::uint8_t> reference_font) {
-  // CJK_FONT_CACHE: one entry per language asked for, for the life of the process.
-  static CjkFontCache CJK_FONT_CACHE;
-  return CJK_FONT_CACHE.load(language, system_cjk_font_sources(reference_font));
+  // cjk_font_cache: one entry per language asked for, for the life of the process.
+  static CjkFontCache cjk_font_cache;
+  return cjk_font_cache.load(language, system_cjk_font_sources(reference_font));
 }
 
 }  // namespace tolvane::ui

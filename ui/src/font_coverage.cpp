@@ -145,7 +145,7 @@ Result<FontFaceReport> inspect_font_face(std::span<const std::uint8_t> bytes, st
     if (any_nonzero(post->subspan(4, 4))) report.italic = true;
     report.monospace = any_nonzero(post->subspan(12, 4));
   }
-  for (std::size_t i = 0; i < FONT_SCRIPT_COUNT; ++i) {
+  for (std::size_t i = 0; i < kFontScriptCount; ++i) {
     const auto script = static_cast<FontScript>(i);
     if (face_covers_script(face, script)) report.scripts.push_back(script);
   }

@@ -57,26 +57,26 @@ FontDefinitions default_font_definitions() {
   FontDefinitions defaults;
   defaults.fonts.emplace("Default", embedded(inter_font_data(), {}));
   defaults.fonts.emplace("DefaultMono", embedded(geist_mono_font_data(), {}));
-  defaults.families.emplace(std::string(PROPORTIONAL_FAMILY), std::vector<std::string>{"Default"});
-  defaults.families.emplace(std::string(MONOSPACE_FAMILY), std::vector<std::string>{"DefaultMono"});
+  defaults.families.emplace(std::string(kProportionalFamily), std::vector<std::string>{"Default"});
+  defaults.families.emplace(std::string(kMonospaceFamily), std::vector<std::string>{"DefaultMono"});
   return defaults;
 }
 
 FontDefinitions build_font_definitions(const FontDefinitions& defaults, SharedRegisteredFont cjk,
                                        SharedRegisteredFont arabic) {
   const std::array<Instance, 7> instances{{
-      {"Inter", inter_font_data, {{"wght", 400.0f}, {"opsz", 14.0f}}, PROPORTIONAL_FAMILY},
+      {"Inter", inter_font_data, {{"wght", 400.0f}, {"opsz", 14.0f}}, kProportionalFamily},
       {"Inter-Medium", inter_font_data, {{"wght", 500.0f}, {"opsz", 14.0f}}, "medium"},
       {"Inter-SemiBold", inter_font_data, {{"wght", 600.0f}, {"opsz", 14.0f}}, "semibold"},
       {"Archivo-Display", archivo_font_data, {{"wght", 620.0f}, {"wdth", 118.0f}}, "display"},
-      {"GeistMono", geist_mono_font_data, {{"wght", 400.0f}}, MONOSPACE_FAMILY},
+      {"GeistMono", geist_mono_font_data, {{"wght", 400.0f}}, kMonospaceFamily},
       {"GeistMono-Medium", geist_mono_font_data, {{"wght", 500.0f}}, "mono"},
       {"GeistMono-Bold", geist_mono_font_data, {{"wght", 700.0f}}, "mono-bold"},
   }};
 
   FontDefinitions result = defaults;
   std::vector<std::string> fallbacks;
-  if (const auto found = defaults.families.find(PROPORTIONAL_FAMILY); found != defaults.families.end()) {
+  if (const auto found = defaults.families.find(kProportionalFamily); found != defaults.families.end()) {
     fallbacks = found->second;
   }
   for (const Instance& instance : instances) {

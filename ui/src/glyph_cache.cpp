@@ -7,7 +7,7 @@
 
 namespace tolvane::ui {
 namespace {
-constexpr int GAP = 1;  // empty pixels around every image, so that filtering never bleeds
+constexpr int kGap = 1;  // empty pixels around every image, so that filtering never bleeds
 }
 
 GlyphAtlas::GlyphAtlas(int width, int height) { reset(width, height); }
@@ -25,9 +25,9 @@ void GlyphAtlas::reset(int width, int height) {
 }
 
 std::optional<AtlasRegion> GlyphAtlas::allocate(int width, int height) {
-  const int w = width + GAP;
-  const int h = height + GAP;
-  if (width <= 0 || height <= 0 || w + GAP > width_) return std::nullopt;
+  const int w = width + kGap;
+  const int h = height + kGap;
+  if (width <= 0 || height <= 0 || w + kGap > width_) return std::nullopt;
   // The shelf that wastes least height; a new one below the last when none fits.
   Shelf* best = nullptr;
   for (Shelf& shelf : shelves_) {
@@ -36,11 +36,11 @@ std::optional<AtlasRegion> GlyphAtlas::allocate(int width, int height) {
     }
   }
   if (best == nullptr || best->height > h * 2) {
-    const int y = shelves_.empty() ? GAP : shelves_.back().y + shelves_.back().height;
+    const int y = shelves_.empty() ? kGap : shelves_.back().y + shelves_.back().height;
     if (y + h > height_) {
       if (best == nullptr) return std::nullopt;
     } else {
-      shelves_.push_back({y, h, GAP});
+      shelves_.push_back({y, h, kGap});
       best = &shelves_.back();
     }
   }
@@ -76,7 +76,7 @@ std::size_t GlyphCache::KeyHash::operator()(const Key& key) const {
   return static_cast<std::size_t>(h ^ (h >> 31));
 }
 
-GlyphCache::GlyphCache() : atlas_(INITIAL_SIZE, INITIAL_SIZE) {}
+GlyphCache::GlyphCache() : atlas_(kInitialSize, kInitialSize) {}
 
 const AtlasGlyph* GlyphCache::find(const FontFace& face, std::uint32_t glyph, float pixel_size) {
   const auto quarters = static_cast<std::uint32_t>(std::lround(std::max(pixel_size, 0.0f) * 4.0f));
@@ -110,7 +110,7 @@ void GlyphCache::begin_frame() {
   if (!overflowed_) return;
   overflowed_ = false;
   // Texture coordinates change with the size, so every image is made again.
-  const int size = std::min(atlas_.width() * 2, MAX_SIZE);
+  const int size = std::min(atlas_.width() * 2, kMaxSize);
   atlas_.reset(size, size);
   entries_.clear();
 }

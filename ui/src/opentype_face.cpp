@@ -18,13 +18,13 @@ constexpr std::uint32_t tag_value(std::string_view tag) {
   return value;
 }
 
-constexpr std::uint32_t COLLECTION_TAG = tag_value("ttcf");
+constexpr std::uint32_t kCollectionTag = tag_value("ttcf");
 
 bool known_sfnt_version(std::uint32_t version) {
   return version == 0x00010000 || version == tag_value("OTTO") || version == tag_value("true");
 }
 
-constexpr std::size_t TABLE_RECORD_SIZE = 16;
+constexpr std::size_t kTableRecordSize = 16;
 
 // Format 0: one glyph byte per code below 256.
 std::optional<std::uint16_t> lookup_format0(std::span<const std::uint8_t> data, char32_t cp) {
@@ -164,7 +164,7 @@ std::optional<std::uint16_t> CmapSubtable::glyph(char32_t code_point) const {
 }
 
 std::uint32_t OpenTypeFace::face_count(std::span<const std::uint8_t> bytes) {
-  if (bytes.size() >= 12 && u32_at(bytes, 0) == COLLECTION_TAG) return *u32_at(bytes, 8);
+  if (bytes.size() >= 12 && u32_at(bytes, 0) == kCollectionTag) return *u32_at(bytes, 8);
   return 1;
 }
 
@@ -172,7 +172,7 @@ Result<OpenTypeFace> OpenTypeFace::open(std::span<const std::uint8_t> bytes, std
   const auto magic = u32_at(bytes, 0);
   if (!magic) return make_error("unknown magic");
   std::size_t face_offset = 0;
-  if (*magic == COLLECTION_TAG) {
+  if (*magic == kCollectionTag) {
     const auto count = u32_at(bytes, 8);
     if (!count) return make_error("malformed font");
     if (face_index >= *count) return make_error("face index is out of bounds");
@@ -188,7 +188,7 @@ Result<OpenTypeFace> OpenTypeFace::open(std::span<const std::uint8_t> bytes, std
   }
   const auto table_count = u16_at(bytes, face_offset + 4);
   if (!table_count) return make_error("malformed font");
-  const auto directory = slice(bytes, face_offset + 12, std::size_t{*table_count} * TABLE_RECORD_SIZE);
+  const auto directory = slice(bytes, face_offset + 12, std::size_t{*table_count} * kTableRecordSize);
   if (!directory) return make_error("malformed font");
 
   OpenTypeFace face;
@@ -210,7 +210,7 @@ Result<OpenTypeFace> OpenTypeFace::open(std::span<const std::uint8_t> bytes, std
 
 std::optional<std::span<const std::uint8_t>> OpenTypeFace::table(std::string_view tag) const {
   const std::uint32_t wanted = tag_value(tag);
-  for (std::size_t at = 0; at + TABLE_RECORD_SIZE <= directory_.size(); at += TABLE_RECORD_SIZE) {
+  for (std::size_t at = 0; at + kTableRecordSize <= directory_.size(); at += kTableRecordSize) {
     if (*u32_at(directory_, at) != wanted) continue;
     return slice(bytes_, *u32_at(directory_, at + 8), *u32_at(directory_, at + 12));
   }

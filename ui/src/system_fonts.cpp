@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "opentype_bytes.h"
+#include "platform/known_folders.h"
 #include "platform/system_fonts.h"
 #include "ui/font_coverage.h"
 #include "ui/opentype_face.h"
@@ -20,15 +21,14 @@ namespace {
 std::int16_t i16(std::span<const std::uint8_t> data, std::size_t offset) { return *opentype::i16_at(data, offset); }
 std::uint16_t u16(std::span<const std::uint8_t> data, std::size_t offset) { return *opentype::u16_at(data, offset); }
 
-// Tried in this order on every system; paths that do not exist simply fail to read.
-constexpr std::array<const char*, 7> ARABIC_FONT_PATHS = {
-    "C:/Windows/Fonts/tahoma.ttf",
-    "C:/Windows/Fonts/segoeui.ttf",
-    "/usr/share/fonts/truetype/noto/NotoSansArabic-Regular.ttf",
-    "/usr/share/fonts/opentype/noto/NotoSansArabic-Regular.ttf",
-    "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
-    "/System/Library/Fonts/Supplemental/Arial.ttf",
-    "/System/Library/Fonts/Supplemental/Al Nile.ttc",
+// Tried in this order in the fonts folder on every system: the Windows files, then Debian's
+// layout of /usr/share/fonts. Files that do not exist simply fail to read.
+constexpr std::array<const char*, 5> kArabicFontFiles = {
+    "tahoma.ttf",
+    "segoeui.ttf",
+    "truetype/noto/NotoSansArabic-Regular.ttf",
+    "opentype/noto/NotoSansArabic-Regular.ttf",
+    "truetype/dejavu/DejaVuSans.ttf",
 };
 
 }  // namespace
@@ -88,9 +88,19 @@ Result<std::vector<std::uint8_t>> read_font_file(const std::filesystem::path& pa
   return bytes;
 }
 
+std::optional<std::filesystem::path> system_fonts_folder() {
+  Result<std::filesystem::path> folder = platform::system_fonts_folder();
+  if (!folder) return std::nullopt;
+  return std::move(*folder);
+}
+
 std::vector<std::filesystem::path> arabic_font_candidates(
+    const std::optional<std::filesystem::path>& fonts_folder,
     const std::function<std::vector<std::filesystem::path>(std::string_view family)>& system_font_files) {
-  std::vector<std::filesystem::path> paths(ARABIC_FONT_PATHS.begin(), ARABIC_FONT_PATHS.end());
+  std::vector<std::filesystem::path> paths;
+  if (fonts_folder) {
+    for (const char* file : kArabicFontFiles) paths.push_back(*fonts_folder / file);
+  }
   if (system_font_files) {
     for (std::filesystem::path& path : system_font_files("Noto Sans Arabic")) {
       if (std::find(paths.begin(), paths.end(), path) == paths.end()) paths.push_back(std::move(path));
@@ -118,14 +128,14 @@ SharedRegisteredFont find_arabic_font(std::span<const std::filesystem::path> can
 }
 
 SharedRegisteredFont load_arabic_font() {
-  const std::vector<std::filesystem::path> candidates = arabic_font_candidates(platform::font_files_for_family);
+  const std::vector<std::filesystem::path> candidates = arabic_font_candidates(system_fonts_folder(), platform::font_files_for_family);
   return find_arabic_font(candidates, read_font_file);
 }
 
 SharedRegisteredFont arabic_font() {
-  // ARABIC_FONT: filled by the first caller (the first font installation), read by all later ones.
-  static const SharedRegisteredFont ARABIC_FONT = load_arabic_font();
-  return ARABIC_FONT;
+  // kArabicFont: filled by the first caller (the first font installation), read by all later ones.
+  static const SharedRegisteredFont kArabicFont = load_arabic_font();
+  return kArabicFont;
 }
 
 }  // namespace tolvane::ui

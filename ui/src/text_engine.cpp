@@ -20,10 +20,10 @@ namespace tolvane::ui {
 namespace {
 
 // Layouts not asked for in this many frames (about five seconds) are dropped.
-constexpr std::uint64_t LAYOUT_LIFETIME_FRAMES = 300;
+constexpr std::uint64_t kLayoutLifetimeFrames = 300;
 // Bounds of the two caches: a frame of a thousand labels holds a few thousand blocks.
-constexpr std::size_t BLOCK_CAPACITY = 16384;
-constexpr std::size_t PARAGRAPH_CAPACITY = 4096;
+constexpr std::size_t kBlockCapacity = 16384;
+constexpr std::size_t kParagraphCapacity = 4096;
 
 // Characters that belong with the character before them: they stay in its font when it has them.
 bool extends_previous(char32_t c) {
@@ -58,9 +58,9 @@ struct TextEngine::Impl {
   FontDefinitions definitions;
   std::map<std::string, std::shared_ptr<const FontFace>, std::less<>> faces;  // null: did not open
   std::map<std::string, FamilyFaces, std::less<>> families;
-  TextLayoutCache<std::shared_ptr<const ShapedBlock>> blocks{BLOCK_CAPACITY, LAYOUT_LIFETIME_FRAMES};
-  TextLayoutCache<std::shared_ptr<const bidi::BidiLayout>> paragraphs{PARAGRAPH_CAPACITY,
-                                                                         LAYOUT_LIFETIME_FRAMES};
+  TextLayoutCache<std::shared_ptr<const ShapedBlock>> blocks{kBlockCapacity, kLayoutLifetimeFrames};
+  TextLayoutCache<std::shared_ptr<const bidi::BidiLayout>> paragraphs{kParagraphCapacity,
+                                                                         kLayoutLifetimeFrames};
   float pixels_per_point = 1.0f;
   GlyphCache glyphs;
   hb_buffer_t* shaping = hb_buffer_create();
@@ -83,8 +83,8 @@ struct TextEngine::Impl {
 
   const FamilyFaces& family(std::string_view name) {
     auto list = definitions.families.find(name);
-    if (list == definitions.families.end()) list = definitions.families.find(PROPORTIONAL_FAMILY);
-    const std::string resolved = list == definitions.families.end() ? std::string(PROPORTIONAL_FAMILY) : list->first;
+    if (list == definitions.families.end()) list = definitions.families.find(kProportionalFamily);
+    const std::string resolved = list == definitions.families.end() ? std::string(kProportionalFamily) : list->first;
     if (const auto found = families.find(resolved); found != families.end()) return found->second;
     FamilyFaces result;
     if (list != definitions.families.end()) {

@@ -24,12 +24,12 @@ std::string tag_text(const VariationCoordinate& v) { return std::string(v.tag.da
 
 TEST(FontFamilies, SevenFamiliesEachStartWithTheirInstanceFollowedByTheDefaultList) {
   const FontDefinitions defaults = default_font_definitions();
-  ASSERT_EQ(defaults.families.at(std::string(PROPORTIONAL_FAMILY)), Names{"Default"});
+  ASSERT_EQ(defaults.families.at(std::string(kProportionalFamily)), Names{"Default"});
   const FontDefinitions built = build_font_definitions(defaults, nullptr, nullptr);
 
   const std::vector<std::pair<std::string, Names>> expected{
-      {std::string(PROPORTIONAL_FAMILY), {"Inter", "Default"}},
-      {std::string(MONOSPACE_FAMILY), {"GeistMono", "Default"}},
+      {std::string(kProportionalFamily), {"Inter", "Default"}},
+      {std::string(kMonospaceFamily), {"GeistMono", "Default"}},
       {"medium", {"Inter-Medium", "Default"}},
       {"semibold", {"Inter-SemiBold", "Default"}},
       {"display", {"Archivo-Display", "Default"}},

@@ -99,7 +99,7 @@ TEST(GlyphCache, AFullAtlasGrowsInTheNextFrame) {
   ASSERT_LT(size, 4000.0f) << "the atlas never filled";
   EXPECT_EQ(cache.find(face, block->glyphs[0].glyph, 12.0f), nullptr) << "nothing more this frame";
   engine.begin_frame();
-  EXPECT_EQ(cache.atlas().width(), 2 * GlyphCache::INITIAL_SIZE);
+  EXPECT_EQ(cache.atlas().width(), 2 * GlyphCache::kInitialSize);
   EXPECT_EQ(cache.size(), 0u);
   EXPECT_NE(cache.find(face, block->glyphs[0].glyph, 12.0f), nullptr);
 }

@@ -217,14 +217,14 @@ bool carries(const std::vector<std::string_view>& languages, std::string_view co
 
 class ShippedCatalog : public ::testing::TestWithParam<std::size_t> {
  protected:
-  const LanguageCatalog& language() const { return LANGUAGES[GetParam()]; }
+  const LanguageCatalog& language() const { return kLanguages[GetParam()]; }
   bool arabic() const { return language().code == "ar"; }
   ParsedCatalog parsed() const { return parse_catalog_text(language().catalog_text); }
 };
 
-INSTANTIATE_TEST_SUITE_P(Languages, ShippedCatalog, ::testing::Range<std::size_t>(1, LANGUAGE_COUNT),
+INSTANTIATE_TEST_SUITE_P(Languages, ShippedCatalog, ::testing::Range<std::size_t>(1, kLanguageCount),
                          [](const auto& info) {
-                           std::string name(LANGUAGES[info.param].code);
+                           std::string name(kLanguages[info.param].code);
                            std::replace(name.begin(), name.end(), '-', '_');
                            return name;
                          });
@@ -363,7 +363,7 @@ TEST(ShippedCatalogLookups, PluralFormsInUse) {
 }
 
 TEST(ShippedCatalogLookups, MissingTextsStayEnglish) {
-  for (const LanguageCatalog& language : LANGUAGES) {
+  for (const LanguageCatalog& language : kLanguages) {
     set_language(language);
     EXPECT_EQ(tr("A text no catalog carries"), "A text no catalog carries") << language.code;
     EXPECT_EQ(tr_ctx(language, "month", "Smarch"), "Smarch");
@@ -372,7 +372,7 @@ TEST(ShippedCatalogLookups, MissingTextsStayEnglish) {
   const LanguageCatalog& chinese = *language_by_code("zh-CN");
   EXPECT_EQ(tr_ctx(russian, "", "Inspired by"), "Inspired by");
   EXPECT_EQ(tr_ctx(chinese, "", "Like {name}"), "Like {name}");
-  set_language(LANGUAGES[0]);
+  set_language(kLanguages[0]);
   EXPECT_EQ(tr("Install"), "Install");
 }
 

@@ -141,7 +141,7 @@ TEST(CatalogParserLineEnds, CrlfYieldsTheSameTables) {
   EXPECT_EQ(crlf.tables.plain.at("Open"), "Öffnen");
 }
 
-// Lookups against a small catalog of a language that is not in LANGUAGES.
+// Lookups against a small catalog of a language that is not in kLanguages.
 class Lookup : public ::testing::Test {
  protected:
   static constexpr std::string_view kText =
@@ -178,7 +178,7 @@ TEST_F(Lookup, PluralFormsAndFallbacks) {
 }
 
 TEST(English, EveryLookupReturnsTheSource) {
-  const LanguageCatalog& english = LANGUAGES[0];
+  const LanguageCatalog& english = kLanguages[0];
   set_language(english);
   EXPECT_EQ(tr("Install"), "Install");
   EXPECT_EQ(tr_ctx(english, "column", "Installed"), "Installed");
@@ -189,9 +189,9 @@ TEST(English, EveryLookupReturnsTheSource) {
 }
 
 TEST(CurrentLanguage, SetLanguageByCode) {
-  set_language(LANGUAGES[3]);
+  set_language(kLanguages[3]);
   EXPECT_EQ(current_language().code, "de");
-  EXPECT_EQ(tr("Cancel"), tr_in(LANGUAGES[3], "Cancel").value());
+  EXPECT_EQ(tr("Cancel"), tr_in(kLanguages[3], "Cancel").value());
   // A record whose code is not in the table selects English.
   LanguageCatalog stranger{"xx", "X", "X", "\tCancel\tNein\n", 2, plural_rule_english, CjkFontNeed::None};
   set_language(stranger);
@@ -200,8 +200,8 @@ TEST(CurrentLanguage, SetLanguageByCode) {
   // A record with a table code but another identity still finds the table's entry.
   LanguageCatalog twin{"ar", "X", "X", "", 2, plural_rule_english, CjkFontNeed::None};
   set_language(twin);
-  EXPECT_EQ(&current_language(), &LANGUAGES[11]);
-  set_language(LANGUAGES[0]);
+  EXPECT_EQ(&current_language(), &kLanguages[11]);
+  set_language(kLanguages[0]);
 }
 
 }  // namespace

@@ -78,13 +78,13 @@ TEST(LanguageByCode, WholeCodeIgnoringAsciiCase) {
 
 TEST(Languages, TableOrderAndCodes) {
   const std::vector<std::string> codes = {"en", "ru", "zh-CN", "de", "fr", "pt-BR", "es", "cs", "pl", "hu", "ja", "ar"};
-  ASSERT_EQ(LANGUAGES.size(), codes.size());
-  for (std::size_t i = 0; i < codes.size(); ++i) EXPECT_EQ(LANGUAGES[i].code, codes[i]);
-  EXPECT_TRUE(LANGUAGES[0].catalog_text.empty());
-  for (std::size_t i = 1; i < codes.size(); ++i) EXPECT_FALSE(LANGUAGES[i].catalog_text.empty()) << codes[i];
-  EXPECT_EQ(LANGUAGES[2].cjk_fonts, CjkFontNeed::Chinese);
-  EXPECT_EQ(LANGUAGES[10].cjk_fonts, CjkFontNeed::Japanese);
-  EXPECT_EQ(LANGUAGES[11].cjk_fonts, CjkFontNeed::None);
+  ASSERT_EQ(kLanguages.size(), codes.size());
+  for (std::size_t i = 0; i < codes.size(); ++i) EXPECT_EQ(kLanguages[i].code, codes[i]);
+  EXPECT_TRUE(kLanguages[0].catalog_text.empty());
+  for (std::size_t i = 1; i < codes.size(); ++i) EXPECT_FALSE(kLanguages[i].catalog_text.empty()) << codes[i];
+  EXPECT_EQ(kLanguages[2].cjk_fonts, CjkFontNeed::Chinese);
+  EXPECT_EQ(kLanguages[10].cjk_fonts, CjkFontNeed::Japanese);
+  EXPECT_EQ(kLanguages[11].cjk_fonts, CjkFontNeed::None);
 }
 
 struct SystemList {

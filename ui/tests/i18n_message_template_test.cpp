@@ -47,7 +47,7 @@ TEST(FillPlaceholders, OnePassValuesVerbatim) {
   EXPECT_EQ(fill_placeholders("", {{"n", "7"}}), "");
 }
 
-// A catalog with the shipped templates, in a language that is not in LANGUAGES.
+// A catalog with the shipped templates, in a language that is not in kLanguages.
 class TranslateMessage : public ::testing::Test {
  protected:
   static constexpr std::string_view kText =
@@ -95,7 +95,7 @@ TEST(TrMessage, FollowsTheCurrentLanguage) {
   set_language(french);
   EXPECT_EQ(tr_message("Bar was removed"), translate_message(french, "Bar was removed"));
   EXPECT_NE(tr_message("Bar was removed"), translate_message(german, "Bar was removed"));
-  set_language(LANGUAGES[0]);
+  set_language(kLanguages[0]);
   EXPECT_EQ(tr_message("Bar was removed"), "Bar was removed");
 }
 

@@ -47,7 +47,7 @@ TEST(PluralRules, LargestCountStaysInRange) {
 }
 
 TEST(PluralRules, EveryLanguageRuleStaysWithinItsForms) {
-  for (const LanguageCatalog& language : LANGUAGES) {
+  for (const LanguageCatalog& language : kLanguages) {
     for (std::uint64_t n = 0; n < 250; ++n) {
       EXPECT_LT(language.plural_rule(n), language.plural_forms) << language.code << " n=" << n;
     }

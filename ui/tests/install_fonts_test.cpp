@@ -16,7 +16,7 @@ namespace tolvane::ui {
 namespace {
 
 const LanguageCatalog& language(std::string_view code) {
-  const auto found = std::find_if(LANGUAGES.begin(), LANGUAGES.end(), [&](const auto& l) { return l.code == code; });
+  const auto found = std::find_if(kLanguages.begin(), kLanguages.end(), [&](const auto& l) { return l.code == code; });
   return *found;
 }
 

@@ -8,9 +8,9 @@
 
 namespace tolvane::ui::testing {
 
-inline const char* const NOTO_ARABIC_PATHS[] = {"/usr/share/fonts/truetype/noto/NotoSansArabic-Regular.ttf",
+inline const char* const kNotoArabicPaths[] = {"/usr/share/fonts/truetype/noto/NotoSansArabic-Regular.ttf",
                                                 "/usr/share/fonts/opentype/noto/NotoSansArabic-Regular.ttf"};
-inline const char* const NOTO_CJK_PATHS[] = {"/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc",
+inline const char* const kNotoCjkPaths[] = {"/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc",
                                              "/usr/share/fonts/truetype/noto/NotoSansCJK-Regular.ttc"};
 
 // The first readable file of `paths` as a registered font (face 0); null when none exists.
@@ -26,7 +26,7 @@ SharedRegisteredFont read_system_font(const char* const (&paths)[N]) {
   return nullptr;
 }
 
-inline SharedRegisteredFont noto_arabic() { return read_system_font(NOTO_ARABIC_PATHS); }
-inline SharedRegisteredFont noto_cjk() { return read_system_font(NOTO_CJK_PATHS); }
+inline SharedRegisteredFont noto_arabic() { return read_system_font(kNotoArabicPaths); }
+inline SharedRegisteredFont noto_cjk() { return read_system_font(kNotoCjkPaths); }
 
 }  // namespace tolvane::ui::testing

@@ -21,7 +21,7 @@ namespace {
 using namespace test;
 using std::filesystem::path;
 
-constexpr const char* TARGET = "tolvane::system_fonts";
+constexpr const char* kTarget = "tolvane::system_fonts";
 
 const LanguageCatalog& language(std::string_view code) {
   const LanguageCatalog* catalog = language_by_code(code);
@@ -41,18 +41,17 @@ struct FakeDisk {
   std::map<path, std::string> read_errors;
   std::vector<path> folders;
   std::map<std::string, std::vector<path>> fontconfig;
-  std::optional<std::string> system_root;
+  std::optional<path> folder = path("C:\\Windows") / "Fonts";
   Bytes reference = font_file(Face().with("hhea", hhea_table(900, -300, 0)));
   int looks = 0;
   int reads = 0;
-  int environment_reads = 0;
+  int folder_reads = 0;
 
   CjkFontSources sources() {
     CjkFontSources s;
-    s.environment = [this](std::string_view name) -> std::optional<std::string> {
-      ++environment_reads;
-      EXPECT_EQ(name, "SystemRoot");
-      return system_root;
+    s.fonts_folder = [this] {
+      ++folder_reads;
+      return folder;
     };
     s.system_font_files = [this](std::string_view family) {
       ++looks;
@@ -93,17 +92,18 @@ TEST(CjkCandidates, WindowsFontsFolderThenFontconfigFamilies) {
   disk.fontconfig["IPAGothic"] = {"/b/ipag.ttf"};
   struct Case {
     CjkFontNeed need;
-    std::optional<std::string> root;
+    std::optional<path> folder;
     std::vector<std::pair<path, std::string>> expected;
   };
   const std::vector<Case> cases = {
       {CjkFontNeed::Chinese,
-       std::nullopt,
+       path("C:\\Windows") / "Fonts",
        {{fonts_folder("C:\\Windows", "msyh.ttc"), "Microsoft YaHei"},
         {fonts_folder("C:\\Windows", "simsun.ttc"), "SimSun"},
         {"/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc", "Noto Sans CJK SC"}}},
+      {CjkFontNeed::Chinese, std::nullopt, {{"/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc", "Noto Sans CJK SC"}}},
       {CjkFontNeed::Japanese,
-       std::string("D:\\WINNT"),
+       path("D:\\WINNT") / "Fonts",
        {{fonts_folder("D:\\WINNT", "YuGothR.ttc"), "Yu Gothic"},
         {fonts_folder("D:\\WINNT", "meiryo.ttc"), "Meiryo"},
         {fonts_folder("D:\\WINNT", "msgothic.ttc"), "MS Gothic"},
@@ -113,7 +113,7 @@ TEST(CjkCandidates, WindowsFontsFolderThenFontconfigFamilies) {
       {CjkFontNeed::None, std::nullopt, {}},
   };
   for (const Case& c : cases) {
-    disk.system_root = c.root;
+    disk.folder = c.folder;
     std::vector<std::pair<path, std::string>> got;
     for (const CjkCandidate& candidate : cjk_font_candidates(c.need, disk.sources())) {
       got.emplace_back(candidate.path, candidate.family);
@@ -181,16 +181,16 @@ TEST(CjkFontCache, FindsTheFontOnceAndBuildsTheRegistration) {
   ASSERT_EQ(font->variations.size(), 1u);
   EXPECT_EQ(std::string(font->variations[0].tag.begin(), font->variations[0].tag.end()), "wght");
   EXPECT_EQ(font->variations[0].value, 400.0f);
-  EXPECT_EQ(log.messages(TARGET),
+  EXPECT_EQ(log.messages(kTarget),
             (std::vector<std::string>{"no Microsoft YaHei face in " + text(yahei),
                                       "Chinese text uses SimSun from " + text(simsun) + " (face 1)"}));
 
-  const int looks = disk.looks, reads = disk.reads, environment = disk.environment_reads;
+  const int looks = disk.looks, reads = disk.reads, folder_reads = disk.folder_reads;
   EXPECT_EQ(cache.load(language("zh-CN"), disk.sources()), font);
   EXPECT_EQ(disk.looks, looks);
   EXPECT_EQ(disk.reads, reads);
-  EXPECT_EQ(disk.environment_reads, environment);
-  EXPECT_EQ(log.messages(TARGET).size(), 2u);
+  EXPECT_EQ(disk.folder_reads, folder_reads);
+  EXPECT_EQ(log.messages(kTarget).size(), 2u);
 }
 
 TEST(CjkFontCache, AbsenceIsCachedToo) {
@@ -198,7 +198,7 @@ TEST(CjkFontCache, AbsenceIsCachedToo) {
   testsupport::LogCapture log;
   CjkFontCache cache;
   EXPECT_EQ(cache.load(language("ja"), disk.sources()), nullptr);
-  EXPECT_EQ(log.messages(TARGET),
+  EXPECT_EQ(log.messages(kTarget),
             (std::vector<std::string>{"no Japanese font found on this system (looked for Hiragino Sans, Yu Gothic, "
                                       "Meiryo, MS Gothic, Noto Sans CJK JP, Noto Sans JP, IPAGothic and TakaoGothic)"}));
   const int looks = disk.looks;
@@ -206,7 +206,7 @@ TEST(CjkFontCache, AbsenceIsCachedToo) {
   EXPECT_EQ(cache.load(language("ja"), disk.sources()), nullptr);
   EXPECT_EQ(disk.looks, looks);
   EXPECT_EQ(disk.reads, 0);
-  EXPECT_EQ(log.messages(TARGET).size(), 1u);
+  EXPECT_EQ(log.messages(kTarget).size(), 1u);
 }
 
 TEST(CjkFontCache, LanguageWithoutNeedBuildsNoPath) {
@@ -214,7 +214,7 @@ TEST(CjkFontCache, LanguageWithoutNeedBuildsNoPath) {
   testsupport::LogCapture log;
   CjkFontCache cache;
   for (const char* code : {"en", "de", "ar", "en"}) EXPECT_EQ(cache.load(language(code), disk.sources()), nullptr);
-  EXPECT_EQ(disk.looks + disk.reads + disk.environment_reads, 0);
+  EXPECT_EQ(disk.looks + disk.reads + disk.folder_reads, 0);
   EXPECT_TRUE(log.lines().empty());
 }
 
@@ -298,7 +298,7 @@ TEST(CjkFontCache, FileSizeLimitAndUnreadableCandidates) {
     const SharedRegisteredFont font = cache.load(language("zh-CN"), disk.sources());
     ASSERT_NE(font, nullptr) << c.name;
     EXPECT_EQ(font->face_index, c.face) << c.name;
-    EXPECT_EQ(log.messages(TARGET), c.messages) << c.name;
+    EXPECT_EQ(log.messages(kTarget), c.messages) << c.name;
     EXPECT_EQ(disk.reads, c.reads) << c.name;
   }
 }
@@ -315,7 +315,7 @@ TEST(CjkFontCache, LogLevels) {
   ASSERT_EQ(empty.load(language("zh-CN"), nothing.sources()), nullptr);
   std::vector<platform::LogLevel> levels;
   for (const testsupport::LoggedLine& line : log.lines()) {
-    EXPECT_EQ(line.target, TARGET);
+    EXPECT_EQ(line.target, kTarget);
     levels.push_back(line.level);
   }
   EXPECT_EQ(levels, (std::vector<platform::LogLevel>{platform::LogLevel::Debug, platform::LogLevel::Info,
@@ -451,18 +451,18 @@ TEST(ArabicFont, FirstCandidateWithAFaceCoveringArabic) {
 }
 
 TEST(ArabicFont, CandidatesThenFontconfigsNotoSansArabic) {
+  const path folder = "/usr/share/fonts";
   const std::vector<path> fixed = {
-      "C:/Windows/Fonts/tahoma.ttf",
-      "C:/Windows/Fonts/segoeui.ttf",
+      folder / "tahoma.ttf",
+      folder / "segoeui.ttf",
       "/usr/share/fonts/truetype/noto/NotoSansArabic-Regular.ttf",
       "/usr/share/fonts/opentype/noto/NotoSansArabic-Regular.ttf",
       "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
-      "/System/Library/Fonts/Supplemental/Arial.ttf",
-      "/System/Library/Fonts/Supplemental/Al Nile.ttc",
   };
-  EXPECT_EQ(arabic_font_candidates(nullptr), fixed);
+  EXPECT_EQ(arabic_font_candidates(folder, nullptr), fixed);
+  EXPECT_EQ(arabic_font_candidates(std::nullopt, nullptr), std::vector<path>{});
   std::vector<std::string> asked;
-  const std::vector<path> with_extra = arabic_font_candidates([&](std::string_view family) {
+  const std::vector<path> with_extra = arabic_font_candidates(folder, [&](std::string_view family) {
     asked.emplace_back(family);
     return std::vector<path>{fixed[2], "/opt/fonts/NotoSansArabic-Regular.ttf"};
   });
@@ -486,7 +486,7 @@ TEST(InstalledSystemFonts, ChineseJapaneseAndArabic) {
   CjkFontCache cache;
   for (const auto& [code, family] : {std::pair{"zh-CN", "Noto Sans CJK SC"}, std::pair{"ja", "Noto Sans CJK JP"}}) {
     CjkFontSources sources = system_cjk_font_sources(reference);
-    sources.environment = [](std::string_view) { return std::optional<std::string>(); };
+    sources.fonts_folder = [] { return std::optional<path>(); };
     const SharedRegisteredFont font = cache.load(language(code), sources);
     ASSERT_NE(font, nullptr) << code;
     const Result<FontFaceReport> report = inspect_font_face(font->bytes.view(), font->face_index);
@@ -497,7 +497,7 @@ TEST(InstalledSystemFonts, ChineseJapaneseAndArabic) {
     // Noto Sans CJK sits higher in its em than Inter does; the offset stays a fraction of an em.
     EXPECT_LT(std::abs(font->tweak.y_offset_factor), 0.5f);
   }
-  const std::vector<std::string> messages = log.messages(TARGET);
+  const std::vector<std::string> messages = log.messages(kTarget);
   ASSERT_EQ(messages.size(), 2u);
   EXPECT_EQ(messages[0].rfind("Chinese text uses Noto Sans CJK SC from ", 0), 0u) << messages[0];
   EXPECT_EQ(messages[1].rfind("Japanese text uses Noto Sans CJK JP from ", 0), 0u) << messages[1];

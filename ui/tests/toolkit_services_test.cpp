@@ -74,7 +74,7 @@ std::span<const std::uint8_t> bytes_of(std::string_view text) {
   return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }
 
-constexpr std::string_view SQUARE_SVG =
+constexpr std::string_view kSquareSvg =
     "<svg xmlns='http://www.w3.org/2000/svg' width='8' height='4'><rect width='8' height='4' fill='#ff0000'/></svg>";
 
 TEST(ImageDecode, PngAndSvgDecodeAndTheRestIsRefused) {
@@ -102,7 +102,7 @@ TEST(ImageDecode, PngAndSvgDecodeAndTheRestIsRefused) {
   std::copy(side, side + 4, huge.begin() + 20);
   EXPECT_FALSE(decode_image(huge).ok());
 
-  const Result<DecodedImage> svg = decode_image(bytes_of(SQUARE_SVG), "", 16, 8);
+  const Result<DecodedImage> svg = decode_image(bytes_of(kSquareSvg), "", 16, 8);
   if (!svg_supported()) {
     EXPECT_EQ(svg.error(), "SVG pictures aren't supported in this build");
     return;
@@ -112,7 +112,7 @@ TEST(ImageDecode, PngAndSvgDecodeAndTheRestIsRefused) {
   EXPECT_EQ(svg->height, 8);
   EXPECT_EQ((std::vector<std::uint8_t>(svg->rgba.begin(), svg->rgba.begin() + 4)),
             (std::vector<std::uint8_t>{0xff, 0x00, 0x00, 0xff}));
-  const Result<DecodedImage> natural = decode_image(bytes_of(SQUARE_SVG));
+  const Result<DecodedImage> natural = decode_image(bytes_of(kSquareSvg));
   ASSERT_TRUE(natural.ok());
   EXPECT_EQ(natural->width, 8);
   EXPECT_FALSE(decode_image(bytes_of("<svg><unclosed")).ok());
@@ -149,8 +149,8 @@ TEST(ImageCache, DecodesOncePerSourceAndSvgSizeAndKeepsFailures) {
     EXPECT_EQ(broken.texture, nullptr);
     EXPECT_EQ(&cache.get("https://example.com/broken.png", png), &broken) << "a failure is not retried every frame";
     if (svg_supported()) {
-      EXPECT_EQ(cache.get("bytes://kesmark/tolvane.svg", bytes_of(SQUARE_SVG), 16, 8).width, 16);
-      EXPECT_EQ(cache.get("bytes://kesmark/tolvane.svg", bytes_of(SQUARE_SVG), 32, 16).width, 32);
+      EXPECT_EQ(cache.get("bytes://kesmark/tolvane.svg", bytes_of(kSquareSvg), 16, 8).width, 16);
+      EXPECT_EQ(cache.get("bytes://kesmark/tolvane.svg", bytes_of(kSquareSvg), 32, 16).width, 32);
       EXPECT_EQ(cache.size(), 4u);
       cache.forget("bytes://kesmark/tolvane.svg");
       EXPECT_FALSE(cache.contains("bytes://kesmark/tolvane.svg"));

@@ -63,7 +63,7 @@ std::unique_ptr<LauncherUi> launcher(PlatformHooks& hooks) {
   if (!native::install_repository_catalog(bench::catalog())) std::fprintf(stderr, "the catalog was refused\n");
   ui::LauncherSetup setup;
   setup.environment = [](std::string_view) { return std::optional<std::string>(); };
-  setup.system_language = []() -> const ui::LanguageCatalog& { return ui::LANGUAGES[0]; };
+  setup.system_language = []() -> const ui::LanguageCatalog& { return ui::kLanguages[0]; };
   return std::make_unique<LauncherUi>(
       ui::new_launcher_app(std::make_unique<QuietBackend>(), ui::default_settings(), setup), hooks);
 }

@@ -6,7 +6,7 @@
 #include <system_error>
 #include <utility>
 
-#include "native/app_helpers/path_text.h"
+#include "platform/path_text.h"
 #include "base/utf8.h"
 #include "base/trim.h"
 #include "base/ascii.h"
@@ -24,7 +24,7 @@ constexpr std::string_view kApplicationId = "com.kesmark.tolvane";
 constexpr std::string_view kFileName = "storage.txt";
 
 std::string located(const fs::path& path, std::string_view reason) {
-  std::string text = native::path_text(path);
+  std::string text = platform::path_text(path);
   text += ": ";
   text += reason;
   return text;
@@ -43,7 +43,7 @@ std::string errno_text(int error) { return std::error_code(error, std::generic_c
 }  // namespace
 
 fs::path settings_path_under(const fs::path& roaming_folder) {
-  return roaming_folder / native::utf8_path(kApplicationId) / "data" / native::utf8_path(kFileName);
+  return roaming_folder / platform::utf8_path(kApplicationId) / "data" / platform::utf8_path(kFileName);
 }
 
 std::optional<fs::path> settings_path() {

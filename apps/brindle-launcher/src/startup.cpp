@@ -5,7 +5,7 @@
 
 #include "command_line.h"
 #include "log_targets.h"
-#include "native/app_helpers/path_text.h"
+#include "platform/path_text.h"
 #include "platform/log.h"
 
 namespace tolvane::launcher {
@@ -23,7 +23,7 @@ void open_log_file(const ProgramParts& parts, std::shared_ptr<LoggerState>& logg
     discard_early_log(*logger);
     log_line(platform::LogLevel::Warn, kLogTarget, "no log file: " + dirs.error());
   } else if (Result<std::filesystem::path> file = parts.set_up_log_file(*logger, *dirs)) {
-    log_line(platform::LogLevel::Info, kLogTarget, "Tolvane " TOLVANE_VERSION ", log file " + native::path_text(*file));
+    log_line(platform::LogLevel::Info, kLogTarget, "Tolvane " TOLVANE_VERSION ", log file " + platform::path_text(*file));
   } else {
     discard_early_log(*logger);
     log_line(platform::LogLevel::Warn, kLogTarget, "no log file: " + file.error());

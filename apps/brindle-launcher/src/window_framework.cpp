@@ -15,6 +15,7 @@
 #include "imgui.h"
 #include "log_targets.h"
 #include "platform/log.h"
+#include "ui/toolkit/texture_renderer.h"
 #include "ui/glyph_cache.h"
 #include "ui/glyph_texture.h"
 #include "ui/text_engine.h"
@@ -164,9 +165,9 @@ class GlfwFramework final : public WindowFramework {
 
     // The toolkit of this window; it goes before the window and its GL context.
     ui::TextEngine engine;
-    ui::GlyphTexture texture;
+    ui::GlyphTexture texture(ui::opengl_texture_renderer());
     ui::Gui gui(engine);
-    gui.images().set_uploader(ui::gl_texture_uploader());
+    gui.images().set_uploader(ui::renderer_texture_uploader(ui::opengl_texture_renderer()));
     ui::GlfwViewport viewport(window->handle(),
                               {static_cast<float>(options.min_width), static_cast<float>(options.min_height)});
 

@@ -26,13 +26,13 @@ class FramePumpWithTray : public ::testing::Test {
     host.app = std::move(ui);
     auto icon = std::make_unique<RecordingTrayIcon>();
     this->icon = icon.get();
-    const TrayMenu menu = tray_menu(native::active_profile(), ui::LANGUAGES[0]);
+    const TrayMenu menu = tray_menu(native::active_profile(), ui::kLanguages[0]);
     host.tray.tray_built = true;
     host.tray.quit_slot = TraySlot{[] {}};
     host.tray.parts = TrayParts{TrayMessageReceiver{}, std::move(icon), menu.texts, {}, {}};
     messages = host.tray.parts->tray_messages.sender();
   }
-  ~FramePumpWithTray() override { ui::set_language(ui::LANGUAGES[0]); }
+  ~FramePumpWithTray() override { ui::set_language(ui::kLanguages[0]); }
 
   UiHost host;
   CountingUi* ui = nullptr;

@@ -144,7 +144,7 @@ class LauncherWindow : public ::testing::Test {
   }
   ~LauncherWindow() override {
     native::reset_profile_state_for_tests();
-    ui::set_language(ui::LANGUAGES[0]);
+    ui::set_language(ui::kLanguages[0]);
   }
 
   // The launcher on a recording backend, with the settings changed by `configure`.
@@ -155,7 +155,7 @@ class LauncherWindow : public ::testing::Test {
     if (configure) configure(settings);
     ui::LauncherSetup setup;
     setup.environment = [](std::string_view) { return std::optional<std::string>(); };
-    setup.system_language = []() -> const ui::LanguageCatalog& { return ui::LANGUAGES[0]; };
+    setup.system_language = []() -> const ui::LanguageCatalog& { return ui::kLanguages[0]; };
     auto launcher = std::make_unique<LauncherUi>(ui::new_launcher_app(std::move(recording), settings, setup), host.hooks);
     ui = launcher.get();
     host.app = std::move(launcher);

@@ -11,7 +11,7 @@
 #include "logging_files.h"
 #include "logging_filter.h"
 #include "logging_format.h"
-#include "native/app_helpers/path_text.h"
+#include "platform/path_text.h"
 #include "testsupport/temp_dir.h"
 
 namespace tolvane::launcher {
@@ -262,7 +262,7 @@ TEST_F(LogFiles, AFailureNamesTheLogsFolder) {
   LoggerState state;
   Result<fs::path> opened = set_up_log_file(state, dirs());
   ASSERT_FALSE(opened);
-  EXPECT_TRUE(opened.error().starts_with(native::path_text(logs()) + ": ")) << opened.error();
+  EXPECT_TRUE(opened.error().starts_with(platform::path_text(logs()) + ": ")) << opened.error();
   EXPECT_EQ(state.file, nullptr);
 }
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "native/app_helpers/path_text.h"
+#include "platform/path_text.h"
 #include "platform/known_folders.h"
 #include "settings_file_saver.h"
 #include "testsupport/log_capture.h"
@@ -109,7 +109,7 @@ TEST_F(SettingsFile, MalformedFileIsReplacedWithAWarning) {
   put_file(path, "{\"window\": \"kept?\", oops}");
   ASSERT_TRUE(write_settings_file(path, changed_settings()).ok());
   EXPECT_EQ(log.messages("tolvane::settings_file"),
-            std::vector<std::string>{native::path_text(path) + ": 1:21: Expected string"});
+            std::vector<std::string>{platform::path_text(path) + ": 1:21: Expected string"});
   EXPECT_EQ(entries_of(path), (ui::TextMap{{"settings", settings_text(changed_settings())}}));
 }
 
@@ -119,7 +119,7 @@ TEST_F(SettingsFile, UnreadableFileIsLeftAlone) {
   put_file(path, latin1);
   Result<void> written = write_settings_file(path, changed_settings());
   ASSERT_FALSE(written.ok());
-  EXPECT_EQ(written.error(), native::path_text(path) + ": not UTF-8 text");
+  EXPECT_EQ(written.error(), platform::path_text(path) + ": not UTF-8 text");
   EXPECT_EQ(file_bytes(path), latin1);
 
   // A folder where the file should be.
@@ -127,7 +127,7 @@ TEST_F(SettingsFile, UnreadableFileIsLeftAlone) {
   fs::create_directories(folder / "inside");
   written = write_settings_file(folder, changed_settings());
   ASSERT_FALSE(written.ok());
-  EXPECT_EQ(written.error(), native::path_text(folder) + ": not a file");
+  EXPECT_EQ(written.error(), platform::path_text(folder) + ": not a file");
   EXPECT_TRUE(fs::is_directory(folder / "inside"));
 }
 

@@ -13,7 +13,7 @@
 #include "logging_files.h"
 #include "testsupport/log_capture.h"
 #include "testsupport/temp_dir.h"
-#include "native/app_helpers/path_text.h"
+#include "platform/path_text.h"
 #include <algorithm>
 #include <fstream>
 
@@ -239,7 +239,7 @@ TEST_F(Startup, AFullRunTakesEveryStepInOrderAndEndsWhenTheWindowCloses) {
   EXPECT_EQ(ui.draws, 3);
   EXPECT_TRUE(ui.dropped);
   const std::filesystem::path log_file = native::logs_dir(native::dirs_under(dir_.path())) / "tolvane.log";
-  EXPECT_EQ(log.messages("tolvane"), std::vector<std::string>{"Tolvane 0.4.1, log file " + native::path_text(log_file)});
+  EXPECT_EQ(log.messages("tolvane"), std::vector<std::string>{"Tolvane 0.4.1, log file " + platform::path_text(log_file)});
   EXPECT_TRUE(std::filesystem::exists(log_file));
   EXPECT_NE(logger->file, nullptr);
 }
@@ -295,7 +295,7 @@ TEST_F(Startup, ALogFolderThatCannotBeMadeIsReportedWithItsPath) {
   EXPECT_EQ(run_program({}, parts), 0);
   const std::vector<std::string> lines = log.messages("tolvane");
   ASSERT_EQ(lines.size(), 1u);
-  EXPECT_TRUE(lines[0].starts_with("no log file: " + native::path_text(native::logs_dir(dirs)) + ": ")) << lines[0];
+  EXPECT_TRUE(lines[0].starts_with("no log file: " + platform::path_text(native::logs_dir(dirs)) + ": ")) << lines[0];
   EXPECT_TRUE(logger->file_stopped);
 }
 

@@ -10,7 +10,7 @@ namespace {
 
 using platform::TrayMenuItem;
 
-const ui::LanguageCatalog& english() { return ui::LANGUAGES[0]; }
+const ui::LanguageCatalog& english() { return ui::kLanguages[0]; }
 const ui::LanguageCatalog& german() { return *ui::language_by_code("de"); }
 
 TEST(TrayMenu, BuiltInProfile) {

@@ -3,6 +3,7 @@
 // English text, the one that reaches logs and users; a library with its own error vocabulary names
 // it as E (the feed library's FeedError). Result<void, E> is success or that error.
 
+#include <optional>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -67,5 +68,11 @@ class [[nodiscard]] Result<void, E> {
   E error_{};
   bool failed_ = false;
 };
+
+// The text of a failed Result<void>, none for success: for records that carry an optional error.
+inline std::optional<std::string> error_text(const Result<void>& result) {
+  if (result) return std::nullopt;
+  return result.error();
+}
 
 }  // namespace tolvane

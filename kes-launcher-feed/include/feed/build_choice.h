@@ -14,7 +14,6 @@
 #include "feed/channel_index.h"
 #include "feed/channel_records.h"
 #include "feed/feed_error.h"
-#include "feed/feed_result.h"
 #include "feed/machine_profile.h"
 #include "feed/requirement_findings.h"
 
@@ -76,7 +75,7 @@ std::optional<ArtifactKind> artifact_kind(std::string_view file_name);
 // The entry as a candidate; none when its installer kind is not one of ours; the FeedError of
 // join_url when its address cannot be formed. `base` is what the relative installer path is
 // joined to.
-FeedResult<std::optional<ReleaseCandidate>> candidate_from_entry(const IndexEntry& entry, std::string_view base);
+Result<std::optional<ReleaseCandidate>, FeedError> candidate_from_entry(const IndexEntry& entry, std::string_view base);
 
 // The installer kinds this machine takes, most wanted first.
 std::vector<ArtifactKind> package_kind_preference(const Profile& profile);

@@ -12,16 +12,15 @@
 
 #include "feed/channel_records.h"
 #include "feed/feed_error.h"
-#include "feed/feed_result.h"
 
 namespace tolvane::feed {
 
 // Size caps, tested before anything is read.
-inline constexpr std::size_t max_document_bytes = 1'048'576;  // index, manifest, repository document
-inline constexpr std::size_t max_signature_bytes = 16'384;
+inline constexpr std::size_t kMaxDocumentBytes = 1'048'576;  // index, manifest, repository document
+inline constexpr std::size_t kMaxSignatureBytes = 16'384;
 
 // How far a signed document's creation time may lie ahead of this computer's clock.
-inline constexpr std::int64_t max_clock_skew_seconds = 300;
+inline constexpr std::int64_t kMaxClockSkewSeconds = 300;
 
 // One validated build, or (from a platform manifest) one file of a build.
 struct IndexEntry {
@@ -75,7 +74,7 @@ std::optional<FeedError> check_document_window(std::int64_t created, std::int64_
 // Reads and checks a fetched index. `signature` is absent when no signature file exists. A
 // missing, bad, expired or future-dated signature is no error: the trust says so. A document that
 // breaks its format is one FeedError, and nothing of it is returned.
-FeedResult<SignedIndex> parse_signed_index(std::string_view body, std::optional<std::string_view> signature,
+Result<SignedIndex, FeedError> parse_signed_index(std::string_view body, std::optional<std::string_view> signature,
                                            bool allow_unsigned, std::int64_t now, std::string_view expected_key_id,
                                            std::string_view key_text);
 

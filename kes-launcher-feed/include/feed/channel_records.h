@@ -24,7 +24,7 @@ enum class Platform : std::uint8_t {
   LinuxArm64 = 5,    // "linux-arm64"
 };
 
-inline constexpr int platform_count = 6;
+inline constexpr int kPlatformCount = 6;
 
 std::string_view platform_wire_name(Platform platform);
 // Exact bytes (letter case counts); none for any other text.

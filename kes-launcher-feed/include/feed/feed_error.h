@@ -11,7 +11,7 @@
 namespace tolvane::feed {
 
 // One byte. Values 0 to 3 double as the untrusted states of a signed document. APIs say "no
-// failure" with an empty optional; records that hold the byte form use no_feed_error_byte.
+// failure" with an empty optional; records that hold the byte form use kNoFeedErrorByte.
 enum class FeedError : std::uint8_t {
   Unsigned = 0,
   SignatureInvalid = 1,
@@ -28,12 +28,12 @@ enum class FeedError : std::uint8_t {
   VerificationUnreadable = 12,
 };
 
-inline constexpr int feed_error_count = 13;
-inline constexpr std::uint8_t no_feed_error_byte = 255;
+inline constexpr int kFeedErrorCount = 13;
+inline constexpr std::uint8_t kNoFeedErrorByte = 255;
 
-// The byte form: the value of the error, or no_feed_error_byte for none.
+// The byte form: the value of the error, or kNoFeedErrorByte for none.
 std::uint8_t feed_error_byte(std::optional<FeedError> error);
-// Back from the byte form; a byte that is neither a value nor no_feed_error_byte is an error.
+// Back from the byte form; a byte that is neither a value nor kNoFeedErrorByte is an error.
 Result<std::optional<FeedError>> feed_error_from_byte(std::uint8_t byte);
 
 // The Arabic message when the code's first two bytes are "ar" (byte-wise, case-sensitive: "ar",

@@ -12,18 +12,18 @@
 #include <vector>
 
 #include "feed/channel_index.h"
-#include "feed/feed_result.h"
+#include "feed/feed_error.h"
 #include "feed/url.h"
 
 namespace tolvane::feed {
 
 // The installer manager's product id in the catalog.
-inline constexpr std::string_view ostrel_product_id = "ostrel";
+inline constexpr std::string_view kOstrelProductId = "ostrel";
 
 // Size caps, tested before anything is read (the index and its signature as for every signed document).
-inline constexpr std::size_t max_catalog_bytes = 4'194'304;
+inline constexpr std::size_t kMaxCatalogBytes = 4'194'304;
 // The largest installer the catalog may offer.
-inline constexpr std::uint64_t max_catalog_installer_size = 17'179'869'184;
+inline constexpr std::uint64_t kMaxCatalogInstallerSize = 17'179'869'184;
 
 // The index's entry for one platform of a product.
 struct Indexed {
@@ -92,13 +92,13 @@ struct OstrelChannel {
 // offered for the platform (feed or catalog form) and lets parse_catalog choose the installer.
 // None when the index offers no Ostrel for that platform. Every failure is one FeedError; an index
 // that is unsigned (without the switch), badly signed or outside its window is refused.
-FeedResult<std::optional<OstrelChannel>> parse_catalog_index(std::string_view index,
+Result<std::optional<OstrelChannel>, FeedError> parse_catalog_index(std::string_view index,
                                                              std::optional<std::string_view> signature,
                                                              std::string_view catalog, std::string_view platform,
                                                              bool allow_unsigned, std::int64_t now);
 
 // The same with the key to verify with and its id given (the built-in ones above).
-FeedResult<std::optional<OstrelChannel>> parse_catalog_index_with_key(
+Result<std::optional<OstrelChannel>, FeedError> parse_catalog_index_with_key(
     std::string_view index, std::optional<std::string_view> signature, std::string_view catalog,
     std::string_view platform, bool allow_unsigned, std::int64_t now, std::string_view key_id,
     std::string_view key_text);
@@ -107,7 +107,7 @@ FeedResult<std::optional<OstrelChannel>> parse_catalog_index_with_key(
 // earlier of equal ones), or none; its digest comes back in lower case. Entries of other products,
 // platforms, newer versions and kinds that do not fit the platform are passed over; a malformed
 // candidate fails the whole catalog.
-FeedResult<std::optional<OstrelInstaller>> parse_catalog(std::string_view catalog, std::string_view platform,
+Result<std::optional<OstrelInstaller>, FeedError> parse_catalog(std::string_view catalog, std::string_view platform,
                                                          std::string_view index_version);
 
 // Three "."-separated runs of ASCII digits within unsigned 64 bits (leading zeros allowed).

@@ -12,20 +12,19 @@
 
 #include "feed/channel_index.h"
 #include "feed/feed_error.h"
-#include "feed/feed_result.h"
 #include "feed/repository_list.h"
 #include "model/catalog.h"
 
 namespace tolvane::feed {
 
 // The largest product icon a repository may publish, in bytes.
-inline constexpr std::uint64_t max_icon_size = 262'144;
+inline constexpr std::uint64_t kMaxIconSize = 262'144;
 
 // The most products one repository document, and the merged catalog, may hold.
-inline constexpr std::size_t max_repository_products = 512;
+inline constexpr std::size_t kMaxRepositoryProducts = 512;
 
 // The one document format this version reads.
-inline constexpr std::uint32_t repository_document_schema = 1;
+inline constexpr std::uint32_t kRepositoryDocumentSchema = 1;
 
 // The signed document of one repository, with the fields in their JSON order.
 struct RepositoryDocument {
@@ -54,7 +53,7 @@ struct ParsedRepositoryDocument {
 // when none is given and `allow_unsigned` is off), the JSON form (Unreadable), the document's
 // rules (validate_repository_document) and the configured id (InvalidRelease unless it is empty
 // or equal). Every product of the result carries the document's id as its repository.
-FeedResult<ParsedRepositoryDocument> parse_repository_document(std::string_view body,
+Result<ParsedRepositoryDocument, FeedError> parse_repository_document(std::string_view body,
                                                                std::optional<std::string_view> signature,
                                                                const RepositoryConfig& repository,
                                                                bool allow_unsigned, std::int64_t now);
@@ -77,7 +76,7 @@ bool app_id_has_invalid_char(std::string_view app_id);
 bool has_icon_extension(std::string_view url);
 
 // Checks downloaded or cached icon bytes against the product's icon record: at most
-// max_icon_size (TooLarge), exactly its size (SizeMismatch), its SHA-256 in either case
+// kMaxIconSize (TooLarge), exactly its size (SizeMismatch), its SHA-256 in either case
 // (IntegrityFailed), and for a ".png" address (any case) the PNG signature (InvalidRelease).
 std::optional<FeedError> verify_icon_bytes(const native::RepositoryIcon& icon, std::string_view bytes);
 

@@ -16,10 +16,10 @@
 namespace tolvane::feed {
 
 // The built-in repository's id.
-inline constexpr std::string_view core_repository_id = "kesmark";
+inline constexpr std::string_view kCoreRepositoryId = "kesmark";
 
 // How many user repositories may follow the built-in one.
-inline constexpr std::size_t max_user_repositories = 15;
+inline constexpr std::size_t kMaxUserRepositories = 15;
 
 // The state of a repository after its last refresh. The variant names are what the settings file
 // stores.
@@ -33,7 +33,7 @@ enum class RepositoryStatus : std::uint8_t {
   Disabled = 6,
 };
 
-inline constexpr int repository_status_count = 7;
+inline constexpr int kRepositoryStatusCount = 7;
 
 // One stored repository; the field names are the record's names in the settings file.
 struct RepositoryConfig {

@@ -25,7 +25,7 @@ Result<ReleaseSig> parse_release_sig(std::string_view text);
 std::string key_id_of(std::string_view key_text);
 
 // True only when `signature_text` is a ReleaseSig that carries `expected_key_id`, that id is the
-// id of `key_text`, and the signature was made over signing_tag, a line feed and `body` by that
+// id of `key_text`, and the signature was made over kSigningTag, a line feed and `body` by that
 // key (Ed25519 for a 32-byte key, P-256 ECDSA over SHA-256 otherwise). Every failure is false.
 bool verify_detached_signature(std::string_view body, std::string_view signature_text,
                                std::string_view expected_key_id, std::string_view key_text);

@@ -14,7 +14,7 @@ struct ArabicKey {
   std::string_view arabic;
 };
 
-inline constexpr std::array<ArabicKey, 34> ARABIC_KEYS{{
+inline constexpr std::array<ArabicKey, 34> kArabicKeys{{
     {'`', "\u0630"}, {'q', "\u0636"}, {'w', "\u0635"}, {'e', "\u062B"}, {'r', "\u0642"},
     {'t', "\u0641"}, {'y', "\u063A"}, {'u', "\u0639"}, {'i', "\u0647"}, {'o', "\u062E"},
     {'p', "\u062D"}, {'[', "\u062C"}, {']', "\u062F"}, {'a', "\u0634"}, {'s', "\u0633"},

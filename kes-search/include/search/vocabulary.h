@@ -10,7 +10,7 @@
 namespace tolvane::search {
 
 // The embedded table: two comment lines, then one tab-separated row per tool or command.
-extern const std::string_view VOCABULARY_TSV;
+extern const std::string_view kVocabularyTsv;
 
 struct VocabularyEntry {
   std::vector<std::string> labels;  // normalised canonical labels, in column order

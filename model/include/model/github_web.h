@@ -8,11 +8,8 @@
 
 namespace tolvane::native {
 
-// Scheme and host of the GitHub web site, without a trailing slash.
-inline constexpr std::string_view github_site = kGitHubWebUrl;
-
-// The maker's organisation on GitHub; owner names are compared with it ignoring ASCII case.
-inline constexpr std::string_view maker_github_organisation = kGitHubOrganisation;
+// The site is kGitHubWebUrl and the maker's organisation kGitHubOrganisation (model/deployment.h);
+// owner names are compared with the organisation ignoring ASCII case.
 
 // The repository text ("owner/name") and the tag are put in as they are.
 std::string github_releases_base(std::string_view repo);  // site "/" repo "/releases"

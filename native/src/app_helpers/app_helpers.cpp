@@ -7,7 +7,7 @@
 #include "base/ascii.h"
 #include "native/backend/child_process.h"
 #include "native/install/install_process.h"
-#include "native/app_helpers/path_text.h"
+#include "platform/path_text.h"
 #include "model/profile_lookup.h"
 #include "base/utf8.h"
 #include "platform/known_folders.h"
@@ -33,7 +33,7 @@ platform::Command command_for(fs::path program, std::vector<std::string> args) {
 // The program on the host system: through "flatpak-spawn --host" inside a sandbox, started in its
 // own folder.
 platform::Command host_command(const fs::path& program, bool sandboxed) {
-  platform::Command command = sandboxed ? command_for("flatpak-spawn", {"--host", path_text(program)}) : command_for(program, {});
+  platform::Command command = sandboxed ? command_for("flatpak-spawn", {"--host", platform::path_text(program)}) : command_for(program, {});
   if (program.has_parent_path()) command.working_folder = program.parent_path();
   return command;
 }
@@ -56,7 +56,7 @@ bool on_path(std::string_view name, const platform::EnvironmentLookup& environme
     const std::string_view folder = rest.substr(0, end);
     if (!folder.empty()) {
       std::error_code ec;
-      if (fs::is_regular_file(utf8_path(folder) / utf8_path(name), ec)) return true;
+      if (fs::is_regular_file(platform::utf8_path(folder) / platform::utf8_path(name), ec)) return true;
     }
     if (end == std::string_view::npos) return false;
     rest.remove_prefix(end + 1);
@@ -73,7 +73,7 @@ Result<void> launch_app(const ProfileApp& app, const InstalledApp& installation,
 
   Result<void> started;
   if (is_catalog_ostrel(app.id)) {
-    started = start(command_for(utf8_path(installation.location), {}));
+    started = start(command_for(platform::utf8_path(installation.location), {}));
   } else if (installation.origin == InstallOrigin::ApplicationsFolder) {
     started = start(command_for("explorer", {installation.location}));
   } else if (installation.origin == InstallOrigin::Flatpak) {
@@ -82,7 +82,7 @@ Result<void> launch_app(const ProfileApp& app, const InstalledApp& installation,
     command.args.emplace_back(app_id_for(app.id));
     started = start(std::move(command));
   } else {
-    const fs::path program = utf8_path(installation.location);
+    const fs::path program = platform::utf8_path(installation.location);
     std::error_code ec;
     const fs::file_type type = fs::status(program, ec).type();
     if (type == fs::file_type::not_found || type == fs::file_type::none) {
@@ -98,9 +98,9 @@ InstallFolders system_install_folders() { return {platform::local_app_data_folde
 
 fs::path default_install_dir(const ProfileApp& app, PackageKind kind, const std::optional<InstalledApp>& installed,
                              const fs::path& data_root, const InstallFolders& folders) {
-  if (installed) return utf8_path(installed->location);
+  if (installed) return platform::utf8_path(installed->location);
   switch (kind) {
-    case PackageKind::Msi: return folder_or(folders.local_app_data, data_root) / "Programs" / utf8_path(app.name);
+    case PackageKind::Msi: return folder_or(folders.local_app_data, data_root) / "Programs" / platform::utf8_path(app.name);
     case PackageKind::Dmg: return "/Applications";
     case PackageKind::AppImage: return folder_or(folders.profile, data_root) / "Applications";
     case PackageKind::Deb:
@@ -109,7 +109,7 @@ fs::path default_install_dir(const ProfileApp& app, PackageKind kind, const std:
     case PackageKind::Flatpak:
     case PackageKind::TarGz: break;
   }
-  return data_root / "apps" / utf8_path(app.id);
+  return data_root / "apps" / platform::utf8_path(app.id);
 }
 
 std::optional<std::string> outside_install_notice(const ProfileApp& app, const InstalledApp& installation,

@@ -8,7 +8,7 @@
 #include "native/kes_backend/catalog_refresh.h"
 #include "native/download/download.h"
 #include "native/source/feed_refresh.h"
-#include "native/app_helpers/path_text.h"
+#include "platform/path_text.h"
 #include "model/profile_lookup.h"
 #include "native/source/release_source.h"
 #include "native/screenshots/screenshots.h"
@@ -261,7 +261,7 @@ void Backend::reveal(const std::string& app_id) {
   const std::optional<InstalledApp> installed = find_installed(*state_, app_id);
   if (!installed) return;
   std::error_code ec;
-  const std::filesystem::file_type type = std::filesystem::status(utf8_path(installed->location), ec).type();
+  const std::filesystem::file_type type = std::filesystem::status(platform::utf8_path(installed->location), ec).type();
   Result<void> shown;
   if (type == std::filesystem::file_type::not_found || type == std::filesystem::file_type::none) {
     shown = make_error("it isn't a file on this computer");

@@ -258,7 +258,7 @@ Result<void> download_file(const HttpAgent& agent, std::string_view url, const f
   if (!folder.empty()) {
     std::error_code ec;
     fs::create_directories(folder, ec);
-    if (ec) return make_error("couldn't create " + path_text(folder) + " (" + ec.message() + ")");
+    if (ec) return make_error("couldn't create " + platform::path_text(folder) + " (" + ec.message() + ")");
   }
 
   ProgressReporter progress(progress_callback, clock);

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "native/app_helpers/path_text.h"
+#include "platform/path_text.h"
 #include "base/result.h"
 #include "native/log_targets.h"
 

@@ -41,21 +41,21 @@ Result<void> discard_download(const fs::path& target, std::uint64_t expected_siz
   fs::remove(partial_path(target, expected_size), ec);
   ec.clear();
   fs::remove(target, ec);
-  if (ec) return make_error("couldn't remove " + path_text(target) + " (" + ec.message() + ")");
+  if (ec) return make_error("couldn't remove " + platform::path_text(target) + " (" + ec.message() + ")");
   return {};
 }
 
 Result<std::string> sha256_file_hex(const fs::path& path) {
   errno = 0;
   std::ifstream in(path, std::ios::binary);
-  if (!in) return make_error("couldn't read " + path_text(path) + " (" + errno_text(errno ? errno : ENOENT) + ")");
+  if (!in) return make_error("couldn't read " + platform::path_text(path) + " (" + errno_text(errno ? errno : ENOENT) + ")");
   Sha256Stream digest;
   std::array<char, 8 * 1024> buffer{};
   while (in) {
     in.read(buffer.data(), buffer.size());
     digest.update(std::string_view(buffer.data(), static_cast<std::size_t>(in.gcount())));
   }
-  if (in.bad()) return make_error("couldn't read " + path_text(path) + " (" + errno_text(errno ? errno : EIO) + ")");
+  if (in.bad()) return make_error("couldn't read " + platform::path_text(path) + " (" + errno_text(errno ? errno : EIO) + ")");
   return digest.finish_hex();
 }
 
@@ -94,7 +94,7 @@ void prune_stale_downloads(const fs::path& folder, std::chrono::seconds partial_
     const auto age = now - modified;
     if (age < std::chrono::seconds(60)) continue;
 
-    const std::string name = path_text(entry.path().filename());
+    const std::string name = platform::path_text(entry.path().filename());
     bool remove = false;
     if (is_partial_name(name)) {
       remove = !is_well_named_partial(name) || age > partial_age_limit;
@@ -102,7 +102,7 @@ void prune_stale_downloads(const fs::path& folder, std::chrono::seconds partial_
       remove = age > other_age_limit;
     }
     if (!remove) continue;
-    platform::log(platform::LogLevel::Info, kHttpLogTarget, "removing stale download " + path_text(entry.path()));
+    platform::log(platform::LogLevel::Info, kHttpLogTarget, "removing stale download " + platform::path_text(entry.path()));
     fs::remove(entry.path(), entry_ec);
   }
 }

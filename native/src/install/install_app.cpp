@@ -3,7 +3,7 @@
 #include <system_error>
 #include <utility>
 
-#include "native/app_helpers/path_text.h"
+#include "platform/path_text.h"
 #include "base/ascii.h"
 #include "native/app_helpers/app_helpers.h"
 #include "native/kes_channel/channel_builds.h"
@@ -42,7 +42,7 @@ bool runs_now(const std::optional<InstalledApp>& installed, const InstallSystem&
 fs::path install_dir(const ProfileApp& app, PackageKind kind, const std::optional<InstalledApp>& installed,
                      const InstallContext& context, const InstallSystem& system) {
   if (system.default_install_dir) return system.default_install_dir(app, kind, installed, context.data);
-  return context.data / "Programs" / utf8_path(app.id);
+  return context.data / "Programs" / platform::utf8_path(app.id);
 }
 
 Result<void> channel_check(const InstallBuild& build, const fs::path& dir, const InstallSystem& system) {
@@ -94,7 +94,7 @@ Result<void> install_other_app(const ProfileApp& app, const Release& release, co
       return ok;
     }
   }
-  log_info(app.name + ": download ready (" + path_text(*file) + "), running installer...");
+  log_info(app.name + ": download ready (" + platform::path_text(*file) + "), running installer...");
   env.progress(DownloadProgress{ProgressStage::Installing, 0, 0});
 
   Result<void> result;
@@ -127,7 +127,7 @@ Result<void> install_ostrel_app(const Release& release, const InstallBuild& buil
                                 const OstrelInstaller& ostrel) {
   fs::path check_folder = install_downloads_dir(env.context);
   if (installed) {
-    const fs::path location = utf8_path(installed->location);
+    const fs::path location = platform::utf8_path(installed->location);
     if (location.has_parent_path()) check_folder = location.parent_path();
   }
   std::optional<fs::path> downloaded;
@@ -183,7 +183,7 @@ Result<fs::path> verify_and_download(const std::vector<Asset>& assets, const Ins
   if (!env.agent) return make_error("secure connections aren't available on this system");
   Result<std::string> digest = expected_digest(assets, build, env);
   if (!digest) return make_error(digest.error());
-  const fs::path target = install_downloads_dir(env.context) / utf8_path(build.asset.name);
+  const fs::path target = install_downloads_dir(env.context) / platform::utf8_path(build.asset.name);
   Result<void> downloaded =
       download_file(*env.agent, build.asset.url, target, build.asset.size, *digest, *env.control, env.progress);
   if (!downloaded) return make_error(downloaded.error());

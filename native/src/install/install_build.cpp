@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <system_error>
 
-#include "native/app_helpers/path_text.h"
+#include "platform/path_text.h"
 #include "model/sha256sums.h"
 
 namespace tolvane::native {
@@ -86,7 +86,7 @@ std::optional<std::pair<fs::path, std::uint64_t>> expected_download(const Profil
   const std::optional<InstallBuild> build =
       resolve_install_build(app, *release, host, preferred, installed, record, channel_build);
   if (!build || !is_safe_file_name(build->asset.name)) return std::nullopt;
-  return std::pair{downloads_dir(dirs) / utf8_path(build->asset.name),
+  return std::pair{downloads_dir(dirs) / platform::utf8_path(build->asset.name),
                    build->asset.size};
 }
 

@@ -2,7 +2,7 @@
 
 #include <system_error>
 
-#include "native/app_helpers/path_text.h"
+#include "platform/path_text.h"
 #include "base/ascii.h"
 #include "native/backend/child_process.h"
 #include "base/utf8.h"
@@ -84,7 +84,7 @@ bool is_running(std::string_view location) { return is_running(location, run_and
 
 bool is_running(std::string_view location, const WaitingRunner& run) {
   if (!is_valid_utf8(location)) return false;
-  const std::string name = path_text(utf8_path(location).filename());
+  const std::string name = platform::path_text(platform::utf8_path(location).filename());
   if (name.empty()) return false;
   Result<std::string> output = run("tasklist", tasklist_arguments(name), kTasklistLimit);
   if (!output) return false;
@@ -107,7 +107,7 @@ Result<void> open_path(std::string_view path) {
     return make_error(shown + " isn't a usable path");
   };
   if (path.empty() || !is_valid_utf8(path) || path.find('"') != std::string_view::npos) return refuse();
-  const fs::path file = utf8_path(path);
+  const fs::path file = platform::utf8_path(path);
   std::error_code ec;
   if (!file.is_absolute() || !fs::exists(fs::status(file, ec)) || ec) return refuse();
   return platform::reveal_in_file_manager(file);
@@ -124,7 +124,7 @@ Result<void> flatpak_host_command(const fs::path& program, const std::vector<std
   if (inside_flatpak()) {
     command.program = "flatpak-spawn";
     command.args.emplace_back("--host");
-    command.args.emplace_back(path_text(program));
+    command.args.emplace_back(platform::path_text(program));
   } else {
     command.program = program;
   }

@@ -4,7 +4,7 @@
 #include <system_error>
 #include <utility>
 
-#include "native/app_helpers/path_text.h"
+#include "platform/path_text.h"
 #include "model/version.h"
 #include "platform/environment.h"
 
@@ -61,7 +61,7 @@ std::optional<fs::path> app_paths_executable(const ProfileApp& app, const platfo
       std::string_view text = *value;
       while (!text.empty() && text.front() == '"') text.remove_prefix(1);
       while (!text.empty() && text.back() == '"') text.remove_suffix(1);
-      fs::path candidate = utf8_path(text);
+      fs::path candidate = platform::utf8_path(text);
       if (path_exists(candidate)) return candidate;
     }
   }
@@ -71,13 +71,13 @@ std::optional<fs::path> app_paths_executable(const ProfileApp& app, const platfo
 std::optional<fs::path> folder_executable(const ProfileApp& app, const std::optional<std::string>& install_location,
                                           const platform::EnvironmentLookup& environment) {
   std::vector<fs::path> folders;
-  if (install_location) folders.push_back(utf8_path(*install_location));
+  if (install_location) folders.push_back(platform::utf8_path(*install_location));
   for (const char* variable : {"ProgramW6432", "ProgramFiles", "ProgramFiles(x86)"}) {
     const std::optional<std::string> root = environment ? environment(variable) : std::nullopt;
     if (!root) continue;
-    const fs::path base = utf8_path(*root);
-    folders.push_back(base / utf8_path(app.name));
-    for (const std::string& alt : app.uninstall_names) folders.push_back(base / utf8_path(alt));
+    const fs::path base = platform::utf8_path(*root);
+    folders.push_back(base / platform::utf8_path(app.name));
+    for (const std::string& alt : app.uninstall_names) folders.push_back(base / platform::utf8_path(alt));
   }
   std::vector<fs::path> candidates;
   for (const fs::path& folder : folders) {
@@ -103,7 +103,7 @@ std::vector<fs::path> exe_candidates(const fs::path& folder, const std::optional
   const auto add = [&](const std::string& name) {
     std::string file = name;
     file += ".exe";
-    paths.push_back(folder / utf8_path(file));
+    paths.push_back(folder / platform::utf8_path(file));
   };
   if (first) add(*first);
   for (const std::string& name : further) add(name);
@@ -156,7 +156,7 @@ std::optional<InstalledApp> installed_product_version(const ProfileApp& app, con
   if (products.empty()) return std::nullopt;
   InstalledProduct& first = products.front();
   InstalledApp installed;
-  installed.location = first.executable ? path_text(*first.executable) : app.name;
+  installed.location = first.executable ? platform::path_text(*first.executable) : app.name;
   installed.package = std::move(first.key_name);
   installed.version = std::move(first.version);
   installed.origin = InstallOrigin::WindowsInstaller;
@@ -171,7 +171,7 @@ std::optional<InstalledApp> detect_installed_version(const ProfileApp& app, cons
   if (auto record = manifest.apps.find(app.id); record != manifest.apps.end()) {
     if (path_exists(record->second.path)) {
       InstalledApp installed;
-      installed.location = path_text(record->second.path);
+      installed.location = platform::path_text(record->second.path);
       installed.version = parse_version(record->second.version);
       installed.origin = InstallOrigin::Launcher;
       return installed;

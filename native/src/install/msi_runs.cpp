@@ -3,7 +3,7 @@
 #include <chrono>
 #include <utility>
 
-#include "native/app_helpers/path_text.h"
+#include "platform/path_text.h"
 #include "base/ascii.h"
 #include "platform/log.h"
 #include "platform/environment.h"
@@ -100,7 +100,7 @@ CommandRunner system_command_runner() {
 
 fs::path msiexec_path(const platform::EnvironmentLookup& environment) {
   std::optional<std::string> root = environment ? environment("SystemRoot") : std::nullopt;
-  return utf8_path(root.value_or("C:\\Windows")) / "System32" / "msiexec.exe";
+  return platform::utf8_path(root.value_or("C:\\Windows")) / "System32" / "msiexec.exe";
 }
 
 Result<void> msi_exit_message(std::int32_t code) {
@@ -117,7 +117,7 @@ Result<void> msi_exit_message(std::int32_t code) {
 }
 
 std::vector<std::string> msi_install_arguments(const fs::path& installer) {
-  return {"/i", path_text(installer), "/passive", "/norestart"};
+  return {"/i", platform::path_text(installer), "/passive", "/norestart"};
 }
 
 std::vector<std::string> msi_uninstall_arguments(std::string_view product_code) {

@@ -71,7 +71,7 @@ bool ostrel_build_matches(const Asset& asset, const OstrelChannelView& view) {
 
 Result<void> resolve_ostrel_download(const Asset& asset, const fs::path& folder, const OstrelChannelView& view) {
   if (view.block_reason) {
-    if (std::optional<std::string> reason = view.block_reason(kOstrelProduct)) return make_error(std::move(*reason));
+    if (Result<void> allowed = view.block_reason(kOstrelProduct); !allowed) return allowed;
   }
   const OstrelChannelView::Slot slot = view.slot ? view.slot() : OstrelChannelView::Slot{};
   if (!slot.present) return make_error("Ostrel channel unavailable");

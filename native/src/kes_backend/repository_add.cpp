@@ -46,7 +46,7 @@ Result<feed::RepositoryConfig> add_repository(const HttpAgent& agent, const std:
   if (fetched.trust != feed::IndexTrust::Verified) {
     return make_error("A signed repository is required / يلزم مستودع موقّع");
   }
-  if (fetched.document.id == feed::core_repository_id) {
+  if (fetched.document.id == feed::kCoreRepositoryId) {
     return make_error("The core repository is already configured");
   }
   if (state.has_id_or_url(fetched.document.id, candidate.url)) return make_error("Repository already configured");

@@ -21,10 +21,10 @@ bool inside(const ValidityWindow& window, std::int64_t now) {
 
 }  // namespace
 
-std::optional<std::string> repository_block_reason(std::string_view product_id, RepositoryState& state,
-                                                   const RepositorySystem& system) {
+Result<void> repository_block_reason(std::string_view product_id, RepositoryState& state,
+                                     const RepositorySystem& system) {
   const std::optional<RepositoryRefresh> last = state.last_refresh();
-  if (!last) return std::nullopt;
+  if (!last) return {};
 
   const RepositoryProduct* product = nullptr;
   for (const RepositoryProduct& candidate : last->products) {
@@ -33,14 +33,14 @@ std::optional<std::string> repository_block_reason(std::string_view product_id, 
       break;
     }
   }
-  if (product == nullptr) return std::nullopt;
-  if (product->delisted) return "No longer listed / لم يعد مدرجًا";
+  if (product == nullptr) return {};
+  if (product->delisted) return make_error("No longer listed / لم يعد مدرجًا");
   if (std::holds_alternative<ProductSource::Unsupported>(product->source.value)) {
-    return "Not supported by this Tolvane version";
+    return make_error("Not supported by this Tolvane version");
   }
 
   const std::optional<feed::RepositoryConfig> current = state.find_enabled(product->repo_id);
-  if (!current) return "Repository disabled";
+  if (!current) return make_error("Repository disabled");
 
   const feed::RepositoryConfig* refreshed = nullptr;
   for (const feed::RepositoryConfig& candidate : last->repositories) {
@@ -50,16 +50,16 @@ std::optional<std::string> repository_block_reason(std::string_view product_id, 
     }
   }
   if (refreshed == nullptr || refreshed->url != current->url || refreshed->public_key != current->public_key) {
-    return "Repository settings changed; refresh before installing / تغيّرت إعدادات المستودع؛ حدّثه قبل التثبيت";
+    return make_error("Repository settings changed; refresh before installing / تغيّرت إعدادات المستودع؛ حدّثه قبل التثبيت");
   }
 
   const bool usable = current->status == feed::RepositoryStatus::Ok ||
                       current->status == feed::RepositoryStatus::OfflineCached || current->core;
-  if (!usable) return std::string(feed::repository_status_label(current->status, "en"));
+  if (!usable) return make_error(std::string(feed::repository_status_label(current->status, "en")));
 
   const std::optional<ValidityWindow> window = state.window(current->id);
-  if (!window || inside(*window, system.now())) return std::nullopt;
-  return "Repository expired / انتهت صلاحية المستودع";
+  if (!window || inside(*window, system.now())) return {};
+  return make_error("Repository expired / انتهت صلاحية المستودع");
 }
 
 }  // namespace tolvane::native

@@ -49,7 +49,7 @@ FetchOutcome fetch_repository(const HttpAgent& agent, const feed::RepositoryConf
   const std::int64_t now = system.now();
   std::optional<std::string_view> signature_view;
   if (*signature) signature_view = **signature;
-  feed::FeedResult<feed::ParsedRepositoryDocument> parsed =
+  Result<feed::ParsedRepositoryDocument, feed::FeedError> parsed =
       feed::parse_repository_document(**body, signature_view, repository, allow_unsigned, now);
   if (!parsed) return parsed.error();
   return FetchedRepository{std::move(parsed->document), std::move(**body), parsed->trust, std::move(*signature)};

@@ -49,7 +49,7 @@ std::variant<Accepted, RepositoryStatus> read_cached_copy(const std::filesystem:
   if (!cached) return RepositoryStatus::Unsupported;
   std::optional<std::string_view> signature;
   if (cached->signature) signature = *cached->signature;
-  feed::FeedResult<feed::ParsedRepositoryDocument> parsed =
+  Result<feed::ParsedRepositoryDocument, feed::FeedError> parsed =
       feed::parse_repository_document(cached->body, signature, repository, allow_unsigned, system.now());
   if (!parsed) return status_after(parsed.error());
   return Accepted{{std::move(parsed->document), std::move(cached->body), parsed->trust, std::move(cached->signature)},

@@ -39,7 +39,7 @@ ChannelSelection select_channel_build(const ChannelSnapshot& snapshot, std::stri
 }
 
 std::optional<Asset> channel_asset(std::string_view base, const feed::IndexEntry& entry) {
-  feed::FeedResult<std::string> url = feed::join_url(base, entry.url);
+  Result<std::string, feed::FeedError> url = feed::join_url(base, entry.url);
   if (!url) return std::nullopt;
   const std::size_t slash = entry.url.rfind('/');
   Asset asset;
@@ -121,7 +121,7 @@ ChannelBuildNotices channel_builds(KesChannel& channel, std::string_view app_id)
 
 std::optional<InstallBuild> resolve_channel_build(KesChannel& channel, std::string_view app_id,
                                                   const Release& release) {
-  if (channel.sources().block_reason(app_id)) return std::nullopt;
+  if (!channel.sources().block_reason(app_id)) return std::nullopt;
   if (is_pendry_ostrel(channel, app_id)) {
     std::optional<Asset> asset = channel.sources().ostrel->release_state(release);
     if (!asset) return std::nullopt;

@@ -35,15 +35,10 @@ std::variant<Authorized, std::string> find_authorized(KesChannel& channel, const
   if (auto outside = feed::check_document_window(authorized.snapshot.created, authorized.snapshot.expires, now)) {
     return feed::bilingual_text(*outside);
   }
-  if (std::optional<std::string> reason = channel.sources().block_reason(authorized.entry().product)) {
-    return std::move(*reason);
+  if (Result<void> allowed = channel.sources().block_reason(authorized.entry().product); !allowed) {
+    return allowed.error();
   }
   return authorized;
-}
-
-std::optional<std::string> error_text(const Result<void>& result) {
-  if (result) return std::nullopt;
-  return result.error();
 }
 
 std::string joined_lines(const std::vector<std::string>& lines) {
@@ -80,7 +75,7 @@ std::optional<std::string> check_channel_build(KesChannel& channel, const Asset&
   if (auto* refusal = std::get_if<std::string>(&found)) return std::move(*refusal);
   const Authorized& authorized = std::get<Authorized>(found);
 
-  feed::FeedResult<std::optional<feed::ReleaseCandidate>> candidate =
+  Result<std::optional<feed::ReleaseCandidate>, feed::FeedError> candidate =
       feed::candidate_from_entry(authorized.entry(), authorized.snapshot.base);
   if (!candidate) return feed::bilingual_text(candidate.error());
   if (!candidate->has_value()) return std::string(kUnsupportedInstaller);

@@ -95,7 +95,7 @@ std::string fetch_notes(const HttpAgent& agent, std::string_view base,
                         std::string_view fallback) {
   const auto path = paths.find(code);
   if (path == paths.end()) return std::string(fallback);
-  feed::FeedResult<std::string> url = feed::join_url(base, path->second);
+  Result<std::string, feed::FeedError> url = feed::join_url(base, path->second);
   if (!url) return std::string(fallback);
   Result<std::optional<std::string>> answer = get_bounded(agent, *url, kReleaseNotesLimit);
   if (!answer || !answer->has_value() || !is_valid_utf8(**answer)) return std::string(fallback);
@@ -153,9 +153,9 @@ feed::Profile KesChannel::system_profile() {
 
 Built<ChannelSnapshot> KesChannel::State::build(const HttpAgent& agent, const ChannelKey& key,
                                                 std::unordered_set<std::string> ids) {
-  const std::string builtin_index = feed::builtin_channel_base() + "/" + std::string(feed::channel_index_path);
+  const std::string builtin_index = feed::builtin_channel_base() + "/" + std::string(feed::kChannelIndexPath);
   const bool allow = feed::allow_unsigned_from_env(sources.environment);
-  feed::FeedResult<feed::ChannelFeed> feed = key.index == builtin_index
+  Result<feed::ChannelFeed, feed::FeedError> feed = key.index == builtin_index
                                                  ? feed::channel_feed_from_env(sources.environment)
                                                  : feed::channel_feed_from_index_url(key.index, allow);
   if (!feed) return Refused{feed_reason(std::string("channel address ").append(key.index), feed.error())};
@@ -172,7 +172,7 @@ Built<ChannelSnapshot> KesChannel::State::build(const HttpAgent& agent, const Ch
 
   const std::string key_id = feed::sha256_hex(key.key_text).substr(0, 16);
   const std::string& index_body = std::get<std::string>(index);
-  feed::FeedResult<feed::SignedIndex> parsed =
+  Result<feed::SignedIndex, feed::FeedError> parsed =
       feed::parse_signed_index(index_body, signature ? std::optional<std::string_view>(*signature) : std::nullopt,
                                allow, sources.now(), key_id, key.key_text);
   if (!parsed) return Refused{feed_reason(redact_url(feed->index_url), parsed.error())};
@@ -186,13 +186,13 @@ Built<ChannelSnapshot> KesChannel::State::build(const HttpAgent& agent, const Ch
 
   ChannelSnapshot snapshot;
   for (const feed::IndexEntry& entry : parsed->entries) {
-    feed::FeedResult<std::string> relative = feed::resolve_artifact_url(entry.manifest_url.value_or(""));
+    Result<std::string, feed::FeedError> relative = feed::resolve_artifact_url(entry.manifest_url.value_or(""));
     if (!relative) return Refused{feed_reason("manifest address", relative.error())};
-    feed::FeedResult<std::string> address = feed::join_url(feed->base, *relative);
+    Result<std::string, feed::FeedError> address = feed::join_url(feed->base, *relative);
     if (!address) return Refused{feed_reason("manifest address", address.error())};
     Built<std::string> body = fetch_required(agent, *address, kChannelIndexLimit);
     if (auto* refused = std::get_if<Refused>(&body)) return std::move(*refused);
-    feed::FeedResult<std::vector<feed::IndexEntry>> files =
+    Result<std::vector<feed::IndexEntry>, feed::FeedError> files =
         feed::parse_platform_manifest(entry, std::get<std::string>(body));
     if (!files) return Refused{feed_reason(redact_url(*address), files.error())};
     for (feed::IndexEntry& file : *files) snapshot.entries.push_back(std::move(file));

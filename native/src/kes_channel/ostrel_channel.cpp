@@ -18,6 +18,7 @@
 #include "base/ascii.h"
 #include "base/utf8.h"
 #include "model/version.h"
+#include "platform/path_text.h"
 #include "platform/registry.h"
 
 namespace tolvane::native {
@@ -29,10 +30,6 @@ constexpr std::string_view kOstrelExecutable = "ostrel-app.exe";
 bool is_file_name_byte(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '_' ||
          c == '-';
-}
-
-std::filesystem::path utf8_path(std::string_view text) {
-  return std::filesystem::path(std::u8string(text.begin(), text.end()));
 }
 
 // A regular file itself, not a folder, link or junction.
@@ -49,8 +46,8 @@ OstrelSources filled(OstrelSources sources) {
   if (!sources.find_product) sources.find_product = [](std::string_view id) { return find_repository_product(id); };
   if (sources.fallback_page.empty()) sources.fallback_page = std::string(kPendrySiteUrl);
   if (sources.key_text.empty()) {
-    sources.key_text = std::string(feed::builtin_catalog_key_text);
-    sources.key_id = std::string(feed::builtin_catalog_key_id);
+    sources.key_text = std::string(feed::kBuiltinCatalogKeyText);
+    sources.key_id = std::string(feed::kBuiltinCatalogKeyId);
   }
   return sources;
 }
@@ -143,11 +140,10 @@ std::optional<InstalledApp> detect_ostrel(const platform::Registry& registry) {
       if (!publisher || *publisher != "Kesmark") continue;
       Result<std::string> folder = (*key)->read_text("InstallLocation");
       if (!folder || folder->empty()) continue;
-      std::filesystem::path executable = utf8_path(*folder) / std::string(kOstrelExecutable);
+      std::filesystem::path executable = platform::utf8_path(*folder) / std::string(kOstrelExecutable);
       if (!is_plain_file(executable)) continue;
       InstalledApp found;
-      const std::u8string location = executable.u8string();
-      found.location = to_valid_utf8(std::string_view(reinterpret_cast<const char*>(location.data()), location.size()));
+      found.location = platform::path_text(executable);
       found.package = std::string(kOstrelPackage);
       found.origin = InstallOrigin::WindowsInstaller;
       if (Result<std::string> version = (*key)->read_text("DisplayVersion")) found.version = parse_version(*version);
@@ -182,7 +178,7 @@ Result<std::optional<feed::OstrelChannel>> fetch_ostrel_catalog(const HttpAgent&
   if (!catalog) return make_error(catalog.error());
 
   // Unsigned Pendry indexes are never accepted, whatever the test switch says.
-  feed::FeedResult<std::optional<feed::OstrelChannel>> parsed = feed::parse_catalog_index_with_key(
+  Result<std::optional<feed::OstrelChannel>, feed::FeedError> parsed = feed::parse_catalog_index_with_key(
       *index, *signature ? std::optional<std::string_view>(**signature) : std::nullopt, *catalog, platform_key,
       false, now, key_id, key_text);
   if (!parsed) return make_error(feed::bilingual_text(parsed.error()));
@@ -192,8 +188,8 @@ Result<std::optional<feed::OstrelChannel>> fetch_ostrel_catalog(const HttpAgent&
 Result<std::optional<feed::OstrelChannel>> fetch_ostrel_catalog(const HttpAgent& agent, std::string_view index_url,
                                                                 std::string_view catalog_url,
                                                                 std::string_view platform_key, std::int64_t now) {
-  return fetch_ostrel_catalog(agent, index_url, catalog_url, platform_key, now, feed::builtin_catalog_key_id,
-                              feed::builtin_catalog_key_text);
+  return fetch_ostrel_catalog(agent, index_url, catalog_url, platform_key, now, feed::kBuiltinCatalogKeyId,
+                              feed::kBuiltinCatalogKeyText);
 }
 
 struct OstrelChannelState::State {

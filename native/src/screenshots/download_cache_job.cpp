@@ -5,7 +5,7 @@
 #include <string>
 #include <system_error>
 
-#include "native/app_helpers/path_text.h"
+#include "platform/path_text.h"
 #include "platform/shell.h"
 
 namespace tolvane::native {
@@ -14,30 +14,28 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::optional<std::string> open_folder(const DownloadCacheJob& job) {
-  if (Result<void> checked = check_cache_dir(job.folder); !checked) return checked.error();
+Result<void> open_folder(const DownloadCacheJob& job) {
+  if (Result<void> checked = check_cache_dir(job.folder); !checked) return checked;
   std::error_code ec;
   fs::create_directories(job.folder, ec);
-  if (ec) return "Could not create the download cache (" + ec.message() + ").";
-  if (Result<void> checked = check_cache_dir(job.folder); !checked) return checked.error();
-  Result<void> opened = job.open ? job.open(job.folder) : platform::open_for_user(path_text(job.folder));
-  if (!opened) return opened.error();
-  return std::nullopt;
+  if (ec) return make_error("Could not create the download cache (" + ec.message() + ").");
+  if (Result<void> checked = check_cache_dir(job.folder); !checked) return checked;
+  return job.open ? job.open(job.folder) : platform::open_for_user(platform::path_text(job.folder));
 }
 
-std::optional<std::string> clear_folder(const fs::path& folder) {
+Result<void> clear_folder(const fs::path& folder) {
   Result<std::vector<CacheFileEntry>> listed = inspect_download_cache(folder);
-  if (!listed) return listed.error();
+  if (!listed) return make_error(listed.error());
   for (const CacheFileEntry& file : *listed) {
     std::error_code ec;
     const fs::file_status status = fs::symlink_status(file.path, ec);
     // Gone, or turned into a folder or a link since the listing: not ours to remove.
     if (status.type() == fs::file_type::not_found) continue;
-    if (ec) return "Could not inspect a cache file (" + ec.message() + ").";
+    if (ec) return make_error("Could not inspect a cache file (" + ec.message() + ").");
     if (status.type() != fs::file_type::regular) continue;
-    if (!fs::remove(file.path, ec) && ec) return "Could not clear a cache file (" + ec.message() + ").";
+    if (!fs::remove(file.path, ec) && ec) return make_error("Could not clear a cache file (" + ec.message() + ").");
   }
-  return std::nullopt;
+  return {};
 }
 
 }  // namespace
@@ -51,16 +49,16 @@ std::uint64_t saturating_total(std::span<const CacheFileEntry> files) {
 
 void download_cache_job(const DownloadCacheJob& job) {
   event::DownloadCacheState answer;
-  answer.folder = path_text(job.folder);
+  answer.folder = platform::path_text(job.folder);
   job.state->jobs.with([&](const auto& jobs) {
     answer.downloads_running = !jobs.empty();
     switch (job.action) {
       case DownloadCacheAction::Inspect: break;
-      case DownloadCacheAction::Open: answer.error = open_folder(job); break;
+      case DownloadCacheAction::Open: answer.error = error_text(open_folder(job)); break;
       case DownloadCacheAction::Clear:
         answer.error = answer.downloads_running
                            ? std::optional<std::string>("Downloads are active; cache clearing is unavailable.")
-                           : clear_folder(job.folder);
+                           : error_text(clear_folder(job.folder));
         break;
     }
     Result<std::vector<CacheFileEntry>> measured = inspect_download_cache(job.folder);

@@ -7,6 +7,7 @@
 #include "model/profile_lookup.h"
 #include "native/store/store.h"
 #include "platform/log.h"
+#include "platform/path_text.h"
 #include "native/log_targets.h"
 
 namespace tolvane::native {
@@ -15,11 +16,6 @@ namespace {
 constexpr std::string_view kLogTarget = log_targets::kScreenshots;
 
 bool is_jpeg(std::string_view bytes) { return bytes.size() >= 3 && bytes.substr(0, 3) == "\xFF\xD8\xFF"; }
-
-std::string path_string(const std::filesystem::path& path) {
-  const std::u8string text = path.u8string();
-  return {text.begin(), text.end()};
-}
 
 
 }  // namespace
@@ -39,7 +35,7 @@ ScreenshotFetch fetch_screenshot(const HttpAgent& agent, std::string_view url, c
   if (!is_jpeg(**body)) return PictureMissing{"the answer isn't a JPEG picture"};
   if (Result<void> written = write_atomic(cache_file, **body); !written) {
     platform::log(platform::LogLevel::Warn, kLogTarget,
-                  "couldn't keep " + path_string(cache_file) + ": " + written.error());
+                  "couldn't keep " + platform::path_text(cache_file) + ": " + written.error());
   }
   return Fetched{std::move(**body)};
 }

@@ -5,6 +5,7 @@
 
 #include "model/brand_profile.h"
 #include "platform/known_folders.h"
+#include "platform/path_text.h"
 #include "platform/system_info.h"
 
 namespace tolvane::native {
@@ -16,17 +17,6 @@ namespace {
 constexpr std::string_view kInstallKey = "Software\\Kesmark\\Tolvane";
 constexpr std::string_view kInstallDirValue = "InstallDir";
 constexpr std::string_view kPortableMarker = "portable.txt";
-
-std::string utf8_of(const fs::path& path) {
-  try {
-    const std::u8string text = path.u8string();
-    return std::string(text.begin(), text.end());
-  } catch (const std::exception&) {
-    return {};
-  }
-}
-
-fs::path path_of(std::string_view utf8) { return fs::path(std::u8string(utf8.begin(), utf8.end())); }
 
 // The pieces of a path that the comparison looks at.
 struct PathParts {
@@ -173,7 +163,7 @@ bool same_path(std::string_view a, std::string_view b, PathSyntax syntax) {
   return parse_posix(a) == parse_posix(b);
 }
 
-bool same_path(const fs::path& a, const fs::path& b) { return same_path(utf8_of(a), utf8_of(b), host_path_syntax()); }
+bool same_path(const fs::path& a, const fs::path& b) { return same_path(platform::path_text(a), platform::path_text(b), host_path_syntax()); }
 
 InstallationLookup system_installation_lookup() {
   InstallationLookup lookup;
@@ -197,7 +187,7 @@ std::optional<OwnInstallation> detect_install_location(const InstallationLookup&
   if (!executable.has_parent_path() || executable.parent_path() == executable) return std::nullopt;
   const fs::path folder = executable.parent_path();
 
-  if (lookup.is_regular_file && lookup.is_regular_file(folder / path_of(kPortableMarker))) {
+  if (lookup.is_regular_file && lookup.is_regular_file(folder / platform::utf8_path(kPortableMarker))) {
     return OwnInstallation{OwnInstallation::Kind::Portable, executable, PackageKind::Deb};
   }
 
@@ -208,13 +198,13 @@ std::optional<OwnInstallation> detect_install_location(const InstallationLookup&
     if (key) {
       // String, expandable and multi-string values are taken as stored; variables stay unexpanded.
       if (Result<std::string> dir = (*key)->read_text(kInstallDirValue)) {
-        candidates.push_back(canonical_or_same(lookup, path_of(*dir)));
+        candidates.push_back(canonical_or_same(lookup, platform::utf8_path(*dir)));
       }
     }
   }
   if (lookup.local_app_data) {
     if (Result<fs::path> local = lookup.local_app_data()) {
-      candidates.push_back(canonical_or_same(lookup, *local / "Programs" / path_of(lookup.launcher_name)));
+      candidates.push_back(canonical_or_same(lookup, *local / "Programs" / platform::utf8_path(lookup.launcher_name)));
     }
   }
   for (const fs::path& candidate : candidates) {

@@ -24,6 +24,7 @@
 #include "model/version.h"
 #include "native/self_update/portable_swap.h"
 #include "platform/log.h"
+#include "platform/path_text.h"
 #include "platform/process_id.h"
 #include "platform/environment.h"
 #include "native/log_targets.h"
@@ -79,7 +80,7 @@ std::optional<std::string> read_small_file(const fs::path& path) {
   return bytes;
 }
 
-std::string escaped_text(const fs::path& path) { return escape_powershell_quotes(path_text(path)); }
+std::string escaped_text(const fs::path& path) { return escape_powershell_quotes(platform::path_text(path)); }
 
 std::int64_t clock_now() {
   const std::uint64_t now = unix_now();
@@ -335,7 +336,7 @@ void report_portable_update_result(const OwnInstallation& installation, EventQue
   const std::optional<PortableUpdateResult> result = take_portable_update_result(install_folder);
   if (!result) return;
   if (result->ok) {
-    platform::log(platform::LogLevel::Info, kLogTarget, "the last self-update replaced " + path_text(install_folder));
+    platform::log(platform::LogLevel::Info, kLogTarget, "the last self-update replaced " + platform::path_text(install_folder));
     return;
   }
   platform::log(platform::LogLevel::Warn, kLogTarget, "the last self-update failed: " + result->reason);

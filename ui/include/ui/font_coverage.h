@@ -32,7 +32,7 @@ enum class FontScript : std::uint8_t {
   Hangul = 13,
 };
 
-inline constexpr std::size_t FONT_SCRIPT_COUNT = 14;
+inline constexpr std::size_t kFontScriptCount = 14;
 
 struct FontFaceReport {
   std::string family;                       // typographic family, else family, else "Unknown"

@@ -12,8 +12,8 @@
 namespace tolvane::ui {
 
 // The two families every text style can name besides the named ones ("medium", "display", ...).
-inline constexpr std::string_view PROPORTIONAL_FAMILY = "proportional";
-inline constexpr std::string_view MONOSPACE_FAMILY = "monospace";
+inline constexpr std::string_view kProportionalFamily = "proportional";
+inline constexpr std::string_view kMonospaceFamily = "monospace";
 
 struct FontDefinitions {
   std::map<std::string, SharedRegisteredFont, std::less<>> fonts;  // font name -> registered font

@@ -65,8 +65,8 @@ class GlyphAtlas {
 // Glyph images by face, glyph id and pixel size, rendered on first use.
 class GlyphCache {
  public:
-  static constexpr int INITIAL_SIZE = 1024;
-  static constexpr int MAX_SIZE = 4096;
+  static constexpr int kInitialSize = 1024;
+  static constexpr int kMaxSize = 4096;
 
   GlyphCache();
 
@@ -74,7 +74,7 @@ class GlyphCache {
   // has room again).
   const AtlasGlyph* find(const FontFace& face, std::uint32_t glyph, float pixel_size);
 
-  // When the atlas filled up in the frame before, doubles it (up to MAX_SIZE) or else empties it.
+  // When the atlas filled up in the frame before, doubles it (up to kMaxSize) or else empties it.
   void begin_frame();
 
   // Changes whenever earlier results of find may no longer be valid; never 0.

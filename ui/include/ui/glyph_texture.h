@@ -1,9 +1,11 @@
 #pragma once
-// The GPU copy of the glyph atlas: an OpenGL texture of our own that ImGui draw lists sample.
+// The GPU copy of the glyph atlas: a texture of our own that ImGui draw lists sample, made and
+// updated through the toolkit's renderer seam.
 
 #include <cstdint>
 
 #include "imgui.h"
+#include "ui/toolkit/texture_renderer.h"
 
 namespace tolvane::ui {
 
@@ -11,19 +13,21 @@ class GlyphAtlas;
 
 class GlyphTexture {
  public:
-  GlyphTexture() = default;
-  ~GlyphTexture();  // needs the GL context that made the texture to be current
+  explicit GlyphTexture(TextureRenderer& renderer) : renderer_(renderer) {}
+  ~GlyphTexture();  // needs the renderer's context (the GL context that made the texture) current
   GlyphTexture(const GlyphTexture&) = delete;
   GlyphTexture& operator=(const GlyphTexture&) = delete;
 
-  // Brings the texture up to date with `atlas` (the changed rows only, unless its size changed)
-  // and marks the atlas clean. Call after the frame's text is drawn, before rendering.
+  // Brings the texture up to date with `atlas` (the changed rows only, unless its size or
+  // generation changed) and marks the atlas clean. Call after the frame's text is drawn, before
+  // rendering. The first call makes the texture; id() keeps its value after that.
   void sync(GlyphAtlas& atlas);
 
-  ImTextureID id() const;
+  ImTextureID id() const { return texture_; }
 
  private:
-  std::uint32_t name_ = 0;
+  TextureRenderer& renderer_;
+  void* texture_ = nullptr;
   int width_ = 0;
   int height_ = 0;
   std::uint64_t generation_ = ~std::uint64_t{0};

@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "base/result.h"
-#include "platform/environment.h"
 #include "ui/i18n/catalog.h"
 #include "ui/registered_font.h"
 
@@ -45,20 +44,20 @@ using FontFileReader = std::function<Result<std::vector<std::uint8_t>>(const std
 
 // The world as the CJK search sees it; tests replace each part.
 struct CjkFontSources {
-  platform::EnvironmentLookup environment;  // reads "SystemRoot"
-  // The system's font files holding a family, beyond the Windows Fonts folder (fontconfig).
+  // The system's fonts folder (platform::system_fonts_folder); none when it is not known.
+  std::function<std::optional<std::filesystem::path>()> fonts_folder;
+  // The system's font files holding a family, beyond the fonts folder (fontconfig).
   std::function<std::vector<std::filesystem::path>(std::string_view family)> system_font_files;
   std::function<std::optional<FontFileStatus>(const std::filesystem::path&)> status;  // none: unreadable
   FontFileReader read;
   std::span<const std::uint8_t> reference_font;  // the embedded Inter data, face 0
 };
 
-// The process's environment, fontconfig and file system, measured against `reference_font`.
+// The system's fonts folder, fontconfig and file system, measured against `reference_font`.
 CjkFontSources system_cjk_font_sources(std::span<const std::uint8_t> reference_font);
 
-// The files tried for a CJK need, in order: the Windows Fonts folder ("SystemRoot", else
-// "C:\Windows", joined with "Fonts"), then the system's files for the free families. Empty for
-// CjkFontNeed::None.
+// The files tried for a CJK need, in order: the Windows font files in the fonts folder (when it
+// is known), then the system's files for the free families. Empty for CjkFontNeed::None.
 std::vector<CjkCandidate> cjk_font_candidates(CjkFontNeed need, const CjkFontSources& sources);
 
 // The first regular face of `family` among the file's faces 0 to 63, else its first face of that
@@ -82,10 +81,14 @@ class CjkFontCache {
 // height the CJK face is shifted to match.
 SharedRegisteredFont load_cjk_fonts(const LanguageCatalog& language, std::span<const std::uint8_t> reference_font);
 
-// The files tried for the Arabic font, in order: the fixed list, then the system's files for
-// "Noto Sans Arabic".
+// The files tried for the Arabic font, in order: the fixed file names in the fonts folder (when it
+// is known), then the system's files for "Noto Sans Arabic".
 std::vector<std::filesystem::path> arabic_font_candidates(
+    const std::optional<std::filesystem::path>& fonts_folder,
     const std::function<std::vector<std::filesystem::path>(std::string_view family)>& system_font_files);
+
+// The system's fonts folder (platform::system_fonts_folder); none when the system cannot say.
+std::optional<std::filesystem::path> system_fonts_folder();
 
 // The first face covering Arabic in the first candidate that has one; null when none has.
 SharedRegisteredFont find_arabic_font(std::span<const std::filesystem::path> candidates, const FontFileReader& read);

@@ -9,7 +9,7 @@ namespace tolvane::ui {
 
 std::string seen_key(std::string_view app_id) {
   const std::optional<native::RepositoryProduct> product = native::find_repository_product(app_id);
-  std::string key = product ? product->repo_id : std::string(feed::core_repository_id);
+  std::string key = product ? product->repo_id : std::string(feed::kCoreRepositoryId);
   key += ':';
   key += app_id;
   return key;

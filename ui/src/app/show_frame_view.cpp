@@ -52,7 +52,7 @@ void sync_language(LauncherApp& app, const LauncherSetup& fonts) {
   if (language == nullptr) language = fonts.system_language ? &fonts.system_language() : &system_language();
   const bool needs_cjk = language->cjk_fonts != CjkFontNeed::None;
   const bool installed = app.font_language != nullptr && app.font_language->code == language->code;
-  if (needs_cjk && !installed && !(fonts.load_cjk_face && fonts.load_cjk_face(*language))) language = &LANGUAGES[0];
+  if (needs_cjk && !installed && !(fonts.load_cjk_face && fonts.load_cjk_face(*language))) language = &kLanguages[0];
   set_language(*language);
   if (language->cjk_fonts != CjkFontNeed::None && !installed) {
     if (fonts.install_fonts) fonts.install_fonts(language);

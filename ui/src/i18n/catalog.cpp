@@ -23,7 +23,7 @@ extern const std::string_view ru;
 extern const std::string_view zh_cn;
 }  // namespace catalogs
 
-const std::array<LanguageCatalog, LANGUAGE_COUNT> LANGUAGES{{
+const std::array<LanguageCatalog, kLanguageCount> kLanguages{{
     {"en", "English", "English", {}, 2, plural_rule_english, CjkFontNeed::None},
     {"ru", "Русский", "Russian", catalogs::ru, 3, plural_rule_russian, CjkFontNeed::None},
     {"zh-CN", "简体中文", "Simplified Chinese", catalogs::zh_cn, 1, plural_rule_single, CjkFontNeed::Chinese},
@@ -40,7 +40,7 @@ const std::array<LanguageCatalog, LANGUAGE_COUNT> LANGUAGES{{
 
 namespace {
 
-// The current language's index into LANGUAGES. Written only by the UI thread (set_language).
+// The current language's index into kLanguages. Written only by the UI thread (set_language).
 std::atomic<std::size_t> current_index{0};
 
 // Where the parser's warnings go until the program's logger takes them.
@@ -50,15 +50,15 @@ void log_catalog_warning(const std::string& message) { std::fprintf(stderr, "WAR
 
 const LanguageCatalog& current_language() {
   const std::size_t index = current_index.load(std::memory_order_relaxed);
-  return LANGUAGES[index < LANGUAGE_COUNT ? index : 0];
+  return kLanguages[index < kLanguageCount ? index : 0];
 }
 
 bool interface_is_arabic() { return current_language().code == "ar"; }
 
 void set_language(const LanguageCatalog& catalog) {
   std::size_t found = 0;
-  for (std::size_t i = 0; i < LANGUAGE_COUNT; ++i) {
-    if (LANGUAGES[i].code == catalog.code) {
+  for (std::size_t i = 0; i < kLanguageCount; ++i) {
+    if (kLanguages[i].code == catalog.code) {
       found = i;
       break;
     }
@@ -67,7 +67,7 @@ void set_language(const LanguageCatalog& catalog) {
 }
 
 const LanguageCatalog* language_by_code(std::string_view tag) {
-  for (const LanguageCatalog& language : LANGUAGES) {
+  for (const LanguageCatalog& language : kLanguages) {
     if (equals_ignoring_ascii_case(language.code, tag)) return &language;
   }
   return nullptr;

@@ -9,7 +9,7 @@
 namespace tolvane::ui {
 namespace {
 
-constexpr std::size_t MAX_PLURAL_FORMS = 6;
+constexpr std::size_t kMaxPluralForms = 6;
 
 std::string unescape(std::string_view field) {
   std::string out;
@@ -96,7 +96,7 @@ class Parser {
     } else if (context == "@plural") {
       std::vector<std::string> forms;
       for (std::string_view form : split(translation, '|')) forms.emplace_back(form);
-      if (forms.size() > MAX_PLURAL_FORMS) {
+      if (forms.size() > kMaxPluralForms) {
         warn(line, "@plural expects 1 to 6 forms separated by '|', got " + std::to_string(forms.size()));
         return;
       }

@@ -13,7 +13,7 @@
 namespace tolvane::ui {
 namespace {
 
-const LanguageCatalog& english() { return LANGUAGES[0]; }
+const LanguageCatalog& english() { return kLanguages[0]; }
 
 // Decides a Chinese tag by its script and region: only Simplified Chinese is served.
 const LanguageCatalog* match_chinese(const std::vector<std::string>& subtags) {
@@ -83,7 +83,7 @@ const LanguageCatalog& resolve_locale(std::optional<std::string_view> forced_tag
 const LanguageCatalog& system_language() {
   // A function-local static: a caller that arrives while another thread resolves waits for it.
   static const LanguageCatalog& chosen = [] () -> const LanguageCatalog& {
-    const std::optional<std::string> value = platform::environment_variable(LOCALE_VARIABLE);
+    const std::optional<std::string> value = platform::environment_variable(kLocaleVariable);
     std::optional<std::string_view> forced;
     if (value) forced = *value;
     return resolve_locale(forced, platform::preferred_ui_languages);

@@ -24,7 +24,7 @@ CardBadges card_badges_for(const LauncherApp& app, const AppRow& row) {
   CardBadges badges;
   badges.is_new = is_unseen_app(app, row.id());
   if (const std::optional<native::RepositoryProduct> product = native::find_repository_product(row.id())) {
-    if (product->repo_id != feed::core_repository_id) badges.repository = repository_name(app, product->repo_id);
+    if (product->repo_id != feed::kCoreRepositoryId) badges.repository = repository_name(app, product->repo_id);
     badges.delisted = product->delisted;
     badges.unsupported_source = std::holds_alternative<native::ProductSource::Unsupported>(product->source.value);
   }

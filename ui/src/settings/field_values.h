@@ -33,7 +33,7 @@ inline void write_value(NotationWriter& writer, const std::optional<std::int64_t
 template <typename E>
   requires std::is_enum_v<E>
 void write_value(NotationWriter& writer, E value) {
-  writer.name(EnumSpelling<E>::names[static_cast<std::size_t>(value)]);
+  writer.name(EnumSpelling<E>::kNames[static_cast<std::size_t>(value)]);
 }
 
 void write_value(NotationWriter& writer, const native::Localized& value);
@@ -88,7 +88,7 @@ inline void read_value(NotationReader& reader, std::optional<std::int64_t>& valu
 template <typename E>
   requires std::is_enum_v<E>
 void read_value(NotationReader& reader, E& value) {
-  value = enum_from_accepted<E>(reader.read_variant(EnumSpelling<E>::enumeration, accepted_names<E>()));
+  value = enum_from_accepted<E>(reader.read_variant(EnumSpelling<E>::kEnumeration, accepted_names<E>()));
 }
 
 void read_value(NotationReader& reader, native::Localized& value);

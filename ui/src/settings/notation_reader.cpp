@@ -179,8 +179,8 @@ std::optional<std::string> NotationReader::peek_word() {
 }
 
 void NotationReader::enter() {
-  if (depth_ >= notation_depth_limit) {
-    fail("Exceeded the nesting limit of " + std::to_string(notation_depth_limit));
+  if (depth_ >= kNotationDepthLimit) {
+    fail("Exceeded the nesting limit of " + std::to_string(kNotationDepthLimit));
     return;
   }
   ++depth_;

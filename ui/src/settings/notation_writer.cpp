@@ -23,8 +23,8 @@ void NotationWriter::indent(std::size_t levels) {
 
 void NotationWriter::open(Level level, char bracket) {
   if (!ok()) return;
-  if (open_.size() >= static_cast<std::size_t>(notation_depth_limit)) {
-    fail("Exceeded the nesting limit of " + std::to_string(notation_depth_limit));
+  if (open_.size() >= static_cast<std::size_t>(kNotationDepthLimit)) {
+    fail("Exceeded the nesting limit of " + std::to_string(kNotationDepthLimit));
     return;
   }
   out_ += bracket;

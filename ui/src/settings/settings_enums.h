@@ -19,22 +19,22 @@ struct EnumSpelling;
 
 template <>
 struct EnumSpelling<ViewMode> {
-  static constexpr std::string_view enumeration = "ViewMode";
-  static constexpr std::array<std::string_view, 2> names = {"Grid", "Table"};
+  static constexpr std::string_view kEnumeration = "ViewMode";
+  static constexpr std::array<std::string_view, 2> kNames = {"Grid", "Table"};
 };
 
 template <>
 struct EnumSpelling<Filter> {
-  static constexpr std::string_view enumeration = "Filter";
-  static constexpr std::array<std::string_view, 5> names = {"All", "Installed", "Updates", "NotInstalled", "Hidden"};
+  static constexpr std::string_view kEnumeration = "Filter";
+  static constexpr std::array<std::string_view, 5> kNames = {"All", "Installed", "Updates", "NotInstalled", "Hidden"};
 };
 
 template <>
 struct EnumSpelling<SortKey> {
-  static constexpr std::string_view enumeration = "SortKey";
-  static constexpr std::array<std::string_view, 6> names = {"Suite", "Name", "Status", "Installed", "Latest", "Released"};
+  static constexpr std::string_view kEnumeration = "SortKey";
+  static constexpr std::array<std::string_view, 6> kNames = {"Suite", "Name", "Status", "Installed", "Latest", "Released"};
   // "InspiredBy" is an older name of Suite: read, never written.
-  static constexpr std::array<std::string_view, 7> accepted = {"InspiredBy", "Suite",  "Name",    "Status",
+  static constexpr std::array<std::string_view, 7> kAccepted = {"InspiredBy", "Suite",  "Name",    "Status",
                                                                "Installed",  "Latest", "Released"};
   static SortKey from_accepted(std::size_t index) {
     return index == 0 ? SortKey::Suite : static_cast<SortKey>(index - 1);
@@ -43,34 +43,34 @@ struct EnumSpelling<SortKey> {
 
 template <>
 struct EnumSpelling<ThemeChoice> {
-  static constexpr std::string_view enumeration = "ThemeChoice";
-  static constexpr std::array<std::string_view, 3> names = {"System", "Dark", "Light"};
+  static constexpr std::string_view kEnumeration = "ThemeChoice";
+  static constexpr std::array<std::string_view, 3> kNames = {"System", "Dark", "Light"};
 };
 
 template <>
 struct EnumSpelling<CheckEvery> {
-  static constexpr std::string_view enumeration = "CheckEvery";
-  static constexpr std::array<std::string_view, 4> names = {"Hour", "FourHours", "Day", "Never"};
+  static constexpr std::string_view kEnumeration = "CheckEvery";
+  static constexpr std::array<std::string_view, 4> kNames = {"Hour", "FourHours", "Day", "Never"};
 };
 
 template <>
 struct EnumSpelling<AutoCheck> {
-  static constexpr std::string_view enumeration = "AutoCheck";
-  static constexpr std::array<std::string_view, 3> names = {"Off", "Daily", "Weekly"};
+  static constexpr std::string_view kEnumeration = "AutoCheck";
+  static constexpr std::array<std::string_view, 3> kNames = {"Off", "Daily", "Weekly"};
 };
 
 template <>
 struct EnumSpelling<feed::RepositoryStatus> {
-  static constexpr std::string_view enumeration = "RepositoryStatus";
-  static constexpr std::array<std::string_view, feed::repository_status_count> names = {
+  static constexpr std::string_view kEnumeration = "RepositoryStatus";
+  static constexpr std::array<std::string_view, feed::kRepositoryStatusCount> kNames = {
       "Ok", "OfflineCached", "SignatureInvalid", "Expired", "Unsupported", "Offline", "Disabled"};
 };
 
 template <>
 struct EnumSpelling<native::PackageKind> {
-  static constexpr std::string_view enumeration = "PackageKind";
+  static constexpr std::string_view kEnumeration = "PackageKind";
   // The names installed.json uses as well.
-  static inline const std::array<std::string_view, 8> names = [] {
+  static inline const std::array<std::string_view, 8> kNames = [] {
     std::array<std::string_view, 8> all;
     for (std::size_t i = 0; i < all.size(); ++i) all[i] = native::package_kind_name(static_cast<native::PackageKind>(i));
     return all;
@@ -80,10 +80,10 @@ struct EnumSpelling<native::PackageKind> {
 // The names a reader takes for E, in the order its failure message lists them.
 template <typename E>
 std::span<const std::string_view> accepted_names() {
-  if constexpr (requires { EnumSpelling<E>::accepted; }) {
-    return EnumSpelling<E>::accepted;
+  if constexpr (requires { EnumSpelling<E>::kAccepted; }) {
+    return EnumSpelling<E>::kAccepted;
   } else {
-    return EnumSpelling<E>::names;
+    return EnumSpelling<E>::kNames;
   }
 }
 

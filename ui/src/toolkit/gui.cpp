@@ -15,7 +15,7 @@ namespace tolvane::ui {
 namespace {
 
 // Half the grab area of a resizable panel's edge lies on each side of the edge.
-constexpr float RESIZE_GRAB = 3.0f;
+constexpr float kResizeGrab = 3.0f;
 
 int key_index(Key key) {
   switch (key) {
@@ -185,7 +185,7 @@ Rect Gui::panel(std::string_view id, PanelSide side, const PanelOptions& options
     ImGui::PushClipRect(ImVec2(rect.left, rect.top), ImVec2(rect.right, rect.bottom), false);
     if (options.separator) ui.line(edge_from, edge_to, {1.0f, visuals.noninteractive.bg_stroke.colour});
     if (options.resizable && !vertical) {
-      const ImRect grab(edge_from.x - RESIZE_GRAB, rect.top, edge_from.x + RESIZE_GRAB, rect.bottom);
+      const ImRect grab(edge_from.x - kResizeGrab, rect.top, edge_from.x + kResizeGrab, rect.bottom);
       const ImGuiID grab_id = w->GetID("##panel-resize");
       ImGui::ItemAdd(grab, grab_id);
       bool hovered = false;

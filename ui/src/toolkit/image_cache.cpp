@@ -4,6 +4,26 @@
 
 namespace tolvane::ui {
 
+namespace {
+
+class RendererTextureUploader final : public TextureUploader {
+ public:
+  explicit RendererTextureUploader(TextureRenderer& renderer) : renderer_(renderer) {}
+  void* upload(const DecodedImage& image) override {
+    return renderer_.create_texture(image.width, image.height, image.rgba.data());
+  }
+  void release(void* texture) override { renderer_.release_texture(texture); }
+
+ private:
+  TextureRenderer& renderer_;
+};
+
+}  // namespace
+
+std::unique_ptr<TextureUploader> renderer_texture_uploader(TextureRenderer& renderer) {
+  return std::make_unique<RendererTextureUploader>(renderer);
+}
+
 ImageCache::ImageCache(std::unique_ptr<TextureUploader> uploader) : uploader_(std::move(uploader)) {}
 
 ImageCache::~ImageCache() {

@@ -32,9 +32,9 @@ bool looks_like_svg(std::span<const std::uint8_t> bytes) {
 }
 
 bool ends_with_svg(std::string_view source) {
-  constexpr std::string_view SUFFIX = ".svg";
-  return source.size() >= SUFFIX.size() &&
-         std::equal(SUFFIX.rbegin(), SUFFIX.rend(), source.rbegin(), [](char a, char b) {
+  constexpr std::string_view kSuffix = ".svg";
+  return source.size() >= kSuffix.size() &&
+         std::equal(kSuffix.rbegin(), kSuffix.rend(), source.rbegin(), [](char a, char b) {
            return a == (b >= 'A' && b <= 'Z' ? static_cast<char>(b - 'A' + 'a') : b);
          });
 }
@@ -51,7 +51,7 @@ Result<DecodedImage> decode_raster(std::span<const std::uint8_t> bytes) {
   if (stbi_info_from_memory(data, length, &width, &height, &channels) == 0) {
     return make_error(stbi_failure_reason() != nullptr ? stbi_failure_reason() : "unreadable picture");
   }
-  if (width > MAX_IMAGE_SIDE || height > MAX_IMAGE_SIDE) return make_error("picture too large");
+  if (width > kMaxImageSide || height > kMaxImageSide) return make_error("picture too large");
   stbi_uc* pixels = stbi_load_from_memory(data, length, &width, &height, &channels, 4);
   if (pixels == nullptr) return make_error(stbi_failure_reason() != nullptr ? stbi_failure_reason() : "unreadable picture");
   DecodedImage image;

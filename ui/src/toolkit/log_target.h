@@ -5,6 +5,6 @@
 
 namespace tolvane::ui {
 
-inline constexpr std::string_view TOOLKIT_LOG_TARGET = "tolvane::toolkit";
+inline constexpr std::string_view kToolkitLogTarget = "tolvane::toolkit";
 
 }  // namespace tolvane::ui

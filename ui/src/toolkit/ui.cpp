@@ -18,7 +18,7 @@ namespace tolvane::ui {
 namespace {
 
 // Hover texts wrap at this width.
-constexpr float TOOLTIP_WIDTH = 360.0f;
+constexpr float kTooltipWidth = 360.0f;
 
 ImGuiWindow* imgui_window(void* window) { return static_cast<ImGuiWindow*>(window); }
 
@@ -461,12 +461,12 @@ bidi::TextPainter& Ui::text_painter() { return *painter_; }
 
 void Ui::spinner(const Rect& rect, Colour colour) {
   // A three-quarter arc that turns once a second.
-  constexpr int SEGMENTS = 24;
+  constexpr int kSegments = 24;
   const float radius = std::min(rect.width(), rect.height()) / 2 - 1.0f;
   if (radius <= 0.0f) return;
   const float start = static_cast<float>(std::fmod(gui_.now(), 1.0) * 2 * std::numbers::pi);
   ImDrawList* list = imgui_window(window_)->DrawList;
-  list->PathArcTo(to_imgui(rect.centre()), radius, start, start + 1.5f * std::numbers::pi_v<float>, SEGMENTS);
+  list->PathArcTo(to_imgui(rect.centre()), radius, start, start + 1.5f * std::numbers::pi_v<float>, kSegments);
   list->PathStroke(to_imgui_colour(colour), 0, std::max(1.5f, radius / 4));
   gui_.request_repaint(RepaintDelay::Frame);
 }
@@ -512,7 +512,7 @@ void Ui::set_cursor(Cursor cursor) {
 
 void Ui::hover_text(const Response& response, std::string_view text, bool rtl) {
   if (!response.hovered || text.empty()) return;
-  const bidi::BidiLayout layout = bidi::layout_bidi_paragraphs(text_engine(), text, rtl, style().font(TextStyle::Body), TOOLTIP_WIDTH);
+  const bidi::BidiLayout layout = bidi::layout_bidi_paragraphs(text_engine(), text, rtl, style().font(TextStyle::Body), kTooltipWidth);
   ImGui::BeginTooltip();
   const Vec2 at = from_imgui(ImGui::GetCursorScreenPos());
   ImGui::Dummy(ImVec2(layout.width, layout.height));

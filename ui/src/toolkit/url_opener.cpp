@@ -12,13 +12,13 @@ namespace {
 
 // A shortened, printable form of a refused address for the log.
 std::string loggable(std::string_view url) {
-  constexpr std::size_t LIMIT = 200;
+  constexpr std::size_t kLimit = 200;
   std::string out;
-  for (const char c : url.substr(0, LIMIT)) {
+  for (const char c : url.substr(0, kLimit)) {
     const auto byte = static_cast<unsigned char>(c);
     out += byte < 0x20 || byte == 0x7F ? '?' : c;
   }
-  if (url.size() > LIMIT) out += "...";
+  if (url.size() > kLimit) out += "...";
   return out;
 }
 
@@ -30,12 +30,12 @@ UrlOpener::UrlOpener(Open open) : open_(std::move(open)) {
 
 bool UrlOpener::open(std::string_view url) const {
   if (!is_web_address(url)) {
-    platform::log(platform::LogLevel::Warn, TOOLKIT_LOG_TARGET, "refused to open a link that is not a web address: " + loggable(url));
+    platform::log(platform::LogLevel::Warn, kToolkitLogTarget, "refused to open a link that is not a web address: " + loggable(url));
     return false;
   }
   const Result<void> opened = open_(url);
   if (!opened) {
-    platform::log(platform::LogLevel::Warn, TOOLKIT_LOG_TARGET, "couldn't open " + loggable(url) + ": " + opened.error());
+    platform::log(platform::LogLevel::Warn, kToolkitLogTarget, "couldn't open " + loggable(url) + ": " + opened.error());
     return false;
   }
   return true;

@@ -16,7 +16,7 @@ void picture_placeholder(Ui& ui, const Rect& rect, std::string_view id, const st
   const Response response = ui.interact(id, rect, Sense::Hover);
   if (ui.is_visible(rect)) {
     ui.fill_rect(rect, look.fill);
-    const bidi::FontId font{kPlaceholderTextSize, std::string(PROPORTIONAL_FAMILY)};
+    const bidi::FontId font{kPlaceholderTextSize, std::string(kProportionalFamily)};
     const bidi::BidiLayout layout =
         bidi::layout_bidi_paragraphs(ui.text_engine(), message, current_language().code == "ar", font,
                                      placeholder_wrap_width(rect));

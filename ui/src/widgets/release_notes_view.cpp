@@ -43,7 +43,7 @@ Response text_line(Ui& ui, std::string_view text, Colour colour, std::string_vie
 
 // A link in the toolkit's link colour at `size`; the address goes to the link opener on a click.
 Response hyperlink(Ui& ui, std::string_view label, std::string_view url, float size) {
-  const LineText text = line_text(ui, label, {size, std::string(PROPORTIONAL_FAMILY)}, 0.0f, current_language().code == "ar");
+  const LineText text = line_text(ui, label, {size, std::string(kProportionalFamily)}, 0.0f, current_language().code == "ar");
   const Response response = ui.allocate(label, text.size(), Sense::Click);
   if (ui.is_visible(response.rect)) text.paint(ui, response.rect.min(), ui.visuals().hyperlink);
   WidgetRecord record;

@@ -29,7 +29,7 @@ void details_path_row(Ui& ui, std::string_view number, std::string_view title, C
 }
 
 void details_dot_row(Ui& ui, std::string_view text, bool ltr) {
-  const bidi::FontId font{12.5f, std::string(PROPORTIONAL_FAMILY)};
+  const bidi::FontId font{12.5f, std::string(kProportionalFamily)};
   bool first = true;
   for (const std::string_view piece : split_dot_row(text)) {
     if (!first) {

@@ -27,7 +27,7 @@ Colour Visuals::weak_text() const { return weak_text_colour.value_or(scale_colou
 bidi::FontId Style::font(TextStyle text_style) const {
   if (const auto found = text_styles.find(text_style); found != text_styles.end()) return found->second;
   if (const auto body = text_styles.find(TextStyle::Body); body != text_styles.end()) return body->second;
-  return {14.0f, std::string(PROPORTIONAL_FAMILY)};
+  return {14.0f, std::string(kProportionalFamily)};
 }
 
 Visuals default_visuals(bool dark) {
@@ -66,10 +66,10 @@ Visuals default_visuals(bool dark) {
 Style default_style(bool dark) {
   Style style;
   style.visuals = default_visuals(dark);
-  const std::string proportional(PROPORTIONAL_FAMILY);
+  const std::string proportional(kProportionalFamily);
   style.text_styles = {{TextStyle::Small, {9.0f, proportional}},
                        {TextStyle::Body, {12.5f, proportional}},
-                       {TextStyle::Monospace, {12.0f, std::string(MONOSPACE_FAMILY)}},
+                       {TextStyle::Monospace, {12.0f, std::string(kMonospaceFamily)}},
                        {TextStyle::Button, {12.5f, proportional}},
                        {TextStyle::Heading, {18.0f, proportional}}};
   return style;
@@ -109,9 +109,9 @@ void apply_style_metrics(Style& style) {
   style.spacing.window_margin = 4.0f;
   style.spacing.menu_margin = 4.0f;
   style.spacing.icon_spacing = 10.0f;
-  style.text_styles = {{TextStyle::Small, font(12.0f, PROPORTIONAL_FAMILY)},
-                       {TextStyle::Body, font(14.0f, PROPORTIONAL_FAMILY)},
-                       {TextStyle::Monospace, font(13.0f, MONOSPACE_FAMILY)},
+  style.text_styles = {{TextStyle::Small, font(12.0f, kProportionalFamily)},
+                       {TextStyle::Body, font(14.0f, kProportionalFamily)},
+                       {TextStyle::Monospace, font(13.0f, kMonospaceFamily)},
                        {TextStyle::Button, font(13.5f, "medium")},
                        {TextStyle::Heading, font(24.0f, "display")}};
 }

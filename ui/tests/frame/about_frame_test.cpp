@@ -107,7 +107,7 @@ TEST_F(MachineReportFrames, ArabicRowsAlignRight) {
   const WidgetRecord button = h.record(tr("Copy report"));
   EXPECT_GT(button.rect.left, 900.0f / 2) << "the button starts at the right edge";
   EXPECT_GT(title.rect.right, 900.0f - 40.0f) << "right-aligned";
-  set_language(LANGUAGES[0]);
+  set_language(kLanguages[0]);
 }
 
 }  // namespace

@@ -19,7 +19,7 @@ namespace tolvane::ui::testing {
 class DialogFrameTest : public AppTest {
  protected:
   void TearDown() override {
-    set_language(LANGUAGES[0]);
+    set_language(kLanguages[0]);
     AppTest::TearDown();
   }
 

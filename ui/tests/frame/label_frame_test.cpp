@@ -22,7 +22,7 @@ void expect_size(const Rect& rect, Vec2 size) {
 }
 
 // تحميل مجاني
-constexpr const char* ARABIC = "\xd8\xaa\xd8\xad\xd9\x85\xd9\x8a\xd9\x84 \xd9\x85\xd8\xac\xd8\xa7\xd9\x86\xd9\x8a";
+constexpr const char* kArabic = "\xd8\xaa\xd8\xad\xd9\x85\xd9\x8a\xd9\x84 \xd9\x85\xd8\xac\xd8\xa7\xd9\x86\xd9\x8a";
 
 TEST(LabelFrames, AlignmentDecidesTheLabelsWidth) {
   HeadlessFrame h;
@@ -32,7 +32,7 @@ TEST(LabelFrames, AlignmentDecidesTheLabelsWidth) {
     available = ui.available_width();
     bidi_label(ui, "Left", false, body, BidiTone::Normal, BidiAlign::Left);
     bidi_label(ui, "Centre", false, body, BidiTone::Strong, BidiAlign::Center);
-    bidi_label(ui, ARABIC, true, body, BidiTone::Weak, BidiAlign::Right);
+    bidi_label(ui, kArabic, true, body, BidiTone::Weak, BidiAlign::Right);
     bidi_label(ui, "", false, body, BidiTone::Normal, BidiAlign::Left);
   };
   h.frame(draw);
@@ -45,9 +45,9 @@ TEST(LabelFrames, AlignmentDecidesTheLabelsWidth) {
   expect_size(left.rect, {layout("Left", false).width, layout("Left", false).height});
   EXPECT_FLOAT_EQ(h.record("Centre").rect.width(), available) << "a centred label takes the whole width";
   EXPECT_EQ(h.record("Centre").tone, "strong");
-  const WidgetRecord arabic = h.record(ARABIC);
+  const WidgetRecord arabic = h.record(kArabic);
   EXPECT_EQ(arabic.tone, "weak");
-  EXPECT_NEAR(arabic.rect.width(), layout(ARABIC, true).width, 1e-3f) << "only as wide as its text";
+  EXPECT_NEAR(arabic.rect.width(), layout(kArabic, true).width, 1e-3f) << "only as wide as its text";
   EXPECT_LT(arabic.rect.width(), available);
   const WidgetRecord empty = h.record("");
   EXPECT_EQ(empty.rect.width(), 0.0f);

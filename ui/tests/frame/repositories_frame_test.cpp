@@ -147,7 +147,7 @@ TEST_F(RepositoryFrames, ArabicShowsTheArabicNameAndStatus) {
   h.frame(draw);
   EXPECT_TRUE(shown("\u0645\u0633\u062a\u0648\u062f\u0639 one"));
   EXPECT_FALSE(shown("Repo one"));
-  set_language(LANGUAGES[0]);
+  set_language(kLanguages[0]);
 }
 
 }  // namespace

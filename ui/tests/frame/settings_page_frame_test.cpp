@@ -160,7 +160,7 @@ TEST_F(SettingsPageFrames, ChoosingJapaneseWithoutItsFontKeepsEnglishAndWarns) {
   click("Deutsch", draw);
   EXPECT_EQ(current_language().code, "de");
   EXPECT_FALSE(shown(kNoCjkFontWarning));
-  set_language(LANGUAGES[0]);
+  set_language(kLanguages[0]);
 }
 
 TEST_F(SettingsPageFrames, ThemeSegmentsStoreTheirChoiceAndMirrorInArabic) {

@@ -37,7 +37,7 @@ float caption_width(HeadlessFrame& h, std::string_view text) {
 // Switches the interface language for one test and back to English afterwards.
 struct InLanguage {
   explicit InLanguage(std::string_view code) { set_language(*language_by_code(code)); }
-  ~InLanguage() { set_language(LANGUAGES[0]); }
+  ~InLanguage() { set_language(kLanguages[0]); }
 };
 
 TEST(SharedWidgetFrames, SegmentsTouchSelectAndReportThemselves) {

@@ -41,11 +41,11 @@ class ShowFrame : public ::testing::Test {
   ShowFrame() {
     native::reset_profile_state_for_tests();
     EXPECT_TRUE(native::set_base_profile(picture_profile()));
-    set_language(LANGUAGES[0]);
+    set_language(kLanguages[0]);
     auto recording = std::make_unique<testsupport::RecordingBackend>();
     backend = recording.get();
     setup.environment = [](std::string_view) { return std::optional<std::string>(); };
-    setup.system_language = []() -> const LanguageCatalog& { return LANGUAGES[0]; };
+    setup.system_language = []() -> const LanguageCatalog& { return kLanguages[0]; };
     app = new_launcher_app(std::move(recording), default_settings(), setup);
     app.settings.theme = ThemeChoice::Dark;
     hooks = platform.hooks();

@@ -21,11 +21,11 @@ class AppSearch : public ::testing::Test {
  protected:
   void SetUp() override {
     native::reset_profile_state_for_tests();
-    set_language(LANGUAGES[0]);
+    set_language(kLanguages[0]);
   }
   void TearDown() override {
     native::reset_profile_state_for_tests();
-    set_language(LANGUAGES[0]);
+    set_language(kLanguages[0]);
   }
 
   static std::vector<std::string> profile_ids() {

@@ -60,7 +60,7 @@ class AppTest : public ::testing::Test {
  protected:
   void SetUp() override {
     native::reset_profile_state_for_tests();
-    set_language(LANGUAGES[0]);
+    set_language(kLanguages[0]);
   }
   void TearDown() override { native::reset_profile_state_for_tests(); }
 
@@ -77,7 +77,7 @@ class AppTest : public ::testing::Test {
   static LauncherSetup no_environment() {
     LauncherSetup setup;
     setup.environment = [](std::string_view) { return std::optional<std::string>(); };
-    setup.system_language = []() -> const LanguageCatalog& { return LANGUAGES[0]; };
+    setup.system_language = []() -> const LanguageCatalog& { return kLanguages[0]; };
     return setup;
   }
 

@@ -45,7 +45,7 @@ TEST_F(CardBadgesModel, BadgesOfRepositoryProducts) {
   EXPECT_EQ(card_badges_for(app, *find_app_row(app.apps, "gamma")), (CardBadges{false, "removed-repo", true, true}));
   set_language(*language_by_code("ar"));
   EXPECT_EQ(card_badges_for(app, *find_app_row(app.apps, "beta")).repository, "\u0645\u062B\u0627\u0644");
-  set_language(LANGUAGES[0]);
+  set_language(kLanguages[0]);
 
   app.settings.kesmark.seen_initialized = false;
   EXPECT_FALSE(card_badges_for(app, *find_app_row(app.apps, "beta")).is_new) << "no seen set, nothing is new";

@@ -14,7 +14,7 @@ TEST(CarouselModel, PlaceholderMessageFollowsTheFailureEvenWhenEmpty) {
   EXPECT_EQ(placeholder_message(std::string()), "Pictures couldn't be loaded. Reopen this page to try again.");
   set_language(*language_by_code("de"));
   EXPECT_NE(placeholder_message(std::nullopt), "Loading pictures…");
-  set_language(LANGUAGES[0]);
+  set_language(kLanguages[0]);
 }
 
 TEST(CarouselModel, PlaceholderLooksAndWrapWidth) {

@@ -15,7 +15,7 @@ using testing::AppTest;
 class DetailsTexts : public AppTest {
  protected:
   void TearDown() override {
-    set_language(LANGUAGES[0]);
+    set_language(kLanguages[0]);
     AppTest::TearDown();
   }
   static void in(std::string_view code) { set_language(*language_by_code(code)); }
@@ -61,7 +61,7 @@ TEST_F(DetailsTexts, ProgressLabelAndIconLabelAreTranslated) {
   EXPECT_NE(label.find("10 MB"), std::string::npos);
   EXPECT_NE(label, "3 MB of 10 MB");
   EXPECT_NE(app_icon_label("Photo").find("Photo"), std::string::npos);
-  set_language(LANGUAGES[0]);
+  set_language(kLanguages[0]);
   EXPECT_EQ(app_icon_label("Photo"), "Photo icon");
   EXPECT_EQ(app_icon_label("{name}"), "{name} icon");  // a value is never filled again
 }

@@ -18,7 +18,7 @@ namespace {
 class InLanguage {
  public:
   explicit InLanguage(std::string_view code) { set_language(*language_by_code(code)); }
-  ~InLanguage() { set_language(LANGUAGES[0]); }
+  ~InLanguage() { set_language(kLanguages[0]); }
   InLanguage(const InLanguage&) = delete;
   InLanguage& operator=(const InLanguage&) = delete;
 };
@@ -83,10 +83,10 @@ TEST(RelativeTime, EachAgeRowAtItsBoundaries) {
 }
 
 TEST(RelativeTime, SaturatesInsteadOfOverflowing) {
-  constexpr auto lowest = std::numeric_limits<std::int64_t>::min();
-  constexpr auto highest = std::numeric_limits<std::int64_t>::max();
-  EXPECT_EQ(relative_time(highest, lowest), "just now");
-  EXPECT_EQ(relative_time(lowest, highest), format_date(lowest));
+  constexpr auto kLowest = std::numeric_limits<std::int64_t>::min();
+  constexpr auto kHighest = std::numeric_limits<std::int64_t>::max();
+  EXPECT_EQ(relative_time(kHighest, kLowest), "just now");
+  EXPECT_EQ(relative_time(kLowest, kHighest), format_date(kLowest));
 }
 
 TEST(FormatDate, CivilDatesInUtcOnTheProlepticCalendar) {

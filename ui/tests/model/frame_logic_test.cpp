@@ -45,7 +45,7 @@ class FrameLogic : public AppTest {
     FrameEnvironment frame;
     frame.input_time = input_time += 0.5;
     frame.focused = focused;
-    frame.system_language = &LANGUAGES[0];
+    frame.system_language = &kLanguages[0];
     frame.repaint_after = [this](double seconds) { repaints.push_back(seconds); };
     update_frame(app, frame, platform_hooks);
     last_requests = backend->take_requests();
@@ -193,7 +193,7 @@ class EngineModel final : public Backend {
 
   void submit(native::BackendRequest request) override {
     const std::int64_t now = clock_->now();
-    log.push_back(std::to_string(now - START) + " " + testsupport::request_name(request));
+    log.push_back(std::to_string(now - kStart) + " " + testsupport::request_name(request));
     if (std::holds_alternative<rq::Refresh>(request) && !running_ && (!started_at_ || now - *started_at_ >= 240)) {
       running_ = true;
       started_at_ = now;
@@ -211,8 +211,8 @@ class EngineModel final : public Backend {
   std::pair<std::uint8_t, std::uint8_t> target_platform() const override { return {0, 0}; }
   std::int64_t unix_now() const override { return clock_->now(); }
 
-  static constexpr std::int64_t START = 1'700'000'000;
-  std::vector<std::string> log;  // "{seconds since START} {request}"
+  static constexpr std::int64_t kStart = 1'700'000'000;
+  std::vector<std::string> log;  // "{seconds since kStart} {request}"
 
  private:
   std::shared_ptr<testsupport::ManualClock> clock_;
@@ -223,7 +223,7 @@ class EngineModel final : public Backend {
 
 TEST_F(FrameLogic, AnHourOfFramesWithFocusChanges) {
   use_feed_mode();
-  auto clock = std::make_shared<testsupport::ManualClock>(EngineModel::START);
+  auto clock = std::make_shared<testsupport::ManualClock>(EngineModel::kStart);
   auto engine = std::make_unique<EngineModel>(clock);
   EngineModel& log = *engine;
   app = new_launcher_app(std::move(engine), default_settings(), no_environment());
@@ -233,7 +233,7 @@ TEST_F(FrameLogic, AnHourOfFramesWithFocusChanges) {
       {1000, 1020}, {1700, 1710}, {1720, 1730}, {1740, 1741}, {2400, 3000}};
   int frames = 0;
   for (std::int64_t t = 0; t < 3600; ++t) {
-    clock->set(EngineModel::START + t);
+    clock->set(EngineModel::kStart + t);
     std::optional<bool> focused;
     if (t >= 500) {
       focused = true;
@@ -246,7 +246,7 @@ TEST_F(FrameLogic, AnHourOfFramesWithFocusChanges) {
     FrameEnvironment frame;
     frame.input_time = static_cast<double>(t);
     frame.focused = focused;
-    frame.system_language = &LANGUAGES[0];
+    frame.system_language = &kLanguages[0];
     frame.repaint_after = [&](double seconds) {
       EXPECT_EQ(seconds, 60.0);
       ++frames;
@@ -345,7 +345,7 @@ TEST_F(FrameLogic, NotificationsSpeakTheChosenLanguage) {
   // A tag no catalog has follows the system language.
   app.settings.language = "auto";
   step();
-  EXPECT_EQ(current_language().code, LANGUAGES[0].code);
+  EXPECT_EQ(current_language().code, kLanguages[0].code);
 }
 
 TEST_F(FrameLogic, AutomaticUpdatesQuitAndTheMinuteRepaint) {

@@ -11,8 +11,8 @@ namespace {
 
 class SettingsPageModel : public ::testing::Test {
  protected:
-  void SetUp() override { set_language(LANGUAGES[0]); }
-  void TearDown() override { set_language(LANGUAGES[0]); }
+  void SetUp() override { set_language(kLanguages[0]); }
+  void TearDown() override { set_language(kLanguages[0]); }
 };
 
 TEST_F(SettingsPageModel, RowWrapsWhenLabelControlAndSpacingDoNotFit) {
@@ -43,9 +43,9 @@ TEST_F(SettingsPageModel, LanguageLabelsAndTheCjkRule) {
   for (const Case& c : cases) EXPECT_EQ(language_label(c.code, c.installed), c.label) << c.code;
 
   const auto items = language_combo_items(nullptr);
-  ASSERT_EQ(items.size(), LANGUAGE_COUNT + 1);
+  ASSERT_EQ(items.size(), kLanguageCount + 1);
   EXPECT_EQ(items[0], (std::pair<std::string, std::string>{"auto", "Auto"}));
-  for (std::size_t i = 0; i < LANGUAGE_COUNT; ++i) EXPECT_EQ(items[i + 1].first, LANGUAGES[i].code);
+  for (std::size_t i = 0; i < kLanguageCount; ++i) EXPECT_EQ(items[i + 1].first, kLanguages[i].code);
 }
 
 TEST_F(SettingsPageModel, CheckModesAndPackageKinds) {

@@ -84,7 +84,7 @@ TEST_F(ToastRepaint, TheLogicStepWakesTheWindowWhenTheFirstToastEnds) {
   const auto step = [&](double input_time) {
     FrameEnvironment frame;
     frame.input_time = input_time;
-    frame.system_language = &LANGUAGES[0];
+    frame.system_language = &kLanguages[0];
     frame.repaint_after = [&](double seconds) { repaints.push_back(seconds); };
     update_frame(app, frame, platform.hooks());
   };

@@ -72,7 +72,7 @@ TEST_F(VersionLine, TranslatedInTheInterfaceLanguage) {
   const std::string line = version_line(row, AppState::Available);
   EXPECT_NE(line, "Version 2.0.0");
   EXPECT_NE(line.find("2.0.0"), std::string::npos);
-  set_language(LANGUAGES[0]);
+  set_language(kLanguages[0]);
 }
 
 TEST_F(VersionLine, CatalogProfileShowsTheMetaLine) {

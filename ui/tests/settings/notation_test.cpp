@@ -89,7 +89,7 @@ TEST(NotationWriter, RefusesWhatCouldNotBeReadBack) {
   EXPECT_FALSE(std::move(bad_name).finish().ok());
 
   NotationWriter deep;
-  for (int i = 0; i < notation_depth_limit; ++i) {
+  for (int i = 0; i < kNotationDepthLimit; ++i) {
     deep.open_list();
     deep.element();
   }

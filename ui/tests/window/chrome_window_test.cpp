@@ -18,6 +18,7 @@
 #include "../test_pictures.h"
 #include "test_window.h"
 #include "testsupport/recording_platform.h"
+#include "ui/toolkit/texture_renderer.h"
 #include "ui/app/seen_key.h"
 #include "ui/glyph_texture.h"
 #include "ui/install_fonts.h"
@@ -77,12 +78,12 @@ class ChromeWindow : public testing::AppTest {
     if (!window.ready()) return {};
     TextEngine engine;
     install_fonts(engine, nullptr, arabic_);
-    GlyphTexture texture;
+    GlyphTexture texture(opengl_texture_renderer());
     Shot shot;
     {
       Gui gui(engine);
       gui.set_glyph_texture(texture.id());
-      gui.images().set_uploader(gl_texture_uploader());
+      gui.images().set_uploader(renderer_texture_uploader(opengl_texture_renderer()));
       install_visuals(gui, dark ? ThemePreference::Dark : ThemePreference::Light);
       double now = 0.0;
       const auto frame = [&] {
@@ -153,7 +154,7 @@ TEST_F(ChromeWindow, ArabicMirrored) {
   app.settings.language = "ar";
   set_language(*language_by_code("ar"));
   const Shot shot = shoot(app, "chrome_ar.png", true);
-  set_language(LANGUAGES[0]);
+  set_language(kLanguages[0]);
   if (shot.rgba.empty()) return;
   EXPECT_GT(rect("all").left, kWidth / 2.0f) << "the pane is on the right";
   const LanguageCatalog& ar = *language_by_code("ar");

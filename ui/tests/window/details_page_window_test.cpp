@@ -12,6 +12,7 @@
 #include "model/profile_lookup.h"
 #include "screenshot.h"
 #include "test_window.h"
+#include "ui/toolkit/texture_renderer.h"
 #include "ui/details/details_drawer.h"
 #include "ui/details/details_drawer_model.h"
 #include "ui/glyph_texture.h"
@@ -46,10 +47,10 @@ TEST_F(DetailsPageWindow, EnglishDarkAndArabicLight) {
   ASSERT_TRUE(window.ready()) << "no GL 3.3 window on this display";
   TextEngine engine;
   install_fonts(engine, nullptr, arabic_);
-  GlyphTexture texture;
+  GlyphTexture texture(opengl_texture_renderer());
   Gui gui(engine);
   gui.set_glyph_texture(texture.id());
-  gui.images().set_uploader(gl_texture_uploader());
+  gui.images().set_uploader(renderer_texture_uploader(opengl_texture_renderer()));
 
   LauncherApp app = make_app();
   AppRow& row = *find_app_row(app.apps, "photo");
@@ -72,7 +73,7 @@ TEST_F(DetailsPageWindow, EnglishDarkAndArabicLight) {
 
   for (const bool arabic : {false, true}) {
     SCOPED_TRACE(arabic ? "Arabic" : "English");
-    set_language(arabic ? *language_by_code("ar") : LANGUAGES[0]);
+    set_language(arabic ? *language_by_code("ar") : kLanguages[0]);
     const bool dark = !arabic;
     install_visuals(gui, dark ? ThemePreference::Dark : ThemePreference::Light);
     const Palette& p = palette_for(dark);

@@ -13,6 +13,7 @@
 #include "screenshot.h"
 #include "test_window.h"
 #include "testsupport/recording_platform.h"
+#include "ui/toolkit/texture_renderer.h"
 #include "ui/install_fonts.h"
 #include "ui/text_engine.h"
 #include "ui/toolkit/gui.h"
@@ -65,7 +66,7 @@ class DialogWindow : public testing::AppTest {
     if (!arabic_) GTEST_SKIP() << "needs Noto Sans Arabic (fonts-noto-core)";
   }
   void TearDown() override {
-    set_language(LANGUAGES[0]);
+    set_language(kLanguages[0]);
     AppTest::TearDown();
   }
   SharedRegisteredFont arabic_;
@@ -76,11 +77,11 @@ TEST_F(DialogWindow, EveryDialogInEnglishAndArabic) {
   ASSERT_TRUE(window.ready()) << "no GL 3.3 window on this display";
   TextEngine engine;
   install_fonts(engine, nullptr, arabic_);
-  GlyphTexture texture;
+  GlyphTexture texture(opengl_texture_renderer());
   {
     Gui gui(engine);
     gui.set_glyph_texture(texture.id());
-    gui.images().set_uploader(gl_texture_uploader());
+    gui.images().set_uploader(renderer_texture_uploader(opengl_texture_renderer()));
     testsupport::RecordingPlatform platform;
     const PlatformHooks hooks = platform.hooks();
     DialogPages pages;

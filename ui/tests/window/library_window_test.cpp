@@ -12,6 +12,7 @@
 #include "../system_font_files.h"
 #include "../test_pictures.h"
 #include "test_window.h"
+#include "ui/toolkit/texture_renderer.h"
 #include "ui/install_fonts.h"
 #include "ui/text_engine.h"
 #include "ui/toolkit/gui.h"
@@ -92,15 +93,15 @@ TEST_F(LibraryWindow, GridAndTableInEnglishAndArabic) {
   ASSERT_TRUE(window.ready()) << "no GL 3.3 window on this display";
   TextEngine engine;
   install_fonts(engine, nullptr, arabic_);
-  GlyphTexture texture;
+  GlyphTexture texture(opengl_texture_renderer());
   Gui gui(engine);
   gui.set_glyph_texture(texture.id());
-  gui.images().set_uploader(gl_texture_uploader());
+  gui.images().set_uploader(renderer_texture_uploader(opengl_texture_renderer()));
   install_visuals(gui, ThemePreference::Dark);
   std::filesystem::create_directories(screenshot_dir());
 
   for (const bool arabic : {false, true}) {
-    set_language(arabic ? *language_by_code("ar") : LANGUAGES[0]);
+    set_language(arabic ? *language_by_code("ar") : kLanguages[0]);
     const std::string language = arabic ? "ar" : "en";
     SCOPED_TRACE(language);
     app->settings.view = ViewMode::Grid;
@@ -129,7 +130,7 @@ TEST_F(LibraryWindow, GridAndTableInEnglishAndArabic) {
       EXPECT_LT(app_cell->rect.right, status->rect.left + 1);
     }
   }
-  set_language(LANGUAGES[0]);
+  set_language(kLanguages[0]);
 }
 
 }  // namespace

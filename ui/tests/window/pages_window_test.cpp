@@ -15,6 +15,7 @@
 #include "test_window.h"
 #include "testsupport/recording_backend.h"
 #include "testsupport/recording_platform.h"
+#include "ui/toolkit/texture_renderer.h"
 #include "ui/i18n/catalog.h"
 #include "ui/install_fonts.h"
 #include "ui/kes_about/about.h"
@@ -64,17 +65,17 @@ class PagesWindow : public ::testing::Test {
     if (!arabic_) GTEST_SKIP() << "needs Noto Sans Arabic (fonts-noto-core)";
     std::filesystem::create_directories(screenshot_dir());
   }
-  void TearDown() override { set_language(LANGUAGES[0]); }
+  void TearDown() override { set_language(kLanguages[0]); }
 
   // Draws `page` in the central panel for a few frames at `now` and keeps the last one as `name`.
   void shoot(const std::string& name, bool arabic, const std::function<void(Ui&, LauncherApp&)>& page,
              double start = 0.0) {
-    set_language(arabic ? *language_by_code("ar") : LANGUAGES[0]);
+    set_language(arabic ? *language_by_code("ar") : kLanguages[0]);
     testing::TestWindow window(kWidth, kHeight);
     ASSERT_TRUE(window.ready()) << "no GL 3.3 window on this display";
     TextEngine engine;
     install_fonts(engine, nullptr, arabic_);
-    GlyphTexture texture;
+    GlyphTexture texture(opengl_texture_renderer());
     Gui gui(engine);
     gui.set_glyph_texture(texture.id());
     install_visuals(gui, arabic ? ThemePreference::Light : ThemePreference::Dark);

@@ -103,7 +103,7 @@ class SharedWidgetsWindow : public ::testing::Test {
     arabic_ = testing::noto_arabic();
     if (!arabic_) GTEST_SKIP() << "needs Noto Sans Arabic (fonts-noto-core)";
   }
-  void TearDown() override { set_language(LANGUAGES[0]); }
+  void TearDown() override { set_language(kLanguages[0]); }
   ui::SharedRegisteredFont arabic_;
 };
 
@@ -112,13 +112,13 @@ TEST_F(SharedWidgetsWindow, EnglishDarkAndArabicLight) {
   ASSERT_TRUE(window.ready()) << "no GL 3.3 window on this display";
   TextEngine engine;
   install_fonts(engine, nullptr, arabic_);
-  GlyphTexture texture;
+  GlyphTexture texture(opengl_texture_renderer());
   Gui gui(engine);
   gui.set_glyph_texture(texture.id());
 
   for (const bool arabic : {false, true}) {
     SCOPED_TRACE(arabic ? "Arabic" : "English");
-    set_language(arabic ? *language_by_code("ar") : LANGUAGES[0]);
+    set_language(arabic ? *language_by_code("ar") : kLanguages[0]);
     const bool dark = !arabic;
     install_visuals(gui, dark ? ThemePreference::Dark : ThemePreference::Light);
     const Palette& p = palette_for(dark);

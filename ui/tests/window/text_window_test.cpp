@@ -25,8 +25,8 @@
 namespace tolvane::ui {
 namespace {
 
-constexpr int WIDTH = 640;
-constexpr int HEIGHT = 320;
+constexpr int kWidth = 640;
+constexpr int kHeight = 320;
 
 struct Line {
   std::string name;
@@ -38,12 +38,12 @@ TEST(TextWindow, DrawsEnglishArabicChineseAndJapaneseWhereTheEngineSaysItDid) {
   const auto cjk = testing::noto_cjk();
   const auto arabic = testing::noto_arabic();
   if (!cjk || !arabic) GTEST_SKIP() << "needs Noto Sans CJK (fonts-noto-cjk) and Noto Sans Arabic (fonts-noto-core)";
-  testing::TestWindow window(WIDTH, HEIGHT);
+  testing::TestWindow window(kWidth, kHeight);
   ASSERT_TRUE(window.ready()) << "no GL 3.3 window on this display";
 
   TextEngine engine;
   install_fonts(engine, cjk, arabic);
-  GlyphTexture texture;
+  GlyphTexture texture(opengl_texture_renderer());
   const std::vector<Line> lines{
       {"English", "Install updates", false},
       {"Arabic", "\xd8\xaa\xd8\xad\xd9\x85\xd9\x8a\xd9\x84 \xd9\x85\xd8\xac\xd8\xa7\xd9\x86\xd9\x8a", true},  // تحميل مجاني
@@ -64,7 +64,7 @@ TEST(TextWindow, DrawsEnglishArabicChineseAndJapaneseWhereTheEngineSaysItDid) {
     painter.record_into(&painted);
     float top = 20.0f;
     for (std::size_t i = 0; i < lines.size(); ++i) {
-      const bidi::Rect rect{20.0f, top, WIDTH - 20.0f, top + layouts[i].height};
+      const bidi::Rect rect{20.0f, top, kWidth - 20.0f, top + layouts[i].height};
       bidi::paint_bidi_lines(layouts[i], painter, rect, lines[i].rtl ? bidi::BidiAlign::Right : bidi::BidiAlign::Left,
                                 0xFFFFFFFFu);
       line_of_glyph.resize(painted.size(), i);
@@ -77,8 +77,8 @@ TEST(TextWindow, DrawsEnglishArabicChineseAndJapaneseWhereTheEngineSaysItDid) {
   int width = 0;
   int height = 0;
   const std::vector<std::uint8_t> pixels = window.read_back(width, height);
-  ASSERT_EQ(width, WIDTH);
-  ASSERT_EQ(height, HEIGHT);
+  ASSERT_EQ(width, kWidth);
+  ASSERT_EQ(height, kHeight);
   if (const char* path = std::getenv("TOLVANE_TEXT_SCREENSHOT")) {
     std::ofstream out(path, std::ios::binary);
     out << "P5\n" << width << " " << height << "\n255\n";
@@ -149,7 +149,7 @@ TEST(TextWindow, DrawsEnglishArabicChineseAndJapaneseWhereTheEngineSaysItDid) {
   ASSERT_NE(first_word, nullptr);
   ASSERT_NE(second_word, nullptr);
   EXPECT_GT(first_left, second_right) << "the first Arabic word is not to the right of the second";
-  EXPECT_GT(line_right, WIDTH - 20.0f - 6.0f) << "an Arabic line aligned right ends at the right edge";
+  EXPECT_GT(line_right, kWidth - 20.0f - 6.0f) << "an Arabic line aligned right ends at the right edge";
   const auto& word_glyphs = first_word->glyphs;
   for (std::size_t i = 1; i < word_glyphs.size(); ++i) EXPECT_LT(word_glyphs[i].cluster, word_glyphs[i - 1].cluster);
 

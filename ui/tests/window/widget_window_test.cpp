@@ -33,15 +33,15 @@ using testing::rgb;
 using testing::screenshot_dir;
 using testing::Shot;
 
-constexpr int WIDTH = 760;
-constexpr int HEIGHT = 440;
+constexpr int kWidth = 760;
+constexpr int kHeight = 440;
 
 // تحميل مجاني للتطبيقات (free download of the apps)
-constexpr const char* ARABIC_LABEL =
+constexpr const char* kArabicLabel =
     "\xd8\xaa\xd8\xad\xd9\x85\xd9\x8a\xd9\x84 \xd9\x85\xd8\xac\xd8\xa7\xd9\x86\xd9\x8a "
     "\xd9\x84\xd9\x84\xd8\xaa\xd8\xb7\xd8\xa8\xd9\x8a\xd9\x82\xd8\xa7\xd8\xaa";
-constexpr const char* ARABIC_CANCEL = "\xd8\xa5\xd9\x84\xd8\xba\xd8\xa7\xd8\xa1";  // إلغاء
-constexpr const char* ARABIC_SAVE = "\xd8\xad\xd9\x81\xd8\xb8";                      // حفظ
+constexpr const char* kArabicCancel = "\xd8\xa5\xd9\x84\xd8\xba\xd8\xa7\xd8\xa1";  // إلغاء
+constexpr const char* kArabicSave = "\xd8\xad\xd9\x81\xd8\xb8";                      // حفظ
 
 void sample_panel(Ui& ui) {
   const bidi::FontId heading = ui.style().font(TextStyle::Heading);
@@ -72,10 +72,10 @@ void sample_panel(Ui& ui) {
     bidi_button(row, "Quiet", false, BidiButtonStyle::Quiet, 0, 28);
   });
   bidi_label(ui, "An English label in the body style, left aligned.", false, body, BidiTone::Weak, BidiAlign::Left);
-  ui.column(true, [&](Ui& column) { bidi_label(column, ARABIC_LABEL, true, body, BidiTone::Normal, BidiAlign::Right); });
+  ui.column(true, [&](Ui& column) { bidi_label(column, kArabicLabel, true, body, BidiTone::Normal, BidiAlign::Right); });
   ui.row(true, [](Ui& row) {
-    bidi_button(row, ARABIC_SAVE, true, BidiButtonStyle::Accent, 90, 32);
-    bidi_button(row, ARABIC_CANCEL, true, BidiButtonStyle::Standard, 90, 32);
+    bidi_button(row, kArabicSave, true, BidiButtonStyle::Accent, 90, 32);
+    bidi_button(row, kArabicCancel, true, BidiButtonStyle::Standard, 90, 32);
   });
 }
 
@@ -89,11 +89,11 @@ class WidgetWindow : public ::testing::Test {
 };
 
 TEST_F(WidgetWindow, SamplePanelInBothThemesMatchesThePalette) {
-  testing::TestWindow window(WIDTH, HEIGHT);
+  testing::TestWindow window(kWidth, kHeight);
   ASSERT_TRUE(window.ready()) << "no GL 3.3 window on this display";
   TextEngine engine;
   install_fonts(engine, nullptr, arabic_);
-  GlyphTexture texture;
+  GlyphTexture texture(opengl_texture_renderer());
   Gui gui(engine);
   gui.set_glyph_texture(texture.id());
   std::filesystem::create_directories(screenshot_dir());
@@ -116,8 +116,8 @@ TEST_F(WidgetWindow, SamplePanelInBothThemesMatchesThePalette) {
     }
     Shot shot;
     shot.rgba = window.read_rgba(shot.width, shot.height);
-    ASSERT_EQ(shot.width, WIDTH);
-    ASSERT_EQ(shot.height, HEIGHT);
+    ASSERT_EQ(shot.width, kWidth);
+    ASSERT_EQ(shot.height, kHeight);
     const std::filesystem::path file = screenshot_dir() / (dark ? "widgets_dark.png" : "widgets_light.png");
     EXPECT_NE(stbi_write_png(file.string().c_str(), shot.width, shot.height, 4, shot.rgba.data(), shot.width * 4), 0)
         << file;
@@ -129,7 +129,7 @@ TEST_F(WidgetWindow, SamplePanelInBothThemesMatchesThePalette) {
       return record != nullptr ? record->rect : Rect{};
     };
     const auto inside = [](const Rect& r) { return Vec2{r.left + 4, r.top + 4}; };
-    expect_pixel(shot, {WIDTH - 3.0f, HEIGHT - 3.0f}, p.background, "panel");
+    expect_pixel(shot, {kWidth - 3.0f, kHeight - 3.0f}, p.background, "panel");
     expect_pixel(shot, inside(rect("Install")), p.inverse, "Filled");
     expect_pixel(shot, inside(rect("Open")), p.background, "Outlined inside its outline");
     expect_pixel(shot, inside(rect("Uninstall")), p.danger, "Danger");
@@ -149,8 +149,8 @@ TEST_F(WidgetWindow, SamplePanelInBothThemesMatchesThePalette) {
                  "disabled Filled");
 
     // The Arabic label sits flush right and has ink of the text colour.
-    const Rect arabic = rect(ARABIC_LABEL);
-    EXPECT_NEAR(arabic.right, WIDTH - gui.style().spacing.window_margin, 1.0f);
+    const Rect arabic = rect(kArabicLabel);
+    EXPECT_NEAR(arabic.right, kWidth - gui.style().spacing.window_margin, 1.0f);
     int ink = 0;
     for (float y = arabic.top; y < arabic.bottom; y += 1) {
       for (float x = arabic.left; x < arabic.right; x += 1) {
@@ -161,7 +161,7 @@ TEST_F(WidgetWindow, SamplePanelInBothThemesMatchesThePalette) {
     }
     EXPECT_GT(ink, 40) << "the Arabic label shows no text";
     // Right to left: the first button of the row is the rightmost.
-    EXPECT_GT(rect(ARABIC_SAVE).left, rect(ARABIC_CANCEL).right);
+    EXPECT_GT(rect(kArabicSave).left, rect(kArabicCancel).right);
   }
 }
 
@@ -169,16 +169,16 @@ TEST_F(WidgetWindow, PicturesReachTheScreenThroughTheirTextures) {
   testing::TestWindow window(200, 100);
   ASSERT_TRUE(window.ready()) << "no GL 3.3 window on this display";
   TextEngine engine;
-  GlyphTexture texture;
+  GlyphTexture texture(opengl_texture_renderer());
   {
     Gui gui(engine);
     gui.set_glyph_texture(texture.id());
-    gui.images().set_uploader(gl_texture_uploader());
+    gui.images().set_uploader(renderer_texture_uploader(opengl_texture_renderer()));
     install_visuals(gui, ThemePreference::Dark);
     const std::vector<std::uint8_t> png = testing::png_of(4, 4, 0xff2000ff);
-    constexpr std::string_view SVG =
+    constexpr std::string_view kSvg =
         "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'><rect width='10' height='10' fill='#0040ff'/></svg>";
-    const std::span<const std::uint8_t> svg(reinterpret_cast<const std::uint8_t*>(SVG.data()), SVG.size());
+    const std::span<const std::uint8_t> svg(reinterpret_cast<const std::uint8_t*>(kSvg.data()), kSvg.size());
     const auto frame = [&] {
       gui.begin_frame(0.0);
       gui.central_panel("pictures", [&](Ui& ui) {

@@ -38,8 +38,8 @@ struct OstrelChannelView {
     std::optional<std::string> stale_reason;
   };
   std::function<Slot()> slot;
-  // Why the repository listing the product forbids installing now, or none.
-  std::function<std::optional<std::string>(std::string_view product_id)> block_reason;
+  // Refused with the reason when the repository listing the product forbids installing now.
+  std::function<Result<void>(std::string_view product_id)> block_reason;
   // Free whole MiB of the volume holding the folder, none when it cannot be measured.
   std::function<std::optional<std::uint64_t>(const std::filesystem::path& folder)> free_mib;
 };

@@ -14,6 +14,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "base/result.h"
 #include "feed/channel_index.h"
 #include "feed/machine_profile.h"
 #include "model/catalog.h"
@@ -63,8 +64,8 @@ struct ChannelSources {
   std::function<std::vector<RepositoryProduct>()> products;
   // The public key of an enabled repository with this id; none for a missing or disabled one.
   std::function<std::optional<std::string>(std::string_view repository_id)> repository_key;
-  // Why the repository of this product forbids installing now; none when nothing stands in the way.
-  std::function<std::optional<std::string>(std::string_view product_id)> block_reason;
+  // Refused with the reason when the repository of this product forbids installing now.
+  std::function<Result<void>(std::string_view product_id)> block_reason;
   // The apps whose chosen builds get notes: the active profile's apps in order, then its launcher row.
   std::function<std::vector<std::string>()> app_ids;
   // The catalog product with this id (the Ostrel test of the per-app answers).

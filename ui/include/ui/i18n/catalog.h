@@ -61,11 +61,11 @@ struct LanguageCatalog {
   mutable std::once_flag parse_once;
 };
 
-inline constexpr std::size_t LANGUAGE_COUNT = 12;
+inline constexpr std::size_t kLanguageCount = 12;
 
 // The interface languages; the index is the language's number everywhere (settings, menus, the
 // current language). English comes first and has no catalog.
-extern const std::array<LanguageCatalog, LANGUAGE_COUNT> LANGUAGES;
+extern const std::array<LanguageCatalog, kLanguageCount> kLanguages;
 
 // The current interface language (English until set_language picks another).
 const LanguageCatalog& current_language();

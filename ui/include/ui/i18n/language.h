@@ -12,7 +12,7 @@
 namespace tolvane::ui {
 
 // The environment variable with language tags separated by ":", tried before the system's languages.
-inline constexpr const char* LOCALE_VARIABLE = "BRINDLE_LAUNCHER_LOCALE";
+inline constexpr const char* kLocaleVariable = "BRINDLE_LAUNCHER_LOCALE";
 
 // The supported language for one locale tag in any usual spelling ("de_DE.UTF-8", "zh-Hans-CN",
 // "pt_PT", "C"); null when none fits.

@@ -7,7 +7,7 @@
 //   name      an enumeration value, an identifier; r#name for the notation's own words
 //
 // Blanks and `//` or nested `/* */` comments may stand between any two tokens. Both sides refuse
-// values nested deeper than notation_depth_limit.
+// values nested deeper than kNotationDepthLimit.
 //
 // The writer and the reader are streaming: callers walk their records field by field. Both keep
 // the first failure and do nothing after it, so a caller may write or read a whole record and
@@ -25,7 +25,7 @@
 
 namespace tolvane::ui {
 
-inline constexpr int notation_depth_limit = 128;
+inline constexpr int kNotationDepthLimit = 128;
 
 // How the pretty layout spells its line ends, its indentation and the space after `:`.
 struct PrettyLayout {

@@ -8,7 +8,7 @@
 // ImGui::Render(). A Gui uses the ImGui context that is current when it is made.
 //
 // The window code that owns it also: sets the glyph texture (and again when the texture is made
-// anew), gives the picture cache gl_texture_uploader(), sets reduced motion on the animations
+// anew), gives the picture cache a renderer_texture_uploader(), sets reduced motion on the animations
 // from the system setting, waits for input at most repaint().wait_seconds(now, idle) between
 // frames, and runs a GlfwViewport over viewport() after each frame.
 

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "ui/toolkit/image_decode.h"
+#include "ui/toolkit/texture_renderer.h"
 
 namespace tolvane::ui {
 
@@ -23,8 +24,8 @@ class TextureUploader {
   virtual void release(void* texture) = 0;
 };
 
-// Textures of the current OpenGL context; releasing needs that context current.
-std::unique_ptr<TextureUploader> gl_texture_uploader();
+// Textures made through the renderer seam, which must outlive the uploader.
+std::unique_ptr<TextureUploader> renderer_texture_uploader(TextureRenderer& renderer);
 
 struct CachedImage {
   int width = 0;   // pixels

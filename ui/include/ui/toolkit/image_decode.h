@@ -23,7 +23,7 @@ struct DecodedImage {
 };
 
 // Pictures larger than this on a side are refused rather than decoded.
-inline constexpr int MAX_IMAGE_SIDE = 8192;
+inline constexpr int kMaxImageSide = 8192;
 
 // Decodes `bytes`; an SVG is drawn into `svg_width` x `svg_height` pixels (its own size when either
 // is 0). Errors: "unsupported picture format", "picture too large", the decoder's reason.

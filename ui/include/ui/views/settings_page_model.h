@@ -46,7 +46,7 @@ const LanguageCatalog& language_for_setting(std::string_view stored, const Langu
 // `has_cjk_face` finds none.
 template <typename HasFace>
 const LanguageCatalog& shown_language(const LanguageCatalog& wanted, HasFace&& has_cjk_face) {
-  if (wanted.cjk_fonts != CjkFontNeed::None && !has_cjk_face(wanted)) return LANGUAGES[0];
+  if (wanted.cjk_fonts != CjkFontNeed::None && !has_cjk_face(wanted)) return kLanguages[0];
   return wanted;
 }
 

@@ -104,7 +104,7 @@ void description(Ui& ui, const native::ProfileDetails& details) {
       bidi_label(ui, localized_product_text(details.id, paragraph), rtl, ui.style().font(TextStyle::Body),
                  BidiTone::Normal, rtl ? BidiAlign::Right : BidiAlign::Left);
     } else {
-      bidi_label(ui, paragraph, false, {14.5f, std::string(PROPORTIONAL_FAMILY)}, BidiTone::Strong,
+      bidi_label(ui, paragraph, false, {14.5f, std::string(kProportionalFamily)}, BidiTone::Strong,
                  BidiAlign::Left);
     }
   }
@@ -218,7 +218,7 @@ void details_feature_card(Ui& ui, std::size_t index, const Palette& palette, con
       mono_label(heading, number, ink_colour(product, palette));
       styled_label(heading, styled(feature.title, 15.0f, "semibold", palette.contrast));
     });
-    bidi_label(card, feature.text, rtl_language(), {13.5f, std::string(PROPORTIONAL_FAMILY)}, BidiTone::Weak,
+    bidi_label(card, feature.text, rtl_language(), {13.5f, std::string(kProportionalFamily)}, BidiTone::Weak,
                rtl_language() ? BidiAlign::Right : BidiAlign::Left);
   }, ui.available_width(), 3.0f);
 }
@@ -226,7 +226,7 @@ void details_feature_card(Ui& ui, std::size_t index, const Palette& palette, con
 void details_meta_cell(Ui& ui, std::string_view caption, const Palette& palette, std::string_view value) {
   ui.column(rtl_language(), [&](Ui& cell) {
     mono_label(cell, caption, palette.text_faint);
-    styled_label(cell, styled(value, 14.0f, PROPORTIONAL_FAMILY, palette.contrast));
+    styled_label(cell, styled(value, 14.0f, kProportionalFamily, palette.contrast));
   }, ui.available_width(), 2.0f);
 }
 

@@ -72,14 +72,14 @@ void details_header(Ui& ui, const native::ProfileApp& product, const native::Pro
                     const Palette& palette, const AppRow& row, AppState state) {
   ui.column(rtl_language(), [&](Ui& column) {
     wordmark(column, product);
-    styled_label(column, styled(localized_product_text(details.id, details.category), 15.0f, PROPORTIONAL_FAMILY,
+    styled_label(column, styled(localized_product_text(details.id, details.category), 15.0f, kProportionalFamily,
                                 palette.text_strong));
     const std::string version = version_line(row, state);
     if (trim_unicode_whitespace(version).empty()) return;
     if (native::active_profile().catalog_override) {
       bidi_row(column, version);
     } else {
-      styled_label(column, styled(version, 12.5f, PROPORTIONAL_FAMILY, palette.text_muted));
+      styled_label(column, styled(version, 12.5f, kProportionalFamily, palette.text_muted));
     }
   }, 0.0f, 5.0f);
 }

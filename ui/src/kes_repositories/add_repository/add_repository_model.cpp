@@ -28,7 +28,7 @@ std::optional<native::request::AddRepository> start_fetch(AddRepositoryState& st
 
 std::optional<std::string_view> repository_refusal(const feed::RepositoryConfig& verified,
                                                    const std::vector<feed::RepositoryConfig>& repositories) {
-  if (verified.core || verified.id == feed::core_repository_id) {
+  if (verified.core || verified.id == feed::kCoreRepositoryId) {
     return "This repository claims the built-in repository's place and can't be added.";
   }
   const bool listed = std::any_of(repositories.begin(), repositories.end(), [&](const feed::RepositoryConfig& entry) {
@@ -38,7 +38,7 @@ std::optional<std::string_view> repository_refusal(const feed::RepositoryConfig&
   if (!feed::is_repository_id(verified.id)) return "This repository's id is not valid, so it can't be added.";
   std::vector<feed::RepositoryConfig> normalized = repositories;
   feed::normalize_repositories(normalized);
-  if (normalized.size() > feed::max_user_repositories) {
+  if (normalized.size() > feed::kMaxUserRepositories) {
     return "Tolvane keeps at most 15 repositories besides the built-in one. Remove one to add another.";
   }
   normalized.push_back(verified);

@@ -13,7 +13,7 @@ namespace tolvane::ui {
 namespace {
 
 // The size librsvg gives a document that states none.
-constexpr double DEFAULT_SIDE = 64.0;
+constexpr double kDefaultSide = 64.0;
 
 std::string take_message(GError* error, const char* fallback) {
   std::string message = error != nullptr && error->message != nullptr ? error->message : fallback;
@@ -33,13 +33,13 @@ Result<DecodedImage> rasterise_svg(std::span<const std::uint8_t> bytes, int widt
     double w = 0;
     double h = 0;
     if (rsvg_handle_get_intrinsic_size_in_pixels(handle, &w, &h) == FALSE || w <= 0 || h <= 0) {
-      w = DEFAULT_SIDE;
-      h = DEFAULT_SIDE;
+      w = kDefaultSide;
+      h = kDefaultSide;
     }
     width = static_cast<int>(std::ceil(w));
     height = static_cast<int>(std::ceil(h));
   }
-  if (width > MAX_IMAGE_SIDE || height > MAX_IMAGE_SIDE) {
+  if (width > kMaxImageSide || height > kMaxImageSide) {
     g_object_unref(handle);
     return make_error("picture too large");
   }

@@ -69,7 +69,7 @@ bool quit_button(Ui& ui, bool installs_supported) {
 
 void settings_dialog_body(Ui& ui, DialogOutcome& outcome, LauncherApp& app, bool rtl, Vec2 window,
                           const DialogPages& pages) {
-  bidi_label(ui, tr("Settings"), rtl, {24.0f, std::string(PROPORTIONAL_FAMILY)}, BidiTone::Strong,
+  bidi_label(ui, tr("Settings"), rtl, {24.0f, std::string(kProportionalFamily)}, BidiTone::Strong,
              interface_align());
   ui.scroll_area("kesmark-settings-body", settings_catalog_body_height(window), [&](Ui& page) {
     if (!pages.settings_general) return;

@@ -21,7 +21,7 @@ std::string language_label(std::string_view code, const LanguageCatalog* install
 
 ComboItems<std::string> language_combo_items(const LanguageCatalog* installed_cjk) {
   ComboItems<std::string> items{{"auto", std::string(tr("Auto"))}};
-  for (const LanguageCatalog& language : LANGUAGES) {
+  for (const LanguageCatalog& language : kLanguages) {
     items.emplace_back(std::string(language.code), language_label(language.code, installed_cjk));
   }
   return items;

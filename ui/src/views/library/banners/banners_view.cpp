@@ -70,7 +70,7 @@ void notice_banners(Ui& ui, Settings& settings, const native::Notice& notice) {
           bidi_label(column, notice.title, rtl, bidi::FontId{body, "semibold"}, BidiTone::Strong, align);
         }
         if (!notice.body.empty()) {
-          bidi_label(column, notice.body, rtl, bidi::FontId{body, std::string(PROPORTIONAL_FAMILY)}, BidiTone::Weak, align);
+          bidi_label(column, notice.body, rtl, bidi::FontId{body, std::string(kProportionalFamily)}, BidiTone::Weak, align);
         }
       });
     });

@@ -47,7 +47,7 @@ void card_actions(Ui& ui, LauncherApp& app, const AppRow& row, AppState state, f
     }
     if (!plan.menu || !menu) return;
     const Palette& palette = palette_for(scoped.dark());
-    const Galley dots = text_galley(scoped.gui(), "\xe2\x80\xa6", 15.0f, PROPORTIONAL_FAMILY, 0.0f, palette.text_muted);
+    const Galley dots = text_galley(scoped.gui(), "\xe2\x80\xa6", 15.0f, kProportionalFamily, 0.0f, palette.text_muted);
     const Response more = scoped.allocate("card-menu-button", {dots.size().x + 12.0f, 34.0f}, Sense::Click);
     if (dots.block) scoped.paint_text(more.rect.centre() - dots.size() * 0.5f, *dots.block, dots.colour);
     WidgetRecord record;

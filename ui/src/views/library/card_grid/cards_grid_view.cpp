@@ -202,7 +202,7 @@ void table_in_frame(Ui& ui, LauncherApp& app, const std::vector<std::string>& id
   table.palette = &palette;
   table.now = app.backend->unix_now();
   table.name_line_height = text_galley(ui.gui(), "Ag", 16.0f, "display", 0.0f, WHITE).size().y;
-  table.category_line_height = text_galley(ui.gui(), "Ag", 12.0f, PROPORTIONAL_FAMILY, 0.0f, WHITE).size().y;
+  table.category_line_height = text_galley(ui.gui(), "Ag", 12.0f, kProportionalFamily, 0.0f, WHITE).size().y;
   table.separator_clip = ui.clip_rect();
   table.separator_left = frame.rect.left;
   table.separator_right = frame.rect.right;

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace tolvane::native {
+namespace tolvane::platform {
 
 // The path a UTF-8 text names (on Windows through UTF-16, never the ANSI code page).
 std::filesystem::path utf8_path(std::string_view text);
@@ -13,4 +13,4 @@ std::filesystem::path utf8_path(std::string_view text);
 // The text of a path: as it is when it is valid Unicode, else with replacement characters.
 std::string path_text(const std::filesystem::path& path);
 
-}  // namespace tolvane::native
+}  // namespace tolvane::platform

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace tolvane::feed::testing {
+namespace tolvane::testsupport {
 
 enum class KeyType { Ed25519, P256 };
 
@@ -47,4 +47,4 @@ std::string signature_json(std::string_view key_id, std::string_view sig_base64)
 // Ed25519 verification by OpenSSL alone, without the strict checks: shows what they add.
 bool openssl_accepts_ed25519(std::string_view message, std::string_view signature, std::string_view key);
 
-}  // namespace tolvane::feed::testing
+}  // namespace tolvane::testsupport

@@ -1,9 +1,9 @@
-#include "native/app_helpers/path_text.h"
+#include "platform/path_text.h"
 
 #include "base/utf8.h"
 #include "platform/utf16.h"
 
-namespace tolvane::native {
+namespace tolvane::platform {
 
 std::filesystem::path utf8_path(std::string_view text) {
   return std::filesystem::path(std::u8string(text.begin(), text.end()));
@@ -16,8 +16,8 @@ std::string path_text(const std::filesystem::path& path) {
     return to_valid_utf8(std::string_view(reinterpret_cast<const char*>(units.data()), units.size()));
   } else {
     // UTF-16 that may hold unpaired surrogates; they become U+FFFD.
-    return platform::utf16_to_utf8(std::u16string_view(reinterpret_cast<const char16_t*>(units.data()), units.size()));
+    return utf16_to_utf8(std::u16string_view(reinterpret_cast<const char16_t*>(units.data()), units.size()));
   }
 }
 
-}  // namespace tolvane::native
+}  // namespace tolvane::platform

@@ -1,4 +1,4 @@
-#include "test_keys.h"
+#include "testsupport/signing_keys.h"
 
 #include <openssl/bn.h>
 #include <openssl/core_names.h>
@@ -11,7 +11,7 @@
 #include "feed/deployment.h"
 #include "feed/signature.h"
 
-namespace tolvane::feed::testing {
+namespace tolvane::testsupport {
 
 namespace {
 
@@ -95,14 +95,14 @@ std::string TestKey::sign_der(std::string_view message) const {
 }
 
 std::string TestKey::sign_document(std::string_view body) const {
-  std::string message(signing_tag);
+  std::string message(feed::kSigningTag);
   message.push_back('\n');
   message.append(body);
   return sign_raw(message);
 }
 
 std::string TestKey::signature_file(std::string_view body) const {
-  return signature_json(key_id_of(public_key_text()), encode_base64(sign_document(body)));
+  return signature_json(feed::key_id_of(public_key_text()), encode_base64(sign_document(body)));
 }
 
 std::string TestKey::ed25519_scalar() const {
@@ -155,4 +155,4 @@ bool openssl_accepts_ed25519(std::string_view message, std::string_view signatur
   return EVP_DigestVerify(ctx.get(), bytes_of(signature), signature.size(), data, message.size()) == 1;
 }
 
-}  // namespace tolvane::feed::testing
+}  // namespace tolvane::testsupport
