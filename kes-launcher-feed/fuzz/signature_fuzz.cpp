@@ -9,17 +9,17 @@
 #include <string>
 #include <string_view>
 
-#include "../tests/test_keys.h"
 #include "feed/channel_index.h"
 #include "feed/pendry_catalog.h"
 #include "feed/repository_document.h"
 #include "feed/signature.h"
+#include "testsupport/signing_keys.h"
 
 namespace {
 
 using namespace tolvane::feed;
-using testing::KeyType;
-using testing::TestKey;
+using tolvane::testsupport::KeyType;
+using tolvane::testsupport::TestKey;
 
 constexpr std::int64_t kNow = 1'700'003'600;
 constexpr std::string_view kBody = R"({"schema":1,"products":[]})";
