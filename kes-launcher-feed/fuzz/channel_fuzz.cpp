@@ -16,6 +16,7 @@
 namespace {
 
 using namespace tolvane::feed;
+using tolvane::Result;
 
 constexpr std::int64_t kNow = 1'700'003'600;
 
