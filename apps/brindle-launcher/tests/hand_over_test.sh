@@ -53,7 +53,12 @@ timeout 30 "$program" > "$work/second.out" 2>&1
 code=$?
 [ "$code" -eq 0 ] || fail "the second start ended with $code: $(cat "$work/second.out")"
 [ -e "$XDG_DATA_HOME/Tolvane/logs/tolvane.1.log" ] && fail "the second start rotated the log files"
-[ "$(cat "$log")" = "$before" ] || fail "the second start wrote to the first one's log"
+# The first start may still be logging; the second one must neither truncate the log nor add
+# a line of its own (each start's first line is its banner).
+after=$(cat "$log")
+[ "${after:0:${#before}}" = "$before" ] || fail "the second start rewrote the first one's log"
+[ "$(grep -c "INFO  tolvane\] Tolvane 0.4.1, log file" "$log")" -eq 1 ] ||
+  fail "the second start wrote to the first one's log"
 kill -0 "$first" 2>/dev/null || fail "the first start ended after the hand-over"
 
 printf 'brindle-launcher:hello 99.0.0' > "/dev/tcp/127.0.0.1/$port" || fail "no listener on the port"
