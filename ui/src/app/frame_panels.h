@@ -1,6 +1,5 @@
 #pragma once
-// The views the frame runs in its panels and areas, one function each. A view that has not been
-// built yet leaves its panel empty here.
+// The views the frame runs in its panels and areas, one function each.
 
 #include "model/brand_profile.h"
 #include "ui/app/launcher_app.h"

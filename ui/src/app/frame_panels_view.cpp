@@ -6,14 +6,46 @@
 #include "ui/widgets/bidi_widgets.h"
 #include "ui/text_engine.h"
 #include "ui/widgets/text.h"
+#include "ui/details/details_actions.h"
+#include "ui/details/details_drawer.h"
+#include "ui/kes_about/about.h"
+#include "ui/kes_repositories/repository_list.h"
+#include "ui/views/dialogs/overlays.h"
+#include "ui/views/library/card_actions_view.h"
+#include "ui/views/library/library_view.h"
+#include "ui/views/settings_page.h"
 
 namespace tolvane::ui::frame_panels {
 
-void library(Ui&, LauncherApp&, Colour) {}
-void details_drawer(Ui&, LauncherApp&, const AppRow&, const native::ProfileDetails&, const Palette&) {}
+namespace {
 
-void overlays(Gui&, LauncherApp&, const PlatformHooks&) {}
-void add_repository_window(Ui&, AddRepositoryState&, bool, LauncherApp&) {}
+// The "…" menu beside an app's actions: the details page's own action list.
+void card_menu(Ui& ui, LauncherApp& app, const AppRow& row, AppState state, bool with_links) {
+  details_actions(ui, app, row, state, with_links);
+}
+
+}  // namespace
+
+void library(Ui& ui, LauncherApp& app, Colour muted) { library_view(ui, app, muted); }
+
+void details_drawer(Ui& ui, LauncherApp& app, const AppRow& row, const native::ProfileDetails& details,
+                    const Palette& palette) {
+  DrawerSlots slots;
+  slots.build_notice = [](Ui& area, const AppRow& shown) { build_notice(area, shown); };
+  slots.card_actions = [&app](Ui& area, const AppRow& shown, AppState& state, float width) {
+    card_actions(area, app, shown, state, width, false, card_menu);
+  };
+  tolvane::ui::details_drawer(ui, app, row, details, palette, slots);
+}
+
+void overlays(Gui& gui, LauncherApp& app, const PlatformHooks& hooks) {
+  const DialogPages pages{about_dialog, settings_general, settings_sections};
+  show_overlays(app, gui, hooks, pages);
+}
+
+void add_repository_window(Ui& ui, AddRepositoryState& state, bool ltr, LauncherApp& app) {
+  tolvane::ui::add_repository_window(ui, app, state, !ltr);
+}
 
 void toast(Ui& ui, Colour accent, const Toast& toast, Colour) {
   const bool rtl = current_language().code == "ar";
