@@ -15,7 +15,7 @@ namespace {
 
 using namespace tolvane::native;
 
-constexpr std::size_t ellipsis_bytes = 3;
+constexpr std::size_t kEllipsisBytes = 3;
 
 void require(bool condition) {
   if (!condition) __builtin_trap();
@@ -25,11 +25,11 @@ void check_feed(const ReleaseFeed& feed) {
   require(feed.alerts.size() <= 20);
   require(feed.announcements.size() <= 20 + feed.app_renames.size());
   for (const Notice& notice : feed.alerts) {
-    require(notice.title.size() <= 200 + ellipsis_bytes && notice.body.size() <= 4000 + ellipsis_bytes);
+    require(notice.title.size() <= 200 + kEllipsisBytes && notice.body.size() <= 4000 + kEllipsisBytes);
   }
   for (const AppRename& rename : feed.app_renames) {
     require(!rename.old_name_lower.empty() && !rename.new_name_lower.empty());
-    require(rename.old_name.size() <= 80 + ellipsis_bytes && rename.new_name.size() <= 80 + ellipsis_bytes);
+    require(rename.old_name.size() <= 80 + kEllipsisBytes && rename.new_name.size() <= 80 + kEllipsisBytes);
   }
   for (const RepoRename& rename : feed.repo_renames) {
     require(is_maker_repo(rename.old_name) && is_maker_repo(rename.new_name));
@@ -43,8 +43,8 @@ void check_feed(const ReleaseFeed& feed) {
     for (const std::int64_t now : {std::int64_t{0}, app.last_fetched.value_or(0), INT64_MAX, INT64_MIN}) {
       const auto answer = release_from_cached_info(feed, key, repo, now);
       if (!answer || !answer->release) continue;
-      require(answer->release->name.size() <= 120 + ellipsis_bytes);
-      require(answer->release->notes.size() <= 65'536 + ellipsis_bytes);
+      require(answer->release->name.size() <= 120 + kEllipsisBytes);
+      require(answer->release->notes.size() <= 65'536 + kEllipsisBytes);
       const std::string base = github_download_base(resolve_repo_renames(feed, repo));
       for (const Asset& asset : answer->release->assets) {
         require(asset.url.starts_with(base) && is_safe_relative_path(std::string_view(asset.url).substr(base.size())));

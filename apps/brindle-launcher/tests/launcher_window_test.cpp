@@ -189,7 +189,7 @@ class LauncherWindow : public ::testing::Test {
   WakeReceiver wake;
 };
 
-const ui::Palette& dark = ui::DARK_PALETTE;
+const ui::Palette& dark = ui::kDarkPalette;
 
 TEST_F(LauncherWindow, AScriptedSessionRunsThroughEveryStep) {
   make_host([](ui::Settings& settings) { settings.theme = ui::ThemeChoice::Dark; });
@@ -272,7 +272,7 @@ TEST_F(LauncherWindow, ArabicInTheLightThemeKeepsTheDrawerOnTheRight) {
     settings.theme = ui::ThemeChoice::Light;
     settings.language = "ar";
   });
-  const ui::Palette& light = ui::LIGHT_PALETTE;
+  const ui::Palette& light = ui::kLightPalette;
   bool checked = false;
   std::vector<Step> steps = {
       {"launcher-start", {}, {}},

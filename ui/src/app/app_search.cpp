@@ -13,7 +13,7 @@
 namespace tolvane::ui {
 namespace {
 
-constexpr std::array<std::pair<std::string_view, std::string_view>, 13> SYNONYMS = {{
+constexpr std::array<std::pair<std::string_view, std::string_view>, 13> kSynonyms = {{
     {"art", "Art generation فن توليد رسوم"},
     {"cad", "CAD design رسم هندسي تصميم هندسة"},
     {"slides", "Slides presentation شرائح عروض تقديمية"},
@@ -73,7 +73,7 @@ bool any_matches(const std::vector<const search::SearchDocument*>& documents, st
 }  // namespace
 
 std::string_view app_synonyms(std::string_view app_id) {
-  for (const auto& [id, text] : SYNONYMS) {
+  for (const auto& [id, text] : kSynonyms) {
     if (id == app_id) return text;
   }
   return {};

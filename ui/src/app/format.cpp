@@ -41,7 +41,7 @@ CivilDate civil_from_days(std::int64_t days) {
   return {year, month, day};
 }
 
-constexpr std::array<std::string_view, 12> MONTHS = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+constexpr std::array<std::string_view, 12> kMonths = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                                      "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
 }  // namespace
@@ -88,7 +88,7 @@ std::string relative_time(std::int64_t moment, std::int64_t now) {
 std::string format_date(std::int64_t moment) {
   const std::int64_t days = moment / 86400 - (moment % 86400 < 0 ? 1 : 0);
   const CivilDate date = civil_from_days(days);
-  const std::string_view month = tr_ctx(current_language(), "month", MONTHS[date.month - 1]);
+  const std::string_view month = tr_ctx(current_language(), "month", kMonths[date.month - 1]);
   const std::string day = std::to_string(date.day);
   const std::string year = std::to_string(date.year);
   return fill_placeholders(tr("{month} {day}, {year}"), {{"month", month}, {"day", day}, {"year", year}});

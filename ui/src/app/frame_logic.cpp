@@ -61,11 +61,11 @@ void follow_focus(LauncherApp& app, const FrameEnvironment& frame, std::int64_t 
   const bool focused = frame.focused.value_or(true);
   if (focused && !app.focused) {
     app.focused = true;
-    if (now - app.last_scan_at > FOCUS_RESCAN_AFTER) rescan(app, now);
+    if (now - app.last_scan_at > kFocusRescanAfter) rescan(app, now);
     return;
   }
   app.focused = focused;
-  if (now - app.last_scan_at >= RESCAN_INTERVAL) rescan(app, now);
+  if (now - app.last_scan_at >= kRescanInterval) rescan(app, now);
 }
 
 // Seconds between scheduled checks; none when the user turned them off.
@@ -159,7 +159,7 @@ void update_frame(LauncherApp& app, const FrameEnvironment& frame, const Platfor
     if (hooks.request_quit) hooks.request_quit();
   }
   if (frame.repaint_after) {
-    double wait = IDLE_REPAINT_SECONDS;
+    double wait = kIdleRepaintSeconds;
     // A toast leaves at its expiry, not at the next minute's repaint.
     if (const std::optional<double> expiry = earliest_toast_expiry(app.toasts)) {
       wait = std::clamp(*expiry - frame.input_time, 0.0, wait);

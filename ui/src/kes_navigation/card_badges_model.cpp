@@ -34,7 +34,7 @@ CardBadges card_badges_for(const LauncherApp& app, const AppRow& row) {
 bool seen_timer_eligible(const LauncherApp& app, bool card_visible) {
   const std::string_view view = app.settings.kesmark.selected_navigation;
   const bool timed_view =
-      view == "all" || view == "new" || view.substr(0, CATEGORY_KEY_PREFIX.size()) == CATEGORY_KEY_PREFIX;
+      view == "all" || view == "new" || view.substr(0, kCategoryKeyPrefix.size()) == kCategoryKeyPrefix;
   return timed_view && !app.dialog && !app.details_app && card_visible;
 }
 

@@ -48,8 +48,8 @@ bool facts_in_category(const RowFacts& facts, std::string_view key) {
   if (key == "new") return facts.unseen;
   if (key == "updates") return facts.state == AppState::UpdateAvailable;
   if (key == "installed") return is_installed_state(facts.state);
-  if (key.substr(0, CATEGORY_KEY_PREFIX.size()) == CATEGORY_KEY_PREFIX) {
-    return facts.group_key == key.substr(CATEGORY_KEY_PREFIX.size());
+  if (key.substr(0, kCategoryKeyPrefix.size()) == kCategoryKeyPrefix) {
+    return facts.group_key == key.substr(kCategoryKeyPrefix.size());
   }
   return true;
 }
@@ -118,7 +118,7 @@ std::vector<NavigationRow> navigation_categories(const LauncherApp& app) {
   for (const AppRow& row : app.apps) groups.insert(navigation_group(row.id(), row.app->category));
   const native::BrandProfile& profile = native::active_profile();
   if (!profile.launcher.id.empty()) groups.insert(navigation_group(profile.launcher.id, profile.launcher.category));
-  for (auto& [key, label] : groups) rows.push_back({std::string(CATEGORY_KEY_PREFIX) + key, std::move(label), "", 0, false});
+  for (auto& [key, label] : groups) rows.push_back({std::string(kCategoryKeyPrefix) + key, std::move(label), "", 0, false});
 
   const bool any_hidden = std::any_of(app.apps.begin(), app.apps.end(),
                                       [&](const AppRow& row) { return app.settings.hidden.count(row.id()) != 0; });

@@ -230,7 +230,7 @@ void Gui::area(std::string_view id, const Rect& rect, Order order, const std::fu
   }
   // ImGui paints a window's fill before anything else in it, and a window clips to itself: the
   // shadow goes first, outside the clip, and the fill over it.
-  window(id, rect, order, TRANSPARENT_COLOUR, scroll, [&](Ui& ui) {
+  window(id, rect, order, kTransparentColour, scroll, [&](Ui& ui) {
     const Rect screen = screen_rect();
     ImGui::PushClipRect(to_imgui(screen.min()), to_imgui(screen.max()), false);
     ui.shadow(rect, *shadow);
@@ -241,7 +241,7 @@ void Gui::area(std::string_view id, const Rect& rect, Order order, const std::fu
 }
 
 void Gui::layer(std::string_view id, Order order, const std::function<void(Ui&)>& content) {
-  window(id, screen_rect(), order, TRANSPARENT_COLOUR, false, content, Vec2{0.0f, 0.0f}, false);
+  window(id, screen_rect(), order, kTransparentColour, false, content, Vec2{0.0f, 0.0f}, false);
 }
 
 ModalResponse Gui::modal(std::string_view id, const ModalStyle& style, const std::function<void(Ui&)>& content) {

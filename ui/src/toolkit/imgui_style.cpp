@@ -40,11 +40,11 @@ void apply_imgui_style(const Style& style, ImGuiStyle& out) {
   set(ImGuiCol_Text, v.text_colour());
   set(ImGuiCol_TextDisabled, v.weak_text());
   set(ImGuiCol_WindowBg, v.window_fill);
-  set(ImGuiCol_ChildBg, TRANSPARENT_COLOUR);
+  set(ImGuiCol_ChildBg, kTransparentColour);
   set(ImGuiCol_PopupBg, v.window_fill);
   set(ImGuiCol_MenuBarBg, v.panel_fill);
   set(ImGuiCol_Border, v.window_stroke.colour);
-  set(ImGuiCol_BorderShadow, TRANSPARENT_COLOUR);
+  set(ImGuiCol_BorderShadow, kTransparentColour);
   set(ImGuiCol_FrameBg, v.text_edit_bg);
   set(ImGuiCol_FrameBgHovered, v.hovered.bg_fill);
   set(ImGuiCol_FrameBgActive, v.active.bg_fill);
@@ -64,7 +64,7 @@ void apply_imgui_style(const Style& style, ImGuiStyle& out) {
   set(ImGuiCol_CheckMark, v.selection.bg_fill);
   set(ImGuiCol_SliderGrab, v.selection.bg_fill);
   set(ImGuiCol_SliderGrabActive, v.selection.bg_fill);
-  set(ImGuiCol_TableRowBg, TRANSPARENT_COLOUR);
+  set(ImGuiCol_TableRowBg, kTransparentColour);
   set(ImGuiCol_TableRowBgAlt, v.faint_bg);
   set(ImGuiCol_TableBorderLight, v.noninteractive.bg_stroke.colour);
   set(ImGuiCol_TableBorderStrong, v.window_stroke.colour);

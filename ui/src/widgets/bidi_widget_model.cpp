@@ -6,8 +6,8 @@ namespace tolvane::ui {
 
 namespace {
 
-constexpr Colour ACCENT_FILL = opaque(0x0284c7);
-constexpr Colour ACCENT_HOVERED = opaque(0x0e9adf);
+constexpr Colour kAccentFill = opaque(0x0284c7);
+constexpr Colour kAccentHovered = opaque(0x0e9adf);
 
 }  // namespace
 
@@ -69,7 +69,7 @@ Colour tone_colour(const Visuals& visuals, BidiTone tone) {
   return visuals.text_colour();
 }
 
-float label_wrap_width(float available_width) { return std::max(available_width, MIN_LABEL_WRAP_WIDTH); }
+float label_wrap_width(float available_width) { return std::max(available_width, kMinLabelWrapWidth); }
 
 Vec2 bidi_label_size(Vec2 layout_size, float wrap_width, BidiAlign align) {
   const float width = align == BidiAlign::Center ? wrap_width : std::min(layout_size.x, wrap_width);
@@ -110,9 +110,9 @@ BidiButtonLook bidi_button_look(const Visuals& visuals, BidiButtonStyle style, I
     case BidiButtonStyle::Accent:
       // Pressed wins over hovered.
       look.fill = pressed ? premultiply(0x02, 0x70, 0xa9, 0xd9)
-                  : hovered                              ? ACCENT_HOVERED
-                                                        : ACCENT_FILL;
-      look.text = WHITE;
+                  : hovered                              ? kAccentHovered
+                                                        : kAccentFill;
+      look.text = kWhite;
       break;
   }
   return look;

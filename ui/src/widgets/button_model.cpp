@@ -7,9 +7,9 @@ namespace tolvane::ui {
 namespace {
 
 // Hovered filled and danger buttons darken (or, on the dark theme's white, dim) to this strength.
-constexpr float HOVER_FACTOR = 0.8f;
-constexpr float DISABLED_FACTOR = 0.5f;
-constexpr float TEXT_BUTTON_EXTRA_WIDTH = 32.0f;
+constexpr float kHoverFactor = 0.8f;
+constexpr float kDisabledFactor = 0.5f;
+constexpr float kTextButtonExtraWidth = 32.0f;
 
 }  // namespace
 
@@ -26,7 +26,7 @@ std::string_view button_kind_name(ButtonKind kind) {
 }
 
 ButtonLook text_button_look(const Palette& p, ButtonKind kind, bool hovered, bool enabled) {
-  const float f = hovered && enabled ? HOVER_FACTOR : 1.0f;
+  const float f = hovered && enabled ? kHoverFactor : 1.0f;
   ButtonLook look;
   switch (kind) {
     case ButtonKind::Filled:
@@ -40,19 +40,19 @@ ButtonLook text_button_look(const Palette& p, ButtonKind kind, bool hovered, boo
       }
       break;
     case ButtonKind::Danger:
-      look = {scale_colour(p.danger, f), std::nullopt, WHITE};
+      look = {scale_colour(p.danger, f), std::nullopt, kWhite};
       break;
   }
   if (!enabled) {
-    look.fill = scale_colour(*look.fill, DISABLED_FACTOR);
-    if (look.outline) look.outline->colour = scale_colour(look.outline->colour, DISABLED_FACTOR);
-    look.label = scale_colour(look.label, DISABLED_FACTOR);
+    look.fill = scale_colour(*look.fill, kDisabledFactor);
+    if (look.outline) look.outline->colour = scale_colour(look.outline->colour, kDisabledFactor);
+    look.label = scale_colour(look.label, kDisabledFactor);
   }
   return look;
 }
 
 Vec2 text_button_size(float label_width, float min_width) {
-  return {std::max(label_width + TEXT_BUTTON_EXTRA_WIDTH, min_width), BUTTON_HEIGHT};
+  return {std::max(label_width + kTextButtonExtraWidth, min_width), kButtonHeight};
 }
 
 ButtonLook glyph_button_look(const Palette& p, bool hovered) {

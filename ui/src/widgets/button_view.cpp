@@ -54,13 +54,13 @@ Response text_button(Ui& ui, std::string_view label, ButtonKind kind, float min_
 }
 
 float text_button_width(Ui& ui, std::string_view label, float min_width) {
-  const Galley galley = format_galley(ui.gui(), label, button_label_format(), TRANSPARENT_COLOUR);
+  const Galley galley = format_galley(ui.gui(), label, button_label_format(), kTransparentColour);
   return text_button_size(galley.size().x, min_width).x;
 }
 
 Response glyph_button(Ui& ui, GlyphKind glyph, std::string_view hover_text) {
   const Palette& palette = palette_for(current_theme_is_dark(ui.gui()));
-  const Response response = ui.allocate(hover_text, {GLYPH_BUTTON_SIZE, GLYPH_BUTTON_SIZE}, Sense::Click);
+  const Response response = ui.allocate(hover_text, {kGlyphButtonSize, kGlyphButtonSize}, Sense::Click);
   if (ui.is_visible(response.rect)) {
     const ButtonLook look = glyph_button_look(palette, response.hovered);
     paint_look(ui, response.rect, look);

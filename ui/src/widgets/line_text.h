@@ -44,7 +44,7 @@ inline LineText line_text(Ui& ui, std::string_view text, const bidi::FontId& fon
   if (holds_arabic(text)) {
     return {ui.text_engine().layout_paragraphs(text, rtl, font, std::numeric_limits<float>::infinity()), {}};
   }
-  return {nullptr, text_galley(ui.gui(), text, font.size, font.family, letter_spacing, WHITE)};
+  return {nullptr, text_galley(ui.gui(), text, font.size, font.family, letter_spacing, kWhite)};
 }
 
 }  // namespace tolvane::ui

@@ -2,6 +2,6 @@
 
 namespace tolvane::ui {
 
-const Palette& palette_for(bool dark) { return dark ? DARK_PALETTE : LIGHT_PALETTE; }
+const Palette& palette_for(bool dark) { return dark ? kDarkPalette : kLightPalette; }
 
 }  // namespace tolvane::ui

@@ -45,8 +45,8 @@ void details_dot_row(Ui& ui, std::string_view text, bool ltr) {
 }
 
 float stacked_lines_height(Gui& gui, const bidi::FontId& first, const bidi::FontId& second) {
-  return stacked_height(text_galley(gui, "", first.size, first.family, 0.0f, WHITE).size().y,
-                        text_galley(gui, "", second.size, second.family, 0.0f, WHITE).size().y);
+  return stacked_height(text_galley(gui, "", first.size, first.family, 0.0f, kWhite).size().y,
+                        text_galley(gui, "", second.size, second.family, 0.0f, kWhite).size().y);
 }
 
 }  // namespace tolvane::ui

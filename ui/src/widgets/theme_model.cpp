@@ -40,9 +40,9 @@ Visuals default_visuals(bool dark) {
   const Colour hover = dark ? opaque(0x464646) : opaque(0xdcdcdc);
   const Colour edge = dark ? opaque(0x3c3c3c) : opaque(0xbebebe);
   v.noninteractive = state_visuals(window, {1.0f, edge}, {1.0f, text});
-  v.inactive = state_visuals(widget, {0.0f, TRANSPARENT_COLOUR}, {1.0f, text});
+  v.inactive = state_visuals(widget, {0.0f, kTransparentColour}, {1.0f, text});
   v.hovered = state_visuals(hover, {1.0f, edge}, {1.5f, dark ? opaque(0xf0f0f0) : opaque(0x000000)});
-  v.active = state_visuals(hover, {1.0f, WHITE}, {2.0f, dark ? WHITE : opaque(0x000000)});
+  v.active = state_visuals(hover, {1.0f, kWhite}, {2.0f, dark ? kWhite : opaque(0x000000)});
   v.open = state_visuals(widget, {1.0f, edge}, {1.0f, text});
   for (WidgetVisuals* state : {&v.noninteractive, &v.inactive, &v.hovered, &v.active, &v.open}) state->corner_radius = 2.0f;
   v.hovered.expansion = 1.0f;
@@ -84,7 +84,7 @@ Visuals build_visuals(const Palette& p) {
   v.hovered = state_visuals(p.sunken, {1.0f, p.border}, {1.0f, p.contrast});
   v.active = v.hovered;
   v.open = v.hovered;
-  v.selection = {p.accent, {1.0f, WHITE}};
+  v.selection = {p.accent, {1.0f, kWhite}};
   v.hyperlink = p.accent_strong;
   v.faint_bg = p.sunken;
   v.extreme_bg = p.sunken;

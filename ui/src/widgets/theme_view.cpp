@@ -5,8 +5,8 @@
 namespace tolvane::ui {
 
 void install_visuals(Gui& gui, ThemePreference preference) {
-  gui.style_for(true).visuals = build_visuals(DARK_PALETTE);
-  gui.style_for(false).visuals = build_visuals(LIGHT_PALETTE);
+  gui.style_for(true).visuals = build_visuals(kDarkPalette);
+  gui.style_for(false).visuals = build_visuals(kLightPalette);
   gui.set_theme_preference(preference);
   apply_style_metrics(gui.style_for(true));
   apply_style_metrics(gui.style_for(false));

@@ -44,7 +44,7 @@ TEST(ButtonFrames, EveryTextButtonKindClicksOnceAndLogsItself) {
 
 TEST(ButtonFrames, TextButtonColoursFollowHoverAndTheme) {
   HeadlessFrame h;
-  const Palette& dark = DARK_PALETTE;
+  const Palette& dark = kDarkPalette;
   const auto draw = [&](Ui& ui) {
     text_button(ui, "Open", ButtonKind::Outlined, 0.0f);
     text_button(ui, "Install", ButtonKind::Filled, 0.0f);
@@ -68,7 +68,7 @@ TEST(ButtonFrames, TextButtonColoursFollowHoverAndTheme) {
   h.gui().set_theme_preference(ThemePreference::Light);
   h.move_pointer({-100, -100});
   h.frame(draw);
-  EXPECT_EQ(h.fill_colour(filled), painted(LIGHT_PALETTE.inverse));
+  EXPECT_EQ(h.fill_colour(filled), painted(kLightPalette.inverse));
 }
 
 TEST(ButtonFrames, DisabledButtonsIgnoreThePointerAndDrawAtHalfStrength) {
@@ -93,7 +93,7 @@ TEST(ButtonFrames, DisabledButtonsIgnoreThePointerAndDrawAtHalfStrength) {
   h.move_pointer(h.record("Install").rect.centre());
   h.frame(draw);
   EXPECT_EQ(h.fill_colour(h.record("Install").rect),
-            painted(scale_colour(scale_colour(DARK_PALETTE.inverse, 0.5f), opacity)));
+            painted(scale_colour(scale_colour(kDarkPalette.inverse, 0.5f), opacity)));
 }
 
 TEST(ButtonFrames, GlyphButtonsClickAndLightUpWhileHovered) {
@@ -117,7 +117,7 @@ TEST(ButtonFrames, GlyphButtonsClickAndLightUpWhileHovered) {
   h.click(cancel.rect, draw);
   EXPECT_EQ(cancels, 1);
   EXPECT_EQ(pauses, 0);
-  EXPECT_EQ(h.fill_colour(cancel.rect), painted(DARK_PALETTE.inverse));
+  EXPECT_EQ(h.fill_colour(cancel.rect), painted(kDarkPalette.inverse));
   h.click(pause.rect, draw);
   EXPECT_EQ(pauses, 1);
 }
@@ -164,7 +164,7 @@ TEST(ButtonFrames, HeaderButtonsBusyIgnoresClicksAndActiveIsSelected) {
   EXPECT_TRUE(refresh.enabled);
   h.click(refresh.rect, draw);
   EXPECT_EQ(checks, 1);
-  EXPECT_EQ(h.fill_colour(refresh.rect), painted(DARK_PALETTE.inverse));
+  EXPECT_EQ(h.fill_colour(refresh.rect), painted(kDarkPalette.inverse));
   busy = true;
   h.click(refresh.rect, draw);
   EXPECT_EQ(checks, 1) << "a busy button ignores clicks";

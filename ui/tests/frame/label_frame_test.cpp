@@ -87,23 +87,23 @@ TEST(LabelFrames, CaptionsAndStyledTextAreExactlyTheirTextsSize) {
   HeadlessFrame h;
   float small = 0.0f;
   h.frame([&](Ui& ui) {
-    mono_label(ui, "DOWNLOADING", DARK_PALETTE.text_muted);
-    mono_label(ui, "", DARK_PALETTE.text_muted);
-    styled_label(ui, display_text_format("What's new", 24.0f, DARK_PALETTE.text_strong));
-    small = small_text_width(ui, "Checked just now", DARK_PALETTE.text_muted, 6.0f);
+    mono_label(ui, "DOWNLOADING", kDarkPalette.text_muted);
+    mono_label(ui, "", kDarkPalette.text_muted);
+    styled_label(ui, display_text_format("What's new", 24.0f, kDarkPalette.text_strong));
+    small = small_text_width(ui, "Checked just now", kDarkPalette.text_muted, 6.0f);
   });
-  const auto caption = text_galley(h.gui(), "DOWNLOADING", 11.0f, "mono", 1.65f, WHITE);
+  const auto caption = text_galley(h.gui(), "DOWNLOADING", 11.0f, "mono", 1.65f, kWhite);
   expect_size(h.record("DOWNLOADING").rect, caption.size());
   EXPECT_EQ(h.record("DOWNLOADING").tone, "caption");
   const WidgetRecord empty = h.record("");
   EXPECT_EQ(empty.rect.width(), 0.0f);
   EXPECT_GT(empty.rect.height(), 0.0f) << "an empty caption keeps one line's height";
-  const auto heading = text_galley(h.gui(), "What's new", 24.0f, "display", display_format(24.0f).letter_spacing, WHITE);
+  const auto heading = text_galley(h.gui(), "What's new", 24.0f, "display", display_format(24.0f).letter_spacing, kWhite);
   EXPECT_FLOAT_EQ(display_format(24.0f).letter_spacing, -0.48f);
   expect_size(h.record("What's new").rect, heading.size());
-  EXPECT_FLOAT_EQ(small, text_galley(h.gui(), "Checked just now", 12.0f, "proportional", 0.0f, WHITE).size().x + 6.0f);
+  EXPECT_FLOAT_EQ(small, text_galley(h.gui(), "Checked just now", 12.0f, "proportional", 0.0f, kWhite).size().x + 6.0f);
   // Letter spacing widens the caption.
-  EXPECT_GT(caption.size().x, text_galley(h.gui(), "DOWNLOADING", 11.0f, "mono", 0.0f, WHITE).size().x + 10.0f);
+  EXPECT_GT(caption.size().x, text_galley(h.gui(), "DOWNLOADING", 11.0f, "mono", 0.0f, kWhite).size().x + 10.0f);
 }
 
 }  // namespace

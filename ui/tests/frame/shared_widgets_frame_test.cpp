@@ -31,7 +31,7 @@ ImU32 painted(Colour colour) { return imgui_colour(colour); }
 
 float caption_width(HeadlessFrame& h, std::string_view text) {
   const TextFormat format = caption_format();
-  return text_galley(h.gui(), text, format.font.size, format.font.family, format.letter_spacing, WHITE).size().x;
+  return text_galley(h.gui(), text, format.font.size, format.font.family, format.letter_spacing, kWhite).size().x;
 }
 
 // Switches the interface language for one test and back to English afterwards.
@@ -44,7 +44,7 @@ TEST(SharedWidgetFrames, SegmentsTouchSelectAndReportThemselves) {
   HeadlessFrame h;
   const std::vector<SegmentItem> items = {
       {0, "All", "Every app", 5, std::nullopt},
-      {2, "Updates", "Apps with a newer version", 2, DARK_PALETTE.warning},
+      {2, "Updates", "Apps with a newer version", 2, kDarkPalette.warning},
       {1, "Installed", "Apps on this computer", 0, std::nullopt},
       {4, "Hidden", "", std::nullopt, std::nullopt},
   };
@@ -53,7 +53,7 @@ TEST(SharedWidgetFrames, SegmentsTouchSelectAndReportThemselves) {
   std::vector<Rect> rects;
   const auto draw = [&](Ui& ui) {
     rects.clear();
-    segmented_control(ui, items, selection, standard_segment_colours(DARK_PALETTE), changed, rects);
+    segmented_control(ui, items, selection, standard_segment_colours(kDarkPalette), changed, rects);
     frame_segments(ui, rects, false);
   };
   h.frame(draw);
@@ -68,15 +68,15 @@ TEST(SharedWidgetFrames, SegmentsTouchSelectAndReportThemselves) {
   EXPECT_EQ(h.record("Updates").tone, "highlight");
   EXPECT_EQ(h.record("Installed").tone, "segment") << "a zero count takes no highlight";
   EXPECT_EQ(h.record("Hidden").label, "Hidden");
-  EXPECT_EQ(h.fill_colour(rects[0]), painted(DARK_PALETTE.inverse));
+  EXPECT_EQ(h.fill_colour(rects[0]), painted(kDarkPalette.inverse));
 
   // The selected segment ignores the pointer and a click on it changes nothing.
   h.click(rects[0], draw);
   EXPECT_FALSE(changed);
-  EXPECT_EQ(h.fill_colour(rects[0]), painted(DARK_PALETTE.inverse));
+  EXPECT_EQ(h.fill_colour(rects[0]), painted(kDarkPalette.inverse));
   h.move_pointer(rects[1].centre());
   h.frame(draw);
-  EXPECT_EQ(h.fill_colour(rects[1]), painted(DARK_PALETTE.sunken));
+  EXPECT_EQ(h.fill_colour(rects[1]), painted(kDarkPalette.sunken));
   h.click(rects[1], draw);
   EXPECT_TRUE(changed);
   EXPECT_EQ(selection, 2);
@@ -88,32 +88,32 @@ TEST(SharedWidgetFrames, SegmentsTouchSelectAndReportThemselves) {
 TEST(SharedWidgetFrames, TagsAreTheirTextPlusPadding) {
   HeadlessFrame h;
   const auto draw = [&](Ui& ui) {
-    pill_label(ui, "LAUNCHER", DARK_PALETTE.accent, WHITE);
-    badge(ui, "NEW", DARK_PALETTE.text_muted);
+    pill_label(ui, "LAUNCHER", kDarkPalette.accent, kWhite);
+    badge(ui, "NEW", kDarkPalette.text_muted);
   };
   h.frame(draw);
-  const Galley pill = text_galley(h.gui(), "LAUNCHER", 11.0f, "mono-bold", 1.65f, WHITE);
+  const Galley pill = text_galley(h.gui(), "LAUNCHER", 11.0f, "mono-bold", 1.65f, kWhite);
   const WidgetRecord launcher = h.record("LAUNCHER");
   EXPECT_NEAR(launcher.rect.width(), pill.size().x + 16.0f, 1e-3f);
   EXPECT_NEAR(launcher.rect.height(), pill.size().y + 8.0f, 1e-3f);
   EXPECT_EQ(launcher.tone, "pill");
-  EXPECT_EQ(h.fill_colour(launcher.rect), painted(DARK_PALETTE.accent));
+  EXPECT_EQ(h.fill_colour(launcher.rect), painted(kDarkPalette.accent));
   const WidgetRecord fresh = h.record("NEW");
   EXPECT_EQ(fresh.rect.height(), 20.0f);
   EXPECT_EQ(fresh.tone, "badge");
-  EXPECT_EQ(h.fill_colour(fresh.rect), painted(DARK_PALETTE.sunken));
+  EXPECT_EQ(h.fill_colour(fresh.rect), painted(kDarkPalette.sunken));
 }
 
 TEST(SharedWidgetFrames, OnlyTheIndeterminateBarKeepsRepainting) {
   HeadlessFrame h;
   std::optional<float> fraction = 0.25f;
-  const auto draw = [&](Ui& ui) { progress_bar(ui, fraction, "A label much longer than its bar", DARK_PALETTE.accent, 40.0f); };
+  const auto draw = [&](Ui& ui) { progress_bar(ui, fraction, "A label much longer than its bar", kDarkPalette.accent, 40.0f); };
   h.frame(draw);
   const WidgetRecord bar = h.record("progress/A label much longer than its bar");
   EXPECT_EQ(bar.rect.size(), (Vec2{40, 34}));
   EXPECT_EQ(bar.tone, "determinate");
   EXPECT_EQ(h.fill_colour({bar.rect.left, bar.rect.bottom - 4, bar.rect.left + 10, bar.rect.bottom}),
-            painted(DARK_PALETTE.accent));
+            painted(kDarkPalette.accent));
   h.frame(draw);
   EXPECT_FALSE(h.gui().repaint().deadline().has_value());
   fraction = std::nullopt;
@@ -182,27 +182,27 @@ TEST(SharedWidgetFrames, PlaceholderAndArrows) {
   const Rect left{30, 127, 66, 163};
   const Rect right{374, 127, 410, 163};
   const auto draw = [&](Ui& ui) {
-    picture_placeholder(ui, picture, "lead-placeholder", failure, DARK_PALETTE, false);
-    if (carousel_arrow(ui, left, "shot-prev", true, "Previous picture (←)", DARK_PALETTE)) ++previous;
-    if (carousel_arrow(ui, right, "shot-next", false, "Next picture (→)", DARK_PALETTE)) ++next;
+    picture_placeholder(ui, picture, "lead-placeholder", failure, kDarkPalette, false);
+    if (carousel_arrow(ui, left, "shot-prev", true, "Previous picture (←)", kDarkPalette)) ++previous;
+    if (carousel_arrow(ui, right, "shot-next", false, "Next picture (→)", kDarkPalette)) ++next;
   };
   h.frame(draw);
   WidgetRecord placeholder = h.record("lead-placeholder");
   EXPECT_EQ(placeholder.rect, picture);
   EXPECT_EQ(placeholder.text, "Loading pictures…");
-  EXPECT_EQ(h.fill_colour(picture), painted(DARK_PALETTE.sunken));
+  EXPECT_EQ(h.fill_colour(picture), painted(kDarkPalette.sunken));
   EXPECT_EQ(h.record("shot-prev").label, "Previous picture (←)");
-  EXPECT_EQ(h.fill_colour(left), painted(scale_colour(DARK_PALETTE.background, 0.92f)));
+  EXPECT_EQ(h.fill_colour(left), painted(scale_colour(kDarkPalette.background, 0.92f)));
   h.click(right, draw);
   EXPECT_EQ(next, 1);
   EXPECT_EQ(previous, 0);
-  EXPECT_EQ(h.fill_colour(right), painted(DARK_PALETTE.inverse));
+  EXPECT_EQ(h.fill_colour(right), painted(kDarkPalette.inverse));
   failure = "HTTP 404";
   h.move_pointer({-100, -100});
   h.frame(draw);
   EXPECT_EQ(h.record("lead-placeholder").text, "Pictures couldn't be loaded. Reopen this page to try again.");
   // Backdrop style; a rectangle narrower than the padding still lays the message out.
-  h.frame([&](Ui& ui) { picture_placeholder(ui, {0, 0, 20, 400}, "lightbox-placeholder", std::nullopt, DARK_PALETTE, true); });
+  h.frame([&](Ui& ui) { picture_placeholder(ui, {0, 0, 20, 400}, "lightbox-placeholder", std::nullopt, kDarkPalette, true); });
   EXPECT_EQ(h.record("lightbox-placeholder").tone, "backdrop");
   EXPECT_EQ(h.fill_colour({0, 0, 20, 400}), painted(premultiplied(0x0e0e0e, 14)));
 }
@@ -297,15 +297,15 @@ TEST(SharedWidgetFrames, StackedLinesAndCardColumn) {
   const bidi::FontId body = h.gui().style().font(TextStyle::Body);
   const bidi::FontId small = h.gui().style().font(TextStyle::Small);
   const float height = stacked_lines_height(h.gui(), body, small);
-  const float body_line = text_galley(h.gui(), "", body.size, body.family, 0.0f, WHITE).size().y;
-  const float small_line = text_galley(h.gui(), "", small.size, small.family, 0.0f, WHITE).size().y;
+  const float body_line = text_galley(h.gui(), "", body.size, body.family, 0.0f, kWhite).size().y;
+  const float small_line = text_galley(h.gui(), "", small.size, small.family, 0.0f, kWhite).size().y;
   EXPECT_GT(body_line, 0.0f);
   EXPECT_FLOAT_EQ(height, body_line + 4.0f + small_line);
 
   native::ProfileApp app;
   app.id = "nothing-listed";
   app.category = "Creative Studio";
-  h.frame([&](Ui& ui) { card_new_badge(ui, 6.0f, app, [](Ui& row) { badge(row, "NEW", DARK_PALETTE.text_muted); }); });
+  h.frame([&](Ui& ui) { card_new_badge(ui, 6.0f, app, [](Ui& row) { badge(row, "NEW", kDarkPalette.text_muted); }); });
   const WidgetRecord fresh = h.record("NEW");
   const WidgetRecord tagline = h.record("Creative Studio");
   EXPECT_GE(tagline.rect.top, fresh.rect.bottom);

@@ -30,10 +30,10 @@ TEST(ToolkitFrames, PanelsAreSizedByLastFramesContent) {
   Rect centre;
   const auto draw = [&](Gui& gui) {
     header = gui.top_panel("header", {}, [](Ui& ui) { text_button(ui, "Install", ButtonKind::Filled, 0); });
-    footer = gui.bottom_panel("footer", {.initial = 28}, [](Ui& ui) { mono_label(ui, "READY", WHITE); });
+    footer = gui.bottom_panel("footer", {.initial = 28}, [](Ui& ui) { mono_label(ui, "READY", kWhite); });
     nav = gui.side_panel("kesmark-navigation", PanelSide::Left, {.initial = 230, .min = 180, .max = 360, .resizable = true},
-                         [](Ui& ui) { mono_label(ui, "ALL APPS", WHITE); });
-    centre = gui.central_panel("library", [](Ui& ui) { mono_label(ui, "LIBRARY", WHITE); });
+                         [](Ui& ui) { mono_label(ui, "ALL APPS", kWhite); });
+    centre = gui.central_panel("library", [](Ui& ui) { mono_label(ui, "LIBRARY", kWhite); });
   };
   h.frame_gui(draw);
   EXPECT_EQ(header.height(), 0.0f) << "nothing measured yet";
@@ -81,7 +81,7 @@ TEST(ToolkitFrames, StackingOrderHoldsWhateverIsClicked) {
     gui.area("dialog", {0, 0, 300, 200}, Order::Foreground, [&](Ui& ui) {
       if (text_button(ui, "Front", ButtonKind::Filled, 200).clicked) ++front;
     });
-    gui.area("toast", {500, 500, 700, 560}, Order::Middle, [](Ui& ui) { mono_label(ui, "TOAST", WHITE); });
+    gui.area("toast", {500, 500, 700, 560}, Order::Middle, [](Ui& ui) { mono_label(ui, "TOAST", kWhite); });
   };
   h.frame_gui(draw);
   // Clicking the panel away from the dialog would raise it in plain ImGui.
@@ -120,7 +120,7 @@ TEST(ToolkitFrames, AreasPaintTheirShadowOutsideThemselvesAndTheirFillOverIt) {
   const auto layers = shadow_layers(dialog, shadow);
   ASSERT_FALSE(layers.empty());
   EXPECT_TRUE(h.fill_colour(layers.front().rect).has_value()) << "the outermost layer, beyond the area";
-  EXPECT_EQ(h.fill_colour(dialog), imgui_colour(DARK_PALETTE.background));
+  EXPECT_EQ(h.fill_colour(dialog), imgui_colour(kDarkPalette.background));
 }
 
 TEST(ToolkitFrames, RightToLeftRowsStartAtTheRightEdgeCentredOnTheInteractionHeight) {
@@ -133,9 +133,9 @@ TEST(ToolkitFrames, RightToLeftRowsStartAtTheRightEdgeCentredOnTheInteractionHei
       row = ui.row(rtl, [](Ui& r) {
         text_button(r, "OK", ButtonKind::Filled, 90);
         text_button(r, "Cancel", ButtonKind::Outlined, 90);
-        mono_label(r, "HINT", WHITE);
+        mono_label(r, "HINT", kWhite);
       });
-      mono_label(ui, "BELOW", WHITE);
+      mono_label(ui, "BELOW", kWhite);
     });
   };
   draw(true);
@@ -159,8 +159,8 @@ TEST(ToolkitFrames, ColumnsAlignToTheirEnd) {
   HeadlessFrame h({800, 600});
   h.frame([](Ui& ui) {
     ui.column(true, [](Ui& c) {
-      mono_label(c, "SHORT", WHITE);
-      mono_label(c, "A LONGER LINE", WHITE);
+      mono_label(c, "SHORT", kWhite);
+      mono_label(c, "A LONGER LINE", kWhite);
     });
   });
   EXPECT_EQ(h.record("SHORT").rect.right, h.record("A LONGER LINE").rect.right);
@@ -200,8 +200,8 @@ TEST(ToolkitFrames, ThemePreferenceFollowsTheSystemWithoutAnotherInstall) {
   const ImGuiStyle& style = ImGui::GetStyle();
   EXPECT_EQ(style.WindowRounding, 0.0f);
   EXPECT_EQ(style.PopupRounding, 0.0f);
-  EXPECT_EQ(ImGui::ColorConvertFloat4ToU32(style.Colors[ImGuiCol_ButtonHovered]), imgui_colour(LIGHT_PALETTE.sunken));
-  EXPECT_EQ(ImGui::ColorConvertFloat4ToU32(style.Colors[ImGuiCol_TableRowBgAlt]), imgui_colour(LIGHT_PALETTE.sunken));
+  EXPECT_EQ(ImGui::ColorConvertFloat4ToU32(style.Colors[ImGuiCol_ButtonHovered]), imgui_colour(kLightPalette.sunken));
+  EXPECT_EQ(ImGui::ColorConvertFloat4ToU32(style.Colors[ImGuiCol_TableRowBgAlt]), imgui_colour(kLightPalette.sunken));
   EXPECT_EQ(style.ItemSpacing.x, 8.0f);
   EXPECT_EQ(style.ItemSpacing.y, 6.0f);
 }

@@ -44,33 +44,33 @@ TEST(BidiButtonSize, PaddingMinimumsAndTheInteractionHeight) {
 }
 
 TEST(BidiButtonLook, StylesPerState) {
-  const Visuals v = build_visuals(DARK_PALETTE);
+  const Visuals v = build_visuals(kDarkPalette);
   // Standard: the state's visuals.
   const BidiButtonLook standard = bidi_button_look(v, BidiButtonStyle::Standard, InteractionState::Inactive, false, false);
-  EXPECT_EQ(standard.fill, DARK_PALETTE.background);
-  EXPECT_EQ(standard.outline, (Stroke{1.0f, DARK_PALETTE.hairline}));
-  EXPECT_EQ(standard.text, DARK_PALETTE.text_strong);
+  EXPECT_EQ(standard.fill, kDarkPalette.background);
+  EXPECT_EQ(standard.outline, (Stroke{1.0f, kDarkPalette.hairline}));
+  EXPECT_EQ(standard.text, kDarkPalette.text_strong);
   const BidiButtonLook hovered = bidi_button_look(v, BidiButtonStyle::Standard, InteractionState::Hovered, true, false);
-  EXPECT_EQ(hovered.fill, DARK_PALETTE.sunken);
-  EXPECT_EQ(hovered.outline, (Stroke{1.0f, DARK_PALETTE.border}));
-  EXPECT_EQ(hovered.text, DARK_PALETTE.contrast);
+  EXPECT_EQ(hovered.fill, kDarkPalette.sunken);
+  EXPECT_EQ(hovered.outline, (Stroke{1.0f, kDarkPalette.border}));
+  EXPECT_EQ(hovered.text, kDarkPalette.contrast);
   // Quiet and QuietAlt: nothing behind the text until hovered.
   for (const BidiButtonStyle quiet : {BidiButtonStyle::Quiet, BidiButtonStyle::QuietAlt}) {
     const BidiButtonLook rest = bidi_button_look(v, quiet, InteractionState::Inactive, false, false);
     EXPECT_FALSE(rest.fill.has_value());
     EXPECT_FALSE(rest.outline.has_value());
-    EXPECT_EQ(rest.text, DARK_PALETTE.text_strong);
+    EXPECT_EQ(rest.text, kDarkPalette.text_strong);
     // Focused without the pointer: active colours, still no fill.
     EXPECT_FALSE(bidi_button_look(v, quiet, InteractionState::Active, false, false).fill.has_value());
-    EXPECT_EQ(bidi_button_look(v, quiet, InteractionState::Hovered, true, false).fill, DARK_PALETTE.sunken);
+    EXPECT_EQ(bidi_button_look(v, quiet, InteractionState::Hovered, true, false).fill, kDarkPalette.sunken);
   }
   const BidiButtonLook selected = bidi_button_look(v, BidiButtonStyle::Selected, InteractionState::Inactive, false, false);
-  EXPECT_EQ(selected.fill, DARK_PALETTE.accent);
-  EXPECT_EQ(selected.text, WHITE);
+  EXPECT_EQ(selected.fill, kDarkPalette.accent);
+  EXPECT_EQ(selected.text, kWhite);
 }
 
 TEST(BidiButtonLook, AccentChangesOnHoverAndAgainWhilePressed) {
-  const Visuals v = build_visuals(LIGHT_PALETTE);
+  const Visuals v = build_visuals(kLightPalette);
   const auto accent = [&](InteractionState state, bool hovered, bool pressed) {
     return bidi_button_look(v, BidiButtonStyle::Accent, state, hovered, pressed);
   };
@@ -78,16 +78,16 @@ TEST(BidiButtonLook, AccentChangesOnHoverAndAgainWhilePressed) {
   EXPECT_EQ(accent(InteractionState::Hovered, true, false).fill, opaque(0x0e9adf));
   EXPECT_EQ(accent(InteractionState::Active, true, true).fill, premultiply(0x02, 0x70, 0xa9, 0xd9));
   for (const auto& look : {accent(InteractionState::Inactive, false, false), accent(InteractionState::Active, true, true)}) {
-    EXPECT_EQ(look.text, WHITE);
+    EXPECT_EQ(look.text, kWhite);
     EXPECT_FALSE(look.outline.has_value());
   }
 }
 
 TEST(BidiWidgets, ToneColoursStatesAndRoles) {
-  const Visuals v = build_visuals(LIGHT_PALETTE);
-  EXPECT_EQ(tone_colour(v, BidiTone::Normal), LIGHT_PALETTE.text_strong);
-  EXPECT_EQ(tone_colour(v, BidiTone::Strong), LIGHT_PALETTE.contrast);
-  EXPECT_EQ(tone_colour(v, BidiTone::Weak), scale_colour(LIGHT_PALETTE.text_strong, v.weak_text_factor));
+  const Visuals v = build_visuals(kLightPalette);
+  EXPECT_EQ(tone_colour(v, BidiTone::Normal), kLightPalette.text_strong);
+  EXPECT_EQ(tone_colour(v, BidiTone::Strong), kLightPalette.contrast);
+  EXPECT_EQ(tone_colour(v, BidiTone::Weak), scale_colour(kLightPalette.text_strong, v.weak_text_factor));
 
   EXPECT_EQ(interaction_state(false, false, false, false), InteractionState::Inactive);
   EXPECT_EQ(interaction_state(true, false, false, false), InteractionState::Hovered);

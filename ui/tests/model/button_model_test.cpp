@@ -8,7 +8,7 @@ namespace tolvane::ui {
 namespace {
 
 TEST(TextButtonLook, FollowsTheKindStateTable) {
-  for (const Palette* p : {&LIGHT_PALETTE, &DARK_PALETTE}) {
+  for (const Palette* p : {&kLightPalette, &kDarkPalette}) {
     SCOPED_TRACE(p->dark ? "dark" : "light");
     struct Case {
       ButtonKind kind;
@@ -23,8 +23,8 @@ TEST(TextButtonLook, FollowsTheKindStateTable) {
         // A hovered Outlined button looks like a Filled one at rest.
         {ButtonKind::Outlined, true, p->inverse, std::nullopt, p->on_inverse},
         {ButtonKind::Outlined, false, p->background, Stroke{1.0f, p->border}, p->text_strong},
-        {ButtonKind::Danger, false, p->danger, std::nullopt, WHITE},
-        {ButtonKind::Danger, true, scale_colour(p->danger, 0.8f), std::nullopt, WHITE},
+        {ButtonKind::Danger, false, p->danger, std::nullopt, kWhite},
+        {ButtonKind::Danger, true, scale_colour(p->danger, 0.8f), std::nullopt, kWhite},
     };
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(button_kind_name(c.kind)) + (c.hovered ? " hovered" : ""));
@@ -37,7 +37,7 @@ TEST(TextButtonLook, FollowsTheKindStateTable) {
 }
 
 TEST(TextButtonLook, DisabledIsHalfStrengthAndIgnoresTheHover) {
-  const Palette& p = LIGHT_PALETTE;
+  const Palette& p = kLightPalette;
   for (const bool hovered : {false, true}) {
     const ButtonLook filled = text_button_look(p, ButtonKind::Filled, hovered, false);
     EXPECT_EQ(filled.fill, scale_colour(p.inverse, 0.5f));
@@ -46,7 +46,7 @@ TEST(TextButtonLook, DisabledIsHalfStrengthAndIgnoresTheHover) {
     EXPECT_EQ(outlined.fill, scale_colour(p.background, 0.5f));
     ASSERT_TRUE(outlined.outline.has_value());
     EXPECT_EQ(outlined.outline->colour, scale_colour(p.border, 0.5f));
-    EXPECT_EQ(text_button_look(p, ButtonKind::Danger, hovered, false).label, scale_colour(WHITE, 0.5f));
+    EXPECT_EQ(text_button_look(p, ButtonKind::Danger, hovered, false).label, scale_colour(kWhite, 0.5f));
   }
 }
 
@@ -74,7 +74,7 @@ TEST(GlyphButtons, ShapesAroundTheCentreAndHoverColours) {
   EXPECT_EQ(pause.bars[0], (Rect{12.75f, 12.0f, 15.25f, 22.0f}));
   EXPECT_EQ(pause.bars[1], (Rect{18.75f, 12.0f, 21.25f, 22.0f}));
 
-  const Palette& p = DARK_PALETTE;
+  const Palette& p = kDarkPalette;
   EXPECT_EQ(glyph_button_look(p, false).outline, (Stroke{1.0f, p.hairline}));
   EXPECT_FALSE(glyph_button_look(p, false).fill.has_value());
   EXPECT_EQ(glyph_button_look(p, false).label, p.text_muted);
@@ -84,7 +84,7 @@ TEST(GlyphButtons, ShapesAroundTheCentreAndHoverColours) {
 }
 
 TEST(HeaderButtons, BusyIconButtonsNeverLightUp) {
-  const Palette& p = LIGHT_PALETTE;
+  const Palette& p = kLightPalette;
   EXPECT_EQ(header_icon_button_look(p, true, false).fill, p.inverse);
   EXPECT_EQ(header_icon_button_look(p, true, false).label, p.on_inverse);
   EXPECT_FALSE(header_icon_button_look(p, true, true).fill.has_value());
@@ -95,8 +95,8 @@ TEST(HeaderButtons, BusyIconButtonsNeverLightUp) {
 
 TEST(LinkButtons, ArrowAfterTheTextAndContrastWhileHovered) {
   EXPECT_EQ(link_label("Website"), "Website \xE2\x86\x97");
-  EXPECT_EQ(link_colour(DARK_PALETTE, true), DARK_PALETTE.contrast);
-  EXPECT_EQ(link_colour(DARK_PALETTE, false), DARK_PALETTE.text_muted);
+  EXPECT_EQ(link_colour(kDarkPalette, true), kDarkPalette.contrast);
+  EXPECT_EQ(link_colour(kDarkPalette, false), kDarkPalette.text_muted);
 }
 
 }  // namespace

@@ -18,10 +18,10 @@ TEST(CarouselModel, PlaceholderMessageFollowsTheFailureEvenWhenEmpty) {
 }
 
 TEST(CarouselModel, PlaceholderLooksAndWrapWidth) {
-  const PlaceholderLook page = placeholder_look(LIGHT_PALETTE, false);
-  EXPECT_EQ(page.fill, LIGHT_PALETTE.sunken);
-  EXPECT_EQ(page.text, LIGHT_PALETTE.text_faint);
-  const PlaceholderLook backdrop = placeholder_look(LIGHT_PALETTE, true);
+  const PlaceholderLook page = placeholder_look(kLightPalette, false);
+  EXPECT_EQ(page.fill, kLightPalette.sunken);
+  EXPECT_EQ(page.text, kLightPalette.text_faint);
+  const PlaceholderLook backdrop = placeholder_look(kLightPalette, true);
   EXPECT_EQ(backdrop.fill, 0x0e0e0e0eu);
   EXPECT_EQ(backdrop.text, 0xbebebebeu);
   EXPECT_EQ(placeholder_wrap_width({0, 0, 400, 250}), 368.0f);
@@ -31,13 +31,13 @@ TEST(CarouselModel, PlaceholderLooksAndWrapWidth) {
 }
 
 TEST(CarouselModel, ArrowColoursSwapWhileHovered) {
-  const ArrowLook idle = carousel_arrow_look(DARK_PALETTE, false);
-  EXPECT_EQ(idle.fill, scale_colour(DARK_PALETTE.background, 0.92f));
-  EXPECT_EQ(idle.chevron, DARK_PALETTE.text_strong);
-  const ArrowLook hovered = carousel_arrow_look(DARK_PALETTE, true);
-  EXPECT_EQ(hovered.fill, DARK_PALETTE.inverse);
-  EXPECT_EQ(hovered.chevron, DARK_PALETTE.on_inverse);
-  EXPECT_EQ(hovered.outline, DARK_PALETTE.border);
+  const ArrowLook idle = carousel_arrow_look(kDarkPalette, false);
+  EXPECT_EQ(idle.fill, scale_colour(kDarkPalette.background, 0.92f));
+  EXPECT_EQ(idle.chevron, kDarkPalette.text_strong);
+  const ArrowLook hovered = carousel_arrow_look(kDarkPalette, true);
+  EXPECT_EQ(hovered.fill, kDarkPalette.inverse);
+  EXPECT_EQ(hovered.chevron, kDarkPalette.on_inverse);
+  EXPECT_EQ(hovered.outline, kDarkPalette.border);
 }
 
 TEST(CarouselModel, ChevronPointsAwayFromItsDirection) {

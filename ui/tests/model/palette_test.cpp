@@ -15,10 +15,10 @@ TEST(Palette, TranslucentEntriesAreTextStrongPremultipliedAtTheirAlpha) {
     std::uint8_t alpha;
   };
   const Case cases[] = {
-      {&LIGHT_PALETTE, &Palette::text_muted, 158}, {&LIGHT_PALETTE, &Palette::text_faint, 107},
-      {&LIGHT_PALETTE, &Palette::hairline, 41},    {&LIGHT_PALETTE, &Palette::border, 102},
-      {&DARK_PALETTE, &Palette::text_muted, 153},  {&DARK_PALETTE, &Palette::text_faint, 97},
-      {&DARK_PALETTE, &Palette::hairline, 38},     {&DARK_PALETTE, &Palette::border, 102},
+      {&kLightPalette, &Palette::text_muted, 158}, {&kLightPalette, &Palette::text_faint, 107},
+      {&kLightPalette, &Palette::hairline, 41},    {&kLightPalette, &Palette::border, 102},
+      {&kDarkPalette, &Palette::text_muted, 153},  {&kDarkPalette, &Palette::text_faint, 97},
+      {&kDarkPalette, &Palette::hairline, 38},     {&kDarkPalette, &Palette::border, 102},
   };
   for (const Case& c : cases) {
     const Colour strong = c.palette->text_strong;
@@ -58,7 +58,7 @@ TEST(Colour, ScalingMultipliesAllFourChannelsRoundingHalfUpAndClamps) {
 TEST(Colour, StraightAlphaUndoesPremultiplication) {
   EXPECT_EQ(straight_alpha(opaque(0x2d81ff)), (std::array<std::uint8_t, 4>{0x2d, 0x81, 0xff, 0xff}));
   EXPECT_EQ(straight_alpha(premultiplied(0x402010, 0x80)), (std::array<std::uint8_t, 4>{0x80, 0x40, 0x20, 0x80}));
-  EXPECT_EQ(straight_alpha(TRANSPARENT_COLOUR), (std::array<std::uint8_t, 4>{0, 0, 0, 0}));
+  EXPECT_EQ(straight_alpha(kTransparentColour), (std::array<std::uint8_t, 4>{0, 0, 0, 0}));
   // A channel above its alpha (not a valid premultiplied colour) stays at 255.
   EXPECT_EQ(straight_alpha(0xFF000080u)[0], 255);
 }

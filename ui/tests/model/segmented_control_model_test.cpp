@@ -8,7 +8,7 @@
 namespace tolvane::ui {
 namespace {
 
-const SegmentColours kColours = standard_segment_colours(DARK_PALETTE);
+const SegmentColours kColours = standard_segment_colours(kDarkPalette);
 
 TEST(SegmentedControlModel, SizeIsLabelPaddingAndCountPart) {
   EXPECT_EQ(segment_size(40.0f, std::nullopt), (Vec2{64.0f, 34.0f}));
@@ -16,7 +16,7 @@ TEST(SegmentedControlModel, SizeIsLabelPaddingAndCountPart) {
 }
 
 TEST(SegmentedControlModel, CountColourPerSelectionAndHighlight) {
-  const Colour highlight = DARK_PALETTE.warning;
+  const Colour highlight = kDarkPalette.warning;
   struct Case {
     std::optional<std::uint64_t> count;
     std::optional<Colour> highlight;

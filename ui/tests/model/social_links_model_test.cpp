@@ -40,10 +40,10 @@ TEST(SocialLinksModel, EveryServiceHasAnEmbeddedWhiteMark) {
 }
 
 TEST(SocialLinksModel, TintsByThemeAndHover) {
-  EXPECT_EQ(social_icon_tint(DARK_PALETTE, true), opaque(0xffffff));
-  EXPECT_EQ(social_icon_tint(LIGHT_PALETTE, true), opaque(0x000000));
-  EXPECT_EQ(social_icon_tint(DARK_PALETTE, false), DARK_PALETTE.text_faint);
-  EXPECT_EQ(social_icon_tint(LIGHT_PALETTE, false), LIGHT_PALETTE.text_faint);
+  EXPECT_EQ(social_icon_tint(kDarkPalette, true), opaque(0xffffff));
+  EXPECT_EQ(social_icon_tint(kLightPalette, true), opaque(0x000000));
+  EXPECT_EQ(social_icon_tint(kDarkPalette, false), kDarkPalette.text_faint);
+  EXPECT_EQ(social_icon_tint(kLightPalette, false), kLightPalette.text_faint);
   EXPECT_EQ(social_button_size(16), 24.0f);
 }
 

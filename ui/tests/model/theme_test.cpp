@@ -8,7 +8,7 @@ namespace tolvane::ui {
 namespace {
 
 TEST(BuildVisuals, SetsEveryNamedFieldFromThePalette) {
-  for (const Palette* p : {&LIGHT_PALETTE, &DARK_PALETTE}) {
+  for (const Palette* p : {&kLightPalette, &kDarkPalette}) {
     SCOPED_TRACE(p->dark ? "dark" : "light");
     const Visuals v = build_visuals(*p);
     EXPECT_EQ(v.dark, p->dark);
@@ -30,7 +30,7 @@ TEST(BuildVisuals, SetsEveryNamedFieldFromThePalette) {
       EXPECT_EQ(state->expansion, 0.0f) << "a hovered widget must not grow";
     }
     EXPECT_EQ(v.selection.bg_fill, p->accent);
-    EXPECT_EQ(v.selection.stroke, (Stroke{1.0f, WHITE})) << "white in both themes";
+    EXPECT_EQ(v.selection.stroke, (Stroke{1.0f, kWhite})) << "white in both themes";
     EXPECT_EQ(v.hyperlink, p->accent_strong);
     EXPECT_EQ(v.faint_bg, p->sunken);
     EXPECT_EQ(v.extreme_bg, p->sunken);
@@ -49,9 +49,9 @@ TEST(BuildVisuals, SetsEveryNamedFieldFromThePalette) {
 }
 
 TEST(BuildVisuals, WeakTextIsTheTextColourScaledByTheFactor) {
-  Visuals v = build_visuals(DARK_PALETTE);
+  Visuals v = build_visuals(kDarkPalette);
   v.weak_text_factor = 0.5f;
-  EXPECT_EQ(v.weak_text(), scale_colour(DARK_PALETTE.text_strong, 0.5f));
+  EXPECT_EQ(v.weak_text(), scale_colour(kDarkPalette.text_strong, 0.5f));
   v.weak_text_colour = opaque(0x123456);
   EXPECT_EQ(v.weak_text(), opaque(0x123456));
 }

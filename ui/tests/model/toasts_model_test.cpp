@@ -67,10 +67,10 @@ TEST(ToastsModel, LayerSitsAboveTheStatusBarAtTheRightEdge) {
   const Rect odd = toast_column({0, 0, 1000.51f, 700}, 10.0f);
   EXPECT_EQ(odd.right * 32.0f, std::round(odd.right * 32.0f));
   EXPECT_EQ(odd.left * 32.0f, std::round(odd.left * 32.0f));
-  EXPECT_EQ(toast_shadow(DARK_PALETTE), (Shadow{{0, 8}, 24, 0, premultiplied(0x000000, 140)}));
-  EXPECT_EQ(toast_shadow(LIGHT_PALETTE), (Shadow{{0, 8}, 24, 0, premultiplied(0x000000, 36)}));
-  EXPECT_EQ(toast_tone(DARK_PALETTE, {"x", 0, true}), DARK_PALETTE.danger);
-  EXPECT_EQ(toast_tone(LIGHT_PALETTE, {"x", 0, false}), LIGHT_PALETTE.success);
+  EXPECT_EQ(toast_shadow(kDarkPalette), (Shadow{{0, 8}, 24, 0, premultiplied(0x000000, 140)}));
+  EXPECT_EQ(toast_shadow(kLightPalette), (Shadow{{0, 8}, 24, 0, premultiplied(0x000000, 36)}));
+  EXPECT_EQ(toast_tone(kDarkPalette, {"x", 0, true}), kDarkPalette.danger);
+  EXPECT_EQ(toast_tone(kLightPalette, {"x", 0, false}), kLightPalette.success);
 }
 
 class ToastRepaint : public testing::AppTest {};

@@ -40,7 +40,7 @@ TEST(WindowControlsModel, GlyphsAreTenPointMarksAroundTheCentre) {
 }
 
 TEST(WindowControlsModel, ColoursByThemeAndHover) {
-  for (const Palette* p : {&DARK_PALETTE, &LIGHT_PALETTE}) {
+  for (const Palette* p : {&kDarkPalette, &kLightPalette}) {
     SCOPED_TRACE(p->dark ? "dark" : "light");
     const WindowControlLook rest = window_control_look(*p, WindowControlKind::Minimize, false);
     EXPECT_FALSE(rest.background);

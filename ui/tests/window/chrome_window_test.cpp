@@ -136,7 +136,7 @@ TEST_F(ChromeWindow, EnglishLeftToRight) {
   LauncherApp app = catalog_app();
   const Shot shot = shoot(app, "chrome_en.png", true);
   if (shot.rgba.empty()) return;
-  const Palette& p = DARK_PALETTE;
+  const Palette& p = kDarkPalette;
   expect_pixel(shot, {kWidth / 2.0f, 4.0f}, p.background, "header");
   expect_pixel(shot, {kWidth - 4.0f, 50.0f}, opaque(0x960000), "test-channel banner");
   expect_pixel(shot, {kWidth / 2.0f, kHeight - 2.0f}, p.background, "status bar");
@@ -161,7 +161,7 @@ TEST_F(ChromeWindow, ArabicMirrored) {
   EXPECT_GT(rect(tr_in(ar, "File").value_or("File")).left, rect(tr_in(ar, "Help").value_or("Help")).left)
       << "the menu bar runs from the right edge";
   const Rect toast = rect("toast-1");
-  expect_pixel(shot, {toast.right - 14.0f - 3.0f, toast.centre().y}, DARK_PALETTE.danger, "square at the right");
+  expect_pixel(shot, {toast.right - 14.0f - 3.0f, toast.centre().y}, kDarkPalette.danger, "square at the right");
 }
 
 TEST_F(ChromeWindow, FullHeaderOfTheReleaseFeedProfile) {
@@ -176,7 +176,7 @@ TEST_F(ChromeWindow, FullHeaderOfTheReleaseFeedProfile) {
   EXPECT_LT(rect("Table").right, rect("Check for updates").left);
   if (!svg_supported()) return;  // this build draws no SVG pictures
   const auto ink = shot.at(logo.centre());
-  const Colour background = LIGHT_PALETTE.background;
+  const Colour background = kLightPalette.background;
   EXPECT_GT(std::abs(ink[0] - red(background)) + std::abs(ink[1] - green(background)) + std::abs(ink[2] - blue(background)), 60)
       << "the built-in logo is drawn";
 }

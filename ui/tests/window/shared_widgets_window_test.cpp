@@ -67,7 +67,7 @@ struct Sample {
     }, 34.0f);
     ui.row(rtl, [&](Ui& row) {
       pill_label(row, "LAUNCHER", p.inverse, p.on_inverse);
-      pill_label(row, "UPDATE", p.accent, WHITE);
+      pill_label(row, "UPDATE", p.accent, kWhite);
       badge(row, tr("New"), p.text_muted);
       badge(row, "!", p.danger);
     });

@@ -194,9 +194,9 @@ TEST_F(WidgetWindow, PicturesReachTheScreenThroughTheirTextures) {
     if (svg_supported()) {
       expect_pixel(shot, {120, 40}, opaque(0x0040ff), "SVG picture");
     } else {
-      expect_pixel(shot, {120, 40}, DARK_PALETTE.background, "no SVG in this build");
+      expect_pixel(shot, {120, 40}, kDarkPalette.background, "no SVG in this build");
     }
-    expect_pixel(shot, {80, 40}, DARK_PALETTE.background, "between the pictures");
+    expect_pixel(shot, {80, 40}, kDarkPalette.background, "between the pictures");
   }  // the textures go with the cache, while the GL context is still current
 }
 

@@ -24,10 +24,10 @@ struct FrameEnvironment {
 
 // Seconds between rescans of the installed apps while nothing else asks for one, and the least
 // time since the last rescan for which regaining the focus starts another.
-inline constexpr std::int64_t RESCAN_INTERVAL = 300;
-inline constexpr std::int64_t FOCUS_RESCAN_AFTER = 29;
+inline constexpr std::int64_t kRescanInterval = 300;
+inline constexpr std::int64_t kFocusRescanAfter = 29;
 // The longest the window sleeps between two logic steps.
-inline constexpr double IDLE_REPAINT_SECONDS = 60.0;
+inline constexpr double kIdleRepaintSeconds = 60.0;
 
 // One logic step. Requests go out through the app's backend; notifications and the quit through
 // the hooks.

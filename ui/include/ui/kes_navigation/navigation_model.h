@@ -16,7 +16,7 @@
 namespace tolvane::ui {
 
 // The prefix of a category row's key; the group key follows it.
-inline constexpr std::string_view CATEGORY_KEY_PREFIX = "category:";
+inline constexpr std::string_view kCategoryKeyPrefix = "category:";
 
 struct NavigationRow {
   std::string key;    // "all", "installed", "updates", "new", "hidden" or "category:" and a group key

@@ -53,8 +53,8 @@ struct Modifiers {
 
 // The look of a modal panel and of the backdrop beneath it.
 struct ModalStyle {
-  Colour backdrop = TRANSPARENT_COLOUR;  // fills the whole window under the panel
-  Colour fill = TRANSPARENT_COLOUR;
+  Colour backdrop = kTransparentColour;  // fills the whole window under the panel
+  Colour fill = kTransparentColour;
   Stroke border;
   float margin = 0.0f;  // inside the border, on all four sides
   Shadow shadow;

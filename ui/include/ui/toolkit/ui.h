@@ -191,7 +191,7 @@ class Ui {
   bidi::TextPainter& text_painter();
   // A turning arc; keeps the frame repainting.
   void spinner(const Rect& rect, Colour colour);
-  void image(const CachedImage& image, const Rect& rect, Colour tint = WHITE);
+  void image(const CachedImage& image, const Rect& rect, Colour tint = kWhite);
   void shadow(const Rect& rect, const Shadow& shadow);
 
   // While `response` is hovered: the pointing hand.

@@ -25,7 +25,7 @@ std::string_view bidi_button_style_name(BidiButtonStyle style);
 // Which of the style's widget visuals a widget takes.
 enum class InteractionState : std::uint8_t { Inactive, Hovered, Active };
 
-inline constexpr float MIN_LABEL_WRAP_WIDTH = 10.0f;
+inline constexpr float kMinLabelWrapWidth = 10.0f;
 
 // Active while held, focused or clicked this frame; else hovered while the pointer is over it.
 InteractionState interaction_state(bool hovered, bool held, bool focused, bool clicked);
@@ -45,7 +45,7 @@ Vec2 bidi_button_size(Vec2 layout_size, const Spacing& spacing, float min_width,
 struct BidiButtonLook {
   std::optional<Colour> fill;
   std::optional<Stroke> outline;
-  Colour text = TRANSPARENT_COLOUR;
+  Colour text = kTransparentColour;
   float corner_radius = 0.0f;
   float expansion = 0.0f;
 };

@@ -20,13 +20,15 @@ enum class GlyphKind : std::uint8_t { Pause = 0, Cross = 1 };
 // "filled", "outlined", "danger": the tone the widget log records.
 std::string_view button_kind_name(ButtonKind kind);
 
-inline constexpr float BUTTON_HEIGHT = 34.0f;
-inline constexpr float GLYPH_BUTTON_SIZE = 34.0f;
+inline constexpr float kButtonHeight = 34.0f;
+// The smaller buttons of toolbars, pages and the repository forms.
+inline constexpr float kCompactButtonHeight = 28.0f;
+inline constexpr float kGlyphButtonSize = 34.0f;
 
 struct ButtonLook {
   std::optional<Colour> fill;     // none: nothing painted
   std::optional<Stroke> outline;  // inside the rectangle
-  Colour label = TRANSPARENT_COLOUR;     // text or glyph colour
+  Colour label = kTransparentColour;     // text or glyph colour
 };
 
 // A text button's colours; a disabled one is at half strength in every channel.

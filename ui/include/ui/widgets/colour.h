@@ -12,8 +12,8 @@ namespace tolvane::ui {
 using Colour = bidi::Colour;
 
 // (Not TRANSPARENT: the Windows headers define that name as a macro.)
-inline constexpr Colour TRANSPARENT_COLOUR = 0x00000000u;
-inline constexpr Colour WHITE = 0xFFFFFFFFu;
+inline constexpr Colour kTransparentColour = 0x00000000u;
+inline constexpr Colour kWhite = 0xFFFFFFFFu;
 
 // An opaque colour from 0xRRGGBB.
 constexpr Colour opaque(std::uint32_t rgb) { return (rgb << 8) | 0xFFu; }

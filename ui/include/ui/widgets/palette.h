@@ -25,13 +25,13 @@ struct Palette {
 };
 
 // Translucent entries are text_strong premultiplied at their alpha, stored as such.
-inline constexpr Palette LIGHT_PALETTE{
+inline constexpr Palette kLightPalette{
     opaque(0xf2f1ee), opaque(0xe9e8e4), opaque(0x101014), opaque(0x000000),
     premultiplied(0x0a0a0c, 0x9e), premultiplied(0x070708, 0x6b), premultiplied(0x030303, 0x29),
     premultiplied(0x060608, 0x66), opaque(0x2d81ff), opaque(0x1659c4), opaque(0x101014),
     opaque(0xf2f1ee), opaque(0x0a7563), opaque(0x8a5800), opaque(0xb3261e), false};
 
-inline constexpr Palette DARK_PALETTE{
+inline constexpr Palette kDarkPalette{
     opaque(0x121316), opaque(0x060607), opaque(0xf2f1ee), opaque(0xffffff),
     premultiplied(0x91918f, 0x99), premultiplied(0x5c5c5b, 0x61), premultiplied(0x242423, 0x26),
     premultiplied(0x61605f, 0x66), opaque(0x2d81ff), opaque(0x74aaff), opaque(0xffffff),

@@ -49,7 +49,7 @@ Colour segment_count_colour(const SegmentItem& item, bool selected, const Segmen
 
 struct SegmentLook {
   std::optional<Colour> fill;
-  Colour label = TRANSPARENT_COLOUR;
+  Colour label = kTransparentColour;
 };
 // The selected segment ignores the pointer.
 SegmentLook segment_look(bool selected, bool hovered, const SegmentColours& colours);

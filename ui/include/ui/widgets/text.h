@@ -18,7 +18,7 @@ struct ShapedBlock;
 // A laid-out text block, shared and immutable, with the colour it is meant to be painted in.
 struct Galley {
   std::shared_ptr<const ShapedBlock> block;
-  Colour colour = WHITE;
+  Colour colour = kWhite;
   Vec2 size() const;
 };
 

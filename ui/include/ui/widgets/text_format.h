@@ -30,7 +30,7 @@ TextFormat header_glyph_format();
 struct StyledText {
   std::string text;
   TextFormat format;
-  Colour colour = WHITE;
+  Colour colour = kWhite;
 };
 
 // `text` in "display" at `size` in `colour`, spacing -0.02 x size.

@@ -18,7 +18,7 @@ enum class ThemePreference : std::uint8_t { System = 0, Dark = 1, Light = 2 };
 
 struct Stroke {
   float width = 0.0f;
-  Colour colour = TRANSPARENT_COLOUR;
+  Colour colour = kTransparentColour;
   friend bool operator==(const Stroke&, const Stroke&) = default;
 };
 
@@ -27,14 +27,14 @@ struct Shadow {
   Vec2 offset;
   float blur = 0.0f;
   float spread = 0.0f;
-  Colour colour = TRANSPARENT_COLOUR;
+  Colour colour = kTransparentColour;
   friend bool operator==(const Shadow&, const Shadow&) = default;
 };
 
 // How widgets look in one interaction state.
 struct WidgetVisuals {
-  Colour bg_fill = TRANSPARENT_COLOUR;
-  Colour weak_bg_fill = TRANSPARENT_COLOUR;
+  Colour bg_fill = kTransparentColour;
+  Colour weak_bg_fill = kTransparentColour;
   Stroke bg_stroke;  // outline
   Stroke fg_stroke;  // text and glyphs
   float corner_radius = 0.0f;
@@ -43,7 +43,7 @@ struct WidgetVisuals {
 };
 
 struct Selection {
-  Colour bg_fill = TRANSPARENT_COLOUR;
+  Colour bg_fill = kTransparentColour;
   Stroke stroke;
 };
 
@@ -52,21 +52,21 @@ struct Visuals {
   std::optional<Colour> override_text_colour;  // all plain text when set
   std::optional<Colour> weak_text_colour;      // else the text colour times weak_text_factor
   float weak_text_factor = 0.6f;
-  Colour text_edit_bg = TRANSPARENT_COLOUR;
+  Colour text_edit_bg = kTransparentColour;
   WidgetVisuals noninteractive;  // frames, separators, labels
   WidgetVisuals inactive;
   WidgetVisuals hovered;
   WidgetVisuals active;  // pressed
   WidgetVisuals open;    // open menus and combo boxes
   Selection selection;
-  Colour hyperlink = TRANSPARENT_COLOUR;
-  Colour faint_bg = TRANSPARENT_COLOUR;    // striped rows
-  Colour extreme_bg = TRANSPARENT_COLOUR;  // text fields, scroll tracks
-  Colour code_bg = TRANSPARENT_COLOUR;
-  Colour warn_fg = TRANSPARENT_COLOUR;
-  Colour error_fg = TRANSPARENT_COLOUR;
-  Colour window_fill = TRANSPARENT_COLOUR;
-  Colour panel_fill = TRANSPARENT_COLOUR;
+  Colour hyperlink = kTransparentColour;
+  Colour faint_bg = kTransparentColour;    // striped rows
+  Colour extreme_bg = kTransparentColour;  // text fields, scroll tracks
+  Colour code_bg = kTransparentColour;
+  Colour warn_fg = kTransparentColour;
+  Colour error_fg = kTransparentColour;
+  Colour window_fill = kTransparentColour;
+  Colour panel_fill = kTransparentColour;
   Stroke window_stroke;
   float window_corner_radius = 6.0f;
   float menu_corner_radius = 6.0f;

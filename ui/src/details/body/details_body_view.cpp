@@ -139,7 +139,7 @@ void release_section(Ui& ui, LauncherApp& app, const native::ProfileDetails& det
     ui.row(rtl, [&](Ui& line) {
       for (std::size_t k = i; k < std::min(i + 2, facts.size()); ++k) {
         line.column(rtl, [&](Ui& cell) {
-          const Rect framed = cell.frame({12.0f, 12.0f}, TRANSPARENT_COLOUR, [&](Ui& inner) {
+          const Rect framed = cell.frame({12.0f, 12.0f}, kTransparentColour, [&](Ui& inner) {
             details_meta_cell(inner, tr(facts[k].caption), palette, facts[k].value);
           });
           cell.stroke_rect(framed, {1.0f, palette.hairline});
@@ -165,7 +165,7 @@ void details_body(Ui& ui, LauncherApp& app, const native::ProfileDetails& detail
     body.add_space({0, 4});
     for (std::size_t j = 0; j < details.features.size(); ++j) {
       body.id_scope("feature-" + std::to_string(j), [&](Ui& scoped) {
-        const Rect framed = scoped.frame({14.0f, 12.0f}, TRANSPARENT_COLOUR, [&](Ui& card) {
+        const Rect framed = scoped.frame({14.0f, 12.0f}, kTransparentColour, [&](Ui& card) {
           details_feature_card(card, j, palette, *row.app, details.features[j]);
         });
         scoped.stroke_rect(framed, {1.0f, palette.hairline});

@@ -167,7 +167,7 @@ void details_drawer(Ui& ui, LauncherApp& app, const AppRow& row, const native::P
     });
     drawer.fill_rect({panel.left, panel.top, panel.right, panel.top + kAccentStripHeight}, accent_colour(row.app->accent));
     drawer.line({panel.left, panel.bottom - 0.5f}, {panel.right, panel.bottom - 0.5f}, {1.0f, palette.hairline});
-    drawer.frame({kDrawerMargin, kDrawerMargin}, TRANSPARENT_COLOUR,
+    drawer.frame({kDrawerMargin, kDrawerMargin}, kTransparentColour,
                  [&](Ui& body) { details_body(body, app, details, palette, row); });
   }, 0.0f, 8.0f);
 }

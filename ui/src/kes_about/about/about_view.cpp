@@ -11,13 +11,13 @@
 #include "ui/kes_about/about_model.h"
 #include "ui/kes_about/licence_notices.h"
 #include "ui/widgets/bidi_widgets.h"
+#include "ui/widgets/button_model.h"
 #include "ui/widgets/buttons.h"
 
 namespace tolvane::ui {
 
 namespace {
 
-constexpr float kButtonHeight = 28.0f;
 constexpr std::string_view kVersionStage = "0.4.1 \u00b7 Alpha";
 
 bidi::FontId proportional(float size) { return {size, "proportional"}; }
@@ -35,10 +35,10 @@ std::string_view site_host() {
 void page_buttons(Ui& ui, bool rtl, std::string_view other_page, bool licences, AboutState& state,
                   bool& close_requested) {
   ui.row(rtl, [&](Ui& row) {
-    if (bidi_button(row, other_page, rtl, BidiButtonStyle::Standard, 0.0f, kButtonHeight).clicked) {
+    if (bidi_button(row, other_page, rtl, BidiButtonStyle::Standard, 0.0f, kCompactButtonHeight).clicked) {
       state.licences = licences;
     }
-    if (bidi_button(row, tr("Close"), rtl, BidiButtonStyle::Standard, 0.0f, kButtonHeight).clicked) {
+    if (bidi_button(row, tr("Close"), rtl, BidiButtonStyle::Standard, 0.0f, kCompactButtonHeight).clicked) {
       close_requested = true;
     }
   });
@@ -90,7 +90,7 @@ void about_page(Ui& ui, LauncherApp& app, AboutState& state, bool& close_request
   ui.add_space({0.0f, 8.0f});
   const std::string site = native::active_profile().site_url;
   ui.row(rtl, [&](Ui& row) {
-    const Response button = bidi_button(row, site_host(), false, BidiButtonStyle::Standard, 0.0f, kButtonHeight);
+    const Response button = bidi_button(row, site_host(), false, BidiButtonStyle::Standard, 0.0f, kCompactButtonHeight);
     row.hover_text(button, site);
     if (button.clicked) row.gui().open_url(site);
   });
@@ -160,7 +160,7 @@ void about_entry_body(Ui& ui, LauncherApp& app) {
   ui.add_space({0.0f, 14.0f});
   bidi_label(ui, tr("About"), rtl, ui.style().font(TextStyle::Body), BidiTone::Strong, start_align(rtl));
   ui.row(rtl, [&](Ui& row) {
-    if (bidi_button(row, tr("About Tolvane"), rtl, BidiButtonStyle::Standard, 0.0f, kButtonHeight).clicked) {
+    if (bidi_button(row, tr("About Tolvane"), rtl, BidiButtonStyle::Standard, 0.0f, kCompactButtonHeight).clicked) {
       open_about(app, row.gui());
     }
   });

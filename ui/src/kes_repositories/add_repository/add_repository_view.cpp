@@ -6,12 +6,12 @@
 #include "ui/kes_repositories/repository_list.h"
 #include "ui/kes_repositories/repository_list_model.h"
 #include "ui/widgets/bidi_widgets.h"
+#include "ui/widgets/button_model.h"
 
 namespace tolvane::ui {
 
 namespace {
 
-constexpr float kButtonHeight = 28.0f;
 constexpr float kSpinnerSize = 16.0f;
 
 void input_view(Ui& ui, LauncherApp& app, AddRepositoryState& state, bool rtl, BidiAlign align) {
@@ -25,7 +25,7 @@ void input_view(Ui& ui, LauncherApp& app, AddRepositoryState& state, bool rtl, B
   });
   ui.row(rtl, [&](Ui& row) {
     row.enable_scope(can_fetch(state), [&](Ui& scope) {
-      if (bidi_button(scope, tr("Fetch and verify"), rtl, BidiButtonStyle::Standard, 0.0f, kButtonHeight).clicked) {
+      if (bidi_button(scope, tr("Fetch and verify"), rtl, BidiButtonStyle::Standard, 0.0f, kCompactButtonHeight).clicked) {
         if (auto request = start_fetch(state)) app.backend->submit(std::move(*request));
       }
     });
@@ -50,10 +50,10 @@ void result_view(Ui& ui, LauncherApp& app, AddRepositoryState& state, bool rtl, 
   bidi_label(ui, tr("This public key will be pinned for future refreshes."), rtl, body, BidiTone::Normal, align);
   bidi_label(ui, verified.public_key, false, body, BidiTone::Normal, align);
   ui.row(rtl, [&](Ui& row) {
-    if (bidi_button(row, tr("Add repository"), rtl, BidiButtonStyle::Standard, 0.0f, kButtonHeight).clicked) {
+    if (bidi_button(row, tr("Add repository"), rtl, BidiButtonStyle::Standard, 0.0f, kCompactButtonHeight).clicked) {
       confirm_repository(state, app.settings.kesmark.repositories);
     }
-    if (bidi_button(row, tr("Back"), rtl, BidiButtonStyle::Standard, 0.0f, kButtonHeight).clicked) go_back(state);
+    if (bidi_button(row, tr("Back"), rtl, BidiButtonStyle::Standard, 0.0f, kCompactButtonHeight).clicked) go_back(state);
   });
 }
 

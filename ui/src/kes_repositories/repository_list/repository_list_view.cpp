@@ -5,13 +5,13 @@
 #include "ui/kes_repositories/repository_list.h"
 #include "ui/kes_repositories/repository_list_model.h"
 #include "ui/widgets/bidi_widgets.h"
+#include "ui/widgets/button_model.h"
 
 namespace tolvane::ui {
 
 namespace {
 
 constexpr float kBoxMargin = 6.0f;
-constexpr float kButtonHeight = 28.0f;
 
 struct Direction {
   bool rtl;
@@ -56,7 +56,7 @@ void repository_box(Ui& ui, const feed::RepositoryConfig& entry, std::size_t ind
         if (glyph_move_button(scope, "\u2193", tr("Move repository down"), d.rtl).clicked) edits.move = {{index, index + 1}};
       });
       row.enable_scope(controls.remove, [&](Ui& scope) {
-        if (bidi_button(scope, tr("Remove"), d.rtl, BidiButtonStyle::Standard, 0.0f, kButtonHeight).clicked) {
+        if (bidi_button(scope, tr("Remove"), d.rtl, BidiButtonStyle::Standard, 0.0f, kCompactButtonHeight).clicked) {
           edits.removal = index;
         }
       });
@@ -87,7 +87,7 @@ void repositories_section_body(Ui& ui, LauncherApp& app) {
   }
   apply_repository_edits(stored, edits);
   ui.row(d.rtl, [&](Ui& row) {
-    if (bidi_button(row, tr("Add repository\u2026"), d.rtl, BidiButtonStyle::Standard, 0.0f, kButtonHeight).clicked) {
+    if (bidi_button(row, tr("Add repository\u2026"), d.rtl, BidiButtonStyle::Standard, 0.0f, kCompactButtonHeight).clicked) {
       app.memory.add_repository = fresh_add_repository_state();
     }
   });

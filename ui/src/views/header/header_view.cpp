@@ -161,8 +161,8 @@ void unsigned_channel_panel(Gui& gui) {
     // White text on the red fill, whatever the theme.
     Visuals& visuals = gui.style_for(ui.dark()).visuals;
     const Visuals saved = visuals;
-    visuals.override_text_colour = WHITE;
-    visuals.active.fg_stroke.colour = WHITE;
+    visuals.override_text_colour = kWhite;
+    visuals.active.fg_stroke.colour = kWhite;
     const std::string family(ui.style().font(TextStyle::Body).family);
     ui.column(rtl, [&](Ui& column) {
       bidi_label(column, tr("Unsigned test channel"), rtl, {15.0f, family}, BidiTone::Strong, align);

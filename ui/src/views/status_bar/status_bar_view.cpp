@@ -28,7 +28,7 @@ class LineText {
       bidi_ = bidi::layout_bidi_paragraphs(ui.text_engine(), text, true, format.font, std::numeric_limits<float>::infinity());
       size_ = {bidi_.width, bidi_.height};
     } else {
-      galley_ = text_galley(ui.gui(), text, format.font.size, format.font.family, format.letter_spacing, WHITE);
+      galley_ = text_galley(ui.gui(), text, format.font.size, format.font.family, format.letter_spacing, kWhite);
       size_ = galley_.size();
     }
   }

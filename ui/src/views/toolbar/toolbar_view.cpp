@@ -12,16 +12,15 @@
 #include "ui/views/glyphs/glyphs_view.h"
 #include "ui/views/toolbar/toolbar_model.h"
 #include "ui/widgets/bidi_widgets.h"
+#include "ui/widgets/button_model.h"
 
 namespace tolvane::ui {
 namespace {
 
-constexpr float kButtonHeight = 28.0f;
-
 float bidi_button_width(Ui& ui, std::string_view text) {
   const bidi::BidiLayout layout = bidi::layout_bidi_paragraphs(ui.text_engine(), text, false, ui.style().font(TextStyle::Button),
                                                                std::numeric_limits<float>::infinity());
-  return bidi_button_size({layout.width, layout.height}, ui.style().spacing, 0.0f, kButtonHeight).x;
+  return bidi_button_size({layout.width, layout.height}, ui.style().spacing, 0.0f, kCompactButtonHeight).x;
 }
 
 }  // namespace
@@ -50,12 +49,12 @@ void top_toolbar(Ui& ui, LauncherApp& app) {
   for (const std::vector<int>& row : rows) {
     ui.row(rtl, [&](Ui& r) {
       for (const int button : row) {
-        if (button == 0 && bidi_button(r, refresh, rtl, BidiButtonStyle::Standard, 0.0f, kButtonHeight).clicked) {
+        if (button == 0 && bidi_button(r, refresh, rtl, BidiButtonStyle::Standard, 0.0f, kCompactButtonHeight).clicked) {
           request_refresh(app);
         }
         if (button == 1) {
           r.enable_scope(!candidates.empty(), [&](Ui& scope) {
-            if (!bidi_button(scope, update_all, rtl, BidiButtonStyle::Standard, 0.0f, kButtonHeight).clicked) return;
+            if (!bidi_button(scope, update_all, rtl, BidiButtonStyle::Standard, 0.0f, kCompactButtonHeight).clicked) return;
             for (const std::string& id : candidates) app.backend->submit(native::request::Install{id});
           });
         }
@@ -63,7 +62,7 @@ void top_toolbar(Ui& ui, LauncherApp& app) {
           app.dialog = dialog::Settings{};
         }
       }
-    }, kButtonHeight);
+    }, kCompactButtonHeight);
   }
 }
 

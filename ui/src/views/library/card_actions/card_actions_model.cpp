@@ -17,7 +17,7 @@ namespace {
 
 using native::ProgressStage;
 
-constexpr float kGlyph = GLYPH_BUTTON_SIZE;
+constexpr float kGlyph = kGlyphButtonSize;
 
 std::string percentage(std::uint64_t done, std::uint64_t total) {
   const double percent = 100.0 * static_cast<double>(done) / static_cast<double>(total);

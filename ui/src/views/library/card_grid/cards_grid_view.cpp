@@ -127,7 +127,7 @@ void card_body(Ui& ui, LauncherApp& app, const AppRow& row, AppState state, cons
       line_label(line, version_line(row, state), small_format().font, palette.text_muted, rtl);
     }
   });
-  const Rect actions{body.left, body.bottom - BUTTON_HEIGHT, body.right, body.bottom};
+  const Rect actions{body.left, body.bottom - kButtonHeight, body.right, body.bottom};
   ui.row_at(actions, rtl, [&](Ui& line) { card_actions(line, app, row, state, body.width(), true); });
 }
 
@@ -201,8 +201,8 @@ void table_in_frame(Ui& ui, LauncherApp& app, const std::vector<std::string>& id
   table.ids = &ids;
   table.palette = &palette;
   table.now = app.backend->unix_now();
-  table.name_line_height = text_galley(ui.gui(), "Ag", 16.0f, "display", 0.0f, WHITE).size().y;
-  table.category_line_height = text_galley(ui.gui(), "Ag", 12.0f, kProportionalFamily, 0.0f, WHITE).size().y;
+  table.name_line_height = text_galley(ui.gui(), "Ag", 16.0f, "display", 0.0f, kWhite).size().y;
+  table.category_line_height = text_galley(ui.gui(), "Ag", 12.0f, kProportionalFamily, 0.0f, kWhite).size().y;
   table.separator_clip = ui.clip_rect();
   table.separator_left = frame.rect.left;
   table.separator_right = frame.rect.right;

@@ -25,7 +25,7 @@ constexpr SortKey kSortKeys[] = {SortKey::Suite, SortKey::Name, SortKey::Status,
 
 // A 140 pt box with the current key's label; a click opens the menu under it.
 void sort_combo(Ui& ui, Settings& settings, const Palette& palette) {
-  const Response box = ui.allocate("sort", {140.0f, BUTTON_HEIGHT}, Sense::Click);
+  const Response box = ui.allocate("sort", {140.0f, kButtonHeight}, Sense::Click);
   ui.fill_rect(box.rect, box.hovered ? palette.sunken : palette.background);
   ui.stroke_rect(box.rect, {1.0f, palette.border});
   const std::string_view label = sort_key_label(settings.sort);
@@ -84,7 +84,7 @@ void library_toolbar(Ui& ui, LauncherApp& app, std::size_t update_count) {
     }
     ui.add_space({4.0f, 0.0f});
   }
-  const Response search = ui.text_field("library-search", app.search_query, tr("Search apps"), {200.0f, BUTTON_HEIGHT}, 10.0f,
+  const Response search = ui.text_field("library-search", app.search_query, tr("Search apps"), {200.0f, kButtonHeight}, 10.0f,
                                         arabic());
   WidgetRecord record;
   record.id = "library-search";

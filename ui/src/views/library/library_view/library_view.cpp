@@ -20,7 +20,7 @@ namespace {
 
 struct FrameLook {
   Stroke stroke;
-  Colour fill = TRANSPARENT_COLOUR;
+  Colour fill = kTransparentColour;
   float margin_x = 0.0f;
   float margin_y = 0.0f;
 };
@@ -30,7 +30,7 @@ struct FrameLook {
 void framed(Ui& ui, const std::string& id, const FrameLook& look, const std::function<void(Ui&)>& content) {
   const std::string key = "library-frame-" + id;
   const float fallback = ui.style().spacing.interaction_size.y;
-  float& inner = ui.gui().memory().get_or_insert<float>(key, std::max(fallback, BUTTON_HEIGHT));
+  float& inner = ui.gui().memory().get_or_insert<float>(key, std::max(fallback, kButtonHeight));
   const Response frame = ui.allocate(key, {ui.available_width(), inner + 2 * look.margin_y}, Sense::Hover);
   ui.fill_rect(frame.rect, look.fill);
   ui.stroke_rect(frame.rect, look.stroke);
