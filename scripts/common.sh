@@ -6,7 +6,7 @@ export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-5G}
 # Paths differ between clones; let ccache hit across them.
 export CCACHE_BASEDIR=$root
 export CCACHE_NOHASHDIR=1
-jobs=$(nproc)
+jobs=${TOLVANE_JOBS:-$(nproc)}
 
 # configure_build <build-dir> <cmake args...>
 configure_build() {
