@@ -32,12 +32,7 @@ class InstallAppTest : public ProfileStateTest {
     system.registry = registry;
     system.msi.turn = &turn;
     system.msi.environment = [](std::string_view) { return std::optional<std::string>(); };
-    system.msi.run = [this](const platform::Command& command) -> Result<std::uint32_t> {
-      std::vector<std::string> args;
-      for (const platform::Argument& a : command.args) args.push_back(a.text);
-      runs.push_back(args);
-      return exit_code;
-    };
+    system.msi.msiexec = &msiexec;
     system.is_running = [this](std::string_view location) {
       asked_running.emplace_back(location);
       return running;
@@ -69,6 +64,17 @@ class InstallAppTest : public ProfileStateTest {
   ts::TempDir dir;
   std::shared_ptr<testsupport::RegistryFixture> registry = std::make_shared<testsupport::RegistryFixture>();
   InstallerTurn turn;
+  // Records each run's arguments and ends with `exit_code`.
+  struct RecordingMsiexec final : MsiexecRunner {
+    explicit RecordingMsiexec(InstallAppTest& test) : test(test) {}
+    Result<std::uint32_t> run(const platform::Command& command) override {
+      std::vector<std::string> args;
+      for (const platform::Argument& a : command.args) args.push_back(a.text);
+      test.runs.push_back(args);
+      return test.exit_code;
+    }
+    InstallAppTest& test;
+  } msiexec{*this};
   InstallSystem system;
   std::vector<std::vector<std::string>> runs;
   std::uint32_t exit_code = 0;

@@ -44,7 +44,7 @@ class InstallJobTest : public ProfileStateTest {
     system.registry = registry;
     system.msi.turn = &turn;
     system.msi.environment = [](std::string_view) { return std::optional<std::string>(); };
-    system.msi.run = [this](const platform::Command&) -> Result<std::uint32_t> { return exit_code; };
+    system.msi.msiexec = &msiexec;
     system.is_running = [](std::string_view) { return false; };
   }
   // Runs one job on this thread and answers its events; the job entry is registered first.
@@ -81,6 +81,12 @@ class InstallJobTest : public ProfileStateTest {
   std::shared_ptr<JobControl> control = std::make_shared<JobControl>(kJobRun);
   std::shared_ptr<testsupport::RegistryFixture> registry = std::make_shared<testsupport::RegistryFixture>();
   InstallerTurn turn;
+  // Ends every run with `exit_code`.
+  struct ExitCodeMsiexec final : MsiexecRunner {
+    explicit ExitCodeMsiexec(InstallJobTest& test) : test(test) {}
+    Result<std::uint32_t> run(const platform::Command&) override { return test.exit_code; }
+    InstallJobTest& test;
+  } msiexec{*this};
   InstallSystem system;
   std::uint32_t exit_code = 0;
   ProfileApp photo = install_test_app("photo", "Photo");
@@ -217,7 +223,8 @@ TEST_F(InstallJobTest, UninstallKeepsTheManifestWhenItFails) {
 }  // namespace
 }  // namespace tolvane::native
 
-#include "native/install/install_services.h"
+#include "native/app_helpers/shell.h"
+#include "native/install/installed_programs.h"
 
 namespace tolvane::native {
 namespace {
@@ -226,18 +233,17 @@ TEST_F(InstallJobTest, TheBackendServicesReachTheSameDetectionAndDownloadState) 
   ASSERT_TRUE(set_base_profile(profile_without_catalogs()));
   register_product("Photo", "{AAAAAAAA-0000-0000-0000-000000000001}");
   know_release("photo", {Asset{"photo-1.4.0-windows-x64.msi", 3, "https://example.test/p", std::nullopt}});
-  BackendServices services;
-  add_install_services(services, std::make_shared<InstallSystem>(system));
+  const std::shared_ptr<InstalledPrograms> programs = system_installed_programs(std::make_shared<InstallSystem>(system));
 
-  const std::optional<InstalledApp> found = services.detect_installed_version(photo, Manifest{});
+  const std::optional<InstalledApp> found = programs->detect(photo, Manifest{});
   ASSERT_TRUE(found);
   EXPECT_EQ(found->origin, InstallOrigin::WindowsInstaller);
-  const ExpectedDownload expected = services.expected_download(photo, *state, dirs, host, {});
+  const ExpectedDownload expected = programs->expected_download(photo, *state, dirs, host, {});
   ASSERT_TRUE(expected);
   EXPECT_EQ(expected->first, downloads_dir(dirs) / "photo-1.4.0-windows-x64.msi");
-  services.report_download_state(photo, *state, dirs, host, {});
+  programs->report_download_state(photo, *state, dirs, host, {});
   EXPECT_EQ(kinds(state->events.take()), (std::vector<std::string>{"PartialDownload", "DownloadReady"}));
-  EXPECT_FALSE(services.open_path("relative.msi"));
+  EXPECT_FALSE(system_shell()->open_path("relative.msi"));
 }
 
 }  // namespace

@@ -158,13 +158,11 @@ InstallSystem system_install_system() {
   system.channel.resolve_build = [](std::string_view app_id, const Release& release) {
     return resolve_channel_build(app_id, release);
   };
-  system.channel.check_build = [](const InstallBuild& build, const fs::path& install_dir) -> Result<void> {
-    if (std::optional<std::string> refused = check_channel_build(build.asset, install_dir)) return make_error(*refused);
-    return {};
+  system.channel.check_build = [](const InstallBuild& build, const fs::path& install_dir) {
+    return check_channel_build(build.asset, install_dir);
   };
-  system.channel.authorize = [](const InstallBuild& build, const fs::path& file) -> Result<void> {
-    if (std::optional<std::string> refused = authorize_download(build.asset, file)) return make_error(*refused);
-    return {};
+  system.channel.authorize = [](const InstallBuild& build, const fs::path& file) {
+    return authorize_download(build.asset, file);
   };
   system.ostrel.uninstall = [](const InstalledApp& installed) { return uninstall_ostrel(installed); };
   system.detect_ostrel = [registry = system.registry](const ProfileApp&) { return detect_ostrel(*registry); };

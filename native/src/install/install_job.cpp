@@ -111,8 +111,21 @@ void install_job(InstallJob job, const InstallSystem& system) {
   state.events.push(event::Notice{outcome.error, outcome.text, app.id});
 }
 
-InstallJobBody install_job_body(std::shared_ptr<const InstallSystem> system) {
-  return [system = std::move(system)](InstallJob job) { install_job(std::move(job), *system); };
+namespace {
+
+class ProgramInstallJobs final : public InstallJobRunner {
+ public:
+  explicit ProgramInstallJobs(std::shared_ptr<const InstallSystem> system) : system_(std::move(system)) {}
+  void run(InstallJob job) override { install_job(std::move(job), *system_); }
+
+ private:
+  std::shared_ptr<const InstallSystem> system_;
+};
+
+}  // namespace
+
+std::shared_ptr<InstallJobRunner> install_job_runner(std::shared_ptr<const InstallSystem> system) {
+  return std::make_shared<ProgramInstallJobs>(std::move(system));
 }
 
 }  // namespace tolvane::native
