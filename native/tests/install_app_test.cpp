@@ -33,10 +33,7 @@ class InstallAppTest : public ProfileStateTest {
     system.msi.turn = &turn;
     system.msi.environment = [](std::string_view) { return std::optional<std::string>(); };
     system.msi.msiexec = &msiexec;
-    system.is_running = [this](std::string_view location) {
-      asked_running.emplace_back(location);
-      return running;
-    };
+    system.processes = std::make_shared<AskedProcesses>(*this);
   }
   InstallEnv env() {
     return InstallEnv{local_agent(server.ca_file()), InstallContext{dir / "data", dir / "cache", keep},
@@ -75,6 +72,15 @@ class InstallAppTest : public ProfileStateTest {
     }
     InstallAppTest& test;
   } msiexec{*this};
+  // Records each location asked about; everything runs while `running` holds.
+  struct AskedProcesses final : ProcessCheck {
+    explicit AskedProcesses(InstallAppTest& test) : test(test) {}
+    bool is_running(std::string_view location) override {
+      test.asked_running.emplace_back(location);
+      return test.running;
+    }
+    InstallAppTest& test;
+  };
   InstallSystem system;
   std::vector<std::vector<std::string>> runs;
   std::uint32_t exit_code = 0;
@@ -171,15 +177,22 @@ TEST_F(InstallAppTest, CatalogModeRefusesWithoutTheChannelChecks) {
             kDownloadChannelUnavailable);
 
   std::vector<std::string> checks;
-  system.channel.check_build = [&](const InstallBuild&, const fs::path& folder) -> Result<void> {
-    checks.push_back("check " + folder.filename().string());
-    return {};
+  // Lets every build through its check and authorizes no download.
+  struct RefusingChannel final : InstallChannel {
+    explicit RefusingChannel(std::vector<std::string>& checks) : checks(checks) {}
+    std::optional<InstallBuild> resolve_build(std::string_view, const Release&) override { return std::nullopt; }
+    Result<void> check_build(const InstallBuild&, const fs::path& folder) override {
+      checks.push_back("check " + folder.filename().string());
+      return {};
+    }
+    Result<void> authorize(const InstallBuild& b, const fs::path& file) override {
+      checks.push_back("authorize " + file.filename().string());
+      EXPECT_EQ(b.asset.name, kMsiName);
+      return make_error("Download not authorized");
+    }
+    std::vector<std::string>& checks;
   };
-  system.channel.authorize = [&](const InstallBuild& b, const fs::path& file) -> Result<void> {
-    checks.push_back("authorize " + file.filename().string());
-    EXPECT_EQ(b.asset.name, kMsiName);
-    return make_error("Download not authorized");
-  };
+  system.channel = std::make_shared<RefusingChannel>(checks);
   EXPECT_EQ(install_app(app, release(), build(digest), PackageKind::Msi, std::nullopt, env(), system).error(),
             "Download not authorized");
   EXPECT_EQ(checks, (std::vector<std::string>{"check photo", std::string("authorize ") + kMsiName}));

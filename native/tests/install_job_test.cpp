@@ -37,6 +37,31 @@ std::vector<std::string> kinds(const std::vector<BackendEvent>& events) {
 
 const std::vector<std::string> kEnd = {"PartialDownload", "DownloadReady", "InstalledChanged", "Notice"};
 
+// A channel that lists "ostrel-setup.exe" for every app; its checks are never reached here.
+class OstrelSetupChannel final : public InstallChannel {
+ public:
+  std::optional<InstallBuild> resolve_build(std::string_view, const Release&) override {
+    return InstallBuild{Asset{"ostrel-setup.exe", 1, "https://example.test/o", std::nullopt}, PackageKind::Msi};
+  }
+  Result<void> check_build(const InstallBuild&, const fs::path&) override { return make_error("not checked here"); }
+  Result<void> authorize(const InstallBuild&, const fs::path&) override { return make_error("not checked here"); }
+};
+
+// The Ostrel install, answered by the test's own body.
+class OstrelThrough final : public OstrelInstaller {
+ public:
+  using Body = std::function<Result<void>(const InstallEnv& env)>;
+  explicit OstrelThrough(Body body) : body_(std::move(body)) {}
+  Result<void> install(const ProfileApp&, const Release&, const InstallBuild&, const std::optional<InstalledApp>&,
+                       const InstallEnv& env) override {
+    return body_(env);
+  }
+  Result<void> uninstall(const InstalledApp&) override { return make_error("not removed here"); }
+
+ private:
+  Body body_;
+};
+
 class InstallJobTest : public ProfileStateTest {
  protected:
   void SetUp() override {
@@ -45,7 +70,7 @@ class InstallJobTest : public ProfileStateTest {
     system.msi.turn = &turn;
     system.msi.environment = [](std::string_view) { return std::optional<std::string>(); };
     system.msi.msiexec = &msiexec;
-    system.is_running = [](std::string_view) { return false; };
+    system.processes = nullptr;  // nothing runs
   }
   // Runs one job on this thread and answers its events; the job entry is registered first.
   std::vector<BackendEvent> run(const ProfileApp& app, bool uninstall, std::optional<HttpAgent> http = std::nullopt) {
@@ -141,11 +166,8 @@ TEST_F(InstallJobTest, TheFirstFailingCheckOfAnInstallDecides) {
 TEST_F(InstallJobTest, APausedDownloadIsReadAgainstTheControlByte) {
   // The built-in profile is in catalog mode: the build comes from the channel and "ostrel" goes to
   // its own installer.
-  system.channel.resolve_build = [](std::string_view, const Release&) {
-    return std::optional(InstallBuild{Asset{"ostrel-setup.exe", 1, "https://example.test/o", std::nullopt}, PackageKind::Msi});
-  };
-  system.ostrel.install = [](const ProfileApp&, const Release&, const InstallBuild&, const std::optional<InstalledApp>&,
-                             const InstallEnv&) -> Result<void> { return make_error("paused"); };
+  system.channel = std::make_shared<OstrelSetupChannel>();
+  system.ostrel = std::make_shared<OstrelThrough>([](const InstallEnv&) -> Result<void> { return make_error("paused"); });
   know_release("ostrel");
   const std::pair<std::uint8_t, const char*> cases[] = {
       {kJobRun, "The download paused because the connection keeps dropping. Press Resume to continue where it stopped."},
@@ -161,14 +183,11 @@ TEST_F(InstallJobTest, APausedDownloadIsReadAgainstTheControlByte) {
 }
 
 TEST_F(InstallJobTest, ASuccessRewritesTheManifestOnlyWhenItHeldTheApp) {
-  system.channel.resolve_build = [](std::string_view, const Release&) {
-    return std::optional(InstallBuild{Asset{"ostrel-setup.exe", 1, "https://example.test/o", std::nullopt}, PackageKind::Msi});
-  };
-  system.ostrel.install = [](const ProfileApp&, const Release&, const InstallBuild&, const std::optional<InstalledApp>&,
-                             const InstallEnv& env) -> Result<void> {
+  system.channel = std::make_shared<OstrelSetupChannel>();
+  system.ostrel = std::make_shared<OstrelThrough>([](const InstallEnv& env) -> Result<void> {
     EXPECT_FALSE(env.context.keep_installers);
     return {};
-  };
+  });
   know_release("ostrel");
   const fs::path manifest = manifest_file(dirs);
 

@@ -36,17 +36,7 @@ constexpr std::string_view kLogTarget = log_targets::kBackend;
 
 InstallSystem program_install_system(KesChannel& channel) {
   InstallSystem system = system_install_system();
-  system.channel.resolve_build = [&channel](std::string_view id, const Release& release) {
-    return resolve_channel_build(channel, id, release);
-  };
-  system.channel.check_build = [&channel, ostrel_checks = system_ostrel_checks()](
-                                   const InstallBuild& build, const std::filesystem::path& folder) {
-    return check_channel_build(channel, build.asset, folder, ostrel_checks);
-  };
-  system.channel.authorize = [&channel, ostrel_checks = system_ostrel_checks()](const InstallBuild& build,
-                                                                                const std::filesystem::path& file) {
-    return authorize_download(channel, build.asset, file, ostrel_checks);
-  };
+  system.channel = signed_install_channel(channel);
   system.detect_ostrel = [registry = system.registry](const ProfileApp&) -> std::optional<InstalledApp> {
     if (!registry) return std::nullopt;
     return detect_ostrel(*registry);

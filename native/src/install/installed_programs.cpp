@@ -18,12 +18,12 @@ class SystemInstalledPrograms final : public InstalledPrograms {
 
   ExpectedDownload expected_download(const ProfileApp& app, BackendState& state, const UserDirs& dirs, HostPlatform host,
                                      std::span<const PackageKind> preferred) override {
-    return native::expected_download(app, state, dirs, host, preferred, system_->channel.resolve_build);
+    return native::expected_download(app, state, dirs, host, preferred, channel_build_lookup(system_->channel));
   }
 
   void report_download_state(const ProfileApp& app, BackendState& state, const UserDirs& dirs, HostPlatform host,
                              std::span<const PackageKind> preferred) override {
-    native::report_download_state(app, state, dirs, host, preferred, system_->channel.resolve_build);
+    native::report_download_state(app, state, dirs, host, preferred, channel_build_lookup(system_->channel));
   }
 
  private:
