@@ -20,9 +20,9 @@
 
 namespace tolvane::native {
 
-// Starts the installed app and does not wait for it. Errors: "{name} isn't where it was installed
-// ({location})" when the recorded program is gone, "Couldn't open {name}: {error}" when it cannot
-// be started.
+// Starts the installed app through `shell` and does not wait for it. Errors: "{name} isn't where
+// it was installed ({location})" when the recorded program is gone, "Couldn't open {name}:
+// {error}" when it cannot be started.
 Result<void> launch_app(const ProfileApp& app, const InstalledApp& installation, Shell& shell);
 
 // The known folders default_install_dir names; an error falls back to the data root.
