@@ -7,6 +7,9 @@
 #include <vector>
 
 #include "native/backend/backend.h"
+#include "native/backend/backend_startup.h"
+#include "native/install/install_app.h"
+#include "native/kes_channel/kes_channel.h"
 #include "native/self_update/launcher_installation.h"
 #include "platform/path_text.h"
 #include "model/profile_lookup.h"
@@ -248,6 +251,35 @@ TEST_F(RequestDispatch, LaunchAndRevealAnswerWithTheirNotices) {
                                                      "reveal " + vector.location}));
 }
 
+TEST_F(RequestDispatch, WithoutServicesLaunchRevealAndRepositoriesSayTheyAreNotAvailable) {
+  testsupport::LogCapture log;
+  const fs::path program = test_files::write_file(dir.path(), "Photo.exe", "binary");
+  InstalledApp photo;
+  photo.location = platform::path_text(program);
+  state->installed.with([&](auto& installed) { installed["photo"] = photo; });
+  Backend backend = make();
+  backend.submit(request::Launch{"photo"});
+  backend.submit(request::Reveal{"photo"});
+  backend.submit(request::AddRepository{"https://repo.example/r.json", "KEY"});
+  std::vector<std::string> texts;
+  for (const BackendEvent& event : backend.take_events()) {
+    if (const auto* notice = std::get_if<event::Notice>(&event)) {
+      EXPECT_TRUE(notice->is_error);
+      texts.push_back(notice->message);
+    } else {
+      const auto& added = std::get<event::RepositoryAdded>(event);
+      ASSERT_FALSE(added.result);
+      texts.push_back(added.result.error());
+    }
+  }
+  EXPECT_EQ(texts, (std::vector<std::string>{"Couldn't open Photo: starting apps isn't available",
+                                             "Couldn't show it: the file manager isn't available",
+                                             "Adding repositories isn't available"}));
+  EXPECT_EQ(log.messages("brindle_launcher_native::backend"),
+            (std::vector<std::string>{"starting apps isn't available in this build", "showing files isn't available in this build",
+                                      "adding repositories isn't available in this build"}));
+}
+
 TEST_F(RequestDispatch, UpdateLauncherNeedsAnOwnInstallationAKnownReleaseAndNoRunningUpdate) {
   services.self_update = std::make_shared<RecordingSelfUpdate>(calls);
   {
@@ -413,6 +445,18 @@ TEST_F(RequestDispatch, DownloadCacheAndScanRunOnWorkers) {
   std::this_thread::sleep_for(std::chrono::milliseconds(30));
   EXPECT_TRUE(backend.take_events().empty());
   EXPECT_TRUE(state->scan_running);
+}
+
+// The program leaves no service out: a null one would only say "not available".
+TEST(ProgramBackendServices, EveryServiceIsThere) {
+  KesChannel channel;
+  const BackendServices services =
+      program_backend_services(channel, std::make_shared<const InstallSystem>(program_install_system(channel)));
+  EXPECT_TRUE(services.repositories);
+  EXPECT_TRUE(services.channel);
+  EXPECT_TRUE(services.installed);
+  EXPECT_TRUE(services.shell);
+  EXPECT_TRUE(services.self_update);
 }
 
 }  // namespace
