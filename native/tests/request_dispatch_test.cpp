@@ -367,19 +367,21 @@ TEST_F(RequestDispatch, PreferencesReportEveryAppAndForceARefreshOnlyWhenPrerele
 
 TEST_F(RequestDispatch, RefreshKeepsToTheIntervalAndNeverRunsTwice) {
   Backend backend = make(true);
-  const auto now = static_cast<std::int64_t>(unix_now());
+  // The last refresh as seconds before the moment of each request, so that a slow machine does not
+  // move a case across the interval's edge.
   const struct {
-    std::optional<std::int64_t> last;
+    std::optional<std::int64_t> ago;
     bool force;
     bool running;
     bool starts;
   } cases[] = {
-      {std::nullopt, false, false, true},  {now - 239, false, false, false}, {now - 300, false, false, true},
-      {now - 239, true, false, true},      {now + 3600, false, false, false}, {now + 3600, true, false, true},
+      {std::nullopt, false, false, true}, {239, false, false, false},  {300, false, false, true},
+      {239, true, false, true},           {-3600, false, false, false}, {-3600, true, false, true},
       {std::nullopt, true, true, false},
   };
   for (const auto& c : cases) {
-    state->last_refresh.set(c.last);
+    const auto now = static_cast<std::int64_t>(unix_now());
+    state->last_refresh.set(c.ago ? std::optional<std::int64_t>(now - *c.ago) : std::nullopt);
     state->refresh_running = c.running;
     backend.submit(request::Refresh{c.force});
     if (c.starts) {
