@@ -30,14 +30,15 @@ struct RowFacts {
 
 RowFacts row_facts(const LauncherApp& app, const AppRow& row, std::size_t position) {
   RowFacts facts{&row, position, std::numeric_limits<std::int32_t>::max(), {}, false, false, AppState::Checking};
-  if (std::optional<native::RepositoryProduct> product = native::find_repository_product(row.id())) {
+  std::optional<native::RepositoryProduct> product = native::find_repository_product(row.id());
+  facts.unseen = is_unseen_key(app, seen_key(product, row.id()));
+  if (product) {
     facts.catalog_order = product->order;
     facts.group_key = std::move(product->category.en);
   } else {
     facts.group_key = row.app->category;
   }
   facts.hidden = app.settings.hidden.count(row.id()) != 0;
-  facts.unseen = is_unseen_app(app, row.id());
   facts.state = app_state(row, app.platform_os, app.platform_arch, app.installs_supported);
   return facts;
 }
@@ -86,9 +87,11 @@ std::pair<std::string, std::string> navigation_group(std::string_view app_id, st
   return {std::string(category), std::string(tr(category))};
 }
 
-bool is_unseen_app(const LauncherApp& app, std::string_view app_id) {
+bool is_unseen_app(const LauncherApp& app, std::string_view app_id) { return is_unseen_key(app, seen_key(app_id)); }
+
+bool is_unseen_key(const LauncherApp& app, const std::string& key) {
   const KesSettings& kes = app.settings.kesmark;
-  return kes.seen_initialized && kes.seen_apps.count(seen_key(app_id)) == 0;
+  return kes.seen_initialized && kes.seen_apps.count(key) == 0;
 }
 
 bool app_in_category(const LauncherApp& app, const AppRow& row, std::string_view key) {

@@ -40,7 +40,7 @@ TEST(DialogToolkitFrames, AScrollAreaIsAsHighAsItsContentUpToItsLimit) {
   Rect area;
   const auto draw = [&](Ui& ui) {
     ui.column(false, [&](Ui& column) {
-      area = column.scroll_area("scroll", 120.0f, [&](Ui& inner) { inner.allocate("inside", {100.0f, content}, Sense::Hover); });
+      area = column.scroll_area("scroll", ScrollOptions::fitting(120.0f), [&](Ui& inner) { inner.allocate("inside", {100.0f, content}, Sense::Hover); });
       text_button(column, "After", ButtonKind::Filled, 0.0f);
     }, 300.0f);
   };
