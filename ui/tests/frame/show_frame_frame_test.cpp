@@ -66,14 +66,7 @@ class ShowFrame : public ::testing::Test {
     return window != nullptr && window->Active;
   }
   // Hovers, presses and releases `at`, a frame each.
-  void click(Vec2 at) {
-    h.move_pointer(at);
-    frame();
-    h.set_primary(true);
-    frame();
-    h.set_primary(false);
-    frame();
-  }
+  void click(Vec2 at) { h.click_at(at, [&] { frame(); }); }
   void tap(int key) {
     h.tap_key(key);
     frame();

@@ -29,12 +29,11 @@ namespace {
 constexpr int kWidth = 1120;
 constexpr int kHeight = 760;
 
+using testing::expect_pixel;
 using testing::Shot;
 
 // The chrome's pixels may differ from the palette by 3 in a channel.
-void expect_pixel(const Shot& shot, Vec2 at, Colour colour, const std::string& what) {
-  testing::expect_pixel(shot, at, colour, what, 3);
-}
+constexpr int kPixelTolerance = 3;
 
 class ChromeWindow : public testing::ArabicFontTest<testing::AppTest> {
  protected:
@@ -89,16 +88,16 @@ TEST_F(ChromeWindow, EnglishLeftToRight) {
   const Shot shot = shoot(app, "chrome_en.png", true);
   if (shot.rgba.empty()) return;
   const Palette& p = kDarkPalette;
-  expect_pixel(shot, {kWidth / 2.0f, 4.0f}, p.background, "header");
-  expect_pixel(shot, {kWidth - 4.0f, 50.0f}, opaque(0x960000), "test-channel banner");
-  expect_pixel(shot, {kWidth / 2.0f, kHeight - 2.0f}, p.background, "status bar");
+  expect_pixel(shot, {kWidth / 2.0f, 4.0f}, p.background, "header", kPixelTolerance);
+  expect_pixel(shot, {kWidth - 4.0f, 50.0f}, opaque(0x960000), "test-channel banner", kPixelTolerance);
+  expect_pixel(shot, {kWidth / 2.0f, kHeight - 2.0f}, p.background, "status bar", kPixelTolerance);
   const Rect pane_row = rect("all");
   EXPECT_LT(pane_row.right, kWidth / 2.0f) << "the pane is on the left";
   EXPECT_LT(rect("File").left, rect("Help").left);
   EXPECT_LT(rect("Refresh").left, rect("Settings").left);
   const Rect toast = rect("toast-1");
   EXPECT_EQ(toast.right, kWidth - 20.0f);
-  expect_pixel(shot, {toast.left + 14.0f + 3.0f, toast.centre().y}, p.danger, "error toast square");
+  expect_pixel(shot, {toast.left + 14.0f + 3.0f, toast.centre().y}, p.danger, "error toast square", kPixelTolerance);
 }
 
 TEST_F(ChromeWindow, ArabicMirrored) {
@@ -113,7 +112,7 @@ TEST_F(ChromeWindow, ArabicMirrored) {
   EXPECT_GT(rect(tr_in(ar, "File").value_or("File")).left, rect(tr_in(ar, "Help").value_or("Help")).left)
       << "the menu bar runs from the right edge";
   const Rect toast = rect("toast-1");
-  expect_pixel(shot, {toast.right - 14.0f - 3.0f, toast.centre().y}, kDarkPalette.danger, "square at the right");
+  expect_pixel(shot, {toast.right - 14.0f - 3.0f, toast.centre().y}, kDarkPalette.danger, "square at the right", kPixelTolerance);
 }
 
 TEST_F(ChromeWindow, FullHeaderOfTheReleaseFeedProfile) {

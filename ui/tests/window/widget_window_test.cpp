@@ -126,27 +126,24 @@ TEST_F(WidgetWindow, SamplePanelInBothThemesMatchesThePalette) {
 TEST_F(WidgetWindow, PicturesReachTheScreenThroughTheirTextures) {
   testing::WindowStage stage(200, 100, nullptr);
   ASSERT_TRUE(stage.ready()) << "no GL 3.3 window on this display";
-  {
-    Gui& gui = stage.gui();
-    const std::vector<std::uint8_t> png = testing::png_of(4, 4, 0xff2000ff);
-    constexpr std::string_view kSvg =
-        "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'><rect width='10' height='10' fill='#0040ff'/></svg>";
-    const std::span<const std::uint8_t> svg(reinterpret_cast<const std::uint8_t*>(kSvg.data()), kSvg.size());
-    stage.frame(0.0, [&](Gui& g) {
-      g.central_panel("pictures", [&](Ui& ui) {
-        ui.image(g.images().get("test://red.png", png), {20, 20, 60, 60});
-        ui.image(g.images().get("test://blue.svg", svg, 40, 40), {100, 20, 140, 60});
-      });
+  const std::vector<std::uint8_t> png = testing::png_of(4, 4, 0xff2000ff);
+  constexpr std::string_view kSvg =
+      "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'><rect width='10' height='10' fill='#0040ff'/></svg>";
+  const std::span<const std::uint8_t> svg(reinterpret_cast<const std::uint8_t*>(kSvg.data()), kSvg.size());
+  stage.frame(0.0, [&](Gui& g) {
+    g.central_panel("pictures", [&](Ui& ui) {
+      ui.image(g.images().get("test://red.png", png), {20, 20, 60, 60});
+      ui.image(g.images().get("test://blue.svg", svg, 40, 40), {100, 20, 140, 60});
     });
-    const Shot shot = stage.pixels();
-    expect_pixel(shot, {40, 40}, opaque(0xff2000), "PNG picture");
-    if (svg_supported()) {
-      expect_pixel(shot, {120, 40}, opaque(0x0040ff), "SVG picture");
-    } else {
-      expect_pixel(shot, {120, 40}, kDarkPalette.background, "no SVG in this build");
-    }
-    expect_pixel(shot, {80, 40}, kDarkPalette.background, "between the pictures");
+  });
+  const Shot shot = stage.pixels();
+  expect_pixel(shot, {40, 40}, opaque(0xff2000), "PNG picture");
+  if (svg_supported()) {
+    expect_pixel(shot, {120, 40}, opaque(0x0040ff), "SVG picture");
+  } else {
+    expect_pixel(shot, {120, 40}, kDarkPalette.background, "no SVG in this build");
   }
+  expect_pixel(shot, {80, 40}, kDarkPalette.background, "between the pictures");
 }
 
 TEST(GlfwViewportWindow, CommandsReachTheWindow) {
