@@ -22,14 +22,19 @@ std::string repository_name(const LauncherApp& app, const std::string& repositor
 }  // namespace
 
 CardBadges card_badges_for(const LauncherApp& app, const AppRow& row) {
-  return card_badges_for(app, row, native::find_repository_product(row.id()));
+  CardBadges badges;
+  if (!native::visit_repository_product(row.id(), [&](const native::RepositoryProduct& product) {
+        badges = card_badges_for(app, row, &product);
+      })) {
+    badges = card_badges_for(app, row, nullptr);
+  }
+  return badges;
 }
 
-CardBadges card_badges_for(const LauncherApp& app, const AppRow& row,
-                           const std::optional<native::RepositoryProduct>& product) {
+CardBadges card_badges_for(const LauncherApp& app, const AppRow& row, const native::RepositoryProduct* product) {
   CardBadges badges;
   badges.is_new = is_unseen_key(app, seen_key(product, row.id()));
-  if (product) {
+  if (product != nullptr) {
     if (product->repo_id != feed::kCoreRepositoryId) badges.repository = repository_name(app, product->repo_id);
     badges.delisted = product->delisted;
     badges.unsupported_source = std::holds_alternative<native::ProductSource::Unsupported>(product->source.value);

@@ -158,9 +158,16 @@ void navigation_panel(Gui& gui, LauncherApp& app) {
 void card_badges(Ui& ui, LauncherApp& app, const AppRow& row) {
   const bool rtl = arabic();
   const BidiAlign align = rtl ? BidiAlign::Right : BidiAlign::Left;
-  // One copy of the product serves the badges and the seen key.
-  const std::optional<native::RepositoryProduct> product = native::find_repository_product(row.id());
-  const CardBadges badges = card_badges_for(app, row, product);
+  // One look at the catalog product serves the badges and the seen key.
+  CardBadges badges;
+  std::string key;
+  const auto from_product = [&](const native::RepositoryProduct* product) {
+    badges = card_badges_for(app, row, product);
+    key = seen_key(product, row.id());
+  };
+  if (!native::visit_repository_product(row.id(), [&](const native::RepositoryProduct& p) { from_product(&p); })) {
+    from_product(nullptr);
+  }
   const bidi::FontId small = ui.style().font(TextStyle::Small);
   const bidi::FontId body = ui.style().font(TextStyle::Body);
   std::optional<Rect> drawn;
@@ -175,7 +182,6 @@ void card_badges(Ui& ui, LauncherApp& app, const AppRow& row) {
   const Vec2 at = ui.cursor();
   const Rect area = drawn.value_or(Rect{at.x, at.y, at.x + std::max(1.0f, ui.available_width()), at.y + 1.0f});
   Gui& gui = ui.gui();
-  const std::string key = seen_key(product, row.id());
   SeenTimesMemory& memory = gui.memory().get_or_insert<SeenTimesMemory>(kSeenTimesMemoryId);
   const bool timed = seen_timer_eligible(app, ui.is_visible(area)) && badges.is_new;
   switch (advance_seen_timer(memory, key, timed, gui.now())) {

@@ -17,6 +17,7 @@
 #include "ui/views/library/cards_grid_view.h"
 #include "ui/views/library/filter_chips_view.h"
 #include "ui/views/library/library_view.h"
+#include "ui/widgets/bidi_widgets.h"
 
 namespace tolvane::ui {
 namespace {
@@ -273,6 +274,29 @@ TEST_F(LibraryFrames, BannersDismissAndLearnMore) {
   h.frame(draw);
   h.click(h.record("Cancel update").rect, draw);
   EXPECT_EQ(sent(), std::vector<std::string>{"Cancel:tolvane"});
+}
+
+TEST_F(LibraryFrames, OnlyTheRowsOnScreenAreDrawnAndTheRestKeepTheirRoom) {
+  use_library(40);
+  std::vector<std::string> ids;
+  for (const AppRow& r : app->apps) ids.push_back(r.id());
+  const auto draw = [&](Ui& ui) {
+    cards_grid(ui, *app, ids, palette_for(true).text_muted);
+    bidi_button(ui, "after the library", false, BidiButtonStyle::Quiet, 0.0f, 28.0f);
+  };
+  struct Case {
+    ViewMode view;
+    const char* first;
+    const char* last;
+  };
+  for (const Case& c : {Case{ViewMode::Grid, "card-openapp01", "card-openapp40"},
+                        Case{ViewMode::Table, "open-app01", "open-app40"}}) {
+    app->settings.view = c.view;
+    h.frame(draw);
+    EXPECT_NE(h.log().find(c.first), nullptr) << c.first;
+    EXPECT_EQ(h.log().find(c.last), nullptr) << c.last << " lies far below the window";
+    EXPECT_GT(h.record("after the library").rect.top, 3 * 800.0f) << "the library still holds the room of all forty";
+  }
 }
 
 }  // namespace

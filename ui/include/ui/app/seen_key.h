@@ -1,7 +1,6 @@
 #pragma once
 // The keys under which the apps the user has seen are remembered.
 
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -12,7 +11,7 @@ namespace tolvane::ui {
 // The product's repository id, ":" and the app id; the repository is "kesmark" for an app no
 // catalog product has.
 std::string seen_key(std::string_view app_id);
-// The same key, from the app's catalog product (none when it has none) the caller already holds.
-std::string seen_key(const std::optional<native::RepositoryProduct>& product, std::string_view app_id);
+// The same key from the app's catalog product the caller holds (null when it has none).
+std::string seen_key(const native::RepositoryProduct* product, std::string_view app_id);
 
 }  // namespace tolvane::ui
