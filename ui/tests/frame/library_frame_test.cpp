@@ -118,6 +118,22 @@ TEST_F(LibraryFrames, CardButtonsKeepTheirClicksAndTheSurfaceOpensDetails) {
   EXPECT_TRUE(sent().empty());
 }
 
+TEST_F(LibraryFrames, TheCardMenuHoldsTheDetailsActionsWithTheirLinks) {
+  use_library(1);
+  set(0, RowOf(app_at(0)).found("1.0.0"));
+  const std::vector<std::string> ids{"app01"};
+  const auto draw = [&](Ui& ui) { cards_grid(ui, *app, ids, palette_for(true).text_muted); };
+  h.frame(draw);
+  EXPECT_EQ(h.log().find_label("Hide App"), nullptr) << "closed at first";
+  h.click(h.record("card-menu-button").rect, draw);
+  h.frame(draw);
+  EXPECT_NE(h.log().find_label("GitHub repository"), nullptr) << "cards list the link entries";
+  const WidgetRecord* hide = h.log().find_label("Hide App");
+  ASSERT_NE(hide, nullptr);
+  h.click(hide->rect, draw);
+  EXPECT_TRUE(app->settings.hidden.contains("app01"));
+}
+
 TEST_F(LibraryFrames, ReducedMotionShowsTheHoverAtOnce) {
   use_library(1);
   app->system_motion_reduced = true;
