@@ -18,6 +18,7 @@
 
 #include "../tests/system_font_files.h"
 #include "bidi/bidi_layout.h"
+#include "headless_context.h"
 #include "imgui.h"
 #include "ui/install_fonts.h"
 #include "ui/text_engine.h"
@@ -151,16 +152,7 @@ int main(int argc, char** argv) {
   const auto arabic = ui::testing::noto_arabic();
   if (!cjk || !arabic) std::printf("note: Noto CJK or Arabic missing; those labels show missing-glyph boxes\n");
 
-  ImGui::CreateContext();
-  ImGuiIO& io = ImGui::GetIO();
-  io.IniFilename = nullptr;
-  io.DisplaySize = ImVec2(1920, 1080);
-  // As the OpenGL 3 back-end does: draw lists past 65,536 vertices go on with a vertex offset.
-  io.BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;
-  unsigned char* pixels = nullptr;
-  int w = 0;
-  int h = 0;
-  io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
+  ui::testing::create_headless_context(1920, 1080);
 
   ui::TextEngine engine;
   ui::install_fonts(engine, cjk, arabic);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "../tests/system_font_files.h"
+#include "headless_context.h"
 #include "imgui.h"
 #include "ui/install_fonts.h"
 #include "ui/text_engine.h"
@@ -59,14 +60,7 @@ int main(int argc, char** argv) {
   const auto arabic = ui::testing::noto_arabic();
   if (!cjk || !arabic) std::printf("note: Noto CJK or Arabic missing; those texts show missing-glyph boxes\n");
 
-  ImGui::CreateContext();
-  ImGuiIO& io = ImGui::GetIO();
-  io.DisplaySize = ImVec2(1920, 1700);
-  io.BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;
-  unsigned char* pixels = nullptr;
-  int w = 0;
-  int h = 0;
-  io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
+  ui::testing::create_headless_context(1920, 1700);
 
   ui::TextEngine engine;
   ui::install_fonts(engine, cjk, arabic);
@@ -74,7 +68,7 @@ int main(int argc, char** argv) {
   ui::install_visuals(gui, ui::ThemePreference::Dark);
   double now = 0.0;
   const auto frame = [&] {
-    io.DeltaTime = 1.0f / 60.0f;
+    ImGui::GetIO().DeltaTime = 1.0f / 60.0f;
     now += 1.0 / 60.0;
     ImGui::NewFrame();
     gui.begin_frame(now);

@@ -67,18 +67,6 @@ Rect lightbox_close_rect(const Rect& screen) {
   return {right - kLightboxCloseSize, top, right, top + kLightboxCloseSize};
 }
 
-std::string lightbox_caption(std::string_view caption, std::size_t index, std::size_t count) {
-  std::string text(caption);
-  if (count >= 2) {
-    text += " \xC2\xB7 ";
-    text += std::to_string(std::min(index, count - 1) + 1);
-    text += '/';
-    text += std::to_string(count);
-  }
-  return text;
-}
-
-
 Vec2 toast_anchor(const Rect& screen) { return {screen.right - 20.0f, screen.bottom - 46.0f}; }
 
 ResizeZone resize_zone(const Rect& screen, Vec2 p) {

@@ -4,7 +4,6 @@
 #include "model/brand_profile.h"
 #include "ui/app/launcher_app.h"
 #include "ui/app/platform_hooks.h"
-#include "ui/app/toasts.h"
 #include "ui/kes_repositories/add_repository_state.h"
 #include "ui/toolkit/gui.h"
 #include "ui/toolkit/ui.h"
@@ -17,6 +16,5 @@ void details_drawer(Ui& ui, LauncherApp& app, const AppRow& row, const native::P
                     const Palette& palette);
 void overlays(Gui& gui, LauncherApp& app, const PlatformHooks& hooks);
 void add_repository_window(Ui& ui, AddRepositoryState& state, bool ltr, LauncherApp& app);
-void toast(Ui& ui, Colour accent, const Toast& toast, Colour strong);
 
 }  // namespace tolvane::ui::frame_panels

@@ -1,13 +1,21 @@
 #include "ui/app/seen_key.h"
 
 #include "feed/repository_list.h"
-#include "model/brand_profile.h"
 
 namespace tolvane::ui {
 
 std::string seen_key(std::string_view app_id) {
-  std::string key(feed::kCoreRepositoryId);
-  native::visit_repository_product(app_id, [&](const native::RepositoryProduct& product) { key = product.repo_id; });
+  std::string key;
+  if (!native::visit_repository_product(app_id, [&](const native::RepositoryProduct& product) {
+        key = seen_key(&product, app_id);
+      })) {
+    key = seen_key(nullptr, app_id);
+  }
+  return key;
+}
+
+std::string seen_key(const native::RepositoryProduct* product, std::string_view app_id) {
+  std::string key = product != nullptr ? product->repo_id : std::string(feed::kCoreRepositoryId);
   key += ':';
   key += app_id;
   return key;

@@ -26,6 +26,7 @@
 #include "ui/views/header/header_view.h"
 #include "ui/views/menu_bar/menu_bar_view.h"
 #include "ui/views/status_bar/status_bar_view.h"
+#include "ui/views/toasts/toasts_view.h"
 #include "ui/views/toolbar/toolbar_view.h"
 #include "ui/toolkit/ui.h"
 #include "ui/text_engine.h"
@@ -156,7 +157,7 @@ void lightbox(LauncherApp& app, Gui& gui, const native::ProfileDetails& details,
   const Rect box = lightbox_box(screen);
   bool close = false;
   gui.area("details-lightbox", screen, Order::Tooltip, [&](Ui& ui) {
-    const Response background = ui.interact("details-lightbox-background", screen, Sense::Click, true);
+    const Response background = ui.backdrop("details-lightbox-background", screen);
     std::optional<std::string> error;
     if (const CachedImage* image = picture_image(app, gui, *app.drawer_app, shown.name, error)) {
       ui.image(*image, box);
@@ -164,7 +165,7 @@ void lightbox(LauncherApp& app, Gui& gui, const native::ProfileDetails& details,
       picture_placeholder(ui, box, "lightbox-placeholder", error, palette, true);
     }
     ui.stroke_rect(box.expand(1.0f), {1.0f, with_alpha(opaque(0xffffff), 40)});
-    const std::string caption = lightbox_caption(shown.caption, i, n);
+    const std::string caption = picture_caption_line(shown.caption, i, n);
     if (!caption.empty()) {
       const Galley galley = text_galley(gui, caption, 11.0f, "mono", 1.65f, with_alpha(opaque(0xffffff), 190));
       if (galley.block) ui.paint_text({box.centre().x - galley.size().x / 2, box.bottom + 14.0f}, *galley.block, galley.colour);
@@ -251,36 +252,6 @@ void add_repository(LauncherApp& app, Gui& gui) {
            [&](Ui& ui) { frame_panels::add_repository_window(ui, state, !arabic(), app); });
 }
 
-void toasts(LauncherApp& app, Gui& gui, const Palette& palette) {
-  const double now = gui.now();
-  std::erase_if(app.toasts, [now](const Toast& toast) { return toast.expiry <= now; });
-  if (app.toasts.empty()) return;
-  gui.request_repaint(RepaintDelay::Medium);
-  const Vec2 anchor = toast_anchor(gui.screen_rect());
-  // Each toast is an area of its own; the column is laid out from the newest upwards.
-  std::optional<std::size_t> clicked;
-  float bottom = anchor.y;
-  for (std::size_t k = app.toasts.size(); k-- > 0;) {
-    const Toast& toast = app.toasts[k];
-    const float height = 18.0f + 20.0f;
-    const Rect rect{anchor.x - kToastColumnWidth, bottom - height, anchor.x, bottom};
-    bottom = rect.top - kToastSpacing;
-    gui.area("toasts-" + std::to_string(k), rect, Order::Foreground, [&](Ui& ui) {
-      const Response frame = ui.interact("toast", rect, Sense::Click, true);
-      ui.stroke_rect(rect, {1.0f, palette.border});
-      ui.add_space({1.0f, 10.0f});
-      ui.row(false, [&](Ui& row) {
-        row.add_space({14.0f - row.style().spacing.item_spacing.x, 1.0f});
-        row.column(false, [&](Ui& inner) {
-          frame_panels::toast(inner, toast.error ? palette.danger : palette.success, toast, palette.text_strong);
-        }, kToastColumnWidth - 28.0f);
-      });
-      if (frame.clicked && (!clicked || k > *clicked)) clicked = k;
-    }, palette.background, drop_shadow(palette.dark));
-  }
-  if (clicked) app.toasts.erase(app.toasts.begin() + static_cast<std::ptrdiff_t>(*clicked));
-}
-
 void window_edge(Gui& gui, const PlatformHooks& hooks, const Palette& palette) {
   if (!hooks.draws_window_frame || !hooks.draws_window_frame()) return;
   if (gui.viewport().state.maximised) return;
@@ -336,7 +307,7 @@ void show_frame(LauncherApp& app, Gui& gui, const PlatformHooks& hooks, const La
   details(app, gui, palette);
   frame_panels::overlays(gui, app, hooks);
   add_repository(app, gui);
-  toasts(app, gui, palette);
+  toasts_layer(gui, app);
   window_edge(gui, hooks, palette);
 }
 

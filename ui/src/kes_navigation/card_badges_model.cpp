@@ -4,6 +4,7 @@
 
 #include "feed/repository_list.h"
 #include "model/brand_profile.h"
+#include "ui/app/seen_key.h"
 #include "ui/i18n/catalog.h"
 #include "ui/kes_navigation/navigation_model.h"
 
@@ -22,8 +23,18 @@ std::string repository_name(const LauncherApp& app, const std::string& repositor
 
 CardBadges card_badges_for(const LauncherApp& app, const AppRow& row) {
   CardBadges badges;
-  badges.is_new = is_unseen_app(app, row.id());
-  if (const std::optional<native::RepositoryProduct> product = native::find_repository_product(row.id())) {
+  if (!native::visit_repository_product(row.id(), [&](const native::RepositoryProduct& product) {
+        badges = card_badges_for(app, row, &product);
+      })) {
+    badges = card_badges_for(app, row, nullptr);
+  }
+  return badges;
+}
+
+CardBadges card_badges_for(const LauncherApp& app, const AppRow& row, const native::RepositoryProduct* product) {
+  CardBadges badges;
+  badges.is_new = is_unseen_key(app, seen_key(product, row.id()));
+  if (product != nullptr) {
     if (product->repo_id != feed::kCoreRepositoryId) badges.repository = repository_name(app, product->repo_id);
     badges.delisted = product->delisted;
     badges.unsupported_source = std::holds_alternative<native::ProductSource::Unsupported>(product->source.value);

@@ -33,10 +33,13 @@ RowFacts row_facts(const LauncherApp& app, const AppRow& row, std::size_t positi
   const bool in_catalog = native::visit_repository_product(row.id(), [&](const native::RepositoryProduct& product) {
     facts.catalog_order = product.order;
     facts.group_key = product.category.en;
+    facts.unseen = is_unseen_key(app, seen_key(&product, row.id()));
   });
-  if (!in_catalog) facts.group_key = row.app->category;
+  if (!in_catalog) {
+    facts.group_key = row.app->category;
+    facts.unseen = is_unseen_key(app, seen_key(nullptr, row.id()));
+  }
   facts.hidden = app.settings.hidden.count(row.id()) != 0;
-  facts.unseen = is_unseen_app(app, row.id());
   facts.state = app_state(row, app.platform_os, app.platform_arch, app.installs_supported);
   return facts;
 }
@@ -87,9 +90,11 @@ std::pair<std::string, std::string> navigation_group(std::string_view app_id, st
   return {std::string(category), std::string(tr(category))};
 }
 
-bool is_unseen_app(const LauncherApp& app, std::string_view app_id) {
+bool is_unseen_app(const LauncherApp& app, std::string_view app_id) { return is_unseen_key(app, seen_key(app_id)); }
+
+bool is_unseen_key(const LauncherApp& app, const std::string& key) {
   const KesSettings& kes = app.settings.kesmark;
-  return kes.seen_initialized && kes.seen_apps.count(seen_key(app_id)) == 0;
+  return kes.seen_initialized && kes.seen_apps.count(key) == 0;
 }
 
 bool app_in_category(const LauncherApp& app, const AppRow& row, std::string_view key) {

@@ -30,23 +30,12 @@ bidi::BidiLayout single_line(Ui& ui, std::string_view text, bool rtl, const bidi
 }
 
 void search_field(Ui& ui, LauncherApp& app, bool rtl, bool focus) {
-  const Response field = ui.search_field("kesmark-pane-search", app.search_query, ui.available_width(), focus);
-  const std::string_view hint = tr("Search apps\u2026");
-  if (app.search_query.empty()) {
-    const bidi::BidiLayout layout = single_line(ui, hint, rtl, ui.style().font(TextStyle::Body));
-    const float pad = ui.style().spacing.button_padding.x + 4.0f;
-    const Rect& r = field.rect;
-    const float top = r.centre().y - layout.height / 2;
-    bidi::paint_bidi_lines(layout, ui.text_painter(), {r.left + pad, top, r.right - pad, top + layout.height},
-                           rtl ? BidiAlign::Right : BidiAlign::Left, ui.visuals().weak_text());
-  }
-  WidgetRecord record;
-  record.id = "kesmark-pane-search";
-  record.text = app.search_query;
-  record.label = std::string(hint);
-  record.role = WidgetRole::Other;
-  record.tone = field.focused ? "focused" : "text-field";
-  ui.record(field, std::move(record));
+  TextFieldOptions options;
+  options.margin_x = ui.style().spacing.button_padding.x + 4.0f;
+  options.hint = tr("Search apps\u2026");
+  options.rtl = rtl;
+  options.take_focus = focus;
+  ui.text_field("kesmark-pane-search", app.search_query, options);
 }
 
 Response row_button(Ui& ui, const NavigationRow& row, bool selected, bool rtl) {
@@ -144,7 +133,7 @@ void navigation_pane(Ui& ui, bool ltr, LauncherApp& app, bool focus_search) {
       }
     }
   }
-  ui.scroll_rest("kesmark-navigation-rows", false, [&](Ui& area) { navigation_rows(area, app, rows, rtl); });
+  ui.scroll_area("kesmark-navigation-rows", ScrollOptions::filling(false), [&](Ui& area) { navigation_rows(area, app, rows, rtl); });
 }
 
 void navigation_panel(Gui& gui, LauncherApp& app) {
@@ -169,7 +158,16 @@ void navigation_panel(Gui& gui, LauncherApp& app) {
 void card_badges(Ui& ui, LauncherApp& app, const AppRow& row) {
   const bool rtl = arabic();
   const BidiAlign align = rtl ? BidiAlign::Right : BidiAlign::Left;
-  const CardBadges badges = card_badges_for(app, row);
+  // One look at the catalog product serves the badges and the seen key.
+  CardBadges badges;
+  std::string key;
+  const auto from_product = [&](const native::RepositoryProduct* product) {
+    badges = card_badges_for(app, row, product);
+    key = seen_key(product, row.id());
+  };
+  if (!native::visit_repository_product(row.id(), [&](const native::RepositoryProduct& p) { from_product(&p); })) {
+    from_product(nullptr);
+  }
   const bidi::FontId small = ui.style().font(TextStyle::Small);
   const bidi::FontId body = ui.style().font(TextStyle::Body);
   std::optional<Rect> drawn;
@@ -184,7 +182,6 @@ void card_badges(Ui& ui, LauncherApp& app, const AppRow& row) {
   const Vec2 at = ui.cursor();
   const Rect area = drawn.value_or(Rect{at.x, at.y, at.x + std::max(1.0f, ui.available_width()), at.y + 1.0f});
   Gui& gui = ui.gui();
-  const std::string key = seen_key(row.id());
   SeenTimesMemory& memory = gui.memory().get_or_insert<SeenTimesMemory>(kSeenTimesMemoryId);
   const bool timed = seen_timer_eligible(app, ui.is_visible(area)) && badges.is_new;
   switch (advance_seen_timer(memory, key, timed, gui.now())) {

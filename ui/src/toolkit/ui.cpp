@@ -96,7 +96,11 @@ Response Ui::allocate(std::string_view id, Vec2 size, Sense sense) {
   return interact(id, next_rect({std::max(0.0f, size.x), std::max(0.0f, size.y)}, true), sense);
 }
 
-Response Ui::interact(std::string_view id, const Rect& rect, Sense sense, bool underneath) {
+Response Ui::interact(std::string_view id, const Rect& rect, Sense sense) { return respond(id, rect, sense, false); }
+
+Response Ui::backdrop(std::string_view id, const Rect& rect) { return respond(id, rect, Sense::Click, true); }
+
+Response Ui::respond(std::string_view id, const Rect& rect, Sense sense, bool overlap) {
   Response response;
   response.rect = rect;
   response.enabled = enabled();
@@ -109,10 +113,11 @@ Response Ui::interact(std::string_view id, const Rect& rect, Sense sense, bool u
   if (sense == Sense::Click) {
     bool hovered = false;
     bool held = false;
+    // Overlap mode: a widget submitted later over the area and hovered last frame keeps the pointer.
     response.clicked = ImGui::ButtonBehavior(bb, imgui_id, &hovered, &held,
-                                             underneath ? static_cast<ImGuiButtonFlags>(ImGuiButtonFlags_AllowItemOverlap)
-                                                        : static_cast<ImGuiButtonFlags>(ImGuiButtonFlags_None));
-    if (underneath) ImGui::SetItemAllowOverlap();
+                                             overlap ? static_cast<ImGuiButtonFlags>(ImGuiButtonFlags_AllowItemOverlap)
+                                                     : static_cast<ImGuiButtonFlags>(ImGuiButtonFlags_None));
+    if (overlap) ImGui::SetItemAllowOverlap();
     response.hovered = hovered;
     response.held = held;
     const ImGuiContext& g = *ImGui::GetCurrentContext();
@@ -132,27 +137,6 @@ Response Ui::interact(std::string_view id, const Rect& rect, Sense sense, bool u
   } else {
     response.hovered = ImGui::IsItemHovered();
   }
-  return response;
-}
-
-Response Ui::backdrop(std::string_view id, const Rect& rect) {
-  Response response;
-  response.rect = rect;
-  response.enabled = enabled();
-  ImGuiWindow* w = imgui_window(window_);
-  if (id.empty()) id = "##unnamed";
-  const ImGuiID imgui_id = w->GetID(id.data(), id.data() + id.size());
-  const ImRect bb = to_imgui(rect);
-  if (!ImGui::ItemAdd(bb, imgui_id)) return response;
-  bool hovered = false;
-  bool held = false;
-  // Overlap mode: a widget submitted later over the area and hovered last frame keeps the pointer.
-  response.clicked = ImGui::ButtonBehavior(bb, imgui_id, &hovered, &held, ImGuiButtonFlags_AllowItemOverlap);
-  ImGui::SetItemAllowOverlap();
-  response.hovered = hovered;
-  response.held = held;
-  const ImGuiContext& g = *ImGui::GetCurrentContext();
-  response.focused = g.NavId == imgui_id && !g.NavDisableHighlight;
   return response;
 }
 
@@ -236,36 +220,46 @@ Rect Ui::frame(Vec2 margin, Colour fill, const std::function<void(Ui&)>& content
   return framed;
 }
 
-Rect Ui::scroll_area(std::string_view id, float max_height, const std::function<void(Ui&)>& content,
-                     float bar_width) {
+Rect Ui::scroll_area(std::string_view id, const ScrollOptions& options, const std::function<void(Ui&)>& content) {
   ImGuiWindow* w = imgui_window(window_);
   if (id.empty()) id = "##scroll";
   const ImGuiID imgui_id = w->GetID(id.data(), id.data() + id.size());
-  const float limit = std::max(0.0f, max_height);
-  const auto last = gui_.scroll_heights_.find(imgui_id);
-  const float content_height = last != gui_.scroll_heights_.end() ? last->second : limit;
-  const Vec2 size{available_width(), std::min(limit, content_height)};
+  const bool fits_content = options.max_height.has_value();
+  float height = std::max(0.0f, ImGui::GetContentRegionAvail().y);
+  float content_height = 0.0f;
+  if (fits_content) {
+    // The content's height is known only once it is drawn: last frame's measure sizes this one.
+    const float limit = std::max(0.0f, *options.max_height);
+    const auto last = gui_.scroll_heights_.find(imgui_id);
+    content_height = last != gui_.scroll_heights_.end() ? last->second : limit;
+    height = std::min(limit, content_height);
+  }
+  const Vec2 size{available_width(), height};
   const bool flow = std::holds_alternative<Flow>(layouts_.back());
   const Rect rect = next_rect(size, !flow);
   const ImVec2 resume = w->DC.CursorPos;
   ImGui::SetCursorScreenPos(to_imgui(rect.min()));
-  if (bar_width > 0.0f) {
-    ImGui::PushStyleVar(ImGuiStyleVar_ScrollbarSize, bar_width);
+  if (options.bar_width > 0.0f) {
+    ImGui::PushStyleVar(ImGuiStyleVar_ScrollbarSize, options.bar_width);
     ImGui::PushStyleVar(ImGuiStyleVar_GrabMinSize, 12.0f);
   }
+  ImGuiWindowFlags flags = ImGuiWindowFlags_NoBackground;
+  if (options.horizontal) flags |= ImGuiWindowFlags_HorizontalScrollbar;
   // An empty size would make ImGui stretch the child over what is left of the window.
-  ImGui::BeginChild(imgui_id, ImVec2(std::max(1.0f, size.x), std::max(1.0f, size.y)), false,
-                    ImGuiWindowFlags_NoBackground);
-  ImGuiWindow* child = ImGui::GetCurrentWindow();
-  {
-    Ui inner(gui_, child);
-    content(inner);
+  if (ImGui::BeginChild(imgui_id, ImVec2(std::max(1.0f, size.x), std::max(1.0f, size.y)), false, flags)) {
+    ImGuiWindow* child = ImGui::GetCurrentWindow();
+    {
+      Ui inner(gui_, child);
+      content(inner);
+    }
+    if (fits_content) {
+      const float measured = std::max(0.0f, child->DC.CursorMaxPos.y - child->DC.CursorStartPos.y);
+      if (std::abs(measured - content_height) > 0.5f) gui_.request_repaint(RepaintDelay::Now);
+      gui_.scroll_heights_[imgui_id] = measured;
+    }
   }
-  const float measured = std::max(0.0f, child->DC.CursorMaxPos.y - child->DC.CursorStartPos.y);
   ImGui::EndChild();
-  if (bar_width > 0.0f) ImGui::PopStyleVar(2);
-  if (std::abs(measured - content_height) > 0.5f) gui_.request_repaint(RepaintDelay::Now);
-  gui_.scroll_heights_[imgui_id] = measured;
+  if (options.bar_width > 0.0f) ImGui::PopStyleVar(2);
   if (flow) {
     note_extent(rect);
   } else {
@@ -314,28 +308,6 @@ bool Ui::popup_menu(std::string_view id, const Response& opener, bool submenu, b
 
 void Ui::close_menu() { ImGui::CloseCurrentPopup(); }
 
-Response Ui::search_field(std::string_view id, std::string& text, float width, bool take_focus) {
-  if (id.empty()) id = "##field";
-  const Vec2 size{std::max(0.0f, width), ImGui::GetFrameHeight()};
-  Response response;
-  response.rect = next_rect(size, false);
-  response.enabled = enabled();
-  ImGuiWindow* w = imgui_window(window_);
-  // ImGui places the field at its own cursor; the layout's place is lent to it and taken back.
-  const ImVec2 cursor = w->DC.CursorPos;
-  ImGui::SetCursorScreenPos(to_imgui(response.rect.min()));
-  ImGui::SetNextItemWidth(size.x);
-  if (take_focus) ImGui::SetKeyboardFocusHere();
-  const std::string label = "##" + std::string(id);
-  ImGui::InputText(label.c_str(), &text);
-  response.hovered = ImGui::IsItemHovered();
-  response.focused = ImGui::IsItemActive();
-  response.clicked = ImGui::IsItemClicked();
-  w->DC.CursorPos = cursor;
-  next_rect(size, true);
-  return response;
-}
-
 Rect Ui::row_at(const Rect& rect, bool rtl, const std::function<void(Ui&)>& content) {
   layouts_.emplace_back(RowLayout(rect.min(), rect.width(), rect.height(), style().spacing.item_spacing.x, rtl));
   content(*this);
@@ -354,81 +326,6 @@ Rect Ui::column_at(const Rect& rect, bool align_end, const std::function<void(Ui
 
 void Ui::push_clip(const Rect& rect) { ImGui::PushClipRect(to_imgui(rect.min()), to_imgui(rect.max()), true); }
 void Ui::pop_clip() { ImGui::PopClipRect(); }
-
-void Ui::scroll_rest(std::string_view id, bool horizontal, const std::function<void(Ui&)>& content) {
-  const ImVec2 room = ImGui::GetContentRegionAvail();
-  const Rect rect = next_rect({std::max(1.0f, available_width()), std::max(1.0f, room.y)}, false);
-  ImGui::SetCursorScreenPos(to_imgui(rect.min()));
-  ImGuiWindowFlags flags = ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBackground;
-  if (horizontal) flags |= ImGuiWindowFlags_HorizontalScrollbar;
-  const std::string name(id.empty() ? std::string_view("##scroll") : id);
-  if (ImGui::BeginChild(name.c_str(), ImVec2(rect.width(), rect.height()), false, flags)) {
-    Ui inner(gui_, ImGui::GetCurrentWindow());
-    content(inner);
-  }
-  ImGui::EndChild();
-  note_extent(rect);
-}
-
-Response Ui::text_field(std::string_view id, std::string& text, std::string_view hint, Vec2 size, float margin_x,
-                       bool rtl) {
-  const Rect rect = next_rect(size, false);
-  ImGuiWindow* w = imgui_window(window_);
-  // ImGui's item moves its own cursor; inside a row or column the layout places items instead.
-  const ImVec2 cursor = w->DC.CursorPos;
-  const ImVec2 prev_line = w->DC.CursorPosPrevLine;
-  const ImVec2 line_size = w->DC.CurrLineSize;
-  const ImVec2 prev_line_size = w->DC.PrevLineSize;
-  ImGui::SetCursorScreenPos(to_imgui(rect.min()));
-  const float font = ImGui::GetFontSize();
-  ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(margin_x, std::max(0.0f, (size.y - font) / 2)));
-  ImGui::SetNextItemWidth(size.x);
-  const std::string label = "##" + std::string(id);
-  Response response;
-  response.clicked = ImGui::InputText(label.c_str(), &text);
-  ImGui::PopStyleVar();
-  response.hovered = ImGui::IsItemHovered();
-  response.focused = ImGui::IsItemActive();
-  response.enabled = enabled();
-  response.rect = Rect::from_min_size(rect.min(), {size.x, std::max(size.y, ImGui::GetItemRectSize().y)});
-  // The hint goes through the text engine: ImGui's own font has no Arabic or CJK glyphs.
-  if (text.empty() && !response.focused && !hint.empty()) {
-    const bidi::FontId body = style().font(TextStyle::Body);
-    const bidi::BidiLayout layout = bidi::layout_bidi_paragraphs(text_engine(), hint, rtl, body, size.x - 2 * margin_x);
-    const Rect inner{rect.left + margin_x, response.rect.top, response.rect.right - margin_x, response.rect.bottom};
-    const float top = inner.centre().y - layout.height / 2;
-    bidi::paint_bidi_lines(layout, *painter_, {inner.left, top, inner.right, top + layout.height},
-                           rtl ? bidi::BidiAlign::Right : bidi::BidiAlign::Left, visuals().weak_text());
-  }
-  if (std::holds_alternative<Flow>(layouts_.back())) {
-    note_extent(response.rect);
-  } else {
-    w->DC.CursorPos = cursor;
-    w->DC.CursorPosPrevLine = prev_line;
-    w->DC.CurrLineSize = line_size;
-    w->DC.PrevLineSize = prev_line_size;
-    next_rect(response.rect.size(), true);
-  }
-  return response;
-}
-
-void Ui::open_popup(std::string_view id) {
-  const std::string name(id);
-  ImGui::OpenPopup(name.c_str());
-}
-
-bool Ui::popup(std::string_view id, const std::function<void(Ui&)>& content) {
-  const std::string name(id);
-  if (!ImGui::BeginPopup(name.c_str())) return false;
-  {
-    Ui inner(gui_, ImGui::GetCurrentWindow());
-    content(inner);
-  }
-  ImGui::EndPopup();
-  return true;
-}
-
-void Ui::close_popup() { ImGui::CloseCurrentPopup(); }
 
 void Ui::fill_rect(const Rect& rect, Colour colour, float corner_radius) {
   if (alpha(colour) == 0) return;

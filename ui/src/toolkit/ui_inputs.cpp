@@ -95,28 +95,49 @@ Response Ui::checkbox(std::string_view id, bool& value, std::string_view label) 
   return response;
 }
 
-bool Ui::text_field(std::string_view id, std::string& text, float width, std::string_view label) {
-  const Rect rect = next_rect({std::max(0.0f, width), ImGui::GetFrameHeight()}, true);
-  const std::string name = "##" + std::string(id);
-  bool changed = false;
-  at_rect(window_, rect, [&] {
-    ImGui::SetNextItemWidth(rect.width());
-    changed = ImGui::InputText(name.c_str(), &text);
-  });
+Response Ui::text_field(std::string_view id, std::string& text, const TextFieldOptions& options) {
+  if (id.empty()) id = "##field";
+  const float font = ImGui::GetFontSize();
+  const float width = options.width > 0.0f ? options.width : available_width();
+  const float height = std::max(options.height > 0.0f ? options.height : ImGui::GetFrameHeight(), font);
+  const float margin_x = options.margin_x >= 0.0f ? options.margin_x : style().spacing.button_padding.x;
   Response response;
-  response.rect = rect;
+  response.rect = next_rect({std::max(0.0f, width), height}, true);
   response.enabled = enabled();
+  const std::string name = "##" + std::string(id);
+  at_rect(window_, response.rect, [&] {
+    // The frame padding centres the text on the field's height.
+    ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(margin_x, (height - font) / 2));
+    ImGui::SetNextItemWidth(response.rect.width());
+    if (options.take_focus) ImGui::SetKeyboardFocusHere();
+    response.changed = ImGui::InputText(name.c_str(), &text);
+    ImGui::PopStyleVar();
+  });
   response.hovered = ImGui::IsItemHovered();
   response.focused = ImGui::IsItemActive();
+  response.clicked = ImGui::IsItemClicked();
+  // The hint goes through the text engine: ImGui's own font has no Arabic or CJK glyphs.
+  if (text.empty() && !response.focused && !options.hint.empty() && is_visible(response.rect)) {
+    const Rect& r = response.rect;
+    const Rect inner{r.left + margin_x, r.top, r.right - margin_x, r.bottom};
+    const bidi::BidiLayout layout = bidi::layout_bidi_paragraphs(text_engine(), options.hint, options.rtl,
+                                                                 style().font(TextStyle::Body),
+                                                                 std::numeric_limits<float>::infinity());
+    const float top = inner.centre().y - layout.height / 2;
+    clip_scope(inner, [&](Ui&) {
+      bidi::paint_bidi_lines(layout, text_painter(), {inner.left, top, inner.right, top + layout.height},
+                             options.rtl ? bidi::BidiAlign::Right : bidi::BidiAlign::Left, visuals().weak_text());
+    });
+  }
   WidgetRecord record;
   record.id = std::string(id);
   record.text = text;
-  record.label = std::string(label);
+  record.label = std::string(options.label.empty() ? options.hint : options.label);
   record.role = WidgetRole::Other;
   record.enabled = response.enabled;
-  record.tone = "text-field";
+  record.tone = response.focused ? "focused" : "text-field";
   this->record(response, std::move(record));
-  return changed;
+  return response;
 }
 
 Response Ui::combo(std::string_view id, std::string_view preview, bool rtl, float width,

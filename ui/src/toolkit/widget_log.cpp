@@ -4,6 +4,17 @@
 
 namespace tolvane::ui {
 
+WidgetRecord label_record(std::string_view text, std::string_view tone, bool enabled) {
+  WidgetRecord record;
+  record.id = std::string(text);
+  record.text = std::string(text);
+  record.label = std::string(text);
+  record.role = WidgetRole::Label;
+  record.enabled = enabled;
+  record.tone = std::string(tone);
+  return record;
+}
+
 const WidgetRecord* WidgetLog::find(std::string_view id) const {
   const auto found = std::find_if(records_.begin(), records_.end(), [&](const WidgetRecord& r) { return r.id == id; });
   return found == records_.end() ? nullptr : &*found;

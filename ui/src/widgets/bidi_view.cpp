@@ -19,13 +19,7 @@ Response label(Ui& ui, std::string_view text, bool rtl, const bidi::FontId& font
     const Rect& r = response.rect;
     bidi::paint_bidi_lines(layout, ui.text_painter(), {r.left, r.top, r.right, r.bottom}, align, colour);
   }
-  WidgetRecord record;
-  record.id = std::string(text);
-  record.text = std::string(text);
-  record.role = WidgetRole::Label;
-  record.enabled = ui.enabled();
-  record.tone = std::string(tone);
-  ui.record(response, std::move(record));
+  ui.record(response, label_record(text, tone, ui.enabled()));
   return response;
 }
 

@@ -1,5 +1,6 @@
 #include <string>
 
+#include "ui/i18n/catalog.h"
 #include "ui/text_engine.h"
 #include "ui/toolkit/gui.h"
 #include "ui/widgets/buttons.h"
@@ -128,6 +129,10 @@ Response header_text_button(Ui& ui, std::string_view text, std::string_view hove
   ui.hover_text(response, hover_text);
   ui.pointing_hand(response);
   return response;
+}
+
+bool quit_button(Ui& ui, bool show) {
+  return show && text_button(ui, tr("Quit Tolvane"), ButtonKind::Outlined, 0.0f).clicked;
 }
 
 bool primary_clicked(const Gui& gui) { return gui.primary_clicked(); }

@@ -31,13 +31,7 @@ Response text_line(Ui& ui, std::string_view text, Colour colour, std::string_vie
     bidi::paint_bidi_lines(*layout, ui.text_painter(), {r.left, r.top, r.right, r.bottom},
                            rtl ? bidi::BidiAlign::Right : bidi::BidiAlign::Left, colour);
   }
-  WidgetRecord record;
-  record.id = std::string(text);
-  record.text = std::string(text);
-  record.label = std::string(text);
-  record.role = WidgetRole::Label;
-  record.tone = std::string(tone);
-  ui.record(response, std::move(record));
+  ui.record(response, label_record(text, tone));
   return response;
 }
 

@@ -18,14 +18,7 @@ Response tag(Ui& ui, std::string_view text, const Galley& galley, Vec2 size, std
       ui.paint_text(response.rect.centre() - galley.size() * 0.5f, *galley.block, galley.colour);
     }
   }
-  WidgetRecord record;
-  record.id = std::string(text);
-  record.text = std::string(text);
-  record.label = std::string(text);
-  record.role = WidgetRole::Label;
-  record.enabled = ui.enabled();
-  record.tone = std::string(tone);
-  ui.record(response, std::move(record));
+  ui.record(response, label_record(text, tone, ui.enabled()));
   return response;
 }
 

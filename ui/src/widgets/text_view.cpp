@@ -17,13 +17,7 @@ Response block_label(Ui& ui, std::string_view text, const Galley& galley, std::s
     const Vec2 size = galley.size();
     ui.paint_text({response.rect.left, response.rect.centre().y - size.y / 2}, *galley.block, galley.colour);
   }
-  WidgetRecord record;
-  record.id = std::string(text);
-  record.text = std::string(text);
-  record.role = WidgetRole::Label;
-  record.enabled = true;
-  record.tone = std::string(tone);
-  ui.record(response, std::move(record));
+  ui.record(response, label_record(text, tone));
   return response;
 }
 

@@ -62,13 +62,7 @@ class ChromeFrame : public testing::AppTest {
     frame();
   }
   void click(std::string_view id) {
-    const Rect rect = find(id).rect;
-    h.move_pointer(rect.centre());
-    frame();
-    h.set_primary(true);
-    frame();
-    h.set_primary(false);
-    frame();
+    h.click_at(find(id).rect.centre(), [&] { frame(); });
     frame();
   }
   // A key pressed for one frame, then released for one.

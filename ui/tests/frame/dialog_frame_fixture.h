@@ -38,12 +38,7 @@ class DialogFrameTest : public AppTest {
   }
   // Hovers, presses and releases `at`, a frame each, and moves away.
   void click_at(Vec2 at) {
-    h->move_pointer(at);
-    frame();
-    h->set_primary(true);
-    frame();
-    h->set_primary(false);
-    frame();
+    h->click_at(at, [&] { frame(); });
     h->move_pointer({-100.0f, -100.0f});
   }
   void click(std::string_view id) { click_at(record(id).rect.centre()); }

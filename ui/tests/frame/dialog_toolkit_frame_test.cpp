@@ -40,7 +40,7 @@ TEST(DialogToolkitFrames, AScrollAreaIsAsHighAsItsContentUpToItsLimit) {
   Rect area;
   const auto draw = [&](Ui& ui) {
     ui.column(false, [&](Ui& column) {
-      area = column.scroll_area("scroll", 120.0f, [&](Ui& inner) { inner.allocate("inside", {100.0f, content}, Sense::Hover); });
+      area = column.scroll_area("scroll", ScrollOptions::fitting(120.0f), [&](Ui& inner) { inner.allocate("inside", {100.0f, content}, Sense::Hover); });
       text_button(column, "After", ButtonKind::Filled, 0.0f);
     }, 300.0f);
   };
@@ -52,6 +52,22 @@ TEST(DialogToolkitFrames, AScrollAreaIsAsHighAsItsContentUpToItsLimit) {
   for (int i = 0; i < 2; ++i) h.frame(draw);
   EXPECT_EQ(area.height(), 120.0f) << "the rest scrolls";
   EXPECT_EQ(h.record("After").rect.top, area.bottom + h.gui().style().spacing.item_spacing.y);
+}
+
+TEST(DialogToolkitFrames, AFillingScrollAreaTakesTheHeightLeftBelowTheCursor) {
+  HeadlessFrame h({400.0f, 600.0f});
+  Rect area;
+  Rect top;
+  const auto draw = [&](Ui& ui) {
+    top = ui.allocate("top", {100.0f, 100.0f}, Sense::Hover).rect;
+    area = ui.scroll_area("rest", ScrollOptions::filling(false),
+                          [&](Ui& inner) { inner.allocate("inside", {100.0f, 2000.0f}, Sense::Hover); });
+  };
+  for (int i = 0; i < 2; ++i) h.frame(draw);
+  const float margin = h.gui().style().spacing.window_margin;
+  EXPECT_NEAR(area.top, top.bottom + h.gui().style().spacing.item_spacing.y, 1.0f);
+  EXPECT_NEAR(area.bottom, 600.0f - margin, 1.0f) << "down to the panel's margin, whatever the content";
+  EXPECT_EQ(area.width(), 400.0f - 2 * margin);
 }
 
 }  // namespace

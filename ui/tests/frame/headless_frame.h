@@ -88,12 +88,16 @@ class HeadlessFrame {
   // click in the release frame (it sets `clicked` itself).
   template <typename Draw>
   void click(const Rect& rect, Draw draw) {
-    move_pointer(rect.centre());
-    frame(draw);
+    click_at(rect.centre(), [&] { frame(draw); });
+  }
+  // Hovers, presses and releases `at`, one frame each, every frame drawn by `frame`.
+  void click_at(Vec2 at, const std::function<void()>& frame) {
+    move_pointer(at);
+    frame();
     set_primary(true);
-    frame(draw);
+    frame();
     set_primary(false);
-    frame(draw);
+    frame();
   }
 
   // The record of `id` in the last frame's widget log; fails the test when there is none.

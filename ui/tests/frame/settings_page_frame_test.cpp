@@ -6,6 +6,7 @@
 #include "pages_frame_fixture.h"
 #include "ui/views/settings_page.h"
 #include "ui/views/settings_page_model.h"
+#include "ui/widgets/buttons.h"
 
 namespace tolvane::ui {
 namespace {
@@ -180,7 +181,9 @@ TEST_F(SettingsPageFrames, QuitButtonOnlyWhenShown) {
   testsupport::RecordingPlatform platform;
   const PlatformHooks hooks = platform.hooks();
   bool show = false;
-  const auto draw = [&](Ui& ui) { quit_button(ui, show, hooks); };
+  const auto draw = [&](Ui& ui) {
+    if (quit_button(ui, show) && hooks.request_quit) hooks.request_quit();
+  };
   h.frame(draw);
   EXPECT_FALSE(shown("Quit Tolvane"));
   show = true;

@@ -15,6 +15,7 @@
 #include "ui/app/show_frame.h"
 #include "ui/i18n/catalog.h"
 #include "ui/settings/settings.h"
+#include "ui/views/toasts/toasts_model.h"
 
 namespace tolvane::ui {
 namespace {
@@ -65,14 +66,7 @@ class ShowFrame : public ::testing::Test {
     return window != nullptr && window->Active;
   }
   // Hovers, presses and releases `at`, a frame each.
-  void click(Vec2 at) {
-    h.move_pointer(at);
-    frame();
-    h.set_primary(true);
-    frame();
-    h.set_primary(false);
-    frame();
-  }
+  void click(Vec2 at) { h.click_at(at, [&] { frame(); }); }
   void tap(int key) {
     h.tap_key(key);
     frame();
@@ -177,7 +171,8 @@ TEST_F(ShowFrame, ToastsEndAtTheirExpiryAndAClickRemovesOne) {
   ASSERT_NE(newest, nullptr);
   const Rect rect = Rect::from_min_size({newest->Pos.x, newest->Pos.y}, {newest->Size.x, newest->Size.y});
   EXPECT_EQ(rect.right, 1200.0f - 20.0f);
-  EXPECT_EQ(rect.bottom, 800.0f - 46.0f);
+  // The toast column ends at the anchor, and each toast is followed by its gap.
+  EXPECT_EQ(h.record("toast-1").rect.bottom, 800.0f - 46.0f - kToastGap);
   click(rect.centre());
   ASSERT_EQ(app.toasts.size(), 1u);
   EXPECT_EQ(app.toasts[0].text, "Stays");

@@ -30,14 +30,7 @@ void header(Gui& gui) {
 struct Header {
   HeadlessFrame& h;
   void frame() { h.frame_gui(header); }
-  void click(const Rect& rect) {
-    h.move_pointer(rect.centre());
-    frame();
-    h.set_primary(true);
-    frame();
-    h.set_primary(false);
-    frame();
-  }
+  void click(const Rect& rect) { h.click_at(rect.centre(), [&] { frame(); }); }
 };
 
 TEST(WindowControlsFrames, TheTopBandAndCloseRightBandBelongToTheResizeZones) {

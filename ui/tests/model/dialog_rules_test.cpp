@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "app_test_fixture.h"
+#include "ui/app/launcher_download.h"
 #include "ui/views/dialogs/dialog_layout.h"
-#include "ui/views/dialogs/launcher_update_model.h"
 #include "ui/views/dialogs/release_notes_model.h"
 #include "ui/views/dialogs/settings_dialog_model.h"
 #include "ui/views/dialogs/uninstall_model.h"

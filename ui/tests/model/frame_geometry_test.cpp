@@ -82,10 +82,10 @@ TEST(FrameGeometry, LightboxBoxIsSixteenByTenCentredWithRoomAround) {
 }
 
 TEST(FrameGeometry, CaptionCountsPicturesOnlyWhenThereAreTwoOrMore) {
-  EXPECT_EQ(lightbox_caption("Library", 0, 1), "Library");
-  EXPECT_EQ(lightbox_caption("Library", 1, 3), "Library \xC2\xB7 2/3");
-  EXPECT_EQ(lightbox_caption("Library", 7, 3), "Library \xC2\xB7 3/3") << "an index past the end shows the last";
-  EXPECT_EQ(lightbox_caption("", 0, 0), "");
+  EXPECT_EQ(picture_caption_line("Library", 0, 1), "Library");
+  EXPECT_EQ(picture_caption_line("Library", 1, 3), "Library \xC2\xB7 2/3");
+  EXPECT_EQ(picture_caption_line("Library", 7, 3), "Library \xC2\xB7 3/3") << "an index past the end shows the last";
+  EXPECT_EQ(picture_caption_line("", 0, 0), "");
 }
 
 TEST(FrameGeometry, PictureStepsWrapAroundAfterTheIndexIsKeptInRange) {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "library_rows.h"
-#include "ui/views/dialogs/launcher_update_model.h"
+#include "ui/app/launcher_download.h"
 #include "ui/views/library/banners_model.h"
 
 namespace tolvane::ui {

@@ -5,35 +5,23 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
 #include <cmath>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
-#include <vector>
 
 #include "../chrome_test_frame.h"
 #include "../model/app_test_fixture.h"
-#include "../system_font_files.h"
-#include "../test_pictures.h"
-#include "test_window.h"
 #include "testsupport/recording_platform.h"
-#include "ui/toolkit/texture_renderer.h"
 #include "ui/app/seen_key.h"
-#include "ui/glyph_texture.h"
-#include "ui/install_fonts.h"
-#include "ui/toolkit/image_cache.h"
 #include "ui/toolkit/image_decode.h"
 #include "ui/kes_navigation/navigation_view.h"
-#include "ui/text_engine.h"
-#include "ui/toolkit/gui.h"
 #include "ui/views/header/header_view.h"
 #include "ui/views/menu_bar/menu_bar_view.h"
 #include "ui/views/status_bar/status_bar_view.h"
 #include "ui/views/toasts/toasts_view.h"
 #include "ui/views/toolbar/toolbar_view.h"
 #include "ui/widgets/palette.h"
-#include "ui/widgets/visuals.h"
+#include "window_stage.h"
 
 namespace tolvane::ui {
 namespace {
@@ -41,71 +29,35 @@ namespace {
 constexpr int kWidth = 1120;
 constexpr int kHeight = 760;
 
-std::filesystem::path screenshot_dir() {
-  if (const char* dir = std::getenv("TOLVANE_SCREENSHOT_DIR"); dir != nullptr && *dir != '\0') return dir;
-  return TOLVANE_DEFAULT_SCREENSHOT_DIR;
-}
+using testing::expect_pixel;
+using testing::Shot;
 
-struct Shot {
-  std::vector<std::uint8_t> rgba;
-  int width = 0;
-  int height = 0;
-  std::array<int, 3> at(Vec2 p) const {
-    const std::size_t i = (static_cast<std::size_t>(std::floor(p.y)) * width + static_cast<std::size_t>(std::floor(p.x))) * 4;
-    return {rgba[i], rgba[i + 1], rgba[i + 2]};
-  }
-};
+// The chrome's pixels may differ from the palette by 3 in a channel.
+constexpr int kPixelTolerance = 3;
 
-void expect_pixel(const Shot& shot, Vec2 at, Colour colour, const std::string& what) {
-  const auto got = shot.at(at);
-  const std::array<int, 3> want{red(colour), green(colour), blue(colour)};
-  for (int c = 0; c < 3; ++c) EXPECT_NEAR(got[c], want[c], 3) << what << " at (" << at.x << ", " << at.y << ") channel " << c;
-}
-
-class ChromeWindow : public testing::AppTest {
+class ChromeWindow : public testing::ArabicFontTest<testing::AppTest> {
  protected:
-  void SetUp() override {
-    AppTest::SetUp();
-    arabic_ = testing::noto_arabic();
-    if (!arabic_) GTEST_SKIP() << "needs Noto Sans Arabic (fonts-noto-core)";
-  }
-
   // Draws the chrome a few frames (panels measure themselves, the glyph cache fills) and keeps
   // the last frame's pixels as `name`.
   Shot shoot(LauncherApp& app, const std::string& name, bool dark) {
-    testing::TestWindow window(kWidth, kHeight);
-    EXPECT_TRUE(window.ready()) << "no GL 3.3 window on this display";
-    if (!window.ready()) return {};
-    TextEngine engine;
-    install_fonts(engine, nullptr, arabic_);
-    GlyphTexture texture(opengl_texture_renderer());
-    Shot shot;
-    {
-      Gui gui(engine);
-      gui.set_glyph_texture(texture.id());
-      gui.images().set_uploader(renderer_texture_uploader(opengl_texture_renderer()));
-      install_visuals(gui, dark ? ThemePreference::Dark : ThemePreference::Light);
-      double now = 0.0;
-      const auto frame = [&] {
-        now += 1.0 / 60.0;
-        gui.begin_frame(now);
+    testing::WindowStage stage(kWidth, kHeight, arabic_);
+    EXPECT_TRUE(stage.ready()) << "no GL 3.3 window on this display";
+    if (!stage.ready()) return {};
+    stage.theme(dark);
+    double now = 0.0;
+    for (int i = 0; i < 4; ++i) {
+      now += 1.0 / 60.0;
+      stage.frame(now, [&](Gui& gui) {
         if (app.toasts.empty()) {
           push_toast(app.toasts, now, "Quill 2.0.0 installed", false);
           push_toast(app.toasts, now, "Download failed", true);
         }
         testing::draw_chrome(gui, app, hooks_);
-        gui.end_frame();
-        log_ = gui.widget_log();
-      };
-      for (int i = 0; i < 4; ++i) {
-        window.render(frame, texture, engine.glyphs().atlas());
-        gui.set_glyph_texture(texture.id());
-      }
-      shot.rgba = window.read_rgba(shot.width, shot.height);
+      });
     }
-    std::filesystem::create_directories(screenshot_dir());
-    const std::filesystem::path file = screenshot_dir() / name;
-    EXPECT_NE(stbi_write_png(file.string().c_str(), shot.width, shot.height, 4, shot.rgba.data(), shot.width * 4), 0) << file;
+    log_ = stage.log();
+    const Shot shot = stage.pixels();
+    EXPECT_TRUE(testing::write_screenshot(shot, name)) << name;
     return shot;
   }
 
@@ -126,7 +78,6 @@ class ChromeWindow : public testing::AppTest {
     return app;
   }
 
-  ui::SharedRegisteredFont arabic_;
   testsupport::RecordingPlatform platform_;
   PlatformHooks hooks_ = platform_.hooks();
   WidgetLog log_;
@@ -137,16 +88,16 @@ TEST_F(ChromeWindow, EnglishLeftToRight) {
   const Shot shot = shoot(app, "chrome_en.png", true);
   if (shot.rgba.empty()) return;
   const Palette& p = kDarkPalette;
-  expect_pixel(shot, {kWidth / 2.0f, 4.0f}, p.background, "header");
-  expect_pixel(shot, {kWidth - 4.0f, 50.0f}, opaque(0x960000), "test-channel banner");
-  expect_pixel(shot, {kWidth / 2.0f, kHeight - 2.0f}, p.background, "status bar");
+  expect_pixel(shot, {kWidth / 2.0f, 4.0f}, p.background, "header", kPixelTolerance);
+  expect_pixel(shot, {kWidth - 4.0f, 50.0f}, opaque(0x960000), "test-channel banner", kPixelTolerance);
+  expect_pixel(shot, {kWidth / 2.0f, kHeight - 2.0f}, p.background, "status bar", kPixelTolerance);
   const Rect pane_row = rect("all");
   EXPECT_LT(pane_row.right, kWidth / 2.0f) << "the pane is on the left";
   EXPECT_LT(rect("File").left, rect("Help").left);
   EXPECT_LT(rect("Refresh").left, rect("Settings").left);
   const Rect toast = rect("toast-1");
   EXPECT_EQ(toast.right, kWidth - 20.0f);
-  expect_pixel(shot, {toast.left + 14.0f + 3.0f, toast.centre().y}, p.danger, "error toast square");
+  expect_pixel(shot, {toast.left + 14.0f + 3.0f, toast.centre().y}, p.danger, "error toast square", kPixelTolerance);
 }
 
 TEST_F(ChromeWindow, ArabicMirrored) {
@@ -161,7 +112,7 @@ TEST_F(ChromeWindow, ArabicMirrored) {
   EXPECT_GT(rect(tr_in(ar, "File").value_or("File")).left, rect(tr_in(ar, "Help").value_or("Help")).left)
       << "the menu bar runs from the right edge";
   const Rect toast = rect("toast-1");
-  expect_pixel(shot, {toast.right - 14.0f - 3.0f, toast.centre().y}, kDarkPalette.danger, "square at the right");
+  expect_pixel(shot, {toast.right - 14.0f - 3.0f, toast.centre().y}, kDarkPalette.danger, "square at the right", kPixelTolerance);
 }
 
 TEST_F(ChromeWindow, FullHeaderOfTheReleaseFeedProfile) {

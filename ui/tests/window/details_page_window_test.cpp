@@ -8,18 +8,10 @@
 #include <string>
 
 #include "../model/app_test_fixture.h"
-#include "../system_font_files.h"
 #include "model/profile_lookup.h"
-#include "screenshot.h"
-#include "test_window.h"
-#include "ui/toolkit/texture_renderer.h"
 #include "ui/details/details_drawer.h"
 #include "ui/details/details_drawer_model.h"
-#include "ui/glyph_texture.h"
-#include "ui/install_fonts.h"
-#include "ui/text_engine.h"
-#include "ui/toolkit/gui.h"
-#include "ui/widgets/visuals.h"
+#include "window_stage.h"
 
 namespace tolvane::ui::testing {
 namespace {
@@ -32,25 +24,11 @@ std::shared_ptr<const std::string> picture_bytes(std::uint32_t rgba) {
   return std::make_shared<const std::string>(png.begin(), png.end());
 }
 
-class DetailsPageWindow : public AppTest {
- protected:
-  void SetUp() override {
-    AppTest::SetUp();
-    arabic_ = noto_arabic();
-    if (!arabic_) GTEST_SKIP() << "needs Noto Sans Arabic (fonts-noto-core)";
-  }
-  SharedRegisteredFont arabic_;
-};
+using DetailsPageWindow = ArabicFontTest<AppTest>;
 
 TEST_F(DetailsPageWindow, EnglishDarkAndArabicLight) {
-  TestWindow window(kWidth, kHeight);
-  ASSERT_TRUE(window.ready()) << "no GL 3.3 window on this display";
-  TextEngine engine;
-  install_fonts(engine, nullptr, arabic_);
-  GlyphTexture texture(opengl_texture_renderer());
-  Gui gui(engine);
-  gui.set_glyph_texture(texture.id());
-  gui.images().set_uploader(renderer_texture_uploader(opengl_texture_renderer()));
+  WindowStage stage(kWidth, kHeight, arabic_);
+  ASSERT_TRUE(stage.ready()) << "no GL 3.3 window on this display";
 
   LauncherApp app = make_app();
   AppRow& row = *find_app_row(app.apps, "photo");
@@ -75,30 +53,14 @@ TEST_F(DetailsPageWindow, EnglishDarkAndArabicLight) {
     SCOPED_TRACE(arabic ? "Arabic" : "English");
     set_language(arabic ? *language_by_code("ar") : kLanguages[0]);
     const bool dark = !arabic;
-    install_visuals(gui, dark ? ThemePreference::Dark : ThemePreference::Light);
+    stage.theme(dark);
     const Palette& p = palette_for(dark);
-    double now = 0.3;
-    const auto frame = [&] {
-      now += 1.0 / 60.0;
-      gui.begin_frame(now);
-      gui.central_panel("details", [&](Ui& ui) { details_drawer(ui, app, row, details, p); });
-      gui.end_frame();
-    };
-    for (int i = 0; i < 3; ++i) {
-      window.render(frame, texture, engine.glyphs().atlas());
-      gui.set_glyph_texture(texture.id());
-    }
-    Shot shot;
-    shot.rgba = window.read_rgba(shot.width, shot.height);
+    const Shot shot = stage.shoot(
+        [&](Gui& gui) { gui.central_panel("details", [&](Ui& ui) { details_drawer(ui, app, row, details, p); }); }, 3, 0.3);
     ASSERT_EQ(shot.width, kWidth);
     EXPECT_TRUE(write_screenshot(shot, arabic ? "details_page_ar_light.png" : "details_page_en_dark.png"));
 
-    const WidgetLog& log = gui.widget_log();
-    const auto rect = [&](std::string_view id) {
-      const WidgetRecord* record = log.find(id);
-      EXPECT_NE(record, nullptr) << id;
-      return record != nullptr ? record->rect : Rect{};
-    };
+    const auto rect = [&](std::string_view id) { return stage.rect(id); };
     const Rect lead = rect("lead-picture");
     expect_pixel(shot, lead.centre() + Vec2{0, 40}, opaque(0xC08030), "the second picture leads");
     const Rect close = rect(tr("Close (Esc)"));

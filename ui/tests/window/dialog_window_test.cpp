@@ -3,26 +3,17 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "../model/app_test_fixture.h"
-#include "../system_font_files.h"
-#include "screenshot.h"
-#include "test_window.h"
 #include "testsupport/recording_platform.h"
-#include "ui/toolkit/texture_renderer.h"
-#include "ui/install_fonts.h"
-#include "ui/text_engine.h"
-#include "ui/toolkit/gui.h"
-#include "ui/toolkit/image_cache.h"
 #include "ui/views/dialogs/overlays.h"
 #include "ui/widgets/bidi_widgets.h"
 #include "ui/widgets/buttons.h"
 #include "ui/widgets/palette.h"
-#include "ui/widgets/visuals.h"
+#include "window_stage.h"
 
 namespace tolvane::ui {
 namespace {
@@ -58,30 +49,13 @@ void sample_page(Ui& ui, bool rtl) {
   });
 }
 
-class DialogWindow : public testing::AppTest {
- protected:
-  void SetUp() override {
-    AppTest::SetUp();
-    arabic_ = testing::noto_arabic();
-    if (!arabic_) GTEST_SKIP() << "needs Noto Sans Arabic (fonts-noto-core)";
-  }
-  void TearDown() override {
-    set_language(kLanguages[0]);
-    AppTest::TearDown();
-  }
-  SharedRegisteredFont arabic_;
-};
+using DialogWindow = testing::ArabicFontTest<testing::AppTest>;
 
 TEST_F(DialogWindow, EveryDialogInEnglishAndArabic) {
-  testing::TestWindow window(kWidth, kHeight);
-  ASSERT_TRUE(window.ready()) << "no GL 3.3 window on this display";
-  TextEngine engine;
-  install_fonts(engine, nullptr, arabic_);
-  GlyphTexture texture(opengl_texture_renderer());
+  testing::WindowStage stage(kWidth, kHeight, arabic_);
+  ASSERT_TRUE(stage.ready()) << "no GL 3.3 window on this display";
   {
-    Gui gui(engine);
-    gui.set_glyph_texture(texture.id());
-    gui.images().set_uploader(renderer_texture_uploader(opengl_texture_renderer()));
+    Gui& gui = stage.gui();
     testsupport::RecordingPlatform platform;
     const PlatformHooks hooks = platform.hooks();
     DialogPages pages;
@@ -119,30 +93,20 @@ TEST_F(DialogWindow, EveryDialogInEnglishAndArabic) {
     for (const Case& c : cases) {
       // The catalog cases come first: the base profile is set once per run.
       if (c.feed_mode && !std::exchange(feed_mode, true)) use_feed_mode();
-      install_visuals(gui, c.light ? ThemePreference::Light : ThemePreference::Dark);
+      stage.theme(!c.light);
       const Palette& palette = palette_for(!c.light);
       for (const char* language : {"en", "ar"}) {
         SCOPED_TRACE(c.name + " " + language);
         set_language(*language_by_code(language));
         LauncherApp app = make_app();
         c.open(app);
-        double now = 0.0;
-        const auto frame = [&] {
-          now += 1.0 / 60.0;
-          gui.begin_frame(now);
-          gui.central_panel("library", [](Ui& ui) {
+        // The overlay panel takes a frame to find its size; the glyph cache fills in the first ones.
+        const testing::Shot shot = stage.shoot([&](Gui& g) {
+          g.central_panel("library", [](Ui& ui) {
             for (int i = 0; i < 12; ++i) text_button(ui, "Library row", ButtonKind::Outlined, 300.0f);
           });
-          show_overlays(app, gui, hooks, pages);
-          gui.end_frame();
-        };
-        // The overlay panel takes a frame to find its size; the glyph cache fills in the first ones.
-        for (int i = 0; i < 4; ++i) {
-          window.render(frame, texture, engine.glyphs().atlas());
-          gui.set_glyph_texture(texture.id());
-        }
-        testing::Shot shot;
-        shot.rgba = window.read_rgba(shot.width, shot.height);
+          show_overlays(app, g, hooks, pages);
+        }, 4);
         EXPECT_TRUE(testing::write_screenshot(shot, "dialog_" + c.name + "_" + language + ".png"));
 
         // The library's background shows dimmed by the backdrop in the window's corner; the centre

@@ -4,22 +4,12 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 
 #include "../model/library_rows.h"
-#include "../system_font_files.h"
-#include "../test_pictures.h"
-#include "test_window.h"
-#include "ui/toolkit/texture_renderer.h"
-#include "ui/install_fonts.h"
-#include "ui/text_engine.h"
-#include "ui/toolkit/gui.h"
-#include "ui/toolkit/image_cache.h"
 #include "ui/views/library/library_view.h"
 #include "ui/widgets/palette.h"
-#include "ui/widgets/visuals.h"
+#include "window_stage.h"
 
 namespace tolvane::ui {
 namespace {
@@ -30,17 +20,11 @@ using testing::RowOf;
 constexpr int kWidth = 1120;
 constexpr int kHeight = 760;
 
-std::filesystem::path screenshot_dir() {
-  if (const char* dir = std::getenv("TOLVANE_SCREENSHOT_DIR"); dir != nullptr && *dir != '\0') return dir;
-  return TOLVANE_DEFAULT_SCREENSHOT_DIR;
-}
-
-class LibraryWindow : public LibraryTest {
+class LibraryWindow : public testing::ArabicFontTest<LibraryTest> {
  protected:
   void SetUp() override {
-    LibraryTest::SetUp();
-    arabic_ = testing::noto_arabic();
-    if (!arabic_) GTEST_SKIP() << "needs Noto Sans Arabic (fonts-noto-core)";
+    ArabicFontTest::SetUp();
+    if (IsSkipped()) return;
     use_library(40);
     for (std::size_t i = 0; i < 40; ++i) {
       const auto& a = app_at(i);
@@ -65,47 +49,26 @@ class LibraryWindow : public LibraryTest {
 
   // Draws the library a few frames (fonts, pictures and measured frames settle) and writes the
   // screenshot; the last frame's widget log stays for the checks.
-  void shoot(testing::TestWindow& window, TextEngine& engine, GlyphTexture& texture, Gui& gui, const std::string& name) {
-    double now = 0.0;
-    const auto frame = [&] {
-      now += 1.0 / 60.0;
-      gui.begin_frame(now);
+  void shoot(testing::WindowStage& stage, const std::string& name) {
+    const testing::Shot shot = stage.shoot([&](Gui& gui) {
       gui.central_panel("library", [&](Ui& ui) { library_view(ui, *app, palette_for(gui.dark()).text_muted); });
-      gui.end_frame();
-    };
-    for (int i = 0; i < 4; ++i) {
-      window.render(frame, texture, engine.glyphs().atlas());
-      gui.set_glyph_texture(texture.id());
-    }
-    int width = 0;
-    int height = 0;
-    const std::vector<std::uint8_t> rgba = window.read_rgba(width, height);
-    ASSERT_EQ(width, kWidth);
-    const std::filesystem::path file = screenshot_dir() / name;
-    EXPECT_NE(stbi_write_png(file.string().c_str(), width, height, 4, rgba.data(), width * 4), 0) << file;
+    }, 4);
+    ASSERT_EQ(shot.width, kWidth);
+    EXPECT_TRUE(testing::write_screenshot(shot, name)) << name;
   }
-
-  SharedRegisteredFont arabic_;
 };
 
 TEST_F(LibraryWindow, GridAndTableInEnglishAndArabic) {
-  testing::TestWindow window(kWidth, kHeight);
-  ASSERT_TRUE(window.ready()) << "no GL 3.3 window on this display";
-  TextEngine engine;
-  install_fonts(engine, nullptr, arabic_);
-  GlyphTexture texture(opengl_texture_renderer());
-  Gui gui(engine);
-  gui.set_glyph_texture(texture.id());
-  gui.images().set_uploader(renderer_texture_uploader(opengl_texture_renderer()));
-  install_visuals(gui, ThemePreference::Dark);
-  std::filesystem::create_directories(screenshot_dir());
+  testing::WindowStage stage(kWidth, kHeight, arabic_);
+  ASSERT_TRUE(stage.ready()) << "no GL 3.3 window on this display";
+  Gui& gui = stage.gui();
 
   for (const bool arabic : {false, true}) {
     set_language(arabic ? *language_by_code("ar") : kLanguages[0]);
     const std::string language = arabic ? "ar" : "en";
     SCOPED_TRACE(language);
     app->settings.view = ViewMode::Grid;
-    shoot(window, engine, texture, gui, "library_grid_" + language + ".png");
+    shoot(stage, "library_grid_" + language + ".png");
     const WidgetLog& log = gui.widget_log();
     const WidgetRecord* first = log.find("card-openapp01");
     const WidgetRecord* second = log.find("card-openapp02");
@@ -119,7 +82,7 @@ TEST_F(LibraryWindow, GridAndTableInEnglishAndArabic) {
     }
 
     app->settings.view = ViewMode::Table;
-    shoot(window, engine, texture, gui, "library_table_" + language + ".png");
+    shoot(stage, "library_table_" + language + ".png");
     const WidgetRecord* app_cell = gui.widget_log().find("open-app01");
     const WidgetRecord* status = gui.widget_log().find("sort-" + std::string(tr("Status")));
     ASSERT_NE(app_cell, nullptr);

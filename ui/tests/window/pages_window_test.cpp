@@ -4,40 +4,26 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
 
-#include "../system_font_files.h"
-#include "../test_pictures.h"
-#include "test_window.h"
 #include "testsupport/recording_backend.h"
 #include "testsupport/recording_platform.h"
-#include "ui/toolkit/texture_renderer.h"
 #include "ui/i18n/catalog.h"
-#include "ui/install_fonts.h"
 #include "ui/kes_about/about.h"
 #include "ui/kes_about/about_model.h"
 #include "ui/kes_about/machine_report.h"
 #include "ui/kes_repositories/add_repository_model.h"
 #include "ui/kes_repositories/repository_list.h"
-#include "ui/text_engine.h"
-#include "ui/toolkit/gui.h"
 #include "ui/views/settings_page.h"
-#include "ui/widgets/visuals.h"
+#include "window_stage.h"
 
 namespace tolvane::ui {
 namespace {
 
 constexpr int kWidth = 760;
 constexpr int kHeight = 1000;
-
-std::filesystem::path screenshot_dir() {
-  if (const char* dir = std::getenv("TOLVANE_SCREENSHOT_DIR"); dir != nullptr && *dir != '\0') return dir;
-  return TOLVANE_DEFAULT_SCREENSHOT_DIR;
-}
 
 feed::Profile sample_profile() {
   feed::Profile p;
@@ -58,27 +44,15 @@ feed::Profile sample_profile() {
   return p;
 }
 
-class PagesWindow : public ::testing::Test {
+class PagesWindow : public testing::ArabicFontTest<> {
  protected:
-  void SetUp() override {
-    arabic_ = testing::noto_arabic();
-    if (!arabic_) GTEST_SKIP() << "needs Noto Sans Arabic (fonts-noto-core)";
-    std::filesystem::create_directories(screenshot_dir());
-  }
-  void TearDown() override { set_language(kLanguages[0]); }
-
   // Draws `page` in the central panel for a few frames at `now` and keeps the last one as `name`.
   void shoot(const std::string& name, bool arabic, const std::function<void(Ui&, LauncherApp&)>& page,
              double start = 0.0) {
     set_language(arabic ? *language_by_code("ar") : kLanguages[0]);
-    testing::TestWindow window(kWidth, kHeight);
-    ASSERT_TRUE(window.ready()) << "no GL 3.3 window on this display";
-    TextEngine engine;
-    install_fonts(engine, nullptr, arabic_);
-    GlyphTexture texture(opengl_texture_renderer());
-    Gui gui(engine);
-    gui.set_glyph_texture(texture.id());
-    install_visuals(gui, arabic ? ThemePreference::Light : ThemePreference::Dark);
+    testing::WindowStage stage(kWidth, kHeight, arabic_);
+    ASSERT_TRUE(stage.ready()) << "no GL 3.3 window on this display";
+    stage.theme(!arabic);
     LauncherApp app = new_launcher_app(std::make_unique<testsupport::RecordingBackend>(), default_settings());
     app.computer_report = sample_profile();
     native::event::DownloadCacheState cache;
@@ -86,22 +60,15 @@ class PagesWindow : public ::testing::Test {
     cache.total_bytes = 734'003'200;
     app.memory.download_cache = DownloadCacheMemory{cache, 0.0};
     app.memory.about = AboutState{start, false};
+    // The last frame comes two seconds on, when the page's animations have ended.
     double now = start;
     for (int i = 0; i < 4; ++i) {
       now = i == 3 ? start + 2.0 : now + 1.0 / 60.0;
-      window.render([&] {
-        gui.begin_frame(now);
-        gui.central_panel("page", [&](Ui& ui) { page(ui, app); });
-        gui.end_frame();
-      }, texture, engine.glyphs().atlas());
-      gui.set_glyph_texture(texture.id());
+      stage.frame(now, [&](Gui& gui) { gui.central_panel("page", [&](Ui& ui) { page(ui, app); }); });
     }
-    int width = 0;
-    int height = 0;
-    const std::vector<std::uint8_t> rgba = window.read_rgba(width, height);
-    const std::filesystem::path file = screenshot_dir() / (name + (arabic ? "_ar.png" : "_en.png"));
-    EXPECT_NE(stbi_write_png(file.string().c_str(), width, height, 4, rgba.data(), width * 4), 0) << file;
-    log_ = gui.widget_log();
+    const std::string file = name + (arabic ? "_ar.png" : "_en.png");
+    EXPECT_TRUE(testing::write_screenshot(stage.pixels(), file)) << file;
+    log_ = stage.log();
   }
 
   // The widget `id` lies against the start edge: the left one in English, the right one in Arabic.
@@ -115,7 +82,6 @@ class PagesWindow : public ::testing::Test {
     }
   }
 
-  SharedRegisteredFont arabic_;
   WidgetLog log_;
 };
 

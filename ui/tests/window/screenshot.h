@@ -26,16 +26,18 @@ struct Shot {
     const std::size_t i = (static_cast<std::size_t>(std::floor(y)) * width + static_cast<std::size_t>(std::floor(x))) * 4;
     return {rgba[i], rgba[i + 1], rgba[i + 2]};
   }
+  std::array<int, 3> at(Vec2 p) const { return at(p.x, p.y); }
 };
 
 // The opaque colour as it lands in the framebuffer.
 inline std::array<int, 3> rgb(Colour colour) { return {red(colour), green(colour), blue(colour)}; }
 
-inline void expect_pixel(const Shot& shot, Vec2 at, Colour colour, const std::string& what) {
+// Each channel of the pixel at `at` lies within `tolerance` of the colour's.
+inline void expect_pixel(const Shot& shot, Vec2 at, Colour colour, const std::string& what, int tolerance = 2) {
   const auto got = shot.at(at.x, at.y);
   const auto want = rgb(colour);
   for (int c = 0; c < 3; ++c) {
-    EXPECT_NEAR(got[c], want[c], 2) << what << " at (" << at.x << ", " << at.y << ") channel " << c;
+    EXPECT_NEAR(got[c], want[c], tolerance) << what << " at (" << at.x << ", " << at.y << ") channel " << c;
   }
 }
 

@@ -7,15 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "../system_font_files.h"
-#include "screenshot.h"
-#include "test_window.h"
 #include "testsupport/recording_backend.h"
 #include "ui/details/details_rows.h"
 #include "ui/i18n/catalog.h"
-#include "ui/install_fonts.h"
-#include "ui/text_engine.h"
-#include "ui/toolkit/gui.h"
 #include "ui/toolkit/ui.h"
 #include "ui/widgets/carousel.h"
 #include "ui/widgets/progress_bar.h"
@@ -25,6 +19,7 @@
 #include "ui/widgets/tags.h"
 #include "ui/widgets/text_rows.h"
 #include "ui/widgets/visuals.h"
+#include "window_stage.h"
 
 namespace tolvane::ui {
 namespace {
@@ -97,54 +92,26 @@ struct Sample {
   }
 };
 
-class SharedWidgetsWindow : public ::testing::Test {
- protected:
-  void SetUp() override {
-    arabic_ = testing::noto_arabic();
-    if (!arabic_) GTEST_SKIP() << "needs Noto Sans Arabic (fonts-noto-core)";
-  }
-  void TearDown() override { set_language(kLanguages[0]); }
-  ui::SharedRegisteredFont arabic_;
-};
+using SharedWidgetsWindow = testing::ArabicFontTest<>;
 
 TEST_F(SharedWidgetsWindow, EnglishDarkAndArabicLight) {
-  testing::TestWindow window(kWidth, kHeight);
-  ASSERT_TRUE(window.ready()) << "no GL 3.3 window on this display";
-  TextEngine engine;
-  install_fonts(engine, nullptr, arabic_);
-  GlyphTexture texture(opengl_texture_renderer());
-  Gui gui(engine);
-  gui.set_glyph_texture(texture.id());
+  testing::WindowStage stage(kWidth, kHeight, arabic_);
+  ASSERT_TRUE(stage.ready()) << "no GL 3.3 window on this display";
 
   for (const bool arabic : {false, true}) {
     SCOPED_TRACE(arabic ? "Arabic" : "English");
     set_language(arabic ? *language_by_code("ar") : kLanguages[0]);
     const bool dark = !arabic;
-    install_visuals(gui, dark ? ThemePreference::Dark : ThemePreference::Light);
+    stage.theme(dark);
     const Palette& p = palette_for(dark);
     Sample sample;
-    double now = 0.3;
-    const auto frame = [&] {
-      now += 1.0 / 60.0;
-      gui.begin_frame(now);
-      gui.central_panel("shared-widgets", [&](Ui& ui) { sample.draw(ui); });
-      gui.end_frame();
-    };
-    for (int i = 0; i < 3; ++i) {
-      window.render(frame, texture, engine.glyphs().atlas());
-      gui.set_glyph_texture(texture.id());
-    }
-    Shot shot;
-    shot.rgba = window.read_rgba(shot.width, shot.height);
+    const Shot shot =
+        stage.shoot([&](Gui& gui) { gui.central_panel("shared-widgets", [&](Ui& ui) { sample.draw(ui); }); }, 3, 0.3);
     ASSERT_EQ(shot.width, kWidth);
     EXPECT_TRUE(testing::write_screenshot(shot, arabic ? "shared_widgets_ar_light.png" : "shared_widgets_en_dark.png"));
 
-    const WidgetLog& log = gui.widget_log();
-    const auto rect = [&](std::string_view id) {
-      const WidgetRecord* record = log.find(id);
-      EXPECT_NE(record, nullptr) << id;
-      return record != nullptr ? record->rect : Rect{};
-    };
+    const WidgetLog& log = stage.log();
+    const auto rect = [&](std::string_view id) { return stage.rect(id); };
     const Rect updates = rect(tr("Updates"));
     expect_pixel(shot, {updates.left + 3, updates.top + 4}, p.inverse, "selected segment");
     expect_pixel(shot, rect("LAUNCHER").min() + Vec2{2, 2}, p.inverse, "pill");

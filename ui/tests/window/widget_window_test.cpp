@@ -5,32 +5,22 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
-#include "../system_font_files.h"
 #include "../test_pictures.h"
-#include "screenshot.h"
-#include "test_window.h"
-#include "ui/install_fonts.h"
-#include "ui/text_engine.h"
 #include "ui/toolkit/glfw_viewport.h"
-#include "ui/toolkit/gui.h"
-#include "ui/toolkit/image_cache.h"
 #include "ui/toolkit/ui.h"
 #include "ui/widgets/bidi_widgets.h"
 #include "ui/widgets/buttons.h"
 #include "ui/widgets/text.h"
-#include "ui/widgets/visuals.h"
+#include "window_stage.h"
 
 namespace tolvane::ui {
 namespace {
 
 using testing::expect_pixel;
 using testing::rgb;
-using testing::screenshot_dir;
 using testing::Shot;
 
 constexpr int kWidth = 760;
@@ -79,55 +69,23 @@ void sample_panel(Ui& ui) {
   });
 }
 
-class WidgetWindow : public ::testing::Test {
- protected:
-  void SetUp() override {
-    arabic_ = testing::noto_arabic();
-    if (!arabic_) GTEST_SKIP() << "needs Noto Sans Arabic (fonts-noto-core)";
-  }
-  ui::SharedRegisteredFont arabic_;
-};
+using WidgetWindow = testing::ArabicFontTest<>;
 
 TEST_F(WidgetWindow, SamplePanelInBothThemesMatchesThePalette) {
-  testing::TestWindow window(kWidth, kHeight);
-  ASSERT_TRUE(window.ready()) << "no GL 3.3 window on this display";
-  TextEngine engine;
-  install_fonts(engine, nullptr, arabic_);
-  GlyphTexture texture(opengl_texture_renderer());
-  Gui gui(engine);
-  gui.set_glyph_texture(texture.id());
-  std::filesystem::create_directories(screenshot_dir());
+  testing::WindowStage stage(kWidth, kHeight, arabic_);
+  ASSERT_TRUE(stage.ready()) << "no GL 3.3 window on this display";
+  Gui& gui = stage.gui();
 
   for (const bool dark : {true, false}) {
     SCOPED_TRACE(dark ? "dark" : "light");
-    install_visuals(gui, dark ? ThemePreference::Dark : ThemePreference::Light);
+    stage.theme(dark);
     const Palette& p = palette_for(dark);
-    double now = 0.0;
-    const auto frame = [&] {
-      now += 1.0 / 60.0;
-      gui.begin_frame(now);
-      gui.central_panel("sample", sample_panel);
-      gui.end_frame();
-    };
-    // The first frames measure and fill the glyph cache; the last draws as every later frame does.
-    for (int i = 0; i < 3; ++i) {
-      window.render(frame, texture, engine.glyphs().atlas());
-      gui.set_glyph_texture(texture.id());
-    }
-    Shot shot;
-    shot.rgba = window.read_rgba(shot.width, shot.height);
+    const Shot shot = stage.shoot([](Gui& g) { g.central_panel("sample", sample_panel); });
     ASSERT_EQ(shot.width, kWidth);
     ASSERT_EQ(shot.height, kHeight);
-    const std::filesystem::path file = screenshot_dir() / (dark ? "widgets_dark.png" : "widgets_light.png");
-    EXPECT_NE(stbi_write_png(file.string().c_str(), shot.width, shot.height, 4, shot.rgba.data(), shot.width * 4), 0)
-        << file;
+    EXPECT_TRUE(testing::write_screenshot(shot, dark ? "widgets_dark.png" : "widgets_light.png"));
 
-    const WidgetLog& log = gui.widget_log();
-    const auto rect = [&](std::string_view id) {
-      const WidgetRecord* record = log.find(id);
-      EXPECT_NE(record, nullptr) << id;
-      return record != nullptr ? record->rect : Rect{};
-    };
+    const auto rect = [&](std::string_view id) { return stage.rect(id); };
     const auto inside = [](const Rect& r) { return Vec2{r.left + 4, r.top + 4}; };
     expect_pixel(shot, {kWidth - 3.0f, kHeight - 3.0f}, p.background, "panel");
     expect_pixel(shot, inside(rect("Install")), p.inverse, "Filled");
@@ -166,38 +124,26 @@ TEST_F(WidgetWindow, SamplePanelInBothThemesMatchesThePalette) {
 }
 
 TEST_F(WidgetWindow, PicturesReachTheScreenThroughTheirTextures) {
-  testing::TestWindow window(200, 100);
-  ASSERT_TRUE(window.ready()) << "no GL 3.3 window on this display";
-  TextEngine engine;
-  GlyphTexture texture(opengl_texture_renderer());
-  {
-    Gui gui(engine);
-    gui.set_glyph_texture(texture.id());
-    gui.images().set_uploader(renderer_texture_uploader(opengl_texture_renderer()));
-    install_visuals(gui, ThemePreference::Dark);
-    const std::vector<std::uint8_t> png = testing::png_of(4, 4, 0xff2000ff);
-    constexpr std::string_view kSvg =
-        "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'><rect width='10' height='10' fill='#0040ff'/></svg>";
-    const std::span<const std::uint8_t> svg(reinterpret_cast<const std::uint8_t*>(kSvg.data()), kSvg.size());
-    const auto frame = [&] {
-      gui.begin_frame(0.0);
-      gui.central_panel("pictures", [&](Ui& ui) {
-        ui.image(gui.images().get("test://red.png", png), {20, 20, 60, 60});
-        ui.image(gui.images().get("test://blue.svg", svg, 40, 40), {100, 20, 140, 60});
-      });
-      gui.end_frame();
-    };
-    window.render(frame, texture, engine.glyphs().atlas());
-    Shot shot;
-    shot.rgba = window.read_rgba(shot.width, shot.height);
-    expect_pixel(shot, {40, 40}, opaque(0xff2000), "PNG picture");
-    if (svg_supported()) {
-      expect_pixel(shot, {120, 40}, opaque(0x0040ff), "SVG picture");
-    } else {
-      expect_pixel(shot, {120, 40}, kDarkPalette.background, "no SVG in this build");
-    }
-    expect_pixel(shot, {80, 40}, kDarkPalette.background, "between the pictures");
-  }  // the textures go with the cache, while the GL context is still current
+  testing::WindowStage stage(200, 100, nullptr);
+  ASSERT_TRUE(stage.ready()) << "no GL 3.3 window on this display";
+  const std::vector<std::uint8_t> png = testing::png_of(4, 4, 0xff2000ff);
+  constexpr std::string_view kSvg =
+      "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'><rect width='10' height='10' fill='#0040ff'/></svg>";
+  const std::span<const std::uint8_t> svg(reinterpret_cast<const std::uint8_t*>(kSvg.data()), kSvg.size());
+  stage.frame(0.0, [&](Gui& g) {
+    g.central_panel("pictures", [&](Ui& ui) {
+      ui.image(g.images().get("test://red.png", png), {20, 20, 60, 60});
+      ui.image(g.images().get("test://blue.svg", svg, 40, 40), {100, 20, 140, 60});
+    });
+  });
+  const Shot shot = stage.pixels();
+  expect_pixel(shot, {40, 40}, opaque(0xff2000), "PNG picture");
+  if (svg_supported()) {
+    expect_pixel(shot, {120, 40}, opaque(0x0040ff), "SVG picture");
+  } else {
+    expect_pixel(shot, {120, 40}, kDarkPalette.background, "no SVG in this build");
+  }
+  expect_pixel(shot, {80, 40}, kDarkPalette.background, "between the pictures");
 }
 
 TEST(GlfwViewportWindow, CommandsReachTheWindow) {

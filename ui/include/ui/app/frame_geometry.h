@@ -18,8 +18,6 @@ inline constexpr float kFooterHeight = 34.0f;
 inline constexpr float kNavigationMinWidth = 180.0f;
 inline constexpr float kNavigationMaxWidth = 360.0f;
 inline constexpr float kDrawerSlideSeconds = 0.22f;
-inline constexpr float kToastColumnWidth = 380.0f;
-inline constexpr float kToastSpacing = 6.0f;
 inline constexpr float kLightboxArrowSize = 36.0f;
 inline constexpr float kLightboxCloseSize = 34.0f;
 
@@ -49,10 +47,8 @@ Rect lightbox_previous_rect(const Rect& box);
 Rect lightbox_next_rect(const Rect& box);
 Rect lightbox_close_rect(const Rect& screen);
 
-// The caption under the picture: with two or more pictures "{caption} · {i + 1}/{n}".
-std::string lightbox_caption(std::string_view caption, std::size_t index, std::size_t count);
-
-// The bottom-right corner the toast column is anchored to.
+// The bottom-right corner the toast column is anchored to: 20 pt in from the window's corner and
+// 46 pt up (12 pt above the status bar).
 Vec2 toast_anchor(const Rect& screen);
 
 enum class ResizeZone : std::uint8_t { None, North, South, East, West, NorthWest, NorthEast, SouthWest, SouthEast };

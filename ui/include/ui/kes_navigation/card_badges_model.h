@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "model/brand_profile.h"
 #include "ui/app/app_row.h"
 #include "ui/app/launcher_app.h"
 
@@ -24,6 +25,8 @@ struct CardBadges {
 // The badges of a card, in drawing order: "New", repository, no longer listed, unsupported source.
 // The repository's name is its Arabic one in Arabic; its id when no configured repository has it.
 CardBadges card_badges_for(const LauncherApp& app, const AppRow& row);
+// The same from the app's catalog product the caller holds (null when it has none).
+CardBadges card_badges_for(const LauncherApp& app, const AppRow& row, const native::RepositoryProduct* product);
 
 // First and last input time (seconds) at which a card was drawn while eligible.
 struct SeenTimes {

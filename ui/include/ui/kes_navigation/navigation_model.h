@@ -34,6 +34,8 @@ std::pair<std::string, std::string> navigation_group(std::string_view app_id, st
 
 // True once the seen set was first filled and it lacks the app's seen key.
 bool is_unseen_app(const LauncherApp& app, std::string_view app_id);
+// The same for a seen key the caller built from what it holds.
+bool is_unseen_key(const LauncherApp& app, const std::string& key);
 
 // True when the row belongs to the navigation key; no key but "hidden" holds a hidden app.
 bool app_in_category(const LauncherApp& app, const AppRow& row, std::string_view key);

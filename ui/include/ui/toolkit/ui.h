@@ -40,6 +40,41 @@ struct Response {
   bool enabled = true;
   bool double_clicked = false;  // a primary double click this frame
   bool drag_started = false;    // held, and the pointer passed the drag threshold this frame
+  bool changed = false;         // a text field's text changed this frame
+};
+
+// How a text field looks; what is left at its default takes the style's.
+struct TextFieldOptions {
+  float width = 0.0f;      // 0: the available width
+  float height = 0.0f;     // 0: the style's frame height
+  float margin_x = -1.0f;  // the text's inset at both sides; below 0: the style's button padding
+  std::string_view hint;   // shown while the field is empty and does not hold the keyboard
+  std::string_view label;  // what assistive technology is told; the hint when empty
+  bool rtl = false;        // the hint runs right to left
+  bool take_focus = false;  // the field takes the keyboard this frame
+};
+
+// How a scroll area is sized.
+struct ScrollOptions {
+  // As high as its content but at most this; without it the area fills the height left below the
+  // cursor.
+  std::optional<float> max_height;
+  bool horizontal = false;  // scrolls sideways too
+  float bar_width = 0.0f;   // above 0: a narrower scroll bar
+
+  // As high as the content, at most `max_height`.
+  static ScrollOptions fitting(float max_height, float bar_width = 0.0f) {
+    ScrollOptions options;
+    options.max_height = max_height;
+    options.bar_width = bar_width;
+    return options;
+  }
+  // Over the height left below the cursor.
+  static ScrollOptions filling(bool horizontal) {
+    ScrollOptions options;
+    options.horizontal = horizontal;
+    return options;
+  }
 };
 
 // The pointer shapes a widget may ask for while it is hovered.
@@ -71,12 +106,10 @@ class Ui {
   // current id scope; widgets pass their text, so repeated widgets with the same text (a button on
   // every card) each need an id_scope of their own, or they answer together.
   Response allocate(std::string_view id, Vec2 size, Sense sense);
-  // A widget over a rectangle the caller placed itself (over a picture, or a title bar's drag area
-  // behind the widgets drawn over it); the layout does not move. With `underneath`, widgets added
-  // later over the same place take their own clicks first.
-  Response interact(std::string_view id, const Rect& rect, Sense sense, bool underneath = false);
-  // A click area over a rectangle the caller placed (a card, a table cell) that takes no room;
-  // widgets added over it later take the pointer from it.
+  // A widget over a rectangle the caller placed itself (over a picture); the layout does not move.
+  Response interact(std::string_view id, const Rect& rect, Sense sense);
+  // A click area over a rectangle the caller placed (a card, a table cell, a title bar's drag area,
+  // a scrim) that takes no room; widgets added over it later take the pointer from it.
   Response backdrop(std::string_view id, const Rect& rect);
   // The pointer lies over `rect` within the clip rectangle, whatever widget holds it.
   bool pointer_over(const Rect& rect) const;
@@ -121,10 +154,12 @@ class Ui {
   // Input widgets. `label` is what assistive technology is told; the widget log records each.
   // A square box of the interaction height; a click flips `value`.
   Response checkbox(std::string_view id, bool& value, std::string_view label);
-  // A single-line text field `width` wide; true when the text changed this frame.
-  bool text_field(std::string_view id, std::string& text, float width, std::string_view label);
+  // A single-line text field bound to `text`, recorded in the widget log ("text-field", or
+  // "focused" while it holds the keyboard). The response is changed when the text changed this
+  // frame and focused while the field holds the keyboard.
+  Response text_field(std::string_view id, std::string& text, const TextFieldOptions& options = {});
   // A drop-down box `width` wide showing `preview`; while its list is open `items` draws into it,
-  // and a choice calls close_popup().
+  // and a choice calls close_menu().
   Response combo(std::string_view id, std::string_view preview, bool rtl, float width,
                  const std::function<void(Ui&)>& items);
 
@@ -133,10 +168,9 @@ class Ui {
   Rect frame(Vec2 margin, Colour fill, const std::function<void(Ui&)>& content,
              std::optional<float> spacing = std::nullopt);
 
-  // A vertical scroll area over the available width, as high as its content but at most
-  // `max_height`; `bar_width` narrows its scroll bar when above 0.
-  Rect scroll_area(std::string_view id, float max_height, const std::function<void(Ui&)>& content,
-                   float bar_width = 0.0f);
+  // A scroll area over the available width, sized by `options`; its content runs in a Ui of its
+  // own. Returns the area's rectangle.
+  Rect scroll_area(std::string_view id, const ScrollOptions& options, const std::function<void(Ui&)>& content);
   // The toolkit's horizontal separator: a hairline across the available width.
   void separator();
   // A popup menu opened by `opener`: by its click, or for a submenu (`submenu`) while it is
@@ -146,9 +180,6 @@ class Ui {
                   const std::function<void(Ui&)>& content);
   // Closes the menu being drawn, with the menus it was opened from.
   void close_menu();
-  // A single-line search field `width` wide bound to `text`; it takes the keyboard when
-  // `take_focus`. Its response is focused while it holds the keyboard.
-  Response search_field(std::string_view id, std::string& text, float width, bool take_focus);
   // A row or a column laid over `rect` without taking room in the current layout: table cells and
   // grid cards place their content this way. A row's items are centred on the rectangle's height.
   Rect row_at(const Rect& rect, bool rtl, const std::function<void(Ui&)>& content);
@@ -163,19 +194,6 @@ class Ui {
     } end{*this};
     return content(*this);
   }
-  // A scrolling area over the rest of the current flow (the available width and the height left
-  // below the cursor), vertical only or in both directions; its content runs in a Ui of its own.
-  void scroll_rest(std::string_view id, bool horizontal, const std::function<void(Ui&)>& content);
-  // A single-line text field bound to `text`, showing `hint` while empty, `size` large with
-  // `margin_x` inside on both sides, the hint right to left when `rtl`; clicked reports that the
-  // text changed this frame.
-  Response text_field(std::string_view id, std::string& text, std::string_view hint, Vec2 size, float margin_x,
-                      bool rtl = false);
-  // A popup that opens under the pointer on open_popup and closes on a click outside it or on
-  // close_popup from its content; popup() runs `content` while it is open and says whether it is.
-  void open_popup(std::string_view id);
-  bool popup(std::string_view id, const std::function<void(Ui&)>& content);
-  void close_popup();
 
   // Painting, in the order called, clipped to the area.
   void fill_rect(const Rect& rect, Colour colour, float corner_radius = 0.0f);
@@ -213,6 +231,8 @@ class Ui {
   void pop_id();
   void push_clip(const Rect& rect);
   void pop_clip();
+  // interact and backdrop: with `overlap`, widgets added later over the rectangle take the pointer.
+  Response respond(std::string_view id, const Rect& rect, Sense sense, bool overlap);
 
   struct Flow {};
   using Layout = std::variant<Flow, RowLayout, ColumnLayout>;

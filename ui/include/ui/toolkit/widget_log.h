@@ -27,6 +27,10 @@ struct WidgetRecord {
   bool clicked = false;  // in this frame
 };
 
+// The record of a label showing `text`, which is also its id and accessibility label, drawn with
+// `tone`.
+WidgetRecord label_record(std::string_view text, std::string_view tone, bool enabled = true);
+
 class WidgetLog {
  public:
   void clear() { records_.clear(); }

@@ -32,9 +32,6 @@ void package_kind_combo(Ui& ui, std::optional<native::PackageKind>& kind, bool r
 // "Match system", "Dark" and "Light" as one segmented control.
 void theme_selector(Ui& ui, ThemeChoice& theme, bool rtl);
 
-// "Quit Tolvane" when `show`; a click asks the hooks to quit.
-void quit_button(Ui& ui, bool show, const PlatformHooks& hooks);
-
 // A check box without text and its label after it, both showing `hover` as their hover text;
 // true when the click changed the value.
 bool settings_switch(Ui& ui, std::string_view id, bool& value, std::string_view label, bool rtl,

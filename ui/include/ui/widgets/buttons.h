@@ -29,6 +29,10 @@ Response header_icon_button(Ui& ui, std::string_view glyph, std::string_view hov
 // A text in "mono" 11 pt, text + 20 wide and `height` high, highlighted while hovered or `active`.
 Response header_text_button(Ui& ui, std::string_view text, std::string_view hover_text, float height, bool active);
 
+// "Quit Tolvane" as an outlined text button, drawn only when `show`; true when clicked (the caller
+// then asks the program to end).
+bool quit_button(Ui& ui, bool show);
+
 // The primary button was released this frame completing a click (not after a drag): tells a click
 // on a card from one on the card's own buttons.
 bool primary_clicked(const Gui& gui);

@@ -131,7 +131,7 @@ void licences_page(Ui& ui, LauncherApp& app, AboutState& state, bool& close_requ
   const BidiAlign align = start_align(rtl);
   bidi_label(ui, tr("Open-source licences"), rtl, proportional(24.0f), BidiTone::Strong, align);
   ui.add_space({0.0f, 10.0f});
-  ui.scroll_area("kesmark-about-licences", licences_scroll_height(content_height), [&](Ui& area) {
+  ui.scroll_area("kesmark-about-licences", ScrollOptions::fitting(licences_scroll_height(content_height)), [&](Ui& area) {
     LicenceLineHeights& measured = area.gui().memory().get_or_insert<LicenceLineHeights>("kesmark-about-licence-lines");
     if (measured.width != area.available_width()) measured = {area.available_width(), {}};
     std::size_t line_index = 0;

@@ -16,12 +16,15 @@ constexpr float kSpinnerSize = 16.0f;
 
 void input_view(Ui& ui, LauncherApp& app, AddRepositoryState& state, bool rtl, BidiAlign align) {
   const bidi::FontId body = ui.style().font(TextStyle::Body);
-  const float width = ui.available_width();
+  TextFieldOptions field;
+  field.width = ui.available_width();
   ui.enable_scope(!state.verifying, [&](Ui& fields) {
-    bidi_label(fields, tr("Repository URL (HTTPS)"), rtl, body, BidiTone::Normal, align);
-    fields.text_field("url", state.url, width, tr("Repository URL (HTTPS)"));
-    bidi_label(fields, tr("Ed25519 public key (base64, 32 bytes)"), rtl, body, BidiTone::Normal, align);
-    fields.text_field("key", state.key, width, tr("Ed25519 public key (base64, 32 bytes)"));
+    field.label = tr("Repository URL (HTTPS)");
+    bidi_label(fields, field.label, rtl, body, BidiTone::Normal, align);
+    fields.text_field("url", state.url, field);
+    field.label = tr("Ed25519 public key (base64, 32 bytes)");
+    bidi_label(fields, field.label, rtl, body, BidiTone::Normal, align);
+    fields.text_field("key", state.key, field);
   });
   ui.row(rtl, [&](Ui& row) {
     row.enable_scope(can_fetch(state), [&](Ui& scope) {

@@ -36,7 +36,7 @@ void feed_alert_dialog(Ui& ui, const native::Notice& alert, Colour title_colour,
   ui.column(rtl, [&](Ui& column) {
     bidi_label_coloured(column, alert.title, false, {18.0f, "semibold"}, title_colour, interface_align());
     column.add_space({0.0f, 6.0f});
-    column.scroll_area("feed-alert-body", feed_alert_body_height(window),
+    column.scroll_area("feed-alert-body", ScrollOptions::fitting(feed_alert_body_height(window)),
                        [&](Ui& body) { feed_alert_body(body, alert.body, body_colour, rtl); });
     column.add_space({0.0f, 14.0f});
     column.row(true, [&](Ui& buttons) { feed_alert_buttons(buttons, alert.link, dismissed); });

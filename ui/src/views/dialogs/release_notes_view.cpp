@@ -35,7 +35,7 @@ void catalog_form(Ui& ui, DialogOutcome& outcome, const LauncherApp& app, const 
     if (const auto subject = release_notes_subject(app.apps, app_id, true)) {
       bidi_label(column, subject->heading, rtl, column.style().font(TextStyle::Body), BidiTone::Normal,
                  interface_align());
-      column.scroll_area("release-notes-body", release_notes_body_height(window),
+      column.scroll_area("release-notes-body", ScrollOptions::fitting(release_notes_body_height(window)),
                          [&](Ui& body) { body.column(rtl, [&](Ui& notes) { notes_dialog_body(notes, *subject->release); }); });
       if (bidi_button(column, tr("Product page"), rtl, BidiButtonStyle::Standard, 0.0f, 28.0f).clicked) {
         column.gui().open_url(native::product_page_url_for(app_id));
@@ -60,7 +60,7 @@ void github_form(Ui& ui, DialogOutcome& outcome, const LauncherApp& app, const s
       subtitle = fill_placeholders(tr("Released {date}"), {{"date", format_date(*release.published_at)}});
     }
     dialog_header(column, product_icon(app_id), subject->heading, subtitle);
-    column.scroll_area("release-notes-body", release_notes_body_height(window),
+    column.scroll_area("release-notes-body", ScrollOptions::fitting(release_notes_body_height(window)),
                        [&](Ui& body) { body.column(rtl, [&](Ui& notes) { notes_rate_limit_note(notes, release.notes); }); });
     column.add_space({0.0f, 12.0f});
     release_notes_footer(column, outcome, release);

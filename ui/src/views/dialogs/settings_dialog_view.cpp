@@ -51,9 +51,9 @@ void sections_form(Ui& ui, DialogOutcome& outcome, LauncherApp& app, const Platf
       const SettingsFooter footer =
           settings_footer_layout(app.installs_supported, quit, done, spacing.item_spacing, inner.available_width());
       const float body = settings_sections_body_height(size.y, header.height(), footer, spacing.item_spacing.y);
-      inner.scroll_area("settings-body", body, [&](Ui& page) {
+      inner.scroll_area("settings-body", ScrollOptions::fitting(body, 6.0f), [&](Ui& page) {
         if (pages.settings_sections) pages.settings_sections(page, app, hooks);
-      }, 6.0f);
+      });
       inner.add_space({0.0f, 24.0f});
       settings_footer(inner, outcome, app, footer);
     });
@@ -63,15 +63,11 @@ void sections_form(Ui& ui, DialogOutcome& outcome, LauncherApp& app, const Platf
 
 }  // namespace
 
-bool quit_button(Ui& ui, bool installs_supported) {
-  return installs_supported && text_button(ui, tr("Quit Tolvane"), ButtonKind::Outlined, 0.0f).clicked;
-}
-
 void settings_dialog_body(Ui& ui, DialogOutcome& outcome, LauncherApp& app, bool rtl, Vec2 window,
                           const DialogPages& pages) {
   bidi_label(ui, tr("Settings"), rtl, {24.0f, std::string(kProportionalFamily)}, BidiTone::Strong,
              interface_align());
-  ui.scroll_area("kesmark-settings-body", settings_catalog_body_height(window), [&](Ui& page) {
+  ui.scroll_area("kesmark-settings-body", ScrollOptions::fitting(settings_catalog_body_height(window)), [&](Ui& page) {
     if (!pages.settings_general) return;
     const DownloadCacheMemory cache = app.memory.download_cache.value_or(DownloadCacheMemory{});
     pages.settings_general(page, app, rtl, cache);

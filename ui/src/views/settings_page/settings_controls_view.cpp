@@ -35,7 +35,7 @@ void combo(Ui& ui, std::string_view id, T& value, const ComboItems<T>& items, st
       const BidiButtonStyle style = selected ? BidiButtonStyle::Selected : BidiButtonStyle::Quiet;
       if (bidi_button(list, text, rtl, style, list.available_width(), 0.0f).clicked) {
         if (!selected) value = item;
-        list.close_popup();
+        list.close_menu();
       }
     }
   });
@@ -98,11 +98,6 @@ void theme_selector(Ui& ui, ThemeChoice& theme, bool rtl) {
   segmented_control(ui, items, selection, standard_segment_colours(palette_for(ui.dark())), changed, rects);
   frame_segments(ui, rects, rtl);
   if (changed) theme = static_cast<ThemeChoice>(selection);
-}
-
-void quit_button(Ui& ui, bool show, const PlatformHooks& hooks) {
-  if (!show) return;
-  if (text_button(ui, tr("Quit Tolvane"), ButtonKind::Outlined, 0.0f).clicked && hooks.request_quit) hooks.request_quit();
 }
 
 }  // namespace tolvane::ui

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "ui/app/frame_geometry.h"
+
 namespace tolvane::ui {
 namespace {
 
@@ -10,7 +12,7 @@ float round_to_32nd(float x) { return std::round(x * 32.0f) / 32.0f; }
 }  // namespace
 
 Rect toast_column(const Rect& screen, float height) {
-  const Vec2 anchor = screen.max() + kToastAnchorOffset;
+  const Vec2 anchor = toast_anchor(screen);
   return {round_to_32nd(anchor.x - kToastWidth), anchor.y - height, round_to_32nd(anchor.x), anchor.y};
 }
 

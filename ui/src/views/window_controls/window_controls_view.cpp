@@ -64,7 +64,7 @@ void window_controls_row(Ui& ui, float height) {
 
 void window_drag_area(Ui& ui) {
   const Rect area = window_drag_rect(ui.max_rect(), ui.clip_rect());
-  const Response response = ui.interact("window-drag", area, Sense::Click, true);
+  const Response response = ui.backdrop("window-drag", area);
   ViewportCommands& viewport = ui.gui().viewport();
   if (response.drag_started && response.held) viewport.send({ViewportCommand::Kind::StartMove});
   if (response.double_clicked) {

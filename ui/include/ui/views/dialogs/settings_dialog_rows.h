@@ -1,6 +1,6 @@
 #pragma once
-// The rows of the settings dialog that the settings pages share: the quit button and "Done" in
-// each form, and the catalog form's body.
+// The rows of the settings dialog that the settings pages share: the quit button (only in a copy
+// that installs apps) and "Done" in each form, and the catalog form's body.
 
 #include "ui/app/launcher_app.h"
 #include "ui/app/platform_hooks.h"
@@ -10,10 +10,6 @@
 #include "ui/views/dialogs/overlays.h"
 
 namespace tolvane::ui {
-
-// "Quit Tolvane", only in a copy that installs apps; true when clicked (the program is then asked
-// to end).
-bool quit_button(Ui& ui, bool installs_supported);
 
 // The catalog form: "Settings", the general page in the "kesmark-settings-body" scroll area and
 // the accent "Done", which closes the dialog.

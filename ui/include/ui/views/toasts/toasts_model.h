@@ -14,10 +14,7 @@ namespace tolvane::ui {
 inline constexpr float kToastWidth = 380.0f;
 inline constexpr float kToastGap = 6.0f;
 inline constexpr float kToastSquare = 6.0f;
-// From the window's bottom-right corner: 20 pt in, 46 pt up (12 pt above the status bar).
-inline constexpr Vec2 kToastAnchorOffset{-20.0f, -46.0f};
-
-// The column the toasts stack in, ending at the anchor: 380 wide, edges rounded to 1/32 pt, as
+// The column the toasts stack in, ending at the anchor (toast_anchor): 380 wide, edges rounded to 1/32 pt, as
 // high as `height`.
 Rect toast_column(const Rect& screen, float height);
 

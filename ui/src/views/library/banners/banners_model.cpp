@@ -6,9 +6,9 @@
 #include "model/brand_profile.h"
 #include "model/version.h"
 #include "ui/app/format.h"
+#include "ui/app/launcher_download.h"
 #include "ui/i18n/catalog.h"
 #include "ui/i18n/message_template.h"
-#include "ui/views/dialogs/launcher_update_model.h"
 
 namespace tolvane::ui {
 std::string launcher_progress_text(const native::DownloadProgress& progress) {

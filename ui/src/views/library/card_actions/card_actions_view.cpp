@@ -55,8 +55,8 @@ void card_actions(Ui& ui, LauncherApp& app, const AppRow& row, AppState state, f
     record.text = "\xe2\x80\xa6";
     record.role = WidgetRole::Button;
     scoped.record(more, std::move(record));
-    if (more.clicked) scoped.open_popup("card-menu");
-    scoped.popup("card-menu", [&](Ui& popup) { details_actions(popup, app, row, state, with_links); });
+    scoped.popup_menu("card-menu", more, false, scoped.prefers_rtl(),
+                      [&](Ui& popup) { details_actions(popup, app, row, state, with_links); });
   });
 }
 

@@ -44,8 +44,7 @@ void sort_combo(Ui& ui, Settings& settings, const Palette& palette) {
   record.text = std::string(label);
   record.role = WidgetRole::Button;
   ui.record(box, std::move(record));
-  if (box.clicked) ui.open_popup("sort-menu");
-  ui.popup("sort-menu", [&](Ui& popup) { sort_menu(popup, settings); });
+  ui.popup_menu("sort-menu", box, false, arabic(), [&](Ui& popup) { sort_menu(popup, settings); });
 }
 
 }  // namespace
@@ -71,7 +70,7 @@ void sort_menu(Ui& ui, Settings& settings) {
     ui.record(item, std::move(record));
     if (item.clicked) {
       choose_sort_key(settings, key);
-      ui.close_popup();
+      ui.close_menu();
     }
   }
 }
@@ -84,14 +83,13 @@ void library_toolbar(Ui& ui, LauncherApp& app, std::size_t update_count) {
     }
     ui.add_space({4.0f, 0.0f});
   }
-  const Response search = ui.text_field("library-search", app.search_query, tr("Search apps"), {200.0f, kButtonHeight}, 10.0f,
-                                        arabic());
-  WidgetRecord record;
-  record.id = "library-search";
-  record.text = app.search_query;
-  record.label = std::string(tr("Search apps"));
-  record.role = WidgetRole::Other;
-  ui.record(search, std::move(record));
+  TextFieldOptions search;
+  search.width = 200.0f;
+  search.height = kButtonHeight;
+  search.margin_x = 10.0f;
+  search.hint = tr("Search apps");
+  search.rtl = arabic();
+  ui.text_field("library-search", app.search_query, search);
   if (app.settings.view != ViewMode::Grid) return;
   sort_combo(ui, app.settings, palette);
   const std::string_view caption = tr("Sort");

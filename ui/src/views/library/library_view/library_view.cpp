@@ -66,7 +66,7 @@ void library_view(Ui& ui, LauncherApp& app, Colour caption) {
   }
   ui.add_space({0.0f, 18.0f});
   const std::vector<std::string> ids = visible_app_ids(app);
-  ui.scroll_rest("library-body", app.settings.view == ViewMode::Table,
+  ui.scroll_area("library-body", ScrollOptions::filling(app.settings.view == ViewMode::Table),
                  [&](Ui& body) { cards_grid(body, app, ids, caption); });
 }
 

@@ -1,4 +1,4 @@
-#include "ui/views/dialogs/launcher_update_model.h"
+#include "ui/app/launcher_download.h"
 
 #include <array>
 

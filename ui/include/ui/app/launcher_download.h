@@ -1,6 +1,6 @@
 #pragma once
-// What the launcher update dialog offers: the download address of the new launcher for this
-// computer, when this copy cannot replace itself.
+// Where the new launcher is downloaded from for this computer, when this copy cannot replace
+// itself: the launcher update dialog and the library's update banner both offer it.
 
 #include <cstdint>
 #include <span>
