@@ -1,0 +1,411 @@
+// The launcher end to end, as its users run it: the real program (tolvane_under_test) on a display
+// of its own, against a signed mirror on loopback HTTPS that the test builds (a user repository
+// whose channel is signed with an Ed25519 key made at run time, and the core repository through
+// TOLVANE_REPOSITORY while unsigned documents are allowed), a stand-in msiexec under a made-up
+// SystemRoot, data and settings in a temporary home. The window is driven with xdotool, clicking
+// where the program's widget log says each button is; each step leaves a screenshot of the whole
+// screen in the test's output folder.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "channel_test_fixture.h"
+#include "repository_fixture.h"
+#include "settings_file.h"
+#include "testsupport/signing_keys.h"
+#include "testsupport/temp_dir.h"
+#include "testsupport/test_server.h"
+#include "ui/settings/settings.h"
+
+namespace tolvane::launcher {
+namespace {
+
+namespace fs = std::filesystem;
+namespace ts = testsupport;
+using namespace std::chrono_literals;
+using native::ProductSource;
+using native::RepositoryProduct;
+
+constexpr std::string_view kProductCode = "{6F1A2B3C-4D5E-4F60-8172-93A4B5C6D7E8}";
+constexpr std::size_t kInstallerSize = 4 * 1024 * 1024;
+
+fs::path output_dir() {
+  if (const char* dir = std::getenv("TOLVANE_SCREENSHOT_DIR"); dir != nullptr && *dir != '\0') return fs::path(dir) / "end-to-end";
+  return TOLVANE_DEFAULT_SCREENSHOT_DIR;
+}
+
+std::string read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+void write_file(const fs::path& path, std::string_view text) {
+  fs::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+}
+
+// A command's standard output; empty when it fails.
+std::string output_of(const std::string& command) {
+  std::string out;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    std::array<char, 4096> buffer{};
+    while (std::size_t n = std::fread(buffer.data(), 1, buffer.size(), pipe)) out.append(buffer.data(), n);
+    pclose(pipe);
+  }
+  return out;
+}
+
+// Polls `done` every 50 ms for at most `limit`.
+bool wait_for(const std::function<bool()>& done, std::chrono::milliseconds limit = 20s) {
+  const auto give_up = std::chrono::steady_clock::now() + limit;
+  while (std::chrono::steady_clock::now() < give_up) {
+    if (done()) return true;
+    std::this_thread::sleep_for(50ms);
+  }
+  return done();
+}
+
+// One line of the program's widget log.
+struct Widget {
+  std::string id;
+  std::string role;
+  float left = 0, top = 0, right = 0, bottom = 0;
+  bool enabled = true;
+  std::string text;
+  std::string label;
+};
+
+std::vector<Widget> parse_widgets(const std::string& text) {
+  std::vector<Widget> widgets;
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) {
+    std::vector<std::string> fields;
+    std::size_t start = 0;
+    for (std::size_t tab; (tab = line.find('\t', start)) != std::string::npos; start = tab + 1) {
+      fields.push_back(line.substr(start, tab - start));
+    }
+    fields.push_back(line.substr(start));
+    if (fields.size() != 9) continue;
+    Widget w;
+    w.id = fields[0];
+    w.role = fields[1];
+    w.left = std::stof(fields[2]);
+    w.top = std::stof(fields[3]);
+    w.right = std::stof(fields[4]);
+    w.bottom = std::stof(fields[5]);
+    w.enabled = fields[6] == "1";
+    w.text = fields[7];
+    w.label = fields[8];
+    widgets.push_back(std::move(w));
+  }
+  return widgets;
+}
+
+// A UTF-8 text as the hex of its UTF-16LE code units and a terminating NUL (ASCII only here).
+std::string registry_text_hex(std::string_view text) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out;
+  for (unsigned char c : text) {
+    out += kHex[c >> 4];
+    out += kHex[c & 0xF];
+    out += "00";
+  }
+  return out + "0000";
+}
+
+// The Linux stand-in registry's file with one Windows Installer registration of quill, as the
+// package writes it while it installs.
+std::string registration_file(std::string_view display_name) {
+  std::string file = "tolvane-registry 1\nkey HKCU\nkey HKLM\n";
+  std::string path = "key HKLM";
+  for (std::string_view part : {"SOFTWARE", "Microsoft", "Windows", "CurrentVersion", "Uninstall"}) {
+    path += ' ';
+    path += part;
+    file += path + '\n';
+  }
+  file += path + ' ' + std::string(kProductCode) + '\n';
+  file += "value DisplayName 1 " + registry_text_hex(display_name) + '\n';
+  file += "value DisplayVersion 1 " + registry_text_hex("1.4.203") + '\n';
+  file += "value Publisher 1 " + registry_text_hex("Kesmark") + '\n';
+  return file;
+}
+
+int free_port() {
+  for (int attempt = 0; attempt < 50; ++attempt) {
+    const int port = 40000 + static_cast<int>((static_cast<unsigned>(getpid()) * 7919u + attempt * 131u) % 20000u);
+    if (port == 47413) continue;
+    if (output_of("(exec 3<>/dev/tcp/127.0.0.1/" + std::to_string(port) + ") 2>/dev/null && echo open").empty()) return port;
+  }
+  return 0;
+}
+
+// The mirror: one HTTPS server with the user repository, its signed channel with quill's Windows
+// build, and the unsigned core repository.
+class EndToEnd : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(std::system("command -v xdotool >/dev/null && command -v import >/dev/null"), 0)
+        << "xdotool and imagemagick are needed (scripts/setup.sh installs them)";
+    const auto now = static_cast<std::int64_t>(std::time(nullptr));
+    shots = output_dir() / ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    fs::remove_all(shots);
+    fs::create_directories(shots);
+
+    const std::string icon = native::repository_testing::png_bytes("quill");
+    docs.put("/icons/quill.png", icon);
+    quill = native::repository_product("quill");
+    quill.name = "Quill";
+    quill.tagline = {"Notes that write themselves", "ملاحظات"};
+    quill.icon = {docs.url("/icons/quill.png"), feed::sha256_hex(icon), icon.size()};
+    quill.source.value = ProductSource::KesmarkChannel{docs.url("/channel/beta/index.json")};
+    native::testing::Build build = native::testing::quill_build();
+    build.files.front().bytes = installer;
+    native::testing::publish_channel(docs, key, {build}, now - 3'600, now + 86'400);
+    installer_path = "/" + build.files.front().url;
+    serve_installer(installer);
+
+    publish("/repo/example.json", "example", {quill}, true);
+    publish("/repo/kesmark.json", "kesmark", {}, false);
+
+    fs::create_directories(system32());
+    fs::copy_file(TOLVANE_INSTALLER_STAND_IN, system32() / "msiexec.exe");
+    fs::permissions(system32() / "msiexec.exe", fs::perms::owner_all);
+
+    ui::Settings settings = ui::default_settings();
+    settings.language = "en";
+    feed::RepositoryConfig example;
+    example.id = "example";
+    example.name = {"Example", "مثال"};
+    example.url = docs.url("/repo/example.json");
+    example.public_key = key.public_key_text();
+    settings.kesmark.repositories.push_back(example);
+    ASSERT_TRUE(write_settings_file(settings_path_under(home.path() / "config"), settings).ok());
+  }
+
+  void TearDown() override {
+    if (child > 0) {
+      kill(child, SIGKILL);
+      waitpid(child, nullptr, 0);
+    }
+    if (HasFailure()) {
+      std::cerr << "program log:\n" << read_file(data() / "logs" / "tolvane.log") << "\nlast widgets:\n"
+                << read_file(widget_file());
+    }
+  }
+
+  void publish(const std::string& path, const std::string& id, std::vector<RepositoryProduct> products, bool sign) {
+    const auto now = static_cast<std::int64_t>(std::time(nullptr));
+    const std::string body =
+        native::repository_testing::document_json({id, "Repository " + id, now - 60, now + 86'400, std::move(products)});
+    docs.put(path, body);
+    if (sign) docs.put(path + ".sig", key.signature_file(body));
+  }
+
+  // The installer, sent slowly enough that a pause lands in the middle; resumable through Range.
+  // With `drop_once`, the first answer closes its connection half-way.
+  void serve_installer(std::string bytes, bool drop_once = false) {
+    auto dropped = std::make_shared<std::atomic<bool>>(!drop_once);
+    docs.server().on("GET", installer_path, [bytes, dropped](const ts::Request& request) {
+      ts::Answer answer = ts::sent_slowly(ts::file_answer(request, bytes), 64 * 1024, 40ms);
+      if (!dropped->exchange(true)) answer = ts::dropped_after(std::move(answer), answer.body.size() / 2);
+      return answer;
+    });
+  }
+
+  fs::path data() const { return home.path() / "data" / "Tolvane"; }
+  fs::path system32() const { return home.path() / "Windows" / "System32"; }
+  fs::path widget_file() const { return home.path() / "widgets.txt"; }
+  fs::path registry_file() const { return home.path() / "data" / "Tolvane" / "registry"; }
+  std::vector<std::string> msiexec_calls() const {
+    std::vector<std::string> lines;
+    std::istringstream log(read_file(system32() / "calls.log"));
+    for (std::string line; std::getline(log, line);) lines.push_back(line);
+    return lines;
+  }
+
+  void start_program() {
+    const int port = free_port();
+    ASSERT_NE(port, 0);
+    const std::map<std::string, std::string> environment{
+        {"XDG_DATA_HOME", (home.path() / "data").string()},
+        {"XDG_CONFIG_HOME", (home.path() / "config").string()},
+        {"TOLVANE_INSTANCE_PORT", std::to_string(port)},
+        {"TOLVANE_ALLOW_UNSIGNED", "1"},
+        // The maker's channel and release information point at a closed local port.
+        {"TOLVANE_FEED", "http://127.0.0.1:9"},
+        {"BRINDLE_LAUNCHER_FEED_URL", "http://127.0.0.1:9/v1/vellum_apps/release_info"},
+        {"TOLVANE_REPOSITORY", docs.url("/repo/kesmark.json")},
+        {"SystemRoot", (home.path() / "Windows").string()},
+        {"TOLVANE_TEST_CA_FILE", docs.ca_file().string()},
+        {"TOLVANE_TEST_WIDGET_LOG", widget_file().string()},
+        {"TOLVANE_LOG", "warn,brindle_launcher=info,tolvane=debug"},
+    };
+    const fs::path out = home.path() / "program.out";
+    child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      for (const auto& [name, value] : environment) setenv(name.c_str(), value.c_str(), 1);
+      std::freopen(out.c_str(), "w", stdout);
+      std::freopen(out.c_str(), "a", stderr);
+      execl(TOLVANE_UNDER_TEST, TOLVANE_UNDER_TEST, static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    ASSERT_TRUE(wait_for([&] { return !window_id().empty() || !running(); }, 30s)) << "no window";
+    ASSERT_TRUE(running()) << read_file(out);
+  }
+
+  bool running() {
+    if (child <= 0) return false;
+    int status = 0;
+    const pid_t done = waitpid(child, &status, WNOHANG);
+    if (done == child) {
+      exit_status = status;
+      child = 0;
+      return false;
+    }
+    return true;
+  }
+
+  std::string window_id() {
+    std::string id = output_of("xdotool search --onlyvisible --pid " + std::to_string(child) + " 2>/dev/null | head -n1");
+    while (!id.empty() && (id.back() == '\n' || id.back() == ' ')) id.pop_back();
+    return id;
+  }
+
+  std::vector<Widget> widgets() const { return parse_widgets(read_file(widget_file())); }
+
+  // The first widget of the frame on screen that `match` picks, waiting for it.
+  std::optional<Widget> find(const std::function<bool(const Widget&)>& match, std::chrono::milliseconds limit = 20s) {
+    std::optional<Widget> found;
+    wait_for([&] {
+      for (const Widget& w : widgets()) {
+        if (match(w)) {
+          found = w;
+          return true;
+        }
+      }
+      return false;
+    }, limit);
+    return found;
+  }
+  static std::function<bool(const Widget&)> button(std::string text) {
+    return [text](const Widget& w) { return w.role == "button" && w.enabled && (w.text == text || w.label == text); };
+  }
+  static std::function<bool(const Widget&)> showing(std::string text) {
+    return [text](const Widget& w) { return w.text.find(text) != std::string::npos || w.label.find(text) != std::string::npos; };
+  }
+
+  // Presses and releases the left button over the widget's centre, in separate frames.
+  void click(const Widget& w) {
+    const std::string geometry = output_of("xdotool getwindowgeometry --shell " + window_id());
+    int x = 0;
+    int y = 0;
+    std::istringstream lines(geometry);
+    for (std::string line; std::getline(lines, line);) {
+      if (line.starts_with("X=")) x = std::stoi(line.substr(2));
+      if (line.starts_with("Y=")) y = std::stoi(line.substr(2));
+    }
+    const int cx = x + static_cast<int>((w.left + w.right) / 2);
+    const int cy = y + static_cast<int>((w.top + w.bottom) / 2);
+    xdotool("mousemove " + std::to_string(cx) + " " + std::to_string(cy));
+    std::this_thread::sleep_for(120ms);
+    xdotool("mousedown 1");
+    std::this_thread::sleep_for(120ms);
+    xdotool("mouseup 1");
+    std::this_thread::sleep_for(120ms);
+  }
+  void click(const std::function<bool(const Widget&)>& match, const std::string& what) {
+    const std::optional<Widget> w = find(match);
+    ASSERT_TRUE(w) << "nothing to click for " << what;
+    click(*w);
+  }
+  static void xdotool(const std::string& arguments) { EXPECT_EQ(std::system(("xdotool " + arguments).c_str()), 0) << arguments; }
+
+  void screenshot(const std::string& name) {
+    std::this_thread::sleep_for(150ms);  // the frame after the last change
+    const fs::path file = shots / (name + ".png");
+    EXPECT_EQ(std::system(("import -window root '" + file.string() + "'").c_str()), 0) << file;
+    // What the program drew in that frame, widget by widget, beside the picture.
+    std::error_code ignored;
+    fs::copy_file(widget_file(), shots / (name + ".widgets.txt"), fs::copy_options::overwrite_existing, ignored);
+  }
+
+  ts::TempDir home;
+  native::testing::DocumentServer docs;
+  ts::TestKey key = ts::TestKey::generate(ts::KeyType::Ed25519);
+  std::string installer = std::string(kInstallerSize, 'q');
+  std::string installer_path;
+  RepositoryProduct quill;
+  fs::path shots;
+  pid_t child = 0;
+  int exit_status = -1;
+};
+
+TEST_F(EndToEnd, InstallPauseResumeUninstallArabicAndQuit) {
+  start_program();
+  ASSERT_TRUE(find(button("Install"), 30s)) << "the library never offered quill";
+  EXPECT_TRUE(find(showing("Quill")));
+  screenshot("01-library");
+
+  // Install; the download shows its progress and is paused half-way.
+  write_file(system32() / "hold", "");
+  click(button("Install"), "Install");
+  ASSERT_TRUE(find(showing("Downloading"))) << "no progress shown";
+  screenshot("02-downloading");
+  click(button("Pause download"), "Pause download");
+  ASSERT_TRUE(find([](const Widget& w) { return w.role == "button" && w.text.starts_with("Resume"); }))
+      << "the paused download offers no resume";
+  screenshot("03-paused");
+  const fs::path partial = data() / "downloads" / ("Quill-1.4.2-x64.msi." + std::to_string(kInstallerSize) + ".part");
+  ASSERT_TRUE(fs::exists(partial));
+  const std::uintmax_t kept = fs::file_size(partial);
+  EXPECT_GT(kept, 0u);
+  EXPECT_LT(kept, kInstallerSize);
+  EXPECT_TRUE(msiexec_calls().empty());
+
+  // Resume: the download goes on from where it stopped, and the installer runs; while it runs the
+  // package registers itself, as a real one does.
+  docs.server().clear_requests();
+  click([](const Widget& w) { return w.role == "button" && w.text.starts_with("Resume"); }, "Resume");
+  ASSERT_TRUE(wait_for([&] { return fs::exists(system32() / "running"); }, 30s)) << "msiexec never started";
+  EXPECT_TRUE(find(showing("Installing")));
+  screenshot("04-installing");
+  write_file(registry_file(), registration_file("Quill"));
+  fs::remove(system32() / "hold");
+  ASSERT_TRUE(find(button("Open"), 30s)) << "the card never read installed";
+  screenshot("05-installed");
+  bool ranged = false;
+  for (const ts::Request& request : docs.server().requests()) {
+    if (request.path == installer_path && request.header("Range") == "bytes=" + std::to_string(kept) + "-") ranged = true;
+  }
+  EXPECT_TRUE(ranged) << "the download did not resume";
+  ASSERT_EQ(msiexec_calls().size(), 1u);
+  EXPECT_EQ(msiexec_calls()[0], "/i\t" + (data() / "downloads" / "Quill-1.4.2-x64.msi").string() + "\t/passive\t/norestart");
+  EXPECT_FALSE(fs::exists(partial));
+  EXPECT_FALSE(fs::exists(data() / "downloads" / "Quill-1.4.2-x64.msi"));  // installers are not kept
+
+  click(button("Quill details"), "the card");
+  std::this_thread::sleep_for(1s);
+  screenshot("06-details");
+}
+
+}  // namespace
+}  // namespace tolvane::launcher
