@@ -191,6 +191,7 @@ class EndToEnd : public ::testing::Test {
 
     ui::Settings settings = ui::default_settings();
     settings.language = "en";
+    settings.close_to_tray = false;
     feed::RepositoryConfig example;
     example.id = "example";
     example.name = {"Example", "مثال"};
@@ -332,8 +333,17 @@ class EndToEnd : public ::testing::Test {
     xdotool("mouseup 1");
     std::this_thread::sleep_for(120ms);
   }
+  // Clicks the widget `match` picks once it has stopped moving (drawers and menus slide in).
   void click(const std::function<bool(const Widget&)>& match, const std::string& what) {
-    const std::optional<Widget> w = find(match);
+    std::optional<Widget> w = find(match);
+    for (int settle = 0; w && settle < 40; ++settle) {
+      std::this_thread::sleep_for(100ms);
+      const std::optional<Widget> again = find(match, 2s);
+      if (!again) break;
+      const bool still = again->left == w->left && again->top == w->top && again->right == w->right;
+      w = again;
+      if (still) break;
+    }
     ASSERT_TRUE(w) << "nothing to click for " << what;
     click(*w);
   }
@@ -402,9 +412,50 @@ TEST_F(EndToEnd, InstallPauseResumeUninstallArabicAndQuit) {
   EXPECT_FALSE(fs::exists(partial));
   EXPECT_FALSE(fs::exists(data() / "downloads" / "Quill-1.4.2-x64.msi"));  // installers are not kept
 
+  // Uninstall through the details page's menu and its dialog; the package's registration goes
+  // while msiexec removes it.
   click(button("Quill details"), "the card");
-  std::this_thread::sleep_for(1s);
-  screenshot("06-details");
+  click(button("…"), "the details page's menu");
+  click(showing("Uninstall…"), "Uninstall…");
+  ASSERT_TRUE(find(button("Uninstall"))) << "no uninstall dialog";
+  screenshot("06-uninstall-dialog");
+  write_file(system32() / "hold", "");
+  click(button("Uninstall"), "the dialog's Uninstall");
+  ASSERT_TRUE(wait_for([&] { return msiexec_calls().size() == 2; }, 30s)) << "msiexec never ran to remove";
+  fs::remove(registry_file());
+  fs::remove(system32() / "hold");
+  EXPECT_EQ(msiexec_calls()[1], "/x\t" + std::string(kProductCode) + "\t/passive\t/norestart");
+  ASSERT_TRUE(find(button("Install"), 30s)) << "the card never read not installed";
+  screenshot("07-uninstalled");
+
+  // Arabic: the whole layout mirrors; the navigation pane moves to the right edge.
+  const std::optional<Widget> pane_before = find([](const Widget& w) { return w.id == "kesmark-pane-search"; });
+  ASSERT_TRUE(pane_before);
+  click(button("Close (Esc)"), "the details page's close");
+  ASSERT_TRUE(wait_for([&] { return !find(showing("App details"), 0ms); })) << "the details page stayed open";
+  std::this_thread::sleep_for(300ms);  // the scrim fades
+  click([](const Widget& w) { return w.id == "View"; }, "View");
+  click([](const Widget& w) { return w.id == "Language" || w.text == "Language"; }, "Language");
+  click(showing("\u0627\u0644\u0639\u0631\u0628\u064A\u0629"), "Arabic");
+  const std::optional<Widget> pane_after = find([&](const Widget& w) {
+    return w.id == "kesmark-pane-search" && w.left > pane_before->right;
+  });
+  EXPECT_TRUE(pane_after) << "the layout did not mirror";
+  std::this_thread::sleep_for(500ms);
+  screenshot("08-arabic");
+
+  // The window's close quits (the settings keep no tray), with 0.
+  click([](const Widget& w) { return w.id == "window-control-3"; }, "Close");
+  ASSERT_TRUE(wait_for([&] { return !running(); }, 20s)) << "the program did not end";
+  EXPECT_TRUE(WIFEXITED(exit_status) && WEXITSTATUS(exit_status) == 0) << exit_status;
+
+  // What the data folder holds: the MSI package was found through its registration, so
+  // installed.json names no quill; the user's repository and its settings were kept.
+  EXPECT_EQ(read_file(data() / "installed.json").find("\"quill\""), std::string::npos);
+  EXPECT_TRUE(fs::exists(data() / "repositories"));
+  EXPECT_TRUE(fs::is_empty(data() / "downloads"));
+  const std::string stored = read_file(settings_path_under(home.path() / "config"));
+  EXPECT_NE(stored.find("language:\\\"ar\\\""), std::string::npos) << stored;
 }
 
 }  // namespace
