@@ -458,5 +458,55 @@ TEST_F(EndToEnd, InstallPauseResumeUninstallArabicAndQuit) {
   EXPECT_NE(stored.find("language:\\\"ar\\\""), std::string::npos) << stored;
 }
 
+// The mirror's faults. A tampered installer: the download is fetched again once and then refused
+// with the engine's text; msiexec never runs and nothing is installed or kept.
+TEST_F(EndToEnd, ATamperedInstallerIsRefused) {
+  std::string tampered = installer;
+  tampered[tampered.size() / 2] = 'x';
+  serve_installer(tampered);
+  start_program();
+  click(button("Install"), "Install");
+  ASSERT_TRUE(find(showing("the download doesn't match its published checksum, so it wasn't installed"), 40s))
+      << "the refusal was not shown";
+  screenshot("01-refused");
+  EXPECT_TRUE(find(button("Install"))) << "the card does not offer the install again";
+  EXPECT_TRUE(msiexec_calls().empty());
+  EXPECT_FALSE(fs::exists(registry_file()));
+  EXPECT_FALSE(fs::exists(data() / "downloads" / "Quill-1.4.2-x64.msi"));
+}
+
+// A connection dropped half-way: the download goes on from the bytes it has and installs.
+TEST_F(EndToEnd, ADroppedDownloadResumes) {
+  serve_installer(installer, true);
+  start_program();
+  write_file(system32() / "hold", "");
+  click(button("Install"), "Install");
+  ASSERT_TRUE(wait_for([&] { return fs::exists(system32() / "running"); }, 40s)) << "msiexec never started";
+  write_file(registry_file(), registration_file("Quill"));
+  fs::remove(system32() / "hold");
+  ASSERT_TRUE(find(button("Open"), 30s)) << "the card never read installed";
+  screenshot("01-installed");
+  std::vector<std::string> ranges;
+  for (const ts::Request& request : docs.server().requests()) {
+    if (request.path == installer_path && request.method == "GET") ranges.push_back(request.header("Range"));
+  }
+  ASSERT_GE(ranges.size(), 2u);
+  EXPECT_EQ(ranges.front(), "");
+  EXPECT_TRUE(ranges[1].starts_with("bytes=") && ranges[1] != "bytes=0-") << ranges[1];
+  EXPECT_EQ(msiexec_calls().size(), 1u);
+}
+
+// A channel whose signature does not verify: its app reads unavailable and offers no install.
+TEST_F(EndToEnd, AChannelWhoseSignatureFailsReadsUnavailable) {
+  const ts::TestKey stranger = ts::TestKey::generate(ts::KeyType::Ed25519);
+  docs.put("/channel/beta/index.json.sig", stranger.signature_file(docs.get("/channel/beta/index.json")));
+  start_program();
+  ASSERT_TRUE(find(showing("Quill"), 30s)) << "the library never listed quill";
+  ASSERT_TRUE(find(showing("Not available"), 30s)) << "quill does not read unavailable";
+  screenshot("01-unavailable");
+  EXPECT_FALSE(find(button("Install"), 0ms));
+  EXPECT_TRUE(msiexec_calls().empty());
+}
+
 }  // namespace
 }  // namespace tolvane::launcher
