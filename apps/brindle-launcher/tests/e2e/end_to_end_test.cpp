@@ -4,14 +4,13 @@
 // TOLVANE_REPOSITORY while unsigned documents are allowed), a stand-in msiexec under a made-up
 // SystemRoot, data and settings in a temporary home. The window is driven with xdotool, clicking
 // where the program's widget log says each button is; each step leaves a screenshot of the whole
-// screen in the test's output folder.
+// screen in the test's output folder. Under Wine the Windows build is started against the same
+// mirror and asked to quit; the steps that need xdotool and a screenshot tool skip there.
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -27,10 +26,16 @@
 
 #include "channel_test_fixture.h"
 #include "repository_fixture.h"
+#include "native/single_instance/single_instance.h"
+#include "platform/known_folders.h"
+#include "platform/loopback_socket.h"
+#include "platform/path_text.h"
+#include "platform/process.h"
 #include "settings_file.h"
 #include "testsupport/signing_keys.h"
 #include "testsupport/temp_dir.h"
 #include "testsupport/test_server.h"
+#include "testsupport/wine.h"
 #include "ui/settings/settings.h"
 
 namespace tolvane::launcher {
@@ -148,22 +153,30 @@ std::string registration_file(std::string_view display_name) {
   return file;
 }
 
-int free_port() {
-  for (int attempt = 0; attempt < 50; ++attempt) {
-    const int port = 40000 + static_cast<int>((static_cast<unsigned>(getpid()) * 7919u + attempt * 131u) % 20000u);
-    if (port == 47413) continue;
-    if (output_of("(exec 3<>/dev/tcp/127.0.0.1/" + std::to_string(port) + ") 2>/dev/null && echo open").empty()) return port;
-  }
-  return 0;
+std::uint16_t free_port() {
+  Result<platform::LoopbackListener> listener = platform::LoopbackListener::listen(0);
+  return listener && listener->port() != native::kInstancePort ? listener->port() : 0;
 }
+
+std::string text_of(const fs::path& path) { return platform::path_text(path); }
+
+// The folder of this test program, where the program under test and the stand-in msiexec are.
+fs::path own_folder() {
+  const Result<fs::path> self = platform::executable_path();
+  return self ? self->parent_path() : fs::path();
+}
+
+bool windows_build() { return platform::executable_path() && platform::executable_path()->extension() == ".exe"; }
 
 // The mirror: one HTTPS server with the user repository, its signed channel with quill's Windows
 // build, and the unsigned core repository.
 class EndToEnd : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_EQ(std::system("command -v xdotool >/dev/null && command -v import >/dev/null"), 0)
-        << "xdotool and imagemagick are needed (scripts/setup.sh installs them)";
+    if (!windows_build()) {
+      ASSERT_EQ(std::system("command -v xdotool >/dev/null && command -v import >/dev/null"), 0)
+          << "xdotool and imagemagick are needed (scripts/setup.sh installs them)";
+    }
     const auto now = static_cast<std::int64_t>(std::time(nullptr));
     shots = output_dir() / ::testing::UnitTest::GetInstance()->current_test_info()->name();
     fs::remove_all(shots);
@@ -186,7 +199,8 @@ class EndToEnd : public ::testing::Test {
     publish("/repo/kesmark.json", "kesmark", {}, false);
 
     fs::create_directories(system32());
-    fs::copy_file(TOLVANE_INSTALLER_STAND_IN, system32() / "msiexec.exe");
+    const char* stand_in = windows_build() ? "installer_stand_in.exe" : "installer_stand_in";
+    fs::copy_file(own_folder() / ".." / ".." / "native" / stand_in, system32() / "msiexec.exe");
     fs::permissions(system32() / "msiexec.exe", fs::perms::owner_all);
 
     ui::Settings settings = ui::default_settings();
@@ -198,17 +212,25 @@ class EndToEnd : public ::testing::Test {
     example.url = docs.url("/repo/example.json");
     example.public_key = key.public_key_text();
     settings.kesmark.repositories.push_back(example);
-    ASSERT_TRUE(write_settings_file(settings_path_under(home.path() / "config"), settings).ok());
+    ASSERT_TRUE(windows_build() || !fs::exists(data())) << "left from an earlier run: " << data();
+    ASSERT_TRUE(write_settings_file(settings_file(), settings).ok());
   }
 
   void TearDown() override {
-    if (child > 0) {
-      kill(child, SIGKILL);
-      waitpid(child, nullptr, 0);
+    if (program.joinable()) {
+      if (running()) ask_to_quit();
+      program.join();
     }
     if (HasFailure()) {
       std::cerr << "program log:\n" << read_file(data() / "logs" / "tolvane.log") << "\nlast widgets:\n"
                 << read_file(widget_file());
+    }
+    // On Windows the program keeps its files in the user's own folders (those of the run's
+    // Wine prefix): they go with the test.
+    if (windows_build()) {
+      std::error_code ignored;
+      fs::remove_all(data(), ignored);
+      fs::remove(settings_file(), ignored);
     }
   }
 
@@ -231,10 +253,22 @@ class EndToEnd : public ::testing::Test {
     });
   }
 
-  fs::path data() const { return home.path() / "data" / "Tolvane"; }
+  // The program's data folder and settings file: below the temporary home through XDG_DATA_HOME
+  // and XDG_CONFIG_HOME on Linux; the user's known folders on Windows.
+  fs::path data() const {
+    if (windows_build()) {
+      const Result<fs::path> local = platform::local_app_data_folder();
+      return (local ? *local : home.path()) / "Tolvane";
+    }
+    return home.path() / "data" / "Tolvane";
+  }
+  fs::path settings_file() const {
+    if (windows_build()) return settings_path().value_or(home.path() / "storage.txt");
+    return settings_path_under(home.path() / "config");
+  }
   fs::path system32() const { return home.path() / "Windows" / "System32"; }
   fs::path widget_file() const { return home.path() / "widgets.txt"; }
-  fs::path registry_file() const { return home.path() / "data" / "Tolvane" / "registry"; }
+  fs::path registry_file() const { return data() / "registry"; }
   std::vector<std::string> msiexec_calls() const {
     std::vector<std::string> lines;
     std::istringstream log(read_file(system32() / "calls.log"));
@@ -242,51 +276,55 @@ class EndToEnd : public ::testing::Test {
     return lines;
   }
 
+  // Starts the program and waits for its first drawn frame.
   void start_program() {
-    const int port = free_port();
+    port = free_port();
     ASSERT_NE(port, 0);
-    const std::map<std::string, std::string> environment{
-        {"XDG_DATA_HOME", (home.path() / "data").string()},
-        {"XDG_CONFIG_HOME", (home.path() / "config").string()},
-        {"TOLVANE_INSTANCE_PORT", std::to_string(port)},
-        {"TOLVANE_ALLOW_UNSIGNED", "1"},
-        // The maker's channel and release information point at a closed local port.
-        {"TOLVANE_FEED", "http://127.0.0.1:9"},
-        {"BRINDLE_LAUNCHER_FEED_URL", "http://127.0.0.1:9/v1/vellum_apps/release_info"},
-        {"TOLVANE_REPOSITORY", docs.url("/repo/kesmark.json")},
-        {"SystemRoot", (home.path() / "Windows").string()},
-        {"TOLVANE_TEST_CA_FILE", docs.ca_file().string()},
-        {"TOLVANE_TEST_WIDGET_LOG", widget_file().string()},
-        {"TOLVANE_LOG", "warn,brindle_launcher=info,tolvane=debug"},
-    };
-    const fs::path out = home.path() / "program.out";
-    child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      for (const auto& [name, value] : environment) setenv(name.c_str(), value.c_str(), 1);
-      std::freopen(out.c_str(), "w", stdout);
-      std::freopen(out.c_str(), "a", stderr);
-      execl(TOLVANE_UNDER_TEST, TOLVANE_UNDER_TEST, static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    ASSERT_TRUE(wait_for([&] { return !window_id().empty() || !running(); }, 30s)) << "no window";
-    ASSERT_TRUE(running()) << read_file(out);
+    platform::Command command;
+    command.program = own_folder() / (windows_build() ? "tolvane_under_test.exe" : "tolvane_under_test");
+    const auto set = [&](std::string name, std::string value) { command.environment.push_back({std::move(name), std::move(value)}); };
+    set("XDG_DATA_HOME", text_of(home.path() / "data"));
+    set("XDG_CONFIG_HOME", text_of(home.path() / "config"));
+    set("TOLVANE_INSTANCE_PORT", std::to_string(port));
+    set("TOLVANE_ALLOW_UNSIGNED", "1");
+    // The maker's channel and release information point at a closed local port.
+    set("TOLVANE_FEED", "http://127.0.0.1:9");
+    set("BRINDLE_LAUNCHER_FEED_URL", "http://127.0.0.1:9/v1/vellum_apps/release_info");
+    set("TOLVANE_REPOSITORY", docs.url("/repo/kesmark.json"));
+    set("SystemRoot", text_of(home.path() / "Windows"));
+    set("TOLVANE_TEST_CA_FILE", text_of(docs.ca_file()));
+    set("TOLVANE_TEST_WIDGET_LOG", text_of(widget_file()));
+    set("TOLVANE_LOG", "warn,brindle_launcher=info,tolvane=debug");
+    command.program = command.program.lexically_normal();
+    ended = false;
+    program = std::thread([this, command] {
+      outcome = platform::run_process(command, std::chrono::seconds(180));
+      ended = true;
+    });
+    ASSERT_TRUE(wait_for([&] { return fs::exists(widget_file()) || !running(); }, 60s)) << "no frame drawn";
+    ASSERT_TRUE(running()) << "the program ended: " << (outcome && *outcome ? outcome->value().error_output : "");
   }
 
-  bool running() {
-    if (child <= 0) return false;
-    int status = 0;
-    const pid_t done = waitpid(child, &status, WNOHANG);
-    if (done == child) {
-      exit_status = status;
-      child = 0;
-      return false;
-    }
-    return true;
+  bool running() const { return program.joinable() && !ended; }
+
+  // A newer launcher's hello on the single-instance port: the program quits and leaves its place.
+  void ask_to_quit() {
+    Result<platform::LoopbackStream> stream = platform::connect_loopback(port, 5s);
+    if (stream) (void)stream->send_all(std::string(native::kHelloPrefix) + "99.0.0");
+  }
+
+  // Waits for the program to end and checks that it ended with 0.
+  void expect_clean_exit() {
+    ASSERT_TRUE(wait_for([&] { return !running(); }, 30s)) << "the program did not end";
+    program.join();
+    ASSERT_TRUE(outcome && *outcome) << (outcome ? outcome->error() : "");
+    const platform::ProcessOutcome& ran = **outcome;
+    EXPECT_FALSE(ran.timed_out);
+    EXPECT_TRUE(ran.status.success()) << "exit " << ran.status.code << "\n" << ran.error_output;
   }
 
   std::string window_id() {
-    std::string id = output_of("xdotool search --onlyvisible --pid " + std::to_string(child) + " 2>/dev/null | head -n1");
+    std::string id = output_of("xdotool search --onlyvisible --name '^Tolvane$' 2>/dev/null | head -n1");
     while (!id.empty() && (id.back() == '\n' || id.back() == ' ')) id.pop_back();
     return id;
   }
@@ -365,11 +403,19 @@ class EndToEnd : public ::testing::Test {
   std::string installer_path;
   RepositoryProduct quill;
   fs::path shots;
-  pid_t child = 0;
-  int exit_status = -1;
+  std::uint16_t port = 0;
+  std::thread program;
+  std::atomic<bool> ended{true};
+  std::optional<Result<platform::ProcessOutcome>> outcome;
 };
 
+// Skips a test that drives the window with xdotool: it needs the X display directly.
+#define SKIP_WITHOUT_XDOTOOL()                                                         \
+  if (windows_build()) GTEST_SKIP() << "skipped: under Wine the window is not driven with xdotool"
+
+
 TEST_F(EndToEnd, InstallPauseResumeUninstallArabicAndQuit) {
+  SKIP_WITHOUT_XDOTOOL();
   start_program();
   ASSERT_TRUE(find(button("Install"), 30s)) << "the library never offered quill";
   EXPECT_TRUE(find(showing("Quill")));
@@ -446,21 +492,21 @@ TEST_F(EndToEnd, InstallPauseResumeUninstallArabicAndQuit) {
 
   // The window's close quits (the settings keep no tray), with 0.
   click([](const Widget& w) { return w.id == "window-control-3"; }, "Close");
-  ASSERT_TRUE(wait_for([&] { return !running(); }, 20s)) << "the program did not end";
-  EXPECT_TRUE(WIFEXITED(exit_status) && WEXITSTATUS(exit_status) == 0) << exit_status;
+  expect_clean_exit();
 
   // What the data folder holds: the MSI package was found through its registration, so
   // installed.json names no quill; the user's repository and its settings were kept.
   EXPECT_EQ(read_file(data() / "installed.json").find("\"quill\""), std::string::npos);
   EXPECT_TRUE(fs::exists(data() / "repositories"));
   EXPECT_TRUE(fs::is_empty(data() / "downloads"));
-  const std::string stored = read_file(settings_path_under(home.path() / "config"));
+  const std::string stored = read_file(settings_file());
   EXPECT_NE(stored.find("language:\\\"ar\\\""), std::string::npos) << stored;
 }
 
 // The mirror's faults. A tampered installer: the download is fetched again once and then refused
 // with the engine's text; msiexec never runs and nothing is installed or kept.
 TEST_F(EndToEnd, ATamperedInstallerIsRefused) {
+  SKIP_WITHOUT_XDOTOOL();
   std::string tampered = installer;
   tampered[tampered.size() / 2] = 'x';
   serve_installer(tampered);
@@ -477,6 +523,7 @@ TEST_F(EndToEnd, ATamperedInstallerIsRefused) {
 
 // A connection dropped half-way: the download goes on from the bytes it has and installs.
 TEST_F(EndToEnd, ADroppedDownloadResumes) {
+  SKIP_WITHOUT_XDOTOOL();
   serve_installer(installer, true);
   start_program();
   write_file(system32() / "hold", "");
@@ -498,6 +545,7 @@ TEST_F(EndToEnd, ADroppedDownloadResumes) {
 
 // A channel whose signature does not verify: its app reads unavailable and offers no install.
 TEST_F(EndToEnd, AChannelWhoseSignatureFailsReadsUnavailable) {
+  SKIP_WITHOUT_XDOTOOL();
   const ts::TestKey stranger = ts::TestKey::generate(ts::KeyType::Ed25519);
   docs.put("/channel/beta/index.json.sig", stranger.signature_file(docs.get("/channel/beta/index.json")));
   start_program();
@@ -506,6 +554,18 @@ TEST_F(EndToEnd, AChannelWhoseSignatureFailsReadsUnavailable) {
   screenshot("01-unavailable");
   EXPECT_FALSE(find(button("Install"), 0ms));
   EXPECT_TRUE(msiexec_calls().empty());
+}
+
+// The program starts, shows its window, lists the mirror's app and quits cleanly when a newer
+// launcher asks it to; the Windows build does the same under Wine.
+TEST_F(EndToEnd, StartsListsTheMirrorsAppAndQuits) {
+  start_program();
+  ASSERT_TRUE(find(showing("Quill"), 60s)) << "the library never listed quill";
+  EXPECT_TRUE(find(button("Install"), 30s)) << "quill is not offered for install";
+  if (!windows_build()) screenshot("01-library");
+  ask_to_quit();
+  expect_clean_exit();
+  EXPECT_TRUE(fs::exists(data() / "repositories"));
 }
 
 }  // namespace
