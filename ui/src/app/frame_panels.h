@@ -17,6 +17,5 @@ void details_drawer(Ui& ui, LauncherApp& app, const AppRow& row, const native::P
                     const Palette& palette);
 void overlays(Gui& gui, LauncherApp& app, const PlatformHooks& hooks);
 void add_repository_window(Ui& ui, AddRepositoryState& state, bool ltr, LauncherApp& app);
-void toast(Ui& ui, Colour accent, const Toast& toast, Colour strong);
 
 }  // namespace tolvane::ui::frame_panels

@@ -47,14 +47,4 @@ void add_repository_window(Ui& ui, AddRepositoryState& state, bool ltr, Launcher
   tolvane::ui::add_repository_window(ui, app, state, !ltr);
 }
 
-void toast(Ui& ui, Colour accent, const Toast& toast, Colour) {
-  const bool rtl = current_language().code == "ar";
-  ui.row(rtl, [&](Ui& row) {
-    const Rect mark = row.allocate("", {3.0f, 18.0f}, Sense::Hover).rect;
-    row.fill_rect(mark, accent);
-    bidi_label(row, tr_message(toast.text), rtl, row.style().font(TextStyle::Body), BidiTone::Strong,
-               rtl ? BidiAlign::Right : BidiAlign::Left);
-  });
-}
-
 }  // namespace tolvane::ui::frame_panels

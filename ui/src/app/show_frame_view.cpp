@@ -26,6 +26,7 @@
 #include "ui/views/header/header_view.h"
 #include "ui/views/menu_bar/menu_bar_view.h"
 #include "ui/views/status_bar/status_bar_view.h"
+#include "ui/views/toasts/toasts_view.h"
 #include "ui/views/toolbar/toolbar_view.h"
 #include "ui/toolkit/ui.h"
 #include "ui/text_engine.h"
@@ -251,34 +252,12 @@ void add_repository(LauncherApp& app, Gui& gui) {
            [&](Ui& ui) { frame_panels::add_repository_window(ui, state, !arabic(), app); });
 }
 
-void toasts(LauncherApp& app, Gui& gui, const Palette& palette) {
-  const double now = gui.now();
-  std::erase_if(app.toasts, [now](const Toast& toast) { return toast.expiry <= now; });
+// The toasts view sizes each toast by its wrapped text, so a long message is never cut off.
+void toasts(LauncherApp& app, Gui& gui) {
+  drop_expired_toasts(app.toasts, gui.now());
   if (app.toasts.empty()) return;
   gui.request_repaint(RepaintDelay::Medium);
-  const Vec2 anchor = toast_anchor(gui.screen_rect());
-  // Each toast is an area of its own; the column is laid out from the newest upwards.
-  std::optional<std::size_t> clicked;
-  float bottom = anchor.y;
-  for (std::size_t k = app.toasts.size(); k-- > 0;) {
-    const Toast& toast = app.toasts[k];
-    const float height = 18.0f + 20.0f;
-    const Rect rect{anchor.x - kToastColumnWidth, bottom - height, anchor.x, bottom};
-    bottom = rect.top - kToastSpacing;
-    gui.area("toasts-" + std::to_string(k), rect, Order::Foreground, [&](Ui& ui) {
-      const Response frame = ui.interact("toast", rect, Sense::Click, true);
-      ui.stroke_rect(rect, {1.0f, palette.border});
-      ui.add_space({1.0f, 10.0f});
-      ui.row(false, [&](Ui& row) {
-        row.add_space({14.0f - row.style().spacing.item_spacing.x, 1.0f});
-        row.column(false, [&](Ui& inner) {
-          frame_panels::toast(inner, toast.error ? palette.danger : palette.success, toast, palette.text_strong);
-        }, kToastColumnWidth - 28.0f);
-      });
-      if (frame.clicked && (!clicked || k > *clicked)) clicked = k;
-    }, palette.background, drop_shadow(palette.dark));
-  }
-  if (clicked) app.toasts.erase(app.toasts.begin() + static_cast<std::ptrdiff_t>(*clicked));
+  toasts_layer(gui, app);
 }
 
 void window_edge(Gui& gui, const PlatformHooks& hooks, const Palette& palette) {
@@ -336,7 +315,7 @@ void show_frame(LauncherApp& app, Gui& gui, const PlatformHooks& hooks, const La
   details(app, gui, palette);
   frame_panels::overlays(gui, app, hooks);
   add_repository(app, gui);
-  toasts(app, gui, palette);
+  toasts(app, gui);
   window_edge(gui, hooks, palette);
 }
 

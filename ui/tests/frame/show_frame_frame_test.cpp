@@ -183,6 +183,20 @@ TEST_F(ShowFrame, ToastsEndAtTheirExpiryAndAClickRemovesOne) {
   EXPECT_EQ(app.toasts[0].text, "Stays");
 }
 
+TEST_F(ShowFrame, ALongToastIsTallEnoughForAllItsLines) {
+  start();
+  const std::string refusal = "Quill: the download doesn't match its published checksum, so it wasn't installed";
+  app.toasts = {{"Short", h.now() + 100, false}, {refusal, h.now() + 100, true}};
+  frame();
+  const ImGuiWindow* short_one = ImGui::FindWindowByName("toasts-0");
+  const ImGuiWindow* long_one = ImGui::FindWindowByName("toasts-1");
+  ASSERT_NE(short_one, nullptr);
+  ASSERT_NE(long_one, nullptr);
+  EXPECT_GT(long_one->Size.y, short_one->Size.y) << "the wrapped message has more lines";
+  EXPECT_EQ(long_one->Pos.y + long_one->Size.y, 800.0f - 46.0f) << "the newest toast sits at the bottom";
+  EXPECT_EQ(h.record("toast-1").text, refusal);
+}
+
 TEST_F(ShowFrame, TheBorderResizesFromItsZonesUnlessTheWindowIsMaximised) {
   start();
   h.move_pointer({10, 3});

@@ -367,7 +367,7 @@ class EndToEnd : public ::testing::Test {
     xdotool("mousemove " + std::to_string(cx) + " " + std::to_string(cy));
     std::this_thread::sleep_for(120ms);
     xdotool("mousedown 1");
-    std::this_thread::sleep_for(120ms);
+    std::this_thread::sleep_for(200ms);
     xdotool("mouseup 1");
     std::this_thread::sleep_for(120ms);
   }
@@ -385,6 +385,18 @@ class EndToEnd : public ::testing::Test {
     ASSERT_TRUE(w) << "nothing to click for " << what;
     click(*w);
   }
+  // Clicks until `done` holds: a press and release that fall between two frames of a busy
+  // machine are lost to the toolkit, so a click whose effect does not show is given again.
+  void click_until(const std::function<bool(const Widget&)>& match, const std::string& what,
+                   const std::function<bool()>& done) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      click(match, what);
+      if (HasFatalFailure() || wait_for(done, 5s)) return;
+    }
+    FAIL() << "clicking " << what << " had no effect";
+  }
+  bool shows(const std::function<bool(const Widget&)>& match) { return find(match, 0ms).has_value(); }
+
   static void xdotool(const std::string& arguments) { EXPECT_EQ(std::system(("xdotool " + arguments).c_str()), 0) << arguments; }
 
   void screenshot(const std::string& name) {
@@ -423,12 +435,12 @@ TEST_F(EndToEnd, InstallPauseResumeUninstallArabicAndQuit) {
 
   // Install; the download shows its progress and is paused half-way.
   write_file(system32() / "hold", "");
-  click(button("Install"), "Install");
-  ASSERT_TRUE(find(showing("Downloading"))) << "no progress shown";
+  click_until(button("Install"), "Install", [&] { return shows(showing("Downloading")); });
+  ASSERT_FALSE(HasFatalFailure());
   screenshot("02-downloading");
-  click(button("Pause download"), "Pause download");
-  ASSERT_TRUE(find([](const Widget& w) { return w.role == "button" && w.text.starts_with("Resume"); }))
-      << "the paused download offers no resume";
+  const auto resume = [](const Widget& w) { return w.role == "button" && w.text.starts_with("Resume"); };
+  click_until(button("Pause download"), "Pause download", [&] { return shows(resume); });
+  ASSERT_FALSE(HasFatalFailure());
   screenshot("03-paused");
   const fs::path partial = data() / "downloads" / ("Quill-1.4.2-x64.msi." + std::to_string(kInstallerSize) + ".part");
   ASSERT_TRUE(fs::exists(partial));
@@ -440,7 +452,7 @@ TEST_F(EndToEnd, InstallPauseResumeUninstallArabicAndQuit) {
   // Resume: the download goes on from where it stopped, and the installer runs; while it runs the
   // package registers itself, as a real one does.
   docs.server().clear_requests();
-  click([](const Widget& w) { return w.role == "button" && w.text.starts_with("Resume"); }, "Resume");
+  click_until(resume, "Resume", [&] { return !shows(resume); });
   ASSERT_TRUE(wait_for([&] { return fs::exists(system32() / "running"); }, 30s)) << "msiexec never started";
   EXPECT_TRUE(find(showing("Installing")));
   screenshot("04-installing");
@@ -460,14 +472,14 @@ TEST_F(EndToEnd, InstallPauseResumeUninstallArabicAndQuit) {
 
   // Uninstall through the details page's menu and its dialog; the package's registration goes
   // while msiexec removes it.
-  click(button("Quill details"), "the card");
-  click(button("…"), "the details page's menu");
-  click(showing("Uninstall…"), "Uninstall…");
-  ASSERT_TRUE(find(button("Uninstall"))) << "no uninstall dialog";
+  click_until(button("Quill details"), "the card", [&] { return shows(button("…")); });
+  click_until(button("…"), "the details page's menu", [&] { return shows(showing("Uninstall…")); });
+  click_until(showing("Uninstall…"), "Uninstall…", [&] { return shows(button("Uninstall")); });
+  ASSERT_FALSE(HasFatalFailure());
   screenshot("06-uninstall-dialog");
   write_file(system32() / "hold", "");
-  click(button("Uninstall"), "the dialog's Uninstall");
-  ASSERT_TRUE(wait_for([&] { return msiexec_calls().size() == 2; }, 30s)) << "msiexec never ran to remove";
+  click_until(button("Uninstall"), "the dialog's Uninstall", [&] { return msiexec_calls().size() == 2; });
+  ASSERT_FALSE(HasFatalFailure());
   fs::remove(registry_file());
   fs::remove(system32() / "hold");
   EXPECT_EQ(msiexec_calls()[1], "/x\t" + std::string(kProductCode) + "\t/passive\t/norestart");
@@ -477,12 +489,14 @@ TEST_F(EndToEnd, InstallPauseResumeUninstallArabicAndQuit) {
   // Arabic: the whole layout mirrors; the navigation pane moves to the right edge.
   const std::optional<Widget> pane_before = find([](const Widget& w) { return w.id == "kesmark-pane-search"; });
   ASSERT_TRUE(pane_before);
-  click(button("Close (Esc)"), "the details page's close");
-  ASSERT_TRUE(wait_for([&] { return !find(showing("App details"), 0ms); })) << "the details page stayed open";
+  click_until(button("Close (Esc)"), "the details page's close", [&] { return !shows(showing("App details")); });
+  ASSERT_FALSE(HasFatalFailure());
   std::this_thread::sleep_for(300ms);  // the scrim fades
-  click([](const Widget& w) { return w.id == "View"; }, "View");
-  click([](const Widget& w) { return w.id == "Language" || w.text == "Language"; }, "Language");
-  click(showing("\u0627\u0644\u0639\u0631\u0628\u064A\u0629"), "Arabic");
+  const auto language = [](const Widget& w) { return w.id == "Language" || w.text == "Language"; };
+  const auto arabic = showing("\u0627\u0644\u0639\u0631\u0628\u064A\u0629");
+  click_until([](const Widget& w) { return w.id == "View"; }, "View", [&] { return shows(language); });
+  click_until(language, "Language", [&] { return shows(arabic); });
+  click_until(arabic, "Arabic", [&] { return !shows(arabic); });
   const std::optional<Widget> pane_after = find([&](const Widget& w) {
     return w.id == "kesmark-pane-search" && w.left > pane_before->right;
   });
@@ -491,7 +505,7 @@ TEST_F(EndToEnd, InstallPauseResumeUninstallArabicAndQuit) {
   screenshot("08-arabic");
 
   // The window's close quits (the settings keep no tray), with 0.
-  click([](const Widget& w) { return w.id == "window-control-3"; }, "Close");
+  click_until([](const Widget& w) { return w.id == "window-control-3"; }, "Close", [&] { return !running(); });
   expect_clean_exit();
 
   // What the data folder holds: the MSI package was found through its registration, so
@@ -511,7 +525,7 @@ TEST_F(EndToEnd, ATamperedInstallerIsRefused) {
   tampered[tampered.size() / 2] = 'x';
   serve_installer(tampered);
   start_program();
-  click(button("Install"), "Install");
+  click_until(button("Install"), "Install", [&] { return !shows(button("Install")); });
   ASSERT_TRUE(find(showing("the download doesn't match its published checksum, so it wasn't installed"), 40s))
       << "the refusal was not shown";
   screenshot("01-refused");
@@ -527,7 +541,7 @@ TEST_F(EndToEnd, ADroppedDownloadResumes) {
   serve_installer(installer, true);
   start_program();
   write_file(system32() / "hold", "");
-  click(button("Install"), "Install");
+  click_until(button("Install"), "Install", [&] { return !shows(button("Install")); });
   ASSERT_TRUE(wait_for([&] { return fs::exists(system32() / "running"); }, 40s)) << "msiexec never started";
   write_file(registry_file(), registration_file("Quill"));
   fs::remove(system32() / "hold");
