@@ -67,15 +67,13 @@ void write_file(const fs::path& path, std::string_view text) {
   std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
 }
 
-// A command's standard output; empty when it fails.
+// A shell command's standard output; empty when it fails.
 std::string output_of(const std::string& command) {
-  std::string out;
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    std::array<char, 4096> buffer{};
-    while (std::size_t n = std::fread(buffer.data(), 1, buffer.size(), pipe)) out.append(buffer.data(), n);
-    pclose(pipe);
-  }
-  return out;
+  platform::Command shell;
+  shell.program = "sh";
+  shell.args = {"-c", command};
+  Result<platform::ProcessOutcome> ran = platform::run_process(shell, std::chrono::seconds(30));
+  return ran ? ran->output : std::string();
 }
 
 // Polls `done` every 50 ms for at most `limit`.
