@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "feed/machine_profile.h"
+#include "channel_test_fixture.h"
 #include "launcher_ui.h"
 #include "log_targets.h"
 #include "native/backend/backend_startup.h"
@@ -27,27 +27,12 @@
 namespace tolvane::launcher {
 namespace {
 
-feed::Profile windows_machine() {
-  feed::Profile profile;
-  profile.os = feed::OsFamily::Windows;
-  profile.os_name = "Windows 11 Pro";
-  profile.os_version = "22631.4317";
-  profile.windows_build = 22631;
-  profile.native_arch = feed::Arch::X64;
-  profile.process_arch = feed::Arch::X64;
-  profile.cpu.features = {"sse4.2", "avx", "avx2"};
-  profile.ram_mb = 16'384;
-  profile.disk_free_mb = 100'000;
-  profile.gpus.push_back(feed::Gpu{"Radeon", std::string("AMD"), 8192});
-  return profile;
-}
-
 native::KesChannel& windows_channel() {
   // Never destroyed, as the program's own channel: workers may read it while the process ends.
   static native::KesChannel* const channel = [] {
     native::ChannelSources sources;
-    sources.probe_machine = [] { return windows_machine(); };
-    sources.probe_requirements = [](const std::filesystem::path&) { return windows_machine(); };
+    sources.probe_machine = [] { return native::testing::windows_machine(); };
+    sources.probe_requirements = [](const std::filesystem::path&) { return native::testing::windows_machine(); };
     return new native::KesChannel(std::move(sources));
   }();
   return *channel;
