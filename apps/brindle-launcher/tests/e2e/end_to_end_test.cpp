@@ -421,7 +421,7 @@ class EndToEnd : public ::testing::Test {
 
 // Skips a test that drives the window with xdotool: it needs the X display directly.
 #define SKIP_WITHOUT_XDOTOOL()                                                         \
-  if (windows_build()) GTEST_SKIP() << "skipped: under Wine the window is not driven with xdotool"
+  if (windows_build()) GTEST_SKIP() << "under Wine the window is not driven with xdotool"
 
 
 TEST_F(EndToEnd, InstallPauseResumeUninstallArabicAndQuit) {
