@@ -8,6 +8,7 @@
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <unordered_map>
 #include <utility>
 
 #include "base/ascii.h"
@@ -33,6 +34,9 @@ std::atomic<const BrandProfile*> g_base_profile{nullptr};
 struct CatalogState {
   std::mutex lock;
   std::vector<RepositoryProduct> installed_catalog;
+  // Position of each id's first product in installed_catalog (the views look products up by id
+  // many times per frame).
+  std::unordered_map<std::string_view, std::size_t> installed_index;
   const BrandProfile* installed_profile = nullptr;
   std::uint64_t install_count = 0;
   std::uint64_t installed_bytes = 0;
@@ -54,6 +58,19 @@ const BrandProfile& base_profile() {
 
 std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) {
   return b > std::numeric_limits<std::uint64_t>::max() - a ? std::numeric_limits<std::uint64_t>::max() : a + b;
+}
+
+// The first product of each id wins, as a scan from the front would find it.
+std::unordered_map<std::string_view, std::size_t> index_by_id(const std::vector<RepositoryProduct>& products) {
+  std::unordered_map<std::string_view, std::size_t> index;
+  index.reserve(products.size());
+  for (std::size_t i = 0; i < products.size(); ++i) index.emplace(products[i].id, i);
+  return index;
+}
+
+const std::unordered_map<std::string_view, std::size_t>& builtin_index() {
+  static const auto* const index = new std::unordered_map<std::string_view, std::size_t>(index_by_id(builtin_catalog_products()));
+  return *index;
 }
 
 bool ends_with_png(std::string_view url) { return ends_with_ignoring_ascii_case(url, ".png"); }
@@ -156,15 +173,22 @@ const BrandProfile& active_profile() {
   return state.installed_profile != nullptr ? *state.installed_profile : base;
 }
 
-std::optional<RepositoryProduct> find_repository_product(std::string_view id) {
+bool visit_repository_product(std::string_view id, const std::function<void(const RepositoryProduct&)>& use) {
   CatalogState& state = catalog_state();
   const std::lock_guard guard(state.lock);
-  const std::vector<RepositoryProduct>& products =
-      state.installed_profile != nullptr ? state.installed_catalog : builtin_catalog_products();
-  for (const RepositoryProduct& product : products) {
-    if (product.id == id) return clone_repository_product(product);
-  }
-  return std::nullopt;
+  const bool installed = state.installed_profile != nullptr;
+  const std::vector<RepositoryProduct>& products = installed ? state.installed_catalog : builtin_catalog_products();
+  const auto& index = installed ? state.installed_index : builtin_index();
+  const auto found = index.find(id);
+  if (found == index.end()) return false;
+  use(products[found->second]);
+  return true;
+}
+
+std::optional<RepositoryProduct> find_repository_product(std::string_view id) {
+  std::optional<RepositoryProduct> copy;
+  visit_repository_product(id, [&](const RepositoryProduct& product) { copy = clone_repository_product(product); });
+  return copy;
 }
 
 std::uint64_t catalog_size(const std::vector<RepositoryProduct>& products) {
@@ -190,8 +214,11 @@ Result<void> install_repository_catalog(const std::vector<RepositoryProduct>& pr
   // installed catalog and profile in force.
   auto profile = std::make_unique<const BrandProfile>(profile_from_catalog(products, verify_icon));
   std::vector<RepositoryProduct> catalog = products;
+  // Its views stay valid when the vector is moved into the state below: the elements do not move.
+  auto index = index_by_id(catalog);
   state.profiles.push_back(std::move(profile));
   state.installed_catalog = std::move(catalog);
+  state.installed_index = std::move(index);
   state.installed_profile = state.profiles.back().get();
   ++state.install_count;
   state.installed_bytes = saturating_add(state.installed_bytes, size);
@@ -202,6 +229,7 @@ void reset_profile_state_for_tests() {
   CatalogState& state = catalog_state();
   const std::lock_guard guard(state.lock);
   state.installed_catalog.clear();
+  state.installed_index.clear();
   state.installed_profile = nullptr;
   state.install_count = 0;
   state.installed_bytes = 0;

@@ -15,9 +15,7 @@ GlyphAtlas::GlyphAtlas(int width, int height) { reset(width, height); }
 void GlyphAtlas::reset(int width, int height) {
   width_ = width;
   height_ = height;
-  pixels_.assign(static_cast<std::size_t>(width) * height * 4, 0);
-  // White everywhere, so that only the alpha (the coverage) varies.
-  for (std::size_t i = 0; i < pixels_.size(); i += 4) pixels_[i] = pixels_[i + 1] = pixels_[i + 2] = 255;
+  coverage_.assign(static_cast<std::size_t>(width) * height, 0);
   shelves_.clear();
   dirty_top_ = 0;
   dirty_bottom_ = height;
@@ -51,9 +49,9 @@ std::optional<AtlasRegion> GlyphAtlas::allocate(int width, int height) {
 
 void GlyphAtlas::write(const AtlasRegion& region, const std::uint8_t* coverage, int pitch) {
   for (int row = 0; row < region.height; ++row) {
-    std::uint8_t* out = pixels_.data() + (static_cast<std::size_t>(region.y + row) * width_ + region.x) * 4;
+    std::uint8_t* out = coverage_.data() + static_cast<std::size_t>(region.y + row) * width_ + region.x;
     const std::uint8_t* in = coverage + static_cast<std::ptrdiff_t>(row) * pitch;
-    for (int col = 0; col < region.width; ++col) out[col * 4 + 3] = in[col];
+    std::copy(in, in + region.width, out);
   }
   if (dirty_top_ >= dirty_bottom_) {
     dirty_top_ = region.y;
@@ -62,6 +60,14 @@ void GlyphAtlas::write(const AtlasRegion& region, const std::uint8_t* coverage, 
     dirty_top_ = std::min(dirty_top_, region.y);
     dirty_bottom_ = std::max(dirty_bottom_, region.y + region.height);
   }
+}
+
+void GlyphAtlas::rgba_rows(int top, int count, std::vector<std::uint8_t>& out) const {
+  const std::size_t first = static_cast<std::size_t>(top) * width_;
+  const std::size_t pixels = static_cast<std::size_t>(count) * width_;
+  // White everywhere, so that only the alpha (the coverage) varies.
+  out.assign(pixels * 4, 255);
+  for (std::size_t i = 0; i < pixels; ++i) out[i * 4 + 3] = coverage_[first + i];
 }
 
 void GlyphAtlas::mark_clean() {

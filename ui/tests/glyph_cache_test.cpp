@@ -54,15 +54,21 @@ TEST(GlyphAtlas, WritesCoverageAsAlphaOverWhiteAndTracksChangedRows) {
   atlas.write(*region, coverage, 3);
   EXPECT_EQ(atlas.dirty_top(), region->y);
   EXPECT_EQ(atlas.dirty_bottom(), region->y + 3);
-  const auto at = [&](int x, int y) { return &atlas.pixels()[(static_cast<std::size_t>(y) * 16 + x) * 4]; };
+  std::vector<std::uint8_t> pixels;
+  atlas.rgba_rows(0, atlas.height(), pixels);
+  const auto at = [&](int x, int y) { return &pixels[(static_cast<std::size_t>(y) * atlas.width() + x) * 4]; };
   EXPECT_EQ(at(region->x, region->y)[3], 10);
   EXPECT_EQ(at(region->x + 1, region->y + 1)[3], 40);
   EXPECT_EQ(at(region->x, region->y + 2)[3], 50);
   EXPECT_EQ(at(region->x + 1, region->y + 1)[0], 255);
   EXPECT_EQ(at(region->x + 2, region->y)[3], 0) << "the gap stays empty";
+  atlas.rgba_rows(region->y + 1, 1, pixels);
+  EXPECT_EQ(pixels.size(), 16u * 4u) << "one row";
+  EXPECT_EQ(pixels[(region->x + 1) * 4 + 3], 40);
   atlas.reset(32, 32);
   EXPECT_EQ(atlas.width(), 32);
   EXPECT_NE(atlas.generation(), generation);
+  atlas.rgba_rows(0, atlas.height(), pixels);
   EXPECT_EQ(at(region->x, region->y)[3], 0);
 }
 
@@ -98,7 +104,9 @@ TEST(GlyphCache, AFullAtlasGrowsInTheNextFrame) {
   while (cache.find(face, block->glyphs[0].glyph, size) != nullptr && size < 4000.0f) size += 1.0f;
   ASSERT_LT(size, 4000.0f) << "the atlas never filled";
   EXPECT_EQ(cache.find(face, block->glyphs[0].glyph, 12.0f), nullptr) << "nothing more this frame";
+  EXPECT_TRUE(cache.overflowed()) << "the frame must be drawn again";
   engine.begin_frame();
+  EXPECT_FALSE(cache.overflowed());
   EXPECT_EQ(cache.atlas().width(), 2 * GlyphCache::kInitialSize);
   EXPECT_EQ(cache.size(), 0u);
   EXPECT_NE(cache.find(face, block->glyphs[0].glyph, 12.0f), nullptr);

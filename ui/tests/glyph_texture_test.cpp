@@ -28,11 +28,11 @@ class RecordingRenderer final : public TextureRenderer {
   void update_rows(void* texture, int width, int top, int rows, const std::uint8_t* rgba) override {
     calls.push_back(std::string(texture == &handle_ ? "rows " : "rows foreign ") + std::to_string(width) + " " +
                     std::to_string(top) + "+" + std::to_string(rows));
-    rows_from = rgba;
+    rows_sent.assign(rgba, rgba + static_cast<std::size_t>(width) * rows * 4);
   }
   void release_texture(void* texture) override { calls.push_back(texture == &handle_ ? "release" : "release foreign"); }
 
-  const std::uint8_t* rows_from = nullptr;  // the pixels the last row update sent
+  std::vector<std::uint8_t> rows_sent;  // the RGBA pixels the last row update sent
 
  private:
   int handle_ = 0;
@@ -55,8 +55,11 @@ TEST(GlyphTexture, MadeOnceThenChangedRowsThenReplacedUnderTheSameHandle) {
     const std::vector<std::uint8_t> coverage(4, 0xff);
     atlas.write(*region, coverage.data(), 2);
     const int top = atlas.dirty_top();
+    const int bottom = atlas.dirty_bottom();
     texture.sync(atlas);
-    EXPECT_EQ(renderer.rows_from, atlas.pixels().data() + static_cast<std::size_t>(top) * 16 * 4);
+    std::vector<std::uint8_t> expected;
+    atlas.rgba_rows(top, bottom - top, expected);
+    EXPECT_EQ(renderer.rows_sent, expected);
     EXPECT_EQ(atlas.dirty_top(), atlas.dirty_bottom());
 
     atlas.reset(32, 32);

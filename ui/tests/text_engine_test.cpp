@@ -50,7 +50,7 @@ double ink(TextEngine& engine, const ShapedBlock& block, std::size_t index) {
   double sum = 0.0;
   for (int y = y0; y < y0 + static_cast<int>(image->height); ++y) {
     for (int x = x0; x < x0 + static_cast<int>(image->width); ++x) {
-      sum += atlas.pixels()[(static_cast<std::size_t>(y) * atlas.width() + x) * 4 + 3];
+      sum += atlas.coverage()[static_cast<std::size_t>(y) * atlas.width() + x];
     }
   }
   return sum;

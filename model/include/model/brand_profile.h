@@ -147,6 +147,10 @@ const BrandProfile& active_profile();
 // none is installed.
 std::optional<RepositoryProduct> find_repository_product(std::string_view id);
 
+// The same product lent to `use` without a copy, under the profile lock: `use` must not call back
+// into this file's functions. False (and `use` not called) when there is no such product.
+bool visit_repository_product(std::string_view id, const std::function<void(const RepositoryProduct&)>& use);
+
 // Checks the bytes of a cached icon file against the product's icon record. The backend hands in
 // the feed library's icon check.
 using IconVerifier = std::function<bool(std::string_view bytes, const RepositoryIcon& icon)>;

@@ -39,7 +39,10 @@ class GlyphAtlas {
 
   int width() const { return width_; }
   int height() const { return height_; }
-  const std::vector<std::uint8_t>& pixels() const { return pixels_; }  // RGBA, top row first
+  // One byte of coverage per pixel, top row first.
+  const std::vector<std::uint8_t>& coverage() const { return coverage_; }
+  // Rows [top, top + count) as the texture holds them: white RGBA whose alpha is the coverage.
+  void rgba_rows(int top, int count, std::vector<std::uint8_t>& out) const;
 
   // Rows changed since mark_clean (y0 < y1), and whether the size changed.
   int dirty_top() const { return dirty_top_; }
@@ -55,7 +58,7 @@ class GlyphAtlas {
   };
   int width_ = 0;
   int height_ = 0;
-  std::vector<std::uint8_t> pixels_;
+  std::vector<std::uint8_t> coverage_;
   std::vector<Shelf> shelves_;
   int dirty_top_ = 0;
   int dirty_bottom_ = 0;
@@ -65,7 +68,8 @@ class GlyphAtlas {
 // Glyph images by face, glyph id and pixel size, rendered on first use.
 class GlyphCache {
  public:
-  static constexpr int kInitialSize = 1024;
+  // Most frames need fewer than 512² pixels of glyphs; a frame that needs more doubles the atlas.
+  static constexpr int kInitialSize = 512;
   static constexpr int kMaxSize = 4096;
 
   GlyphCache();
@@ -76,6 +80,9 @@ class GlyphCache {
 
   // When the atlas filled up in the frame before, doubles it (up to kMaxSize) or else empties it.
   void begin_frame();
+
+  // True when a glyph found no room in this frame, so the frame misses text and must be drawn again.
+  bool overflowed() const { return overflowed_; }
 
   // Changes whenever earlier results of find may no longer be valid; never 0.
   std::uint64_t generation() const { return atlas_.generation(); }

@@ -6,7 +6,6 @@
 #include "ui/widgets/bidi_widgets.h"
 #include "ui/text_engine.h"
 #include "ui/widgets/text.h"
-#include "ui/details/details_actions.h"
 #include "ui/details/details_drawer.h"
 #include "ui/kes_about/about.h"
 #include "ui/kes_repositories/repository_list.h"
@@ -17,15 +16,6 @@
 
 namespace tolvane::ui::frame_panels {
 
-namespace {
-
-// The "…" menu beside an app's actions: the details page's own action list.
-void card_menu(Ui& ui, LauncherApp& app, const AppRow& row, AppState state, bool with_links) {
-  details_actions(ui, app, row, state, with_links);
-}
-
-}  // namespace
-
 void library(Ui& ui, LauncherApp& app, Colour muted) { library_view(ui, app, muted); }
 
 void details_drawer(Ui& ui, LauncherApp& app, const AppRow& row, const native::ProfileDetails& details,
@@ -33,7 +23,7 @@ void details_drawer(Ui& ui, LauncherApp& app, const AppRow& row, const native::P
   DrawerSlots slots;
   slots.build_notice = [](Ui& area, const AppRow& shown) { build_notice(area, shown); };
   slots.card_actions = [&app](Ui& area, const AppRow& shown, AppState& state, float width) {
-    card_actions(area, app, shown, state, width, false, card_menu);
+    card_actions(area, app, shown, state, width, false);
   };
   tolvane::ui::details_drawer(ui, app, row, details, palette, slots);
 }

@@ -30,12 +30,11 @@ struct RowFacts {
 
 RowFacts row_facts(const LauncherApp& app, const AppRow& row, std::size_t position) {
   RowFacts facts{&row, position, std::numeric_limits<std::int32_t>::max(), {}, false, false, AppState::Checking};
-  if (std::optional<native::RepositoryProduct> product = native::find_repository_product(row.id())) {
-    facts.catalog_order = product->order;
-    facts.group_key = std::move(product->category.en);
-  } else {
-    facts.group_key = row.app->category;
-  }
+  const bool in_catalog = native::visit_repository_product(row.id(), [&](const native::RepositoryProduct& product) {
+    facts.catalog_order = product.order;
+    facts.group_key = product.category.en;
+  });
+  if (!in_catalog) facts.group_key = row.app->category;
   facts.hidden = app.settings.hidden.count(row.id()) != 0;
   facts.unseen = is_unseen_app(app, row.id());
   facts.state = app_state(row, app.platform_os, app.platform_arch, app.installs_supported);
@@ -77,11 +76,13 @@ std::vector<RowFacts> all_row_facts(const LauncherApp& app) {
 }  // namespace
 
 std::pair<std::string, std::string> navigation_group(std::string_view app_id, std::string_view category) {
-  if (std::optional<native::RepositoryProduct> product = native::find_repository_product(app_id)) {
-    const std::string_view code = current_language().code;
-    const bool arabic = code.size() >= 2 && code.substr(0, 2) == "ar";
-    std::string label = arabic ? product->category.ar : product->category.en;
-    return {std::move(product->category.en), std::move(label)};
+  const std::string_view code = current_language().code;
+  const bool arabic = code.size() >= 2 && code.substr(0, 2) == "ar";
+  std::pair<std::string, std::string> group;
+  if (native::visit_repository_product(app_id, [&](const native::RepositoryProduct& product) {
+        group = {product.category.en, arabic ? product.category.ar : product.category.en};
+      })) {
+    return group;
   }
   return {std::string(category), std::string(tr(category))};
 }

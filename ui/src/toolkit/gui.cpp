@@ -6,6 +6,7 @@
 
 #include "imgui_convert.h"
 #include "imgui_style.h"
+#include "ui/glyph_cache.h"
 #include "ui/text_engine.h"
 #include "ui/toolkit/shadow.h"
 #include "ui/toolkit/ui.h"
@@ -79,6 +80,8 @@ void Gui::begin_frame(double now) {
 void Gui::end_frame() {
   for (const std::string& url : std::exchange(pending_urls_, {})) urls_.open(url);
   if (animations_.in_progress()) request_repaint(RepaintDelay::Frame);
+  // Text that found no room in the glyph atlas is drawn in the next frame, once the atlas has grown.
+  if (engine_.glyphs().overflowed()) request_repaint(RepaintDelay::Now);
 
   // ImGui raises a window when it is clicked; the program's layers stay in their order instead.
   for (const Order order : {Order::Background, Order::Middle, Order::Foreground}) {

@@ -17,6 +17,7 @@
 #include "ui/views/library/cards_grid_view.h"
 #include "ui/views/library/filter_chips_view.h"
 #include "ui/views/library/library_view.h"
+#include "ui/widgets/bidi_widgets.h"
 
 namespace tolvane::ui {
 namespace {
@@ -115,6 +116,22 @@ TEST_F(LibraryFrames, CardButtonsKeepTheirClicksAndTheSurfaceOpensDetails) {
   h.click({card.rect.left + 5, card.rect.top + 100, card.rect.left + 15, card.rect.top + 110}, draw);
   EXPECT_EQ(app->details_app, "app01");
   EXPECT_TRUE(sent().empty());
+}
+
+TEST_F(LibraryFrames, TheCardMenuHoldsTheDetailsActionsWithTheirLinks) {
+  use_library(1);
+  set(0, RowOf(app_at(0)).found("1.0.0"));
+  const std::vector<std::string> ids{"app01"};
+  const auto draw = [&](Ui& ui) { cards_grid(ui, *app, ids, palette_for(true).text_muted); };
+  h.frame(draw);
+  EXPECT_EQ(h.log().find_label("Hide App"), nullptr) << "closed at first";
+  h.click(h.record("card-menu-button").rect, draw);
+  h.frame(draw);
+  EXPECT_NE(h.log().find_label("GitHub repository"), nullptr) << "cards list the link entries";
+  const WidgetRecord* hide = h.log().find_label("Hide App");
+  ASSERT_NE(hide, nullptr);
+  h.click(hide->rect, draw);
+  EXPECT_TRUE(app->settings.hidden.contains("app01"));
 }
 
 TEST_F(LibraryFrames, ReducedMotionShowsTheHoverAtOnce) {
@@ -273,6 +290,29 @@ TEST_F(LibraryFrames, BannersDismissAndLearnMore) {
   h.frame(draw);
   h.click(h.record("Cancel update").rect, draw);
   EXPECT_EQ(sent(), std::vector<std::string>{"Cancel:tolvane"});
+}
+
+TEST_F(LibraryFrames, OnlyTheRowsOnScreenAreDrawnAndTheRestKeepTheirRoom) {
+  use_library(40);
+  std::vector<std::string> ids;
+  for (const AppRow& r : app->apps) ids.push_back(r.id());
+  const auto draw = [&](Ui& ui) {
+    cards_grid(ui, *app, ids, palette_for(true).text_muted);
+    bidi_button(ui, "after the library", false, BidiButtonStyle::Quiet, 0.0f, 28.0f);
+  };
+  struct Case {
+    ViewMode view;
+    const char* first;
+    const char* last;
+  };
+  for (const Case& c : {Case{ViewMode::Grid, "card-openapp01", "card-openapp40"},
+                        Case{ViewMode::Table, "open-app01", "open-app40"}}) {
+    app->settings.view = c.view;
+    h.frame(draw);
+    EXPECT_NE(h.log().find(c.first), nullptr) << c.first;
+    EXPECT_EQ(h.log().find(c.last), nullptr) << c.last << " lies far below the window";
+    EXPECT_GT(h.record("after the library").rect.top, 3 * 800.0f) << "the library still holds the room of all forty";
+  }
 }
 
 }  // namespace

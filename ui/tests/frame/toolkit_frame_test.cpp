@@ -6,6 +6,7 @@
 #include "headless_frame.h"
 #include "imgui_internal.h"
 #include "ui/settings/settings.h"
+#include "ui/glyph_cache.h"
 #include "ui/text_painter.h"
 #include "ui/toolkit/shadow.h"
 #include "ui/widgets/buttons.h"
@@ -165,6 +166,21 @@ TEST(ToolkitFrames, ColumnsAlignToTheirEnd) {
   });
   EXPECT_EQ(h.record("SHORT").rect.right, h.record("A LONGER LINE").rect.right);
   EXPECT_LT(h.record("A LONGER LINE").rect.left, h.record("SHORT").rect.left);
+}
+
+TEST(ToolkitFrames, AFrameWhoseGlyphsFoundNoRoomIsDrawnAgainAtOnce) {
+  HeadlessFrame h;
+  const auto block = h.engine().layout("W", bidi::FontId{16.0f, "proportional"});
+  h.frame([](Ui&) {});
+  EXPECT_FALSE(h.gui().repaint().deadline()) << "a still frame asks for nothing";
+  h.frame([&](Ui&) {
+    GlyphCache& cache = h.engine().glyphs();
+    for (float size = 40.0f; size < 4000.0f && !cache.overflowed(); size += 1.0f) {
+      cache.find(*block->faces[0], block->glyphs[0].glyph, size);
+    }
+  });
+  ASSERT_TRUE(h.gui().repaint().deadline());
+  EXPECT_EQ(*h.gui().repaint().deadline(), h.now());
 }
 
 TEST(ToolkitFrames, ShortcutsAreConsumedOncePerFrame) {

@@ -2,21 +2,16 @@
 // An app's action area as cards, table rows and the details header draw it, and the channel build
 // notice of its status line. Clicks are sent at once through the application state.
 
-#include <functional>
-
 #include "ui/app/launcher_app.h"
 #include "ui/toolkit/ui.h"
 #include "ui/views/library/card_actions_model.h"
 
 namespace tolvane::ui {
 
-// The content of an app's "…" menu: the row, its state and whether link entries belong in it.
-using CardMenu = std::function<void(Ui&, LauncherApp&, const AppRow&, AppState, bool with_links)>;
-
 // The action area of `row` in the current row layout, `width` wide at most. The "…" button follows
-// the controls when the plan asks for it and `menu` is given.
-void card_actions(Ui& ui, LauncherApp& app, const AppRow& row, AppState state, float width, bool with_links,
-                  const CardMenu& menu = {});
+// the controls when the plan asks for it; its menu is the details page's action list, with the
+// link entries when `with_links` (cards and table rows; the details panel shows its own links).
+void card_actions(Ui& ui, LauncherApp& app, const AppRow& row, AppState state, float width, bool with_links);
 
 // "Build blocked" or "Build warning" with the channel's notices as its hover text; nothing when
 // the channel said nothing worth showing.

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "ui/details/details_actions.h"
 #include "ui/font_families.h"
 #include "ui/i18n/catalog.h"
 #include "ui/text_engine.h"
@@ -37,15 +38,14 @@ void main_control(Ui& ui, LauncherApp& app, const AppRow& row, const CardActionP
 
 }  // namespace
 
-void card_actions(Ui& ui, LauncherApp& app, const AppRow& row, AppState state, float width, bool with_links,
-                  const CardMenu& menu) {
+void card_actions(Ui& ui, LauncherApp& app, const AppRow& row, AppState state, float width, bool with_links) {
   const CardActionPlan plan = plan_card_actions(app, row, state, width, ui.style().spacing.item_spacing.x);
   ui.id_scope(row.id(), [&](Ui& scoped) {
     main_control(scoped, app, row, plan);
     for (const CardGlyph& glyph : plan.glyphs) {
       if (glyph_button(scoped, glyph.glyph, glyph.hover_text).clicked) run(scoped, app, row, plan, glyph.request);
     }
-    if (!plan.menu || !menu) return;
+    if (!plan.menu) return;
     const Palette& palette = palette_for(scoped.dark());
     const Galley dots = text_galley(scoped.gui(), "\xe2\x80\xa6", 15.0f, kProportionalFamily, 0.0f, palette.text_muted);
     const Response more = scoped.allocate("card-menu-button", {dots.size().x + 12.0f, 34.0f}, Sense::Click);
@@ -56,7 +56,7 @@ void card_actions(Ui& ui, LauncherApp& app, const AppRow& row, AppState state, f
     record.role = WidgetRole::Button;
     scoped.record(more, std::move(record));
     if (more.clicked) scoped.open_popup("card-menu");
-    scoped.popup("card-menu", [&](Ui& popup) { menu(popup, app, row, state, with_links); });
+    scoped.popup("card-menu", [&](Ui& popup) { details_actions(popup, app, row, state, with_links); });
   });
 }
 

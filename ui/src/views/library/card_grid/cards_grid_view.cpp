@@ -38,6 +38,8 @@ constexpr float kTile = 56.0f;
 
 bool arabic() { return current_language().code == "ar"; }
 
+constexpr float kListRowHeight = 86.0f + 28.0f;
+
 
 std::string details_label(const native::ProfileApp& app) {
   return fill_placeholders(tr("{name} details"), {{"name", app.name}});
@@ -152,13 +154,16 @@ void card(Ui& ui, LauncherApp& app, const AppRow& row, const Rect& r, const Pale
 void card_grid(Ui& ui, LauncherApp& app, const std::vector<std::string>& ids, const Palette& palette, bool catalog) {
   const GridGeometry grid = grid_geometry(ui.available_width(), ids.size(), catalog);
   const Response area = ui.allocate("card-grid", grid.size, Sense::Hover);
+  const bool rtl = arabic();
   for (std::size_t i = 0; i < ids.size(); ++i) {
+    Rect cell = grid.card(area.rect.min(), i);
+    // Right to left the first card stands at the right end of its row.
+    if (rtl) cell = cell.translate({area.rect.left + area.rect.right - cell.left - cell.right, 0.0f});
+    // Cards scrolled out of sight cost nothing: a library of hundreds draws only the few on screen.
+    if (!ui.is_visible(cell.expand(16.0f))) continue;
     const AppRow* found = find_app_row(app.apps, ids[i]);
     if (found == nullptr) continue;
     const AppRow row = *found;
-    Rect cell = grid.card(area.rect.min(), i);
-    // Right to left the first card stands at the right end of its row.
-    if (arabic()) cell = cell.translate({area.rect.left + area.rect.right - cell.left - cell.right, 0.0f});
     ui.id_scope(row.id(), [&](Ui& scoped) { card(scoped, app, row, cell, palette, catalog); });
   }
 }
@@ -167,8 +172,7 @@ void list_row(Ui& ui, LauncherApp& app, const AppRow& row, const Palette& palett
   const bool rtl = arabic();
   const AppState state = app_state(row, app.platform_os, app.platform_arch, app.installs_supported);
   const float width = ui.available_width();
-  const float height = 86.0f + 28.0f;
-  const Response frame = ui.allocate("list-row", {width, height}, Sense::Hover);
+  const Response frame = ui.allocate("list-row", {width, kListRowHeight}, Sense::Hover);
   ui.stroke_rect(frame.rect, {1.0f, palette.hairline});
   const Rect inner = frame.rect.expand(-14.0f);
   ui.row_at(inner, rtl, [&](Ui& line) {
@@ -230,6 +234,12 @@ void cards_grid(Ui& ui, LauncherApp& app, const std::vector<std::string>& ids, C
     for (const std::string& id : ids) {
       const AppRow* found = find_app_row(app.apps, id);
       if (found == nullptr) continue;
+      // A row out of sight only takes its room.
+      const Vec2 size{ui.available_width(), kListRowHeight};
+      if (!ui.is_visible(Rect::from_min_size(ui.cursor(), size))) {
+        ui.add_space(size);
+        continue;
+      }
       const AppRow row = *found;
       ui.id_scope(row.id(), [&](Ui& scoped) { list_row(scoped, app, row, palette); });
     }

@@ -1,6 +1,7 @@
 #include "ui/views/library/apps_table_view.h"
 
 #include <string>
+#include <utility>
 
 #include "../app_icon.h"
 #include "../line_label.h"
@@ -158,10 +159,12 @@ void apps_table(Ui& ui, LauncherApp& app, const AppsTableFrame& frame, const Rec
   for (std::size_t position = 0; position < frame.ids->size(); ++position) {
     const AppRow* found = find_app_row(app.apps, (*frame.ids)[position]);
     if (found == nullptr) continue;
+    const float row_top = std::exchange(top, top + kTableRowHeight + gap);
+    // Rows scrolled out of sight (with their separator) are skipped: only the screenful is drawn.
+    if (!ui.is_visible(Rect{area.left, row_top, area.right, row_top + kTableRowHeight + gap})) continue;
     const AppRow row = *found;
-    const std::array<Rect, 6> cells = table_cell_rects(columns, area.left, top, kTableRowHeight, rtl);
+    const std::array<Rect, 6> cells = table_cell_rects(columns, area.left, row_top, kTableRowHeight, rtl);
     body_row(ui, app, row, position, frame, cells);
-    top += kTableRowHeight + gap;
   }
 }
 
