@@ -468,13 +468,19 @@ TEST_F(EndToEnd, InstallPauseResumeUninstallArabicAndQuit) {
   EXPECT_FALSE(fs::exists(partial));
   EXPECT_FALSE(fs::exists(data() / "downloads" / "Quill-1.4.2-x64.msi"));  // installers are not kept
 
-  // Uninstall through the details page's menu and its dialog; the package's registration goes
-  // while msiexec removes it.
-  click_until(button("Quill details"), "the card", [&] { return shows(button("…")); });
-  click_until(button("…"), "the details page's menu", [&] { return shows(showing("Uninstall…")); });
+  // The details page, then Uninstall from the card's menu and its dialog; the package's
+  // registration goes while msiexec removes it.
+  click_until(button("Quill details"), "the card", [&] { return shows(showing("App details")); });
+  ASSERT_FALSE(HasFatalFailure());
+  std::this_thread::sleep_for(500ms);  // the drawer slides in
+  screenshot("06-details");
+  click_until(button("Close (Esc)"), "the details page's close", [&] { return !shows(showing("App details")); });
+  ASSERT_FALSE(HasFatalFailure());
+  std::this_thread::sleep_for(300ms);  // the scrim fades
+  click_until(button("…"), "the card's menu", [&] { return shows(showing("Uninstall…")); });
   click_until(showing("Uninstall…"), "Uninstall…", [&] { return shows(button("Uninstall")); });
   ASSERT_FALSE(HasFatalFailure());
-  screenshot("06-uninstall-dialog");
+  screenshot("07-uninstall-dialog");
   write_file(system32() / "hold", "");
   click_until(button("Uninstall"), "the dialog's Uninstall", [&] { return msiexec_calls().size() == 2; });
   ASSERT_FALSE(HasFatalFailure());
@@ -482,14 +488,11 @@ TEST_F(EndToEnd, InstallPauseResumeUninstallArabicAndQuit) {
   fs::remove(system32() / "hold");
   EXPECT_EQ(msiexec_calls()[1], "/x\t" + std::string(kProductCode) + "\t/passive\t/norestart");
   ASSERT_TRUE(find(button("Install"), 30s)) << "the card never read not installed";
-  screenshot("07-uninstalled");
+  screenshot("08-uninstalled");
 
   // Arabic: the whole layout mirrors; the navigation pane moves to the right edge.
   const std::optional<Widget> pane_before = find([](const Widget& w) { return w.id == "kesmark-pane-search"; });
   ASSERT_TRUE(pane_before);
-  click_until(button("Close (Esc)"), "the details page's close", [&] { return !shows(showing("App details")); });
-  ASSERT_FALSE(HasFatalFailure());
-  std::this_thread::sleep_for(300ms);  // the scrim fades
   const auto language = [](const Widget& w) { return w.id == "Language" || w.text == "Language"; };
   const auto arabic = showing("\u0627\u0644\u0639\u0631\u0628\u064A\u0629");
   click_until([](const Widget& w) { return w.id == "View"; }, "View", [&] { return shows(language); });
@@ -500,7 +503,7 @@ TEST_F(EndToEnd, InstallPauseResumeUninstallArabicAndQuit) {
   });
   EXPECT_TRUE(pane_after) << "the layout did not mirror";
   std::this_thread::sleep_for(500ms);
-  screenshot("08-arabic");
+  screenshot("09-arabic");
 
   // The window's close quits (the settings keep no tray), with 0.
   click_until([](const Widget& w) { return w.id == "window-control-3"; }, "Close", [&] { return !running(); });
