@@ -171,19 +171,18 @@ TEST_F(OutsideInstallNotice, AdvisesOnlyForSystemAndAurInstalls) {
 }
 
 // Records what would have been started.
-struct Starts {
+struct Starts final : Shell {
   std::vector<platform::Command> commands;
   std::optional<std::string> failure;
   bool sandboxed = false;
 
-  LaunchSeams seams() {
-    return {[this](platform::Command command) -> Result<void> {
-              commands.push_back(std::move(command));
-              if (failure) return make_error(*failure);
-              return {};
-            },
-            [this] { return sandboxed; }};
+  Result<void> open_path(std::string_view) override { return make_error("not here"); }
+  Result<void> start(platform::Command command) override {
+    commands.push_back(std::move(command));
+    if (failure) return make_error(*failure);
+    return {};
   }
+  bool inside_flatpak() override { return sandboxed; }
 };
 
 std::vector<std::string> texts(const std::vector<platform::Argument>& args) {
@@ -199,20 +198,20 @@ TEST_F(LaunchApp, StartsTheRecordedProgramInItsFolder) {
   const fs::path program = test_files::write_file(dir.path(), "Photo.exe", "binary");
   const ProfileApp app = app_named("photo", "Photo");
   Starts starts;
-  ASSERT_TRUE(launch_app(app, installed_at(platform::path_text(program), InstallOrigin::Launcher), starts.seams()));
+  ASSERT_TRUE(launch_app(app, installed_at(platform::path_text(program), InstallOrigin::Launcher), starts));
   ASSERT_EQ(starts.commands.size(), 1u);
   EXPECT_EQ(starts.commands[0].program, program);
   EXPECT_TRUE(starts.commands[0].args.empty());
   EXPECT_EQ(starts.commands[0].working_folder, dir.path());
 
   starts.sandboxed = true;
-  ASSERT_TRUE(launch_app(app, installed_at(platform::path_text(program), InstallOrigin::WindowsInstaller), starts.seams()));
+  ASSERT_TRUE(launch_app(app, installed_at(platform::path_text(program), InstallOrigin::WindowsInstaller), starts));
   ASSERT_EQ(starts.commands.size(), 2u);
   EXPECT_EQ(starts.commands[1].program, "flatpak-spawn");
   EXPECT_EQ(texts(starts.commands[1].args), (std::vector<std::string>{"--host", platform::path_text(program)}));
 
   starts.failure = "couldn't start it (denied)";
-  const Result<void> failed = launch_app(app, installed_at(platform::path_text(program), InstallOrigin::Launcher), starts.seams());
+  const Result<void> failed = launch_app(app, installed_at(platform::path_text(program), InstallOrigin::Launcher), starts);
   ASSERT_FALSE(failed);
   EXPECT_EQ(failed.error(), "Couldn't open Photo: couldn't start it (denied)");
 }
@@ -221,7 +220,7 @@ TEST_F(LaunchApp, AProgramThatIsGoneIsReportedWithoutStartingAnything) {
   testsupport::TempDir dir;
   const std::string gone = platform::path_text(dir / "Photo" / "Photo.exe");
   Starts starts;
-  const Result<void> result = launch_app(app_named("photo", "Photo"), installed_at(gone, InstallOrigin::Launcher), starts.seams());
+  const Result<void> result = launch_app(app_named("photo", "Photo"), installed_at(gone, InstallOrigin::Launcher), starts);
   ASSERT_FALSE(result);
   EXPECT_EQ(result.error(), "Photo isn't where it was installed (" + gone + ")");
   EXPECT_TRUE(starts.commands.empty());
@@ -230,13 +229,13 @@ TEST_F(LaunchApp, AProgramThatIsGoneIsReportedWithoutStartingAnything) {
 TEST_F(LaunchApp, BundlesFlatpaksAndOstrelHaveTheirOwnStarters) {
   Starts starts;
   ASSERT_TRUE(launch_app(app_named("photo", "Photo"), installed_at("/Applications/Photo.app", InstallOrigin::ApplicationsFolder),
-                         starts.seams()));
-  ASSERT_TRUE(launch_app(app_named("photo", "Photo"), installed_at("ignored", InstallOrigin::Flatpak), starts.seams()));
+                         starts));
+  ASSERT_TRUE(launch_app(app_named("photo", "Photo"), installed_at("ignored", InstallOrigin::Flatpak), starts));
   starts.sandboxed = true;
-  ASSERT_TRUE(launch_app(app_named("photo", "Photo"), installed_at("ignored", InstallOrigin::Flatpak), starts.seams()));
+  ASSERT_TRUE(launch_app(app_named("photo", "Photo"), installed_at("ignored", InstallOrigin::Flatpak), starts));
   // In catalog mode the Ostrel product is started where it is, without looking first.
   ASSERT_TRUE(launch_app(app_named("ostrel", "Ostrel"), installed_at("C:/Ostrel/ostrel.exe", InstallOrigin::WindowsInstaller),
-                         starts.seams()));
+                         starts));
   ASSERT_EQ(starts.commands.size(), 4u);
   EXPECT_EQ(starts.commands[0].program, "explorer");
   EXPECT_EQ(texts(starts.commands[0].args), (std::vector<std::string>{"/Applications/Photo.app"}));

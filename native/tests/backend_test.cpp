@@ -47,12 +47,22 @@ void remove_job(BackendState& state, const std::string& id) {
   state.jobs.with([&](auto& jobs) { jobs.erase(id); });
 }
 
-Backend::Parts parts_with(std::shared_ptr<BackendState> state, InstallJobBody body) {
+// Runs each job through the test's own body; an empty body hands in no runner at all.
+class JobsThrough final : public InstallJobRunner {
+ public:
+  explicit JobsThrough(std::function<void(InstallJob)> body) : body_(std::move(body)) {}
+  void run(InstallJob job) override { body_(std::move(job)); }
+
+ private:
+  std::function<void(InstallJob)> body_;
+};
+
+Backend::Parts parts_with(std::shared_ptr<BackendState> state, std::function<void(InstallJob)> body) {
   Backend::Parts parts;
   parts.dirs = UserDirs{"data", "cache", true};
   parts.state = std::move(state);
   parts.platform = HostPlatform{HostOs::Windows, HostArch::Arm64};
-  parts.install_job = std::move(body);
+  if (body) parts.install_jobs = std::make_shared<JobsThrough>(std::move(body));
   return parts;
 }
 

@@ -15,7 +15,8 @@
 namespace tolvane::native {
 namespace {
 
-// Stand-ins for the repositories and the channel, answering from tables.
+// Stand-ins for installed programs, the repositories, the channel and the launcher's version,
+// answering from the fixture's tables.
 class CatalogRefresh : public ProfileStateTest {
  protected:
   void SetUp() override {
@@ -23,39 +24,85 @@ class CatalogRefresh : public ProfileStateTest {
     BrandProfile profile = builtin_profile();
     profile.apps.resize(3);  // photo, vector, layout
     ASSERT_TRUE(use_base_profile(std::move(profile)));
+    services.installed = std::make_shared<TablePrograms>(*this);
+    services.repositories = std::make_shared<TableRepositories>(*this);
+    services.channel = std::make_shared<TableChannel>(*this);
+    services.self_update = std::make_shared<RunningVersion>();
+  }
 
-    services.detect_installed_version = [this](const ProfileApp& app, const Manifest&) -> std::optional<InstalledApp> {
-      if (!detected.contains(app.id)) return std::nullopt;
+  // "C:/{id}" for the apps in `detected`.
+  class TablePrograms final : public InstalledPrograms {
+   public:
+    explicit TablePrograms(CatalogRefresh& test) : test_(test) {}
+    std::optional<InstalledApp> detect(const ProfileApp& app, const Manifest&) override {
+      if (!test_.detected.contains(app.id)) return std::nullopt;
       InstalledApp found;
       found.location = "C:/" + app.id;
       return found;
-    };
-    services.refresh_repositories = [this](const HttpAgent&, const std::filesystem::path&,
-                                           const std::unordered_set<std::string>& installed) {
-      installed_sets.emplace_back(installed.begin(), installed.end());
-      std::sort(installed_sets.back().begin(), installed_sets.back().end());
+    }
+    ExpectedDownload expected_download(const ProfileApp&, BackendState&, const UserDirs&, HostPlatform,
+                                       std::span<const PackageKind>) override {
+      return std::nullopt;
+    }
+    void report_download_state(const ProfileApp&, BackendState&, const UserDirs&, HostPlatform,
+                               std::span<const PackageKind>) override {}
+
+   private:
+    CatalogRefresh& test_;
+  };
+
+  // Records the installed ids of each refresh; the list is replaced `changes_left` times.
+  class TableRepositories final : public RepositoryService {
+   public:
+    explicit TableRepositories(CatalogRefresh& test) : test_(test) {}
+    void set_list(std::vector<feed::RepositoryConfig>) override {}
+    void add(const std::optional<HttpAgent>&, const std::filesystem::path&, std::string, std::string,
+             const std::shared_ptr<BackendState>&) override {}
+    std::shared_ptr<const RepositoryRefresh> refresh(const HttpAgent&, const std::filesystem::path&,
+                                                     const std::unordered_set<std::string>& installed) override {
+      test_.installed_sets.emplace_back(installed.begin(), installed.end());
+      std::sort(test_.installed_sets.back().begin(), test_.installed_sets.back().end());
       auto refresh = std::make_shared<RepositoryRefresh>();
       refresh->repositories = {feed::default_repository()};
-      return std::shared_ptr<const RepositoryRefresh>(refresh);
-    };
-    services.repository_list_unchanged = [this](const RepositoryRefresh&) {
-      return changes_left == 0 || --changes_left < 0;
-    };
-    services.install_repository_catalog = [this](const RepositoryRefresh&) -> Result<void> {
-      if (rejection) return make_error(*rejection);
+      return refresh;
+    }
+    bool list_unchanged(const RepositoryRefresh&) override {
+      return test_.changes_left == 0 || --test_.changes_left < 0;
+    }
+    Result<void> install_catalog(const RepositoryRefresh&) override {
+      if (test_.rejection) return make_error(*test_.rejection);
       return {};
-    };
-    services.refresh_channel = [this](const HttpAgent&) { ++channel_refreshes; };
-    services.channel_release = [this](const ProfileApp& app) -> CheckOutcome {
-      const auto found = channel.find(app.id);
-      if (found == channel.end()) return CheckNotAvailable{"Refresh the download index"};
+    }
+
+   private:
+    CatalogRefresh& test_;
+  };
+
+  // Releases from `channel`; every app gets one finding, and "vector" is blocked.
+  class TableChannel final : public ChannelService {
+   public:
+    explicit TableChannel(CatalogRefresh& test) : test_(test) {}
+    void refresh(const HttpAgent&) override { ++test_.channel_refreshes; }
+    CheckOutcome release(const ProfileApp& app) override {
+      const auto found = test_.channel.find(app.id);
+      if (found == test_.channel.end()) return CheckNotAvailable{"Refresh the download index"};
       return CheckFound{found->second};
-    };
-    services.channel_builds = [](std::string_view id) {
+    }
+    ChannelFindings builds(std::string_view id) override {
       return ChannelFindings{{{"needs " + std::string(id), "ar"}}, id == "vector"};
-    };
-    services.current_version = [] { return parse_version("0.4.1"); };
-  }
+    }
+    std::optional<std::string> machine_profile_json() override { return std::nullopt; }
+
+   private:
+    CatalogRefresh& test_;
+  };
+
+  class RunningVersion final : public SelfUpdateService {
+   public:
+    void run(LauncherUpdateJob) override {}
+    std::optional<SemVer> current_version() override { return parse_version("0.4.1"); }
+    bool recently_attempted(const std::filesystem::path&, const Release&) override { return false; }
+  };
 
   std::vector<BackendEvent> run() {
     state->refresh_running = true;

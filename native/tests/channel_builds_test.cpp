@@ -130,7 +130,7 @@ TEST(ChannelBuilds, BlockedBuildIsReportedButNeverResolved) {
 
   // The gate gives the same findings, one "{en} / {ar}" line each.
   testsupport::TempDir dir;
-  EXPECT_EQ(check_channel_build(*gate.channel, release.assets.at(0), dir.path()), joined(notices.lines));
+  EXPECT_EQ(error_text(check_channel_build(*gate.channel, release.assets.at(0), dir.path())), joined(notices.lines));
   EXPECT_EQ(gate.probed, std::vector<std::filesystem::path>{dir.path()});
 }
 
@@ -151,7 +151,7 @@ TEST(ChannelBuilds, WarningsAreListedAndDoNotStopTheInstall) {
   const Release release = found_release(gate, app_row("quill"));
   std::optional<InstallBuild> build = resolve_channel_build(*gate.channel, "quill", release);
   ASSERT_TRUE(build);
-  EXPECT_EQ(check_channel_build(*gate.channel, build->asset, "."), std::nullopt);
+  EXPECT_EQ(error_text(check_channel_build(*gate.channel, build->asset, ".")), std::nullopt);
 
   // Without findings: no lines at all.
   gate.serve({snapshot_of({entry("quill", feed::Platform::WindowsX64, "quill/Quill.msi")}, {"quill"})});
@@ -325,7 +325,7 @@ TEST(DownloadAuthorization, RefusalTexts) {
     SCOPED_TRACE(c.name);
     Gate gate;
     c.setup(gate);
-    std::optional<std::string> before = check_channel_build(*gate.channel, c.build, dir.path());
+    std::optional<std::string> before = error_text(check_channel_build(*gate.channel, c.build, dir.path()));
     if (c.before && c.before->empty()) {
       // A blocked build: one line per finding, here the disk shortfall.
       ASSERT_TRUE(before);
@@ -334,7 +334,7 @@ TEST(DownloadAuthorization, RefusalTexts) {
     } else {
       EXPECT_EQ(before, c.before);
     }
-    EXPECT_EQ(authorize_download(*gate.channel, c.build, right), c.after);
+    EXPECT_EQ(error_text(authorize_download(*gate.channel, c.build, right)), c.after);
   }
 }
 
@@ -344,12 +344,12 @@ TEST(DownloadAuthorization, DownloadedFileMustBeTheAuthorizedOne) {
   gate.serve({snapshot_of({quill}, {"quill"})});
   const Asset asset = *channel_asset(kBase, quill);
   testsupport::TempDir dir;
-  EXPECT_EQ(authorize_download(*gate.channel, asset, write_file(dir, "a", "payload")), std::nullopt);
-  EXPECT_EQ(authorize_download(*gate.channel, asset, write_file(dir, "b", "paylOad")),
+  EXPECT_EQ(error_text(authorize_download(*gate.channel, asset, write_file(dir, "a", "payload"))), std::nullopt);
+  EXPECT_EQ(error_text(authorize_download(*gate.channel, asset, write_file(dir, "b", "paylOad"))),
             feed::bilingual_text(feed::FeedError::IntegrityFailed));
-  EXPECT_EQ(authorize_download(*gate.channel, asset, write_file(dir, "c", "payload!")),
+  EXPECT_EQ(error_text(authorize_download(*gate.channel, asset, write_file(dir, "c", "payload!"))),
             feed::bilingual_text(feed::FeedError::SizeMismatch));
-  EXPECT_EQ(authorize_download(*gate.channel, asset, dir / "missing"),
+  EXPECT_EQ(error_text(authorize_download(*gate.channel, asset, dir / "missing")),
             feed::bilingual_text(feed::FeedError::VerificationUnreadable));
 }
 
@@ -365,21 +365,21 @@ TEST(DownloadAuthorization, OstrelInstallerGoesToItsOwnChecks) {
   gate.ostrel.store_for_tests(pendry);
   const Asset installer = *installer_file_name(pendry);
 
-  EXPECT_EQ(check_channel_build(*gate.channel, installer, "."), std::string(kOstrelDownloadNotAuthorized));
-  EXPECT_EQ(authorize_download(*gate.channel, installer, "x"), std::string(kOstrelDownloadNotAuthorized));
+  EXPECT_EQ(error_text(check_channel_build(*gate.channel, installer, ".")), std::string(kOstrelDownloadNotAuthorized));
+  EXPECT_EQ(error_text(authorize_download(*gate.channel, installer, "x")), std::string(kOstrelDownloadNotAuthorized));
 
   std::vector<std::string> calls;
   OstrelInstallerChecks checks;
-  checks.resolve_download = [&](const Asset& a, const std::filesystem::path& folder) -> std::optional<std::string> {
+  checks.resolve_download = [&](const Asset& a, const std::filesystem::path& folder) -> Result<void> {
     calls.push_back(testsupport::concat({"resolve ", a.name, " ", folder.string()}));
-    return std::nullopt;
+    return {};
   };
-  checks.verify_installer = [&](const Asset& a, const std::filesystem::path& file) -> std::optional<std::string> {
+  checks.verify_installer = [&](const Asset& a, const std::filesystem::path& file) -> Result<void> {
     calls.push_back(testsupport::concat({"verify ", a.name, " ", file.string()}));
-    return "Ostrel installer size mismatch";
+    return make_error("Ostrel installer size mismatch");
   };
-  EXPECT_EQ(check_channel_build(*gate.channel, installer, "dir", checks), std::nullopt);
-  EXPECT_EQ(authorize_download(*gate.channel, installer, "file", checks), "Ostrel installer size mismatch");
+  EXPECT_EQ(error_text(check_channel_build(*gate.channel, installer, "dir", checks)), std::nullopt);
+  EXPECT_EQ(error_text(authorize_download(*gate.channel, installer, "file", checks)), "Ostrel installer size mismatch");
   EXPECT_EQ(calls, (std::vector<std::string>{"resolve ostrel-2.1.0.exe dir", "verify ostrel-2.1.0.exe file"}));
 }
 

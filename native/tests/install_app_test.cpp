@@ -32,16 +32,8 @@ class InstallAppTest : public ProfileStateTest {
     system.registry = registry;
     system.msi.turn = &turn;
     system.msi.environment = [](std::string_view) { return std::optional<std::string>(); };
-    system.msi.run = [this](const platform::Command& command) -> Result<std::uint32_t> {
-      std::vector<std::string> args;
-      for (const platform::Argument& a : command.args) args.push_back(a.text);
-      runs.push_back(args);
-      return exit_code;
-    };
-    system.is_running = [this](std::string_view location) {
-      asked_running.emplace_back(location);
-      return running;
-    };
+    system.msi.msiexec = &msiexec;
+    system.processes = std::make_shared<AskedProcesses>(*this);
   }
   InstallEnv env() {
     return InstallEnv{local_agent(server.ca_file()), InstallContext{dir / "data", dir / "cache", keep},
@@ -69,6 +61,26 @@ class InstallAppTest : public ProfileStateTest {
   ts::TempDir dir;
   std::shared_ptr<testsupport::RegistryFixture> registry = std::make_shared<testsupport::RegistryFixture>();
   InstallerTurn turn;
+  // Records each run's arguments and ends with `exit_code`.
+  struct RecordingMsiexec final : MsiexecRunner {
+    explicit RecordingMsiexec(InstallAppTest& test) : test(test) {}
+    Result<std::uint32_t> run(const platform::Command& command) override {
+      std::vector<std::string> args;
+      for (const platform::Argument& a : command.args) args.push_back(a.text);
+      test.runs.push_back(args);
+      return test.exit_code;
+    }
+    InstallAppTest& test;
+  } msiexec{*this};
+  // Records each location asked about; everything runs while `running` holds.
+  struct AskedProcesses final : ProcessCheck {
+    explicit AskedProcesses(InstallAppTest& test) : test(test) {}
+    bool is_running(std::string_view location) override {
+      test.asked_running.emplace_back(location);
+      return test.running;
+    }
+    InstallAppTest& test;
+  };
   InstallSystem system;
   std::vector<std::vector<std::string>> runs;
   std::uint32_t exit_code = 0;
@@ -165,15 +177,22 @@ TEST_F(InstallAppTest, CatalogModeRefusesWithoutTheChannelChecks) {
             kDownloadChannelUnavailable);
 
   std::vector<std::string> checks;
-  system.channel.check_build = [&](const InstallBuild&, const fs::path& folder) -> Result<void> {
-    checks.push_back("check " + folder.filename().string());
-    return {};
+  // Lets every build through its check and authorizes no download.
+  struct RefusingChannel final : InstallChannel {
+    explicit RefusingChannel(std::vector<std::string>& checks) : checks(checks) {}
+    std::optional<InstallBuild> resolve_build(std::string_view, const Release&) override { return std::nullopt; }
+    Result<void> check_build(const InstallBuild&, const fs::path& folder) override {
+      checks.push_back("check " + folder.filename().string());
+      return {};
+    }
+    Result<void> authorize(const InstallBuild& b, const fs::path& file) override {
+      checks.push_back("authorize " + file.filename().string());
+      EXPECT_EQ(b.asset.name, kMsiName);
+      return make_error("Download not authorized");
+    }
+    std::vector<std::string>& checks;
   };
-  system.channel.authorize = [&](const InstallBuild& b, const fs::path& file) -> Result<void> {
-    checks.push_back("authorize " + file.filename().string());
-    EXPECT_EQ(b.asset.name, kMsiName);
-    return make_error("Download not authorized");
-  };
+  system.channel = std::make_shared<RefusingChannel>(checks);
   EXPECT_EQ(install_app(app, release(), build(digest), PackageKind::Msi, std::nullopt, env(), system).error(),
             "Download not authorized");
   EXPECT_EQ(checks, (std::vector<std::string>{"check photo", std::string("authorize ") + kMsiName}));

@@ -86,7 +86,7 @@ class InstallEndToEnd : public ProfileStateTest {
     parts.http = local_agent(server.ca_file());
     parts.state = state;
     parts.platform = HostPlatform{HostOs::Windows, HostArch::X64};
-    parts.install_job = install_job_body(system);
+    parts.install_jobs = install_job_runner(system);
     backend.emplace(std::move(parts));
   }
 

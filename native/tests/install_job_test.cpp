@@ -37,6 +37,31 @@ std::vector<std::string> kinds(const std::vector<BackendEvent>& events) {
 
 const std::vector<std::string> kEnd = {"PartialDownload", "DownloadReady", "InstalledChanged", "Notice"};
 
+// A channel that lists "ostrel-setup.exe" for every app; its checks are never reached here.
+class OstrelSetupChannel final : public InstallChannel {
+ public:
+  std::optional<InstallBuild> resolve_build(std::string_view, const Release&) override {
+    return InstallBuild{Asset{"ostrel-setup.exe", 1, "https://example.test/o", std::nullopt}, PackageKind::Msi};
+  }
+  Result<void> check_build(const InstallBuild&, const fs::path&) override { return make_error("not checked here"); }
+  Result<void> authorize(const InstallBuild&, const fs::path&) override { return make_error("not checked here"); }
+};
+
+// The Ostrel install, answered by the test's own body.
+class OstrelThrough final : public OstrelInstaller {
+ public:
+  using Body = std::function<Result<void>(const InstallEnv& env)>;
+  explicit OstrelThrough(Body body) : body_(std::move(body)) {}
+  Result<void> install(const ProfileApp&, const Release&, const InstallBuild&, const std::optional<InstalledApp>&,
+                       const InstallEnv& env) override {
+    return body_(env);
+  }
+  Result<void> uninstall(const InstalledApp&) override { return make_error("not removed here"); }
+
+ private:
+  Body body_;
+};
+
 class InstallJobTest : public ProfileStateTest {
  protected:
   void SetUp() override {
@@ -44,8 +69,8 @@ class InstallJobTest : public ProfileStateTest {
     system.registry = registry;
     system.msi.turn = &turn;
     system.msi.environment = [](std::string_view) { return std::optional<std::string>(); };
-    system.msi.run = [this](const platform::Command&) -> Result<std::uint32_t> { return exit_code; };
-    system.is_running = [](std::string_view) { return false; };
+    system.msi.msiexec = &msiexec;
+    system.processes = nullptr;  // nothing runs
   }
   // Runs one job on this thread and answers its events; the job entry is registered first.
   std::vector<BackendEvent> run(const ProfileApp& app, bool uninstall, std::optional<HttpAgent> http = std::nullopt) {
@@ -81,6 +106,12 @@ class InstallJobTest : public ProfileStateTest {
   std::shared_ptr<JobControl> control = std::make_shared<JobControl>(kJobRun);
   std::shared_ptr<testsupport::RegistryFixture> registry = std::make_shared<testsupport::RegistryFixture>();
   InstallerTurn turn;
+  // Ends every run with `exit_code`.
+  struct ExitCodeMsiexec final : MsiexecRunner {
+    explicit ExitCodeMsiexec(InstallJobTest& test) : test(test) {}
+    Result<std::uint32_t> run(const platform::Command&) override { return test.exit_code; }
+    InstallJobTest& test;
+  } msiexec{*this};
   InstallSystem system;
   std::uint32_t exit_code = 0;
   ProfileApp photo = install_test_app("photo", "Photo");
@@ -135,11 +166,8 @@ TEST_F(InstallJobTest, TheFirstFailingCheckOfAnInstallDecides) {
 TEST_F(InstallJobTest, APausedDownloadIsReadAgainstTheControlByte) {
   // The built-in profile is in catalog mode: the build comes from the channel and "ostrel" goes to
   // its own installer.
-  system.channel.resolve_build = [](std::string_view, const Release&) {
-    return std::optional(InstallBuild{Asset{"ostrel-setup.exe", 1, "https://example.test/o", std::nullopt}, PackageKind::Msi});
-  };
-  system.ostrel.install = [](const ProfileApp&, const Release&, const InstallBuild&, const std::optional<InstalledApp>&,
-                             const InstallEnv&) -> Result<void> { return make_error("paused"); };
+  system.channel = std::make_shared<OstrelSetupChannel>();
+  system.ostrel = std::make_shared<OstrelThrough>([](const InstallEnv&) -> Result<void> { return make_error("paused"); });
   know_release("ostrel");
   const std::pair<std::uint8_t, const char*> cases[] = {
       {kJobRun, "The download paused because the connection keeps dropping. Press Resume to continue where it stopped."},
@@ -155,14 +183,11 @@ TEST_F(InstallJobTest, APausedDownloadIsReadAgainstTheControlByte) {
 }
 
 TEST_F(InstallJobTest, ASuccessRewritesTheManifestOnlyWhenItHeldTheApp) {
-  system.channel.resolve_build = [](std::string_view, const Release&) {
-    return std::optional(InstallBuild{Asset{"ostrel-setup.exe", 1, "https://example.test/o", std::nullopt}, PackageKind::Msi});
-  };
-  system.ostrel.install = [](const ProfileApp&, const Release&, const InstallBuild&, const std::optional<InstalledApp>&,
-                             const InstallEnv& env) -> Result<void> {
+  system.channel = std::make_shared<OstrelSetupChannel>();
+  system.ostrel = std::make_shared<OstrelThrough>([](const InstallEnv& env) -> Result<void> {
     EXPECT_FALSE(env.context.keep_installers);
     return {};
-  };
+  });
   know_release("ostrel");
   const fs::path manifest = manifest_file(dirs);
 
@@ -217,7 +242,8 @@ TEST_F(InstallJobTest, UninstallKeepsTheManifestWhenItFails) {
 }  // namespace
 }  // namespace tolvane::native
 
-#include "native/install/install_services.h"
+#include "native/app_helpers/shell.h"
+#include "native/install/installed_programs.h"
 
 namespace tolvane::native {
 namespace {
@@ -226,18 +252,17 @@ TEST_F(InstallJobTest, TheBackendServicesReachTheSameDetectionAndDownloadState) 
   ASSERT_TRUE(set_base_profile(profile_without_catalogs()));
   register_product("Photo", "{AAAAAAAA-0000-0000-0000-000000000001}");
   know_release("photo", {Asset{"photo-1.4.0-windows-x64.msi", 3, "https://example.test/p", std::nullopt}});
-  BackendServices services;
-  add_install_services(services, std::make_shared<InstallSystem>(system));
+  const std::shared_ptr<InstalledPrograms> programs = system_installed_programs(std::make_shared<InstallSystem>(system));
 
-  const std::optional<InstalledApp> found = services.detect_installed_version(photo, Manifest{});
+  const std::optional<InstalledApp> found = programs->detect(photo, Manifest{});
   ASSERT_TRUE(found);
   EXPECT_EQ(found->origin, InstallOrigin::WindowsInstaller);
-  const ExpectedDownload expected = services.expected_download(photo, *state, dirs, host, {});
+  const ExpectedDownload expected = programs->expected_download(photo, *state, dirs, host, {});
   ASSERT_TRUE(expected);
   EXPECT_EQ(expected->first, downloads_dir(dirs) / "photo-1.4.0-windows-x64.msi");
-  services.report_download_state(photo, *state, dirs, host, {});
+  programs->report_download_state(photo, *state, dirs, host, {});
   EXPECT_EQ(kinds(state->events.take()), (std::vector<std::string>{"PartialDownload", "DownloadReady"}));
-  EXPECT_FALSE(services.open_path("relative.msi"));
+  EXPECT_FALSE(system_shell()->open_path("relative.msi"));
 }
 
 }  // namespace

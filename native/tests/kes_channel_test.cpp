@@ -169,13 +169,13 @@ TEST(KesChannelRefresh, SignedChannelGivesBuildsReleasesEventsAndAuthorizesTheIn
   EXPECT_EQ(build->kind, PackageKind::Msi);
 
   testsupport::TempDir dir;
-  EXPECT_EQ(check_channel_build(*channel, build->asset, dir.path()), std::nullopt);
-  EXPECT_EQ(authorize_download(*channel, build->asset, write_file(dir, "good.msi", installer_bytes)), std::nullopt);
+  EXPECT_EQ(error_text(check_channel_build(*channel, build->asset, dir.path())), std::nullopt);
+  EXPECT_EQ(error_text(authorize_download(*channel, build->asset, write_file(dir, "good.msi", installer_bytes))), std::nullopt);
   std::string wrong = installer_bytes;
   wrong[0] = 'Q';
-  EXPECT_EQ(authorize_download(*channel, build->asset, write_file(dir, "wrong.msi", wrong)),
+  EXPECT_EQ(error_text(authorize_download(*channel, build->asset, write_file(dir, "wrong.msi", wrong))),
             feed::bilingual_text(feed::FeedError::IntegrityFailed));
-  EXPECT_EQ(authorize_download(*channel, build->asset, write_file(dir, "short.msi", installer_bytes.substr(1))),
+  EXPECT_EQ(error_text(authorize_download(*channel, build->asset, write_file(dir, "short.msi", installer_bytes.substr(1)))),
             feed::bilingual_text(feed::FeedError::SizeMismatch));
 
   // One manifest byte changed: the whole channel goes, with the integrity error in the log.
@@ -194,8 +194,8 @@ TEST(KesChannelRefresh, SignedChannelGivesBuildsReleasesEventsAndAuthorizesTheIn
   EXPECT_EQ(channel_release(*channel, quill), CheckOutcome(CheckNotAvailable{std::string(kRefreshDownloadIndex)}));
   EXPECT_EQ(channel_builds(*channel, "quill"), ChannelBuildNotices{});
   EXPECT_FALSE(resolve_channel_build(*channel, "quill", release));
-  EXPECT_EQ(check_channel_build(*channel, build->asset, dir.path()), std::string(kDownloadChannelUnavailable));
-  EXPECT_EQ(authorize_download(*channel, build->asset, dir / "good.msi"), std::string(kDownloadChannelUnavailable));
+  EXPECT_EQ(error_text(check_channel_build(*channel, build->asset, dir.path())), std::string(kDownloadChannelUnavailable));
+  EXPECT_EQ(error_text(authorize_download(*channel, build->asset, dir / "good.msi")), std::string(kDownloadChannelUnavailable));
 }
 
 // Each way a channel is kept or left out, with the reason the log gives.
@@ -351,7 +351,7 @@ TEST(KesChannelRefresh, ReadersFindNothingWhileARefreshRuns) {
   });
   std::thread refresh([&] { channel->refresh(world.agent); });
   while (channel->entry("quill")) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  EXPECT_EQ(check_channel_build(*channel, Asset{}, "."), std::string(kDownloadChannelUnavailable));
+  EXPECT_EQ(error_text(check_channel_build(*channel, Asset{}, ".")), std::string(kDownloadChannelUnavailable));
   asked.set_value();
   refresh.join();
   EXPECT_TRUE(channel->entry("quill"));

@@ -74,7 +74,7 @@ TEST(ProductCode, OnlyTheBracedGuidShape) {
 }
 
 // A fake of the process interface: records each command and answers with the next scripted code.
-struct FakeRunner {
+struct FakeRunner final : MsiexecRunner {
   struct Call {
     fs::path program;
     std::vector<std::string> args;
@@ -83,17 +83,15 @@ struct FakeRunner {
   std::vector<Call> calls;
   std::vector<Result<std::uint32_t>> answers;
 
-  CommandRunner runner() {
-    return [this](const platform::Command& command) -> Result<std::uint32_t> {
-      std::lock_guard lock(mutex);
-      Call call{command.program, {}};
-      for (const platform::Argument& arg : command.args) call.args.push_back(arg.text);
-      calls.push_back(std::move(call));
-      if (answers.empty()) return 0u;
-      Result<std::uint32_t> answer = answers.front();
-      answers.erase(answers.begin());
-      return answer;
-    };
+  Result<std::uint32_t> run(const platform::Command& command) override {
+    std::lock_guard lock(mutex);
+    Call call{command.program, {}};
+    for (const platform::Argument& arg : command.args) call.args.push_back(arg.text);
+    calls.push_back(std::move(call));
+    if (answers.empty()) return 0u;
+    Result<std::uint32_t> answer = answers.front();
+    answers.erase(answers.begin());
+    return answer;
   }
 };
 
@@ -115,7 +113,7 @@ struct Recorder {
 MsiRuntime runtime(InstallerTurn& turn, FakeRunner& fake) {
   MsiRuntime r;
   r.turn = &turn;
-  r.run = fake.runner();
+  r.msiexec = &fake;
   r.environment = [](std::string_view name) {
     return std::string(name) == "SystemRoot" ? std::optional<std::string>("R") : std::nullopt;
   };
@@ -151,20 +149,30 @@ TEST(MsiInstall, ASecondRunWaitsForTheTurnAndCanBeCancelledButNotPaused) {
   std::mutex order_mutex;
   std::vector<std::string> order;
   std::atomic<int> runs{0};
+  // The first run holds until it is released; every start and end is recorded in order.
+  struct HeldRunner final : MsiexecRunner {
+    std::shared_future<void>& released;
+    std::mutex& order_mutex;
+    std::vector<std::string>& order;
+    std::atomic<int>& runs;
+    HeldRunner(std::shared_future<void>& f, std::mutex& m, std::vector<std::string>& o, std::atomic<int>& r)
+        : released(f), order_mutex(m), order(o), runs(r) {}
+    Result<std::uint32_t> run(const platform::Command& command) override {
+      const std::string name = command.args.at(1).text;
+      {
+        std::lock_guard lock(order_mutex);
+        order.push_back("start " + name);
+      }
+      if (runs++ == 0) released.wait();
+      std::lock_guard lock(order_mutex);
+      order.push_back("end " + name);
+      return 0u;
+    }
+  } held{released, order_mutex, order, runs};
   MsiRuntime r;
   r.turn = &turn;
   r.environment = [](std::string_view) { return std::optional<std::string>(); };
-  r.run = [&](const platform::Command& command) -> Result<std::uint32_t> {
-    const std::string name = command.args.at(1).text;
-    {
-      std::lock_guard lock(order_mutex);
-      order.push_back("start " + name);
-    }
-    if (runs++ == 0) released.wait();
-    std::lock_guard lock(order_mutex);
-    order.push_back("end " + name);
-    return 0u;
-  };
+  r.msiexec = &held;
 
   JobControl first_control{kJobRun};
   Recorder first_progress;

@@ -36,14 +36,14 @@ class OstrelInstallHook : public ProfileStateTest {
                   test_files::sha256_hex(kInstaller)};
     release.tag = "1.5.0";
     release.assets = {asset};
-    system.ostrel.view.slot = [this] { return OstrelChannelView::Slot{true, asset, std::nullopt}; };
-    system.ostrel.view.block_reason = [](std::string_view) { return Result<void>{}; };
-    system.ostrel.view.free_mib = [this](const fs::path& folder) {
+    view.slot = [this] { return OstrelChannelView::Slot{true, asset, std::nullopt}; };
+    view.block_reason = [](std::string_view) { return Result<void>{}; };
+    view.free_mib = [this](const fs::path& folder) {
       std::lock_guard lock(mutex);
       measured.push_back(folder);
       return std::optional<std::uint64_t>(1'000);
     };
-    system.ostrel.run = [this](const fs::path& file) -> Result<void> {
+    run = [this](const fs::path& file) -> Result<void> {
       ran.push_back(file);
       return {};
     };
@@ -52,6 +52,7 @@ class OstrelInstallHook : public ProfileStateTest {
   Result<void> install(const std::optional<InstalledApp>& installed, bool keep) {
     const InstallEnv env{local_agent(server.ca_file()), InstallContext{dir / "data", dir / "cache", keep},
                          std::make_shared<JobControl>(kJobRun), [](const DownloadProgress&) {}};
+    system.ostrel = launcher_ostrel_installer(view, run);
     return install_app(install_test_app("ostrel", "Ostrel"), release, InstallBuild{asset, PackageKind::Msi},
                        PackageKind::Msi, installed, env, system);
   }
@@ -61,6 +62,8 @@ class OstrelInstallHook : public ProfileStateTest {
   ts::TempDir dir;
   KesChannel channel;
   InstallSystem system = program_install_system(channel);
+  OstrelChannelView view = system_ostrel_channel_view();
+  std::function<Result<void>(const fs::path&)> run;
   Asset asset;
   Release release;
   std::mutex mutex;
@@ -96,7 +99,7 @@ TEST_F(OstrelInstallHook, TheInstallerIsRemovedAfterASuccessUnlessKept) {
 
   // A failed run leaves it for the next try.
   fs::remove(file);
-  system.ostrel.run = [](const fs::path&) -> Result<void> { return make_error("Ostrel installer did not complete"); };
+  run = [](const fs::path&) -> Result<void> { return make_error("Ostrel installer did not complete"); };
   EXPECT_EQ(install(std::nullopt, false).error(), "Ostrel installer did not complete");
   EXPECT_TRUE(fs::exists(file));
 }

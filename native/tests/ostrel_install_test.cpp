@@ -226,12 +226,12 @@ TEST_F(OstrelSlotChecks, FreshExpiredAndEmptySlot) {
   const fs::path file = write_file(dir.path(), "ostrel-setup-1.5.0.exe", kContent);
   EXPECT_TRUE(verify_ostrel_installer(installer(), file));
   const OstrelInstallerChecks checks = system_ostrel_checks();
-  EXPECT_FALSE(checks.resolve_download(installer(), dir.path()));
-  EXPECT_FALSE(checks.verify_installer(installer(), file));
+  EXPECT_FALSE(error_text(checks.resolve_download(installer(), dir.path())));
+  EXPECT_FALSE(error_text(checks.verify_installer(installer(), file)));
 
   ostrel_channel().store_for_tests(channel(-1));
   EXPECT_EQ(resolve_ostrel_download(installer(), dir.path()).error(), kExpired);
-  EXPECT_EQ(checks.verify_installer(installer(), file), std::optional<std::string>(kExpired));
+  EXPECT_EQ(error_text(checks.verify_installer(installer(), file)), std::optional<std::string>(kExpired));
 }
 
 // The platform tests' helper program, which ends with 100 when it gets no arguments.

@@ -7,6 +7,9 @@
 #include <vector>
 
 #include "native/backend/backend.h"
+#include "native/backend/backend_startup.h"
+#include "native/install/install_app.h"
+#include "native/kes_channel/kes_channel.h"
 #include "native/self_update/launcher_installation.h"
 #include "platform/path_text.h"
 #include "model/profile_lookup.h"
@@ -35,6 +38,99 @@ struct Calls {
   }
 };
 
+// The shell: records what was started and shown; "Vector.exe" cannot be shown.
+class RecordingShell final : public Shell {
+ public:
+  explicit RecordingShell(Calls& calls) : calls_(calls) {}
+  Result<void> open_path(std::string_view path) override {
+    calls_.add("reveal " + std::string(path));
+    if (path.ends_with("Vector.exe")) return make_error("Vector.exe isn't a usable path");
+    return {};
+  }
+  Result<void> start(platform::Command command) override {
+    calls_.add("start " + platform::path_text(command.program));
+    return {};
+  }
+  bool inside_flatpak() override { return false; }
+
+ private:
+  Calls& calls_;
+};
+
+// Installed programs: nothing is installed, every app's download is kept as "{id}.msi" of 10 bytes,
+// and each download-state report is recorded with the number of preferred kinds.
+class KeptDownloads final : public InstalledPrograms {
+ public:
+  explicit KeptDownloads(Calls& calls) : calls_(calls) {}
+  std::optional<InstalledApp> detect(const ProfileApp&, const Manifest&) override { return std::nullopt; }
+  ExpectedDownload expected_download(const ProfileApp& app, BackendState&, const UserDirs& dirs, HostPlatform,
+                                     std::span<const PackageKind>) override {
+    return std::pair{downloads_dir(dirs) / (app.id + ".msi"), std::uint64_t{10}};
+  }
+  void report_download_state(const ProfileApp& app, BackendState&, const UserDirs&, HostPlatform,
+                             std::span<const PackageKind> kinds) override {
+    calls_.add(app.id + " " + std::to_string(kinds.size()));
+  }
+
+ private:
+  Calls& calls_;
+};
+
+// The launcher's update: records the release and ends the job as the real one does.
+class RecordingSelfUpdate final : public SelfUpdateService {
+ public:
+  explicit RecordingSelfUpdate(Calls& calls) : calls_(calls) {}
+  void run(LauncherUpdateJob job) override {
+    calls_.add("self-update " + job.release.tag);
+    job.state->jobs.with([](auto& jobs) { jobs.erase("tolvane"); });
+  }
+  std::optional<SemVer> current_version() override { return std::nullopt; }
+  bool recently_attempted(const fs::path&, const Release&) override { return false; }
+
+ private:
+  Calls& calls_;
+};
+
+// The repositories: records the list set and the additions asked for.
+class RecordingRepositories final : public RepositoryService {
+ public:
+  RecordingRepositories(Calls& calls, fs::path data, std::shared_ptr<BackendState> state)
+      : calls_(calls), data_(std::move(data)), state_(std::move(state)) {}
+  void set_list(std::vector<feed::RepositoryConfig> list) override {
+    calls_.add("set " + std::to_string(list.size()) + " " + list.at(0).id);
+  }
+  void add(const std::optional<HttpAgent>& agent, const fs::path& data, std::string url, std::string key,
+           const std::shared_ptr<BackendState>& job_state) override {
+    calls_.add("add " + url + " " + key + (agent ? " agent" : " no agent") + (data == data_ ? " data" : "") +
+               (job_state == state_ ? " state" : ""));
+  }
+  std::shared_ptr<const RepositoryRefresh> refresh(const HttpAgent&, const fs::path&,
+                                                   const std::unordered_set<std::string>&) override {
+    return nullptr;
+  }
+  bool list_unchanged(const RepositoryRefresh&) override { return true; }
+  Result<void> install_catalog(const RepositoryRefresh&) override { return {}; }
+
+ private:
+  Calls& calls_;
+  fs::path data_;
+  std::shared_ptr<BackendState> state_;
+};
+
+// The install jobs: records each and ends it at once.
+class RecordingJobs final : public InstallJobRunner {
+ public:
+  explicit RecordingJobs(Calls& calls) : calls_(calls) {}
+  void run(InstallJob job) override {
+    // The job's own share of the state: the test may end as soon as the call is recorded.
+    job.state->jobs.with([&](auto& jobs) { jobs.erase(job.app.id); });
+    calls_.add("install " + job.app.id + (job.uninstall ? " uninstall" : ""));
+  }
+
+ private:
+  Calls& calls_;
+};
+
 Release release_tagged(std::string tag) {
   Release release;
   release.tag = std::move(tag);
@@ -52,11 +148,7 @@ class RequestDispatch : public ProfileStateTest {
     if (own_installation) {
       parts.own_installation = std::make_shared<const OwnInstallation>();
     }
-    parts.install_job = [this](InstallJob job) {
-      // The job's own share of the state: the test may end as soon as the call is recorded.
-      job.state->jobs.with([&](auto& jobs) { jobs.erase(job.app.id); });
-      calls.add("install " + job.app.id + (job.uninstall ? " uninstall" : ""));
-    };
+    parts.install_jobs = std::make_shared<RecordingJobs>(calls);
     parts.services = services;
     return Backend(std::move(parts));
   }
@@ -101,10 +193,7 @@ TEST_F(RequestDispatch, CancelWithoutAJobDiscardsTheKeptDownloadAndSaysSo) {
   test_files::write_file(downloads, "photo.msi", std::string(10, 'p'));
   test_files::write_file(downloads, "photo.msi.10.part", std::string(4, 'p'));
   test_files::write_file(downloads, "other.msi", "o");
-  services.expected_download = [&](const ProfileApp& app, BackendState&, const UserDirs& dirs, HostPlatform,
-                                   std::span<const PackageKind>) -> ExpectedDownload {
-    return std::pair{downloads_dir(dirs) / (app.id + ".msi"), std::uint64_t{10}};
-  };
+  services.installed = std::make_shared<KeptDownloads>(calls);
   Backend backend = make();
   for (const char* id : {"photo", "no-such-app"}) {
     backend.submit(request::Cancel{id});
@@ -118,16 +207,7 @@ TEST_F(RequestDispatch, CancelWithoutAJobDiscardsTheKeptDownloadAndSaysSo) {
 
 TEST_F(RequestDispatch, LaunchAndRevealAnswerWithTheirNotices) {
   const fs::path program = test_files::write_file(dir.path(), "Photo.exe", "binary");
-  services.launch.start = [&](platform::Command command) -> Result<void> {
-    calls.add("start " + platform::path_text(command.program));
-    return {};
-  };
-  services.launch.inside_flatpak = [] { return false; };
-  services.open_path = [&](std::string_view path) -> Result<void> {
-    calls.add("reveal " + std::string(path));
-    if (path.ends_with("Vector.exe")) return make_error("Vector.exe isn't a usable path");
-    return {};
-  };
+  services.shell = std::make_shared<RecordingShell>(calls);
   Backend backend = make();
   const auto notices = [&] {
     std::vector<std::string> texts;
@@ -171,11 +251,37 @@ TEST_F(RequestDispatch, LaunchAndRevealAnswerWithTheirNotices) {
                                                      "reveal " + vector.location}));
 }
 
+TEST_F(RequestDispatch, WithoutServicesLaunchRevealAndRepositoriesSayTheyAreNotAvailable) {
+  testsupport::LogCapture log;
+  const fs::path program = test_files::write_file(dir.path(), "Photo.exe", "binary");
+  InstalledApp photo;
+  photo.location = platform::path_text(program);
+  state->installed.with([&](auto& installed) { installed["photo"] = photo; });
+  Backend backend = make();
+  backend.submit(request::Launch{"photo"});
+  backend.submit(request::Reveal{"photo"});
+  backend.submit(request::AddRepository{"https://repo.example/r.json", "KEY"});
+  std::vector<std::string> texts;
+  for (const BackendEvent& event : backend.take_events()) {
+    if (const auto* notice = std::get_if<event::Notice>(&event)) {
+      EXPECT_TRUE(notice->is_error);
+      texts.push_back(notice->message);
+    } else {
+      const auto& added = std::get<event::RepositoryAdded>(event);
+      ASSERT_FALSE(added.result);
+      texts.push_back(added.result.error());
+    }
+  }
+  EXPECT_EQ(texts, (std::vector<std::string>{"Couldn't open Photo: starting apps isn't available",
+                                             "Couldn't show it: the file manager isn't available",
+                                             "Adding repositories isn't available"}));
+  EXPECT_EQ(log.messages("brindle_launcher_native::backend"),
+            (std::vector<std::string>{"starting apps isn't available in this build", "showing files isn't available in this build",
+                                      "adding repositories isn't available in this build"}));
+}
+
 TEST_F(RequestDispatch, UpdateLauncherNeedsAnOwnInstallationAKnownReleaseAndNoRunningUpdate) {
-  services.self_update_job = [&](LauncherUpdateJob job) {
-    calls.add("self-update " + job.release.tag);
-    job.state->jobs.with([](auto& jobs) { jobs.erase("tolvane"); });
-  };
+  services.self_update = std::make_shared<RecordingSelfUpdate>(calls);
   {
     Backend backend = make(false, false);
     state->launcher_release.set(release_tagged("v9.0.0"));
@@ -242,10 +348,7 @@ TEST_F(RequestDispatch, InstallAndUninstallGoThroughOneJobPerApp) {
 }
 
 TEST_F(RequestDispatch, PreferencesReportEveryAppAndForceARefreshOnlyWhenPrereleasesChange) {
-  services.report_download_state = [&](const ProfileApp& app, BackendState&, const UserDirs&, HostPlatform,
-                                       std::span<const PackageKind> kinds) {
-    calls.add(app.id + " " + std::to_string(kinds.size()));
-  };
+  services.installed = std::make_shared<KeptDownloads>(calls);
   Backend backend = make(true);
   state->last_refresh.set(static_cast<std::int64_t>(unix_now()));  // a refresh just ended
   backend.submit(request::SetInstallPreferences{{PackageKind::Msi, PackageKind::Msi}, true, false});
@@ -320,14 +423,7 @@ TEST_F(RequestDispatch, ReleaseFeedModeWithoutHttpsAnswersEveryBuiltInAppAtEachR
 }
 
 TEST_F(RequestDispatch, RepositoryRequestsReachTheirServices) {
-  services.set_repositories = [&](std::vector<feed::RepositoryConfig> list) {
-    calls.add("set " + std::to_string(list.size()) + " " + list.at(0).id);
-  };
-  services.add_repository_job = [&](const std::optional<HttpAgent>& agent, const fs::path& data, std::string url,
-                                    std::string key, const std::shared_ptr<BackendState>& job_state) {
-    calls.add("add " + url + " " + key + (agent ? " agent" : " no agent") + (data == dir / "data" ? " data" : "") +
-              (job_state == state ? " state" : ""));
-  };
+  services.repositories = std::make_shared<RecordingRepositories>(calls, dir / "data", state);
   Backend backend = make();
   backend.submit(request::SetRepositories{{feed::default_repository()}});
   EXPECT_EQ(calls.taken(), (std::vector<std::string>{"set 1 kesmark"}));
@@ -349,6 +445,18 @@ TEST_F(RequestDispatch, DownloadCacheAndScanRunOnWorkers) {
   std::this_thread::sleep_for(std::chrono::milliseconds(30));
   EXPECT_TRUE(backend.take_events().empty());
   EXPECT_TRUE(state->scan_running);
+}
+
+// The program leaves no service out: a null one would only say "not available".
+TEST(ProgramBackendServices, EveryServiceIsThere) {
+  KesChannel channel;
+  const BackendServices services =
+      program_backend_services(channel, std::make_shared<const InstallSystem>(program_install_system(channel)));
+  EXPECT_TRUE(services.repositories);
+  EXPECT_TRUE(services.channel);
+  EXPECT_TRUE(services.installed);
+  EXPECT_TRUE(services.shell);
+  EXPECT_TRUE(services.self_update);
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "local_agent.h"
-#include "native/backend/backend_services.h"
+#include "native/self_update/self_update_service.h"
 #include "native/backend/backend_state.h"
 #include "model/brand_profile.h"
 #include "model/version.h"

@@ -39,23 +39,51 @@ class StartupScan : public ProfileStateTest {
   BackendServices services{};
   std::vector<std::string> kinds_seen;
 
+  std::optional<std::string> machine_json = R"({"os":"windows"})";
+
   void SetUp() override {
     ProfileStateTest::SetUp();
-    services.machine_profile_json = [] { return std::optional<std::string>(R"({"os":"windows"})"); };
-    // "photo" is installed; every other app is not.
-    services.detect_installed_version = [](const ProfileApp& app, const Manifest&) -> std::optional<InstalledApp> {
+    services.channel = std::make_shared<MachineOnly>(*this);
+    services.installed = std::make_shared<PhotoInstalled>(*this);
+  }
+
+  // The channel as far as the scan reaches it: the machine profile, `machine_json`.
+  class MachineOnly final : public ChannelService {
+   public:
+    explicit MachineOnly(StartupScan& test) : test_(test) {}
+    void refresh(const HttpAgent&) override {}
+    CheckOutcome release(const ProfileApp&) override { return CheckNotAvailable{}; }
+    ChannelFindings builds(std::string_view) override { return {}; }
+    std::optional<std::string> machine_profile_json() override { return test_.machine_json; }
+
+   private:
+    StartupScan& test_;
+  };
+
+  // "photo" is installed; every other app is not. Each download report is recorded.
+  class PhotoInstalled final : public InstalledPrograms {
+   public:
+    explicit PhotoInstalled(StartupScan& test) : test_(test) {}
+    std::optional<InstalledApp> detect(const ProfileApp& app, const Manifest&) override {
       if (app.id != "photo") return std::nullopt;
       InstalledApp installed;
       installed.location = "C:/Photo/Photo.exe";
       return installed;
-    };
-    services.report_download_state = [this](const ProfileApp& app, BackendState& s, const UserDirs&, HostPlatform,
-                                            std::span<const PackageKind> kinds) {
-      kinds_seen.push_back(app.id + ":" + std::to_string(kinds.size()));
+    }
+    ExpectedDownload expected_download(const ProfileApp&, BackendState&, const UserDirs&, HostPlatform,
+                                       std::span<const PackageKind>) override {
+      return std::nullopt;
+    }
+    void report_download_state(const ProfileApp& app, BackendState& s, const UserDirs&, HostPlatform,
+                               std::span<const PackageKind> kinds) override {
+      test_.kinds_seen.push_back(app.id + ":" + std::to_string(kinds.size()));
       push_backend_event(s.events, event::PartialDownload{std::nullopt, app.id});
       push_backend_event(s.events, event::DownloadReady{app.id, false});
-    };
-  }
+    }
+
+   private:
+    StartupScan& test_;
+  };
 };
 
 TEST_F(StartupScan, CatalogModeSendsTheMachineThenInstallationsThenDownloads) {
@@ -81,7 +109,7 @@ TEST_F(StartupScan, AProfileWithoutAppsOrAProfileThatCannotBeWritten) {
   EXPECT_EQ(event_names(state->events.take()), (std::vector<std::string>{"MachineProfile"}));
   EXPECT_FALSE(state->scan_running);
 
-  services.machine_profile_json = [] { return std::optional<std::string>(); };
+  machine_json = std::nullopt;
   profile_of(1, true);
   run();
   EXPECT_EQ(event_names(state->events.take()),

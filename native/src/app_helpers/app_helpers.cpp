@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "base/ascii.h"
-#include "native/backend/child_process.h"
 #include "native/install/install_process.h"
 #include "platform/path_text.h"
 #include "model/profile_lookup.h"
@@ -65,11 +64,9 @@ bool on_path(std::string_view name, const platform::EnvironmentLookup& environme
 
 }  // namespace
 
-Result<void> launch_app(const ProfileApp& app, const InstalledApp& installation, const LaunchSeams& seams) {
-  const auto start = [&](platform::Command command) {
-    return seams.start ? seams.start(std::move(command)) : native::spawn_detached(std::move(command));
-  };
-  const auto sandboxed = [&] { return seams.inside_flatpak ? seams.inside_flatpak() : inside_flatpak(); };
+Result<void> launch_app(const ProfileApp& app, const InstalledApp& installation, Shell& shell) {
+  const auto start = [&](platform::Command command) { return shell.start(std::move(command)); };
+  const auto sandboxed = [&] { return shell.inside_flatpak(); };
 
   Result<void> started;
   if (is_catalog_ostrel(app.id)) {

@@ -5,6 +5,7 @@
 #include <system_error>
 #include <type_traits>
 
+#include "native/app_helpers/app_helpers.h"
 #include "native/kes_backend/catalog_refresh.h"
 #include "native/download/download.h"
 #include "native/source/feed_refresh.h"
@@ -90,7 +91,7 @@ Backend::Backend(Parts parts)
       state_(std::move(parts.state)),
       release_source_(http_ ? std::move(parts.release_source) : nullptr),
       platform_(parts.platform),
-      install_job_(std::move(parts.install_job)),
+      install_jobs_(std::move(parts.install_jobs)),
       services_(std::move(parts.services)),
       feed_cells_(std::make_shared<FeedCells>()) {
   dirs_.keep_installers = false;
@@ -108,20 +109,20 @@ void Backend::submit(BackendRequest request) {
       [this](auto&& r) {
         using R = std::decay_t<decltype(r)>;
         if constexpr (std::is_same_v<R, request::SetRepositories>) {
-          if (services_.set_repositories) {
-            services_.set_repositories(std::move(r.repositories));
+          if (services_.repositories) {
+            services_.repositories->set_list(std::move(r.repositories));
           } else {
             not_available("setting repositories");
           }
         } else if constexpr (std::is_same_v<R, request::AddRepository>) {
-          if (!services_.add_repository_job) {
+          if (!services_.repositories) {
             not_available("adding repositories");
             state_->events.push(event::RepositoryAdded{make_error("Adding repositories isn't available")});
             return;
           }
-          start_job([job = services_.add_repository_job, http = http_, data = dirs_.data, state = state_,
+          start_job([repositories = services_.repositories, http = http_, data = dirs_.data, state = state_,
                      url = std::move(r.url), key = std::move(r.public_key)]() mutable {
-            job(http, data, std::move(url), std::move(key), state);
+            repositories->add(http, data, std::move(url), std::move(key), state);
           },
                     "add-repository", "");
         } else if constexpr (std::is_same_v<R, request::DownloadCache>) {
@@ -216,12 +217,16 @@ void Backend::refresh_release_feed(bool force) {
   job.host = platform_;
   job.prereleases = preferences.prereleases;
   job.force = force;
-  job.hooks.current_version = services_.current_version;
-  job.hooks.self_update_recently_attempted = services_.self_update_recently_attempted;
-  if (services_.report_download_state) {
-    job.hooks.report_download_state = [report = services_.report_download_state, state = state_, dirs = dirs_,
+  if (const std::shared_ptr<SelfUpdateService>& self_update = services_.self_update) {
+    job.hooks.current_version = [self_update] { return self_update->current_version(); };
+    job.hooks.self_update_recently_attempted = [self_update](const std::filesystem::path& data, const Release& release) {
+      return self_update->recently_attempted(data, release);
+    };
+  }
+  if (services_.installed) {
+    job.hooks.report_download_state = [installed = services_.installed, state = state_, dirs = dirs_,
                                        platform = platform_, kinds = preferences.preferred_kinds](const ProfileApp& app) {
-      report(app, *state, dirs, platform, kinds);
+      installed->report_download_state(app, *state, dirs, platform, kinds);
     };
   }
   // The job reaches the state through references: the worker keeps the state and this
@@ -252,8 +257,15 @@ void Backend::launch(const std::string& app_id) {
   const ProfileApp* app = find_profile_app(app_id);
   if (app == nullptr) return;
   const std::optional<InstalledApp> installed = find_installed(*state_, app_id);
-  Result<void> launched = installed ? launch_app(*app, *installed, services_.launch)
-                                    : Result<void>(make_error(app->name + " isn't installed"));
+  Result<void> launched;
+  if (!installed) {
+    launched = make_error(app->name + " isn't installed");
+  } else if (services_.shell) {
+    launched = launch_app(*app, *installed, *services_.shell);
+  } else {
+    not_available("starting apps");
+    launched = make_error("Couldn't open " + app->name + ": starting apps isn't available");
+  }
   if (!launched) state_->events.push(event::Notice{true, launched.error(), app_id});
 }
 
@@ -265,8 +277,8 @@ void Backend::reveal(const std::string& app_id) {
   Result<void> shown;
   if (type == std::filesystem::file_type::not_found || type == std::filesystem::file_type::none) {
     shown = make_error("it isn't a file on this computer");
-  } else if (services_.open_path) {
-    shown = services_.open_path(installed->location);
+  } else if (services_.shell) {
+    shown = services_.shell->open_path(installed->location);
   } else {
     not_available("showing files");
     shown = make_error("the file manager isn't available");
@@ -296,8 +308,9 @@ void Backend::cancel(const std::string& app_id) {
   // No job: the user discards the app's kept download.
   if (const ProfileApp* app = find_profile_app(app_id)) {
     const InstallPreferences preferences = preferences_snapshot(*state_);
-    if (services_.expected_download) {
-      if (ExpectedDownload kept = services_.expected_download(*app, *state_, dirs_, platform_, preferences.preferred_kinds)) {
+    if (services_.installed) {
+      if (ExpectedDownload kept =
+              services_.installed->expected_download(*app, *state_, dirs_, platform_, preferences.preferred_kinds)) {
         (void)discard_download(kept->first, kept->second);  // failures are ignored
       }
     } else {
@@ -328,7 +341,7 @@ void Backend::update_launcher() {
       if (found != jobs.end() && found->second == control) jobs.erase(found);
     });
   };
-  if (!services_.self_update_job) {
+  if (!services_.self_update) {
     unregister();
     not_available("the launcher's own update");
     state_->events.push(event::Notice{true, "this copy of " + launcher_name() + " can't update itself; download the new version instead",
@@ -336,7 +349,7 @@ void Backend::update_launcher() {
     return;
   }
   LauncherUpdateJob job{own_installation_, platform_, std::move(*release), state_, control, dirs_, http_};
-  if (!start_job([body = services_.self_update_job, job = std::move(job)]() mutable { body(std::move(job)); },
+  if (!start_job([self_update = services_.self_update, job = std::move(job)]() mutable { self_update->run(std::move(job)); },
                  "self-update", launcher.id)) {
     unregister();
   }
@@ -359,9 +372,9 @@ void Backend::set_install_preferences(request::SetInstallPreferences preferences
     return old;
   });
   const InstallPreferences snapshot = preferences_snapshot(*state_);
-  if (services_.report_download_state) {
+  if (services_.installed) {
     for (const ProfileApp& app : active_profile().apps) {
-      services_.report_download_state(app, *state_, dirs_, platform_, snapshot.preferred_kinds);
+      services_.installed->report_download_state(app, *state_, dirs_, platform_, snapshot.preferred_kinds);
     }
   } else {
     not_available("the download state");
@@ -403,10 +416,10 @@ void Backend::request_job(std::string_view app_id, bool uninstall) {
   }
 
   InstallJob job{state_, dirs_, http_, platform_, preferences_snapshot(*state_), *app, uninstall, control};
-  Result<void> started = install_job_ ? start_worker([body = install_job_, job = std::move(job)]() mutable {
-    body(std::move(job));
+  Result<void> started = install_jobs_ ? start_worker([jobs = install_jobs_, job = std::move(job)]() mutable {
+    jobs->run(std::move(job));
   })
-                                      : Result<void>(make_error("no install job"));
+                                       : Result<void>(make_error("no install job"));
   if (started) return;
   // The job never runs, so nothing else would ever remove its entry.
   state_->jobs.with([&](auto& jobs) {

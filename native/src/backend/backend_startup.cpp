@@ -1,8 +1,11 @@
 #include "native/backend/backend_startup.h"
 
-#include "feed/machine_profile.h"
-#include "feed/repository_document.h"
 #include "native/app_helpers/app_helpers.h"
+#include "native/app_helpers/shell.h"
+#include "native/install/installed_programs.h"
+#include "native/kes_backend/repository_service.h"
+#include "native/kes_channel/channel_service.h"
+#include "native/self_update/self_update_service.h"
 #include "native/kes_channel/channel_builds.h"
 #include "native/kes_channel/download_authorization.h"
 #include "native/source/feed_throttle.h"
@@ -16,8 +19,6 @@
 #include "native/kes_channel/ostrel_channel.h"
 #include "native/install/ostrel_install.h"
 #include "native/source/release_source.h"
-#include "native/kes_backend/repository_add.h"
-#include "native/kes_backend/repository_refresh.h"
 #include "native/kes_backend/repository_state.h"
 #include "native/backend/seeding.h"
 #include "native/self_update/self_update.h"
@@ -35,101 +36,22 @@ constexpr std::string_view kLogTarget = log_targets::kBackend;
 
 InstallSystem program_install_system(KesChannel& channel) {
   InstallSystem system = system_install_system();
-  system.channel.resolve_build = [&channel](std::string_view id, const Release& release) {
-    return resolve_channel_build(channel, id, release);
-  };
-  const OstrelInstallerChecks ostrel_checks{
-      [](const Asset& asset, const std::filesystem::path& folder) -> std::optional<std::string> {
-        Result<void> allowed = resolve_ostrel_download(asset, folder);
-        if (allowed) return std::nullopt;
-        return allowed.error();
-      },
-      [](const Asset& asset, const std::filesystem::path& file) -> std::optional<std::string> {
-        Result<void> verified = verify_ostrel_installer(asset, file);
-        if (verified) return std::nullopt;
-        return verified.error();
-      }};
-  system.channel.check_build = [&channel, ostrel_checks](const InstallBuild& build,
-                                                         const std::filesystem::path& folder) -> Result<void> {
-    if (std::optional<std::string> refused = check_channel_build(channel, build.asset, folder, ostrel_checks)) {
-      return make_error(*refused);
-    }
-    return {};
-  };
-  system.channel.authorize = [&channel, ostrel_checks](const InstallBuild& build,
-                                                       const std::filesystem::path& file) -> Result<void> {
-    if (std::optional<std::string> refused = authorize_download(channel, build.asset, file, ostrel_checks)) {
-      return make_error(*refused);
-    }
-    return {};
-  };
+  system.channel = signed_install_channel(channel);
   system.detect_ostrel = [registry = system.registry](const ProfileApp&) -> std::optional<InstalledApp> {
     if (!registry) return std::nullopt;
     return detect_ostrel(*registry);
-  };
-  system.outside_install_notice = [](const ProfileApp& app, const InstalledApp& installed) {
-    return outside_install_notice(app, installed);
-  };
-  system.default_install_dir = [](const ProfileApp& app, PackageKind kind, const std::optional<InstalledApp>& installed,
-                                  const std::filesystem::path& data) {
-    return default_install_dir(app, kind, installed, data);
   };
   return system;
 }
 
 BackendServices program_backend_services(KesChannel& channel, std::shared_ptr<const InstallSystem> system) {
-  BackendServices s;
-  s.set_repositories = [](std::vector<feed::RepositoryConfig> list) { native::set_repositories(std::move(list)); };
-  s.add_repository_job = [](const std::optional<HttpAgent>& agent, const std::filesystem::path& data, std::string url,
-                            std::string key, const std::shared_ptr<BackendState>& state) {
-    native::add_repository_job(agent, data, std::move(url), std::move(key), state);
-  };
-  s.refresh_repositories = [](const HttpAgent& agent, const std::filesystem::path& data,
-                              const std::unordered_set<std::string>& installed) {
-    return std::make_shared<const RepositoryRefresh>(native::refresh_repositories(agent, data, installed));
-  };
-  s.repository_list_unchanged = [](const RepositoryRefresh& refresh) {
-    return native::repository_list_unchanged(refresh.repositories);
-  };
-  s.install_repository_catalog = [](const RepositoryRefresh& refresh) {
-    return native::install_repository_catalog(refresh.products, [](std::string_view bytes, const RepositoryIcon& icon) {
-      return !feed::verify_icon_bytes(icon, bytes).has_value();
-    });
-  };
-  s.refresh_channel = [&channel](const HttpAgent& agent) { channel.refresh(agent); };
-  s.channel_release = [&channel](const ProfileApp& app) { return native::channel_release(channel, app); };
-  s.channel_builds = [&channel](std::string_view id) {
-    ChannelBuildNotices notices = native::channel_builds(channel, id);
-    return ChannelFindings{std::move(notices.lines), notices.blocked};
-  };
-  s.machine_profile_json = [&channel]() -> std::optional<std::string> {
-    Result<std::string> json = feed::profile_json(channel.system_profile());
-    if (!json) return std::nullopt;
-    return std::move(*json);
-  };
-  const DetectionSources detection = system->detection();
-  s.detect_installed_version = [detection](const ProfileApp& app, const Manifest& manifest) {
-    return native::detect_installed_version(app, manifest, detection);
-  };
-  const ChannelBuildLookup channel_build = [&channel](std::string_view id, const Release& release) {
-    return native::resolve_channel_build(channel, id, release);
-  };
-  s.expected_download = [channel_build](const ProfileApp& app, BackendState& state, const UserDirs& dirs,
-                                        HostPlatform host, std::span<const PackageKind> kinds) -> ExpectedDownload {
-    return native::expected_download(app, state, dirs, host, kinds, channel_build);
-  };
-  s.report_download_state = [channel_build](const ProfileApp& app, BackendState& state, const UserDirs& dirs,
-                                            HostPlatform host, std::span<const PackageKind> kinds) {
-    native::report_download_state(app, state, dirs, host, kinds, channel_build);
-  };
-  s.open_path = [](std::string_view path) { return native::open_path(path); };
-  s.launch.inside_flatpak = [] { return native::inside_flatpak(); };
-  s.self_update_job = [](LauncherUpdateJob job) { native::self_update_job(std::move(job)); };
-  s.current_version = [] { return native::current_version(); };
-  s.self_update_recently_attempted = [](const std::filesystem::path& data, const Release& release) {
-    return native::self_update_recently_attempted(data, release);
-  };
-  return s;
+  BackendServices services;
+  services.repositories = program_repositories();
+  services.channel = signed_channel_service(channel);
+  services.installed = system_installed_programs(std::move(system));
+  services.shell = system_shell();
+  services.self_update = launcher_self_update();
+  return services;
 }
 
 std::unique_ptr<Backend> start_backend(BackendStartup startup) {
@@ -171,7 +93,7 @@ std::unique_ptr<Backend> start_backend(BackendStartup startup) {
   parts.state = state;
   parts.release_source = std::move(source);
   parts.platform = host_platform();
-  parts.install_job = install_job_body(system);
+  parts.install_jobs = install_job_runner(system);
   parts.services = program_backend_services(channel, system);
   auto backend = std::make_unique<Backend>(std::move(parts));
 

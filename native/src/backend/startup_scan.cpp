@@ -22,14 +22,14 @@ void startup_scan_job(const StartupScanJob& job, const BackendServices& services
 
   // The profile may be replaced while the scan runs: each step reads the one in force then.
   if (active_profile().catalog_override) {
-    std::optional<std::string> json = services.machine_profile_json ? services.machine_profile_json() : std::nullopt;
+    std::optional<std::string> json = services.channel ? services.channel->machine_profile_json() : std::nullopt;
     if (json) push_backend_event(state.events, event::MachineProfile{std::move(*json)});
   }
 
-  if (services.detect_installed_version) {
+  if (services.installed) {
     const Manifest manifest = state.manifest.copy();
     for (const ProfileApp& app : active_profile().apps) {
-      std::optional<InstalledApp> found = services.detect_installed_version(app, manifest);
+      std::optional<InstalledApp> found = services.installed->detect(app, manifest);
       state.installed.with([&](auto& installed) {
         if (found) {
           installed.insert_or_assign(app.id, *found);
@@ -43,9 +43,9 @@ void startup_scan_job(const StartupScanJob& job, const BackendServices& services
     platform::log(platform::LogLevel::Warn, kLogTarget, "installed-program detection isn't available in this build");
   }
 
-  if (services.report_download_state) {
+  if (services.installed) {
     for (const ProfileApp& app : active_profile().apps) {
-      services.report_download_state(app, state, job.dirs, job.platform, job.preferences.preferred_kinds);
+      services.installed->report_download_state(app, state, job.dirs, job.platform, job.preferences.preferred_kinds);
     }
   } else {
     platform::log(platform::LogLevel::Warn, kLogTarget, "the download state isn't available in this build");

@@ -59,15 +59,15 @@ void log_choice(const Proxy& proxy, std::string_view source) {
                     std::to_string(proxy.port) + " (from " + std::string(source) + ")");
 }
 
-// The client's own check of a proxy address; none when it takes it, else its words.
-std::optional<std::string> client_refusal(const Proxy& proxy) {
+// The client's own check of a proxy address; the error is its words when it refuses it.
+Result<void> client_check(const Proxy& proxy) {
   CURLU* url = curl_url();
-  if (url == nullptr) return "out of memory";
+  if (url == nullptr) return make_error("out of memory");
   const std::string text = proxy_url(proxy);
   const CURLUcode code = curl_url_set(url, CURLUPART_URL, text.c_str(), 0);
   curl_url_cleanup(url);
-  if (code == CURLUE_OK) return std::nullopt;
-  return std::string(curl_url_strerror(code));
+  if (code == CURLUE_OK) return {};
+  return make_error(curl_url_strerror(code));
 }
 
 std::optional<Proxy> proxy_from_windows_settings(const platform::Registry& registry) {
@@ -93,9 +93,10 @@ std::optional<Proxy> proxy_from_windows_settings(const platform::Registry& regis
   for (const std::string& entry : entries) {
     if (std::optional<std::string> accepted = client_bypass_entry(entry)) proxy.bypass.push_back(std::move(*accepted));
   }
-  if (const std::optional<std::string> refusal = client_refusal(proxy)) {
+  if (const Result<void> accepted = client_check(proxy); !accepted) {
     platform::log(platform::LogLevel::Warn, kLogTarget,
-                  "ignoring the proxy in " + std::string(kWindowsSettings) + " (" + *refusal + "); connecting directly");
+                  "ignoring the proxy in " + std::string(kWindowsSettings) + " (" + accepted.error() +
+                      "); connecting directly");
     return std::nullopt;
   }
   return proxy;

@@ -35,8 +35,8 @@ void log_info(const std::string& message) { platform::log(platform::LogLevel::In
 std::string running_text(const ProfileApp& app) { return app.name + " is running. Quit it, then try again."; }
 
 bool runs_now(const std::optional<InstalledApp>& installed, const InstallSystem& system) {
-  return installed && has_running_check(installed->origin) && system.is_running &&
-         system.is_running(installed->location);
+  return installed && has_running_check(installed->origin) && system.processes &&
+         system.processes->is_running(installed->location);
 }
 
 fs::path install_dir(const ProfileApp& app, PackageKind kind, const std::optional<InstalledApp>& installed,
@@ -46,8 +46,8 @@ fs::path install_dir(const ProfileApp& app, PackageKind kind, const std::optiona
 }
 
 Result<void> channel_check(const InstallBuild& build, const fs::path& dir, const InstallSystem& system) {
-  if (!system.channel.check_build) return make_error(std::string(kDownloadChannelUnavailable));
-  return system.channel.check_build(build, dir);
+  if (!system.channel) return make_error(std::string(kDownloadChannelUnavailable));
+  return system.channel->check_build(build, dir);
 }
 
 // The expected digest of the build's file: its own, else the release's checksum list's.
@@ -88,8 +88,8 @@ Result<void> install_other_app(const ProfileApp& app, const Release& release, co
   Result<fs::path> file = verify_and_download(release.assets, build, env);
   if (!file) return make_error(file.error());
   if (catalog) {
-    if (!system.channel.authorize) return make_error(std::string(kDownloadChannelUnavailable));
-    if (Result<void> ok = system.channel.authorize(build, *file); !ok) return ok;
+    if (!system.channel) return make_error(std::string(kDownloadChannelUnavailable));
+    if (Result<void> ok = system.channel->authorize(build, *file); !ok) return ok;
     if (Result<void> ok = channel_check(build, install_dir(app, kind, installed, env.context, system), system); !ok) {
       return ok;
     }
@@ -119,29 +119,6 @@ Result<void> install_other_app(const ProfileApp& app, const Release& release, co
   return result;
 }
 
-// The installer manager's own path: its channel checks around the verified download, then its
-// installer; the installer is tidied away like any other once it ran. The space is measured where
-// the program lives when it is installed, else where its installer is downloaded.
-Result<void> install_ostrel_app(const Release& release, const InstallBuild& build,
-                                const std::optional<InstalledApp>& installed, const InstallEnv& env,
-                                const OstrelInstaller& ostrel) {
-  fs::path check_folder = install_downloads_dir(env.context);
-  if (installed) {
-    const fs::path location = platform::utf8_path(installed->location);
-    if (location.has_parent_path()) check_folder = location.parent_path();
-  }
-  std::optional<fs::path> downloaded;
-  const OstrelDownload download = [&](const std::vector<Asset>& assets, const Asset& installer,
-                                      const InstallEnv& download_env) -> Result<fs::path> {
-    Result<fs::path> file = verify_and_download(assets, InstallBuild{installer, build.kind}, download_env);
-    if (file) downloaded = *file;
-    return file;
-  };
-  Result<void> result = install_ostrel(release, build.asset, check_folder, env, download, ostrel.view, ostrel.run);
-  if (result && downloaded) remove_installer_unless_kept(env.context.keep_installers, *downloaded);
-  return result;
-}
-
 }  // namespace
 
 DetectionSources InstallSystem::detection() const {
@@ -155,18 +132,8 @@ DetectionSources InstallSystem::detection() const {
 InstallSystem system_install_system() {
   InstallSystem system;
   system.registry = std::shared_ptr<const platform::Registry>(platform::open_system_registry());
-  system.channel.resolve_build = [](std::string_view app_id, const Release& release) {
-    return resolve_channel_build(app_id, release);
-  };
-  system.channel.check_build = [](const InstallBuild& build, const fs::path& install_dir) -> Result<void> {
-    if (std::optional<std::string> refused = check_channel_build(build.asset, install_dir)) return make_error(*refused);
-    return {};
-  };
-  system.channel.authorize = [](const InstallBuild& build, const fs::path& file) -> Result<void> {
-    if (std::optional<std::string> refused = authorize_download(build.asset, file)) return make_error(*refused);
-    return {};
-  };
-  system.ostrel.uninstall = [](const InstalledApp& installed) { return uninstall_ostrel(installed); };
+  system.channel = signed_install_channel(kes_channel());
+  system.ostrel = launcher_ostrel_installer();
   system.detect_ostrel = [registry = system.registry](const ProfileApp&) { return detect_ostrel(*registry); };
   system.outside_install_notice = [](const ProfileApp& app, const InstalledApp& installed) {
     return outside_install_notice(app, installed);
@@ -195,9 +162,8 @@ Result<void> install_app(const ProfileApp& app, const Release& release, const In
                          const std::optional<InstalledApp>& installed, const InstallEnv& env,
                          const InstallSystem& system) {
   if (is_ostrel(app)) {
-    if (system.ostrel.install) return system.ostrel.install(app, release, build, installed, env);
-    if (!system.ostrel.run) return make_error(app.name + " can't be installed from here");
-    return install_ostrel_app(release, build, installed, env, system.ostrel);
+    if (!system.ostrel) return make_error(app.name + " can't be installed from here");
+    return system.ostrel->install(app, release, build, installed, env);
   }
   return install_other_app(app, release, build, kind, installed, env, system);
 }
@@ -205,8 +171,8 @@ Result<void> install_app(const ProfileApp& app, const Release& release, const In
 Result<void> uninstall_app(const ProfileApp& app, const InstalledApp& installed, const JobControl& control,
                            const ProgressCallback& progress, const InstallSystem& system) {
   if (is_ostrel(app)) {
-    if (!system.ostrel.uninstall) return make_error(app.name + " can't be removed from here");
-    return system.ostrel.uninstall(installed);
+    if (!system.ostrel) return make_error(app.name + " can't be removed from here");
+    return system.ostrel->uninstall(installed);
   }
   if (installed.origin == InstallOrigin::SystemBinary) {
     return make_error(app.name + " was installed outside the launcher. Update or remove it the way it was installed.");

@@ -56,7 +56,7 @@ Outcome run_install(const InstallJob& job, const std::optional<InstalledApp>& in
   });
   if (!release) return failure("the latest release hasn't been found yet. Check for updates first.");
   const std::optional<InstallBuild> build = resolve_install_build(
-      app, *release, job.platform, job.preferences.preferred_kinds, installed, record, system.channel.resolve_build);
+      app, *release, job.platform, job.preferences.preferred_kinds, installed, record, channel_build_lookup(system.channel));
   if (!build) {
     return failure(app.name + " " + version_label(*release) + " has no download for " + platform_label(job.platform));
   }
@@ -96,7 +96,7 @@ void install_job(InstallJob job, const InstallSystem& system) {
   const Outcome outcome = job.uninstall ? run_uninstall(job, installed, system) : run_install(job, installed, record, system);
 
   report_download_state(app, state, job.dirs, job.platform, job.preferences.preferred_kinds,
-                        system.channel.resolve_build);
+                        channel_build_lookup(system.channel));
   const Manifest manifest = state.manifest.copy();
   const std::optional<InstalledApp> now = detect_installed_version(app, manifest, system.detection());
   state.installed.with([&](auto& map) {
@@ -111,8 +111,21 @@ void install_job(InstallJob job, const InstallSystem& system) {
   state.events.push(event::Notice{outcome.error, outcome.text, app.id});
 }
 
-InstallJobBody install_job_body(std::shared_ptr<const InstallSystem> system) {
-  return [system = std::move(system)](InstallJob job) { install_job(std::move(job), *system); };
+namespace {
+
+class ProgramInstallJobs final : public InstallJobRunner {
+ public:
+  explicit ProgramInstallJobs(std::shared_ptr<const InstallSystem> system) : system_(std::move(system)) {}
+  void run(InstallJob job) override { install_job(std::move(job), *system_); }
+
+ private:
+  std::shared_ptr<const InstallSystem> system_;
+};
+
+}  // namespace
+
+std::shared_ptr<InstallJobRunner> install_job_runner(std::shared_ptr<const InstallSystem> system) {
+  return std::make_shared<ProgramInstallJobs>(std::move(system));
 }
 
 }  // namespace tolvane::native

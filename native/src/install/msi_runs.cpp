@@ -41,7 +41,7 @@ platform::Command msiexec_command(const platform::EnvironmentLookup& environment
 }
 
 Result<void> run_msiexec(const MsiRuntime& runtime, const std::vector<std::string>& args) {
-  Result<std::uint32_t> code = runtime.run(msiexec_command(runtime.environment, args));
+  Result<std::uint32_t> code = runtime.msiexec->run(msiexec_command(runtime.environment, args));
   if (!code) return make_error("couldn't start the Windows Installer (" + code.error() + ")");
   return msi_exit_message(static_cast<std::int32_t>(*code));
 }
@@ -81,21 +81,6 @@ InstallerTurn& installer_turn() {
   // Shared by the job threads of every app; it lives until the process ends.
   static InstallerTurn turn;
   return turn;
-}
-
-CommandRunner system_command_runner() {
-  return [](const platform::Command& command) -> Result<std::uint32_t> {
-    platform::Command quiet = command;
-    quiet.input = platform::InputMode::Null;
-    quiet.output = platform::OutputMode::Null;
-    quiet.error_output = platform::OutputMode::Null;
-    Result<platform::ProcessOutcome> outcome = platform::run_process(quiet);
-    if (!outcome) return make_error(outcome.error());
-    if (outcome->status.kind == platform::ExitStatus::Kind::Signaled) {
-      return make_error("it ended by signal " + std::to_string(outcome->status.code));
-    }
-    return outcome->status.code;
-  };
 }
 
 fs::path msiexec_path(const platform::EnvironmentLookup& environment) {

@@ -18,8 +18,7 @@ std::int64_t now_seconds() { return static_cast<std::int64_t>(unix_now()); }
 
 // The services this job cannot do without.
 bool complete(const BackendServices& s) {
-  return s.detect_installed_version && s.refresh_repositories && s.repository_list_unchanged &&
-         s.install_repository_catalog && s.refresh_channel && s.channel_release && s.channel_builds;
+  return s.installed && s.repositories && s.channel;
 }
 
 void finish(BackendState& state) {
@@ -38,29 +37,32 @@ void kes_backend_job(const CatalogRefreshJob& job, const BackendServices& servic
     return;
   }
 
+  InstalledPrograms& programs = *services.installed;
+  RepositoryService& repositories = *services.repositories;
+  ChannelService& channel = *services.channel;
   const Manifest manifest = state.manifest.copy();
   std::unordered_set<std::string> installed;
   state.installed.with([&](const auto& known) {
     for (const auto& [id, app] : known) installed.insert(id);
   });
   for (const ProfileApp& app : active_profile().apps) {
-    if (services.detect_installed_version(app, manifest)) {
+    if (programs.detect(app, manifest)) {
       installed.insert(app.id);
     } else {
       installed.erase(app.id);
     }
   }
 
-  std::shared_ptr<const RepositoryRefresh> refresh = services.refresh_repositories(job.agent, job.data_root, installed);
+  std::shared_ptr<const RepositoryRefresh> refresh = repositories.refresh(job.agent, job.data_root, installed);
   // The user replaced the list while it ran: once more with the new list.
-  if (!services.repository_list_unchanged(*refresh)) {
-    refresh = services.refresh_repositories(job.agent, job.data_root, installed);
+  if (!repositories.list_unchanged(*refresh)) {
+    refresh = repositories.refresh(job.agent, job.data_root, installed);
   }
-  if (!services.repository_list_unchanged(*refresh)) {
+  if (!repositories.list_unchanged(*refresh)) {
     finish(state);
     return;
   }
-  if (Result<void> installed_catalog = services.install_repository_catalog(*refresh); !installed_catalog) {
+  if (Result<void> installed_catalog = repositories.install_catalog(*refresh); !installed_catalog) {
     push_backend_event(state.events, event::RefreshFinished{std::nullopt, now_seconds(), 0});
     state.refresh_running = false;
     platform::log(platform::LogLevel::Warn, kLogTarget, "Repository catalog rejected: " + installed_catalog.error());
@@ -71,7 +73,7 @@ void kes_backend_job(const CatalogRefreshJob& job, const BackendServices& servic
   // The catalog just installed is the profile in force from here on.
   const BrandProfile& profile = active_profile();
   for (const ProfileApp& app : profile.apps) {
-    std::optional<InstalledApp> found = services.detect_installed_version(app, manifest);
+    std::optional<InstalledApp> found = programs.detect(app, manifest);
     state.installed.with([&](auto& known) {
       if (found) {
         known.insert_or_assign(app.id, *found);
@@ -82,24 +84,24 @@ void kes_backend_job(const CatalogRefreshJob& job, const BackendServices& servic
     push_backend_event(state.events, event::InstalledChanged{app.id, std::move(found)});
   }
 
-  services.refresh_channel(job.agent);
+  channel.refresh(job.agent);
   state.releases.with([](auto& releases) { releases.clear(); });
   state.launcher_release.set(std::nullopt);
 
   const auto report_row = [&](const ProfileApp& row, bool launcher_row) {
-    CheckOutcome outcome = services.channel_release(row);
+    CheckOutcome outcome = channel.release(row);
     if (const auto* found = std::get_if<CheckFound>(&outcome)) {
       if (!launcher_row) {
         state.releases.with([&](auto& releases) { releases.insert_or_assign(row.id, found->release); });
       } else {
-        const std::optional<SemVer> running = services.current_version ? services.current_version() : std::nullopt;
+        const std::optional<SemVer> running = services.self_update ? services.self_update->current_version() : std::nullopt;
         if (found->release.version && running && compare_versions(*found->release.version, *running)) {
           state.launcher_release.set(found->release);
           push_backend_event(state.events, event::LauncherUpdate{found->release});
         }
       }
     }
-    ChannelFindings findings = services.channel_builds(row.id);
+    ChannelFindings findings = channel.builds(row.id);
     push_backend_event(state.events, event::ChannelBuilds{row.id, std::move(findings.lines), findings.blocked});
     if (!launcher_row) push_backend_event(state.events, event::AppCheck{std::move(outcome), row.id, false});
   };

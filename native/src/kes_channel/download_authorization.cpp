@@ -64,61 +64,60 @@ std::vector<std::string> finding_lines(const std::vector<feed::RequirementFindin
   return lines;
 }
 
-std::optional<std::string> check_channel_build(KesChannel& channel, const Asset& build,
-                                               const std::filesystem::path& install_folder,
-                                               const OstrelInstallerChecks& ostrel) {
+Result<void> check_channel_build(KesChannel& channel, const Asset& build, const std::filesystem::path& install_folder,
+                                 const OstrelInstallerChecks& ostrel) {
   if (channel.sources().ostrel->build_matches(build)) {
-    if (!ostrel.resolve_download) return std::string(kOstrelDownloadNotAuthorized);
+    if (!ostrel.resolve_download) return make_error(std::string(kOstrelDownloadNotAuthorized));
     return ostrel.resolve_download(build, install_folder);
   }
   std::variant<Authorized, std::string> found = find_authorized(channel, build);
-  if (auto* refusal = std::get_if<std::string>(&found)) return std::move(*refusal);
+  if (auto* refusal = std::get_if<std::string>(&found)) return make_error(std::move(*refusal));
   const Authorized& authorized = std::get<Authorized>(found);
 
   Result<std::optional<feed::ReleaseCandidate>, feed::FeedError> candidate =
       feed::candidate_from_entry(authorized.entry(), authorized.snapshot.base);
-  if (!candidate) return feed::bilingual_text(candidate.error());
-  if (!candidate->has_value()) return std::string(kUnsupportedInstaller);
+  if (!candidate) return make_error(feed::bilingual_text(candidate.error()));
+  if (!candidate->has_value()) return make_error(std::string(kUnsupportedInstaller));
 
   // A fresh probe: the free space of the volume the app goes to, measured now.
   const feed::Profile profile = channel.sources().probe_requirements(install_folder);
   std::optional<feed::CandidateChoice> choice = feed::select_candidate(profile, {**candidate});
-  if (!choice) return std::string(kNoCompatibleBuild);
-  if (choice->outcome != feed::CandidateOutcome::Blocked) return std::nullopt;
-  return joined_lines(finding_lines(choice->findings));
+  if (!choice) return make_error(std::string(kNoCompatibleBuild));
+  if (choice->outcome != feed::CandidateOutcome::Blocked) return {};
+  return make_error(joined_lines(finding_lines(choice->findings)));
 }
 
-std::optional<std::string> authorize_download(KesChannel& channel, const Asset& build, const std::filesystem::path& file,
-                                              const OstrelInstallerChecks& ostrel) {
+Result<void> authorize_download(KesChannel& channel, const Asset& build, const std::filesystem::path& file,
+                                const OstrelInstallerChecks& ostrel) {
   if (channel.sources().ostrel->build_matches(build)) {
-    if (!ostrel.verify_installer) return std::string(kOstrelDownloadNotAuthorized);
+    if (!ostrel.verify_installer) return make_error(std::string(kOstrelDownloadNotAuthorized));
     return ostrel.verify_installer(build, file);
   }
   std::variant<Authorized, std::string> found = find_authorized(channel, build);
-  if (auto* refusal = std::get_if<std::string>(&found)) return std::move(*refusal);
+  if (auto* refusal = std::get_if<std::string>(&found)) return make_error(std::move(*refusal));
   const feed::IndexEntry& entry = std::get<Authorized>(found).entry();
   if (auto error = verify_downloaded_file(entry.size, entry.artifact_sha256, file)) {
-    return feed::bilingual_text(*error);
+    return make_error(feed::bilingual_text(*error));
   }
-  return std::nullopt;
+  return {};
 }
 
 OstrelInstallerChecks system_ostrel_checks() {
   OstrelInstallerChecks checks;
   checks.resolve_download = [](const Asset& build, const std::filesystem::path& folder) {
-    return error_text(resolve_ostrel_download(build, folder));
+    return resolve_ostrel_download(build, folder);
   };
   checks.verify_installer = [](const Asset& build, const std::filesystem::path& file) {
-    return error_text(verify_ostrel_installer(build, file));
+    return verify_ostrel_installer(build, file);
   };
   return checks;
 }
 
-std::optional<std::string> check_channel_build(const Asset& build, const std::filesystem::path& install_folder) {
+Result<void> check_channel_build(const Asset& build, const std::filesystem::path& install_folder) {
   return check_channel_build(kes_channel(), build, install_folder, system_ostrel_checks());
 }
 
-std::optional<std::string> authorize_download(const Asset& build, const std::filesystem::path& file) {
+Result<void> authorize_download(const Asset& build, const std::filesystem::path& file) {
   return authorize_download(kes_channel(), build, file, system_ostrel_checks());
 }
 

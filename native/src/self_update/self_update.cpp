@@ -9,7 +9,7 @@
 
 #include "download/download_detail.h"
 #include "native/backend/backend.h"
-#include "native/backend/backend_services.h"
+#include "native/self_update/self_update_service.h"
 #include "native/backend/backend_state.h"
 #include "model/brand_profile.h"
 #include "native/kes_channel/channel_builds.h"
@@ -87,12 +87,6 @@ std::int64_t clock_now() {
   return now > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())
              ? std::numeric_limits<std::int64_t>::max()
              : static_cast<std::int64_t>(now);
-}
-
-// The channel's texts as results: none means the build may go ahead.
-Result<void> as_result(std::optional<std::string> refusal) {
-  if (refusal) return make_error(std::move(*refusal));
-  return {};
 }
 
 }  // namespace
@@ -204,10 +198,10 @@ SelfUpdateServices system_self_update_services() {
   SelfUpdateServices services;
   services.channel_build = [](std::string_view id, const Release& release) { return resolve_channel_build(id, release); };
   services.check_channel_build = [](const InstallBuild& build, const fs::path& executable) {
-    return as_result(check_channel_build(build.asset, executable));
+    return check_channel_build(build.asset, executable);
   };
   services.authorize_download = [](const InstallBuild& build, const fs::path& file) {
-    return as_result(authorize_download(build.asset, file));
+    return authorize_download(build.asset, file);
   };
   services.download = [](const SelfUpdateRequest& request, const InstallBuild& build) {
     InstallEnv env{request.agent, InstallContext{request.dirs.data, request.dirs.cache, false}, request.control,

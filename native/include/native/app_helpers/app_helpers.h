@@ -11,6 +11,7 @@
 #include "model/asset_choice.h"
 #include "model/brand_profile.h"
 #include "model/installed_app.h"
+#include "native/app_helpers/shell.h"
 #include "native/http/proxy.h"
 #include "model/release.h"
 #include "platform/process.h"
@@ -19,17 +20,10 @@
 
 namespace tolvane::native {
 
-// How launch_app starts programs; tests hand in their own.
-struct LaunchSeams {
-  // Starts a prepared command without waiting for it; the error is the starter's text.
-  std::function<Result<void>(platform::Command)> start;  // empty: spawn_detached
-  std::function<bool()> inside_flatpak;                  // empty: the process's own sandbox test
-};
-
-// Starts the installed app and does not wait for it. Errors: "{name} isn't where it was installed
-// ({location})" when the recorded program is gone, "Couldn't open {name}: {error}" when it cannot
-// be started.
-Result<void> launch_app(const ProfileApp& app, const InstalledApp& installation, const LaunchSeams& seams = {});
+// Starts the installed app through `shell` and does not wait for it. Errors: "{name} isn't where
+// it was installed ({location})" when the recorded program is gone, "Couldn't open {name}:
+// {error}" when it cannot be started.
+Result<void> launch_app(const ProfileApp& app, const InstalledApp& installation, Shell& shell);
 
 // The known folders default_install_dir names; an error falls back to the data root.
 struct InstallFolders {

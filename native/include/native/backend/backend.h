@@ -15,6 +15,7 @@
 #include "native/backend/backend_events.h"
 #include "native/backend/backend_request.h"
 #include "native/backend/backend_services.h"
+#include "native/backend/install_job_runner.h"
 #include "native/backend/backend_state.h"
 #include "model/brand_profile.h"
 #include "native/http/http_agent.h"
@@ -34,21 +35,6 @@ struct HostFacts {
 
   friend bool operator==(const HostFacts&, const HostFacts&) = default;
 };
-
-// Everything one install, update or uninstall job owns.
-struct InstallJob {
-  std::shared_ptr<BackendState> state;
-  UserDirs dirs;
-  std::optional<HttpAgent> http;
-  HostPlatform platform;
-  InstallPreferences preferences;
-  ProfileApp app;
-  bool uninstall = false;
-  std::shared_ptr<JobControl> control;
-};
-
-// The worker body of an install job; it removes its `jobs` entry when it ends.
-using InstallJobBody = std::function<void(InstallJob)>;
 
 // Runs `body` on a detached worker thread with a 2 MiB stack. What escapes the body is logged,
 // never fatal. The error is the system's text when no thread can be made; `body` then never runs.
@@ -73,7 +59,7 @@ class Backend {
     std::shared_ptr<BackendState> state;
     std::shared_ptr<ReleaseSource> release_source;       // null without `http`
     HostPlatform platform;
-    InstallJobBody install_job;                          // the body request_job starts
+    std::shared_ptr<InstallJobRunner> install_jobs;      // what request_job starts; null: none
     BackendServices services;                            // the neighbouring modules' work
   };
 
@@ -129,7 +115,7 @@ class Backend {
   std::shared_ptr<BackendState> state_;
   std::shared_ptr<ReleaseSource> release_source_;
   HostPlatform platform_;
-  InstallJobBody install_job_;
+  std::shared_ptr<InstallJobRunner> install_jobs_;
   BackendServices services_;
   // The release-feed refresh's count of failed feed fetches and time of the last good one.
   std::shared_ptr<FeedCells> feed_cells_;

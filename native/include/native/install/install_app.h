@@ -10,48 +10,28 @@
 #include <vector>
 
 #include "native/install/install_build.h"
+#include "native/install/install_channel.h"
 #include "native/install/install_env.h"
 #include "native/install/install_process.h"
 #include "native/install/installed_detection.h"
 #include "native/install/msi_runs.h"
+#include "native/install/ostrel_installer.h"
+#include "native/install/process_check.h"
 #include "base/result.h"
 #include "native/install/ostrel_install.h"
 
 namespace tolvane::native {
 
-// The signed-channel checks of an install in catalog mode. An empty check refuses the install
-// with kDownloadChannelUnavailable.
-struct ChannelChecks {
-  ChannelBuildLookup resolve_build;
-  // The build against the repository state and the machine, for an install into `install_dir`.
-  std::function<Result<void>(const InstallBuild& build, const std::filesystem::path& install_dir)> check_build;
-  // The downloaded file against the build's authorized entry.
-  std::function<Result<void>(const InstallBuild& build, const std::filesystem::path& file)> authorize;
-};
-
-// The installer-manager product's own install and removal, used for the app "ostrel" in catalog
-// mode.
-struct OstrelInstaller {
-  // Stands in for the launcher's own Ostrel install when set; empty: the launcher's install over
-  // `view` and `run` (the download check for the folder of the installed program, else the
-  // downloads folder, the verified download, its check, the check again, the installer run, and
-  // the installer removed unless installers are kept).
-  std::function<Result<void>(const ProfileApp& app, const Release& release, const InstallBuild& build,
-                             const std::optional<InstalledApp>& installed, const InstallEnv& env)>
-      install;
-  // Empty: "{} can't be removed from here".
-  std::function<Result<void>(const InstalledApp& installed)> uninstall;
-  OstrelChannelView view = system_ostrel_channel_view();  // the channel slot, repository blocks, free space
-  std::function<Result<void>(const std::filesystem::path& installer)> run = run_ostrel_installer;
-};
-
 // Everything the install code reaches outside itself; tests hand in their own.
 struct InstallSystem {
   std::shared_ptr<const platform::Registry> registry;  // the Uninstall and App Paths keys
   MsiRuntime msi;                                      // its detection is filled from `registry`
-  std::function<bool(std::string_view location)> is_running = [](std::string_view l) { return native::is_running(l); };
-  ChannelChecks channel;
-  OstrelInstaller ostrel;
+  std::shared_ptr<ProcessCheck> processes = system_process_check();  // null: nothing counts as running
+  // The catalog-mode checks; null refuses those installs with kDownloadChannelUnavailable.
+  std::shared_ptr<InstallChannel> channel;
+  // The app "ostrel" in catalog mode; null: "{name} can't be installed from here" and "... can't be
+  // removed from here".
+  std::shared_ptr<OstrelInstaller> ostrel;
   std::function<std::optional<InstalledApp>(const ProfileApp& app)> detect_ostrel;
   // The advice for an app installed outside the launcher; empty: none.
   std::function<std::optional<std::string>(const ProfileApp& app, const InstalledApp& installed)> outside_install_notice;
@@ -64,8 +44,8 @@ struct InstallSystem {
   DetectionSources detection() const;
 };
 
-// This computer's registry, processes and environment, with the channel, Ostrel and per-app
-// helpers of the rest of the program.
+// This computer's registry, processes and environment, with the process-wide channel, the
+// launcher's Ostrel install and the per-app helpers of the rest of the program.
 InstallSystem system_install_system();
 
 // The downloads folder of the context: cache/"downloads".

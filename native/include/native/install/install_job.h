@@ -2,7 +2,10 @@
 // The worker body of every Install and Uninstall request: its refusals, the install or removal,
 // installed.json kept in step, and the events that end every job.
 
+#include <memory>
+
 #include "native/backend/backend.h"
+#include "native/backend/install_job_runner.h"
 #include "native/install/install_app.h"
 
 namespace tolvane::native {
@@ -12,7 +15,7 @@ namespace tolvane::native {
 // Notice.
 void install_job(InstallJob job, const InstallSystem& system);
 
-// The body for Backend::Parts::install_job over `system`.
-InstallJobBody install_job_body(std::shared_ptr<const InstallSystem> system);
+// The runner for Backend::Parts::install_jobs: install_job over `system`.
+std::shared_ptr<InstallJobRunner> install_job_runner(std::shared_ptr<const InstallSystem> system);
 
 }  // namespace tolvane::native

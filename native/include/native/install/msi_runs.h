@@ -14,6 +14,7 @@
 #include "model/brand_profile.h"
 #include "native/download/download.h"
 #include "native/install/installed_detection.h"
+#include "native/install/msiexec_runner.h"
 #include "native/http/proxy.h"
 #include "platform/process.h"
 #include "base/result.h"
@@ -41,17 +42,10 @@ class InstallerTurn {
 // job thread, never reset.
 InstallerTurn& installer_turn();
 
-// Runs a prepared command to its end and gives its exit code (all 32 bits); the error is the
-// system's text when it cannot be started or waited for.
-using CommandRunner = std::function<Result<std::uint32_t>(const platform::Command& command)>;
-
-// The runner on this computer's processes: no time limit, every stream on the null device.
-CommandRunner system_command_runner();
-
 // What the runs use; tests hand in their own turn, runner and environment.
 struct MsiRuntime {
   InstallerTurn* turn = &installer_turn();
-  CommandRunner run = system_command_runner();
+  MsiexecRunner* msiexec = &system_msiexec_runner();
   platform::EnvironmentLookup environment = platform::environment_variable;  // "SystemRoot"
   DetectionSources detection;                           // the product codes to remove
 };

@@ -1,8 +1,8 @@
 #pragma once
 // The gate of every channel install: before the download, is the build still listed by a valid
 // index, does its repository still allow it, can this machine run it (check_channel_build); after
-// the download, is the file on disk exactly the authorized one (authorize_download). Both answer
-// none when the build may go ahead, or the one text the job shows the user.
+// the download, is the file on disk exactly the authorized one (authorize_download). Both succeed
+// when the build may go ahead, else fail with the one text the job shows the user.
 
 #include <filesystem>
 #include <functional>
@@ -15,6 +15,7 @@
 #include "feed/requirement_findings.h"
 #include "native/kes_channel/kes_channel.h"
 #include "model/release.h"
+#include "base/result.h"
 
 namespace tolvane::native {
 
@@ -27,29 +28,28 @@ inline constexpr std::string_view kOstrelDownloadNotAuthorized = "Ostrel downloa
 // "{en} / {ar}" of each finding, in order.
 std::vector<std::string> finding_lines(const std::vector<feed::RequirementFinding>& findings);
 
-// The checks of the Ostrel installer, which its own channel judges instead. Each answers none
-// when the installer may go ahead, else the text to show.
+// The checks of the Ostrel installer, which its own channel judges instead. Each succeeds when
+// the installer may go ahead, else fails with the text to show.
 struct OstrelInstallerChecks {
   // Before the download: (installer, install folder).
-  std::function<std::optional<std::string>(const Asset&, const std::filesystem::path&)> resolve_download;
+  std::function<Result<void>(const Asset&, const std::filesystem::path&)> resolve_download;
   // After it: (installer, downloaded file).
-  std::function<std::optional<std::string>(const Asset&, const std::filesystem::path&)> verify_installer;
+  std::function<Result<void>(const Asset&, const std::filesystem::path&)> verify_installer;
 };
 
 // Before the download, and again just before the installer starts. `install_folder` is where the
 // app goes; its volume is the one measured for free space.
-std::optional<std::string> check_channel_build(KesChannel& channel, const Asset& build,
-                                               const std::filesystem::path& install_folder,
-                                               const OstrelInstallerChecks& ostrel = {});
+Result<void> check_channel_build(KesChannel& channel, const Asset& build, const std::filesystem::path& install_folder,
+                                 const OstrelInstallerChecks& ostrel = {});
 // After the download: the file must have the size and SHA-256 of the build's channel entry.
-std::optional<std::string> authorize_download(KesChannel& channel, const Asset& build, const std::filesystem::path& file,
-                                              const OstrelInstallerChecks& ostrel = {});
+Result<void> authorize_download(KesChannel& channel, const Asset& build, const std::filesystem::path& file,
+                                const OstrelInstallerChecks& ostrel = {});
 
 // The Ostrel install's own checks (resolve_ostrel_download, verify_ostrel_installer).
 OstrelInstallerChecks system_ostrel_checks();
 
 // The same on the process-wide channel, with the Ostrel install's own checks.
-std::optional<std::string> check_channel_build(const Asset& build, const std::filesystem::path& install_folder);
-std::optional<std::string> authorize_download(const Asset& build, const std::filesystem::path& file);
+Result<void> check_channel_build(const Asset& build, const std::filesystem::path& install_folder);
+Result<void> authorize_download(const Asset& build, const std::filesystem::path& file);
 
 }  // namespace tolvane::native

@@ -1,0 +1,27 @@
+#pragma once
+// The desktop shell: showing a file in the file manager and starting installed programs.
+
+#include <memory>
+#include <string_view>
+
+#include "base/result.h"
+#include "platform/process.h"
+
+namespace tolvane::native {
+
+class Shell {
+ public:
+  virtual ~Shell() = default;
+
+  // Shows the file selected in the file manager.
+  virtual Result<void> open_path(std::string_view path) = 0;
+  // Starts a prepared command without waiting for it; the error is the starter's text.
+  virtual Result<void> start(platform::Command command) = 0;
+  // True when this process runs in a Flatpak sandbox, where programs start on the host.
+  virtual bool inside_flatpak() = 0;
+};
+
+// This computer's file manager and process starter.
+std::shared_ptr<Shell> system_shell();
+
+}  // namespace tolvane::native
