@@ -240,13 +240,18 @@ class EndToEnd : public ::testing::Test {
     if (sign) docs.put(path + ".sig", key.signature_file(body));
   }
 
-  // The installer, sent slowly enough that a pause lands in the middle; resumable through Range.
-  // With `drop_once`, the first answer closes its connection half-way.
-  void serve_installer(std::string bytes, bool drop_once = false) {
-    auto dropped = std::make_shared<std::atomic<bool>>(!drop_once);
-    docs.server().on("GET", installer_path, [bytes, dropped](const ts::Request& request) {
+  // How the installer's first answer goes: sent slowly, cut off half-way (the connection drops),
+  // or held half-way until the client gives up on it (a pause lands there on any machine).
+  enum class FirstAnswer { Slow, Dropped, Held };
+
+  // The installer, resumable through Range; every answer after the first is sent slowly.
+  void serve_installer(std::string bytes, FirstAnswer first = FirstAnswer::Slow) {
+    auto answered = std::make_shared<std::atomic<bool>>(false);
+    docs.server().on("GET", installer_path, [bytes, first, answered](const ts::Request& request) {
       ts::Answer answer = ts::sent_slowly(ts::file_answer(request, bytes), 64 * 1024, 40ms);
-      if (!dropped->exchange(true)) answer = ts::dropped_after(std::move(answer), answer.body.size() / 2);
+      if (answered->exchange(true)) return answer;
+      if (first == FirstAnswer::Dropped) return ts::dropped_after(std::move(answer), answer.body.size() / 2);
+      if (first == FirstAnswer::Held) return ts::stalled_after(std::move(answer), answer.body.size() / 2, 60s);
       return answer;
     });
   }
@@ -426,6 +431,7 @@ class EndToEnd : public ::testing::Test {
 
 TEST_F(EndToEnd, InstallPauseResumeUninstallArabicAndQuit) {
   SKIP_WITHOUT_XDOTOOL();
+  serve_installer(installer, FirstAnswer::Held);
   start_program();
   ASSERT_TRUE(find(button("Install"), 30s)) << "the library never offered quill";
   EXPECT_TRUE(find(showing("Quill")));
@@ -539,7 +545,7 @@ TEST_F(EndToEnd, ATamperedInstallerIsRefused) {
 // A connection dropped half-way: the download goes on from the bytes it has and installs.
 TEST_F(EndToEnd, ADroppedDownloadResumes) {
   SKIP_WITHOUT_XDOTOOL();
-  serve_installer(installer, true);
+  serve_installer(installer, FirstAnswer::Dropped);
   start_program();
   write_file(system32() / "hold", "");
   click_until(button("Install"), "Install", [&] { return !shows(button("Install")); });
