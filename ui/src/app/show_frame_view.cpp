@@ -252,6 +252,15 @@ void add_repository(LauncherApp& app, Gui& gui) {
            [&](Ui& ui) { frame_panels::add_repository_window(ui, state, !arabic(), app); });
 }
 
+// The toasts view sizes each toast by its wrapped text, so a long message is never cut off; while
+// any is shown the frame comes again in 250 ms, so that the next expiry is seen.
+void toasts(LauncherApp& app, Gui& gui) {
+  drop_expired_toasts(app.toasts, gui.now());
+  if (app.toasts.empty()) return;
+  gui.request_repaint(RepaintDelay::Medium);
+  toasts_layer(gui, app);
+}
+
 void window_edge(Gui& gui, const PlatformHooks& hooks, const Palette& palette) {
   if (!hooks.draws_window_frame || !hooks.draws_window_frame()) return;
   if (gui.viewport().state.maximised) return;
@@ -307,7 +316,7 @@ void show_frame(LauncherApp& app, Gui& gui, const PlatformHooks& hooks, const La
   details(app, gui, palette);
   frame_panels::overlays(gui, app, hooks);
   add_repository(app, gui);
-  toasts_layer(gui, app);
+  toasts(app, gui);
   window_edge(gui, hooks, palette);
 }
 

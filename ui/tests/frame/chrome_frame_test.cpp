@@ -250,7 +250,7 @@ TEST_F(ChromeFrame, ToastsExpireOnTheClockAndLeaveWhenClicked) {
   const Rect first = find("toast-0").rect;
   const Rect second = find("toast-1").rect;
   EXPECT_LT(first.bottom, second.top);
-  EXPECT_EQ(second.bottom, 760.0f - 46.0f - 6.0f);
+  EXPECT_EQ(second.bottom, 760.0f - 46.0f);
   EXPECT_EQ(second.right, 1120.0f - 20.0f);
   click("toast-0");
   ASSERT_EQ(app.toasts.size(), 1u);

@@ -171,11 +171,24 @@ TEST_F(ShowFrame, ToastsEndAtTheirExpiryAndAClickRemovesOne) {
   ASSERT_NE(newest, nullptr);
   const Rect rect = Rect::from_min_size({newest->Pos.x, newest->Pos.y}, {newest->Size.x, newest->Size.y});
   EXPECT_EQ(rect.right, 1200.0f - 20.0f);
-  // The toast column ends at the anchor, and each toast is followed by its gap.
-  EXPECT_EQ(h.record("toast-1").rect.bottom, 800.0f - 46.0f - kToastGap);
+  EXPECT_EQ(rect.bottom, 800.0f - 46.0f);
   click(rect.centre());
   ASSERT_EQ(app.toasts.size(), 1u);
   EXPECT_EQ(app.toasts[0].text, "Stays");
+}
+
+TEST_F(ShowFrame, ALongToastIsTallEnoughForAllItsLines) {
+  start();
+  const std::string refusal = "Quill: the download doesn't match its published checksum, so it wasn't installed";
+  app.toasts = {{"Short", h.now() + 100, false}, {refusal, h.now() + 100, true}};
+  frame();
+  const ImGuiWindow* short_one = ImGui::FindWindowByName("toasts-0");
+  const ImGuiWindow* long_one = ImGui::FindWindowByName("toasts-1");
+  ASSERT_NE(short_one, nullptr);
+  ASSERT_NE(long_one, nullptr);
+  EXPECT_GT(long_one->Size.y, short_one->Size.y) << "the wrapped message has more lines";
+  EXPECT_EQ(long_one->Pos.y + long_one->Size.y, 800.0f - 46.0f) << "the newest toast sits at the bottom";
+  EXPECT_EQ(h.record("toast-1").text, refusal);
 }
 
 TEST_F(ShowFrame, TheBorderResizesFromItsZonesUnlessTheWindowIsMaximised) {

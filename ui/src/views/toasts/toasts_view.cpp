@@ -1,5 +1,6 @@
 #include "ui/views/toasts/toasts_view.h"
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -37,10 +38,12 @@ void toasts_layer(Gui& gui, LauncherApp& app) {
     ToastLayout entry;
     entry.text = tr_message(toast.text);
     entry.layout = bidi::layout_bidi_paragraphs(gui.text_engine(), entry.text, rtl, font, text_width);
-    entry.height = std::max(entry.layout.height, kToastSquare) + 2 * kToastMargin.y;
+    // Whole points, so that the window the toast is drawn in keeps its bottom on the anchor.
+    entry.height = std::ceil(std::max(entry.layout.height, kToastSquare) + 2 * kToastMargin.y);
     total += entry.height + kToastGap;
     layouts.push_back(std::move(entry));
   }
+  total -= kToastGap;  // gaps only between toasts: the newest ends at the anchor
   const Rect column = toast_column(gui.screen_rect(), total);
   std::vector<bool> clicked(app.toasts.size(), false);
   float top = column.top;

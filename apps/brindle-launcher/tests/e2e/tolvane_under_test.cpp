@@ -1,0 +1,140 @@
+// The program as the end-to-end test runs it: the real start-up with the real pieces, and three
+// test-only changes that the released program never contains. Its HTTP agent trusts the test's
+// certificate (TOLVANE_TEST_CA_FILE), the download channel sees the machine as 64-bit Windows
+// 11 (so that a Linux machine is offered the Windows builds it installs through the stand-in
+// msiexec), and every frame's widget log goes to TOLVANE_TEST_WIDGET_LOG, one widget a line,
+// so that the test finds what to click.
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "channel_test_fixture.h"
+#include "launcher_ui.h"
+#include "log_targets.h"
+#include "native/backend/backend_startup.h"
+#include "native/kes_channel/kes_channel.h"
+#include "platform/console.h"
+#include "platform/environment.h"
+#include "platform/panic.h"
+#include "program_parts.h"
+#include "ui/toolkit/gui.h"
+
+namespace tolvane::launcher {
+namespace {
+
+native::KesChannel& windows_channel() {
+  // Never destroyed, as the program's own channel: workers may read it while the process ends.
+  static native::KesChannel* const channel = [] {
+    native::ChannelSources sources;
+    sources.probe_machine = [] { return native::testing::windows_machine(); };
+    sources.probe_requirements = [](const std::filesystem::path&) { return native::testing::windows_machine(); };
+    return new native::KesChannel(std::move(sources));
+  }();
+  return *channel;
+}
+
+const char* role_name(ui::WidgetRole role) {
+  switch (role) {
+    case ui::WidgetRole::Label: return "label";
+    case ui::WidgetRole::Button: return "button";
+    case ui::WidgetRole::Link: return "link";
+    case ui::WidgetRole::SelectableItem: return "item";
+    case ui::WidgetRole::Image: return "image";
+    case ui::WidgetRole::Other: break;
+  }
+  return "other";
+}
+
+std::string one_line(std::string text) {
+  for (char& c : text) {
+    if (c == '\t' || c == '\n' || c == '\r') c = ' ';
+  }
+  return text;
+}
+
+// The real UI, with each drawn frame's widget log written to a file (replaced whole, and only
+// when it changed).
+class LoggedUi final : public UiApp {
+ public:
+  LoggedUi(std::unique_ptr<UiApp> inner, std::filesystem::path file) : inner_(std::move(inner)), file_(std::move(file)) {}
+
+  void update_frame(RepaintScheduler& context) override { inner_->update_frame(context); }
+  void show_frame(ui::Gui* gui) override {
+    inner_->show_frame(gui);
+    if (gui != nullptr) write(gui->widget_log());
+  }
+  bool job_running() const override { return inner_->job_running(); }
+  bool close_to_tray() const override { return inner_->close_to_tray(); }
+  ui::Settings* settings() override { return inner_->settings(); }
+  void window_opened(ui::Gui* gui) override { inner_->window_opened(gui); }
+  void raw_input(ui::RawInput& input, const ui::WheelScale& scale) override { inner_->raw_input(input, scale); }
+  void request_refresh() override { inner_->request_refresh(); }
+  std::size_t updates_available() const override { return inner_->updates_available(); }
+
+ private:
+  void write(const ui::WidgetLog& log) {
+    std::string text;
+    for (const ui::WidgetRecord& r : log.records()) {
+      text += one_line(r.id) + '\t' + role_name(r.role) + '\t' + std::to_string(r.rect.left) + '\t' +
+              std::to_string(r.rect.top) + '\t' + std::to_string(r.rect.right) + '\t' + std::to_string(r.rect.bottom) +
+              '\t' + (r.enabled ? "1" : "0") + '\t' + one_line(r.text) + '\t' + one_line(r.label) + '\n';
+    }
+    if (text == last_) return;
+    last_ = text;
+    std::filesystem::path temporary = file_;
+    temporary += ".tmp";
+    {
+      std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+      out << text;
+    }
+    std::error_code ignored;
+    std::filesystem::rename(temporary, file_, ignored);
+  }
+
+  std::unique_ptr<UiApp> inner_;
+  std::filesystem::path file_;
+  std::string last_;
+};
+
+ProgramParts parts_under_test() {
+  ProgramParts parts = program_parts();
+  const std::optional<std::string> ca_file = platform::environment_variable("TOLVANE_TEST_CA_FILE");
+  parts.start_backend = [ca_file](std::shared_ptr<const native::EventQueue::Repaint> repaint) {
+    native::BackendStartup startup;
+    startup.repaint = std::move(repaint);
+    if (ca_file) startup.agent.trusted_ca_file = *ca_file;
+    startup.channel = &windows_channel();
+    return native::start_backend(std::move(startup));
+  };
+  if (const std::optional<std::string> log = platform::environment_variable("TOLVANE_TEST_WIDGET_LOG")) {
+    auto make = parts.new_launcher_app;
+    parts.new_launcher_app = [make, file = std::filesystem::path(*log)](
+                                 RunContext& context, std::unique_ptr<native::Backend> backend,
+                                 PlatformHooks& hooks) -> std::unique_ptr<UiApp> {
+      return std::make_unique<LoggedUi>(make(context, std::move(backend), hooks), file);
+    };
+  }
+  return parts;
+}
+
+}  // namespace
+}  // namespace tolvane::launcher
+
+int main(int argc, char** argv) {
+  tolvane::platform::attach_parent_console();
+  const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+  int code = tolvane::launcher::kExitFailure;
+  try {
+    code = tolvane::launcher::run_program(args, tolvane::launcher::parts_under_test());
+  } catch (...) {
+    tolvane::platform::report_panic(tolvane::platform::describe_current_exception("the main thread"),
+                                    tolvane::launcher::kLogTarget);
+  }
+  std::fflush(nullptr);
+  std::_Exit(code);
+}
