@@ -248,6 +248,9 @@ TEST_F(LauncherWindow, AScriptedSessionRunsThroughEveryStep) {
        }},
       {"launcher-maximised",
        [](ui::LauncherApp&, WindowControl& window, testsupport::RecordingBackend&) {
+         // The pointer starts at the screen's centre, which is the maximised window's centre: it
+         // goes to the title so that no card is hovered where the check looks.
+         glfwSetCursorPos(glfwGetCurrentContext(), 10.0, 10.0);
          window.gui()->viewport().send({ui::ViewportCommand::Kind::Maximise});
        },
        [&](const Shot& shot, ui::LauncherApp&) {
