@@ -256,7 +256,8 @@ TEST_F(LauncherWindow, AScriptedSessionRunsThroughEveryStep) {
        [&](const Shot& shot, ui::LauncherApp&) {
          done.push_back("maximised");
          // Without a window manager the window may keep its size; what it shows stays whole.
-         expect_near(shot.at(shot.width / 2, shot.height / 2), rgb(dark.background), "the maximised library");
+         // Checked in the central panel's right margin, where no card lies that the pointer could tint.
+         expect_near(shot.at(shot.width - 10, shot.height / 2), rgb(dark.background), "the maximised library");
        }},
       {"launcher-closing",
        [](ui::LauncherApp&, WindowControl& window, testsupport::RecordingBackend&) {
