@@ -1,7 +1,9 @@
 # Sourced by the scripts that run Windows programs: where Wine is and how it runs here.
-# Quiet, no Mono or Gecko installers to offer, no menu entries made on the Linux desktop.
+# Quiet, no Mono or Gecko installers to offer, no menu entries made on the Linux desktop, and no
+# debugger started for a crash: the crashed test then fails at once instead of waiting on winedbg
+# until its time-out (which also held up the other programs of the prefix).
 export WINEDEBUG=${WINEDEBUG:--all}
-export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=;winemenubuilder.exe=d}
+export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=;winemenubuilder.exe=d;winedbg.exe=d}
 export WINEARCH=win64
 
 # Debian's wine64 package keeps its loader and server out of PATH.
