@@ -1,11 +1,12 @@
 #pragma once
-// The chrome as the frame drawing step lays it out, in its order, around a library area that
-// only draws each app's card badges: what the chrome's frame and window tests draw.
+// The chrome as the frame drawing step lays it out, in its order, around the real library view:
+// what the chrome's frame and window tests draw.
 
 #include "model/brand_profile.h"
 #include "ui/app/launcher_app.h"
 #include "ui/app/platform_hooks.h"
 #include "ui/kes_navigation/navigation_view.h"
+#include "ui/views/library/library_view.h"
 #include "ui/toolkit/gui.h"
 #include "ui/views/header/header_view.h"
 #include "ui/views/menu_bar/menu_bar_view.h"
@@ -24,9 +25,7 @@ inline void draw_chrome(Gui& gui, LauncherApp& app, const PlatformHooks& hooks) 
   }
   navigation_panel(gui, app);
   status_bar_panel(gui, app);
-  gui.central_panel("library", [&](Ui& ui) {
-    for (const AppRow& row : app.apps) ui.id_scope(row.id(), [&](Ui& card) { card_badges(card, app, row); });
-  });
+  gui.central_panel("library", [&](Ui& ui) { library_view(ui, app, palette_for(ui.dark()).text_muted); });
   toasts_layer(gui, app);
 }
 

@@ -4,9 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdlib>
 #include <string>
 
 #include "../model/library_rows.h"
+#include "ui/app/seen_key.h"
+#include "ui/i18n/catalog.h"
 #include "ui/views/library/library_view.h"
 #include "ui/widgets/palette.h"
 #include "window_stage.h"
@@ -93,6 +97,47 @@ TEST_F(LibraryWindow, GridAndTableInEnglishAndArabic) {
       EXPECT_LT(app_cell->rect.right, status->rect.left + 1);
     }
   }
+  set_language(kLanguages[0]);
+}
+
+using NewAppWindow = testing::ArabicFontTest<LibraryTest>;
+
+// An app that a later catalog brought shows "New" on its card, in English and in Arabic.
+TEST_F(NewAppWindow, ANewAppsCardInEnglishAndArabic) {
+  use_library(6, true);
+  for (std::size_t i = 0; i < 6; ++i) set(i, RowOf(app_at(i)).found("1.0.0"));
+  app->settings.kesmark.seen_apps.erase(seen_key("app02"));
+  app->settings.view = ViewMode::Grid;
+  testing::WindowStage stage(kWidth, kHeight, arabic_);
+  ASSERT_TRUE(stage.ready()) << "no GL 3.3 window on this display";
+  for (const bool arabic : {false, true}) {
+    set_language(arabic ? *language_by_code("ar") : kLanguages[0]);
+    const std::string language = arabic ? "ar" : "en";
+    SCOPED_TRACE(language);
+    const testing::Shot shot = stage.shoot([&](Gui& gui) {
+      gui.central_panel("library", [&](Ui& ui) { library_view(ui, *app, palette_for(gui.dark()).text_muted); });
+    }, 4);
+    ASSERT_EQ(shot.width, kWidth);
+    EXPECT_TRUE(testing::write_screenshot(shot, "library_new_badge_" + language + ".png"));
+    const WidgetLog& log = stage.gui().widget_log();
+    const WidgetRecord* card = log.find("card-openapp02");
+    const WidgetRecord* badge = log.find(tr("New"));
+    ASSERT_NE(card, nullptr);
+    ASSERT_NE(badge, nullptr);
+    EXPECT_TRUE(card->rect.contains(badge->rect.centre())) << "on the new app's card";
+    // The badge's letters stand out from the card around them.
+    const Rect r = badge->rect;
+    const std::array<int, 3> fill = shot.at(arabic ? r.right + 2.0f : r.left - 2.0f, r.centre().y);
+    int ink = 0;
+    for (float y = r.top; y < r.bottom; y += 1.0f) {
+      for (float x = r.left; x < r.right; x += 1.0f) {
+        const std::array<int, 3> p = shot.at(x, y);
+        if (std::abs(p[0] - fill[0]) + std::abs(p[1] - fill[1]) + std::abs(p[2] - fill[2]) > 90) ++ink;
+      }
+    }
+    EXPECT_GT(ink, 12) << "the badge's text is painted";
+  }
+  EXPECT_EQ(app->settings.kesmark.seen_apps.count(seen_key("app02")), 0u) << "shown for less than a second";
   set_language(kLanguages[0]);
 }
 

@@ -11,10 +11,12 @@
 #include "model/profile_lookup.h"
 #include "ui/app/app_labels.h"
 #include "ui/app/ostrel_update.h"
+#include "ui/details/details_drawer.h"
 #include "ui/details/details_rows.h"
 #include "ui/font_families.h"
 #include "ui/i18n/catalog.h"
 #include "ui/i18n/message_template.h"
+#include "ui/kes_navigation/navigation_view.h"
 #include "ui/text_engine.h"
 #include "ui/toolkit/gui.h"
 #include "ui/views/library/apps_table_model.h"
@@ -38,8 +40,9 @@ constexpr float kTile = 56.0f;
 
 bool arabic() { return current_language().code == "ar"; }
 
-constexpr float kListRowHeight = 86.0f + 28.0f;
-
+constexpr float kListRowMargin = 14.0f;
+constexpr float kListRowHeight = 86.0f + 2 * kListRowMargin;
+constexpr float kBadgeLineHeight = 18.0f;
 
 std::string details_label(const native::ProfileApp& app) {
   return fill_placeholders(tr("{name} details"), {{"name", app.name}});
@@ -85,7 +88,7 @@ void card_header(Ui& ui, const AppRow& row, const Rect& band, bool catalog) {
     const float spacing = end.style().spacing.item_spacing.x;
     const auto gap = [&] { end.add_space({std::max(0.0f, 16.0f - 2 * spacing), 0.0f}); };
     if (catalog) {
-      link_button(end, tr("Product page"), native::product_page_url_for(row.id()));
+      product_page_link(end, row.id());
       return;
     }
     link_button(end, tr("GitHub"), native::repository_page_url(*row.app));
@@ -129,6 +132,8 @@ void card_body(Ui& ui, LauncherApp& app, const AppRow& row, AppState state, cons
       line_label(line, version_line(row, state), small_format().font, palette.text_muted, rtl);
     }
   });
+  y = version.bottom + 10.0f;
+  ui.row_at({body.left, y, body.right, y + kBadgeLineHeight}, rtl, [&](Ui& line) { card_badges(line, app, row); });
   const Rect actions{body.left, body.bottom - kButtonHeight, body.right, body.bottom};
   ui.row_at(actions, rtl, [&](Ui& line) { card_actions(line, app, row, state, body.width(), true); });
 }
@@ -168,26 +173,31 @@ void card_grid(Ui& ui, LauncherApp& app, const std::vector<std::string>& ids, co
   }
 }
 
-void list_row(Ui& ui, LauncherApp& app, const AppRow& row, const Palette& palette) {
+// A row is `width` wide, the library's visible width.
+void list_row(Ui& ui, LauncherApp& app, const AppRow& row, const Palette& palette, float width) {
   const bool rtl = arabic();
   const AppState state = app_state(row, app.platform_os, app.platform_arch, app.installs_supported);
-  const float width = ui.available_width();
   const Response frame = ui.allocate("list-row", {width, kListRowHeight}, Sense::Hover);
   ui.stroke_rect(frame.rect, {1.0f, palette.hairline});
-  const Rect inner = frame.rect.expand(-14.0f);
+  const Rect inner = frame.rect.expand(-kListRowMargin);
   ui.row_at(inner, rtl, [&](Ui& line) {
     const Response icon = line.allocate("icon", {40.0f, 40.0f}, Sense::Hover);
     paint_app_icon(line, row.id(), icon.rect);
     line.column(rtl, [&](Ui& column) {
-      if (bidi_button(column, row.app->name, rtl, BidiButtonStyle::Quiet, 0.0f, 28.0f).clicked) app.details_app = row.id();
+      // The badges follow the name on its line, which keeps the column within the row's height.
+      column.row(rtl, [&](Ui& name) {
+        if (bidi_button(name, row.app->name, rtl, BidiButtonStyle::Standard, 0.0f, 28.0f, details_label(*row.app))
+                .clicked) {
+          app.details_app = row.id();
+        }
+        card_badges(name, app, row);
+      }, 28.0f);
       line_label(column, version_line(row, state), small_format().font, palette.text_muted, rtl);
       bidi_label(column, job_status_label(row, state, app.installs_supported).text, rtl,
                  column.style().font(TextStyle::Body), BidiTone::Normal, rtl ? BidiAlign::Right : BidiAlign::Left);
-    }, std::max(width - 240.0f, 180.0f));
+    }, std::max(line.available_width() - 240.0f, 180.0f));
     line.column(false, [&](Ui& column) {
-      if (bidi_button(column, tr("Product page"), rtl, BidiButtonStyle::Quiet, 0.0f, 28.0f).clicked) {
-        column.gui().open_url(native::product_page_url_for(row.id()));
-      }
+      product_page_link(column, row.id());
       column.row(rtl, [&](Ui& actions) { card_actions(actions, app, row, state, 200.0f, true); });
     });
   });
@@ -231,17 +241,20 @@ void cards_grid(Ui& ui, LauncherApp& app, const std::vector<std::string>& ids, C
       table_in_frame(ui, app, ids, palette);
       return;
     }
+    // The visible width: inside the sideways-scrolling body the available width is what the
+    // content took last frame.
+    const float width = std::min(ui.available_width(), ui.clip_rect().width());
     for (const std::string& id : ids) {
       const AppRow* found = find_app_row(app.apps, id);
       if (found == nullptr) continue;
       // A row out of sight only takes its room.
-      const Vec2 size{ui.available_width(), kListRowHeight};
+      const Vec2 size{width, kListRowHeight};
       if (!ui.is_visible(Rect::from_min_size(ui.cursor(), size))) {
         ui.add_space(size);
         continue;
       }
       const AppRow row = *found;
-      ui.id_scope(row.id(), [&](Ui& scoped) { list_row(scoped, app, row, palette); });
+      ui.id_scope(row.id(), [&](Ui& scoped) { list_row(scoped, app, row, palette, width); });
     }
     return;
   }
