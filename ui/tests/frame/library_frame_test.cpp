@@ -17,6 +17,9 @@
 #include "ui/views/library/cards_grid_view.h"
 #include "ui/views/library/filter_chips_view.h"
 #include "ui/views/library/library_view.h"
+#include "ui/app/seen_key.h"
+#include "ui/details/details_drawer_model.h"
+#include "ui/i18n/catalog.h"
 #include "ui/widgets/bidi_widgets.h"
 
 namespace tolvane::ui {
@@ -313,6 +316,100 @@ TEST_F(LibraryFrames, OnlyTheRowsOnScreenAreDrawnAndTheRestKeepTheirRoom) {
     EXPECT_EQ(h.log().find(c.last), nullptr) << c.last << " lies far below the window";
     EXPECT_GT(h.record("after the library").rect.top, 3 * 800.0f) << "the library still holds the room of all forty";
   }
+}
+
+// Every record of the last frame whose id is `id`.
+std::vector<WidgetRecord> all_of(const HeadlessFrame& h, std::string_view id) {
+  std::vector<WidgetRecord> found;
+  for (const WidgetRecord& record : h.log().records()) {
+    if (record.id == id) found.push_back(record);
+  }
+  return found;
+}
+
+TEST_F(LibraryFrames, ListRowsFitTheLibraryFrameAfterFrame) {
+  use_library(4, true);
+  for (std::size_t i = 0; i < 4; ++i) set(i, RowOf(app_at(i)).found("1.0.0"));
+  app->settings.view = ViewMode::Table;
+  const auto draw = [&](Ui& ui) { library_view(ui, *app, palette_for(true).text_muted); };
+  for (int i = 0; i < 3; ++i) h.frame(draw);
+  const std::vector<WidgetRecord> settled = h.log().records();
+  for (int i = 0; i < 120; ++i) h.frame(draw);
+  const std::vector<WidgetRecord>& later = h.log().records();
+  ASSERT_EQ(later.size(), settled.size());
+  for (std::size_t i = 0; i < later.size(); ++i) EXPECT_EQ(later[i].rect, settled[i].rect) << later[i].id;
+  const std::vector<WidgetRecord> installs = all_of(h, "Install");
+  ASSERT_EQ(installs.size(), 4u);
+  for (const WidgetRecord& install : installs) EXPECT_LE(install.rect.right, 1200.0f) << "the actions stay in reach";
+  h.click(installs[1].rect, draw);
+  EXPECT_EQ(sent(), std::vector<std::string>{"Install:app02"});
+}
+
+// A later catalog's app is new in the grid's card and in the list row, until its card has been
+// on screen for a second.
+TEST_F(LibraryFrames, CardsAndListRowsShowTheNewBadgeUntilTheSeenTimerRetiresIt) {
+  use_library(3, true);
+  for (const ViewMode view : {ViewMode::Grid, ViewMode::Table}) {
+    app->settings.view = view;
+    app->settings.kesmark.seen_apps.erase(seen_key("app02"));
+    const auto draw = [&](Ui& ui) { library_view(ui, *app, palette_for(true).text_muted); };
+    h.frame(draw);
+    const std::vector<WidgetRecord> news = all_of(h, "New");
+    ASSERT_EQ(news.size(), 1u) << "only the unseen app";
+    const WidgetRecord name = view == ViewMode::Grid ? h.record("card-openapp02") : h.record(app_at(1).name);
+    if (view == ViewMode::Grid) {
+      EXPECT_TRUE(name.rect.contains(news[0].rect.centre())) << "inside app02's card";
+    } else {
+      EXPECT_GT(news[0].rect.centre().y, name.rect.top) << "on the name's line";
+      EXPECT_LT(news[0].rect.centre().y, name.rect.bottom);
+      EXPECT_GT(news[0].rect.left, name.rect.right) << "after the name";
+    }
+    for (int i = 0; i < 30; ++i) h.frame(draw);
+    EXPECT_EQ(app->settings.kesmark.seen_apps.count(seen_key("app02")), 0u) << "half a second";
+    EXPECT_TRUE(h.gui().repaint().deadline()) << "the timer asks for the frames it needs";
+    for (int i = 0; i < 35; ++i) h.frame(draw);
+    EXPECT_EQ(app->settings.kesmark.seen_apps.count(seen_key("app02")), 1u);
+    h.frame(draw);
+    EXPECT_TRUE(all_of(h, "New").empty());
+  }
+}
+
+TEST_F(LibraryFrames, ProductPagesOpenInTheInterfaceLanguage) {
+  use_library(1, true);
+  set_language(*language_by_code("ar"));
+  const std::string page = localized_product_page("app01", "ar").value();
+  ASSERT_NE(page.find("/ar/products/app01/"), std::string::npos) << page;
+  const auto draw = [&](Ui& ui) { library_view(ui, *app, palette_for(true).text_muted); };
+  for (const ViewMode view : {ViewMode::Grid, ViewMode::Table}) {
+    app->settings.view = view;
+    h.opened_urls.clear();
+    h.frame(draw);
+    const WidgetRecord link = h.record(tr("Product page"));
+    EXPECT_EQ(link.tone, "standard");
+    h.click(link.rect, draw);
+    EXPECT_EQ(h.opened_urls, std::vector<std::string>{page});
+  }
+  set_language(kLanguages[0]);
+}
+
+TEST_F(LibraryFrames, TheSecondClickOfADoubleClickOnPauseDiscardsNothing) {
+  use_library(1);
+  set(0, RowOf(app_at(0)).found("1.0.0").downloading(12, 30));
+  const auto draw = [&](Ui& ui) { draw_actions(ui, 300.0f); };
+  h.frame(draw);
+  const Vec2 at = h.record("Pause download").rect.centre();
+  h.click_at(at, [&] { h.frame(draw); });
+  EXPECT_EQ(sent(), std::vector<std::string>{"Pause:app01"});
+  // The job ends and the kept download is reported: the discard glyph lands under the pointer.
+  set(0, RowOf(app_at(0)).found("1.0.0").partial(12u << 20, 30u << 20));
+  h.frame(draw);
+  ASSERT_TRUE(h.record("Discard download").rect.contains(at));
+  h.click_at(at, [&] { h.frame(draw); });
+  EXPECT_TRUE(sent().empty()) << "the resting pointer's click is ignored";
+  h.move_pointer(at + Vec2{0.0f, 8.0f});
+  h.frame(draw);
+  h.click_at(at, [&] { h.frame(draw); });
+  EXPECT_EQ(sent(), std::vector<std::string>{"Cancel:app01"}) << "once the pointer moved, it counts";
 }
 
 }  // namespace

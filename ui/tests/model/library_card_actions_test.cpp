@@ -243,5 +243,41 @@ TEST_F(CardActions, BuildNotice) {
   EXPECT_TRUE(blocked->notices.empty());
 }
 
+// Frames of one action area: the plan it shows and where the pointer is; whether the destructive
+// glyphs take a pointer click in that frame.
+TEST_F(CardActions, DestructiveGlyphsWaitForThePointerToMoveAfterAppearingUnderIt) {
+  use_library(1);
+  const CardActionPlan downloading = plan(RowOf(app_at(0)).found("1.0.0").downloading(12, 30));
+  const CardActionPlan paused = plan(RowOf(app_at(0)).found("1.0.0").partial(12, 30));
+  const CardActionPlan install = plan(RowOf(app_at(0)).found("1.0.0"));
+  struct Step {
+    const CardActionPlan* plan;
+    std::optional<Vec2> pointer;
+    bool armed;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Step> steps;
+  };
+  const Vec2 at{100.0f, 50.0f};
+  const std::vector<Case> cases = {
+      {"appears under a resting pointer, which then moves",
+       {{&downloading, std::nullopt, true}, {&downloading, at, true}, {&paused, at, false}, {&paused, at, false}, {&paused, at + Vec2{5, 0}, true},
+        {&paused, at, true}}},
+      {"a jitter is still the resting hand", {{&install, at, true}, {&paused, at + Vec2{2, 2}, false}, {&paused, at, false}}},
+      {"the pointer left the window", {{&install, at, true}, {&paused, at, false}, {&paused, std::nullopt, true}}},
+      {"appears while the pointer is outside", {{&install, std::nullopt, true}, {&paused, std::nullopt, true}}},
+      {"shown from the first frame on is not new", {{&paused, std::nullopt, true}, {&paused, at, true}}},
+      {"no destructive glyph", {{&install, at, true}, {&install, at, true}}},
+  };
+  for (const Case& c : cases) {
+    DestructiveGlyphGuard guard;
+    for (std::size_t i = 0; i < c.steps.size(); ++i) {
+      const Step& step = c.steps[i];
+      EXPECT_EQ(destructive_glyphs_armed(guard, *step.plan, step.pointer), step.armed) << c.name << ", frame " << i;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tolvane::ui

@@ -14,6 +14,7 @@
 #include "ui/app/app_row.h"
 #include "ui/app/app_state.h"
 #include "ui/app/launcher_app.h"
+#include "ui/toolkit/geometry.h"
 #include "ui/widgets/button_model.h"
 
 namespace tolvane::ui {
@@ -84,6 +85,20 @@ std::optional<DownloadOption> next_download_option(DownloadOptions& options);
 
 // The label of a package kind ("Installer (.msi)" …), translated.
 std::string_view package_kind_label(native::PackageKind kind);
+
+// A glyph whose click throws something away (every cross: cancel, discard) may take the place of
+// another control right under the pointer, as "Discard download" takes the pause glyph's: the
+// second click of a double click would then discard. Such a glyph ignores pointer clicks until the
+// pointer has moved from where it rested when the glyph appeared.
+struct DestructiveGlyphGuard {
+  std::vector<std::string> shown;  // the destructive glyphs (hover texts) drawn in the last frame
+  std::optional<Vec2> resting;     // where the pointer rested when one of them appeared
+};
+inline constexpr float kPointerSettleDistance = 4.0f;  // a smaller move is the same resting hand
+bool is_destructive(const CardGlyph& glyph);
+// One frame of the guard for `plan` with the pointer at `pointer` (none outside the window);
+// true when a pointer click on the plan's destructive glyphs counts in this frame.
+bool destructive_glyphs_armed(DestructiveGlyphGuard& guard, const CardActionPlan& plan, std::optional<Vec2> pointer);
 
 // The channel's verdict on a row's build, when it gave one worth showing.
 struct BuildNotice {

@@ -310,4 +310,23 @@ std::optional<BuildNotice> build_notice_plan(const AppRow& row, bool arabic) {
   return notice;
 }
 
+bool is_destructive(const CardGlyph& glyph) { return glyph.request == CardRequest::Cancel; }
+
+bool destructive_glyphs_armed(DestructiveGlyphGuard& guard, const CardActionPlan& plan, std::optional<Vec2> pointer) {
+  std::vector<std::string> shown;
+  bool appeared = false;
+  for (const CardGlyph& glyph : plan.glyphs) {
+    if (!is_destructive(glyph)) continue;
+    appeared = appeared || std::find(guard.shown.begin(), guard.shown.end(), glyph.hover_text) == guard.shown.end();
+    shown.push_back(glyph.hover_text);
+  }
+  guard.shown = std::move(shown);
+  if (appeared) guard.resting = pointer;
+  if (guard.resting) {
+    const Vec2 moved = pointer ? *pointer - *guard.resting : Vec2{};
+    if (!pointer || std::hypot(moved.x, moved.y) > kPointerSettleDistance) guard.resting.reset();
+  }
+  return !guard.resting;
+}
+
 }  // namespace tolvane::ui

@@ -1,5 +1,6 @@
 #include "ui/views/library/card_actions_view.h"
 
+#include <cmath>
 #include <string>
 
 #include "ui/details/details_actions.h"
@@ -40,10 +41,18 @@ void main_control(Ui& ui, LauncherApp& app, const AppRow& row, const CardActionP
 
 void card_actions(Ui& ui, LauncherApp& app, const AppRow& row, AppState state, float width, bool with_links) {
   const CardActionPlan plan = plan_card_actions(app, row, state, width, ui.style().spacing.item_spacing.x);
+  Gui& gui = ui.gui();
+  // One guard per action area: the same app's card and details panel differ in width.
+  const std::string guard_id = "card-actions-guard/" + row.id() + "/" + std::to_string(std::lround(width));
+  const bool armed = destructive_glyphs_armed(gui.memory().get_or_insert<DestructiveGlyphGuard>(guard_id), plan,
+                                              gui.pointer());
   ui.id_scope(row.id(), [&](Ui& scoped) {
     main_control(scoped, app, row, plan);
     for (const CardGlyph& glyph : plan.glyphs) {
-      if (glyph_button(scoped, glyph.glyph, glyph.hover_text).clicked) run(scoped, app, row, plan, glyph.request);
+      if (!glyph_button(scoped, glyph.glyph, glyph.hover_text).clicked) continue;
+      // A keyboard activation always counts; only the resting pointer's click is ignored.
+      if (is_destructive(glyph) && !armed && gui.primary_clicked()) continue;
+      run(scoped, app, row, plan, glyph.request);
     }
     if (!plan.menu) return;
     const Palette& palette = palette_for(scoped.dark());
