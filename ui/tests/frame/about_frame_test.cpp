@@ -4,6 +4,8 @@
 
 #include "imgui.h"
 #include "pages_frame_fixture.h"
+#include "ui/details/details_drawer_model.h"
+#include "ui/i18n/catalog.h"
 #include "ui/kes_about/about.h"
 #include "ui/kes_about/licence_notices.h"
 #include "ui/kes_about/machine_report.h"
@@ -49,6 +51,24 @@ TEST_F(AboutFrames, AboutPageLicencesAndClose) {
   EXPECT_FALSE(app.memory.about->licences);
   click("Close", draw);
   EXPECT_TRUE(close);
+}
+
+// The site button opens the launcher's own page on the maker's site, in the interface language.
+TEST_F(AboutFrames, TheSiteButtonOpensTheLaunchersPage) {
+  LauncherApp app = make_app();
+  open_about(app, h.gui());
+  bool close = false;
+  const auto draw = [&](Ui& ui) { about_dialog(ui, close, app); };
+  for (const char* code : {"en", "ar"}) {
+    set_language(*language_by_code(code));
+    h.opened_urls.clear();
+    click("kesmark.com", draw);
+    const std::string page = localized_product_page("tolvane", code).value();
+    EXPECT_NE(page.find("/products/tolvane/"), std::string::npos) << page;
+    EXPECT_EQ(h.opened_urls, std::vector<std::string>{page}) << code;
+  }
+  set_language(kLanguages[0]);
+  EXPECT_NE(h.opened_urls.at(0).find("/ar/"), std::string::npos);
 }
 
 TEST_F(AboutFrames, TheEmblemRepaintsOnlyWhileItMoves) {

@@ -163,7 +163,6 @@ TEST_F(ChromeFrame, HelpMenuEntries) {
   EXPECT_EQ(sent(), (std::vector<std::string>{"Refresh:force", "ScanInstalled"}));
   choose({"Help", "About Tolvane"});
   EXPECT_EQ(app.dialog, (std::optional<Dialog>{dialog::About{}}));
-  EXPECT_NE(h.gui().memory().get<double>("kesmark-about-state"), nullptr);
   app.dialog.reset();
 
   click("Help");

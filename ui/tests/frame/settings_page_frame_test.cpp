@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include "model/brand_profile.h"
 #include "pages_frame_fixture.h"
+#include "testsupport/recording_platform.h"
+#include "ui/i18n/catalog.h"
 #include "ui/views/settings_page.h"
 #include "ui/views/settings_page_model.h"
 #include "ui/widgets/buttons.h"
@@ -189,6 +192,38 @@ TEST_F(SettingsPageFrames, QuitButtonOnlyWhenShown) {
   show = true;
   click("Quit Tolvane", draw);
   EXPECT_EQ(platform.quit_requests, 1);
+}
+
+// The community section ends with the profile's social icons, left to right in both languages.
+TEST_F(SettingsPageFrames, CommunityRowHoldsTheSocialIcons) {
+  static const native::BrandProfile profile = [] {
+    native::BrandProfile copy = native::builtin_profile();
+    copy.catalog_override = false;
+    copy.community_url = "https://chat.example.test/kesmark";
+    copy.social_accounts = {{"YouTube", "https://video.example.test/kesmark"},
+                            {"Gopher", "https://gopher.example.test/kesmark"},
+                            {"X", "https://x.example.test/kesmark"}};
+    return copy;
+  }();
+  ASSERT_TRUE(native::set_base_profile(profile));
+  LauncherApp app = make_app();
+  const PlatformHooks hooks = testsupport::RecordingPlatform().hooks();
+  const auto draw = [&](Ui& ui) { settings_sections(ui, app, hooks); };
+  for (const bool arabic : {false, true}) {
+    set_language(arabic ? *language_by_code("ar") : kLanguages[0]);
+    SCOPED_TRACE(arabic ? "ar" : "en");
+    h.frame(draw);
+    const WidgetRecord youtube = h.record("YouTube");
+    const WidgetRecord x = h.record("X");
+    EXPECT_EQ(youtube.rect.width(), 24.0f) << "16 pt icons in 24 pt squares";
+    EXPECT_EQ(x.rect.left - youtube.rect.right, 4.0f) << "4 pt apart, in the profile's order";
+    EXPECT_FALSE(shown("Gopher")) << "a service without an icon";
+    EXPECT_GT(youtube.rect.top, h.record(tr("Join the Discord")).rect.top - 20.0f) << "in the community row";
+  }
+  set_language(kLanguages[0]);
+  h.opened_urls.clear();
+  click("X", draw);
+  EXPECT_EQ(h.opened_urls, std::vector<std::string>{"https://x.example.test/kesmark"});
 }
 
 }  // namespace

@@ -28,6 +28,13 @@ float licences_scroll_height(float content_height);
 
 inline constexpr float kEmblemHeight = 150.0f;
 
+// The community block's row of social icons: 16 pt icons in 24 pt squares, 4 pt apart.
+inline constexpr float kCommunityIconSize = 16.0f;
+inline constexpr float kSocialRowHeight = 34.0f;
+inline constexpr float kSocialRowSpacing = 4.0f;
+// The row's width for `links` social links: 24 per link and 4 between two.
+float social_row_width(std::size_t links);
+
 float smoothstep(float x);
 
 // The emblem's animation values at `seconds` after opening (negative or not finite: 0).

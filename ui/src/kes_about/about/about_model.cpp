@@ -4,6 +4,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "ui/views/social_links/social_links_model.h"
+
 namespace tolvane::ui {
 
 namespace {
@@ -29,6 +31,11 @@ const std::array<EmblemPiece, 4> kEmblemPieces{{
 float about_body_width(float content_width) { return std::clamp(content_width - 80.0f, 0.0f, 580.0f); }
 float about_body_min_height(float content_height) { return std::max(0.0f, content_height - 80.0f); }
 float licences_scroll_height(float content_height) { return std::max(100.0f, content_height - 260.0f); }
+
+float social_row_width(std::size_t links) {
+  const auto n = static_cast<float>(links);
+  return social_button_size(kCommunityIconSize) * n + kSocialRowSpacing * std::max(n - 1.0f, 0.0f);
+}
 
 float smoothstep(float x) { return x * x * (3.0f - 2.0f * x); }
 

@@ -2,16 +2,19 @@
 // licences page, the settings pages' about entry and the community links.
 
 #include <cmath>
+#include <optional>
 #include <string>
 
 #include "model/brand_profile.h"
 #include "model/deployment.h"
+#include "ui/details/details_drawer_model.h"
 #include "ui/i18n/catalog.h"
 #include "ui/kes_about/about.h"
 #include "ui/kes_about/about_model.h"
 #include "ui/kes_about/licence_notices.h"
 #include "ui/widgets/bidi_widgets.h"
 #include "ui/widgets/button_model.h"
+#include "ui/views/social_links/social_links_view.h"
 #include "ui/widgets/buttons.h"
 
 namespace tolvane::ui {
@@ -88,11 +91,14 @@ void about_page(Ui& ui, LauncherApp& app, AboutState& state, bool& close_request
   bidi_label(ui, tr("Download, install and update every Kesmark Desktop app"), rtl, proportional(16.0f),
              BidiTone::Normal, align);
   ui.add_space({0.0f, 8.0f});
-  const std::string site = native::active_profile().site_url;
+  // The launcher's own page on the site, in the interface language.
+  const std::optional<std::string> page =
+      localized_product_page(native::active_profile().launcher.id, current_language().code);
   ui.row(rtl, [&](Ui& row) {
     const Response button = bidi_button(row, site_host(), false, BidiButtonStyle::Standard, 0.0f, kCompactButtonHeight);
-    row.hover_text(button, site);
-    if (button.clicked) row.gui().open_url(site);
+    if (!page) return;
+    row.hover_text(button, *page);
+    if (button.clicked) row.gui().open_url(*page);
   });
   ui.add_space({0.0f, 20.0f});
   // The notice is Latin text with a mark; only its alignment follows the language.
@@ -201,6 +207,11 @@ void community_links(Ui& ui) {
     if (profile.community_url) link(row, tr("Join the Discord"), ButtonKind::Filled, *profile.community_url);
     link(row, tr("Website"), ButtonKind::Outlined, profile.site_url);
     if (profile.github_url) link(row, tr("GitHub"), ButtonKind::Outlined, *profile.github_url);
+    // The social icons keep the profile's order left to right in every language.
+    if (profile.social_accounts.empty()) return;
+    row.column(false, [&](Ui& region) {
+      region.row(false, [&](Ui& icons) { social_links(icons, kCommunityIconSize); }, kSocialRowHeight, kSocialRowSpacing);
+    }, social_row_width(profile.social_accounts.size()));
   });
 }
 

@@ -9,6 +9,7 @@
 #include "ui/i18n/catalog.h"
 #include "ui/text_engine.h"
 #include "ui/views/menu_bar/menu_bar_model.h"
+#include "ui/kes_about/about.h"
 #include "ui/kes_about/machine_report_model.h"
 #include "ui/widgets/bidi_widgets.h"
 #include "ui/widgets/palette.h"
@@ -124,10 +125,7 @@ void help_menu(Ui& ui, LauncherApp& app) {
     if (menu_item(scope, "Release notes of the selected app") && notes_app) app.dialog = dialog::ReleaseNotes{*notes_app};
   });
   if (menu_item(ui, "Check for Tolvane updates")) request_refresh(app);
-  if (menu_item(ui, "About Tolvane")) {
-    ui.gui().memory().insert<double>("kesmark-about-state", ui.gui().now());
-    app.dialog = dialog::About{};
-  }
+  if (menu_item(ui, "About Tolvane")) open_about(app, ui.gui());
 }
 
 }  // namespace
