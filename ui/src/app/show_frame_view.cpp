@@ -23,6 +23,7 @@
 #include "ui/kes_navigation/navigation_model.h"
 #include "ui/app/refresh_requests.h"
 #include "ui/kes_navigation/navigation_view.h"
+#include "ui/views/dialogs/overlays.h"
 #include "ui/views/header/header_view.h"
 #include "ui/views/menu_bar/menu_bar_view.h"
 #include "ui/views/status_bar/status_bar_view.h"
@@ -242,14 +243,9 @@ void details(LauncherApp& app, Gui& gui, const Palette& palette) {
 void add_repository(LauncherApp& app, Gui& gui) {
   if (!app.memory.add_repository || !app.memory.add_repository->open) return;
   AddRepositoryState& state = *app.memory.add_repository;
-  const Rect screen = gui.screen_rect();
-  gui.area("kesmark-add-repository-backdrop", screen, Order::Foreground, [](Ui& ui) {
-    // The backdrop takes the pointer so that nothing beneath it can be clicked.
-    ui.interact("kesmark-add-repository-backdrop", ui.clip_rect(), Sense::Click);
-  }, with_alpha(kBlack, 100));
-  const Rect window = Rect::from_centre_size(screen.centre(), {std::min(520.0f, screen.width() - 40.0f), 320.0f});
-  gui.area("kesmark-add-repository", window, Order::Foreground,
-           [&](Ui& ui) { frame_panels::add_repository_window(ui, state, !arabic(), app); });
+  // The popup frame fits the window's content, whichever view it shows; a backdrop click does nothing.
+  gui.modal("kesmark-add-repository", overlay_style(palette_for(gui.dark())),
+            [&](Ui& ui) { frame_panels::add_repository_window(ui, state, !arabic(), app); });
 }
 
 // The toasts view sizes each toast by its wrapped text, so a long message is never cut off; while

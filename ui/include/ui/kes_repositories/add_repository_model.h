@@ -15,6 +15,9 @@ namespace tolvane::ui {
 // The record "Add repository…" stores: open, both texts empty, nothing verified, no error.
 AddRepositoryState fresh_add_repository_state();
 
+// The body's width for a program window `window_width` wide: 80 less, within 100..510.
+float add_repository_body_width(float window_width);
+
 // "Fetch and verify" works: no verification runs and both texts hold more than white space.
 bool can_fetch(const AddRepositoryState& state);
 

@@ -8,6 +8,8 @@
 
 namespace tolvane::ui {
 
+float add_repository_body_width(float window_width) { return std::clamp(window_width - 80.0f, 100.0f, 510.0f); }
+
 AddRepositoryState fresh_add_repository_state() {
   AddRepositoryState state;
   state.open = true;

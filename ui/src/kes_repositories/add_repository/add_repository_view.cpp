@@ -1,7 +1,7 @@
-#include <algorithm>
 #include <string>
 
 #include "ui/i18n/catalog.h"
+#include "ui/toolkit/gui.h"
 #include "ui/kes_repositories/add_repository_model.h"
 #include "ui/kes_repositories/repository_list.h"
 #include "ui/kes_repositories/repository_list_model.h"
@@ -64,7 +64,8 @@ void result_view(Ui& ui, LauncherApp& app, AddRepositoryState& state, bool rtl, 
 
 void add_repository_window(Ui& ui, LauncherApp& app, AddRepositoryState& state, bool rtl) {
   if (!state.open) return;
-  const float width = std::clamp(ui.available_width() - 80.0f, 100.0f, 510.0f);
+  // From the program window's width: the popup frame around the body is as wide as the body.
+  const float width = add_repository_body_width(ui.gui().screen_rect().width());
   const BidiAlign align = rtl ? BidiAlign::Right : BidiAlign::Left;
   ui.column(rtl, [&](Ui& body) {
     bidi_label(body, tr("Add repository\u2026"), rtl, body.style().font(TextStyle::Heading), BidiTone::Strong, align);

@@ -8,8 +8,6 @@
 
 namespace tolvane::ui {
 
-namespace {
-
 ModalStyle overlay_style(const Palette& palette) {
   ModalStyle style;
   style.backdrop = premultiplied(0x000000, 100);
@@ -19,6 +17,8 @@ ModalStyle overlay_style(const Palette& palette) {
   style.shadow = {{0.0f, 8.0f}, 24.0f, 0.0f, premultiplied(0x000000, palette.dark ? 140 : 36)};
   return style;
 }
+
+namespace {
 
 struct DialogContent {
   Ui& ui;

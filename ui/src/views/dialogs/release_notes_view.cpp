@@ -1,6 +1,6 @@
 #include "model/brand_profile.h"
-#include "model/profile_lookup.h"
 #include "ui/app/format.h"
+#include "ui/details/details_drawer.h"
 #include "ui/i18n/catalog.h"
 #include "ui/i18n/message_template.h"
 #include "ui/toolkit/gui.h"
@@ -37,9 +37,7 @@ void catalog_form(Ui& ui, DialogOutcome& outcome, const LauncherApp& app, const 
                  interface_align());
       column.scroll_area("release-notes-body", ScrollOptions::fitting(release_notes_body_height(window)),
                          [&](Ui& body) { body.column(rtl, [&](Ui& notes) { notes_dialog_body(notes, *subject->release); }); });
-      if (bidi_button(column, tr("Product page"), rtl, BidiButtonStyle::Standard, 0.0f, 28.0f).clicked) {
-        column.gui().open_url(native::product_page_url_for(app_id));
-      }
+      product_page_link(column, app_id);
     }
     outcome.close = bidi_button(column, tr("Close"), rtl, BidiButtonStyle::Standard, 0.0f, 28.0f).clicked;
   }, release_notes_width(window));

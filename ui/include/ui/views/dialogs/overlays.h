@@ -10,6 +10,7 @@
 #include "ui/app/platform_hooks.h"
 #include "ui/toolkit/gui.h"
 #include "ui/toolkit/ui.h"
+#include "ui/widgets/palette.h"
 
 namespace tolvane::ui {
 
@@ -26,6 +27,10 @@ struct DialogPages {
 // Draws at most one overlay and applies how it ended: a dialog that closed leaves `app.dialog`, an
 // acknowledged alert joins the dismissed notices. Once per frame, after the library view.
 void show_overlays(LauncherApp& app, Gui& gui, const PlatformHooks& hooks, const DialogPages& pages = {});
+
+// The popup frame of the modal overlays (and of the add-repository window): a dimmed backdrop, the
+// Palette's background inside a 1 pt border, 24 pt margins and a drop shadow.
+ModalStyle overlay_style(const Palette& palette);
 
 // The heading row: the icon fitted to 40 x 40 (when given), the title in "display" 22 pt and the
 // subtitle (when not empty) as a caption below it; 14 points of space after it.
