@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <type_traits>
 #include <typeinfo>
 
 #include "font_face.h"
@@ -93,7 +94,8 @@ void DrawListTextPainter::paint_text_block(float x, float y, const bidi::TextBlo
               0.0f)) {
     return;
   }
-  const auto& painted = painted_images(shaped, engine_.glyphs(), engine_.pixels_per_point());
+  set_scale(engine_.pixels_per_point());
+  const auto& painted = painted_images(shaped, engine_.glyphs(), ppp_);
   if (painted.quads.empty()) return;
   const Box box{painted.left, painted.top, painted.right, painted.bottom};
   if (!meets_clip(x, y, box, clip)) return;
@@ -106,10 +108,10 @@ void DrawListTextPainter::paint(const TextHandle& handle, const bidi::Rect& rect
                                 bidi::Colour colour) {
   const bidi::BidiLayout* layout = handle.layout();
   if (layout == nullptr || !set_colour(colour)) return;
-  const float ppp = engine_.pixels_per_point();
+  set_scale(engine_.pixels_per_point());
   GlyphCache& cache = engine_.glyphs();
   TextHandle::Painted& painted = handle.painted;
-  if (painted.layout != layout || painted.cache_generation != cache.generation() || painted.pixels_per_point != ppp) {
+  if (painted.layout != layout || painted.cache_generation != cache.generation() || painted.pixels_per_point != ppp_) {
     gather_quads(*layout, painted);
   }
   if (painted.quads.empty()) return;
@@ -123,7 +125,7 @@ void DrawListTextPainter::paint(const TextHandle& handle, const bidi::Rect& rect
     if (align == bidi::BidiAlign::Right) left = rect.right - line.width;
     for (std::uint32_t r = line.first_run; r < line.end_run; ++r) {
       const TextHandle::Painted::Run& run = painted.runs[r];
-      const float offset = (line.height - 2.0f - run.block->height) / 2.0f;
+      const float offset = (line.height - 2.0f - run.block_height) / 2.0f;
       const float x = left + run.x;
       const float top = y + offset;
       const Box box{run.left, run.top, run.right, run.bottom};
@@ -157,7 +159,7 @@ void DrawListTextPainter::gather_quads(const bidi::BidiLayout& layout, TextHandl
       if (images.quads.empty()) continue;
       const auto begin = static_cast<std::uint32_t>(painted.quads.size());
       painted.quads.insert(painted.quads.end(), images.quads.begin(), images.quads.end());
-      painted.runs.push_back({&shaped, placed.x, images.left, images.top, images.right, images.bottom, begin,
+      painted.runs.push_back({&shaped, placed.x, shaped.height, images.left, images.top, images.right, images.bottom, begin,
                               static_cast<std::uint32_t>(painted.quads.size())});
     }
     kept.end_run = static_cast<std::uint32_t>(painted.runs.size());
@@ -168,15 +170,20 @@ void DrawListTextPainter::gather_quads(const bidi::BidiLayout& layout, TextHandl
   painted.pixels_per_point = ppp;
 }
 
+void DrawListTextPainter::set_scale(float ppp) {
+  if (ppp == ppp_) return;
+  ppp_ = ppp;
+  margin_ = 1.0f / ppp + 1.0f;
+}
+
 bool DrawListTextPainter::meets_clip(float x, float y, const Box& box, const ImVec4& clip) const {
-  const float margin = 1.0f / engine_.pixels_per_point() + 1.0f;
-  return !outside(clip, x + box.left, y + box.top, x + box.right, y + box.bottom, margin);
+  return !outside(clip, x + box.left, y + box.top, x + box.right, y + box.bottom, margin_);
 }
 
 void DrawListTextPainter::paint_quads(float x, float y, const ShapedBlock& shaped, const Quad* quads, std::size_t count,
                                       const Box& box, const ImVec4& clip) {
-  const float ppp = engine_.pixels_per_point();
-  const float margin = 1.0f / ppp + 1.0f;
+  const float ppp = ppp_;
+  const float margin = margin_;
   const bool all_inside = x + box.left - margin >= clip.x && x + box.right + margin <= clip.z &&
                           y + box.top - margin >= clip.y && y + box.bottom + margin <= clip.w;
   const ImU32 col = last_col_;
@@ -195,30 +202,50 @@ void DrawListTextPainter::paint_quads(float x, float y, const ShapedBlock& shape
     const std::size_t end = std::min(count, next + room);
     const int reserved = static_cast<int>(end - next);
     list_.PrimReserve(reserved * 6, reserved * 4);
-    int written = 0;
-    for (; next < end; ++next) {
-      const Quad& quad = quads[next];
-      // Whole pixels for pen and baseline keep the rasterised images sharp.
-      const float left = (round_half_away((x + quad.x) * ppp) + quad.left) / ppp;
-      const float top = (round_half_away((y + quad.baseline) * ppp) - quad.top) / ppp;
-      const ImVec2 min(left, top);
-      const ImVec2 max(left + quad.width, top + quad.height);
-      if (!all_inside && outside(clip, min.x, min.y, max.x, max.y, 0.0f)) continue;
-      ++written;
-      // What PrimRectUV writes, written here so that the compiler can keep it in the loop.
-      const auto first = static_cast<ImDrawIdx>(list_._VtxCurrentIdx);
-      list_.PrimWriteIdx(first);
-      list_.PrimWriteIdx(static_cast<ImDrawIdx>(first + 1));
-      list_.PrimWriteIdx(static_cast<ImDrawIdx>(first + 2));
-      list_.PrimWriteIdx(first);
-      list_.PrimWriteIdx(static_cast<ImDrawIdx>(first + 2));
-      list_.PrimWriteIdx(static_cast<ImDrawIdx>(first + 3));
-      list_.PrimWriteVtx(min, ImVec2(quad.u0, quad.v0), col);
-      list_.PrimWriteVtx(ImVec2(max.x, min.y), ImVec2(quad.u1, quad.v0), col);
-      list_.PrimWriteVtx(max, ImVec2(quad.u1, quad.v1), col);
-      list_.PrimWriteVtx(ImVec2(min.x, max.y), ImVec2(quad.u0, quad.v1), col);
-      if (record_ != nullptr) record_->push_back({min, max, &shaped, quad.glyph});
+    // The write positions stay in locals: stores through the list's own pointers would make the
+    // compiler read them back after every vertex.
+    ImDrawVert* vtx = list_._VtxWritePtr;
+    ImDrawIdx* idx = list_._IdxWritePtr;
+    unsigned vertex = list_._VtxCurrentIdx;
+    // At one pixel per point the divisions and products below change nothing: they are left out.
+    const auto write = [&](auto scaled) {
+      for (; next < end; ++next) {
+        const Quad& quad = quads[next];
+        // Whole pixels for pen and baseline keep the rasterised images sharp.
+        const float left = scaled ? (round_half_away((x + quad.x) * ppp) + quad.left) / ppp
+                                  : round_half_away(x + quad.x) + quad.left;
+        const float top = scaled ? (round_half_away((y + quad.baseline) * ppp) - quad.top) / ppp
+                                 : round_half_away(y + quad.baseline) - quad.top;
+        const ImVec2 min(left, top);
+        const ImVec2 max(left + quad.width, top + quad.height);
+        if (!all_inside && outside(clip, min.x, min.y, max.x, max.y, 0.0f)) continue;
+        // What PrimRectUV writes.
+        const auto first = static_cast<ImDrawIdx>(vertex);
+        idx[0] = first;
+        idx[1] = static_cast<ImDrawIdx>(first + 1);
+        idx[2] = static_cast<ImDrawIdx>(first + 2);
+        idx[3] = first;
+        idx[4] = static_cast<ImDrawIdx>(first + 2);
+        idx[5] = static_cast<ImDrawIdx>(first + 3);
+        idx += 6;
+        vtx[0] = {min, ImVec2(quad.u0, quad.v0), col};
+        vtx[1] = {ImVec2(max.x, min.y), ImVec2(quad.u1, quad.v0), col};
+        vtx[2] = {max, ImVec2(quad.u1, quad.v1), col};
+        vtx[3] = {ImVec2(min.x, max.y), ImVec2(quad.u0, quad.v1), col};
+        vtx += 4;
+        vertex += 4;
+        if (record_ != nullptr) record_->push_back({min, max, &shaped, quad.glyph});
+      }
+    };
+    if (ppp == 1.0f) {
+      write(std::false_type{});
+    } else {
+      write(std::true_type{});
     }
+    const int written = static_cast<int>(vertex - list_._VtxCurrentIdx) / 4;
+    list_._VtxWritePtr = vtx;
+    list_._IdxWritePtr = idx;
+    list_._VtxCurrentIdx = vertex;
     if (written < reserved) list_.PrimUnreserve((reserved - written) * 6, (reserved - written) * 4);
   }
 }

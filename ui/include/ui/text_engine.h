@@ -88,6 +88,7 @@ class TextHandle {
     struct Run {
       const ShapedBlock* block = nullptr;
       float x = 0.0f;  // from the line's left edge, points
+      float block_height = 0.0f;
       float left = 0.0f;  // the box of its quads from the block's top-left corner (PaintedImages')
       float top = 0.0f;
       float right = 0.0f;

@@ -43,6 +43,8 @@ class DrawListTextPainter final : public bidi::TextPainter {
 
   // Converts `colour` for ImGui; false when it is fully transparent.
   bool set_colour(bidi::Colour colour);
+  // Takes the engine's pixels per point for the paint that follows.
+  void set_scale(float ppp);
   // Whether the box of a block at (x, y) meets `clip`, allowing for the snap to whole pixels.
   bool meets_clip(float x, float y, const Box& box, const ImVec4& clip) const;
   // Writes those of the `count` quads of a block at (x, y) that meet `clip`, in pieces the index
@@ -58,6 +60,8 @@ class DrawListTextPainter final : public bidi::TextPainter {
   std::vector<PaintedGlyph>* record_ = nullptr;
   bidi::Colour last_colour_ = 0;  // the colour last converted, and what it became
   ImU32 last_col_ = 0;
+  float ppp_ = 1.0f;     // the scale of the paint under way, and the clip margin it gives
+  float margin_ = 2.0f;
 };
 
 // ImGui's colour (straight alpha) for a premultiplied 0xRRGGBBAA colour.
