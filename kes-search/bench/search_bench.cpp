@@ -10,7 +10,8 @@
 // keystroke's time is its median over the rounds, and a ratio between catalogs is the median of
 // the rounds' own ratios, with their spread.
 //
-// search_bench [--rounds N] [--catalog LABEL]   (15 rounds and every catalog by default)
+// search_bench [--rounds N] [--catalog LABEL] [--keystrokes]   (15 rounds and every catalog by
+// default; --keystrokes lists every keystroke's time)
 //
 // Under callgrind, --toggle-collect='tolvane::search::*search*' with one --catalog counts the
 // instructions of the searches alone.
@@ -199,12 +200,19 @@ const char* mode_name(Mode mode) { return mode == Mode::Typed ? "typed into a se
 int main(int argc, char** argv) {
   int rounds = 15;
   std::string only;
-  for (int i = 1; i + 1 < argc; i += 2) {
+  bool each = false;
+  for (int i = 1; i < argc; i += 2) {
     const std::string_view flag = argv[i];
-    if (flag == "--rounds") rounds = std::max(1, std::atoi(argv[i + 1]));
+    if (flag == "--keystrokes") {
+      each = true;
+      --i;
+    } else if (i + 1 >= argc) {
+      std::fprintf(stderr, "%s needs a value\n", argv[i]);
+      return 1;
+    } else if (flag == "--rounds") rounds = std::max(1, std::atoi(argv[i + 1]));
     else if (flag == "--catalog") only = argv[i + 1];
     else {
-      std::fprintf(stderr, "usage: search_bench [--rounds N] [--catalog 512|2048|8192|512x16]\n");
+      std::fprintf(stderr, "usage: search_bench [--rounds N] [--catalog 512|2048|8192|512x16] [--keystrokes]\n");
       return 1;
     }
   }
@@ -253,6 +261,11 @@ int main(int argc, char** argv) {
         if (per_keystroke[k] > per_keystroke[slowest]) slowest = k;
       }
       const Catalog& catalog = *measured.catalog;
+      if (each) {
+        for (std::size_t k = 0; k < per_keystroke.size(); ++k) {
+          std::printf("  %-8s %9.1f us  \"%s\"\n", catalog.label.c_str(), per_keystroke[k], measured.keystrokes[k].c_str());
+        }
+      }
       const std::string products =
           catalog.copies == 1 ? std::to_string(catalog.products)
                               : std::to_string(catalog.products) + " products, " + std::to_string(catalog.copies) + " indexes in turn";
