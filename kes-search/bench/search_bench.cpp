@@ -27,9 +27,11 @@
 
 #include "search/index.h"
 #include "search/query.h"
+#include "testsupport/bench_timing.h"
 
 namespace {
 
+using namespace tolvane;
 using tolvane::search::SearchDocument;
 using tolvane::search::SearchIndex;
 
@@ -130,18 +132,11 @@ std::vector<std::string> prefixes(const std::string& query) {
   return out;
 }
 
-// The CPU time this thread has used, microseconds.
-double thread_cpu_us() {
-  timespec now{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-  return static_cast<double>(now.tv_sec) * 1e6 + static_cast<double>(now.tv_nsec) / 1e3;
-}
+using testsupport::median;
+using testsupport::Spread;
+using testsupport::spread_of;
 
-double median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  const std::size_t n = values.size();
-  return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
+double thread_cpu_us() { return testsupport::thread_cpu_seconds() * 1e6; }
 
 enum class Mode { Typed, Alone };
 
@@ -180,17 +175,6 @@ void type_queries(Measured& measured, Mode mode) {
     }
   }
   measured.round_medians[static_cast<int>(mode)].push_back(median(round));
-}
-
-struct Spread {
-  double median = 0;
-  double low = 0;
-  double high = 0;
-};
-
-Spread spread_of(const std::vector<double>& values) {
-  const auto [low, high] = std::minmax_element(values.begin(), values.end());
-  return {median(values), *low, *high};
 }
 
 const char* mode_name(Mode mode) { return mode == Mode::Typed ? "typed into a session" : "each keystroke alone"; }

@@ -24,6 +24,7 @@
 #include "bidi/bidi_layout.h"
 #include "headless_context.h"
 #include "imgui.h"
+#include "testsupport/bench_timing.h"
 #include "ui/install_fonts.h"
 #include "ui/text_engine.h"
 #include "ui/text_painter.h"
@@ -60,12 +61,11 @@ std::vector<std::string> latin_labels() {
                     "Update now", "Check", "Updates", "(Hello)", "Downloading 12 MB of 40 MB"});
 }
 
-// The CPU time this thread has used.
-double cpu_seconds() {
-  timespec now{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
-}
+using testsupport::median;
+using testsupport::Spread;
+using testsupport::spread_of;
+
+double cpu_seconds() { return testsupport::thread_cpu_seconds(); }
 
 struct Bench {
   ui::TextEngine& engine;
@@ -149,23 +149,6 @@ double time_frames(Frame frame, Bench& bench, int frames) {
   const double start = cpu_seconds();
   for (int i = 0; i < frames; ++i) frame(bench);
   return (cpu_seconds() - start) / frames * 1e3;
-}
-
-double median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  const std::size_t n = values.size();
-  return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
-struct Spread {
-  double median = 0;
-  double low = 0;
-  double high = 0;
-};
-
-Spread spread_of(const std::vector<double>& values) {
-  const auto [low, high] = std::minmax_element(values.begin(), values.end());
-  return {median(values), *low, *high};
 }
 
 }  // namespace
