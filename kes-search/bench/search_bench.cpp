@@ -1,25 +1,37 @@
-// Search over catalogs of 512 (the catalog cap), 2,048 and 8,192 products for every prefix of a
-// few typed queries, one benchmark per keystroke and catalog; prints the median and the slowest
-// keystroke of each catalog side by side at the end. A fourth row searches sixteen catalogs of
-// 512 in turn: each keystroke then finds as little of its index in the processor's caches as one
-// over 8,192 products does (and as a keystroke does in the program, between frames).
-
-#include <benchmark/benchmark.h>
+// Search over catalogs of 512 (the catalog cap), 2,048 and 8,192 products as a user types a few
+// queries, one character at a time, each query into a new search session; and, beside it, every
+// keystroke searched on its own without a session, as before sessions. A further catalog is
+// sixteen indexes of 512 typed into in turn: each keystroke then finds as little of its index in
+// the processor's caches as one over 8,192 products does (and as a keystroke does in the program,
+// between frames).
+//
+// Times are the thread's own CPU time. The catalogs take turns within each round, the first one
+// changing from round to round, so that a busy moment of the machine falls on all of them; a
+// keystroke's time is its median over the rounds, and a ratio between catalogs is the median of
+// the rounds' own ratios, with their spread.
+//
+// search_bench [--rounds N] [--catalog LABEL] [--keystrokes]   (15 rounds and every catalog by
+// default; --keystrokes lists every keystroke's time)
+//
+// Under callgrind, --toggle-collect='tolvane::search::*search*' with one --catalog counts the
+// instructions of the searches alone.
 
 #include <algorithm>
+#include <cstdlib>
+#include <ctime>
 #include <cstdint>
 #include <cstdio>
-#include <map>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "search/index.h"
 #include "search/query.h"
+#include "testsupport/bench_timing.h"
 
 namespace {
 
+using namespace tolvane;
 using tolvane::search::SearchDocument;
 using tolvane::search::SearchIndex;
 
@@ -94,16 +106,13 @@ std::vector<SearchDocument> catalog(std::size_t products) {
   return documents;
 }
 
-const std::vector<SearchIndex>& shared_indexes(const Catalog& wanted) {
-  static std::map<std::string, std::vector<SearchIndex>> indexes;
-  std::vector<SearchIndex>& built = indexes[wanted.label];
-  if (built.empty()) {
-    const std::vector<SearchDocument> documents = catalog(wanted.products * wanted.copies);
-    for (std::size_t copy = 0; copy < wanted.copies; ++copy) {
-      const auto first = documents.begin() + static_cast<std::ptrdiff_t>(copy * wanted.products);
-      built.push_back(tolvane::search::build_search_index(
-          std::vector<SearchDocument>(first, first + static_cast<std::ptrdiff_t>(wanted.products))));
-    }
+std::vector<SearchIndex> indexes_of(const Catalog& wanted) {
+  std::vector<SearchIndex> built;
+  const std::vector<SearchDocument> documents = catalog(wanted.products * wanted.copies);
+  for (std::size_t copy = 0; copy < wanted.copies; ++copy) {
+    const auto first = documents.begin() + static_cast<std::ptrdiff_t>(copy * wanted.products);
+    built.push_back(tolvane::search::build_search_index(
+        std::vector<SearchDocument>(first, first + static_cast<std::ptrdiff_t>(wanted.products))));
   }
   return built;
 }
@@ -123,125 +132,145 @@ std::vector<std::string> prefixes(const std::string& query) {
   return out;
 }
 
-void keystroke(benchmark::State& state, const Catalog& catalog, std::string prefix) {
-  const std::vector<SearchIndex>& indexes = shared_indexes(catalog);
-  const std::vector<std::string> preferred;
-  std::size_t turn = 0;
-  for (auto _ : state) {
-    const SearchIndex& index = indexes[turn++ % indexes.size()];
-    auto groups = tolvane::search::search(index, prefix, index.documents.size(), preferred);
-    benchmark::DoNotOptimize(groups);
-  }
-}
+using testsupport::median;
+using testsupport::Spread;
+using testsupport::spread_of;
 
-void build_index(benchmark::State& state, std::size_t products) {
-  const std::vector<SearchDocument> documents = catalog(products);
-  for (auto _ : state) {
-    auto index = tolvane::search::build_search_index(documents);
-    benchmark::DoNotOptimize(index);
-  }
-}
+double thread_cpu_us() { return testsupport::thread_cpu_seconds() * 1e6; }
 
-// Prints what the console reporter prints, then per catalog the median and the slowest
-// keystroke, side by side, and how the median grows against the product count.
-class KeystrokeReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) {
-      std::string name = run.benchmark_name();
-      if (run.run_type != Run::RT_Iteration || name.rfind("keystroke/", 0) != 0) continue;
-      if (const std::size_t suffix = name.rfind("/iterations:"); suffix != std::string::npos) {
-        name.resize(suffix);
-      }
-      const std::size_t slash = name.find('/', 10);
-      // The adjusted time is in the run's own unit; convert it to microseconds.
-      times_[name.substr(10, slash - 10)].push_back(
-          {run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e6,
-           name.substr(slash + 1)});
-    }
-  }
-  void Finalize() override {
-    ConsoleReporter::Finalize();
-    struct Summary {
-      const Catalog* catalog;
-      double median;
-      Timing slowest;
-    };
-    std::vector<Summary> summaries;
-    for (const Catalog& catalog : kCatalogs) {
-      auto found = times_.find(catalog.label);
-      if (found == times_.end()) continue;
-      std::vector<Timing>& timings = found->second;
-      std::sort(timings.begin(), timings.end(), [](const Timing& a, const Timing& b) { return a.us < b.us; });
-      const std::size_t n = timings.size();
-      const double median = n % 2 == 1 ? timings[n / 2].us : (timings[n / 2 - 1].us + timings[n / 2].us) / 2;
-      summaries.push_back({&catalog, median, timings.back()});
-    }
-    if (summaries.empty()) return;
-    std::printf("\n%-22s %10s %11s  %-18s %s\n", "products", "median us", "slowest us", "slowest keystroke",
-                "median / first row");
-    for (const Summary& summary : summaries) {
-      const Catalog& catalog = *summary.catalog;
-      const std::string label =
-          catalog.copies == 1 ? catalog.label
-                              : std::to_string(catalog.products) + ", " + std::to_string(catalog.copies) + " in turn";
-      const double products = static_cast<double>(catalog.products) /
-                              static_cast<double>(summaries.front().catalog->products);
-      std::printf("%-22s %10.1f %11.1f  %-18s %6.2fx for %.0fx the products\n", label.c_str(), summary.median,
-                  summary.slowest.us, ("\"" + summary.slowest.keystroke + "\"").c_str(),
-                  summary.median / summaries.front().median, products);
-    }
-    const auto row = [&](const std::string& label) -> const Summary* {
-      for (const Summary& summary : summaries) {
-        if (summary.catalog->label == label) return &summary;
-      }
-      return nullptr;
-    };
-    if (const Summary* big = row("8192"); big != nullptr) {
-      if (const Summary* turns = row("512x16"); turns != nullptr) {
-        std::printf("8192 against 512 searched in turn: %.2fx for 16x the products\n", big->median / turns->median);
-      }
-    }
-  }
+enum class Mode { Typed, Alone };
 
- private:
-  struct Timing {
-    double us;
-    std::string keystroke;
-  };
-  std::map<std::string, std::vector<Timing>> times_;
+// One catalog's indexes and, per mode, each keystroke's time in every round so far.
+struct Measured {
+  const Catalog* catalog;
+  std::vector<SearchIndex> indexes;
+  std::vector<std::string> keystrokes;  // every prefix of every query, in typing order
+  std::vector<std::vector<double>> times[2];  // [mode][keystroke]: microseconds per round
+  std::vector<double> round_medians[2];       // [mode]: the median keystroke of each round
+  std::size_t found = 0;                      // keeps the searches from being optimised away
 };
+
+// Types every query once into `measured`'s indexes (each index in turn per keystroke) and
+// records each keystroke's time per index.
+void type_queries(Measured& measured, Mode mode) {
+  const std::vector<std::string> preferred;
+  std::vector<double> round;
+  std::size_t keystroke = 0;
+  for (const std::string& query : kQueries) {
+    std::vector<tolvane::search::SearchSession> sessions;
+    for (const SearchIndex& index : measured.indexes) sessions.emplace_back(index);
+    for (const std::string& prefix : prefixes(query)) {
+      double total = 0;
+      for (std::size_t copy = 0; copy < measured.indexes.size(); ++copy) {
+        const SearchIndex& index = measured.indexes[copy];
+        const double start = thread_cpu_us();
+        const auto groups = mode == Mode::Typed ? sessions[copy].search(prefix, index.documents.size(), preferred)
+                                                : tolvane::search::search(index, prefix, index.documents.size(), preferred);
+        total += thread_cpu_us() - start;
+        measured.found += groups.size();
+      }
+      const double us = total / static_cast<double>(measured.indexes.size());
+      measured.times[static_cast<int>(mode)][keystroke++].push_back(us);
+      round.push_back(us);
+    }
+  }
+  measured.round_medians[static_cast<int>(mode)].push_back(median(round));
+}
+
+const char* mode_name(Mode mode) { return mode == Mode::Typed ? "typed into a session" : "each keystroke alone"; }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  // "--iterations N" runs every keystroke exactly N times, for instruction counts under callgrind.
-  std::int64_t iterations = 0;
-  if (argc >= 3 && std::string_view(argv[1]) == "--iterations") {
-    iterations = std::stoll(argv[2]);
-    argv[2] = argv[0];
-    argc -= 2;
-    argv += 2;
+  int rounds = 15;
+  std::string only;
+  bool each = false;
+  for (int i = 1; i < argc; i += 2) {
+    const std::string_view flag = argv[i];
+    if (flag == "--keystrokes") {
+      each = true;
+      --i;
+    } else if (i + 1 >= argc) {
+      std::fprintf(stderr, "%s needs a value\n", argv[i]);
+      return 1;
+    } else if (flag == "--rounds") rounds = std::max(1, std::atoi(argv[i + 1]));
+    else if (flag == "--catalog") only = argv[i + 1];
+    else {
+      std::fprintf(stderr, "usage: search_bench [--rounds N] [--catalog 512|2048|8192|512x16] [--keystrokes]\n");
+      return 1;
+    }
   }
+  std::vector<Measured> catalogs;
   for (const Catalog& catalog : kCatalogs) {
-    if (catalog.copies == 1) {
-      benchmark::RegisterBenchmark(("build_index/" + catalog.label).c_str(), build_index, catalog.products)
-          ->Unit(benchmark::kMicrosecond);
-    }
+    if (!only.empty() && catalog.label != only) continue;
+    Measured measured{&catalog, indexes_of(catalog), {}, {}, {}, 0};
     for (const std::string& query : kQueries) {
-      for (const std::string& prefix : prefixes(query)) {
-        auto* registered = benchmark::RegisterBenchmark(
-            ("keystroke/" + catalog.label + "/" + prefix).c_str(), keystroke, catalog, prefix);
-        registered->Unit(benchmark::kMicrosecond);
-        if (iterations > 0) registered->Iterations(iterations);
-      }
+      for (std::string& prefix : prefixes(query)) measured.keystrokes.push_back(std::move(prefix));
+    }
+    for (auto& times : measured.times) times.resize(measured.keystrokes.size());
+    catalogs.push_back(std::move(measured));
+  }
+  if (catalogs.empty()) {
+    std::fprintf(stderr, "no catalog %s\n", only.c_str());
+    return 1;
+  }
+  // One warm-up round: the vocabulary, the scratch buffers and the caches are ready.
+  for (Measured& measured : catalogs) {
+    type_queries(measured, Mode::Typed);
+    type_queries(measured, Mode::Alone);
+    for (auto& mode_times : measured.times) {
+      for (auto& times : mode_times) times.clear();
+    }
+    for (auto& medians : measured.round_medians) medians.clear();
+  }
+  for (int round = 0; round < rounds; ++round) {
+    for (std::size_t turn = 0; turn < catalogs.size(); ++turn) {
+      Measured& measured = catalogs[(static_cast<std::size_t>(round) + turn) % catalogs.size()];
+      // The two modes take turns too.
+      const Mode first = round % 2 == 0 ? Mode::Typed : Mode::Alone;
+      type_queries(measured, first);
+      type_queries(measured, first == Mode::Typed ? Mode::Alone : Mode::Typed);
     }
   }
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  KeystrokeReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  return 0;
+
+  std::printf("%d rounds; per keystroke its median over the rounds, thread CPU time\n", rounds);
+  for (const Mode mode : {Mode::Typed, Mode::Alone}) {
+    std::printf("\n%s:\n", mode_name(mode));
+    for (const Measured& measured : catalogs) {
+      const auto& mode_times = measured.times[static_cast<int>(mode)];
+      std::vector<double> per_keystroke;
+      std::size_t slowest = 0;
+      for (std::size_t k = 0; k < mode_times.size(); ++k) {
+        per_keystroke.push_back(median(mode_times[k]));
+        if (per_keystroke[k] > per_keystroke[slowest]) slowest = k;
+      }
+      const Catalog& catalog = *measured.catalog;
+      if (each) {
+        for (std::size_t k = 0; k < per_keystroke.size(); ++k) {
+          std::printf("  %-8s %9.1f us  \"%s\"\n", catalog.label.c_str(), per_keystroke[k], measured.keystrokes[k].c_str());
+        }
+      }
+      const std::string products =
+          catalog.copies == 1 ? std::to_string(catalog.products)
+                              : std::to_string(catalog.products) + " products, " + std::to_string(catalog.copies) + " indexes in turn";
+      std::printf("%-8s median time per keystroke: %.1f us over %zu keystrokes (%s%s); slowest %.1f us (\"%s\")\n",
+                  catalog.label.c_str(), median(per_keystroke), per_keystroke.size(), products.c_str(),
+                  catalog.copies == 1 ? " products" : "", per_keystroke[slowest], measured.keystrokes[slowest].c_str());
+    }
+    // Growth against the first catalog, round by round.
+    const Measured& first = catalogs.front();
+    for (std::size_t c = 1; c < catalogs.size(); ++c) {
+      const Measured& other = catalogs[c];
+      std::vector<double> ratios;
+      const auto& a = other.round_medians[static_cast<int>(mode)];
+      const auto& b = first.round_medians[static_cast<int>(mode)];
+      for (std::size_t r = 0; r < a.size() && r < b.size(); ++r) ratios.push_back(a[r] / b[r]);
+      const Spread spread = spread_of(ratios);
+      std::printf("%s / %s median keystroke: %.2fx (rounds %.2f-%.2f)\n", other.catalog->label.c_str(),
+                  first.catalog->label.c_str(), spread.median, spread.low, spread.high);
+    }
+  }
+  std::size_t found = 0;
+  for (const Measured& measured : catalogs) found += measured.found;
+  return found == 0 ? 1 : 0;
 }

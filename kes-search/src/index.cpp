@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "base/utf8.h"
 #include "search/normalize.h"
 #include "search/vocabulary.h"
 
@@ -43,8 +44,8 @@ SearchEntry make_entry(const SearchDocument& document) {
 }
 
 void add_text(std::string_view text, TextStore& store, ByteMask& all) {
-  const IndexedText indexed{static_cast<std::uint32_t>(store.bytes.size()),
-                            static_cast<std::uint32_t>(text.size()), ByteMask::of(text)};
+  const IndexedText indexed{static_cast<std::uint32_t>(store.bytes.size()), static_cast<std::uint32_t>(text.size()),
+                            static_cast<std::uint32_t>(count_utf8_chars(text)), ByteMask::of(text)};
   store.bytes.append(text);
   store.texts.push_back(indexed);
   all.low |= indexed.mask.low;

@@ -29,6 +29,9 @@ inline constexpr std::int32_t kNoScore = std::numeric_limits<std::int32_t>::min(
 // The score of `text` if it is above `beat`, else kNoScore; tiers that cannot reach above `beat`
 // are not tried.
 std::int32_t score_above(const PreparedQuery& query, std::string_view text, std::int32_t beat);
+// The same for a text of `chars` Unicode scalar values, when they are known.
+std::int32_t score_above(const PreparedQuery& query, std::string_view text, std::optional<std::size_t> chars,
+                         std::int32_t beat);
 
 std::optional<std::int32_t> score_prepared(const PreparedQuery& query, std::string_view text);
 

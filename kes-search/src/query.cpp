@@ -89,39 +89,83 @@ bool has_search_form(const SearchIndex& index) {
          index.name_texts.texts.size();
 }
 
+using Matches = SearchSession::Matches;
+
+// The positions a search last time found for the longest text that `text` begins with; null when
+// it begins with none of them, and every position has to be scored.
+const std::vector<std::uint32_t>* narrowed(const std::vector<Matches>* previous, std::string_view text) {
+  if (previous == nullptr) return nullptr;
+  const Matches* best = nullptr;
+  for (const Matches& matches : *previous) {
+    if (text.starts_with(matches.text) && (best == nullptr || matches.text.size() > best->text.size())) {
+      best = &matches;
+    }
+  }
+  return best == nullptr ? nullptr : &best->positions;
+}
+
+// Calls `visit` for every position of `count`, or for the positions of `within` alone.
+template <typename Visit>
+void visit_positions(const std::vector<std::uint32_t>* within, std::size_t count, Visit visit) {
+  if (within == nullptr) {
+    for (std::size_t position = 0; position < count; ++position) visit(position);
+  } else {
+    for (const std::uint32_t position : *within) visit(position);
+  }
+}
+
 // Scores every entry against the query and, when nothing matched closely, its keyboard
-// readings; `scores` gets one per position, kNoScore where none matched.
+// readings; `scores` gets one per position, kNoScore where none matched. With `previous`, a text
+// that extends one searched there scores only what that one matched; with `next`, each text
+// scored leaves what it matched.
 void score_entries(const SearchIndex& index, bool indexed, std::string_view typed,
-                   const std::string& normalised, std::vector<std::int32_t>& scores) {
+                   const std::string& normalised, std::vector<std::int32_t>& scores,
+                   const std::vector<Matches>* previous, std::vector<Matches>* next) {
   const auto score_at = [&](std::size_t position, const detail::PreparedQuery& query,
                             std::int32_t beat) {
     return indexed ? detail::score_indexed_document(index, position, query, beat)
                    : detail::score_document_prepared(index.entries[position], query, beat);
   };
+  const auto remember = [&](const std::string& text) -> std::vector<std::uint32_t>* {
+    if (next == nullptr) return nullptr;
+    next->push_back({text, {}});
+    return &next->back().positions;
+  };
   scores.assign(index.entries.size(), kNoScore);
   std::int32_t best = kNoScore;
   const detail::PreparedQuery prepared = detail::prepare_query(normalised);
-  for (std::size_t position = 0; position < scores.size(); ++position) {
-    scores[position] = score_at(position, prepared, kNoScore);
-    best = std::max(best, scores[position]);
+  {
+    std::vector<std::uint32_t>* matched = remember(normalised);
+    visit_positions(narrowed(previous, normalised), scores.size(), [&](std::size_t position) {
+      scores[position] = score_at(position, prepared, kNoScore);
+      best = std::max(best, scores[position]);
+      if (matched != nullptr && scores[position] != kNoScore) {
+        matched->push_back(static_cast<std::uint32_t>(position));
+      }
+    });
   }
   if (best > kCloseMatchThreshold) return;
   for (const std::string& reading : layout_readings(typed, normalised)) {
     const detail::PreparedQuery prepared_reading = detail::prepare_query(reading);
-    for (std::size_t position = 0; position < scores.size(); ++position) {
+    std::vector<std::uint32_t>* matched = remember(reading);
+    visit_positions(narrowed(previous, reading), scores.size(), [&](std::size_t position) {
       std::int32_t& kept = scores[position];
       // Only a reading score that beats the kept one by the penalty changes anything.
       const std::int32_t beat = kept == kNoScore ? kNoScore : kept + kLayoutReadingPenalty;
       const std::int32_t score = score_at(position, prepared_reading, beat);
+      // A document with a score of its own may match the reading below `beat`, unseen: it stays
+      // a candidate for the readings that extend this one.
+      if (matched != nullptr && (score != kNoScore || kept != kNoScore)) {
+        matched->push_back(static_cast<std::uint32_t>(position));
+      }
       if (score != kNoScore) kept = std::max(kept, score - kLayoutReadingPenalty);
-    }
+    });
   }
 }
 
-}  // namespace
-
-std::vector<SearchGroup> search(const SearchIndex& index, std::string_view query, std::size_t limit,
-                                const std::vector<std::string>& preferred_ids) {
+std::vector<SearchGroup> search_index(const SearchIndex& index, std::string_view query, std::size_t limit,
+                                      const std::vector<std::string>& preferred_ids,
+                                      const std::vector<Matches>* previous, std::vector<Matches>* scored) {
   if (limit == 0) return {};
   const std::string normalised = normalize_text(query);
   if (normalised.empty()) return preferred_listing(index, limit, preferred_ids);
@@ -129,7 +173,7 @@ std::vector<SearchGroup> search(const SearchIndex& index, std::string_view query
 
   Scratch& scratch = thread_scratch();
   const bool indexed = has_search_form(index);
-  score_entries(index, indexed, query, normalised, scratch.scores);
+  score_entries(index, indexed, query, normalised, scratch.scores, previous, scored);
 
   // The search form carries each document's group and weight, so that only boosts read documents.
   const auto group_of = [&](std::size_t position) {
@@ -178,6 +222,22 @@ std::vector<SearchGroup> search(const SearchIndex& index, std::string_view query
     const std::int32_t best_b = b.hits.front().score;
     return best_a != best_b ? best_a > best_b : a.group < b.group;
   });
+  return groups;
+}
+
+}  // namespace
+
+std::vector<SearchGroup> search(const SearchIndex& index, std::string_view query, std::size_t limit,
+                                const std::vector<std::string>& preferred_ids) {
+  return search_index(index, query, limit, preferred_ids, nullptr, nullptr);
+}
+
+std::vector<SearchGroup> SearchSession::search(std::string_view query, std::size_t limit,
+                                               const std::vector<std::string>& preferred_ids) {
+  next_.clear();
+  std::vector<SearchGroup> groups = search_index(*index_, query, limit, preferred_ids, &previous_, &next_);
+  // A search that scored no text (an empty query, no limit, one too long) leaves the memory as it was.
+  if (!next_.empty()) std::swap(previous_, next_);
   return groups;
 }
 

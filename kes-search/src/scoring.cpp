@@ -49,9 +49,8 @@ std::size_t find_bytes(std::string_view text, std::string_view needle, std::size
 
 // Whether `word` (no white space in it) begins a word of `text`: it occurs where the text or a
 // word starts. Searching for occurrences keeps this a byte search over long texts.
-bool begins_some_word(std::string_view word, std::string_view text) {
-  for (std::size_t at = find_bytes(text, word); at != std::string_view::npos;
-       at = find_bytes(text, word, at + 1)) {
+bool begins_some_word(std::string_view word, std::string_view text, std::size_t first) {
+  for (std::size_t at = first; at != std::string_view::npos; at = find_bytes(text, word, at + 1)) {
     if (at == 0 || is_white_space(last_code_point(text.substr(0, at)))) return true;
   }
   return false;
@@ -59,7 +58,7 @@ bool begins_some_word(std::string_view word, std::string_view text) {
 
 bool every_word_begins_a_word(const PreparedQuery& query, std::string_view text) {
   return std::all_of(query.words.begin(), query.words.end(),
-                     [&](std::string_view word) { return begins_some_word(word, text); });
+                     [&](std::string_view word) { return begins_some_word(word, text, find_bytes(text, word)); });
 }
 
 // Characters of `text` passed over before the query's non-space characters were all met in
@@ -148,7 +147,7 @@ class IndexedTexts {
  private:
   std::int32_t score(const TextStore& store, const IndexedText& text, std::int32_t beat) const {
     if (!text.mask.covers(query_.mask)) return kNoScore;
-    return score_above(query_, store.text(text), beat);
+    return score_above(query_, store.text(text), text.chars, beat);
   }
 
   const SearchIndex& index_;
@@ -210,12 +209,17 @@ PreparedQuery prepare_query(std::string_view query) {
 }
 
 std::int32_t score_above(const PreparedQuery& query, std::string_view text, std::int32_t beat) {
+  return score_above(query, text, std::nullopt, beat);
+}
+
+std::int32_t score_above(const PreparedQuery& query, std::string_view text, std::optional<std::size_t> chars,
+                         std::int32_t beat) {
   if (text.empty()) return kNoScore;
   // The tiers do not overlap and go down, so once a tier's best cannot beat `beat` no later one can.
   const auto wanted = [&](std::int32_t score) { return score > beat ? score : kNoScore; };
   // The length penalty is only needed once a tier matches; most texts match none.
   const auto penalty = [&] {
-    const std::size_t text_chars = count_chars(text);
+    const std::size_t text_chars = chars ? *chars : count_chars(text);
     return static_cast<std::int32_t>(
         text_chars > query.chars ? std::min<std::size_t>(text_chars - query.chars, kMaxPenalty)
                                  : 0);
@@ -225,10 +229,23 @@ std::int32_t score_above(const PreparedQuery& query, std::string_view text, std:
   if (beat >= 8000) return kNoScore;
   if (starts_with(text, query.text)) return wanted(8000 - penalty());
   if (beat >= 6000) return kNoScore;
-  if (every_word_begins_a_word(query, text)) return wanted(6000 - penalty());
-  if (beat >= 4000) return kNoScore;
-  if (find_bytes(text, query.text) != std::string_view::npos) return wanted(4000 - penalty());
-  if (beat >= 2000) return kNoScore;
+  if (query.words.size() == 1 && query.words.front().size() == query.text.size()) {
+    // One word: the word-start and substring tiers look for the same bytes, found once here. Where
+    // they do not occur, neither tier matches, and a query of one character is not met in order
+    // either, so that a short query passes over a long text once.
+    const std::size_t first = find_bytes(text, query.text);
+    if (first != std::string_view::npos) {
+      if (begins_some_word(query.text, text, first)) return wanted(6000 - penalty());
+      if (beat >= 4000) return kNoScore;
+      return wanted(4000 - penalty());
+    }
+    if (beat >= 2000 || query.non_space.size() == 1) return kNoScore;
+  } else {
+    if (every_word_begins_a_word(query, text)) return wanted(6000 - penalty());
+    if (beat >= 4000) return kNoScore;
+    if (find_bytes(text, query.text) != std::string_view::npos) return wanted(4000 - penalty());
+    if (beat >= 2000) return kNoScore;
+  }
   if (const auto skipped = skipped_before_in_order_match(query, text)) {
     return wanted(2000 - penalty() - *skipped);
   }

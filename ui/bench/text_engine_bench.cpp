@@ -1,18 +1,22 @@
 // CPU time per frame of 1,000 labels of Latin, Arabic, CJK and mixed text, laid out as bidi
 // paragraphs over the text engine and drawn into ImGui draw lists: the first frame of a new
-// engine (cold), frames once the laid-out texts are cached (warm), frames that lay every label
-// out again over the cached blocks (as before the paragraph cache), and beside them Dear ImGui's
-// own drawing of 1,000 Latin labels. No window: the frames are built and never rendered.
+// engine (cold), frames once the laid-out texts are cached (warm), frames whose labels keep a
+// text handle each (as a view that draws the same labels every frame does), frames that lay every
+// label out again over the cached blocks (as before the paragraph cache), and beside them Dear
+// ImGui's own drawing of 1,000 Latin labels. No window: the frames are built and never rendered.
+// Times are the thread's own CPU time; the kinds take turns within each round, and each ratio is
+// the median of the rounds' own ratios, with their spread.
 //
 // text_engine_bench [frames]   (frames of each kind, in 15 rounds; 300 by default)
 //
-// Under callgrind, --toggle-collect='*warm_frame*' (or relaid_frame, imgui_frame) counts the
-// instructions of one kind of frame.
+// Under callgrind, --toggle-collect='*warm_frame*' (or handle_frame, relaid_frame, imgui_frame)
+// counts the instructions of one kind of frame.
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -20,6 +24,7 @@
 #include "bidi/bidi_layout.h"
 #include "headless_context.h"
 #include "imgui.h"
+#include "testsupport/bench_timing.h"
 #include "ui/install_fonts.h"
 #include "ui/text_engine.h"
 #include "ui/text_painter.h"
@@ -56,12 +61,17 @@ std::vector<std::string> latin_labels() {
                     "Update now", "Check", "Updates", "(Hello)", "Downloading 12 MB of 40 MB"});
 }
 
-double cpu_seconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
+using testsupport::median;
+using testsupport::Spread;
+using testsupport::spread_of;
+
+double cpu_seconds() { return testsupport::thread_cpu_seconds(); }
 
 struct Bench {
   ui::TextEngine& engine;
   const std::vector<std::string>& mixed;
   const std::vector<std::string>& latin;
+  std::vector<ui::TextHandle> handles = std::vector<ui::TextHandle>(kLabels);
   int warm_frames = 0;
 };
 
@@ -97,6 +107,20 @@ void cached_frame(Bench& bench) {
   ++bench.warm_frames;  // also keeps the compiler from folding this into cold_frame
 }
 
+// The labels through handles that the caller keeps.
+[[gnu::noinline]] void handle_frame(Bench& bench) {
+  begin(&bench.engine);
+  ui::DrawListTextPainter painter(*ImGui::GetBackgroundDrawList(), bench.engine, ImTextureID{});
+  for (std::size_t i = 0; i < bench.mixed.size(); ++i) {
+    ui::TextHandle& handle = bench.handles[i];
+    const bidi::BidiLayout& layout = handle.update(bench.engine, bench.mixed[i], i % 3 == 0, kFonts[i % 3], kWrapWidth);
+    const ImVec2 at = place(i);
+    painter.paint(handle, bidi::Rect{at.x, at.y, at.x + kWrapWidth, at.y + layout.height},
+                  i % 3 == 0 ? bidi::BidiAlign::Right : bidi::BidiAlign::Left, 0xF2F1EEFFu);
+  }
+  ImGui::Render();
+}
+
 // The labels split and laid out again in every frame, over the engine's cached blocks.
 [[gnu::noinline]] void relaid_frame(Bench& bench) {
   begin(&bench.engine);
@@ -127,23 +151,6 @@ double time_frames(Frame frame, Bench& bench, int frames) {
   return (cpu_seconds() - start) / frames * 1e3;
 }
 
-double median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  const std::size_t n = values.size();
-  return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
-struct Spread {
-  double median = 0;
-  double low = 0;
-  double high = 0;
-};
-
-Spread spread_of(const std::vector<double>& values) {
-  const auto [low, high] = std::minmax_element(values.begin(), values.end());
-  return {median(values), *low, *high};
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -163,40 +170,43 @@ int main(int argc, char** argv) {
   const double cold_start = cpu_seconds();
   cold_frame(bench);
   const double cold_ms = (cpu_seconds() - cold_start) * 1e3;
-  // Rounds in which the three kinds take turns (the first one changing), so that a busy moment
-  // of the machine falls on all of them; each ratio is the median of the rounds' own ratios.
+  // Rounds in which the kinds take turns (the first one changing), so that a busy moment of the
+  // machine falls on all of them; each ratio is the median of the rounds' own ratios.
   using FrameFunction = void (*)(Bench&);
-  const FrameFunction kinds[] = {warm_frame, relaid_frame, imgui_frame};
+  const FrameFunction kinds[] = {warm_frame, handle_frame, relaid_frame, imgui_frame};
+  constexpr int kKinds = static_cast<int>(std::size(kinds));
+  constexpr int kImgui = kKinds - 1;
   for (const FrameFunction kind : kinds) time_frames(kind, bench, 20);  // every layout and glyph cached
   const int per_round = std::max(1, frames / kRounds);
-  std::vector<double> times[3];
-  std::vector<double> warm_ratios;
-  std::vector<double> relaid_ratios;
+  std::vector<double> times[kKinds];
+  std::vector<double> ratios[kKinds];
   for (int round = 0; round < kRounds; ++round) {
-    double round_times[3] = {};
-    for (int turn = 0; turn < 3; ++turn) {
-      const int kind = (round + turn) % 3;
+    double round_times[kKinds] = {};
+    for (int turn = 0; turn < kKinds; ++turn) {
+      const int kind = (round + turn) % kKinds;
       round_times[kind] = time_frames(kinds[kind], bench, per_round);
       times[kind].push_back(round_times[kind]);
     }
-    warm_ratios.push_back(round_times[0] / round_times[2]);
-    relaid_ratios.push_back(round_times[1] / round_times[2]);
+    for (int kind = 0; kind < kImgui; ++kind) ratios[kind].push_back(round_times[kind] / round_times[kImgui]);
   }
-  const Spread warm = spread_of(warm_ratios);
-  const Spread relaid = spread_of(relaid_ratios);
   std::printf("1000 labels per frame, CPU ms per frame (median of %d rounds of %d frames each):\n", kRounds, per_round);
   std::printf("  mixed labels, cold (first frame of a new engine): %8.3f\n", cold_ms);
   std::printf("  mixed labels, warm (laid-out texts cached):      %8.3f\n", median(times[0]));
-  std::printf("  mixed labels, laid out again every frame:        %8.3f\n", median(times[1]));
-  std::printf("  Dear ImGui's own drawing, Latin labels:          %8.3f\n", median(times[2]));
-  std::printf("warm / Dear ImGui: %.2fx (rounds %.2f-%.2f); laid out again / Dear ImGui: %.2fx (rounds %.2f-%.2f)\n",
-              warm.median, warm.low, warm.high, relaid.median, relaid.low, relaid.high);
+  std::printf("  mixed labels, kept text handles:                 %8.3f\n", median(times[1]));
+  std::printf("  mixed labels, laid out again every frame:        %8.3f\n", median(times[2]));
+  std::printf("  Dear ImGui's own drawing, Latin labels:          %8.3f\n", median(times[kImgui]));
+  const char* const names[] = {"warm", "handles", "laid out again"};
+  for (int kind = 0; kind < kImgui; ++kind) {
+    const Spread spread = spread_of(ratios[kind]);
+    std::printf("%s / Dear ImGui: %.2fx (rounds %.2f-%.2f)\n", names[kind], spread.median, spread.low, spread.high);
+  }
   // The same two kinds each in one long block: its data then stays in the processor's caches,
   // which a frame between frames of the other kinds does not leave it.
   const double warm_block = time_frames(warm_frame, bench, frames);
+  const double handle_block = time_frames(handle_frame, bench, frames);
   const double imgui_block = time_frames(imgui_frame, bench, frames);
-  std::printf("in blocks of %d frames: warm %.3f, Dear ImGui %.3f: %.2fx\n", frames, warm_block, imgui_block,
-              warm_block / imgui_block);
+  std::printf("in blocks of %d frames: warm %.3f, handles %.3f, Dear ImGui %.3f: %.2fx, %.2fx\n", frames, warm_block,
+              handle_block, imgui_block, warm_block / imgui_block, handle_block / imgui_block);
   ImGui::DestroyContext();
   return 0;
 }

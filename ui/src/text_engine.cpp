@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <map>
 #include <string>
@@ -62,6 +63,7 @@ struct TextEngine::Impl {
   TextLayoutCache<std::shared_ptr<const bidi::BidiLayout>> paragraphs{kParagraphCapacity,
                                                                          kLayoutLifetimeFrames};
   float pixels_per_point = 1.0f;
+  std::uint64_t fonts_generation = 1;
   GlyphCache glyphs;
   hb_buffer_t* shaping = hb_buffer_create();
   hb_buffer_t* decoding = hb_buffer_create();
@@ -194,7 +196,29 @@ struct TextEngine::Impl {
       line_start = line_end + 1;
     }
     block->height = static_cast<float>(line_count) * line_height;
+    set_reach(*block);
     return block;
+  }
+
+  static void set_reach(ShapedBlock& block) {
+    float left = 0.0f;
+    float top = 0.0f;
+    float right = block.width;
+    float bottom = block.height;
+    float largest = 0.0f;
+    for (const ShapedGlyph& glyph : block.glyphs) {
+      left = std::min(left, glyph.x);
+      right = std::max(right, glyph.x);
+      top = std::min(top, glyph.baseline);
+      bottom = std::max(bottom, glyph.baseline);
+      largest = std::max(largest, glyph.size);
+    }
+    // A glyph's ink lies within a couple of its sizes of its pen position and baseline.
+    const float margin = 2.0f * largest;
+    block.reach_left = left - margin;
+    block.reach_top = top - margin;
+    block.reach_right = right + margin;
+    block.reach_bottom = bottom + margin;
   }
 };
 
@@ -206,6 +230,7 @@ TextEngine::~TextEngine() = default;
 
 void TextEngine::set_font_definitions(FontDefinitions definitions) {
   impl_->definitions = std::move(definitions);
+  ++impl_->fonts_generation;
   impl_->faces.clear();
   impl_->families.clear();
   impl_->blocks.clear();
@@ -249,5 +274,27 @@ void TextEngine::set_pixels_per_point(float pixels_per_point) {
 float TextEngine::pixels_per_point() const { return impl_->pixels_per_point; }
 
 GlyphCache& TextEngine::glyphs() { return impl_->glyphs; }
+
+std::uint64_t TextEngine::fonts_generation() const { return impl_->fonts_generation; }
+
+const bidi::BidiLayout& TextHandle::update(TextEngine& engine, std::string_view text, bool base_rtl,
+                                           const bidi::FontId& font, float wrap_width) {
+  // Sizes compare by their bits, as the engine's cache compares them.
+  if (layout_ != nullptr && fonts_generation_ == engine.fonts_generation() && base_rtl_ == base_rtl &&
+      std::bit_cast<std::uint32_t>(size_) == std::bit_cast<std::uint32_t>(font.size) &&
+      std::bit_cast<std::uint32_t>(wrap_width_) == std::bit_cast<std::uint32_t>(wrap_width) && text_ == text &&
+      family_ == font.family) {
+    return *layout_;
+  }
+  layout_ = engine.layout_paragraphs(text, base_rtl, font, wrap_width);
+  painted.layout = nullptr;
+  text_.assign(text);
+  family_ = font.family;
+  size_ = font.size;
+  wrap_width_ = wrap_width;
+  base_rtl_ = base_rtl;
+  fonts_generation_ = engine.fonts_generation();
+  return *layout_;
+}
 
 }  // namespace tolvane::ui

@@ -54,6 +54,7 @@ struct ByteMask {
 struct IndexedText {
   std::uint32_t offset = 0;
   std::uint32_t size = 0;
+  std::uint32_t chars = 0;  // Unicode scalar values, for the length penalty
   ByteMask mask;
 };
 

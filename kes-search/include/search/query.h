@@ -35,4 +35,28 @@ inline constexpr std::uint8_t kPreferredGroup = 6;
 std::vector<SearchGroup> search(const SearchIndex& index, std::string_view query, std::size_t limit,
                                 const std::vector<std::string>& preferred_ids);
 
+// Searches of one index as a query is typed, each giving what search() gives: a query that
+// extends the one before (the normalised text, or a keyboard reading, begins with one searched
+// last time) scores only the documents that matched the shorter text, since a document that does
+// not match a text matches nothing that extends it. The index must outlive the session unchanged;
+// a changed index takes a new session.
+class SearchSession {
+ public:
+  explicit SearchSession(const SearchIndex& index) : index_(&index) {}
+
+  std::vector<SearchGroup> search(std::string_view query, std::size_t limit,
+                                  const std::vector<std::string>& preferred_ids);
+
+  // The documents one searched text matched (a superset for keyboard readings), ascending.
+  struct Matches {
+    std::string text;
+    std::vector<std::uint32_t> positions;
+  };
+
+ private:
+  const SearchIndex* index_;
+  std::vector<Matches> previous_;  // the texts of the last search
+  std::vector<Matches> next_;      // filled by a search, then swapped in
+};
+
 }  // namespace tolvane::search

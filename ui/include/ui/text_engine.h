@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -32,6 +33,13 @@ struct ShapedBlock final : bidi::TextBlock {
   std::vector<std::shared_ptr<const FontFace>> faces;
   std::vector<std::string> face_names;  // the font names of `faces`
   std::vector<ShapedGlyph> glyphs;
+  // A box from the block's top-left corner, points, that holds the ink of every glyph: their pen
+  // positions and baselines widened by twice the largest glyph size. A painter that finds it
+  // outside its clip skips the block without looking up a single glyph image.
+  float reach_left = 0.0f;
+  float reach_top = 0.0f;
+  float reach_right = 0.0f;
+  float reach_bottom = 0.0f;
 
   // The glyph images last painted, kept while the glyph cache that holds them is unchanged, so
   // that repainting skips the cache lookups. Filled by the painter.
@@ -50,8 +58,67 @@ struct ShapedBlock final : bidi::TextBlock {
     std::uint64_t cache_generation = 0;  // 0: none yet
     float pixels_per_point = 0.0f;
     std::vector<Quad> quads;  // in glyph order
+    // The box the quads cover, from the block's top-left corner, points (before pixel snapping).
+    float left = 0.0f;
+    float top = 0.0f;
+    float right = 0.0f;
+    float bottom = 0.0f;
   };
   mutable PaintedImages painted;
+};
+
+class TextEngine;
+
+// A paragraph text that its caller keeps from frame to frame, as a label drawn in every frame is:
+// laid out once through the engine, then painted (DrawListTextPainter::paint) from its glyphs'
+// quads kept side by side, without looking the text up again.
+class TextHandle {
+ public:
+  // The layout of `text`, as TextEngine::layout_paragraphs gives it; laid out again only when the
+  // text, direction, font or wrap width differ from the last call, or the engine's fonts changed.
+  const bidi::BidiLayout& update(TextEngine& engine, std::string_view text, bool base_rtl, const bidi::FontId& font,
+                                 float wrap_width);
+  // Null before the first update.
+  const bidi::BidiLayout* layout() const { return layout_.get(); }
+
+  // The layout's glyph quads as last painted, kept while the layout, the glyph cache and the
+  // scale are unchanged. Filled by the painter.
+  struct Painted {
+    // The quads of one block: where the block sits in its line, and its quads in `quads`.
+    struct Run {
+      const ShapedBlock* block = nullptr;
+      float x = 0.0f;  // from the line's left edge, points
+      float block_height = 0.0f;
+      float left = 0.0f;  // the box of its quads from the block's top-left corner (PaintedImages')
+      float top = 0.0f;
+      float right = 0.0f;
+      float bottom = 0.0f;
+      std::uint32_t begin = 0;
+      std::uint32_t end = 0;
+    };
+    struct Line {
+      float width = 0.0f;
+      float height = 0.0f;
+      std::uint32_t first_run = 0;
+      std::uint32_t end_run = 0;
+    };
+    const bidi::BidiLayout* layout = nullptr;
+    std::uint64_t cache_generation = 0;  // 0: none yet, or a glyph had no room
+    float pixels_per_point = 0.0f;
+    std::vector<Line> lines;
+    std::vector<Run> runs;
+    std::vector<ShapedBlock::PaintedImages::Quad> quads;
+  };
+  mutable Painted painted;
+
+ private:
+  std::string text_;
+  std::string family_;
+  float size_ = 0.0f;
+  float wrap_width_ = 0.0f;
+  bool base_rtl_ = false;
+  std::uint64_t fonts_generation_ = 0;
+  std::shared_ptr<const bidi::BidiLayout> layout_;
 };
 
 class TextEngine final : public bidi::TextMeasurer {
@@ -91,6 +158,9 @@ class TextEngine final : public bidi::TextMeasurer {
   float pixels_per_point() const;
 
   GlyphCache& glyphs();
+
+  // Counts the changes of font definitions; never 0.
+  std::uint64_t fonts_generation() const;
 
  private:
   struct Impl;
