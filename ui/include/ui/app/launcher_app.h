@@ -23,6 +23,7 @@
 #include "model/notice.h"
 #include "model/release.h"
 #include "ui/app/app_row.h"
+#include "ui/app/app_search.h"
 #include "ui/app/backend.h"
 #include "ui/app/sent_repositories.h"
 #include "ui/app/toasts.h"
@@ -112,6 +113,9 @@ struct LauncherApp {
   std::map<PictureKey, PictureState> pictures;
   std::optional<Dialog> dialog;
   std::string search_query;
+  // The search over the apps, with its index kept between frames; a cache, so the views that read
+  // the app may ask it.
+  mutable AppSearch app_search;
   std::vector<Toast> toasts;  // oldest first, at most four
   std::optional<std::string> details_app;  // the app whose details drawer is asked for
   std::optional<std::string> drawer_app;   // the app the drawer shows, also while it slides out
