@@ -103,6 +103,7 @@ struct LauncherApp {
   bool unsigned_test_channel = false;  // unsigned channel documents are accepted: a warning is shown
 
   std::vector<AppRow> apps;  // one per app of the active profile, in its order
+  mutable AppRowIndex row_index;  // finds rows of `apps` by id; a cache the views may use
   std::vector<native::Notice> feed_notices;  // announcements, shown as banners
   std::vector<native::Notice> feed_alerts;
   std::optional<native::Release> launcher_release;           // a newer launcher; cleared only by Dismiss
