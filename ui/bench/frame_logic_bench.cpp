@@ -107,7 +107,7 @@ int main(int argc, char** argv) {
       ui::update_frame(app, frame, hooks);
       const double between = cpu_seconds();
       app.search_query = typed.substr(0, 1 + static_cast<std::size_t>(i) % typed.size());
-      found += ui::search_keywords(app.search_query).size();
+      found += app.app_search.keywords(app.search_query).size();
       logic += between - before;
       search += cpu_seconds() - between;
     }

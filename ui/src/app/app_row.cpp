@@ -1,6 +1,7 @@
 #include "ui/app/app_row.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace tolvane::ui {
 
@@ -23,6 +24,29 @@ auto* first_row_with_id(Rows& apps, std::string_view id) {
 AppRow* find_app_row(std::vector<AppRow>& apps, std::string_view id) { return first_row_with_id(apps, id); }
 
 const AppRow* find_app_row(const std::vector<AppRow>& apps, std::string_view id) { return first_row_with_id(apps, id); }
+
+void AppRowIndex::rebuild(const std::vector<AppRow>& apps) {
+  places_.clear();
+  places_.reserve(apps.size());
+  for (std::size_t i = 0; i < apps.size(); ++i) places_.emplace(apps[i].id(), i);
+  data_ = apps.data();
+  size_ = apps.size();
+  built_ = true;
+}
+
+const AppRow* AppRowIndex::find(const std::vector<AppRow>& apps, std::string_view id) {
+  if (!built_ || data_ != apps.data() || size_ != apps.size()) rebuild(apps);
+  const auto place = places_.find(id);
+  if (place != places_.end() && apps[place->second].id() == id) return &apps[place->second];
+  // The list may have changed in place: believe the map only after a scan agrees with it.
+  const AppRow* found = find_app_row(apps, id);
+  if (found) rebuild(apps);
+  return found;
+}
+
+AppRow* AppRowIndex::find(std::vector<AppRow>& apps, std::string_view id) {
+  return const_cast<AppRow*>(find(std::as_const(apps), id));
+}
 
 const native::Release* known_release(const AppRow& row) {
   if (!row.check) return nullptr;

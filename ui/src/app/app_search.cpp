@@ -1,5 +1,6 @@
 #include "ui/app/app_search.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <optional>
@@ -63,13 +64,6 @@ std::vector<std::string_view> split_words(std::string_view text) {
   return words;
 }
 
-bool any_matches(const std::vector<const search::SearchDocument*>& documents, std::string_view query) {
-  for (const search::SearchDocument* document : documents) {
-    if (app_matches_query(*document, query)) return true;
-  }
-  return false;
-}
-
 }  // namespace
 
 std::string_view app_synonyms(std::string_view app_id) {
@@ -100,8 +94,10 @@ search::SearchDocument app_search_document(const native::ProfileApp& app) {
   return document;
 }
 
-bool search_matches(std::string_view query, std::string_view text) {
-  const std::string normalized = search::normalize_text(text);
+namespace {
+
+// search_matches of a text that is already normalised.
+bool normalized_text_matches(std::string_view query, std::string_view normalized) {
   if (normalized.find(query) != std::string::npos) return true;
   const std::vector<std::string_view> text_words = split_words(normalized);
   for (std::string_view word : split_words(query)) {
@@ -117,6 +113,12 @@ bool search_matches(std::string_view query, std::string_view text) {
   return true;
 }
 
+}  // namespace
+
+bool search_matches(std::string_view query, std::string_view text) {
+  return normalized_text_matches(query, search::normalize_text(text));
+}
+
 bool app_matches_query(const search::SearchDocument& document, std::string_view query) {
   if (search_matches(query, document.name) || search_matches(query, document.second_name) ||
       search_matches(query, document.summary) || search_matches(query, document.description)) {
@@ -128,57 +130,89 @@ bool app_matches_query(const search::SearchDocument& document, std::string_view 
   return false;
 }
 
-std::vector<std::string> search_keywords(std::string_view query) {
-  const native::BrandProfile& profile = native::active_profile();
-  const std::string normalized = search::normalize_text(query);
-  std::vector<std::string> ids;
-  if (normalized.empty()) {
-    // Every app in the profile's order: no index is needed, and the frame asks this every frame.
-    ids.reserve(profile.apps.size());
-    for (const native::ProfileApp& app : profile.apps) ids.push_back(app.id);
-    return ids;
-  }
+void AppSearch::rebuild(const native::BrandProfile& profile, const LanguageCatalog& language) {
+  profile_ = &profile;
+  language_ = &language;
+  query_.reset();
+  all_ids_.clear();
+  all_ids_.reserve(profile.apps.size());
   std::vector<search::SearchDocument> documents;
   documents.reserve(profile.apps.size());
-  for (const native::ProfileApp& app : profile.apps) documents.push_back(app_search_document(app));
-  const search::SearchIndex index = search::build_search_index(std::move(documents));
+  fields_.clear();
+  fields_.reserve(profile.apps.size());
+  for (const native::ProfileApp& app : profile.apps) {
+    all_ids_.push_back(app.id);
+    search::SearchDocument document = app_search_document(app);
+    std::vector<std::string> texts;
+    texts.reserve(4 + document.keywords.size());
+    for (const std::string* text : {&document.name, &document.second_name, &document.summary, &document.description}) {
+      texts.push_back(search::normalize_text(*text));
+    }
+    for (const std::string& keyword : document.keywords) texts.push_back(search::normalize_text(keyword));
+    fields_.push_back(std::move(texts));
+    documents.push_back(std::move(document));
+  }
+  index_ = search::build_search_index(std::move(documents));
+}
 
-  std::vector<const search::SearchDocument*> ranked;
-  for (const search::SearchGroup& group : search::search(index, query, index.documents.size(), {})) {
+bool AppSearch::matches(std::size_t document, std::string_view query) const {
+  for (const std::string& text : fields_[document]) {
+    if (normalized_text_matches(query, text)) return true;
+  }
+  return false;
+}
+
+const std::vector<std::string>& AppSearch::keywords(std::string_view query) {
+  const native::BrandProfile& profile = native::active_profile();
+  const LanguageCatalog& language = current_language();
+  if (profile_ != &profile || language_ != &language) rebuild(profile, language);
+  if (query_ && *query_ == query) return ids_;
+  query_ = std::string(query);
+  ids_ = rank(query);
+  return ids_;
+}
+
+std::vector<std::string> AppSearch::rank(std::string_view query) const {
+  const std::string normalized = search::normalize_text(query);
+  // Every app in the profile's order: the index is not asked.
+  if (normalized.empty()) return all_ids_;
+
+  std::vector<std::size_t> ranked;
+  for (const search::SearchGroup& group : search::search(index_, query, index_.documents.size(), {})) {
     for (const search::SearchHit& hit : group.hits) {
-      if (hit.index < index.documents.size()) ranked.push_back(&index.documents[hit.index]);
+      if (hit.index < fields_.size()) ranked.push_back(hit.index);
     }
   }
-  const auto keep = [&](const auto& matches) {
-    for (const search::SearchDocument* document : ranked) {
-      if (matches(*document)) ids.push_back(document->id);
+  const auto any_matches = [&](std::string_view form) {
+    return std::any_of(ranked.begin(), ranked.end(), [&](std::size_t document) { return matches(document, form); });
+  };
+  std::vector<std::string> ids;
+  const auto keep = [&](const auto& kept) {
+    for (std::size_t document : ranked) {
+      if (kept(document)) ids.push_back(index_.documents[document].id);
     }
     return ids;
   };
 
-  if (any_matches(ranked, normalized)) {
-    return keep([&](const search::SearchDocument& document) { return app_matches_query(document, normalized); });
+  if (any_matches(normalized)) {
+    return keep([&](std::size_t document) { return matches(document, normalized); });
   }
   std::vector<std::string> forms;
   for (std::string form : {search::normalize_text(search::latin_layout_to_arabic(query)),
                            search::normalize_text(search::arabic_layout_to_latin(query))}) {
     if (!form.empty() && form != normalized) forms.push_back(std::move(form));
   }
-  const bool some_form_matches = [&] {
-    for (const std::string& form : forms) {
-      if (any_matches(ranked, form)) return true;
-    }
-    return false;
-  }();
-  if (!some_form_matches) {
-    return keep([](const search::SearchDocument&) { return true; });
+  if (std::none_of(forms.begin(), forms.end(), any_matches)) {
+    return keep([](std::size_t) { return true; });
   }
-  return keep([&](const search::SearchDocument& document) {
-    for (const std::string& form : forms) {
-      if (app_matches_query(document, form)) return true;
-    }
-    return false;
+  return keep([&](std::size_t document) {
+    return std::any_of(forms.begin(), forms.end(), [&](const std::string& form) { return matches(document, form); });
   });
+}
+
+std::vector<std::string> search_keywords(std::string_view query) {
+  AppSearch search;
+  return search.keywords(query);
 }
 
 }  // namespace tolvane::ui

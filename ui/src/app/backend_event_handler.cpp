@@ -20,7 +20,7 @@ struct EventApplier {
   LauncherApp& app;
   double input_time;
 
-  AppRow* row(std::string_view id) const { return find_app_row(app.apps, id); }
+  AppRow* row(std::string_view id) const { return app.row_index.find(app.apps, id); }
 
   bool operator()(ev::AppCheck& event) const {
     if (AppRow* found = row(event.app_id)) {

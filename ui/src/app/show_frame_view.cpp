@@ -204,7 +204,7 @@ void details(LauncherApp& app, Gui& gui, const Palette& palette) {
     app.drawer_app.reset();
     return;
   }
-  const AppRow* listed = find_app_row(app.apps, *app.drawer_app);
+  const AppRow* listed = app.row_index.find(app.apps, *app.drawer_app);
   if (listed == nullptr) return;
   const AppRow row = *listed;
   const native::ProfileDetails details = *found;

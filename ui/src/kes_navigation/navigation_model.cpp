@@ -112,7 +112,7 @@ std::vector<std::string> apps_in_category(const LauncherApp& app, std::string_vi
 }
 
 std::vector<NavigationRow> navigation_categories(const LauncherApp& app) {
-  const std::vector<std::string> matching = search_keywords(app.search_query);
+  const std::vector<std::string>& matching = app.app_search.keywords(app.search_query);
   std::vector<NavigationRow> rows = {
       {"all", std::string(tr("All apps")), "\u25A6", 0, false},
       {"installed", std::string(tr("Installed")), "\u2713", 0, false},

@@ -356,5 +356,33 @@ TEST(ProductWordmark, SplitsTheFamilyWord) {
   EXPECT_EQ(dark.second.colour, app.light);
 }
 
+TEST_F(AppRows, TheRowIndexFollowsEveryChangeOfTheList) {
+  const auto ids = [](const std::vector<AppRow>& rows) {
+    std::vector<std::string> out;
+    for (const AppRow& row : rows) out.push_back(row.id());
+    return out;
+  };
+  std::vector<AppRow> rows;
+  for (const char* id : {"photo", "vector", "light"}) rows.push_back(new_app_row(profile_app(id)));
+  AppRowIndex index;
+  const auto agrees = [&](const char* when) {
+    for (const char* id : {"photo", "vector", "light", "sheet", "nothing"}) {
+      EXPECT_EQ(index.find(rows, id), find_app_row(rows, id)) << when << ": " << id;
+    }
+  };
+  agrees("built");
+  std::swap(rows[0], rows[2]);  // in place: same buffer and length
+  agrees("swapped");
+  rows[1] = new_app_row(profile_app("sheet"));  // a row replaced in place
+  agrees("replaced");
+  rows.push_back(new_app_row(profile_app("vector")));
+  agrees("appended");
+  rows.erase(rows.begin());
+  agrees("erased");
+  rows = std::vector<AppRow>{new_app_row(profile_app("photo"))};
+  agrees("another list");
+  EXPECT_EQ(ids(rows), std::vector<std::string>{"photo"});
+}
+
 }  // namespace
 }  // namespace tolvane::ui

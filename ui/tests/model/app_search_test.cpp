@@ -17,7 +17,7 @@
 namespace tolvane::ui {
 namespace {
 
-class AppSearch : public ::testing::Test {
+class LibrarySearch : public ::testing::Test {
  protected:
   void SetUp() override {
     native::reset_profile_state_for_tests();
@@ -71,7 +71,7 @@ TEST(SearchMatches, SubstringOrEveryWordStartsSomeWord) {
   for (const Case& c : cases) EXPECT_EQ(search_matches(c.query, c.text), c.matches) << c.query << " / " << c.text;
 }
 
-TEST_F(AppSearch, EveryBuiltInSuiteAppHasItsSynonymsAndCatalogFields) {
+TEST_F(LibrarySearch, EveryBuiltInSuiteAppHasItsSynonymsAndCatalogFields) {
   const search::SearchDocument photo = app_search_document(profile_app("photo"));
   EXPECT_EQ(photo.id, "photo");
   EXPECT_EQ(photo.name, "Photo");
@@ -96,7 +96,7 @@ TEST_F(AppSearch, EveryBuiltInSuiteAppHasItsSynonymsAndCatalogFields) {
   EXPECT_TRUE(app_synonyms("glyph").empty());
 }
 
-TEST_F(AppSearch, AnAppWithoutACatalogProductDescribesItselfByItsCategory) {
+TEST_F(LibrarySearch, AnAppWithoutACatalogProductDescribesItselfByItsCategory) {
   set_language(*language_by_code("ar"));
   native::ProfileApp custom;
   custom.id = "custom";
@@ -109,13 +109,13 @@ TEST_F(AppSearch, AnAppWithoutACatalogProductDescribesItselfByItsCategory) {
   EXPECT_TRUE(document.keywords.empty());
 }
 
-TEST_F(AppSearch, QueriesOfNothingListEveryAppAndOverlongOnesFindNothing) {
+TEST_F(LibrarySearch, QueriesOfNothingListEveryAppAndOverlongOnesFindNothing) {
   for (const char* query : {"", "   ", "!?.", "\u064B"}) EXPECT_EQ(search_keywords(query), profile_ids()) << query;
   EXPECT_TRUE(search_keywords(std::string(513, 'a')).empty());
   EXPECT_TRUE(search_keywords("qqqqxzzzv").empty());
 }
 
-TEST_F(AppSearch, ADirectMatchDropsTheFuzzyHits) {
+TEST_F(LibrarySearch, ADirectMatchDropsTheFuzzyHits) {
   EXPECT_EQ(search_keywords("spread"), std::vector<std::string>{"sheet"});
   EXPECT_EQ(as_set(search_keywords("video")), (std::set<std::string>{"film", "motion"}));
   const std::vector<std::string> image = search_keywords("im ed");
@@ -126,7 +126,7 @@ TEST_F(AppSearch, ADirectMatchDropsTheFuzzyHits) {
   EXPECT_TRUE(as_set(search_keywords("صور")).count("photo"));
 }
 
-TEST_F(AppSearch, FieldsAreTestedEachByItselfAndFuzzyHitsStayWhenNoneMatches) {
+TEST_F(LibrarySearch, FieldsAreTestedEachByItselfAndFuzzyHitsStayWhenNoneMatches) {
   // "photo" is in the name, "layers" only in the tagline: no single field holds both.
   EXPECT_FALSE(app_matches_query(app_search_document(profile_app("photo")), "photo layers"));
   EXPECT_TRUE(app_matches_query(app_search_document(profile_app("photo")), "image layers"));
@@ -138,16 +138,30 @@ TEST_F(AppSearch, FieldsAreTestedEachByItselfAndFuzzyHitsStayWhenNoneMatches) {
   }
 }
 
-TEST_F(AppSearch, TheOtherKeyboardLayoutFindsWhatTheQueryAsTypedDoesNot) {
+TEST_F(LibrarySearch, TheOtherKeyboardLayoutFindsWhatTheQueryAsTypedDoesNot) {
   // "فيديو" typed on the Latin keys, and "video" typed on the Arabic ones.
   EXPECT_EQ(as_set(search_keywords("td]d,")), (std::set<std::string>{"film", "motion"}));
   EXPECT_EQ(as_set(search_keywords("\u0631\u0647\u064A\u062B\u062E")), (std::set<std::string>{"film", "motion"}));
 }
 
-TEST_F(AppSearch, SearchesTheInstalledCatalogsApps) {
+TEST_F(LibrarySearch, SearchesTheInstalledCatalogsApps) {
   ASSERT_TRUE(native::install_repository_catalog({native::repository_product("alpha"), native::repository_product("beta")}));
   EXPECT_EQ(search_keywords(""), (std::vector<std::string>{"alpha", "beta"}));
   EXPECT_EQ(search_keywords("beta"), std::vector<std::string>{"beta"});
+}
+
+TEST_F(LibrarySearch, TheKeptIndexAnswersAsAFreshOneAndFollowsTheInstalledCatalog) {
+  ui::AppSearch kept;
+  for (int round = 0; round < 2; ++round) {
+    for (const char* query : {"", "spread", "video", "im ed", "ed im", "phoot", "td]d,", "صور", "qqqqxzzzv"}) {
+      EXPECT_EQ(kept.keywords(query), search_keywords(query)) << query;
+    }
+  }
+  EXPECT_EQ(kept.keywords(""), profile_ids());
+  ASSERT_TRUE(native::install_repository_catalog({native::repository_product("alpha"), native::repository_product("beta")}));
+  EXPECT_EQ(kept.keywords(""), (std::vector<std::string>{"alpha", "beta"}));
+  EXPECT_EQ(kept.keywords("beta"), std::vector<std::string>{"beta"});
+  EXPECT_TRUE(kept.keywords("spread").empty());
 }
 
 }  // namespace

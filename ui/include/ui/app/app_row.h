@@ -2,11 +2,13 @@
 // One app of the library as every view sees it: what the backend reported about its release, its
 // installation, its running job and its downloads, next to the profile entry it belongs to.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <unordered_map>
 #include <vector>
 
 #include "native/backend/backend_events.h"
@@ -57,6 +59,25 @@ AppRow new_app_row(const native::ProfileApp& app);
 // The first row of `apps` whose app id is byte-equal to `id`; null when none.
 AppRow* find_app_row(std::vector<AppRow>& apps, std::string_view id);
 const AppRow* find_app_row(const std::vector<AppRow>& apps, std::string_view id);
+
+// find_app_row through a map from id to place, for the callers that look up many ids a frame. It
+// is built on the first look-up and again whenever the list it was built over has changed: another
+// buffer or length, a kept place whose row has another id, or an id the map lacks that the list
+// holds (the only look-up that scans the list).
+class AppRowIndex {
+ public:
+  AppRow* find(std::vector<AppRow>& apps, std::string_view id);
+  const AppRow* find(const std::vector<AppRow>& apps, std::string_view id);
+
+ private:
+  void rebuild(const std::vector<AppRow>& apps);
+
+  const AppRow* data_ = nullptr;
+  std::size_t size_ = 0;
+  bool built_ = false;
+  // Ids are the profile's own texts, which stay valid: profiles are never freed.
+  std::unordered_map<std::string_view, std::size_t> places_;  // the first row of each id
+};
 
 // The latest release when the last check found one; null otherwise.
 const native::Release* known_release(const AppRow& row);

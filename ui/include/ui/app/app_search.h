@@ -3,12 +3,15 @@
 // search library and kept only where a field really holds the query, as typed or as typed on the
 // other keyboard layout.
 
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "model/brand_profile.h"
 #include "search/index.h"
+#include "ui/i18n/catalog.h"
 
 namespace tolvane::ui {
 
@@ -27,7 +30,30 @@ bool search_matches(std::string_view query, std::string_view text);
 bool app_matches_query(const search::SearchDocument& document, std::string_view query);
 
 // The ids of the apps of the active profile that the raw query finds, best first; every app id in
-// profile order when the query normalises to nothing.
+// profile order when the query normalises to nothing. Builds the index for this one call.
 std::vector<std::string> search_keywords(std::string_view query);
+
+// search_keywords that keeps its index, and each app's normalised fields, from one call to the next:
+// they are built again only when the active profile or the interface language changes, and the
+// last query's answer is kept for the frames that ask for it again.
+class AppSearch {
+ public:
+  const std::vector<std::string>& keywords(std::string_view query);
+
+ private:
+  void rebuild(const native::BrandProfile& profile, const LanguageCatalog& language);
+  std::vector<std::string> rank(std::string_view query) const;
+  // app_matches_query over the normalised fields of one document.
+  bool matches(std::size_t document, std::string_view query) const;
+
+  // Profiles and catalogs are never freed, so their addresses tell a change.
+  const native::BrandProfile* profile_ = nullptr;
+  const LanguageCatalog* language_ = nullptr;
+  search::SearchIndex index_;
+  std::vector<std::vector<std::string>> fields_;  // per document: name, second name, summary, description, keywords
+  std::vector<std::string> all_ids_;
+  std::optional<std::string> query_;
+  std::vector<std::string> ids_;
+};
 
 }  // namespace tolvane::ui

@@ -23,6 +23,7 @@
 #include "model/notice.h"
 #include "model/release.h"
 #include "ui/app/app_row.h"
+#include "ui/app/app_search.h"
 #include "ui/app/backend.h"
 #include "ui/app/sent_repositories.h"
 #include "ui/app/toasts.h"
@@ -102,6 +103,7 @@ struct LauncherApp {
   bool unsigned_test_channel = false;  // unsigned channel documents are accepted: a warning is shown
 
   std::vector<AppRow> apps;  // one per app of the active profile, in its order
+  mutable AppRowIndex row_index;  // finds rows of `apps` by id; a cache the views may use
   std::vector<native::Notice> feed_notices;  // announcements, shown as banners
   std::vector<native::Notice> feed_alerts;
   std::optional<native::Release> launcher_release;           // a newer launcher; cleared only by Dismiss
@@ -112,6 +114,9 @@ struct LauncherApp {
   std::map<PictureKey, PictureState> pictures;
   std::optional<Dialog> dialog;
   std::string search_query;
+  // The search over the apps, with its index kept between frames; a cache, so the views that read
+  // the app may ask it.
+  mutable AppSearch app_search;
   std::vector<Toast> toasts;  // oldest first, at most four
   std::optional<std::string> details_app;  // the app whose details drawer is asked for
   std::optional<std::string> drawer_app;   // the app the drawer shows, also while it slides out

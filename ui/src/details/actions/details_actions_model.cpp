@@ -30,7 +30,7 @@ void add_link(std::vector<DetailsAction>& items, std::string_view source, std::s
 
 // Install, unless the app's row says its build is blocked.
 void send_install(LauncherApp& app, std::string_view app_id) {
-  const AppRow* row = find_app_row(app.apps, app_id);
+  const AppRow* row = app.row_index.find(app.apps, app_id);
   if (row != nullptr && build_blocked(*row)) return;
   app.backend->submit(native::request::Install{std::string(app_id)});
 }

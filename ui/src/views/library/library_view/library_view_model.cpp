@@ -50,7 +50,7 @@ std::optional<IndexedRow> next_visible_row(VisibleRows& rows) {
 }
 
 std::vector<std::string> navigation_app_ids(const LauncherApp& app, std::string_view key) {
-  return apps_in_category(app, key, search_keywords(app.search_query));
+  return apps_in_category(app, key, app.app_search.keywords(app.search_query));
 }
 
 std::vector<std::string> visible_app_ids(const LauncherApp& app) {

@@ -157,7 +157,7 @@ void apps_table(Ui& ui, LauncherApp& app, const AppsTableFrame& frame, const Rec
   const float gap = ui.style().spacing.item_spacing.y;
   float top = area.top + kTableHeaderHeight + gap;
   for (std::size_t position = 0; position < frame.ids->size(); ++position) {
-    const AppRow* found = find_app_row(app.apps, (*frame.ids)[position]);
+    const AppRow* found = app.row_index.find(app.apps, (*frame.ids)[position]);
     if (found == nullptr) continue;
     const float row_top = std::exchange(top, top + kTableRowHeight + gap);
     // Rows scrolled out of sight (with their separator) are skipped: only the screenful is drawn.
