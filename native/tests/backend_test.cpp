@@ -101,6 +101,7 @@ TEST(HostFactsTest, LabelFollowsTheSystem) {
     EXPECT_EQ(host_facts(HostPlatform{c.os, HostArch::X64}, false), (HostFacts{c.label, true, false}));
   }
   EXPECT_TRUE(host_facts(HostPlatform{}, true).self_update_supported);
+  EXPECT_FALSE(host_facts(HostPlatform{}, false, false).installs_supported) << "no Windows Installer here";
 }
 
 TEST(BackendTest, WithoutTlsThereIsNoReleaseSourceAndTheRestWorks) {

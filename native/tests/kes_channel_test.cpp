@@ -191,7 +191,10 @@ TEST(KesChannelRefresh, SignedChannelGivesBuildsReleasesEventsAndAuthorizesTheIn
   ASSERT_EQ(messages.size(), 1U);
   EXPECT_NE(messages[0].find(feed::feed_error_message(feed::FeedError::IntegrityFailed, "en")), std::string::npos)
       << messages[0];
-  EXPECT_EQ(channel_release(*channel, quill), CheckOutcome(CheckNotAvailable{std::string(kRefreshDownloadIndex)}));
+  // Its apps tell the user why, in both languages.
+  const std::string integrity = std::string(feed::feed_error_message(feed::FeedError::IntegrityFailed, "en")) + " / " +
+                                std::string(feed::feed_error_message(feed::FeedError::IntegrityFailed, "ar"));
+  EXPECT_EQ(channel_release(*channel, quill), CheckOutcome(CheckNotAvailable{integrity, CheckFault::None}));
   EXPECT_EQ(channel_builds(*channel, "quill"), ChannelBuildNotices{});
   EXPECT_FALSE(resolve_channel_build(*channel, "quill", release));
   EXPECT_EQ(error_text(check_channel_build(*channel, build->asset, dir.path())), std::string(kDownloadChannelUnavailable));
@@ -205,13 +208,15 @@ TEST(KesChannelRefresh, ChannelIsKeptOrLeftOutWithItsReason) {
     std::function<void(ChannelWorld&)> change;
     std::optional<feed::IndexTrust> kept;  // none: left out
     std::string reason;                    // in the log line when left out
+    CheckFault fault = CheckFault::None;   // what its apps report when left out
   };
   const std::string index = "/channel/beta/index.json";
   const std::string signature = testsupport::concat({index, ".sig"});
   const std::string unsigned_text(feed::feed_error_message(feed::FeedError::Unsigned, "en"));
   const std::vector<Case> cases = {
       {"signed", [](ChannelWorld&) {}, feed::IndexTrust::Verified, ""},
-      {"signature missing", [&](ChannelWorld& w) { w.server.remove(signature); }, std::nullopt, unsigned_text},
+      {"signature missing", [&](ChannelWorld& w) { w.server.remove(signature); }, std::nullopt, unsigned_text,
+       CheckFault::SignatureInvalid},
       {"signature missing, unsigned allowed",
        [&](ChannelWorld& w) {
          w.server.remove(signature);
@@ -223,24 +228,28 @@ TEST(KesChannelRefresh, ChannelIsKeptOrLeftOutWithItsReason) {
          w.server.remove(signature);
          w.environment["TOLVANE_ALLOW_UNSIGNED"] = "1 ";
        },
-       std::nullopt, unsigned_text},
+       std::nullopt, unsigned_text, CheckFault::SignatureInvalid},
       {"signature by another key",
        [&](ChannelWorld& w) {
          w.server.put(signature, TestKey::generate(KeyType::Ed25519).signature_file(w.server.get(index)));
        },
-       std::nullopt, std::string(feed::feed_error_message(feed::FeedError::SignatureInvalid, "en"))},
+       std::nullopt, std::string(feed::feed_error_message(feed::FeedError::SignatureInvalid, "en")),
+       CheckFault::SignatureInvalid},
       {"repository unknown: the built-in key is asked", [](ChannelWorld& w) { w.repository_keys.clear(); },
-       std::nullopt, std::string(feed::feed_error_message(feed::FeedError::SignatureInvalid, "en"))},
-      {"signature answer 500", [&](ChannelWorld& w) { w.server.fail(signature, 500); }, std::nullopt, "500"},
-      {"index missing", [&](ChannelWorld& w) { w.server.remove(index); }, std::nullopt, "not found"},
+       std::nullopt, std::string(feed::feed_error_message(feed::FeedError::SignatureInvalid, "en")),
+       CheckFault::SignatureInvalid},
+      {"signature answer 500", [&](ChannelWorld& w) { w.server.fail(signature, 500); }, std::nullopt, "500",
+       CheckFault::Offline},
+      {"index missing", [&](ChannelWorld& w) { w.server.remove(index); }, std::nullopt, "not found",
+       CheckFault::NotFound},
       {"manifest missing", [](ChannelWorld& w) { w.server.remove("/ledger/manifest.json"); }, std::nullopt,
-       "not found"},
+       "not found", CheckFault::NotFound},
       {"created 300 s ahead", [](ChannelWorld& w) { w.now->store(testing::kCreated - 300); },
        feed::IndexTrust::Verified, ""},
       {"created 301 s ahead", [](ChannelWorld& w) { w.now->store(testing::kCreated - 301); }, std::nullopt,
        std::string(feed::feed_error_message(feed::FeedError::FutureDated, "en"))},
       {"expires now", [](ChannelWorld& w) { w.now->store(testing::kExpires); }, std::nullopt,
-       std::string(feed::feed_error_message(feed::FeedError::Expired, "en"))},
+       std::string(feed::feed_error_message(feed::FeedError::Expired, "en")), CheckFault::Expired},
       {"expires in a second", [](ChannelWorld& w) { w.now->store(testing::kExpires - 1); },
        feed::IndexTrust::Verified, ""},
   };
@@ -254,14 +263,26 @@ TEST(KesChannelRefresh, ChannelIsKeptOrLeftOutWithItsReason) {
     channel->refresh(world.agent);
     std::optional<ChannelSnapshot> snapshot = channel->entry("quill");
     const std::vector<std::string> messages = log.messages(kLogTarget);
+    ProfileApp quill;
+    quill.id = "quill";
+    const CheckOutcome outcome = channel_release(*channel, quill);
     if (c.kept) {
       ASSERT_TRUE(snapshot);
       EXPECT_EQ(snapshot->trust, *c.kept);
       EXPECT_TRUE(messages.empty());
+      EXPECT_FALSE(channel->refusal("quill"));
     } else {
       EXPECT_FALSE(snapshot);
       ASSERT_EQ(messages.size(), 1U);
       EXPECT_NE(messages[0].find(c.reason), std::string::npos) << messages[0];
+      // The app tells the user why, with the fault the card is labelled by.
+      const auto* failed = std::get_if<CheckNotAvailable>(&outcome);
+      ASSERT_NE(failed, nullptr);
+      EXPECT_EQ(failed->fault, c.fault);
+      if (c.fault == CheckFault::SignatureInvalid || c.fault == CheckFault::Expired) {
+        EXPECT_NE(failed->reason.find(c.reason), std::string::npos) << failed->reason;
+      }
+      EXPECT_NE(failed->reason.find(" / "), std::string::npos) << "in English and Arabic: " << failed->reason;
     }
   }
 }

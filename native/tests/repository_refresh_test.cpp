@@ -159,6 +159,52 @@ TEST_F(RepositoryRefreshTest, CachedCopyStandsInWhileTheRepositoryIsAway) {
   EXPECT_TRUE(ids_of(result.products, "example").empty());
 }
 
+// What a start shows before its first refresh: the stored copies, read without the network, with
+// the statuses and times the list kept from the last run, and nothing announced as new.
+TEST_F(RepositoryRefreshTest, StoredCopiesGiveTheCatalogWithoutTheNetwork) {
+  const feed::RepositoryConfig example = user_repository("example", "/repo.json", key);
+  state.set_repositories(with_core({example}));
+  publish("/repo.json", plan("example", {served_product("alpha")}), &key);
+  const RepositoryRefresh first = refresh();
+  ASSERT_EQ(first.repositories[1].status, RepositoryStatus::Ok);
+
+  int asked = 0;
+  server.on("GET", "/repo.json", [&](const ts::Request&) {
+    ++asked;
+    return ts::text_answer("", 404);
+  });
+  RepositoryState next_run;
+  next_run.set_repositories(first.repositories);
+  now += 3'600;
+  RepositoryState nothing_stored;
+  nothing_stored.set_repositories(with_core({user_repository("other", "/other.json", key)}));
+  EXPECT_FALSE(cached_repositories(agent, data.path(), installed, nothing_stored, system));
+  EXPECT_FALSE(nothing_stored.last_refresh()) << "without any stored copy there is nothing to show";
+
+  const std::optional<RepositoryRefresh> stored = cached_repositories(agent, data.path(), installed, next_run, system);
+  ASSERT_TRUE(stored);
+  const RepositoryRefresh& cached = *stored;
+  EXPECT_EQ(asked, 0) << "no repository is contacted";
+  EXPECT_EQ(ids_of(cached.products, "example"), std::vector<std::string>{"alpha"});
+  EXPECT_EQ(ids_of(cached.products, "kesmark"), ids(builtin));
+  const feed::RepositoryConfig& user = cached.repositories[1];
+  EXPECT_EQ(user.status, RepositoryStatus::Ok) << "the last run's status stands until a refresh";
+  EXPECT_EQ(user.last_refresh, kNow);
+  EXPECT_EQ(user.product_count, 1u);
+  EXPECT_TRUE(cached.new_products.empty());
+  ASSERT_TRUE(next_run.last_refresh());
+  EXPECT_TRUE(next_run.window("example")) << "installs from it pass the window check";
+
+  // A repository without a stored copy adds nothing and keeps its status.
+  feed::RepositoryConfig other = user_repository("other", "/other.json", key);
+  other.status = RepositoryStatus::SignatureInvalid;
+  next_run.set_repositories(with_core({example, other}));
+  const RepositoryRefresh partial = *cached_repositories(agent, data.path(), installed, next_run, system);
+  EXPECT_EQ(partial.repositories[2].status, RepositoryStatus::SignatureInvalid);
+  EXPECT_TRUE(ids_of(partial.products, "other").empty());
+  EXPECT_EQ(ids_of(partial.products, "example"), std::vector<std::string>{"alpha"});
+}
+
 TEST_F(RepositoryRefreshTest, CacheFilesThatCannotStandIn) {
   const feed::RepositoryConfig example = user_repository("example", "/gone.json", key);
   state.set_repositories(with_core({example}));

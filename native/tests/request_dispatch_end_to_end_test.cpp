@@ -17,6 +17,7 @@
 #include "native/backend/backend_startup.h"
 #include "native/install/install_app.h"
 #include "native/kes_channel/kes_channel.h"
+#include "model/profile_lookup.h"
 #include "platform/path_text.h"
 #include "native/kes_backend/repository_block.h"
 #include "native/kes_backend/repository_state.h"
@@ -309,6 +310,58 @@ TEST_F(EngineEndToEnd, RefreshInstallPauseResumeAndUninstall) {
 
   // The repository list goes back to the built-in one for the tests that follow.
   backend->submit(request::SetRepositories{{feed::default_repository()}});
+}
+
+// A repository the user adds shows its apps as soon as the window lists it. A start within the
+// check interval: the window's repository list alone, with no refresh, gives the catalog the last
+// run stored, its app with what is installed of it, from disk and at once. Where no Windows
+// Installer can run, the window is told that installs are not supported.
+TEST_F(EngineEndToEnd, AddedAndStoredRepositoriesShowAtOnceAndNoInstallerMeansNoInstalls) {
+  start();
+  EXPECT_TRUE(backend->reveal_label().installs_supported) << "the stand-in msiexec is there";
+  phase([&](const auto&) { return !state().scan_running; });
+  backend->submit(request::SetRepositories{{feed::default_repository()}});
+  EXPECT_TRUE(event_names(backend->take_events()).empty()) << "nothing stored yet: nothing to show before a refresh";
+
+  backend->submit(request::AddRepository{docs.url("/repo/example.json"), key.public_key_text()});
+  std::vector<BackendEvent> events = phase([](const auto& all) { return has_event<event::RepositoryAdded>(all); });
+  ASSERT_TRUE(has_event<event::RepositoryAdded>(events));
+  const auto& added = std::get<event::RepositoryAdded>(events.back()).result;
+  ASSERT_TRUE(added) << added.error();
+  backend->submit(request::SetRepositories{{feed::default_repository(), **added}});
+  // The core repository has stored nothing yet: the built-in catalog stands in for it, as in a
+  // refresh that cannot reach it.
+  std::vector<std::string> expected{"RepositoriesRefreshed"};
+  for (const ProfileApp& app : active_profile().apps) expected.push_back("InstalledChanged:" + app.id);
+  EXPECT_EQ(event_names(backend->take_events()), expected);
+  ASSERT_TRUE(find_profile_app("quill")) << "the added repository's app is listed";
+  EXPECT_EQ(active_profile().apps.size(), builtin_profile().apps.size() + 1);
+
+  backend->submit(request::Refresh{true});
+  events = phase([](const auto& all) { return has_event<event::RefreshFinished>(all); });
+  ASSERT_GE(events.size(), 2u);
+  const auto& first = *std::get<event::RepositoriesRefreshed>(events[1]).refresh;
+  ASSERT_EQ(first.repositories.size(), 2u);
+
+  // The next run, with the repository out of reach.
+  backend.reset();
+  reset_profile_state_for_tests();
+  docs.server().on("GET", "/repo/example.json", [](const ts::Request&) { return ts::text_answer("", 404); });
+  fs::remove(system32() / "msiexec.exe");
+  start();
+  EXPECT_FALSE(backend->reveal_label().installs_supported);
+  phase([&](const auto&) { return !state().scan_running; });
+  EXPECT_EQ(active_profile().apps.size(), builtin_profile().apps.size());
+  backend->submit(request::SetRepositories{first.repositories});
+  events = backend->take_events();
+  EXPECT_EQ(event_names(events), (std::vector<std::string>{"RepositoriesRefreshed", "InstalledChanged:quill"}));
+  ASSERT_FALSE(events.empty());
+  const auto* shown = std::get_if<event::RepositoriesRefreshed>(&events[0]);
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(shown->refresh->repositories[1].status, feed::RepositoryStatus::Ok);
+  EXPECT_TRUE(shown->refresh->new_products.empty());
+  ASSERT_EQ(active_profile().apps.size(), 1u);
+  EXPECT_EQ(active_profile().apps[0].id, "quill");
 }
 
 }  // namespace

@@ -62,14 +62,14 @@ std::uint64_t unix_now() {
   return unix_seconds_from_1601(since_1970 + kUnixEpochIn1601Units);
 }
 
-HostFacts host_facts(HostPlatform platform, bool own_installation_known) {
+HostFacts host_facts(HostPlatform platform, bool own_installation_known, bool installer_present) {
   HostFacts facts;
   switch (platform.os) {
     case HostOs::Windows: facts.label = "Show in Explorer"; break;
     case HostOs::MacOs: facts.label = "Show in Finder"; break;
     default: facts.label = "Show in Files"; break;
   }
-  facts.installs_supported = true;
+  facts.installs_supported = installer_present;
   facts.self_update_supported = own_installation_known;
   return facts;
 }
@@ -93,6 +93,7 @@ Backend::Backend(Parts parts)
       platform_(parts.platform),
       install_jobs_(std::move(parts.install_jobs)),
       services_(std::move(parts.services)),
+      installer_present_(parts.installer_present),
       feed_cells_(std::make_shared<FeedCells>()) {
   dirs_.keep_installers = false;
 }
@@ -111,6 +112,7 @@ void Backend::submit(BackendRequest request) {
         if constexpr (std::is_same_v<R, request::SetRepositories>) {
           if (services_.repositories) {
             services_.repositories->set_list(std::move(r.repositories));
+            show_cached_catalog();
           } else {
             not_available("setting repositories");
           }
@@ -182,6 +184,11 @@ void Backend::refresh(bool force) {
   if (!start_job([job = std::move(job), services = services_] { kes_backend_job(job, services); }, "refresh", "")) {
     state_->refresh_running = false;
   }
+}
+
+void Backend::show_cached_catalog() {
+  if (!active_profile().catalog_override || !http_) return;
+  catalog_from_cache_job(CatalogRefreshJob{state_, dirs_.data, *http_}, services_);
 }
 
 void Backend::refresh_release_feed(bool force) {
@@ -384,7 +391,9 @@ void Backend::set_install_preferences(request::SetInstallPreferences preferences
 
 std::vector<BackendEvent> Backend::take_events() { return state_->events.take(); }
 
-HostFacts Backend::reveal_label() const { return host_facts(platform_, own_installation_ != nullptr); }
+HostFacts Backend::reveal_label() const {
+  return host_facts(platform_, own_installation_ != nullptr, installer_present_);
+}
 
 std::pair<std::uint8_t, std::uint8_t> Backend::target_platform() const {
   return {static_cast<std::uint8_t>(platform_.os), static_cast<std::uint8_t>(platform_.arch)};

@@ -1,5 +1,8 @@
 #include "native/backend/backend_startup.h"
 
+#include <filesystem>
+#include <system_error>
+
 #include "native/app_helpers/app_helpers.h"
 #include "native/app_helpers/shell.h"
 #include "native/install/installed_programs.h"
@@ -14,6 +17,7 @@
 #include "native/install/install_job.h"
 #include "native/install/install_process.h"
 #include "native/install/installed_detection.h"
+#include "native/install/msi_runs.h"
 #include "native/kes_channel/kes_channel.h"
 #include "native/self_update/launcher_installation.h"
 #include "native/kes_channel/ostrel_channel.h"
@@ -95,6 +99,10 @@ std::unique_ptr<Backend> start_backend(BackendStartup startup) {
   parts.platform = host_platform();
   parts.install_jobs = install_job_runner(system);
   parts.services = program_backend_services(channel, system);
+  // Every package this launcher installs goes through msiexec: where there is none (a Linux
+  // desktop), the window offers downloads instead of installs that could only fail.
+  std::error_code missing;
+  parts.installer_present = std::filesystem::is_regular_file(msiexec_path(system->msi.environment), missing);
   auto backend = std::make_unique<Backend>(std::move(parts));
 
   seed_builtin_apps(*backend);

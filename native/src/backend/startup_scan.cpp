@@ -16,6 +16,20 @@ constexpr std::chrono::seconds kOtherAgeLimit{604'800};      // 7 days
 
 }  // namespace
 
+void report_installed_apps(BackendState& state, InstalledPrograms& programs, const Manifest& manifest) {
+  for (const ProfileApp& app : active_profile().apps) {
+    std::optional<InstalledApp> found = programs.detect(app, manifest);
+    state.installed.with([&](auto& installed) {
+      if (found) {
+        installed.insert_or_assign(app.id, *found);
+      } else {
+        installed.erase(app.id);
+      }
+    });
+    push_backend_event(state.events, event::InstalledChanged{app.id, std::move(found)});
+  }
+}
+
 void startup_scan_job(const StartupScanJob& job, const BackendServices& services) {
   BackendState& state = *job.state;
   if (!active_profile().catalog_override) prune_stale_downloads(downloads_dir(job.dirs), kPartialAgeLimit, kOtherAgeLimit);
@@ -27,18 +41,7 @@ void startup_scan_job(const StartupScanJob& job, const BackendServices& services
   }
 
   if (services.installed) {
-    const Manifest manifest = state.manifest.copy();
-    for (const ProfileApp& app : active_profile().apps) {
-      std::optional<InstalledApp> found = services.installed->detect(app, manifest);
-      state.installed.with([&](auto& installed) {
-        if (found) {
-          installed.insert_or_assign(app.id, *found);
-        } else {
-          installed.erase(app.id);
-        }
-      });
-      push_backend_event(state.events, event::InstalledChanged{app.id, std::move(found)});
-    }
+    report_installed_apps(state, *services.installed, state.manifest.copy());
   } else {
     platform::log(platform::LogLevel::Warn, kLogTarget, "installed-program detection isn't available in this build");
   }

@@ -4,6 +4,7 @@
 #include <unordered_set>
 
 #include "native/backend/backend.h"
+#include "native/backend/startup_scan.h"
 #include "model/version.h"
 #include "platform/log.h"
 #include "native/log_targets.h"
@@ -26,7 +27,43 @@ void finish(BackendState& state) {
   push_backend_event(state.events, event::RefreshFinished{std::nullopt, now_seconds(), 0});
 }
 
+// The ids that count as installed: those the backend knows, corrected by a look at each app of
+// the active profile now.
+std::unordered_set<std::string> installed_ids(BackendState& state, InstalledPrograms& programs, const Manifest& manifest) {
+  std::unordered_set<std::string> installed;
+  state.installed.with([&](const auto& known) {
+    for (const auto& [id, app] : known) installed.insert(id);
+  });
+  for (const ProfileApp& app : active_profile().apps) {
+    if (programs.detect(app, manifest)) {
+      installed.insert(app.id);
+    } else {
+      installed.erase(app.id);
+    }
+  }
+  return installed;
+}
+
 }  // namespace
+
+void catalog_from_cache_job(const CatalogRefreshJob& job, const BackendServices& services) {
+  BackendState& state = *job.state;
+  if (!complete(services)) return;
+  // A refresh under way reads the new list itself (once more when the list changed meanwhile).
+  // Only the window's thread starts refreshes, and this runs on it: none can start meanwhile.
+  if (state.refresh_running) return;
+  RepositoryService& repositories = *services.repositories;
+  const Manifest manifest = state.manifest.copy();
+  std::shared_ptr<const RepositoryRefresh> cached =
+      repositories.read_cache(job.agent, job.data_root, installed_ids(state, *services.installed, manifest));
+  if (!cached || !repositories.list_unchanged(*cached)) return;
+  if (Result<void> installed_catalog = repositories.install_catalog(*cached); !installed_catalog) {
+    platform::log(platform::LogLevel::Warn, kLogTarget, "Stored repository catalog rejected: " + installed_catalog.error());
+    return;
+  }
+  push_backend_event(state.events, event::RepositoriesRefreshed{cached});
+  report_installed_apps(state, *services.installed, manifest);
+}
 
 void kes_backend_job(const CatalogRefreshJob& job, const BackendServices& services) {
   BackendState& state = *job.state;
@@ -41,17 +78,7 @@ void kes_backend_job(const CatalogRefreshJob& job, const BackendServices& servic
   RepositoryService& repositories = *services.repositories;
   ChannelService& channel = *services.channel;
   const Manifest manifest = state.manifest.copy();
-  std::unordered_set<std::string> installed;
-  state.installed.with([&](const auto& known) {
-    for (const auto& [id, app] : known) installed.insert(id);
-  });
-  for (const ProfileApp& app : active_profile().apps) {
-    if (programs.detect(app, manifest)) {
-      installed.insert(app.id);
-    } else {
-      installed.erase(app.id);
-    }
-  }
+  const std::unordered_set<std::string> installed = installed_ids(state, programs, manifest);
 
   std::shared_ptr<const RepositoryRefresh> refresh = repositories.refresh(job.agent, job.data_root, installed);
   // The user replaced the list while it ran: once more with the new list.
@@ -72,17 +99,7 @@ void kes_backend_job(const CatalogRefreshJob& job, const BackendServices& servic
 
   // The catalog just installed is the profile in force from here on.
   const BrandProfile& profile = active_profile();
-  for (const ProfileApp& app : profile.apps) {
-    std::optional<InstalledApp> found = programs.detect(app, manifest);
-    state.installed.with([&](auto& known) {
-      if (found) {
-        known.insert_or_assign(app.id, *found);
-      } else {
-        known.erase(app.id);
-      }
-    });
-    push_backend_event(state.events, event::InstalledChanged{app.id, std::move(found)});
-  }
+  report_installed_apps(state, programs, manifest);
 
   channel.refresh(job.agent);
   state.releases.with([](auto& releases) { releases.clear(); });

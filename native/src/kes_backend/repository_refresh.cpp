@@ -67,11 +67,13 @@ void keep_copy(const std::filesystem::path& data_root, const feed::RepositoryCon
                          serialize_cached(cached));
 }
 
-}  // namespace
-
-RepositoryRefresh refresh_repositories(const HttpAgent& agent, const std::filesystem::path& data_root,
-                                       const std::unordered_set<std::string>& installed, RepositoryState& state,
-                                       const RepositorySystem& system) {
+// `cache_only`: no repository is contacted; each one's stored copy stands for it and the status,
+// name of the last refresh and its time stay as the list holds them.
+// None only in that mode, when no stored copy could be used: then nothing is stored either.
+std::optional<RepositoryRefresh> refresh_or_read_cache(const HttpAgent& agent, const std::filesystem::path& data_root,
+                                                       const std::unordered_set<std::string>& installed,
+                                                       RepositoryState& state, const RepositorySystem& system,
+                                                       bool cache_only) {
   const bool allow_unsigned = feed::allow_unsigned_from_env(system.environment);
   RepositoryState::Snapshot snapshot = state.snapshot();
   std::vector<feed::RepositoryConfig> working = std::move(snapshot.repositories);
@@ -88,6 +90,7 @@ RepositoryRefresh refresh_repositories(const HttpAgent& agent, const std::filesy
   RepositoryWindows windows;
   std::vector<feed::RepositoryProducts> results;
   bool any_unsigned = false;
+  bool any_accepted = false;
 
   for (feed::RepositoryConfig& repository : working) {
     repository.conflicts.clear();
@@ -97,7 +100,8 @@ RepositoryRefresh refresh_repositories(const HttpAgent& agent, const std::filesy
     }
 
     std::optional<Accepted> accepted;
-    FetchOutcome outcome = fetch_repository(agent, repository, allow_unsigned, system);
+    const RepositoryStatus known_status = repository.status;
+    FetchOutcome outcome = cache_only ? FetchOutcome(Unreachable{}) : fetch_repository(agent, repository, allow_unsigned, system);
     if (auto* fetched = std::get_if<FetchedRepository>(&outcome)) {
       accepted = Accepted{std::move(*fetched), false};
     } else if (const auto* error = std::get_if<feed::FeedError>(&outcome)) {
@@ -118,7 +122,9 @@ RepositoryRefresh refresh_repositories(const HttpAgent& agent, const std::filesy
         if (accepted->fetched.trust == feed::IndexTrust::UnsignedAllowed) any_unsigned = true;
         repository.name = document.name;
         repository.product_count = document.products.size();
-        if (accepted->from_cache) {
+        if (cache_only) {
+          repository.status = known_status;
+        } else if (accepted->from_cache) {
           repository.status = RepositoryStatus::OfflineCached;
         } else {
           repository.status = RepositoryStatus::Ok;
@@ -126,10 +132,12 @@ RepositoryRefresh refresh_repositories(const HttpAgent& agent, const std::filesy
           keep_copy(data_root, repository, accepted->fetched);
         }
         results.emplace_back(repository.id, std::move(document.products));
+        any_accepted = true;
         continue;
       }
       repository.status = accepted->from_cache ? RepositoryStatus::Offline : RepositoryStatus::Unsupported;
     }
+    if (cache_only) repository.status = known_status;
 
     if (repository.core) {
       repository.product_count = builtin.size();
@@ -137,6 +145,7 @@ RepositoryRefresh refresh_repositories(const HttpAgent& agent, const std::filesy
     }
   }
 
+  if (cache_only && !any_accepted) return std::nullopt;
   feed::MergedProducts merged = feed::merge_repository_products(previous, results, installed);
   for (feed::RepositoryConfig& repository : working) {
     const auto found = merged.conflicts.find(repository.id);
@@ -144,7 +153,10 @@ RepositoryRefresh refresh_repositories(const HttpAgent& agent, const std::filesy
   }
 
   RepositoryRefresh result;
+  // What the stored copies hold was known to an earlier run or to the add that stored them: it is
+  // no news.
   for (const RepositoryProduct& product : merged.products) {
+    if (cache_only) break;
     if (!product.delisted && !previous_ids.contains(product.id)) result.new_products.push_back(product.id);
   }
   result.repositories = working;
@@ -153,6 +165,20 @@ RepositoryRefresh refresh_repositories(const HttpAgent& agent, const std::filesy
 
   if (state.store_refresh(snapshot.generation, std::move(working), result)) state.replace_windows(std::move(windows));
   return result;
+}
+
+}  // namespace
+
+RepositoryRefresh refresh_repositories(const HttpAgent& agent, const std::filesystem::path& data_root,
+                                       const std::unordered_set<std::string>& installed, RepositoryState& state,
+                                       const RepositorySystem& system) {
+  return *refresh_or_read_cache(agent, data_root, installed, state, system, false);
+}
+
+std::optional<RepositoryRefresh> cached_repositories(const HttpAgent& agent, const std::filesystem::path& data_root,
+                                      const std::unordered_set<std::string>& installed, RepositoryState& state,
+                                      const RepositorySystem& system) {
+  return refresh_or_read_cache(agent, data_root, installed, state, system, true);
 }
 
 }  // namespace tolvane::native

@@ -26,6 +26,13 @@ class ProgramRepositories final : public RepositoryService {
     return std::make_shared<const RepositoryRefresh>(refresh_repositories(agent, data_root, installed));
   }
 
+  std::shared_ptr<const RepositoryRefresh> read_cache(const HttpAgent& agent, const std::filesystem::path& data_root,
+                                                      const std::unordered_set<std::string>& installed) override {
+    std::optional<RepositoryRefresh> cached = cached_repositories(agent, data_root, installed);
+    if (!cached) return nullptr;
+    return std::make_shared<const RepositoryRefresh>(std::move(*cached));
+  }
+
   bool list_unchanged(const RepositoryRefresh& refresh) override {
     return repository_list_unchanged(refresh.repositories);
   }

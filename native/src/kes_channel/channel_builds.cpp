@@ -72,7 +72,10 @@ CheckOutcome channel_release(KesChannel& channel, const ProfileApp& app) {
     return CheckComingSoon{};
   }
   std::optional<ChannelSnapshot> snapshot = channel.entry(app.id);
-  if (!snapshot) return CheckNotAvailable{std::string(kRefreshDownloadIndex)};
+  if (!snapshot) {
+    if (std::optional<CheckNotAvailable> refused = channel.refusal(app.id)) return std::move(*refused);
+    return CheckNotAvailable{std::string(kRefreshDownloadIndex)};
+  }
   ChannelSelection selection = select_channel_build(*snapshot, app.id, channel.system_profile());
   if (auto* reason = std::get_if<std::string>(&selection)) return CheckNotAvailable{std::move(*reason)};
   if (std::holds_alternative<feed::ReleaseSelection::NoBuild>(selection)) return CheckComingSoon{};

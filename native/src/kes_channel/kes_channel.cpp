@@ -13,6 +13,7 @@
 #include "model/brand_profile.h"
 #include "native/http/http.h"
 #include "model/json.h"
+#include "native/kes_channel/channel_builds.h"
 #include "native/kes_channel/ostrel_channel.h"
 #include "native/kes_backend/repository_block.h"
 #include "native/kes_backend/repository_state.h"
@@ -66,27 +67,51 @@ struct ChannelKey {
   friend auto operator<=>(const ChannelKey&, const ChannelKey&) = default;
 };
 
-// Why one channel was left out of the refresh, for the log.
+// Why one channel was left out of the refresh: the log's text, and the fault its apps report.
 struct Refused {
   std::string why;
+  CheckFault fault = CheckFault::None;
+  std::optional<feed::FeedError> error = std::nullopt;
 };
 
 template <typename T>
 using Built = std::variant<T, Refused>;
 
-std::string feed_reason(std::string_view step, feed::FeedError error) {
+CheckFault fault_of(feed::FeedError error) {
+  switch (error) {
+    case feed::FeedError::Unsigned:
+    case feed::FeedError::SignatureInvalid: return CheckFault::SignatureInvalid;
+    case feed::FeedError::Expired: return CheckFault::Expired;
+    default: return CheckFault::None;
+  }
+}
+
+Refused feed_refusal(std::string_view step, feed::FeedError error) {
   std::string text(step);
   text += ": ";
   text += feed::feed_error_message(error, "en");
-  return text;
+  return Refused{std::move(text), fault_of(error), error};
 }
 
 // The body of a 200 answer within `limit`; a 404, like any failure, refuses the document.
 Built<std::string> fetch_required(const HttpAgent& agent, std::string_view url, std::uint64_t limit) {
   Result<std::optional<std::string>> answer = get_bounded(agent, url, limit);
-  if (!answer) return Refused{redact_url(url) + ": " + answer.error()};
-  if (!answer->has_value()) return Refused{redact_url(url) + ": not found"};
+  if (!answer) return Refused{redact_url(url) + ": " + answer.error(), CheckFault::Offline};
+  if (!answer->has_value()) return Refused{redact_url(url) + ": not found", CheckFault::NotFound};
   return std::move(**answer);
+}
+
+// What the apps of a refused channel tell the user, English then Arabic.
+std::string refusal_text(const Refused& refused) {
+  if (refused.error) {
+    return std::string(feed::feed_error_message(*refused.error, "en")) + " / " +
+           std::string(feed::feed_error_message(*refused.error, "ar"));
+  }
+  switch (refused.fault) {
+    case CheckFault::Offline: return std::string(kDownloadIndexUnreachable);
+    case CheckFault::NotFound: return std::string(kDownloadIndexNotFound);
+    default: return std::string(kRefreshDownloadIndex);
+  }
 }
 
 // The notes of one language: the fetched file when it is there and valid UTF-8, else the fallback.
@@ -134,6 +159,7 @@ struct KesChannel::State {
   ChannelSources sources;
   std::mutex mutex;  // held only to empty, replace, or find and copy
   std::vector<ChannelSnapshot> snapshots;
+  std::map<std::string, CheckNotAvailable> refusals;  // by product id, of the last refresh
 
   std::once_flag profile_once;
   feed::Profile profile;
@@ -158,7 +184,7 @@ Built<ChannelSnapshot> KesChannel::State::build(const HttpAgent& agent, const Ch
   Result<feed::ChannelFeed, feed::FeedError> feed = key.index == builtin_index
                                                  ? feed::channel_feed_from_env(sources.environment)
                                                  : feed::channel_feed_from_index_url(key.index, allow);
-  if (!feed) return Refused{feed_reason(std::string("channel address ").append(key.index), feed.error())};
+  if (!feed) return feed_refusal(std::string("channel address ").append(key.index), feed.error());
 
   Built<std::string> index = fetch_required(agent, feed->index_url, kChannelIndexLimit);
   if (auto* refused = std::get_if<Refused>(&index)) return std::move(*refused);
@@ -166,7 +192,7 @@ Built<ChannelSnapshot> KesChannel::State::build(const HttpAgent& agent, const Ch
   std::optional<std::string> signature;
   {
     Result<std::optional<std::string>> answer = get_bounded(agent, feed->signature_url, kChannelSignatureLimit);
-    if (!answer) return Refused{redact_url(feed->signature_url) + ": " + answer.error()};
+    if (!answer) return Refused{redact_url(feed->signature_url) + ": " + answer.error(), CheckFault::Offline};
     signature = std::move(*answer);  // none: the index is unsigned
   }
 
@@ -175,26 +201,26 @@ Built<ChannelSnapshot> KesChannel::State::build(const HttpAgent& agent, const Ch
   Result<feed::SignedIndex, feed::FeedError> parsed =
       feed::parse_signed_index(index_body, signature ? std::optional<std::string_view>(*signature) : std::nullopt,
                                allow, sources.now(), key_id, key.key_text);
-  if (!parsed) return Refused{feed_reason(redact_url(feed->index_url), parsed.error())};
+  if (!parsed) return feed_refusal(redact_url(feed->index_url), parsed.error());
   if (!feed::is_trusted(parsed->trust)) {
-    return Refused{feed_reason(redact_url(feed->index_url), *feed::trust_error(parsed->trust))};
+    return feed_refusal(redact_url(feed->index_url), *feed::trust_error(parsed->trust));
   }
   // A fresh reading of the clock: the fetches may have taken a while.
   if (auto outside = feed::check_document_window(parsed->created, parsed->expires, sources.now())) {
-    return Refused{feed_reason(redact_url(feed->index_url), *outside)};
+    return feed_refusal(redact_url(feed->index_url), *outside);
   }
 
   ChannelSnapshot snapshot;
   for (const feed::IndexEntry& entry : parsed->entries) {
     Result<std::string, feed::FeedError> relative = feed::resolve_artifact_url(entry.manifest_url.value_or(""));
-    if (!relative) return Refused{feed_reason("manifest address", relative.error())};
+    if (!relative) return feed_refusal("manifest address", relative.error());
     Result<std::string, feed::FeedError> address = feed::join_url(feed->base, *relative);
-    if (!address) return Refused{feed_reason("manifest address", address.error())};
+    if (!address) return feed_refusal("manifest address", address.error());
     Built<std::string> body = fetch_required(agent, *address, kChannelIndexLimit);
     if (auto* refused = std::get_if<Refused>(&body)) return std::move(*refused);
     Result<std::vector<feed::IndexEntry>, feed::FeedError> files =
         feed::parse_platform_manifest(entry, std::get<std::string>(body));
-    if (!files) return Refused{feed_reason(redact_url(*address), files.error())};
+    if (!files) return feed_refusal(redact_url(*address), files.error());
     for (feed::IndexEntry& file : *files) snapshot.entries.push_back(std::move(file));
   }
 
@@ -224,6 +250,7 @@ void KesChannel::refresh(const HttpAgent& agent) {
   {
     std::lock_guard lock(state_->mutex);
     state_->snapshots.clear();
+    state_->refusals.clear();
   }
 
   std::map<ChannelKey, std::unordered_set<std::string>> channels;
@@ -240,18 +267,29 @@ void KesChannel::refresh(const HttpAgent& agent) {
   }
 
   std::vector<ChannelSnapshot> fresh;
+  std::map<std::string, CheckNotAvailable> refusals;
   for (auto& [key, ids] : channels) {
+    const std::unordered_set<std::string> products = ids;
     Built<ChannelSnapshot> built = state_->build(agent, key, std::move(ids));
     if (auto* snapshot = std::get_if<ChannelSnapshot>(&built)) {
       fresh.push_back(std::move(*snapshot));
     } else {
-      platform::log(platform::LogLevel::Warn, kLogTarget,
-                    std::string("channel left out: ").append(std::get<Refused>(built).why));
+      const Refused& refused = std::get<Refused>(built);
+      platform::log(platform::LogLevel::Warn, kLogTarget, std::string("channel left out: ").append(refused.why));
+      for (const std::string& id : products) refusals.try_emplace(id, CheckNotAvailable{refusal_text(refused), refused.fault});
     }
   }
 
   std::lock_guard lock(state_->mutex);
   state_->snapshots = std::move(fresh);
+  state_->refusals = std::move(refusals);
+}
+
+std::optional<CheckNotAvailable> KesChannel::refusal(std::string_view app_id) {
+  std::lock_guard lock(state_->mutex);
+  const auto found = state_->refusals.find(std::string(app_id));
+  if (found == state_->refusals.end()) return std::nullopt;
+  return found->second;
 }
 
 std::optional<ChannelSnapshot> KesChannel::entry(std::string_view app_id) {

@@ -22,8 +22,15 @@ std::optional<std::string> latest_version_label(const AppRow& row) {
 
 std::optional<std::string> installed_version_label(const AppRow& row) {
   if (!row.installed) return std::nullopt;
-  if (const native::SemVer* version = installed_version(row)) return native::to_string(*version);
-  return std::string(tr("Installed"));
+  const native::SemVer* version = installed_version(row);
+  if (!version) return std::string(tr("Installed"));
+  // The installed release is named as the card names the latest one, so that one release never
+  // reads two ways (a title "1.4.2 r3" beside the package version 1.4.203).
+  const native::Release* release = known_release(row);
+  if (release && release->version && *release->version == *version) {
+    if (std::optional<std::string> latest = latest_version_label(row); latest && !latest->empty()) return latest;
+  }
+  return native::to_string(*version);
 }
 
 StatusLabel status_labels(AppState state, bool installs_supported) {
@@ -40,6 +47,19 @@ StatusLabel status_labels(AppState state, bool installs_supported) {
   return label("Checking…", StatusTone::Faint);
 }
 
+std::string_view check_failure_key(const AppRow& row) {
+  const auto* failed = row.check ? std::get_if<native::CheckNotAvailable>(&*row.check) : nullptr;
+  if (failed == nullptr) return "Not available";
+  switch (failed->fault) {
+    case native::CheckFault::SignatureInvalid: return "Signature not valid";
+    case native::CheckFault::Expired: return "Expired";
+    case native::CheckFault::NotFound: return "Not found";
+    case native::CheckFault::Offline:
+    case native::CheckFault::None: break;
+  }
+  return "Offline";
+}
+
 StatusLabel job_status_label(const AppRow& row, AppState state, bool installs_supported) {
   if (native::active_profile().catalog_override && ostrel_managed_update(row)) {
     return label("Update available — open Ostrel to update", StatusTone::Warning);
@@ -49,12 +69,17 @@ StatusLabel job_status_label(const AppRow& row, AppState state, bool installs_su
     if (row.partial_download.present) return label(installed ? "Update paused" : "Download paused", StatusTone::Warning);
     return status_labels(state, installs_supported);
   }
+  // The status line names the stage the action area's bar shows.
   switch (row.progress->stage) {
     case native::ProgressStage::Downloading:
       return label(installed ? "Updating…" : "Downloading…", StatusTone::Accent);
     case native::ProgressStage::Reconnecting: return label("Reconnecting…", StatusTone::Warning);
-    default: return status_labels(state, installs_supported);
+    case native::ProgressStage::Verifying: return label("Verifying checksum…", StatusTone::Accent);
+    case native::ProgressStage::WaitingForOtherApp: return label("Waiting for another app…", StatusTone::Accent);
+    case native::ProgressStage::Installing: return label("Installing…", StatusTone::Accent);
+    case native::ProgressStage::Removing: return label("Removing…", StatusTone::Accent);
   }
+  return status_labels(state, installs_supported);
 }
 
 }  // namespace tolvane::ui

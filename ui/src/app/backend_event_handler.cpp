@@ -6,6 +6,7 @@
 #include <variant>
 
 #include "feed/machine_profile.h"
+#include "model/brand_profile.h"
 #include "job_notices.h"
 #include "repositories_refreshed.h"
 #include "ui/i18n/catalog.h"
@@ -24,8 +25,11 @@ struct EventApplier {
 
   bool operator()(ev::AppCheck& event) const {
     if (AppRow* found = row(event.app_id)) {
-      // A failed check does not hide a release an earlier check found.
-      const bool keeps_release = std::holds_alternative<native::CheckNotAvailable>(event.outcome) && known_release(*found);
+      // A failed check does not hide a release an earlier check found, except under the catalog:
+      // there every check starts from nothing, so the old release can no longer be installed and
+      // the failure is what the card must tell.
+      const bool keeps_release = std::holds_alternative<native::CheckNotAvailable>(event.outcome) &&
+                                 known_release(*found) && !native::active_profile().catalog_override;
       if (!keeps_release) found->check = std::move(event.outcome);
       found->check_status = event.from_release_source ? 1 : 0;
     }

@@ -140,7 +140,10 @@ void update_frame(LauncherApp& app, const FrameEnvironment& frame, const Platfor
 
   if (!app.started) {
     app.started = true;
-    if (!catalog_override) app.backend->submit(native::request::Refresh{false});
+    // The signed channel's findings are not kept between runs: under the catalog a start within
+    // the check interval would show every app unchecked until the next check, so a start checks
+    // unless the user turned the checks off.
+    if (!catalog_override || check_interval(app, true)) app.backend->submit(native::request::Refresh{false});
   }
 
   const std::int64_t now = app.backend->unix_now();

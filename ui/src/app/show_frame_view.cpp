@@ -96,19 +96,7 @@ void panels(LauncherApp& app, Gui& gui, const PlatformHooks& hooks, const Palett
     if (std::none_of(rows.begin(), rows.end(), [&](const NavigationRow& r) { return r.key == kes.selected_navigation; })) {
       kes.selected_navigation = "all";
     }
-    const bool ctrl_f = gui.consume_shortcut({true, false, false}, Key::F);
-    if (ctrl_f) kes.navigation_visible = true;
-    if (kes.navigation_visible) {
-      const bool ltr = !arabic();
-      PanelOptions pane;
-      pane.initial = navigation_start_width(kes.navigation_width);
-      pane.min = kNavigationMinWidth;
-      pane.max = kNavigationMaxWidth;
-      pane.resizable = true;
-      const Rect rect = gui.side_panel("kesmark-navigation", ltr ? PanelSide::Left : PanelSide::Right, pane,
-                                       [&](Ui& ui) { navigation_pane(ui, ltr, app, ctrl_f); });
-      kes.navigation_width = static_cast<std::uint16_t>(navigation_stored_width(rect.width()));
-    }
+    navigation_panel(gui, app);
   }
 
   status_bar_panel(gui, app);

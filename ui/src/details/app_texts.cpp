@@ -71,14 +71,14 @@ std::string app_meta_line(const AppRow& row) {
   if (line.empty()) line = tr("Coming soon");
   if (release && !release->assets.empty()) {
     line += " · ";
-    line += decimal_size_text(release->assets.front().size, current_language().code);
+    line += byte_size_text(release->assets.front().size);
   }
   if (installed_version_label(row)) {
     line += " · ";
     line += tr("Installed");
-    if (const native::SemVer* version = installed_version(row)) {
+    if (installed_version(row)) {
       line += ' ';
-      line += native::to_string(*version);
+      line += *installed_version_label(row);
     }
   }
   return line;

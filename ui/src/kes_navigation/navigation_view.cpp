@@ -143,7 +143,7 @@ void navigation_panel(Gui& gui, LauncherApp& app) {
   if (!kes.navigation_visible) return;
   const bool rtl = arabic();
   PanelOptions options;
-  options.initial = std::clamp(static_cast<float>(kes.navigation_width), kNavigationMinWidth, kNavigationMaxWidth);
+  options.initial = navigation_start_width(kes.navigation_width);
   options.min = kNavigationMinWidth;
   options.max = kNavigationMaxWidth;
   options.resizable = true;
@@ -151,8 +151,7 @@ void navigation_panel(Gui& gui, LauncherApp& app) {
     ui.add_space({0.0f, 8.0f});
     ui.column(rtl, [&](Ui& column) { navigation_pane(column, !rtl, app, focus); });
   });
-  kes.navigation_width =
-      static_cast<std::uint16_t>(std::clamp(std::round(rect.width()), kNavigationMinWidth, kNavigationMaxWidth));
+  kes.navigation_width = static_cast<std::uint16_t>(navigation_stored_width(rect.width()));
 }
 
 void card_badges(Ui& ui, LauncherApp& app, const AppRow& row) {

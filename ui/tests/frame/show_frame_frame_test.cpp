@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <variant>
 
+#include "../model/app_test_fixture.h"
 #include "headless_frame.h"
 #include "imgui_internal.h"
 #include "model/brand_profile.h"
@@ -205,6 +207,73 @@ TEST_F(ShowFrame, TheBorderResizesFromItsZonesUnlessTheWindowIsMaximised) {
   h.set_primary(true);
   frame();
   EXPECT_TRUE(h.gui().viewport().take().empty());
+}
+
+// The pane as the frame hosts it: 8 pt below the panel's top, and in Arabic its column is flush
+// with the panel's end edge.
+TEST_F(ShowFrame, TheNavigationPaneStartsEightPointsDownAndFollowsTheLanguagesEdge) {
+  start();
+  frame();
+  const ImGuiWindow* pane = ImGui::FindWindowByName("kesmark-navigation");
+  ASSERT_NE(pane, nullptr);
+  // The 8 pt space is one item of the panel's layout: the item spacing follows it.
+  const float top_space = 8.0f + h.gui().style().spacing.item_spacing.y;
+  const WidgetRecord heading = h.record("Apps");
+  EXPECT_FLOAT_EQ(heading.rect.top - pane->DC.CursorStartPos.y, top_space);
+  EXPECT_LT(heading.rect.left, pane->Pos.x + pane->Size.x / 2) << "left to right in English";
+
+  app.settings.language = "ar";
+  for (int i = 0; i < 3; ++i) frame();
+  const ImGuiWindow* arabic = ImGui::FindWindowByName("kesmark-navigation");
+  const WidgetRecord* heading_ar = h.log().find(tr("Apps"));
+  ASSERT_NE(heading_ar, nullptr);
+  EXPECT_GT(arabic->Pos.x, 600.0f) << "the pane moves to the right side";
+  EXPECT_NEAR(heading_ar->rect.right, arabic->DC.CursorStartPos.x + arabic->ContentRegionRect.GetWidth(), 1.0f);
+  EXPECT_FLOAT_EQ(heading_ar->rect.top - arabic->DC.CursorStartPos.y, top_space);
+}
+
+// Under a profile without the catalog override the full header carries the settings and update
+// buttons as the header's icon buttons, with their glyphs; the update one is busy while a
+// refresh runs.
+TEST_F(ShowFrame, TheFullHeadersButtonsShowTheirGlyphs) {
+  native::BrandProfile plain = picture_profile();
+  plain.catalog_override = false;
+  native::reset_profile_state_for_tests();
+  ASSERT_TRUE(native::set_base_profile(plain));
+  start();
+  const WidgetRecord settings = h.record("Settings");
+  EXPECT_EQ(settings.text, "\u2699");
+  EXPECT_EQ(settings.tone, "icon");
+  EXPECT_EQ(h.record("Check for updates").text, "\u27F3");
+  click(settings.rect.centre());
+  EXPECT_TRUE(app.dialog && std::holds_alternative<dialog::Settings>(*app.dialog));
+  app.dialog.reset();
+  app.refresh_running = true;
+  frame();
+  EXPECT_EQ(h.record("Check for updates").tone, "busy");
+}
+
+// Where nothing can be installed the window offers no install: the cards offer the download, and
+// the status bar names downloads, not installs.
+TEST_F(ShowFrame, WithoutInstallsTheCardsOfferDownloadsAndTheStatusBarSaysSo) {
+  for (const bool supported : {true, false}) {
+    SCOPED_TRACE(supported ? "installs supported" : "no installs");
+    auto recording = std::make_unique<testsupport::RecordingBackend>();
+    recording->facts.installs_supported = supported;
+    backend = recording.get();
+    app = new_launcher_app(std::move(recording), default_settings(), setup);
+    app.settings.kesmark.navigation_visible = false;
+    for (AppRow& row : app.apps) {
+      row.install_state_known = true;
+      row.check = native::CheckFound{testing::release_with("1.0.0", {row.id() + "-1.0.0-windows-x64.msi"})};
+    }
+    start();
+    frame();
+    EXPECT_EQ(h.log().find("Installing for Windows x64") != nullptr, supported);
+    EXPECT_EQ(h.log().find("Downloads for Windows x64") != nullptr, !supported);
+    EXPECT_EQ(h.log().find_label("Install") != nullptr || h.log().find("Install") != nullptr, supported);
+    EXPECT_EQ(h.log().find("Download for Windows") != nullptr, !supported);
+  }
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "app_test_fixture.h"
 #include "feed/machine_profile.h"
 #include "feed/repository_list.h"
+#include "ui/app/app_labels.h"
 #include "model/profile_lookup.h"
 #include "native/kes_backend/repository_state.h"
 #include "ui/app/backend_event_handler.h"
@@ -143,7 +144,9 @@ TEST_F(Events, EachKindChangesItsPart) {
   }
 }
 
-TEST_F(Events, FailedCheckKeepsAKnownRelease) {
+TEST_F(Events, FailedCheckKeepsAKnownReleaseInTheReleaseFeedMode) {
+  use_feed_mode();
+  app = make_app();
   EXPECT_TRUE(apply(ev::AppCheck{native::CheckFound{release_with("2.0.0")}, "photo", false}));
   EXPECT_TRUE(apply(ev::AppCheck{native::CheckNotAvailable{"offline"}, "photo", true}));
   ASSERT_NE(known_release(row("photo")), nullptr);
@@ -153,6 +156,18 @@ TEST_F(Events, FailedCheckKeepsAKnownRelease) {
   EXPECT_TRUE(std::holds_alternative<native::CheckComingSoon>(*row("photo").check));
   EXPECT_TRUE(apply(ev::AppCheck{native::CheckNotAvailable{"offline"}, "photo", false}));
   EXPECT_TRUE(std::holds_alternative<native::CheckNotAvailable>(*row("photo").check));
+}
+
+// Under the catalog each refresh starts from nothing: a release the last check found can no longer
+// be installed once the channel fails, so the card shows the failure instead of offering it.
+TEST_F(Events, FailedCheckReplacesTheReleaseUnderTheCatalog) {
+  EXPECT_TRUE(apply(ev::AppCheck{native::CheckFound{release_with("2.0.0")}, "photo", false}));
+  const native::CheckNotAvailable failed{"The download index signature is invalid.", native::CheckFault::SignatureInvalid};
+  EXPECT_TRUE(apply(ev::AppCheck{failed, "photo", false}));
+  EXPECT_EQ(known_release(row("photo")), nullptr);
+  ASSERT_TRUE(row("photo").check);
+  EXPECT_EQ(*row("photo").check, native::CheckOutcome(failed));
+  EXPECT_EQ(check_failure_key(row("photo")), "Signature not valid");
 }
 
 TEST_F(Events, AddRepositoryAnswerKeepsTheWindowOpenOrClosed) {

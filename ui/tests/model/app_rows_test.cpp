@@ -220,10 +220,11 @@ TEST_F(AppRows, JobStatusTexts) {
       {"downloading", Stage::Downloading, false, AppState::Available, {"Downloading…", StatusTone::Accent}},
       {"updating", Stage::Downloading, true, AppState::Installed, {"Updating…", StatusTone::Accent}},
       {"reconnecting", Stage::Reconnecting, false, AppState::Available, {"Reconnecting…", StatusTone::Warning}},
-      {"installing", Stage::Installing, false, AppState::Available, {"Available to install", StatusTone::Accent}},
-      {"verifying an update", Stage::Verifying, false, AppState::UpdateAvailable, {"Update available", StatusTone::Warning}},
-      {"waiting", Stage::WaitingForOtherApp, false, AppState::Available, {"Available to install", StatusTone::Accent}},
-      {"removing", Stage::Removing, false, AppState::UpToDate, {"Installed · up to date", StatusTone::Success}},
+      // The later stages read as the action area's bar does, never as the state before the job.
+      {"installing", Stage::Installing, false, AppState::Available, {"Installing…", StatusTone::Accent}},
+      {"verifying an update", Stage::Verifying, false, AppState::UpdateAvailable, {"Verifying checksum…", StatusTone::Accent}},
+      {"waiting", Stage::WaitingForOtherApp, false, AppState::Available, {"Waiting for another app…", StatusTone::Accent}},
+      {"removing", Stage::Removing, false, AppState::UpToDate, {"Removing…", StatusTone::Accent}},
   };
   for (const Case& c : cases) {
     AppRow row = new_app_row(photo);

@@ -151,18 +151,20 @@ TEST_F(Scenario, StartRefreshInstallPauseResumeUninstall) {
   EXPECT_FALSE(next_frame());
   EXPECT_EQ(seen("quill").status, "Downloading…");
   backend->push(ev::Progress{{Stage::Downloading, kInstallerSize, kInstallerSize}, "quill"});
+  // The status line follows the job's stage, as the action area's bar does.
   backend->push(ev::Progress{{Stage::Verifying, 0, 0}, "quill"});
   EXPECT_FALSE(next_frame());
-  EXPECT_EQ(seen("quill").status, "Available to install");
+  EXPECT_EQ(seen("quill").status, "Verifying checksum…");
   backend->push(ev::Progress{{Stage::Installing, 0, 0}, "quill"});
   EXPECT_FALSE(next_frame());
-  EXPECT_EQ(seen("quill").status, "Available to install");
+  EXPECT_EQ(seen("quill").status, "Installing…");
   native::InstalledApp installed = testing::installed_at("1.4.2");
   installed.origin = native::InstallOrigin::WindowsInstaller;
   installed.package = "{6F1A2B3C-4D5E-4F60-8172-93A4B5C6D7E8}";
   job_end(std::nullopt, installed, false, quill.name + " installed: 1.4.2");
   EXPECT_TRUE(next_frame());
-  EXPECT_EQ(seen("quill"), (Seen{AppState::UpToDate, "Installed · up to date", StatusTone::Success, "1.4.2 r1", "1.4.2"}));
+  // The installed release is the latest one and reads the same.
+  EXPECT_EQ(seen("quill"), (Seen{AppState::UpToDate, "Installed · up to date", StatusTone::Success, "1.4.2 r1", "1.4.2 r1"}));
   EXPECT_FALSE(find_app_row(app.apps, "quill")->partial_download.present);
   EXPECT_EQ(count_apps_in_state(app), 0u);
   EXPECT_EQ(toast_texts().back(), "Name of quill installed: 1.4.2");
@@ -170,7 +172,7 @@ TEST_F(Scenario, StartRefreshInstallPauseResumeUninstall) {
   // Uninstall through the Windows Installer.
   backend->push(ev::Progress{{Stage::Removing, 0, 0}, "quill"});
   EXPECT_FALSE(next_frame());
-  EXPECT_EQ(seen("quill").status, "Installed · up to date");
+  EXPECT_EQ(seen("quill").status, "Removing…");
   job_end(std::nullopt, std::nullopt, false, quill.name + " was removed");
   EXPECT_TRUE(next_frame());
   EXPECT_EQ(seen("quill"), (Seen{AppState::Available, "Available to install", StatusTone::Accent, "1.4.2 r1", std::nullopt}));

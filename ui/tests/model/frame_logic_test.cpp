@@ -75,7 +75,8 @@ TEST_F(FrameLogic, CatalogProfileSendsTheListAndPreferencesOnceAndChecksOnItsSch
   Settings settings = default_settings();
   settings.kesmark.repositories.push_back(testing::example_repository());
   start(settings);
-  EXPECT_EQ(step(), (Requests{"SetRepositories:kesmark,example", "SetInstallPreferences", "Refresh"}));
+  // The start's own check, then the scheduled one (nothing was checked yet).
+  EXPECT_EQ(step(), (Requests{"SetRepositories:kesmark,example", "SetInstallPreferences", "Refresh", "Refresh"}));
   EXPECT_TRUE(app.started);
   // Until the backend reports the refresh running, each frame asks again.
   EXPECT_EQ(step(), Requests{"Refresh"});
@@ -98,6 +99,20 @@ TEST_F(FrameLogic, CatalogProfileSendsTheListAndPreferencesOnceAndChecksOnItsSch
   EXPECT_EQ(step(), Requests{"ScanInstalled"});
   advance(86'400);
   EXPECT_EQ(step(), (Requests{"ScanInstalled", "Refresh"}));
+}
+
+// The channel's findings do not outlive a run: a start within the interval checks once all the
+// same, and then the schedule counts from the last check again.
+TEST_F(FrameLogic, CatalogProfileStartedWithinTheIntervalChecksOnce) {
+  Settings settings = default_settings();
+  settings.last_check = testsupport::ManualClock().now() - 600;
+  start(settings);
+  EXPECT_EQ(step(), (Requests{"SetRepositories:kesmark", "SetInstallPreferences", "Refresh"}));
+  EXPECT_EQ(step(), Requests{});
+  advance(86'400 - 600 - 1);
+  EXPECT_EQ(step(), Requests{"ScanInstalled"});
+  advance(1);
+  EXPECT_EQ(step(), Requests{"Refresh"});
 }
 
 TEST_F(FrameLogic, CatalogProfileWithChecksOffNeverRefreshesByItself) {

@@ -71,6 +71,9 @@ class RowOf {
   RowOf& offline(const std::string& reason) {
     return change([&](AppRow& r) { r.check = native::CheckNotAvailable{reason}; });
   }
+  RowOf& faulted(native::CheckFault fault) {
+    return change([&](AppRow& r) { r.check = native::CheckNotAvailable{"reason", fault}; });
+  }
   RowOf& coming_soon() { return change([](AppRow& r) { r.check = native::CheckComingSoon{}; }); }
   RowOf& at(const std::string& version) {
     return change([&](AppRow& r) { r.installed = installed_at(version); });

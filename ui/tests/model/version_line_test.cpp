@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "app_test_fixture.h"
+#include "ui/app/app_labels.h"
 #include "ui/app/format.h"
 #include "ui/details/app_texts.h"
 #include "ui/widgets/version_line_model.h"
@@ -83,7 +84,26 @@ TEST_F(VersionLine, CatalogProfileShowsTheMetaLine) {
   row.check = native::CheckFound{release};
   row.installed = installed_at("2.0.0");
   EXPECT_EQ(version_line(row, AppState::UpdateAvailable), app_meta_line(row));
-  EXPECT_EQ(app_meta_line(row), "2.1 · 1.5 MB · Installed 2.0.0");
+  // Sizes as the download bar writes them (powers of 1024), so one card never shows two sizes.
+  EXPECT_EQ(app_meta_line(row), "2.1 · 1 MB · Installed 2.0.0");
+  release.assets[0].size = 12'582'912;
+  row.check = native::CheckFound{release};
+  EXPECT_EQ(app_meta_line(row), "2.1 · 12 MB · Installed 2.0.0");
+}
+
+// The release that is installed is named as the latest one is: its title, not the package version.
+TEST_F(VersionLine, TheInstalledReleaseReadsAsTheLatestOne) {
+  AppRow row = new_app_row(photo());
+  native::Release release = release_with("1.4.203", {"photo-1.4.203-x64.msi"});
+  release.name = "Photo 1.4.2 r3";
+  release.assets[0].size = 11'534'336;
+  row.check = native::CheckFound{release};
+  row.installed = installed_at("1.4.203");
+  EXPECT_EQ(latest_version_label(row), "1.4.2 r3");
+  EXPECT_EQ(installed_version_label(row), "1.4.2 r3");
+  EXPECT_EQ(app_meta_line(row), "1.4.2 r3 · 11 MB · Installed 1.4.2 r3");
+  row.installed = installed_at("1.4.100");
+  EXPECT_EQ(installed_version_label(row), "1.4.100") << "an older release keeps its own version";
 }
 
 TEST_F(VersionLine, MetaLineWithoutReleaseOrVersion) {

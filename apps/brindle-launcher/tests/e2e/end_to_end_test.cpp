@@ -564,7 +564,8 @@ TEST_F(EndToEnd, ADroppedDownloadResumes) {
   EXPECT_EQ(msiexec_calls().size(), 1u);
 }
 
-// A channel whose signature does not verify: its app reads unavailable and offers no install.
+// A channel whose signature does not verify: its app reads unavailable, says why and offers no
+// install.
 TEST_F(EndToEnd, AChannelWhoseSignatureFailsReadsUnavailable) {
   SKIP_WITHOUT_XDOTOOL();
   const ts::TestKey stranger = ts::TestKey::generate(ts::KeyType::Ed25519);
@@ -572,6 +573,7 @@ TEST_F(EndToEnd, AChannelWhoseSignatureFailsReadsUnavailable) {
   start_program();
   ASSERT_TRUE(find(showing("Quill"), 30s)) << "the library never listed quill";
   ASSERT_TRUE(find(showing("Not available"), 30s)) << "quill does not read unavailable";
+  EXPECT_TRUE(find(showing("Signature not valid"), 30s)) << "the card does not say why";
   screenshot("01-unavailable");
   EXPECT_FALSE(find(button("Install"), 0ms));
   EXPECT_TRUE(msiexec_calls().empty());

@@ -47,8 +47,9 @@ std::uint64_t unix_seconds_from_1601(std::int64_t hundred_nanoseconds);
 // The system clock in whole Unix seconds, 0 when it is set before 1970.
 std::uint64_t unix_now();
 
-// The reveal label, install support and self-update support of a platform.
-HostFacts host_facts(HostPlatform platform, bool own_installation_known);
+// The reveal label, install support and self-update support of a platform; `installer_present`
+// tells whether the Windows Installer can run here at all.
+HostFacts host_facts(HostPlatform platform, bool own_installation_known, bool installer_present = true);
 
 class Backend {
  public:
@@ -61,6 +62,7 @@ class Backend {
     HostPlatform platform;
     std::shared_ptr<InstallJobRunner> install_jobs;      // what request_job starts; null: none
     BackendServices services;                            // the neighbouring modules' work
+    bool installer_present = true;                       // false: nothing can be installed here
   };
 
   explicit Backend(Parts parts);
@@ -99,6 +101,8 @@ class Backend {
 
   bool may_refresh(bool force);
   void refresh_release_feed(bool force);
+  // Catalog mode: the catalog of the repositories' stored copies, installed on a worker.
+  void show_cached_catalog();
   void launch(const std::string& app_id);
   void reveal(const std::string& app_id);
   void pause(const std::string& app_id);
@@ -117,6 +121,7 @@ class Backend {
   HostPlatform platform_;
   std::shared_ptr<InstallJobRunner> install_jobs_;
   BackendServices services_;
+  bool installer_present_ = true;
   // The release-feed refresh's count of failed feed fetches and time of the last good one.
   std::shared_ptr<FeedCells> feed_cells_;
 };

@@ -35,8 +35,11 @@ struct CheckFound {
 struct CheckComingSoon {
   friend bool operator==(const CheckComingSoon&, const CheckComingSoon&) = default;
 };
+// Why a check could not read the app's download index, when that is the reason.
+enum class CheckFault : std::uint8_t { None, Offline, NotFound, SignatureInvalid, Expired };
 struct CheckNotAvailable {
   std::string reason;  // shown to the user
+  CheckFault fault = CheckFault::None;
   friend bool operator==(const CheckNotAvailable&, const CheckNotAvailable&) = default;
 };
 using CheckOutcome = std::variant<CheckFound, CheckComingSoon, CheckNotAvailable>;

@@ -19,6 +19,10 @@ struct StartupScanJob {
   HostPlatform platform;
 };
 
+// Detects every app of the active profile, keeps what was found in the state's `installed` and
+// pushes InstalledChanged for each, in the profile's order.
+void report_installed_apps(BackendState& state, InstalledPrograms& programs, const Manifest& manifest);
+
 // The worker body. Events: MachineProfile (catalog mode), InstalledChanged per app, then
 // PartialDownload and DownloadReady per app; clears `scan_running` after the last of them.
 void startup_scan_job(const StartupScanJob& job, const BackendServices& services);

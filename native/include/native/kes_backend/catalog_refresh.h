@@ -22,4 +22,11 @@ struct CatalogRefreshJob {
 // `refresh_running`; records `last_refresh` only when the run was complete.
 void kes_backend_job(const CatalogRefreshJob& job, const BackendServices& services);
 
+// Run on the window's thread when it hands over its repository list: the catalog of the copies
+// the repositories left on disk (a few small files, no network) is installed at once, with what is
+// installed of it, so that neither a start nor an added repository waits for the next refresh.
+// Sends RepositoriesRefreshed and one InstalledChanged per app, nothing else; does nothing while a
+// refresh runs (that one delivers the list) or when there is nothing stored to read.
+void catalog_from_cache_job(const CatalogRefreshJob& job, const BackendServices& services);
+
 }  // namespace tolvane::native

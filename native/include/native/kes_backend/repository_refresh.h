@@ -4,6 +4,7 @@
 // one catalog.
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <unordered_set>
 
@@ -21,5 +22,13 @@ RepositoryRefresh refresh_repositories(const HttpAgent& agent, const std::filesy
                                        const std::unordered_set<std::string>& installed,
                                        RepositoryState& state = repository_state(),
                                        const RepositorySystem& system = {});
+
+// The same catalog built from the copies the earlier refreshes and adds stored, without the
+// network: what the launcher knew, shown before the next refresh. Statuses and refresh times stay
+// as the list holds them, and nothing counts as new. None, and nothing stored, when no repository
+// has a copy that can stand in.
+std::optional<RepositoryRefresh> cached_repositories(const HttpAgent& agent, const std::filesystem::path& data_root,
+                                      const std::unordered_set<std::string>& installed,
+                                      RepositoryState& state = repository_state(), const RepositorySystem& system = {});
 
 }  // namespace tolvane::native

@@ -30,6 +30,16 @@ class RepositoryService {
   // Refreshes every enabled repository; `installed` holds the ids that count as installed.
   virtual std::shared_ptr<const RepositoryRefresh> refresh(const HttpAgent& agent, const std::filesystem::path& data_root,
                                                            const std::unordered_set<std::string>& installed) = 0;
+  // The catalog of the copies stored by earlier refreshes and adds, without the network; none
+  // where there is no such store.
+  virtual std::shared_ptr<const RepositoryRefresh> read_cache(const HttpAgent& agent,
+                                                              const std::filesystem::path& data_root,
+                                                              const std::unordered_set<std::string>& installed) {
+    (void)agent;
+    (void)data_root;
+    (void)installed;
+    return nullptr;
+  }
   // False when the user replaced the repository list while this refresh ran.
   virtual bool list_unchanged(const RepositoryRefresh& refresh) = 0;
   // Makes the refresh's merged catalog the active profile; the error is meant for the user.

@@ -32,6 +32,10 @@ struct ChannelBuildNotices {
 // Shown while an app has no verified channel.
 inline constexpr std::string_view kRefreshDownloadIndex = "Refresh the download index / حدّث فهرس التنزيلات";
 inline constexpr std::string_view kInvalidDownloadAddress = "Invalid download address / عنوان تنزيل غير صالح";
+inline constexpr std::string_view kDownloadIndexUnreachable =
+    "The download index couldn't be reached. Check the connection, then refresh. / تعذّر الوصول إلى فهرس التنزيلات. تحقّق من الاتصال ثم حدّثه.";
+inline constexpr std::string_view kDownloadIndexNotFound =
+    "The download index wasn't found at its address. / لم يُعثر على فهرس التنزيلات في عنوانه.";
 
 // The build choice among a snapshot's entries, with a FeedError turned into its "{en} / {ar}" text.
 using ChannelSelection = std::variant<std::string, feed::ReleaseSelection::NoBuild, feed::ReleaseSelection::Chosen>;

@@ -18,6 +18,7 @@
 #include "feed/channel_index.h"
 #include "feed/machine_profile.h"
 #include "model/catalog.h"
+#include "native/backend/backend_events.h"
 #include "platform/environment.h"
 
 namespace tolvane::native {
@@ -98,6 +99,9 @@ class KesChannel {
 
   // A copy of the first snapshot (in key order) that serves the app; none while a refresh runs.
   std::optional<ChannelSnapshot> entry(std::string_view app_id);
+
+  // Why the last refresh left out the channel that serves the app; none when it did not.
+  std::optional<CheckNotAvailable> refusal(std::string_view app_id);
 
   // A copy of the first snapshot holding an entry for which `matches` is true, with that entry's
   // position; none when no entry matches.

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "ui/app/app_row.h"
 #include "ui/app/app_state.h"
@@ -29,6 +30,10 @@ std::optional<std::string> installed_version_label(const AppRow& row);
 
 // The status text of a state.
 StatusLabel status_labels(AppState state, bool installs_supported);
+
+// The English catalog key of the label a failed check is shown with: why the app's download index
+// could not be read ("Signature not valid", "Expired", "Not found", "Offline"). Translate with tr.
+std::string_view check_failure_key(const AppRow& row);
 
 // The status text with a running job, a paused download or an update that Ostrel delivers laid
 // over the state's own text.

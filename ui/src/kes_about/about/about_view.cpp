@@ -12,6 +12,7 @@
 #include "ui/kes_about/about.h"
 #include "ui/kes_about/about_model.h"
 #include "ui/kes_about/licence_notices.h"
+#include "ui/widgets/scoped_buttons.h"
 #include "ui/widgets/bidi_widgets.h"
 #include "ui/widgets/button_model.h"
 #include "ui/views/social_links/social_links_view.h"
@@ -141,12 +142,14 @@ void licences_page(Ui& ui, LauncherApp& app, AboutState& state, bool& close_requ
     LicenceLineHeights& measured = area.gui().memory().get_or_insert<LicenceLineHeights>("kesmark-about-licence-lines");
     if (measured.width != area.available_width()) measured = {area.available_width(), {}};
     std::size_t line_index = 0;
-    for (const LicenceNotice& notice : licence_notices()) {
-      const std::string_view title = notice.title == kThirdPartyNoticesTitle ? tr(notice.title) : notice.title;
-      bidi_label(area, title, rtl, area.style().font(TextStyle::Heading), BidiTone::Strong, align);
-      licence_text(area, notice.paragraphs, measured, line_index);
-      area.add_space({0.0f, 16.0f});
-    }
+    notices_list(area, [&](Ui& list) {
+      for (const LicenceNotice& notice : licence_notices()) {
+        const std::string_view title = notice.title == kThirdPartyNoticesTitle ? tr(notice.title) : notice.title;
+        bidi_label(list, title, rtl, list.style().font(TextStyle::Heading), BidiTone::Strong, align);
+        licence_text(list, notice.paragraphs, measured, line_index);
+        list.add_space({0.0f, 16.0f});
+      }
+    });
   });
   ui.add_space({0.0f, 12.0f});
   page_buttons(ui, rtl, tr("Back to About"), false, state, close_requested);

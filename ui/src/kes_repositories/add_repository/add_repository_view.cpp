@@ -6,6 +6,7 @@
 #include "ui/kes_repositories/repository_list.h"
 #include "ui/kes_repositories/repository_list_model.h"
 #include "ui/widgets/bidi_widgets.h"
+#include "ui/widgets/scoped_buttons.h"
 #include "ui/widgets/button_model.h"
 
 namespace tolvane::ui {
@@ -27,11 +28,9 @@ void input_view(Ui& ui, LauncherApp& app, AddRepositoryState& state, bool rtl, B
     fields.text_field("key", state.key, field);
   });
   ui.row(rtl, [&](Ui& row) {
-    row.enable_scope(can_fetch(state), [&](Ui& scope) {
-      if (bidi_button(scope, tr("Fetch and verify"), rtl, BidiButtonStyle::Standard, 0.0f, kCompactButtonHeight).clicked) {
-        if (auto request = start_fetch(state)) app.backend->submit(std::move(*request));
-      }
-    });
+    if (fetch_verify_button(row, can_fetch(state)).clicked) {
+      if (auto request = start_fetch(state)) app.backend->submit(std::move(*request));
+    }
   });
   if (state.verifying) {
     bidi_label(ui, tr("Verifying repository\u2026"), rtl, body, BidiTone::Normal, align);

@@ -5,6 +5,7 @@
 #include "ui/kes_repositories/repository_list.h"
 #include "ui/kes_repositories/repository_list_model.h"
 #include "ui/widgets/bidi_widgets.h"
+#include "ui/widgets/scoped_buttons.h"
 #include "ui/widgets/button_model.h"
 
 namespace tolvane::ui {
@@ -55,11 +56,7 @@ void repository_box(Ui& ui, const feed::RepositoryConfig& entry, std::size_t ind
       row.enable_scope(controls.move_down, [&](Ui& scope) {
         if (glyph_move_button(scope, "\u2193", tr("Move repository down"), d.rtl).clicked) edits.move = {{index, index + 1}};
       });
-      row.enable_scope(controls.remove, [&](Ui& scope) {
-        if (bidi_button(scope, tr("Remove"), d.rtl, BidiButtonStyle::Standard, 0.0f, kCompactButtonHeight).clicked) {
-          edits.removal = index;
-        }
-      });
+      if (remove_repository_button(row, controls.remove).clicked) edits.removal = index;
     });
     if (!entry.conflicts.empty()) {
       label(box, tr("Product conflicts \u2014 an earlier repository takes priority:"), d, TextStyle::Body, BidiTone::Normal);

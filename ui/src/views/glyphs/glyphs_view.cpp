@@ -11,7 +11,6 @@
 namespace tolvane::ui {
 namespace {
 
-constexpr float kHeaderGlyphSize = 16.0f;
 constexpr float kToolbarGlyphSize = 14.0f;
 
 }  // namespace
@@ -19,17 +18,6 @@ constexpr float kToolbarGlyphSize = 14.0f;
 void paint_chrome_glyph(Ui& ui, ChromeGlyph glyph, const Rect& rect, float size, Colour colour) {
   const GlyphShape shape = chrome_glyph_shape(glyph, rect.centre(), size);
   for (const GlyphShape::Segment& segment : shape.segments) ui.line(segment.from, segment.to, {shape.stroke_width, colour});
-}
-
-Response header_glyph_button(Ui& ui, ChromeGlyph glyph, std::string_view hover_text,
-                             float size, bool busy) {
-  // The button paints no text for an empty glyph; the drawn one goes over it.
-  const Response response = header_icon_button(ui, "", hover_text, size, busy);
-  if (!busy && ui.is_visible(response.rect)) {
-    const Palette& palette = palette_for(current_theme_is_dark(ui.gui()));
-    paint_chrome_glyph(ui, glyph, response.rect, kHeaderGlyphSize, header_icon_button_look(palette, response.hovered, busy).label);
-  }
-  return response;
 }
 
 Response glyph_bidi_button(Ui& ui, ChromeGlyph glyph, std::string_view glyph_text, std::string_view label) {

@@ -9,7 +9,6 @@
 #include "ui/i18n/catalog.h"
 #include "ui/text_engine.h"
 #include "ui/toolkit/image_cache.h"
-#include "ui/views/glyphs/glyphs_view.h"
 #include "ui/widgets/bidi_widgets.h"
 #include "ui/widgets/buttons.h"
 #include "ui/widgets/palette.h"
@@ -63,10 +62,10 @@ void launcher_tag(Ui& ui, const native::BrandProfile& profile) {
 
 void header_bar(Ui& ui, WindowFrameMode mode, LauncherApp& app, const native::BrandProfile& profile) {
   if (mode == WindowFrameMode::OwnControls) window_controls_row(ui, kHeaderHeight);
-  if (header_glyph_button(ui, ChromeGlyph::Gear, tr("Settings"), kHeaderHeight, false).clicked) {
+  if (header_icon_button(ui, "\u2699", tr("Settings"), kHeaderHeight, false).clicked) {
     app.dialog = dialog::Settings{};
   }
-  if (header_glyph_button(ui, ChromeGlyph::Refresh, tr("Check for updates"), kHeaderHeight, app.refresh_running).clicked) {
+  if (header_icon_button(ui, "\u27F3", tr("Check for updates"), kHeaderHeight, app.refresh_running).clicked) {
     request_refresh(app);
   }
   ui.add_space({kHeaderGap, 0.0f});

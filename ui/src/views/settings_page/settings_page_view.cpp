@@ -11,6 +11,7 @@
 #include "ui/kes_repositories/repository_list.h"
 #include "ui/views/settings_page.h"
 #include "ui/widgets/bidi_widgets.h"
+#include "ui/widgets/scoped_buttons.h"
 
 namespace tolvane::ui {
 
@@ -55,11 +56,7 @@ void download_cache(const Page& page, LauncherApp& app, const DownloadCacheMemor
     if (bidi_button(row, tr("Open"), page.rtl, BidiButtonStyle::Standard, 90.0f, 32.0f).clicked) {
       app.backend->submit(native::request::DownloadCache{native::DownloadCacheAction::Open});
     }
-    row.enable_scope(!active, [&](Ui& scope) {
-      if (bidi_button(scope, tr("Clear cache"), page.rtl, BidiButtonStyle::Standard, 130.0f, 32.0f).clicked) {
-        app.backend->submit(native::request::DownloadCache{native::DownloadCacheAction::Clear});
-      }
-    });
+    clear_cache_button(row, !active, page.rtl, *app.backend);
     bidi_label(row, format_size(cache.state.total_bytes, page.rtl), page.rtl,
                row.style().font(TextStyle::Body), BidiTone::Normal, BidiAlign::Left);
   });
@@ -87,9 +84,7 @@ void settings_general_body(Ui& ui, LauncherApp& app, bool rtl, const DownloadCac
   page.title(tr("Update channel"));
   ui.row(rtl, [&](Ui& row) {
     bidi_button(row, tr("Beta"), rtl, BidiButtonStyle::Selected, 0.0f, 0.0f);
-    row.enable_scope(false, [&](Ui& off) {
-      bidi_button(off, tr("Stable \u2014 not available yet"), rtl, BidiButtonStyle::Standard, 0.0f, 28.0f);
-    });
+    stable_channel_button(row, rtl);
   });
   settings_switch(ui, "reduce-motion", kes.reduce_motion, tr("Reduce motion"), rtl);
   page.title(tr("Check for updates automatically"));

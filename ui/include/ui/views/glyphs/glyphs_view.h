@@ -1,5 +1,5 @@
 #pragma once
-// Painting the chrome's drawn glyphs, and the header and toolbar buttons that carry them.
+// Painting the chrome's drawn glyphs, and the toolbar buttons that carry them.
 
 #include <string_view>
 
@@ -9,10 +9,6 @@
 namespace tolvane::ui {
 
 void paint_chrome_glyph(Ui& ui, ChromeGlyph glyph, const Rect& rect, float size, Colour colour);
-
-// header_icon_button with a drawn glyph; the spinner while `busy` (then not clickable).
-Response header_glyph_button(Ui& ui, ChromeGlyph glyph, std::string_view hover_text,
-                             float size, bool busy);
 
 // A Standard bidi button showing a drawn glyph, at least 28 high; `label` is its hover text and
 // what it tells assistive technology.

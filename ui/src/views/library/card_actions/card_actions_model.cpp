@@ -176,10 +176,7 @@ CardActionPlan installable_plan(const AppRow& row, AppState state, float main_wi
       return button(fill_placeholders(tr("Update to {v}"), {{"v", version}}), ButtonKind::Filled, main_width,
                     CardRequest::Install);
     }
-    case AppState::NotAvailableHere: {
-      const bool failed = row.check && std::holds_alternative<native::CheckNotAvailable>(*row.check);
-      return state_label(failed ? "Offline" : "Not available", main_width);
-    }
+    case AppState::NotAvailableHere: return state_label(check_failure_key(row), main_width);
     case AppState::ComingSoon: return state_label("Coming soon", main_width);
   }
   return state_label("Checking…", main_width);

@@ -10,6 +10,7 @@
 #include "ui/toolkit/gui.h"
 #include "ui/views/library/cards_grid_model.h"
 #include "ui/widgets/buttons.h"
+#include "ui/widgets/scoped_buttons.h"
 #include "ui/widgets/progress_bar.h"
 #include "ui/widgets/text.h"
 
@@ -29,7 +30,7 @@ void main_control(Ui& ui, LauncherApp& app, const AppRow& row, const CardActionP
       break;
     }
     case CardControl::StateLabel:
-      ui.enable_scope(false, [&](Ui& off) { text_button(off, plan.text, ButtonKind::Outlined, plan.width); });
+      card_action_button(ui, false, plan.text, plan.width);
       break;
     case CardControl::ProgressBar:
       progress_bar(ui, plan.fraction, plan.text, rgb_colour(row.app->accent), plan.width);
