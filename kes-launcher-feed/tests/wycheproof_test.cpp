@@ -1,5 +1,5 @@
-// The signature checks against Project Wycheproof's verification vectors, read from the shared
-// test data at run time. Every "valid" case must verify and every "invalid" one must be refused;
+// The signature checks against Project Wycheproof's verification vectors, read at run time from
+// the test data beside this file. Every "valid" case must verify and every "invalid" one must be refused;
 // these files hold no "acceptable" cases, and one would fail the test until someone decides it.
 
 #include <gtest/gtest.h>
@@ -21,7 +21,7 @@ namespace {
 using native::JsonValue;
 
 JsonValue read_vectors(const std::string& name) {
-  const auto path = testsupport::shared_dir() / "vectors" / "wycheproof" / name;
+  const auto path = testsupport::source_dir() / "kes-launcher-feed" / "tests" / "data" / "wycheproof" / name;
   std::ifstream in(path, std::ios::binary);
   std::ostringstream text;
   text << in.rdbuf();

@@ -81,9 +81,11 @@ TEST(AttemptRecord, HoldsBackOnlyThatTagForADay) {
       {"v0.5.0\n-\n", "v0.5.0", t, false},
       {"v0.5.0\n99999999999999999999\n", "v0.5.0", t, false},  // beyond 64 bits
       {"", "", t, false},
-      // Dated in the future: never held back, however near.
-      {"v0.5.0\n1700000001\n", "v0.5.0", t, false},
-      {"v0.5.0\n9223372036854775807\n", "v0.5.0", min, false},
+      // Dated in the future (the clock was set back): held back, however far.
+      {"v0.5.0\n1700000001\n", "v0.5.0", t, true},
+      {"v0.5.0\n1700086400\n", "v0.5.0", t, true},
+      {"v0.5.0\n9223372036854775807\n", "v0.5.0", min, true},
+      {"v0.5.0\n1700000001\n", "v0.6.0", t, false},  // but only that release
       // Extreme values: the difference must not overflow.
       {"v0.5.0\n-9223372036854775808\n", "v0.5.0", max, false},
       {"v0.5.0\n-9223372036854775808\n", "v0.5.0", min, true},

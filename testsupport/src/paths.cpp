@@ -42,9 +42,4 @@ fs::path source_dir() {
   return fs::current_path();
 }
 
-fs::path shared_dir() {
-  if (std::optional<fs::path> folder = folder_from_environment("TOLVANE_SHARED_DIR")) return *folder;
-  return source_dir() / ".." / "shared";
-}
-
 }  // namespace tolvane::testsupport

@@ -1,9 +1,15 @@
 // The shipped catalogs: every catalog parses cleanly and carries every text the interface asks
-// for, and every translation keeps the placeholders of its English source.
+// for (also every text the code's sources look up), and every translation keeps the placeholders
+// of its English source.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -11,6 +17,9 @@
 
 #include "ui/i18n/catalog.h"
 #include "ui/i18n/catalog_parser.h"
+#include "base/utf8.h"
+#include "testsupport/paths.h"
+#include "testsupport/temp_dir.h"
 #include "ui/i18n/message_template.h"
 
 namespace tolvane::ui {
@@ -78,10 +87,7 @@ const std::vector<std::string_view> kCommonSources = {
     "This repository claims the built-in repository's place and can't be added.",
     "This repository's id is not valid, so it can't be added.",
     "Tolvane keeps at most 15 repositories besides the built-in one. Remove one to add another.",
-};
-
-// Sources that only the Arabic catalog carries.
-const std::vector<std::string_view> kArabicOnlySources = {
+    // Menus, navigation pane, settings page, repositories, about page and machine report.
     "1 new app: {apps}", "About", "About Tolvane", "Add repository", "Add repository…", "All apps",
     "All categories",
     "Alpha is free today. Installable builds appear here after they are published and verified. Availability varies by product and platform.",
@@ -110,13 +116,16 @@ const std::vector<std::string_view> kArabicOnlySources = {
     "Windows, macOS, Linux (when builds are available)", "Kesmark Community", "Kesmark downloads",
     "Tolvane product page", "{count} apps", "{count} new apps: {apps}", "Visit kesmark.com",
     "Visit www.kesmark.com",
+    "Discord", "AppImage", "Join the Kesmark community",
+    // What the settings file's saver tells the user.
+    "The settings file was damaged, so the settings started over. A copy of it is kept as {path}.",
+    "The settings file can't be read, so changes to the settings won't be saved ({reason}).",
 };
 
-// Sources that some catalogs carry, with those catalogs.
+// Sources that some catalogs carry, with those catalogs; the code looks none of them up.
 const std::vector<std::pair<std::string_view, std::vector<std::string_view>>> kPartialSources = {
     {"Classic", {"zh-CN", "pt-BR", "cs", "pl", "ar"}},
     {"Couldn't open {name}: {e}", {"ru", "de", "fr", "pt-BR", "es", "cs", "pl", "hu", "ja", "ar"}},
-    {"Discord", {"ru", "zh-CN", "de", "fr", "pt-BR", "es", "cs", "pl", "hu", "ja"}},
     {"Inspired by", {"de", "fr", "pt-BR", "es", "cs", "pl", "hu", "ja", "ar"}},
     {"Join the Kesmark Discord", {"ru", "zh-CN", "de", "fr", "pt-BR", "es", "cs", "pl", "hu", "ja"}},
     {"Like {name}", {"de", "fr", "pt-BR", "es", "cs", "pl", "hu", "ja", "ar"}},
@@ -243,7 +252,6 @@ TEST_P(ShippedCatalog, ParsesWithoutWarnings) {
 TEST_P(ShippedCatalog, CarriesEveryPlainSource) {
   const CatalogTables tables = parsed().tables;
   std::vector<std::string_view> expected = kCommonSources;
-  if (arabic()) expected.insert(expected.end(), kArabicOnlySources.begin(), kArabicOnlySources.end());
   for (const auto& [source, languages] : kPartialSources) {
     if (carries(languages, language().code)) {
       expected.push_back(source);
@@ -341,6 +349,176 @@ TEST_P(ShippedCatalog, BackendMessagesTranslate) {
   const std::string long_form = translate_message(
       lang, "Foo updated to 1.2.3 (this release publishes no checksum, so only its size was checked)");
   EXPECT_EQ(long_form.find("(this release"), std::string::npos) << long_form;
+}
+
+// A call in the program's sources that looks a text up, with the string literals of its arguments.
+struct LookUp {
+  std::string function;
+  std::vector<std::string> literals;  // adjacent literals joined, escapes decoded
+  std::string where;                  // file:line
+};
+
+// The text of the C++ string literal whose opening quote is at `at`; `at` ends past its closing quote.
+std::string read_literal(std::string_view source, std::size_t& at) {
+  std::string text;
+  for (++at; at < source.size() && source[at] != '"'; ++at) {
+    if (source[at] != '\\' || at + 1 >= source.size()) {
+      text += source[at];
+      continue;
+    }
+    const char kind = source[++at];
+    auto hex_digits = [&](std::size_t most) {
+      std::size_t end = at + 1;
+      while (end < source.size() && end - at - 1 < most && std::isxdigit(static_cast<unsigned char>(source[end]))) ++end;
+      const auto value = static_cast<char32_t>(std::stoul(std::string(source.substr(at + 1, end - at - 1)), nullptr, 16));
+      at = end - 1;
+      return value;
+    };
+    switch (kind) {
+      case 'n': text += '\n'; break;
+      case 't': text += '\t'; break;
+      case '0': text += '\0'; break;
+      case 'x': text += static_cast<char>(hex_digits(2)); break;
+      case 'u': append_utf8(text, hex_digits(4)); break;
+      case 'U': append_utf8(text, hex_digits(8)); break;
+      default: text += kind; break;  // \\ \" \'
+    }
+  }
+  ++at;
+  return text;
+}
+
+// The look-ups of one source file: calls of the lookup functions and of the menu and button
+// helpers that translate the text they are given.
+std::vector<LookUp> look_ups_in(const std::filesystem::path& file) {
+  static const std::vector<std::string_view> kFunctions = {"tr",   "tr_in",     "tr_ctx",            "tr_plural",
+                                                           "menu", "menu_item", "scoped_bidi_button"};
+  std::ifstream in(file, std::ios::binary);
+  const std::string source{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  std::vector<LookUp> found;
+  for (std::size_t at = 0; at < source.size(); ++at) {
+    const bool starts_word = at == 0 || !(std::isalnum(static_cast<unsigned char>(source[at - 1])) ||
+                                          source[at - 1] == '_' || source[at - 1] == '.');
+    if (!starts_word) continue;
+    std::size_t open = at;
+    while (open < source.size() && (std::isalnum(static_cast<unsigned char>(source[open])) || source[open] == '_')) ++open;
+    const std::string_view name(source.data() + at, open - at);
+    if (open >= source.size() || source[open] != '(' ||
+        std::find(kFunctions.begin(), kFunctions.end(), name) == kFunctions.end()) {
+      continue;
+    }
+    LookUp call{std::string(name), {},
+                file.filename().string() + ":" + std::to_string(1 + std::count(source.begin(), source.begin() + at, '\n'))};
+    int depth = 1;
+    int braces = 0;         // inside a lambda's body, whose texts are its own calls' business
+    bool joinable = false;  // the last token was a literal, so a literal next continues it
+    std::size_t pos = open + 1;
+    while (pos < source.size() && depth > 0) {
+      const char c = source[pos];
+      if (c == '"') {
+        std::string text = read_literal(source, pos);
+        if (depth != 1 || braces != 0) {
+          joinable = false;
+        } else if (joinable) {
+          call.literals.back() += text;
+        } else {
+          call.literals.push_back(std::move(text));
+        }
+        joinable = true;
+        continue;
+      }
+      if (c == '\'') {  // a character literal, which may hold a bracket
+        pos = source.find('\'', pos + (source[pos + 1] == '\\' ? 3 : 2)) + 1;
+        joinable = false;
+        continue;
+      }
+      if (c == '(') ++depth;
+      if (c == ')') --depth;
+      if (c == '{') ++braces;
+      if (c == '}') --braces;
+      if (!std::isspace(static_cast<unsigned char>(c))) joinable = false;
+      ++pos;
+    }
+    found.push_back(std::move(call));
+    at = open;
+  }
+  return found;
+}
+
+std::vector<LookUp> look_ups_in_the_program() {
+  const std::filesystem::path root = testsupport::source_dir();
+  std::vector<LookUp> all;
+  for (const char* folder : {"ui/src", "apps/brindle-launcher/src"}) {
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root / folder)) {
+      const std::filesystem::path& file = entry.path();
+      if (file.extension() != ".cpp" && file.extension() != ".h") continue;
+      if (file.parent_path().filename() == "i18n") continue;  // the lookup functions themselves
+      std::vector<LookUp> found = look_ups_in(file);
+      all.insert(all.end(), std::make_move_iterator(found.begin()), std::make_move_iterator(found.end()));
+    }
+  }
+  return all;
+}
+
+TEST(ProgramTexts, ScannerReadsCallsAsTheCompilerDoes) {
+  testsupport::TempDir dir;
+  const std::filesystem::path file = dir.path() / "view.cpp";
+  std::ofstream(file, std::ios::binary)
+      << "label(tr(\"Search apps\\u2026\"));\n"
+         "x = tr(ok ? \"Build blocked\" : \"Build warning\"); y = str(\"not a look-up\"); z = a.tr(\"no\");\n"
+         "tr(\"When on, \"\n   \"it shows.\"); tr_plural(c, n, \"{n} app\", \"{n} apps\");\n"
+         "tr_ctx(c, \"column\", \"Latest\"); tr(\"Next (\\xE2\\x86\\x92)\");\n"
+         "menu(ui, \"View\", [&] { item(f(\"id\")); }); tr(c == ')' ? \"Open\" : g(\"inner\"));\n";
+  const std::vector<LookUp> calls = look_ups_in(file);
+  ASSERT_EQ(calls.size(), 8u);
+  EXPECT_EQ(calls[0].literals, std::vector<std::string>{"Search apps…"});
+  EXPECT_EQ(calls[1].literals, (std::vector<std::string>{"Build blocked", "Build warning"}));
+  EXPECT_EQ(calls[1].where, "view.cpp:2");
+  EXPECT_EQ(calls[2].literals, std::vector<std::string>{"When on, it shows."});
+  EXPECT_EQ(calls[3].function, "tr_plural");
+  EXPECT_EQ(calls[3].literals, (std::vector<std::string>{"{n} app", "{n} apps"}));
+  EXPECT_EQ(calls[4].literals, (std::vector<std::string>{"column", "Latest"}));
+  EXPECT_EQ(calls[5].literals, std::vector<std::string>{"Next (→)"});
+  // Only the call's own texts: not those of a lambda's body or of a nested call.
+  EXPECT_EQ(calls[6].literals, std::vector<std::string>{"View"});
+  EXPECT_EQ(calls[7].literals, std::vector<std::string>{"Open"});
+}
+
+// Every English text that the program's sources hand to a lookup is in every catalog, so that no
+// language shows a stray English word; each miss names the text, the language and the call.
+TEST(ProgramTexts, EveryLookedUpTextIsInEveryCatalog) {
+  const std::vector<LookUp> calls = look_ups_in_the_program();
+  std::set<std::string> texts;
+  for (const LookUp& call : calls) {
+    if (call.function != "tr_ctx" && call.function != "tr_plural") texts.insert(call.literals.begin(), call.literals.end());
+  }
+  // The scan must see the interface, not an empty or moved folder.
+  EXPECT_GT(texts.size(), 200u);
+  EXPECT_EQ(texts.count("Join the Kesmark community"), 1u);
+  EXPECT_EQ(texts.count("Navigation pane"), 1u);
+
+  for (std::size_t index = 1; index < kLanguageCount; ++index) {
+    const LanguageCatalog& language = kLanguages[index];
+    ensure_parsed(language);
+    const CatalogTables& tables = language.tables;
+    for (const LookUp& call : calls) {
+      if (call.function == "tr_plural") {
+        if (call.literals.size() != 2) continue;
+        const std::string key = call.literals[0] + "|" + call.literals[1];
+        EXPECT_EQ(tables.plurals.count(key), 1u) << language.code << " lacks the plural " << key << " (" << call.where << ")";
+      } else if (call.function == "tr_ctx") {
+        if (call.literals.size() != 2) continue;
+        const auto context = tables.contexts.find(call.literals[0]);
+        const bool in_context = context != tables.contexts.end() && context->second.count(call.literals[1]) == 1;
+        EXPECT_TRUE(in_context || tables.plain.count(call.literals[1]) == 1)
+            << language.code << " lacks \"" << call.literals[1] << "\" in context " << call.literals[0] << " (" << call.where << ")";
+      } else {
+        for (const std::string& text : call.literals) {
+          EXPECT_EQ(tables.plain.count(text), 1u) << language.code << " lacks \"" << text << "\" (" << call.where << ")";
+        }
+      }
+    }
+  }
 }
 
 TEST(ShippedCatalogLookups, PluralFormsInUse) {

@@ -3,8 +3,10 @@
 #include <string>
 #include <vector>
 
+#include "testsupport/log_capture.h"
 #include "ui/i18n/catalog.h"
 #include "ui/i18n/catalog_parser.h"
+#include "ui/log_targets.h"
 
 namespace tolvane::ui {
 namespace {
@@ -139,6 +141,26 @@ TEST(CatalogParserLineEnds, CrlfYieldsTheSameTables) {
   ASSERT_EQ(crlf.tables.templates.size(), 1u);
   EXPECT_EQ(crlf.tables.templates[0].translation, "{name} wurde entfernt");
   EXPECT_EQ(crlf.tables.plain.at("Open"), "Öffnen");
+}
+
+// A language's first lookup logs the parser's warnings as warning records of the catalogs' own
+// target, once, and the catalog's good lines still translate.
+TEST(CatalogWarnings, GoThroughTheLogOnce) {
+  testsupport::LogCapture capture;
+  LanguageCatalog catalog{"xx", "Test", "Test", "\tOpen\tÖffnen\nbroken line\n\tOpen\tAuf\n", 2,
+                          plural_rule_english, CjkFontNeed::None};
+  EXPECT_EQ(tr_ctx(catalog, "", "Open"), "Auf");
+  EXPECT_EQ(tr_ctx(catalog, "", "Open"), "Auf");
+  const std::vector<std::string> expected = {
+      "i18n catalog: line 2: expected 3 tab-separated fields, got 1",
+      "i18n catalog: line 3: duplicate key  Open",
+  };
+  EXPECT_EQ(capture.messages(log_targets::kI18n), expected);
+  for (const testsupport::LoggedLine& line : capture.lines()) {
+    if (line.target == log_targets::kI18n) {
+      EXPECT_EQ(line.level, platform::LogLevel::Warn) << line.message;
+    }
+  }
 }
 
 // Lookups against a small catalog of a language that is not in kLanguages.

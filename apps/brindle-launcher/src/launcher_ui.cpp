@@ -11,6 +11,7 @@
 #include "ui/app/pending_updates.h"
 #include "ui/app/refresh_requests.h"
 #include "ui/app/show_frame.h"
+#include "ui/app/toasts.h"
 #include "ui/embedded_fonts.h"
 #include "ui/install_fonts.h"
 #include "ui/system_fonts.h"
@@ -65,6 +66,8 @@ void LauncherUi::raw_input(ui::RawInput& input, const ui::WheelScale& scale) {
 void LauncherUi::request_refresh() { ui::request_refresh(app_); }
 
 std::size_t LauncherUi::updates_available() const { return ui::count_apps_in_state(app_); }
+
+void LauncherUi::show_notice(std::string text) { ui::push_toast(app_.toasts, run_seconds(), std::move(text), true); }
 
 ui::LauncherSetup window_fonts(ui::Gui& gui) {
   ui::LauncherSetup setup;

@@ -25,6 +25,7 @@ class LauncherUi final : public UiApp {
   void raw_input(ui::RawInput& input, const ui::WheelScale& scale) override;
   void request_refresh() override;
   std::size_t updates_available() const override;
+  void show_notice(std::string text) override;
 
   ui::LauncherApp& app() { return app_; }
 

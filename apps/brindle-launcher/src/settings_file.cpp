@@ -31,7 +31,7 @@ std::string located(const fs::path& path, std::string_view reason) {
 }
 
 StorageRead unreadable(const fs::path& path, std::string_view reason) {
-  return StorageRead{StorageRead::Outcome::Unreadable, {}, located(path, reason)};
+  return StorageRead{StorageRead::Outcome::Unreadable, {}, located(path, reason), {}};
 }
 
 Result<std::string> storage_text(const ui::TextMap& entries) {
@@ -58,6 +58,9 @@ StorageRead read_storage_file(const fs::path& path) {
   if (status.type() == fs::file_type::not_found) return StorageRead{};
   if (ec) return unreadable(path, ec.message());
   if (status.type() != fs::file_type::regular) return unreadable(path, "not a file");
+  if (const std::uintmax_t size = fs::file_size(path, ec); !ec && size > kMaxSettingsFileBytes) {
+    return unreadable(path, "larger than 4 MiB, far more than a settings file holds");
+  }
 
   errno = 0;
   std::ifstream in(path, std::ios::binary);
@@ -67,8 +70,8 @@ StorageRead read_storage_file(const fs::path& path) {
   if (!is_valid_utf8(bytes)) return unreadable(path, "not UTF-8 text");
 
   Result<ui::TextMap> entries = ui::read_text_map(bytes);
-  if (!entries) return StorageRead{StorageRead::Outcome::Malformed, {}, located(path, entries.error())};
-  return StorageRead{StorageRead::Outcome::Read, std::move(entries).value(), {}};
+  if (!entries) return StorageRead{StorageRead::Outcome::Malformed, {}, located(path, entries.error()), std::move(bytes)};
+  return StorageRead{StorageRead::Outcome::Read, std::move(entries).value(), {}, {}};
 }
 
 Result<void> write_storage_file(const fs::path& path, const ui::TextMap& entries, const native::ReplaceFile& replace) {
@@ -92,21 +95,34 @@ void store_settings(ui::TextMap& storage, const ui::Settings& settings) {
   storage.insert_or_assign(std::string(kSettingsKey), std::move(text).value());
 }
 
-Result<void> write_settings_file(const fs::path& path, const ui::Settings& settings) {
+SettingsWrite write_settings_file(const fs::path& path, const ui::Settings& settings) {
   StorageRead stored = read_storage_file(path);
+  SettingsWrite done;
   switch (stored.outcome) {
     case StorageRead::Outcome::Read:
     case StorageRead::Outcome::Missing:
       break;
     case StorageRead::Outcome::Unreadable:
-      return make_error(std::move(stored.error));
-    case StorageRead::Outcome::Malformed:
-      platform::log(platform::LogLevel::Warn, kSettingsFileLogTarget, stored.error);
+      return SettingsWrite{SettingsWrite::Outcome::FileKept, std::move(stored.error)};
+    case StorageRead::Outcome::Malformed: {
+      // The user's repositories, keys and the window's entries may still be in there.
+      const Result<native::KeptCopy> kept = native::keep_bad_copy(path, stored.bytes);
+      if (!kept) {
+        return SettingsWrite{SettingsWrite::Outcome::FileKept,
+                             stored.error + "; couldn't keep a copy (" + kept.error() + ")"};
+      }
+      platform::log(platform::LogLevel::Warn, kSettingsFileLogTarget,
+                    stored.error + "; kept a copy as " + platform::path_text(kept->path));
+      done = SettingsWrite{SettingsWrite::Outcome::ReplacedDamaged, platform::path_text(kept->path)};
       stored.entries.clear();
       break;
+    }
   }
   store_settings(stored.entries, settings);
-  return write_storage_file(path, stored.entries);
+  if (Result<void> written = write_storage_file(path, stored.entries); !written) {
+    return SettingsWrite{SettingsWrite::Outcome::Failed, written.error()};
+  }
+  return done;
 }
 
 }  // namespace tolvane::launcher

@@ -3,6 +3,7 @@
 // notation, kept in the roaming application-data folder. The Settings record lives under the key
 // "settings"; the window keeps its own entries (geometry, GUI memory) beside it.
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -25,17 +26,23 @@ std::filesystem::path settings_path_under(const std::filesystem::path& roaming_f
 // and then nothing is read or written.
 std::optional<std::filesystem::path> settings_path();
 
+// The largest settings file read. A real one holds a few kilobytes; reading and parsing a huge one
+// would hold the window up for a long time, so it is refused and left as it is.
+inline constexpr std::uintmax_t kMaxSettingsFileBytes = 4 * 1024 * 1024;
+
 // What reading the settings file found.
 struct StorageRead {
   enum class Outcome {
     Read,        // `entries` holds the file's map
     Missing,     // no file: the storage starts empty
-    Unreadable,  // no access, held by another program, not a file or not UTF-8: leave the file alone
+    Unreadable,  // no access, held by another program, not a file, not UTF-8 or too large: leave
+                 // the file alone
     Malformed,   // not one map of texts: the storage starts empty
   };
   Outcome outcome = Outcome::Missing;
   ui::TextMap entries;
   std::string error;  // Unreadable and Malformed: "{path}: {reason}"
+  std::string bytes;  // Malformed: the file's bytes, for the copy kept before it is replaced
 };
 
 StorageRead read_storage_file(const std::filesystem::path& path);
@@ -51,9 +58,26 @@ Result<void> write_storage_file(const std::filesystem::path& path, const ui::Tex
 // error is logged.
 void store_settings(ui::TextMap& storage, const ui::Settings& settings);
 
+// What saving the settings did.
+struct SettingsWrite {
+  enum class Outcome {
+    Written,          // the file holds the settings
+    ReplacedDamaged,  // a malformed file was copied aside byte for byte, then replaced
+    FileKept,         // the file cannot be read, so it was left as it is and nothing was saved
+    Failed,           // writing failed; the old file is intact
+  };
+  Outcome outcome = Outcome::Written;
+  // ReplacedDamaged: the kept copy's path; FileKept: "{path}: {reason}"; Failed: the error.
+  std::string detail;
+
+  bool saved() const { return outcome == Outcome::Written || outcome == Outcome::ReplacedDamaged; }
+};
+
 // Rewrites the settings file with `settings` under "settings", keeping every other entry. A
-// missing file is created; a malformed one is replaced (with a warning); one that cannot be read
-// is left as it is and its reason returned, so a passing lock never wipes the stored entries.
-Result<void> write_settings_file(const std::filesystem::path& path, const ui::Settings& settings);
+// missing file is created; a malformed one is first kept beside it ("storage.txt.bad", as the
+// install records are) and then replaced, with a warning; one that cannot be read is left as it
+// is, so a passing lock never wipes the stored entries. When no copy can be kept, the malformed
+// file is left as it is too.
+SettingsWrite write_settings_file(const std::filesystem::path& path, const ui::Settings& settings);
 
 }  // namespace tolvane::launcher

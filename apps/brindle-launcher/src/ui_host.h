@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "native/single_instance/channel.h"
 #include "native/single_instance/single_instance.h"
@@ -46,6 +47,8 @@ class UiApp {
   virtual void request_refresh() {}
   // Apps with an update the user has not hidden, for the tray's tooltip.
   virtual std::size_t updates_available() const { return 0; }
+  // Tells the user something that went wrong outside the UI's own logic (an error toast).
+  virtual void show_notice(std::string) {}
 };
 
 struct UiHost {

@@ -6,7 +6,11 @@ namespace tolvane::launcher {
 
 WindowApp::WindowApp(UiHost& host, bool can_hide, bool window_shown, Opening opening)
     : host_(host), can_hide_(can_hide), window_shown_(window_shown), opening_(opening) {
-  if (host_.app && host_.app->settings()) saver_.emplace(host_.settings_path, *host_.app->settings());
+  if (host_.app && host_.app->settings()) {
+    saver_.emplace(host_.settings_path, *host_.app->settings(), [this](std::string text) {
+      if (host_.app) host_.app->show_notice(std::move(text));
+    });
+  }
 }
 
 void WindowApp::show(WindowControl& window) {

@@ -78,7 +78,7 @@ TEST_F(SettingsFile, SaveKeepsTheOtherEntriesAndReplacesTheSettings) {
   put_file(path,
            "{\n  \"window\": \"(w:1120,h:760)\", // geometry\n  /* the GUI */ \"gui\": \"[Window]\\nPos=1,2\",\n"
            "  \"settings\": \"(view:Grid)\"\n}\n");
-  ASSERT_TRUE(write_settings_file(path, changed_settings()).ok());
+  ASSERT_TRUE(write_settings_file(path, changed_settings()).saved());
   EXPECT_TRUE(log.lines().empty());
 
   const ui::TextMap entries = entries_of(path);
@@ -100,34 +100,96 @@ TEST_F(SettingsFile, SaveKeepsTheOtherEntriesAndReplacesTheSettings) {
 
 TEST_F(SettingsFile, MissingFileAndFoldersAreCreated) {
   ASSERT_FALSE(fs::exists(path.parent_path()));
-  ASSERT_TRUE(write_settings_file(path, ui::default_settings()).ok());
+  ASSERT_TRUE(write_settings_file(path, ui::default_settings()).saved());
   EXPECT_EQ(entries_of(path), (ui::TextMap{{"settings", settings_text(ui::default_settings())}}));
   EXPECT_TRUE(log.lines().empty());
 }
 
-TEST_F(SettingsFile, MalformedFileIsReplacedWithAWarning) {
+TEST_F(SettingsFile, MalformedFileIsKeptAsACopyThenReplacedWithAWarning) {
   put_file(path, "{\"window\": \"kept?\", oops}");
-  ASSERT_TRUE(write_settings_file(path, changed_settings()).ok());
+  const SettingsWrite written = write_settings_file(path, changed_settings());
+  ASSERT_EQ(written.outcome, SettingsWrite::Outcome::ReplacedDamaged) << written.detail;
+  const fs::path copy = fs::path(path) += ".bad";
+  EXPECT_EQ(written.detail, platform::path_text(copy));
   EXPECT_EQ(log.messages("tolvane::settings_file"),
-            std::vector<std::string>{platform::path_text(path) + ": 1:21: Expected string"});
+            std::vector<std::string>{platform::path_text(path) + ": 1:21: Expected string; kept a copy as " +
+                                     platform::path_text(copy)});
+  EXPECT_EQ(file_bytes(copy), "{\"window\": \"kept?\", oops}");
   EXPECT_EQ(entries_of(path), (ui::TextMap{{"settings", settings_text(changed_settings())}}));
+}
+
+// A file cut short or nested beyond the parser's depth: the first save keeps its exact bytes
+// beside it, once, so the repository list, keys and unknown entries can still be recovered.
+TEST_F(SettingsFile, DamagedFileIsCopiedByteForByteBeforeTheFirstOverwrite) {
+  const std::string whole =
+      "{\r\n    \"settings\": \"(repositories:[(url:\\\"https://example.test/r\\\",key:\\\"AAAA\\\")])\",\r\n"
+      "    \"extra\": \"x\",\r\n}";
+  const std::string cases[] = {whole.substr(0, whole.size() / 2), "{\"settings\": " + std::string(1'000'000, '['),
+                               std::string("{\"a\": \"\xC3\xA9\", \0}", 14)};
+  std::size_t warnings = 0;
+  for (const std::string& damaged : cases) {
+    fs::remove_all(path.parent_path());
+    put_file(path, damaged);
+    ASSERT_EQ(read_storage_file(path).outcome, StorageRead::Outcome::Malformed);
+
+    EXPECT_EQ(write_settings_file(path, changed_settings()).outcome, SettingsWrite::Outcome::ReplacedDamaged);
+    const fs::path copy = fs::path(path) += ".bad";
+    EXPECT_EQ(file_bytes(copy), damaged);
+    EXPECT_EQ(entries_of(path).at("settings"), settings_text(changed_settings()));
+
+    // The next save finds a good file: no second copy, no second warning.
+    EXPECT_EQ(write_settings_file(path, ui::default_settings()).outcome, SettingsWrite::Outcome::Written);
+    EXPECT_FALSE(fs::exists(fs::path(path) += ".bad.2"));
+    EXPECT_EQ(log.messages("tolvane::settings_file").size(), ++warnings);
+    EXPECT_EQ(file_bytes(copy), damaged);
+  }
+}
+
+// An earlier copy with other bytes is never overwritten.
+TEST_F(SettingsFile, AnEarlierCopyIsKept) {
+  const fs::path first = fs::path(path) += ".bad";
+  put_file(first, "older damage");
+  put_file(path, "{oops");
+  const SettingsWrite written = write_settings_file(path, changed_settings());
+  EXPECT_EQ(written.outcome, SettingsWrite::Outcome::ReplacedDamaged);
+  EXPECT_EQ(written.detail, platform::path_text(fs::path(path) += ".bad.2"));
+  EXPECT_EQ(file_bytes(first), "older damage");
+  EXPECT_EQ(file_bytes(fs::path(path) += ".bad.2"), "{oops");
+}
+
+TEST_F(SettingsFile, HugeFileIsRefusedAndKept) {
+  put_file(path, "{");
+  fs::resize_file(path, kMaxSettingsFileBytes + 1);
+  const StorageRead read = read_storage_file(path);
+  EXPECT_EQ(read.outcome, StorageRead::Outcome::Unreadable);
+  EXPECT_EQ(read.error, platform::path_text(path) + ": larger than 4 MiB, far more than a settings file holds");
+
+  const SettingsWrite written = write_settings_file(path, changed_settings());
+  EXPECT_EQ(written.outcome, SettingsWrite::Outcome::FileKept);
+  EXPECT_EQ(written.detail, read.error);
+  EXPECT_EQ(fs::file_size(path), kMaxSettingsFileBytes + 1);
+  EXPECT_FALSE(fs::exists(fs::path(path) += ".bad"));
+
+  // Up to the cap the file is read (and found malformed here).
+  fs::resize_file(path, kMaxSettingsFileBytes);
+  EXPECT_EQ(read_storage_file(path).outcome, StorageRead::Outcome::Malformed);
 }
 
 TEST_F(SettingsFile, UnreadableFileIsLeftAlone) {
   // Not UTF-8: what else it holds is unknown, so rewriting it could destroy the entries.
   const std::string latin1 = "{\"settings\": \"(language:\"caf\xE9\")\"}";
   put_file(path, latin1);
-  Result<void> written = write_settings_file(path, changed_settings());
-  ASSERT_FALSE(written.ok());
-  EXPECT_EQ(written.error(), platform::path_text(path) + ": not UTF-8 text");
+  SettingsWrite written = write_settings_file(path, changed_settings());
+  ASSERT_EQ(written.outcome, SettingsWrite::Outcome::FileKept);
+  EXPECT_EQ(written.detail, platform::path_text(path) + ": not UTF-8 text");
   EXPECT_EQ(file_bytes(path), latin1);
 
   // A folder where the file should be.
   const fs::path folder = dir / "folder.txt";
   fs::create_directories(folder / "inside");
   written = write_settings_file(folder, changed_settings());
-  ASSERT_FALSE(written.ok());
-  EXPECT_EQ(written.error(), platform::path_text(folder) + ": not a file");
+  ASSERT_EQ(written.outcome, SettingsWrite::Outcome::FileKept);
+  EXPECT_EQ(written.detail, platform::path_text(folder) + ": not a file");
   EXPECT_TRUE(fs::is_directory(folder / "inside"));
 }
 
@@ -148,7 +210,7 @@ TEST_F(SettingsFile, CrashBeforeTheRenameLeavesTheOldFile) {
 }
 
 TEST_F(SettingsFile, FailedRenameKeepsTheOldFileAndTheNextSaveSucceeds) {
-  ASSERT_TRUE(write_settings_file(path, ui::default_settings()).ok());
+  ASSERT_TRUE(write_settings_file(path, ui::default_settings()).saved());
   const std::string old_bytes = file_bytes(path);
   const native::ReplaceFile refuse = [](const fs::path&, const fs::path&) {
     return std::make_error_code(std::errc::permission_denied);
@@ -156,7 +218,7 @@ TEST_F(SettingsFile, FailedRenameKeepsTheOldFileAndTheNextSaveSucceeds) {
   EXPECT_FALSE(write_storage_file(path, {{"settings", "new"}}, refuse).ok());
   EXPECT_EQ(file_bytes(path), old_bytes);
 
-  ASSERT_TRUE(write_settings_file(path, changed_settings()).ok());
+  ASSERT_TRUE(write_settings_file(path, changed_settings()).saved());
   EXPECT_EQ(entries_of(path), (ui::TextMap{{"settings", settings_text(changed_settings())}}));
 }
 
@@ -168,23 +230,27 @@ TEST(StoreSettings, PutsTheCompactTextUnderItsKey) {
 
 struct FakeFile {
   int writes = 0;
-  std::vector<Result<void>> outcomes;  // one per write, then success
+  std::vector<SettingsWrite> outcomes;  // one per write, then success
   ui::Settings last;
+  std::vector<std::string> told;
 
   SettingsFileSaver::WriteFile writer() {
-    return [this](const fs::path&, const ui::Settings& settings) -> Result<void> {
+    return [this](const fs::path&, const ui::Settings& settings) -> SettingsWrite {
       last = settings;
       const std::size_t index = static_cast<std::size_t>(writes++);
-      return index < outcomes.size() ? outcomes[index] : Result<void>{};
+      return index < outcomes.size() ? outcomes[index] : SettingsWrite{};
     };
+  }
+  SettingsFileSaver::Tell teller() {
+    return [this](std::string text) { told.push_back(std::move(text)); };
   }
 };
 
 TEST(SettingsFileSaver, WritesOnlyChangesAndRetriesOnlyAfterTheNextChange) {
   LogCapture log;
   FakeFile file;
-  file.outcomes.push_back(make_error("data: Permission denied"));
-  SettingsFileSaver saver(fs::path("settings"), ui::default_settings(), file.writer());
+  file.outcomes.push_back({SettingsWrite::Outcome::Failed, "data: Permission denied"});
+  SettingsFileSaver saver(fs::path("settings"), ui::default_settings(), file.writer(), file.teller());
 
   saver.after_pass(ui::default_settings());
   EXPECT_EQ(file.writes, 0);
@@ -200,17 +266,68 @@ TEST(SettingsFileSaver, WritesOnlyChangesAndRetriesOnlyAfterTheNextChange) {
   EXPECT_EQ(file.writes, 2);
   EXPECT_EQ(file.last, current);
   EXPECT_EQ(log.messages("tolvane").size(), 1u);
+  EXPECT_TRUE(file.told.empty());
+}
+
+TEST(SettingsFileSaver, AFileThatCannotBeReadIsToldOnceUntilASaveSucceeds) {
+  LogCapture log;
+  FakeFile file;
+  const SettingsWrite kept{SettingsWrite::Outcome::FileKept, "storage.txt: not UTF-8 text"};
+  file.outcomes = {kept, kept, kept, {}, kept};
+  SettingsFileSaver saver(fs::path("settings"), ui::default_settings(), file.writer(), file.teller());
+  ui::Settings current = ui::default_settings();
+  for (const char* app : {"a", "b", "c"}) {
+    current.hidden.insert(app);
+    saver.after_pass(current);
+  }
+  EXPECT_EQ(file.writes, 3);
+  EXPECT_EQ(log.messages("tolvane"),
+            std::vector<std::string>{"couldn't save the settings: storage.txt: not UTF-8 text; changes will not be saved"});
+  EXPECT_EQ(file.told, std::vector<std::string>{"The settings file can't be read, so changes to the settings won't be "
+                                                "saved (storage.txt: not UTF-8 text)."});
+  // Once a save went through, a new refusal is news again.
+  for (const char* app : {"d", "e"}) {
+    current.hidden.insert(app);
+    saver.after_pass(current);
+  }
+  EXPECT_EQ(file.told.size(), 2u);
+  EXPECT_EQ(log.messages("tolvane").size(), 2u);
+}
+
+TEST(SettingsFileSaver, AReplacedDamagedFileIsToldWithItsCopy) {
+  FakeFile file;
+  file.outcomes = {{SettingsWrite::Outcome::ReplacedDamaged, "data/storage.txt.bad"}};
+  SettingsFileSaver saver(fs::path("settings"), ui::default_settings(), file.writer(), file.teller());
+  saver.after_pass(changed_settings());
+  saver.after_pass(ui::default_settings());
+  EXPECT_EQ(file.told, std::vector<std::string>{"The settings file was damaged, so the settings started over. A copy "
+                                                "of it is kept as data/storage.txt.bad."});
+}
+
+// The real writer over a file that cannot be read: the file stays as it is, and the user hears of
+// it once, not at every change.
+TEST_F(SettingsFile, SaverOverAnUnreadableFileLeavesItAndTellsOnce) {
+  const std::string latin1 = "{\"settings\": \"caf\xE9\"}";
+  put_file(path, latin1);
+  std::vector<std::string> told;
+  SettingsFileSaver saver(path, ui::default_settings(), [&told](std::string text) { told.push_back(std::move(text)); });
+  saver.after_pass(changed_settings());
+  saver.after_pass(ui::default_settings());
+  saver.after_pass(changed_settings());
+  EXPECT_EQ(file_bytes(path), latin1);
+  EXPECT_EQ(told.size(), 1u);
+  EXPECT_EQ(log.messages("tolvane").size(), 1u);
 }
 
 TEST(SettingsFileSaver, WithoutAPathNothingIsWritten) {
   FakeFile file;
-  SettingsFileSaver saver(std::nullopt, ui::default_settings(), file.writer());
+  SettingsFileSaver saver(std::nullopt, ui::default_settings(), file.writer(), file.teller());
   saver.after_pass(changed_settings());
   EXPECT_EQ(file.writes, 0);
 }
 
 TEST_F(SettingsFile, UnchangedSettingsLeaveTheFileUntouched) {
-  ASSERT_TRUE(write_settings_file(path, changed_settings()).ok());
+  ASSERT_TRUE(write_settings_file(path, changed_settings()).saved());
   const fs::file_time_type written_at = fs::last_write_time(path);
   SettingsFileSaver saver(path, changed_settings());
   saver.after_pass(changed_settings());

@@ -6,6 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "platform/path_text.h"
 
 #include "program_parts.h"
 #include "testsupport/temp_dir.h"
@@ -22,13 +26,23 @@ TEST(WindowApp, ClearColoursAndSaveIntervalAreTheWindowsOwn) {
   EXPECT_EQ(app.auto_save_interval(), std::chrono::seconds(30));
 }
 
-TEST(WindowApp, SavesTheSettingsFileOnlyAfterAChange) {
+// A host whose UI keeps settings, saved to a settings file in a folder of its own.
+struct SavingHost {
+  SavingHost() {
+    auto ui = std::make_unique<testing::CountingUi>();
+    counting = ui.get();
+    host.app = std::move(ui);
+    host.settings_path = dir / "storage.txt";
+  }
   testsupport::TempDir dir;
   UiHost host;
-  auto ui = std::make_unique<testing::CountingUi>();
-  testing::CountingUi& counting = *ui;
-  host.app = std::move(ui);
-  host.settings_path = dir / "storage.txt";
+  testing::CountingUi* counting = nullptr;
+};
+
+TEST(WindowApp, SavesTheSettingsFileOnlyAfterAChange) {
+  SavingHost saving;
+  UiHost& host = saving.host;
+  testing::CountingUi& counting = *saving.counting;
   WindowApp app(host, true, true);
   app.on_save();
   EXPECT_FALSE(std::filesystem::exists(*host.settings_path)) << "nothing changed since the window opened";
@@ -38,6 +52,27 @@ TEST(WindowApp, SavesTheSettingsFileOnlyAfterAChange) {
   std::filesystem::remove(*host.settings_path);
   app.on_save();
   EXPECT_FALSE(std::filesystem::exists(*host.settings_path)) << "saved once per change";
+}
+
+// A damaged settings file: the first save keeps its bytes beside it and the window tells the
+// user once, naming the copy.
+TEST(WindowApp, TellsOnceWhenADamagedSettingsFileIsReplaced) {
+  SavingHost saving;
+  UiHost& host = saving.host;
+  testing::CountingUi& counting = *saving.counting;
+  { std::ofstream(*host.settings_path, std::ios::binary) << "{\"settings\": \"(repositories:["; }
+  WindowApp app(host, true, true);
+  counting.state.theme = ui::ThemeChoice::Light;
+  app.on_save();
+  counting.state.theme = ui::ThemeChoice::Dark;
+  app.on_save();
+  const std::filesystem::path copy = saving.dir / "storage.txt.bad";
+  std::ifstream in(copy, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()),
+            "{\"settings\": \"(repositories:[");
+  ASSERT_EQ(counting.notices.size(), 1u);
+  EXPECT_NE(counting.notices[0].find(platform::path_text(copy)), std::string::npos) << counting.notices[0];
+  EXPECT_EQ(stored_settings(*host.settings_path), counting.state);
 }
 
 }  // namespace

@@ -119,9 +119,10 @@ bool attempt_holds_back(std::string_view record, std::string_view tag, std::int6
   if (!second) return false;
   const std::optional<std::int64_t> recorded = parse_signed(second->first);
   if (!recorded || first->first != tag) return false;
-  // A record from the future holds nothing back; otherwise the difference is taken unsigned,
-  // where it is exact for any two 64-bit values in this order.
-  if (*recorded > now) return false;
+  // A record from the future holds back: after the clock was set back, a failed update must not
+  // be offered again at once. Otherwise the difference is taken unsigned, where it is exact for
+  // any two 64-bit values in this order.
+  if (*recorded > now) return true;
   const std::uint64_t age = static_cast<std::uint64_t>(now) - static_cast<std::uint64_t>(*recorded);
   return age < static_cast<std::uint64_t>(kSelfUpdateHoldBackSeconds);
 }

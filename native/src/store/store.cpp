@@ -75,22 +75,10 @@ fs::path kept_copy_name(const fs::path& path, int number) {
   return name;
 }
 
-// Keeps the bytes of an unusable manifest beside it: in "installed.json.bad", or the first free
-// numbered name when that one holds something else. A copy with the same bytes is enough.
 std::string keep_copy(const fs::path& path, std::string_view bytes) {
-  for (int number = 1; number <= kMaxKeptCopies; ++number) {
-    const fs::path candidate = kept_copy_name(path, number);
-    const FileRead existing = read_whole_file(candidate);
-    if (existing.outcome == FileRead::Outcome::Read && existing.bytes == bytes) {
-      return "a copy is kept as " + display_path(candidate);
-    }
-    if (existing.outcome != FileRead::Outcome::Missing) continue;
-    if (Result<void> written = write_atomic(candidate, bytes); !written) {
-      return "couldn't keep a copy (" + written.error() + ")";
-    }
-    return "kept a copy as " + display_path(candidate);
-  }
-  return "couldn't keep a copy (too many kept copies)";
+  const Result<KeptCopy> kept = keep_bad_copy(path, bytes);
+  if (!kept) return "couldn't keep a copy (" + kept.error() + ")";
+  return (kept->earlier ? "a copy is kept as " : "kept a copy as ") + display_path(kept->path);
 }
 
 // Moves an unreadable manifest aside under the first free kept-copy name.
@@ -107,6 +95,18 @@ std::string move_aside(const fs::path& path) {
 }
 
 }  // namespace
+
+Result<KeptCopy> keep_bad_copy(const fs::path& path, std::string_view bytes) {
+  for (int number = 1; number <= kMaxKeptCopies; ++number) {
+    const fs::path candidate = kept_copy_name(path, number);
+    const FileRead existing = read_whole_file(candidate);
+    if (existing.outcome == FileRead::Outcome::Read && existing.bytes == bytes) return KeptCopy{candidate, true};
+    if (existing.outcome != FileRead::Outcome::Missing) continue;
+    if (Result<void> written = write_atomic(candidate, bytes); !written) return make_error(written.error());
+    return KeptCopy{candidate, false};
+  }
+  return make_error("too many kept copies");
+}
 
 namespace {
 

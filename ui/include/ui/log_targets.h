@@ -5,6 +5,7 @@
 
 namespace tolvane::ui::log_targets {
 
+inline constexpr std::string_view kI18n = "tolvane::i18n";  // the translation catalogs
 inline constexpr std::string_view kSystemFonts = "tolvane::system_fonts";
 
 }  // namespace tolvane::ui::log_targets

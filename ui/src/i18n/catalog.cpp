@@ -1,10 +1,11 @@
 #include "ui/i18n/catalog.h"
 
 #include <atomic>
-#include <cstdio>
 
 #include "base/ascii.h"
+#include "platform/log.h"
 #include "ui/i18n/catalog_parser.h"
+#include "ui/log_targets.h"
 
 namespace tolvane::ui {
 
@@ -43,8 +44,9 @@ namespace {
 // The current language's index into kLanguages. Written only by the UI thread (set_language).
 std::atomic<std::size_t> current_index{0};
 
-// Where the parser's warnings go until the program's logger takes them.
-void log_catalog_warning(const std::string& message) { std::fprintf(stderr, "WARN  %s\n", message.c_str()); }
+void log_catalog_warning(const std::string& message) {
+  platform::log(platform::LogLevel::Warn, log_targets::kI18n, message);
+}
 
 }  // namespace
 

@@ -83,7 +83,8 @@ std::pair<std::string, std::string> navigation_group(std::string_view app_id, st
   const bool arabic = code.size() >= 2 && code.substr(0, 2) == "ar";
   std::pair<std::string, std::string> group;
   if (native::visit_repository_product(app_id, [&](const native::RepositoryProduct& product) {
-        group = {product.category.en, arabic ? product.category.ar : product.category.en};
+        // The catalog names its category in English and Arabic; the other languages translate the English.
+        group = {product.category.en, arabic ? product.category.ar : std::string(tr(product.category.en))};
       })) {
     return group;
   }

@@ -172,8 +172,29 @@ TEST_F(Navigation, CatalogCategoriesMergeByEnglishTextAndShowArabicNames) {
 
   // Without a catalog product the profile's category goes through the translation lookup.
   EXPECT_EQ(navigation_group("unknown", "Productivity"), (std::pair<std::string, std::string>{"Productivity", "الإنتاجية"}));
+  // The other languages translate the catalog's English name.
   set_language(*language_by_code("de"));
-  EXPECT_EQ(navigation_group("alpha", "whatever"), (std::pair<std::string, std::string>{"Tools", "Tools"}));
+  EXPECT_EQ(navigation_group("alpha", "whatever"), (std::pair<std::string, std::string>{"Tools", "Werkzeuge"}));
+  EXPECT_EQ(navigation_group("gamma", "whatever"), (std::pair<std::string, std::string>{"Games", "Games"}));
+  set_language(kLanguages[0]);
+}
+
+TEST_F(Navigation, BuiltInCategoriesSpeakTheInterfaceLanguage) {
+  const LauncherApp app = make_app();
+  const std::pair<const char*, std::vector<std::string>> cases[] = {
+      {"de", {"Creative Studio", "Technik", "Plattform", "Produktivität", "Sicherheit"}},
+      {"ja", {"Creative Studio", "エンジニアリング", "プラットフォーム", "生産性", "セキュリティ"}},
+      {"en", {"Creative Studio", "Engineering", "Platform", "Productivity", "Security"}},
+  };
+  for (const auto& [code, expected] : cases) {
+    set_language(*language_by_code(code));
+    std::vector<std::string> labels;
+    for (const NavigationRow& row : navigation_categories(app)) {
+      if (row.key.rfind("category:", 0) == 0) labels.push_back(row.label);
+    }
+    EXPECT_EQ(labels, expected) << code;
+  }
+  set_language(kLanguages[0]);
 }
 
 TEST_F(Navigation, AppsOfAKeyInCatalogOrderThenRowOrder) {

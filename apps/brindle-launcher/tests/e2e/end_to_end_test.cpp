@@ -211,7 +211,7 @@ class EndToEnd : public ::testing::Test {
     example.public_key = key.public_key_text();
     settings.kesmark.repositories.push_back(example);
     ASSERT_TRUE(windows_build() || !fs::exists(data())) << "left from an earlier run: " << data();
-    ASSERT_TRUE(write_settings_file(settings_file(), settings).ok());
+    ASSERT_TRUE(write_settings_file(settings_file(), settings).saved());
   }
 
   void TearDown() override {

@@ -47,8 +47,8 @@ std::filesystem::path attempt_record_file(const std::filesystem::path& data_dir)
 std::string attempt_record_text(std::string_view tag, std::int64_t unix_seconds);
 
 // Whether a record with this text holds the release tagged `tag` back at `now`: its first line is
-// the tag byte for byte, its second a signed decimal number (no blanks) at most `now` and less
-// than a day before it. A time in the future never holds back, and no difference overflows.
+// the tag byte for byte, its second a signed decimal number (no blanks) less than a day before
+// `now`. A time in the future holds back too, and no difference overflows.
 bool attempt_holds_back(std::string_view record, std::string_view tag, std::int64_t now);
 
 // The same for the record in `data_dir` at the system clock; false when the file is missing,

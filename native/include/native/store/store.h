@@ -75,6 +75,16 @@ Result<void> write_atomic(const std::filesystem::path& target, std::string_view 
 using ReplaceFile = std::function<std::error_code(const std::filesystem::path& from, const std::filesystem::path& to)>;
 Result<void> write_atomic(const std::filesystem::path& target, std::string_view bytes, const ReplaceFile& replace);
 
+// A copy of a file that cannot be used, kept beside it so that a save over it loses nothing.
+struct KeptCopy {
+  std::filesystem::path path;
+  bool earlier = false;  // an earlier copy already held these bytes
+};
+// Keeps `bytes` beside `path` as "{name}.bad", or the first free "{name}.bad.{n}" when that name
+// holds other content; a copy with the same bytes is enough. Errors: write_atomic's, or "too many
+// kept copies".
+Result<KeptCopy> keep_bad_copy(const std::filesystem::path& path, std::string_view bytes);
+
 // installed.json; never fails: a missing, unreadable or malformed file reads as an empty manifest.
 // A file that exists but cannot be used is kept beside it as "installed.json.bad" (or a numbered
 // variant when that name holds other content) and a warning is logged, so the next save cannot
