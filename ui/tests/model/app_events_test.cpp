@@ -43,7 +43,7 @@ class Events : public AppTest {
   }
   std::vector<std::pair<std::string, bool>> toasts() const {
     std::vector<std::pair<std::string, bool>> texts;
-    for (const Toast& toast : app.toasts) texts.emplace_back(toast.text, toast.error);
+    for (const Toast& toast : app.toasts) texts.emplace_back(toast_text(toast), toast.error);
     return texts;
   }
 
