@@ -34,6 +34,8 @@ packages=(
 
 # ---- the text engine's embedded fonts (see the fonts block at the end) ----
 packages+=(fonts-inter-variable woff2)
+# the symbol fallback face embedded beside them (read in place from the package)
+packages+=(fonts-dejavu-core)
 
 missing=()
 for p in "${packages[@]}"; do

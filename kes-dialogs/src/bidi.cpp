@@ -41,6 +41,12 @@ struct ClassifiedChar {
   BidiClass direction;  // Neutral only until neutrals are resolved
 };
 
+bool european_digit(char32_t c) { return (c >= '0' && c <= '9') || (c >= 0x06F0 && c <= 0x06F9); }
+
+bool number_terminator(char32_t c) {
+  return u_charDirection(static_cast<UChar32>(c)) == U_EUROPEAN_NUMBER_TERMINATOR;
+}
+
 std::vector<ClassifiedChar> classify(std::string_view text) {
   std::vector<ClassifiedChar> chars;
   chars.reserve(text.size());
@@ -48,6 +54,22 @@ std::vector<ClassifiedChar> classify(std::string_view text) {
     const std::size_t begin = pos;
     const char32_t c = next_code_point(text, pos);
     chars.push_back({begin, pos, c, bidi_class(c)});
+  }
+  // Signs such as "%", "$" or "°" go with the number they touch ("40%" stays "40%" in an
+  // Arabic sentence) instead of resolving like other neutrals.
+  for (std::size_t start = 0; start < chars.size();) {
+    if (!number_terminator(chars[start].c)) {
+      ++start;
+      continue;
+    }
+    std::size_t end = start;
+    while (end < chars.size() && number_terminator(chars[end].c)) ++end;
+    const bool touches_number = (start > 0 && european_digit(chars[start - 1].c)) ||
+                                (end < chars.size() && european_digit(chars[end].c));
+    if (touches_number) {
+      for (std::size_t i = start; i < end; ++i) chars[i].direction = BidiClass::Ltr;
+    }
+    start = end;
   }
   return chars;
 }
@@ -89,6 +111,16 @@ BidiClass bidi_class(char32_t c) {
   // Letters of the other right-to-left scripts (Hebrew, Syriac, ...) land here as Ltr too.
   return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_ALPHABETIC) ? BidiClass::Ltr
                                                                         : BidiClass::Neutral;
+}
+
+bool first_strong_rtl(std::string_view text, bool fallback) {
+  for (std::size_t pos = 0; pos < text.size();) {
+    const char32_t c = next_code_point(text, pos);
+    if (european_digit(c) || (c >= 0x0660 && c <= 0x0669)) continue;
+    const BidiClass direction = bidi_class(c);
+    if (direction != BidiClass::Neutral) return direction == BidiClass::Rtl;
+  }
+  return fallback;
 }
 
 std::vector<DirectionalRun> split_directional_runs(std::string_view text, bool base_rtl) {

@@ -7,21 +7,7 @@
 #include "bidi_detail.h"
 
 namespace tolvane::bidi {
-namespace {
-
-// One run of a paragraph, ready for line breaking.
-struct Item {
-  std::vector<TextBlockRef> blocks;  // none for a space
-  float width = 0.0f;
-  bool rtl = false;
-  bool is_space = false;
-  bool breaks = false;  // a space of the paragraph direction: lines may break here
-};
-
-struct SpaceMetrics {
-  float width = 1.0f;
-  float height = 0.0f;
-};
+namespace detail {
 
 SpaceMetrics measure_space(TextMeasurer& measurer, const FontId& font) {
   SpaceMetrics metrics;
@@ -32,6 +18,7 @@ SpaceMetrics measure_space(TextMeasurer& measurer, const FontId& font) {
   return metrics;
 }
 
+namespace {
 char32_t mirrored(char32_t c) {
   switch (c) {
     case U'(': return U')';
@@ -47,8 +34,8 @@ char32_t mirrored(char32_t c) {
     default: return c;
   }
 }
+}  // namespace
 
-// The byte ranges of the characters of `text`, in order.
 std::vector<std::string_view> characters(std::string_view text) {
   std::vector<std::string_view> chars;
   for (std::size_t pos = 0; pos < text.size();) {
@@ -59,7 +46,6 @@ std::vector<std::string_view> characters(std::string_view text) {
   return chars;
 }
 
-// Mirrors brackets; a character that is not one keeps its bytes (also ill-formed ones).
 void append_mirrored(std::string& out, std::string_view character) {
   std::size_t pos = 0;
   const char32_t c = next_code_point(character, pos);
@@ -77,6 +63,25 @@ bool has_arabic(std::string_view text) {
   }
   return false;
 }
+
+}  // namespace detail
+
+namespace {
+
+using detail::SpaceMetrics;
+using detail::append_mirrored;
+using detail::characters;
+using detail::has_arabic;
+using detail::measure_space;
+
+// One run of a paragraph, ready for line breaking.
+struct Item {
+  std::vector<TextBlockRef> blocks;  // none for a space
+  float width = 0.0f;
+  bool rtl = false;
+  bool is_space = false;
+  bool breaks = false;  // a space of the paragraph direction: lines may break here
+};
 
 Item make_item(TextMeasurer& measurer, const FontId& font, const DirectionalRun& run,
                bool base_rtl, const SpaceMetrics& space) {

@@ -144,5 +144,53 @@ TEST(VisualOrder, MixedArabicDigitsAndBrackets) {
   }
 }
 
+// Texts as the Arabic interface shows them: a sign that ends or starts a number stays with it,
+// and a text read in its own direction keeps its full stop at its end.
+TEST(VisualOrder, NumbersKeepTheirSignsInMixedTexts) {
+  struct Case {
+    std::string text;
+    bool base_rtl;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {"30 MB · 40%", true, "30 MB · 40%"},
+      {"التقدم 40%", true, "40% التقدم"},
+      {"%40 abc", true, "%40 abc"},
+      {"السعر $5", true, "$5 السعر"},
+      {"درجة الحرارة 21°", true, "21° الحرارة درجة"},
+      {"تم 50%%", true, "50%% تم"},
+      {"۴۰%", true, "۴۰%"},
+      {"% منجز", true, "منجز %"},  // a sign with no number resolves like any neutral
+      {"40% done", false, "40% done"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(visual_order(c.text, c.base_rtl), c.expected)
+        << "text '" << c.text << "' base " << (c.base_rtl ? "rtl" : "ltr");
+  }
+}
+
+TEST(FirstStrongRtl, TheFirstLetterDecidesAndDigitsAndSignsDoNot) {
+  struct Case {
+    std::string text;
+    bool fallback;
+    bool expected;
+  };
+  const std::vector<Case> cases = {
+      {"Fixed a crash.", true, false},
+      {"تم إصلاح خلل.", false, true},
+      {"2.0: تحسينات", false, true},
+      {"(12) Vellum", true, false},
+      {"٣٤ ٥", false, false},
+      {"١٢٣ ...", true, true},
+      {"", true, true},
+      {"", false, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(first_strong_rtl(c.text, c.fallback), c.expected) << c.text;
+  }
+  const std::string note = "Fixed a crash.";
+  EXPECT_EQ(visual_order(note, first_strong_rtl(note, true)), note) << "the full stop stays at the end";
+}
+
 }  // namespace
 }  // namespace tolvane::bidi

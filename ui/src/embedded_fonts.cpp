@@ -8,6 +8,7 @@ namespace fonts {
 extern const std::string_view inter;
 extern const std::string_view archivo;
 extern const std::string_view geist_mono;
+extern const std::string_view symbols;
 }  // namespace fonts
 
 namespace {
@@ -19,5 +20,6 @@ std::span<const std::uint8_t> as_bytes(std::string_view data) {
 std::span<const std::uint8_t> inter_font_data() { return as_bytes(fonts::inter); }
 std::span<const std::uint8_t> archivo_font_data() { return as_bytes(fonts::archivo); }
 std::span<const std::uint8_t> geist_mono_font_data() { return as_bytes(fonts::geist_mono); }
+std::span<const std::uint8_t> symbol_font_data() { return as_bytes(fonts::symbols); }
 
 }  // namespace tolvane::ui

@@ -93,6 +93,8 @@ FontDefinitions build_font_definitions(const FontDefinitions& defaults, SharedRe
   };
   append_everywhere("CJK", std::move(cjk));
   append_everywhere("Arabic", std::move(arabic));
+  // Last, so that it only draws what no other face has: its letters would not match Inter's.
+  append_everywhere("Symbols", embedded(symbol_font_data(), {}));
   return result;
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ui/embedded_fonts.h"
+#include "ui/text_engine.h"
 
 namespace tolvane::ui {
 namespace {
@@ -28,13 +29,13 @@ TEST(FontFamilies, SevenFamiliesEachStartWithTheirInstanceFollowedByTheDefaultLi
   const FontDefinitions built = build_font_definitions(defaults, nullptr, nullptr);
 
   const std::vector<std::pair<std::string, Names>> expected{
-      {std::string(kProportionalFamily), {"Inter", "Default"}},
-      {std::string(kMonospaceFamily), {"GeistMono", "Default"}},
-      {"medium", {"Inter-Medium", "Default"}},
-      {"semibold", {"Inter-SemiBold", "Default"}},
-      {"display", {"Archivo-Display", "Default"}},
-      {"mono", {"GeistMono-Medium", "Default"}},
-      {"mono-bold", {"GeistMono-Bold", "Default"}},
+      {std::string(kProportionalFamily), {"Inter", "Default", "Symbols"}},
+      {std::string(kMonospaceFamily), {"GeistMono", "Default", "Symbols"}},
+      {"medium", {"Inter-Medium", "Default", "Symbols"}},
+      {"semibold", {"Inter-SemiBold", "Default", "Symbols"}},
+      {"display", {"Archivo-Display", "Default", "Symbols"}},
+      {"mono", {"GeistMono-Medium", "Default", "Symbols"}},
+      {"mono-bold", {"GeistMono-Bold", "Default", "Symbols"}},
   };
   EXPECT_EQ(built.families.size(), expected.size());
   for (const auto& [family, names] : expected) {
@@ -78,7 +79,7 @@ TEST(FontFamilies, InstancesBorrowTheEmbeddedBytesAtTheirAxisValues) {
   }
 }
 
-TEST(FontFamilies, SystemFontsGoLastInEveryListCjkBeforeArabic) {
+TEST(FontFamilies, SystemFontsFollowTheInstancesCjkBeforeArabicThenTheSymbols) {
   const FontDefinitions defaults = default_font_definitions();
   const auto cjk = some_font();
   const auto arabic = some_font();
@@ -87,8 +88,8 @@ TEST(FontFamilies, SystemFontsGoLastInEveryListCjkBeforeArabic) {
     SharedRegisteredFont arabic;
     Names tail;
   };
-  for (const Case& c : {Case{cjk, arabic, {"CJK", "Arabic"}}, Case{nullptr, arabic, {"Arabic"}},
-                        Case{cjk, nullptr, {"CJK"}}, Case{nullptr, nullptr, {}}}) {
+  for (const Case& c : {Case{cjk, arabic, {"CJK", "Arabic", "Symbols"}}, Case{nullptr, arabic, {"Arabic", "Symbols"}},
+                        Case{cjk, nullptr, {"CJK", "Symbols"}}, Case{nullptr, nullptr, {"Symbols"}}}) {
     const FontDefinitions built = build_font_definitions(defaults, c.cjk, c.arabic);
     EXPECT_EQ(built.fonts.contains("CJK"), c.cjk != nullptr);
     EXPECT_EQ(built.fonts.contains("Arabic"), c.arabic != nullptr);
@@ -100,6 +101,25 @@ TEST(FontFamilies, SystemFontsGoLastInEveryListCjkBeforeArabic) {
       EXPECT_EQ(Names(names.begin() + 2, names.end()), c.tail) << family;
     }
   }
+}
+
+// The navigation's and the header's symbols draw in every family, also with no system font.
+TEST(FontFamilies, TheSymbolFaceDrawsWhatTheEmbeddedFontsLack) {
+  TextEngine engine(build_font_definitions(default_font_definitions(), nullptr, nullptr));
+  for (const std::string family : {"proportional", "medium", "semibold", "display", "monospace", "mono"}) {
+    for (const std::string symbol : {"\u25a6", "\u2726", "\u25cc", "\u2699", "\u27f3"}) {
+      const auto block = engine.layout(symbol, bidi::FontId{14.0f, family});
+      ASSERT_EQ(block->glyphs.size(), 1u) << family << " " << symbol;
+      EXPECT_NE(block->glyphs[0].glyph, 0u) << family << " " << symbol << ": no empty box";
+      // Geist Mono has a few of them itself.
+      if (!family.starts_with("mono")) {
+        EXPECT_EQ(block->face_names[block->glyphs[0].face], "Symbols") << family << " " << symbol;
+      }
+      EXPECT_GT(block->width, 4.0f) << family << " " << symbol;
+    }
+  }
+  const auto latin = engine.layout("A", bidi::FontId{14.0f, "proportional"});
+  EXPECT_EQ(latin->face_names[latin->glyphs[0].face], "Inter") << "letters stay with the embedded faces";
 }
 
 TEST(FontFamilies, BuildingTwiceGivesTheSameDefinitions) {
@@ -115,7 +135,7 @@ TEST(FontFamilies, BuildingTwiceGivesTheSameDefinitions) {
 
 TEST(FontFamilies, AMissingProportionalDefaultLeavesOnlyTheInstances) {
   const FontDefinitions built = build_font_definitions(FontDefinitions{}, nullptr, nullptr);
-  EXPECT_EQ(built.families.at("display"), Names{"Archivo-Display"});
+  EXPECT_EQ(built.families.at("display"), (Names{"Archivo-Display", "Symbols"}));
 }
 
 TEST(FontFamilies, VariationTagsAreFourPrintableCharactersWithSpacesOnlyAtTheEnd) {

@@ -38,7 +38,10 @@ TEST(InstallFonts, WithoutALanguageNoFamilyHasCjkAndArabicFollowsTheSystem) {
   EXPECT_EQ(definitions.fonts.contains("Arabic"), has_arabic);
   if (has_arabic) {
     EXPECT_EQ(definitions.fonts.at("Arabic"), arabic_font());
-    for (const auto& [family, names] : definitions.families) EXPECT_EQ(names.back(), "Arabic") << family;
+    for (const auto& [family, names] : definitions.families) {
+      ASSERT_GE(names.size(), 2u) << family;
+      EXPECT_EQ(names[names.size() - 2], "Arabic") << family << ": before the symbols only";
+    }
   }
 }
 

@@ -175,7 +175,7 @@ TEST(TextEngine, SameArgumentsGiveTheCachedBlockUntilItGoesUnused) {
   // New definitions drop the cache; the old block stays usable.
   engine.set_font_definitions(installed());
   EXPECT_NE(engine.layout("Install", font), later);
-  EXPECT_EQ(later->faces.size(), 2u);
+  EXPECT_EQ(later->faces.size(), 3u) << "every face of the family, the symbols last";
 }
 
 TEST(TextEngine, FallsBackPerCharacterAlongTheFamily) {
@@ -184,7 +184,7 @@ TEST(TextEngine, FallsBackPerCharacterAlongTheFamily) {
   if (!cjk || !arabic) GTEST_SKIP() << "needs fonts-noto-cjk and fonts-noto-core";
   TextEngine engine(installed(cjk, arabic));
   const auto block = engine.layout("A\xe4\xb8\xad" "B", FontId{14.0f, "display"});  // A中B
-  ASSERT_EQ(block->face_names, (std::vector<std::string>{"Archivo-Display", "Default", "CJK", "Arabic"}));
+  ASSERT_EQ(block->face_names, (std::vector<std::string>{"Archivo-Display", "Default", "CJK", "Arabic", "Symbols"}));
   ASSERT_EQ(block->glyphs.size(), 3u);
   EXPECT_EQ(block->glyphs[0].face, 0u);
   EXPECT_EQ(block->glyphs[1].face, 2u);

@@ -24,7 +24,13 @@ bool in_arabic_ranges(char32_t c);
 
 // Digits (also Arabic-Indic) are Ltr; the rest of the Arabic ranges is Rtl, except the Arabic
 // decimal and thousands separators; letters of every other script are Ltr; the rest Neutral.
+// (In a text, a number terminator such as "%" touching a digit 0-9 or U+06F0-06F9 is Ltr too.)
 BidiClass bidi_class(char32_t c);
+
+// The direction a text of its own (a release note, a name from outside) reads in: right to left
+// when its first letter is in the Arabic ranges, left to right when it is another letter;
+// `fallback` when it has no letter (digits and signs do not count).
+bool first_strong_rtl(std::string_view text, bool fallback);
 
 // Runs in logical order; `base_rtl` is the paragraph direction. Every U+0020 is a run of its own.
 // Ill-formed UTF-8 bytes are kept in their run and count as neutral.

@@ -33,7 +33,8 @@ std::vector<VariationCoordinate> variation_coordinates(
     std::span<const std::pair<std::string_view, float>> axes);
 
 // The seven embedded instances and their families on top of `defaults`, then "CJK" and "Arabic"
-// appended to every family list when given (non-null), in that order.
+// appended to every family list when given (non-null), in that order, and last the embedded
+// "Symbols" face.
 FontDefinitions build_font_definitions(const FontDefinitions& defaults, SharedRegisteredFont cjk,
                                        SharedRegisteredFont arabic);
 

@@ -64,7 +64,7 @@ struct EventApplier {
     if (profile) {
       app.computer_report = std::move(*profile);
     } else {
-      push_toast(app.toasts, input_time, std::string(tr("The computer report could not be read.")), true);
+      push_catalog_toast(app.toasts, input_time, "The computer report could not be read.", true);
     }
     return false;
   }

@@ -15,6 +15,7 @@
 #include "ui/details/release_version_text.h"
 #include "ui/i18n/language.h"
 #include "ui/i18n/message_template.h"
+#include "ui/views/settings_page_model.h"
 
 namespace tolvane::ui {
 namespace {
@@ -25,12 +26,14 @@ struct Announcement {
   std::string version;
 };
 
+// The language the window shows (English while a language's CJK face is missing), so that
+// toasts, the tray and desktop notifications never speak another one.
 void follow_language(const LauncherApp& app, const FrameEnvironment& frame) {
-  if (const LanguageCatalog* chosen = language_by_code(app.settings.language)) {
-    set_language(*chosen);
-  } else {
-    set_language(frame.system_language != nullptr ? *frame.system_language : system_language());
-  }
+  const LanguageCatalog* chosen = language_by_code(app.settings.language);
+  if (chosen == nullptr) chosen = frame.system_language != nullptr ? frame.system_language : &system_language();
+  set_language(shown_language(*chosen, [&](const LanguageCatalog& language) {
+    return app.load_cjk_face && app.load_cjk_face(language);
+  }));
 }
 
 void send_repositories(LauncherApp& app) {

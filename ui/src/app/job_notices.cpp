@@ -27,7 +27,7 @@ void apply_notice(LauncherApp& app, double input_time, const native::event::Noti
   // A Notice ends every job.
   if (row) row->progress.reset();
 
-  const auto info = [&](std::string_view english) { push_toast(app.toasts, input_time, std::string(tr(english)), false); };
+  const auto info = [&](std::string_view english) { push_catalog_toast(app.toasts, input_time, std::string(english), false); };
   if (!notice.is_error) {
     push_toast(app.toasts, input_time, notice.message, false);
   } else if (notice.message == native::kDownloadPaused) {

@@ -53,16 +53,15 @@ void rebuild_rows(std::vector<AppRow>& apps) {
   }
 }
 
-std::string new_apps_text(const std::vector<std::string>& ids) {
+void push_new_apps_toast(std::vector<Toast>& toasts, double now, const std::vector<std::string>& ids) {
   std::string names;
   for (const std::string& id : ids) {
     if (!names.empty()) names += ", ";
     const native::ProfileApp* entry = native::find_profile_app(id);
     names += entry ? entry->name : id;
   }
-  const std::string count = std::to_string(ids.size());
-  const std::string_view templ = ids.size() == 1 ? tr("1 new app: {apps}") : tr("{count} new apps: {apps}");
-  return fill_placeholders(fill_placeholders(templ, {{"count", count}}), {{"apps", names}});
+  push_catalog_toast(toasts, now, ids.size() == 1 ? "1 new app: {apps}" : "{count} new apps: {apps}", false,
+                     {{"count", std::to_string(ids.size())}, {"apps", std::move(names)}});
 }
 
 }  // namespace
@@ -88,7 +87,7 @@ bool apply_repositories_refreshed(LauncherApp& app, double input_time, const nat
   feed::normalize_repositories(stored);
   if (refresh.is_unsigned) app.unsigned_test_channel = true;
   rebuild_rows(app.apps);
-  if (!refresh.new_products.empty()) push_toast(app.toasts, input_time, new_apps_text(refresh.new_products), false);
+  if (!refresh.new_products.empty()) push_new_apps_toast(app.toasts, input_time, refresh.new_products);
   return true;
 }
 

@@ -3,11 +3,36 @@
 #include <algorithm>
 #include <utility>
 
+#include "ui/i18n/catalog.h"
+#include "ui/i18n/message_template.h"
+
 namespace tolvane::ui {
 
-void push_toast(std::vector<Toast>& toasts, double now, std::string text, bool error) {
-  toasts.push_back({std::move(text), now + (error ? kErrorToastSeconds : kInfoToastSeconds), error});
+namespace {
+
+void push(std::vector<Toast>& toasts, Toast toast) {
+  toast.expiry += toast.error ? kErrorToastSeconds : kInfoToastSeconds;
+  toasts.push_back(std::move(toast));
   if (toasts.size() > kMaxToasts) toasts.erase(toasts.begin());
+}
+
+}  // namespace
+
+void push_toast(std::vector<Toast>& toasts, double now, std::string text, bool error) {
+  push(toasts, {std::move(text), now, error, false, {}});
+}
+
+void push_catalog_toast(std::vector<Toast>& toasts, double now, std::string english, bool error,
+                        std::vector<std::pair<std::string, std::string>> fields) {
+  push(toasts, {std::move(english), now, error, true, std::move(fields)});
+}
+
+std::string toast_text(const Toast& toast) {
+  if (!toast.catalog_text) return tr_message(toast.text);
+  std::vector<Placeholder> pairs;
+  pairs.reserve(toast.fields.size());
+  for (const auto& [name, value] : toast.fields) pairs.emplace_back(name, value);
+  return fill_placeholders(tr(toast.text), pairs);
 }
 
 void drop_expired_toasts(std::vector<Toast>& toasts, double now) {

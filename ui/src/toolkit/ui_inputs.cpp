@@ -2,9 +2,13 @@
 // clipping and polygon painting.
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <string>
+#include <utility>
 
+#include "base/utf8.h"
+#include "bidi/bidi_field.h"
 #include "bidi/bidi_layout.h"
 #include "imgui_convert.h"
 #include "imgui_stdlib.h"
@@ -47,6 +51,40 @@ auto at_rect(void* window, const Rect& rect, F&& widget) -> decltype(widget()) {
   } restore{dc, cursor, previous_line, max, line_size, previous_size, line_base, previous_base};
   dc.CursorPos = to_imgui(rect.min());
   return widget();
+}
+
+// The byte offset of ImGui's edit position `index`: ImGui counts one 16-bit unit per character.
+std::size_t byte_offset(std::string_view text, int index) {
+  std::size_t pos = 0;
+  for (int i = 0; i < index && pos < text.size(); ++i) next_code_point(text, pos);
+  return pos;
+}
+
+int edit_index(std::string_view text, std::size_t offset) {
+  int index = 0;
+  for (std::size_t pos = 0; pos < offset && pos < text.size(); ++index) next_code_point(text, pos);
+  return index;
+}
+
+// ImGui placed the caret of a click or drag by its own font's widths; this puts it where the
+// pointer is on the text as drawn. A double click keeps ImGui's whole-text selection.
+void follow_pointer(ImGuiInputTextState& state, const bidi::BidiFieldLayout& line, std::string_view text,
+                    float origin, const Response& response) {
+  const ImGuiIO& io = ImGui::GetIO();
+  if (state.SelectedAllMouseLock || io.MouseDoubleClicked[0]) return;
+  const Rect& r = response.rect;
+  const ImVec2 pressed_at = io.MouseClickedPos[0];
+  const bool pressed_inside =
+      pressed_at.x >= r.left && pressed_at.x < r.right && pressed_at.y >= r.top && pressed_at.y < r.bottom;
+  const bool clicked = io.MouseClicked[0] && response.hovered;
+  const bool dragged = !io.MouseClicked[0] && io.MouseDown[0] && pressed_inside &&
+                       (io.MouseDelta.x != 0.0f || io.MouseDelta.y != 0.0f);
+  if (!clicked && !dragged) return;
+  const int index = edit_index(text, bidi::field_offset_at(line, io.MousePos.x - origin));
+  state.Stb.cursor = index;
+  state.Stb.select_end = index;
+  if (clicked && !io.KeyShift) state.Stb.select_start = index;
+  state.Stb.has_preferred_x = 0;
 }
 
 }  // namespace
@@ -105,23 +143,74 @@ Response Ui::text_field(std::string_view id, std::string& text, const TextFieldO
   response.rect = next_rect({std::max(0.0f, width), height}, true);
   response.enabled = enabled();
   const std::string name = "##" + std::string(id);
+  ImGuiIO& io = ImGui::GetIO();
+  ImGuiID item = 0;
   at_rect(window_, response.rect, [&] {
     // The frame padding centres the text on the field's height.
     ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(margin_x, (height - font) / 2));
+    // ImGui keeps the editing (keys, selection, clipboard, undo); the text, its caret and its
+    // selection are drawn below with the window's own fonts, so ImGui's own are made invisible.
+    ImGui::PushStyleColor(ImGuiCol_Text, IM_COL32(0, 0, 0, 0));
+    ImGui::PushStyleColor(ImGuiCol_TextSelectedBg, IM_COL32(0, 0, 0, 0));
     ImGui::SetNextItemWidth(response.rect.width());
     if (options.take_focus) ImGui::SetKeyboardFocusHere();
+    // In a right-to-left field the arrows move the way the text reads.
+    const bool swap_arrows = options.rtl;
+    if (swap_arrows) std::swap(io.KeyMap[ImGuiKey_LeftArrow], io.KeyMap[ImGuiKey_RightArrow]);
     response.changed = ImGui::InputText(name.c_str(), &text);
+    if (swap_arrows) std::swap(io.KeyMap[ImGuiKey_LeftArrow], io.KeyMap[ImGuiKey_RightArrow]);
+    item = ImGui::GetItemID();
+    ImGui::PopStyleColor(2);
     ImGui::PopStyleVar();
   });
   response.hovered = ImGui::IsItemHovered();
   response.focused = ImGui::IsItemActive();
   response.clicked = ImGui::IsItemClicked();
+  const Rect& r = response.rect;
+  const Rect inner{r.left + margin_x, r.top, r.right - margin_x, r.bottom};
+  const bidi::FontId body = style().font(TextStyle::Body);
+  ImGuiInputTextState* state = response.focused ? ImGui::GetInputTextState(item) : nullptr;
+  if (!text.empty() || state) {
+    const bidi::BidiFieldLayout line = bidi::layout_bidi_field(text_engine(), text, options.rtl, body);
+    float& scroll = *imgui_window(window_)->StateStorage.GetFloatRef(ImHashStr("##field-scroll", 0, item), 0.0f);
+    const auto origin = [&] { return options.rtl ? inner.right - line.width + scroll : inner.left - scroll; };
+    if (state) follow_pointer(*state, line, text, origin(), response);
+    std::size_t caret = 0;
+    std::size_t select_from = 0;
+    std::size_t select_to = 0;
+    if (state) {
+      caret = byte_offset(text, state->Stb.cursor);
+      select_from = byte_offset(text, state->Stb.select_start);
+      select_to = byte_offset(text, state->Stb.select_end);
+      // Keep the caret in view: scrolling moves the text towards the side the caret left by.
+      const float at = origin() + bidi::field_caret_x(line, caret);
+      const float beyond = at > inner.right ? at - inner.right : at < inner.left ? at - inner.left : 0.0f;
+      scroll += options.rtl ? -beyond : beyond;
+    }
+    scroll = std::clamp(scroll, 0.0f, std::max(0.0f, line.width - inner.width()));
+    const float left = origin();
+    const float top = inner.centre().y - line.height / 2;
+    if (is_visible(r)) {
+      clip_scope(inner.expand(1.0f), [&](Ui&) {
+        for (const bidi::FieldSpan& span : bidi::field_selection_spans(line, select_from, select_to)) {
+          fill_rect({left + span.left, top, left + span.right, top + line.height}, visuals().selection.bg_fill);
+        }
+        for (const bidi::PlacedBlock& placed : line.blocks) {
+          text_painter().paint_text_block(left + placed.x, top + (line.height - placed.block->height) / 2,
+                                          *placed.block, visuals().text_colour());
+        }
+        const bool blink_on = !io.ConfigInputTextCursorBlink || state == nullptr || state->CursorAnim <= 0.0f ||
+                              std::fmod(state->CursorAnim, 1.20f) <= 0.80f;
+        if (state && blink_on) {
+          const float x = std::round(left + bidi::field_caret_x(line, caret));
+          fill_rect({x, top, x + 1.0f, top + line.height}, visuals().text_colour());
+        }
+      });
+    }
+  }
   // The hint goes through the text engine: ImGui's own font has no Arabic or CJK glyphs.
   if (text.empty() && !response.focused && !options.hint.empty() && is_visible(response.rect)) {
-    const Rect& r = response.rect;
-    const Rect inner{r.left + margin_x, r.top, r.right - margin_x, r.bottom};
-    const bidi::BidiLayout layout = bidi::layout_bidi_paragraphs(text_engine(), options.hint, options.rtl,
-                                                                 style().font(TextStyle::Body),
+    const bidi::BidiLayout layout = bidi::layout_bidi_paragraphs(text_engine(), options.hint, options.rtl, body,
                                                                  std::numeric_limits<float>::infinity());
     const float top = inner.centre().y - layout.height / 2;
     clip_scope(inner, [&](Ui&) {

@@ -1,5 +1,6 @@
 #include <string>
 
+#include "bidi/bidi.h"
 #include "ui/font_families.h"
 #include "ui/i18n/catalog.h"
 #include "ui/text_engine.h"
@@ -21,9 +22,9 @@ constexpr float kSpaceForEmptyLine = 2.0f;
 // A label in the body font wrapped at the width left, so that a very long line stays on the page.
 Response text_line(Ui& ui, std::string_view text, Colour colour, std::string_view tone) {
   const bidi::FontId font = ui.style().font(TextStyle::Body);
-  // Release notes are written left to right (GitHub's Markdown); Arabic runs inside still read
-  // right to left.
-  const bool rtl = false;
+  // Each line reads in its own direction (GitHub's Markdown is mostly English, whatever the
+  // interface's language): a full stop stays at the end of the sentence.
+  const bool rtl = bidi::first_strong_rtl(text, false);
   const auto layout = ui.text_engine().layout_paragraphs(text, rtl, font, label_wrap_width(ui.available_width()));
   const Response response = ui.allocate(text, {layout->width, layout->height}, Sense::Hover);
   if (ui.is_visible(response.rect)) {
@@ -104,7 +105,9 @@ void notes_rate_limit_note(Ui& ui, std::string_view notes) {
 
 void notes_dialog_body(Ui& ui, const native::Release& release) {
   const bool rtl = arabic_by_code(current_language().code);
-  bidi_label(ui, localized_release_notes(release.notes), rtl, ui.style().font(TextStyle::Body), BidiTone::Normal,
+  // Notes with no text in the interface's language come in English and keep reading left to right.
+  const std::string notes = localized_release_notes(release.notes);
+  bidi_label(ui, notes, bidi::first_strong_rtl(notes, rtl), ui.style().font(TextStyle::Body), BidiTone::Normal,
              rtl ? BidiAlign::Right : BidiAlign::Left);
 }
 

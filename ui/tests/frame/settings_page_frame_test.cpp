@@ -124,7 +124,7 @@ TEST_F(SettingsPageFrames, LoginItemFailureBecomesAnErrorToast) {
   click("login-item", draw);
   EXPECT_EQ(platform.login_item_requests, std::vector<bool>{true});
   ASSERT_EQ(app.toasts.size(), 1u);
-  EXPECT_EQ(app.toasts[0].text, "Couldn't change the login item: access denied");
+  EXPECT_EQ(toast_text(app.toasts[0]), "Couldn't change the login item: access denied");
   EXPECT_TRUE(app.toasts[0].error);
   EXPECT_FALSE(h.record("login-item").selected) << "the platform's answer again";
 }

@@ -44,7 +44,7 @@ class Events : public AppTest {
   }
   std::vector<std::pair<std::string, bool>> toasts() const {
     std::vector<std::pair<std::string, bool>> texts;
-    for (const Toast& toast : app.toasts) texts.emplace_back(toast.text, toast.error);
+    for (const Toast& toast : app.toasts) texts.emplace_back(toast_text(toast), toast.error);
     return texts;
   }
 
@@ -314,8 +314,8 @@ TEST_F(Events, ToastTextsAreTranslated) {
   row("photo").progress = native::DownloadProgress{};
   apply(ev::Notice{true, "cancelled", "photo"});
   ASSERT_EQ(app.toasts.size(), 1u);
-  EXPECT_EQ(app.toasts[0].text, std::string(tr("Download cancelled")));
-  EXPECT_NE(app.toasts[0].text, "Download cancelled");
+  EXPECT_EQ(toast_text(app.toasts[0]), std::string(tr("Download cancelled")));
+  EXPECT_NE(toast_text(app.toasts[0]), "Download cancelled");
 }
 
 TEST_F(Events, AtMostFourToasts) {

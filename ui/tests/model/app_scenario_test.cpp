@@ -73,7 +73,7 @@ class Scenario : public AppTest {
 
   std::vector<std::string> toast_texts() const {
     std::vector<std::string> texts;
-    for (const Toast& toast : app.toasts) texts.push_back(toast.text);
+    for (const Toast& toast : app.toasts) texts.push_back(toast_text(toast));
     return texts;
   }
 

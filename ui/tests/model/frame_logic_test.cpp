@@ -12,7 +12,9 @@
 #include "app_test_fixture.h"
 #include "testsupport/recording_platform.h"
 #include "ui/app/frame_logic.h"
+#include "native/download/download.h"
 #include "ui/app/refresh_requests.h"
+#include "ui/app/toasts.h"
 
 namespace tolvane::ui {
 namespace {
@@ -361,6 +363,31 @@ TEST_F(FrameLogic, NotificationsSpeakTheChosenLanguage) {
   app.settings.language = "auto";
   step();
   EXPECT_EQ(current_language().code, kLanguages[0].code);
+}
+
+// Japanese stored and no CJK face: the window shows English, and so do the notifications and the
+// toasts; once the face is there, all of them speak Japanese, also a toast pushed before.
+TEST_F(FrameLogic, NotificationsAndToastsSpeakTheLanguageTheWindowShows) {
+  Settings settings = unscheduled();
+  settings.language = "ja";
+  start(settings);
+  bool face = false;
+  app.load_cjk_face = [&face](const LanguageCatalog& language) { return face && language.code == "ja"; };
+  step();
+  EXPECT_EQ(current_language().code, "en");
+  report_update("photo", "2.0.0");
+  step();
+  ASSERT_EQ(platform.notifications.size(), 1U);
+  EXPECT_EQ(platform.notifications[0].first, "Photo 2.0.0 is available");
+  backend->push(ev::Notice{true, std::string(native::kDownloadCancelled), "photo"});
+  step();
+  ASSERT_EQ(app.toasts.size(), 1U);
+  EXPECT_EQ(toast_text(app.toasts[0]), "Download cancelled");
+
+  face = true;
+  step();
+  EXPECT_EQ(current_language().code, "ja");
+  EXPECT_EQ(toast_text(app.toasts[0]), "ダウンロードをキャンセルしました") << "translated when drawn";
 }
 
 TEST_F(FrameLogic, AutomaticUpdatesQuitAndTheMinuteRepaint) {

@@ -10,9 +10,12 @@
 #include <string>
 
 #include "../chrome_test_frame.h"
+#include "bidi/bidi_field.h"
 #include "../model/app_test_fixture.h"
 #include "testsupport/recording_platform.h"
 #include "ui/app/seen_key.h"
+#include "ui/install_fonts.h"
+#include "ui/text_engine.h"
 #include "ui/toolkit/image_decode.h"
 #include "ui/kes_navigation/navigation_view.h"
 #include "ui/views/header/header_view.h"
@@ -113,6 +116,61 @@ TEST_F(ChromeWindow, ArabicMirrored) {
       << "the menu bar runs from the right edge";
   const Rect toast = rect("toast-1");
   expect_pixel(shot, {toast.right - 14.0f - 3.0f, toast.centre().y}, kDarkPalette.danger, "square at the right", kPixelTolerance);
+}
+
+// A query typed in the pane's search field and the pane's rows with their symbols, in four
+// scripts: every character is drawn by a face that has it (no "?" and no empty box), and the
+// field's text shows ink where its layout puts it.
+TEST_F(ChromeWindow, TypedQueriesAndThePaneInPolishRussianArabicAndJapanese) {
+  struct Case {
+    const char* code;
+    const char* query;
+  };
+  for (const Case& c : {Case{"pl", "łódź żółw"}, Case{"ru", "жёлтый редактор"}, Case{"ar", "محرر الصور 40%"},
+                        Case{"ja", "写真エディター"}}) {
+    SCOPED_TRACE(c.code);
+    const LanguageCatalog& language = *language_by_code(c.code);
+    LauncherApp app = catalog_app();
+    app.settings.language = c.code;
+    app.search_query = c.query;
+    set_language(language);
+    testing::WindowStage stage(kWidth, kHeight, arabic_);
+    ASSERT_TRUE(stage.ready()) << "no GL 3.3 window on this display";
+    const bool japanese = language.cjk_fonts != CjkFontNeed::None;
+    if (japanese) install_fonts(stage.engine(), &language);
+    const Shot shot = stage.shoot([&](Gui& gui) { testing::draw_chrome(gui, app, hooks_); }, 4);
+    EXPECT_TRUE(testing::write_screenshot(shot, std::string("chrome_query_") + c.code + ".png"));
+    const WidgetRecord* field = stage.log().find("kesmark-pane-search");
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->text, c.query);
+    const bidi::FontId body = stage.gui().style().font(TextStyle::Body);
+    std::string symbols = "\u25a6\u2726\u25cc\u2699\u27f3";
+    for (const std::string& text : {std::string(c.query), symbols, std::string(tr("All apps"))}) {
+      if (japanese && !stage.engine().font_definitions().fonts.contains("CJK")) break;
+      const auto block = stage.engine().layout(text, body);
+      for (const ShapedGlyph& glyph : block->glyphs) {
+        EXPECT_NE(glyph.glyph, 0u) << text << " at byte " << glyph.cluster << " has no glyph";
+      }
+    }
+    // Ink across the query as the field lays it out.
+    const bool rtl = std::string_view(c.code) == "ar";
+    const bidi::BidiFieldLayout line = bidi::layout_bidi_field(stage.engine(), c.query, rtl, body);
+    const float margin = stage.gui().style().spacing.button_padding.x + 4.0f;
+    const float left = rtl ? field->rect.right - margin - line.width : field->rect.left + margin;
+    const auto background = shot.at({field->rect.left + 4.0f, field->rect.centre().y});
+    int inked_columns = 0;
+    for (float x = left; x < left + line.width; x += 1.0f) {
+      bool ink = false;
+      for (float y = field->rect.top + 3.0f; y < field->rect.bottom - 3.0f && !ink; y += 1.0f) {
+        const auto pixel = shot.at({x, y});
+        ink = std::abs(pixel[0] - background[0]) + std::abs(pixel[1] - background[1]) +
+                  std::abs(pixel[2] - background[2]) > 120;
+      }
+      inked_columns += ink ? 1 : 0;
+    }
+    EXPECT_GT(inked_columns, static_cast<int>(line.width / 3)) << "the typed text is drawn over its width";
+  }
+  set_language(kLanguages[0]);
 }
 
 TEST_F(ChromeWindow, FullHeaderOfTheReleaseFeedProfile) {

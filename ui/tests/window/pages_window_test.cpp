@@ -14,7 +14,9 @@
 #include "ui/kes_about/about.h"
 #include "ui/kes_about/about_model.h"
 #include "ui/kes_about/machine_report.h"
+#include "ui/install_fonts.h"
 #include "ui/kes_repositories/add_repository_model.h"
+#include "ui/text_engine.h"
 #include "ui/kes_repositories/repository_list.h"
 #include "ui/views/settings_page.h"
 #include "window_stage.h"
@@ -138,6 +140,39 @@ TEST_F(PagesWindow, AddRepositoryWindow) {
     shoot("add_repository", arabic, [&](Ui& ui, LauncherApp& app) { add_repository_window(ui, app, state, arabic); });
     expect_at_start(tr("Repository URL (HTTPS)"), arabic, std::clamp(kWidth - 80.0f, 100.0f, 510.0f));
   }
+}
+
+// The window filled in with text of four scripts (an address of the user's own language, a key,
+// and the error), each field drawing every character.
+TEST_F(PagesWindow, AddRepositoryWindowFilledInFourScripts) {
+  struct Case {
+    const char* code;
+    const char* url;
+  };
+  for (const Case& c : {Case{"pl", "https://repozytorium.przykład.pl/źródła.json"},
+                        Case{"ru", "https://хранилище.пример.рф/каталог.json"},
+                        Case{"ar", "https://مستودع.مثال/الأدوات.json"}, Case{"ja", "https://リポジトリ.例/ツール.json"}}) {
+    SCOPED_TRACE(c.code);
+    const LanguageCatalog& language = *language_by_code(c.code);
+    set_language(language);
+    const bool arabic = std::string_view(c.code) == "ar";
+    testing::WindowStage stage(kWidth, 520, arabic_);
+    ASSERT_TRUE(stage.ready()) << "no GL 3.3 window on this display";
+    if (language.cjk_fonts != CjkFontNeed::None) install_fonts(stage.engine(), &language);
+    LauncherApp app = new_launcher_app(std::make_unique<testsupport::RecordingBackend>(), default_settings());
+    AddRepositoryState state = fresh_add_repository_state();
+    state.url = c.url;
+    state.key = "11qYAYKxCrfVS/7TyWQHOg7hcvPapiMlrwIaaPcHURo=";
+    const testing::Shot shot = stage.shoot(
+        [&](Gui& gui) { gui.central_panel("page", [&](Ui& ui) { add_repository_window(ui, app, state, arabic); }); }, 4);
+    EXPECT_TRUE(testing::write_screenshot(shot, std::string("add_repository_filled_") + c.code + ".png"));
+    const WidgetRecord* url = stage.log().find("url");
+    ASSERT_NE(url, nullptr);
+    EXPECT_EQ(url->text, c.url);
+    const auto block = stage.engine().layout(c.url, stage.gui().style().font(TextStyle::Body));
+    for (const ShapedGlyph& glyph : block->glyphs) EXPECT_NE(glyph.glyph, 0u) << "byte " << glyph.cluster;
+  }
+  set_language(kLanguages[0]);
 }
 
 TEST_F(PagesWindow, MachineReport) {

@@ -72,8 +72,11 @@ void details_header(Ui& ui, const native::ProfileApp& product, const native::Pro
                     const Palette& palette, const AppRow& row, AppState state) {
   ui.column(rtl_language(), [&](Ui& column) {
     wordmark(column, product);
-    styled_label(column, styled(localized_product_text(details.id, details.category), 15.0f, kProportionalFamily,
-                                palette.text_strong));
+    // Laid out right to left in Arabic, as on the card and in the body.
+    const bool rtl = rtl_language();
+    bidi_label_coloured(column, localized_product_text(details.id, details.category), rtl,
+                        bidi::FontId{15.0f, std::string(kProportionalFamily)}, palette.text_strong,
+                        rtl ? BidiAlign::Right : BidiAlign::Left);
     const std::string version = version_line(row, state);
     if (trim_unicode_whitespace(version).empty()) return;
     if (native::active_profile().catalog_override) {

@@ -1,3 +1,4 @@
+#include "bidi/bidi.h"
 #include "ui/i18n/catalog.h"
 #include "ui/toolkit/gui.h"
 #include "ui/views/dialogs/dialog_contents.h"
@@ -12,10 +13,12 @@ namespace {
 
 void feed_alert_body(Ui& ui, std::string_view body, Colour colour, bool rtl) {
   // The scroll area's own flow starts at the left edge; the column puts the text at the right in
-  // Arabic. Texts from outside are laid out left to right: lines break only at spaces of the
-  // paragraph direction.
+  // Arabic. Texts from outside read in the direction of their first letter (left to right when
+  // they have none): lines break only at spaces of the paragraph direction, and a full stop stays
+  // at the end of its sentence.
   ui.column(rtl, [&](Ui& column) {
-    bidi_label_coloured(column, body, false, column.style().font(TextStyle::Body), colour, interface_align());
+    bidi_label_coloured(column, body, bidi::first_strong_rtl(body, false), column.style().font(TextStyle::Body),
+                        colour, interface_align());
   });
 }
 
@@ -34,7 +37,8 @@ void feed_alert_dialog(Ui& ui, const native::Notice& alert, Colour title_colour,
   const Vec2 window = ui.gui().screen_rect().size();
   const bool rtl = interface_rtl();
   ui.column(rtl, [&](Ui& column) {
-    bidi_label_coloured(column, alert.title, false, {18.0f, "semibold"}, title_colour, interface_align());
+    bidi_label_coloured(column, alert.title, bidi::first_strong_rtl(alert.title, false), {18.0f, "semibold"},
+                        title_colour, interface_align());
     column.add_space({0.0f, 6.0f});
     column.scroll_area("feed-alert-body", ScrollOptions::fitting(feed_alert_body_height(window)),
                        [&](Ui& body) { feed_alert_body(body, alert.body, body_colour, rtl); });

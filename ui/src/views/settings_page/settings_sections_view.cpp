@@ -91,7 +91,7 @@ void background_section(Ui& ui, LauncherApp& app, const PlatformHooks& hooks, bo
   bool wanted = login == LoginItemState::On;
   if (settings_switch(ui, "login-item", wanted, tr("Start Tolvane when I log in"), rtl) && hooks.set_login_item) {
     if (const Result<void> done = hooks.set_login_item(wanted); !done) {
-      push_toast(app.toasts, now, fill_placeholders(tr("Couldn't change the login item: {e}"), {{"e", done.error()}}), true);
+      push_catalog_toast(app.toasts, now, "Couldn't change the login item: {e}", true, {{"e", done.error()}});
     }
   }
 }

@@ -36,7 +36,7 @@ void toasts_layer(Gui& gui, LauncherApp& app) {
   float total = 0.0f;
   for (const Toast& toast : app.toasts) {
     ToastLayout entry;
-    entry.text = tr_message(toast.text);
+    entry.text = toast_text(toast);
     entry.layout = bidi::layout_bidi_paragraphs(gui.text_engine(), entry.text, rtl, font, text_width);
     // Whole points, so that the window the toast is drawn in keeps its bottom on the anchor.
     entry.height = std::ceil(std::max(entry.layout.height, kToastSquare) + 2 * kToastMargin.y);
