@@ -136,7 +136,7 @@ build_package() {
     work=""
   fi
   prefixes+=("$dest")
-  printf -v "prefix_${package//-/_}" '%s' "$dest"
+  printf -v "prefix_${package//[-.]/_}" '%s' "$dest"
 }
 
 # cmake_build <source-dir> <prefix> <log> <cmake args...>: a static cross build, installed.
@@ -252,6 +252,15 @@ build_harfbuzz() {
     -DHB_HAVE_GRAPHITE2=OFF -DHB_BUILD_UTILS=OFF -DHB_BUILD_SUBSET=OFF -DHB_BUILD_TESTS=OFF
 }
 
+# ---- SVG pictures: NanoSVG, the header-only parser and rasteriser that wxWidgets carries --------
+# Only its two headers and its licence are taken; nothing of wxWidgets itself is built.
+build_nanosvg() {
+  local src=$1/3rdparty/nanosvg prefix=$2
+  mkdir -p "$prefix/include/nanosvg" "$prefix/share/doc/nanosvg"
+  cp "$src/src/nanosvg.h" "$src/src/nanosvgrast.h" "$prefix/include/nanosvg/"
+  cp "$src/LICENSE.txt" "$prefix/share/doc/nanosvg/"
+}
+
 refresh_lists
 build_package zlib build_zlib
 build_package openssl build_openssl
@@ -262,6 +271,7 @@ build_package cpp-httplib build_cpp_httplib
 build_package icu build_icu
 build_package freetype build_freetype
 build_package harfbuzz build_harfbuzz
+build_package wxwidgets3.2 build_nanosvg
 
 {
   echo "# Written by scripts/windows-deps.sh: the prefixes of the Windows cross build's libraries."

@@ -41,4 +41,10 @@ Result<std::size_t> select_adapter(bool low_power, const std::vector<platform::G
   return best;
 }
 
+std::string adapter_log_line(const std::optional<std::string>& preferred, const platform::GraphicsAdapter& drawing) {
+  std::string line = "graphics adapter drawing: " + (drawing.name.empty() ? std::string("unknown") : drawing.name);
+  if (preferred) line += "; preferred: " + *preferred;
+  return line;
+}
+
 }  // namespace tolvane::launcher

@@ -5,6 +5,8 @@
 
 #include <compare>
 #include <cstddef>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/graphics_adapters.h"
@@ -27,5 +29,9 @@ AdapterKey rank_adapter(bool low_power, const platform::GraphicsAdapter& adapter
 // The index of the chosen adapter. With `surface`, only adapters that can present to it count;
 // none (or an empty list) is kNoAdapterError.
 Result<std::size_t> select_adapter(bool low_power, const std::vector<platform::GraphicsAdapter>& adapters, bool surface);
+
+// The log line of a window's adapter: the one whose OpenGL context draws (its GL_RENDERER), and
+// the one the choice preferred among those the system lists, when it made one.
+std::string adapter_log_line(const std::optional<std::string>& preferred, const platform::GraphicsAdapter& drawing);
 
 }  // namespace tolvane::launcher

@@ -1,6 +1,7 @@
 #include "platform_hooks.h"
 
 #include "log_targets.h"
+#include "native/autostart/autostart.h"
 #include "platform/desktop_notification.h"
 #include "platform/log.h"
 #include "platform/reduce_motion.h"
@@ -15,10 +16,15 @@ constexpr const char* kAppId = "com.kesmark.tolvane";
 
 }  // namespace
 
+LoginItem system_login_item() {
+  return LoginItem{[] { return native::autostart_enabled(); }, [](bool on) { return native::set_autostart(on); }};
+}
+
 PlatformHooks::PlatformHooks() : PlatformHooks(LoginItem{}) {}
 
-PlatformHooks::PlatformHooks(LoginItem login_item, ReduceMotionReader reduce_motion)
-    : login_item_(std::move(login_item)), reduce_motion_(std::move(reduce_motion)) {
+PlatformHooks::PlatformHooks(LoginItem login_item, ReduceMotionReader reduce_motion,
+                             std::shared_ptr<const platform::SystemThemeWatch> theme)
+    : login_item_(std::move(login_item)), reduce_motion_(std::move(reduce_motion)), theme_(std::move(theme)) {
   if (!reduce_motion_) reduce_motion_ = platform::system_reduce_motion;
 }
 
@@ -54,6 +60,7 @@ ui::PlatformHooks ui_platform_hooks(PlatformHooks& hooks) {
   };
   table.set_login_item = [&hooks](bool wanted) { return hooks.set_login_item(wanted); };
   table.system_reduce_motion = [&hooks] { return hooks.system_reduce_motion(); };
+  table.system_dark_theme = [&hooks] { return hooks.system_dark_theme(); };
   table.request_quit = [&hooks] { hooks.request_quit(); };
   return table;
 }

@@ -4,11 +4,13 @@
 // run. Every operation is called on the main thread.
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "base/result.h"
+#include "platform/system_theme.h"
 #include "ui/app/platform_hooks.h"
 
 namespace tolvane::launcher {
@@ -19,13 +21,18 @@ struct LoginItem {
   std::function<Result<void>(bool on)> set;     // turns it on or off; the error is for the user
 };
 
+// This system's log-in item: the Run value on Windows, the XDG autostart entry on Linux.
+LoginItem system_login_item();
+
 // Reads the system's wish for less animation; tests replace it.
 using ReduceMotionReader = std::function<bool()>;
 
 class PlatformHooks {
  public:
   PlatformHooks();
-  explicit PlatformHooks(LoginItem login_item, ReduceMotionReader reduce_motion = {});
+  // `theme` watches the system's dark or light look; without one the system states none.
+  explicit PlatformHooks(LoginItem login_item, ReduceMotionReader reduce_motion = {},
+                         std::shared_ptr<const platform::SystemThemeWatch> theme = {});
 
   // The window has no system frame, so the UI always draws its own.
   bool draws_window_frame() const { return true; }
@@ -39,6 +46,8 @@ class PlatformHooks {
   // The module's error text unchanged; an error when no module was given.
   Result<void> set_login_item(bool on) const;
   bool system_reduce_motion() const { return reduce_motion_(); }
+  // True for the system's dark look, false for light; none without a preference.
+  std::optional<bool> system_dark_theme() const { return theme_ ? theme_->dark() : std::nullopt; }
   void request_quit() { quit_requested = true; }
 
   bool has_tray = false;        // set by build_tray once the tray icon exists
@@ -47,6 +56,7 @@ class PlatformHooks {
  private:
   LoginItem login_item_;
   ReduceMotionReader reduce_motion_;
+  std::shared_ptr<const platform::SystemThemeWatch> theme_;
 };
 
 // The UI's table of the same operations, each calling `hooks`, which must outlive it. A login

@@ -82,6 +82,10 @@ ProgramParts program_parts() {
         ui::new_launcher_app(std::make_unique<ui::NativeBackend>(std::move(backend)), ui::default_settings(), setup);
     return std::make_unique<LauncherUi>(std::move(app), hooks);
   };
+  parts.login_item = system_login_item();
+  parts.watch_system_theme = [](std::function<void()> changed) -> std::shared_ptr<const platform::SystemThemeWatch> {
+    return platform::watch_system_theme(std::move(changed));
+  };
   parts.first_window = [](UiHost& host, const std::shared_ptr<ContextSlot>& slot) {
     if (host.settings_path && host.app && host.app->settings()) {
       if (std::optional<ui::Settings> stored = stored_settings(*host.settings_path)) *host.app->settings() = std::move(*stored);

@@ -91,6 +91,9 @@ int run_program(const std::vector<std::string>& args, const ProgramParts& parts)
   // 12. The run's GUI context and the UI state with the default settings.
   UiHost host;
   host.context = std::make_shared<RunContext>();
+  std::shared_ptr<const platform::SystemThemeWatch> theme;
+  if (parts.watch_system_theme) theme = parts.watch_system_theme([slot] { wake_ui(*slot); });
+  host.hooks = PlatformHooks(parts.login_item, {}, std::move(theme));
   host.app = parts.new_launcher_app(*host.context, std::move(backend), host.hooks);
   host.instance_requests = std::move(instance_requests);
   host.settings_path = std::move(settings_path);

@@ -49,6 +49,11 @@ struct ProgramParts {
   std::function<std::unique_ptr<UiApp>(RunContext& context, std::unique_ptr<native::Backend> backend,
                                        PlatformHooks& hooks)>
       new_launcher_app;
+  // Start at log-in as the UI's settings page reads and changes it; empty leaves its row out.
+  LoginItem login_item;
+  // Watches the system's dark or light look, calling `changed` on a thread of its own after each
+  // change; empty leaves the theme preference System on its fallback.
+  std::function<std::shared_ptr<const platform::SystemThemeWatch>(std::function<void()> changed)> watch_system_theme;
   std::function<std::optional<RgbaImage>()> window_icon;
   // The adapter selector's low-power preference; none when the renderer's back-end switch is set.
   std::function<std::optional<bool>()> adapter_preference;

@@ -154,14 +154,18 @@ class GlfwFramework final : public WindowFramework {
     Result<std::unique_ptr<Window>> opened = Window::open(options);
     if (!opened) return make_error(opened.error());
     std::unique_ptr<Window> window = std::move(*opened);
+    const platform::GraphicsAdapter drawing = window->gl_adapter();
+    std::optional<std::string> preferred;
     if (options.adapter_low_power) {
       // Windows lists its adapters; elsewhere the window's own context stands for its adapter.
       std::vector<platform::GraphicsAdapter> adapters = platform::system_graphics_adapters();
-      if (adapters.empty()) adapters.push_back(window->gl_adapter());
+      const bool listed = !adapters.empty();
+      if (!listed) adapters.push_back(drawing);
       Result<std::size_t> chosen = select_adapter(*options.adapter_low_power, adapters, true);
       if (!chosen) return make_error(chosen.error());
-      platform::log(platform::LogLevel::Debug, kLogTarget, "graphics adapter: " + adapters[*chosen].name);
+      if (listed) preferred = adapters[*chosen].name;
     }
+    platform::log(platform::LogLevel::Info, kLogTarget, adapter_log_line(preferred, drawing));
 
     // The toolkit of this window; it goes before the window and its GL context.
     ui::TextEngine engine;

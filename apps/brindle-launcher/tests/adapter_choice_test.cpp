@@ -62,5 +62,13 @@ TEST(AdapterChoice, RanksFollowThePowerPreference) {
   EXPECT_EQ(rank_adapter(true, adapter(GraphicsBackend::Vulkan, Type::Cpu)), (AdapterKey{true, 5}));
 }
 
+TEST(AdapterChoice, TheLogNamesTheAdapterThatDraws) {
+  const GraphicsAdapter drawing = platform::adapter_from_gl_strings("Intel", "Mesa Intel(R) UHD Graphics 620");
+  EXPECT_EQ(adapter_log_line(std::nullopt, drawing), "graphics adapter drawing: Mesa Intel(R) UHD Graphics 620 (Intel)");
+  EXPECT_EQ(adapter_log_line("NVIDIA GeForce MX150", drawing),
+            "graphics adapter drawing: Mesa Intel(R) UHD Graphics 620 (Intel); preferred: NVIDIA GeForce MX150");
+  EXPECT_EQ(adapter_log_line(std::nullopt, GraphicsAdapter{}), "graphics adapter drawing: unknown");
+}
+
 }  // namespace
 }  // namespace tolvane::launcher

@@ -244,6 +244,34 @@ TEST_F(Startup, AFullRunTakesEveryStepInOrderAndEndsWhenTheWindowCloses) {
   EXPECT_NE(logger->file, nullptr);
 }
 
+TEST_F(Startup, TheHooksLentToTheUiCarryTheLoginItemAndTheSystemsTheme) {
+  struct LightTheme final : platform::SystemThemeWatch {
+    std::optional<bool> dark() const override { return false; }
+  };
+  parts.login_item = LoginItem{[] { return true; }, [](bool) { return Result<void>{}; }};
+  std::function<void()> theme_changed;
+  parts.watch_system_theme = [&](std::function<void()> changed) -> std::shared_ptr<const platform::SystemThemeWatch> {
+    theme_changed = std::move(changed);
+    return std::make_shared<LightTheme>();
+  };
+  std::optional<bool> login_item;
+  std::optional<bool> dark;
+  parts.new_launcher_app = [&](RunContext&, std::unique_ptr<native::Backend>, PlatformHooks& hooks) -> std::unique_ptr<UiApp> {
+    login_item = hooks.login_item_state();
+    dark = hooks.system_dark_theme();
+    return std::make_unique<FakeUi>(ui);
+  };
+  framework().before_frame = [&](int frame, FakeControl& control) {
+    // A change of the system's theme wakes the window like any other news.
+    if (frame == 1 && theme_changed) theme_changed();
+    control.close_request = frame == 2;
+  };
+  EXPECT_EQ(run_program({}, parts), 0);
+  EXPECT_EQ(login_item, std::optional<bool>(true));
+  EXPECT_EQ(dark, std::optional<bool>(false));
+  EXPECT_TRUE(theme_changed);
+}
+
 TEST_F(Startup, TheVersionSwitchEndsAfterTheFirstSteps) {
   EXPECT_EQ(run_program({"--hidden", "--version"}, parts), 0);
   EXPECT_EQ(stdout_text, "tolvane 0.4.1\n");

@@ -1,6 +1,7 @@
 #pragma once
 // Platform hooks for window tests that answer from fields and record what they were asked to do.
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -13,6 +14,7 @@ struct RecordingPlatform {
   bool tray = true;
   bool current_desktop = true;
   bool reduce_motion = false;
+  std::optional<bool> system_dark;  // the system's look: none without a preference
   ui::LoginItemState login_item = ui::LoginItemState::Off;
 
   std::vector<std::pair<std::string, std::string>> notifications;  // title, body

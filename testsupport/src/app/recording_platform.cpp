@@ -17,6 +17,7 @@ ui::PlatformHooks RecordingPlatform::hooks() {
     return {};
   };
   hooks.system_reduce_motion = [this] { return reduce_motion; };
+  hooks.system_dark_theme = [this] { return system_dark; };
   hooks.request_quit = [this] { ++quit_requests; };
   return hooks;
 }

@@ -291,6 +291,13 @@ void show_frame(LauncherApp& app, Gui& gui, const PlatformHooks& hooks, const La
     app.applied_theme = app.settings.theme;
   }
   sync_motion(app, gui, hooks);
+  // Both themes are installed: a change of the system's look only changes what System resolves to.
+  // The toolkit's own widgets took their colours when the frame began, so a change draws again.
+  if (hooks.system_dark_theme) {
+    const bool was_dark = gui.dark();
+    gui.set_system_theme(hooks.system_dark_theme());
+    if (gui.dark() != was_dark) gui.request_repaint(RepaintDelay::Now);
+  }
   const Palette& palette = palette_for(current_theme_is_dark(gui));
   const bool busy = app.refresh_running ||
                     std::any_of(app.apps.begin(), app.apps.end(), [](const AppRow& row) { return row.progress.has_value(); });

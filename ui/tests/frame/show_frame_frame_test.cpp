@@ -93,6 +93,39 @@ TEST_F(ShowFrame, TheFirstFrameDrawsNothingAndAsksForAnImmediateRepaint) {
   EXPECT_NE(h.log().find("window-control-3"), nullptr) << "the second frame draws the window";
 }
 
+// The colour ImGui draws plain text with in the last frame, as 0xRRGGBB.
+std::uint32_t imgui_text_colour() {
+  const ImVec4 c = ImGui::GetStyle().Colors[ImGuiCol_Text];
+  const auto channel = [](float v) { return static_cast<std::uint32_t>(v * 255.0f + 0.5f); };
+  return channel(c.x) << 16 | channel(c.y) << 8 | channel(c.z);
+}
+
+TEST_F(ShowFrame, MatchSystemFollowsTheSystemsLookWhileItRuns) {
+  app.settings.theme = ThemeChoice::System;
+  platform.system_dark = true;
+  start();
+  frame();
+  EXPECT_TRUE(h.gui().dark());
+  EXPECT_EQ(imgui_text_colour(), 0xf2f1eeu) << "the dark theme's text";
+  platform.system_dark = false;
+  frame();
+  EXPECT_FALSE(h.gui().dark());
+  ASSERT_TRUE(h.gui().repaint().deadline());
+  EXPECT_EQ(*h.gui().repaint().deadline(), h.now()) << "the toolkit's own widgets change in the next frame";
+  frame();
+  EXPECT_EQ(imgui_text_colour(), 0x101014u) << "the light theme's text, with no new install of the visuals";
+  platform.system_dark = std::nullopt;
+  frame();
+  EXPECT_TRUE(h.gui().dark()) << "without a preference: the fallback";
+
+  // A choice of the user's own is kept whatever the system says.
+  app.settings.theme = ThemeChoice::Light;
+  platform.system_dark = true;
+  frame();
+  frame();
+  EXPECT_FALSE(h.gui().dark());
+}
+
 TEST_F(ShowFrame, ReducedMotionOpensTheDrawerAtOnceAndItsPicturesAreAskedForOnce) {
   platform.reduce_motion = true;
   start();

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "base/result.h"
@@ -23,6 +24,8 @@ struct PlatformHooks {
   std::function<LoginItemState()> login_item_state;
   std::function<Result<void>(bool wanted)> set_login_item;
   std::function<bool()> system_reduce_motion;  // the user asked the system for less motion
+  // The system's look, true dark and false light; none without a preference. Cheap: every frame.
+  std::function<std::optional<bool>()> system_dark_theme;
   std::function<void()> request_quit;          // the window loop ends on its next turn
 };
 

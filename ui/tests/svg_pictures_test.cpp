@@ -1,0 +1,96 @@
+// SVG pictures on every build: each picture the program ships draws, a document is fitted into the
+// size asked for with its aspect ratio kept, and broken or oversize documents are refused.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "model/brand_profile.h"
+#include "ui/toolkit/image_decode.h"
+#include "ui/views/social_links/social_icons.h"
+#include "ui/views/social_links/social_links_model.h"
+
+namespace tolvane::ui {
+namespace {
+
+std::span<const std::uint8_t> bytes_of(std::string_view text) {
+  return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+std::uint8_t alpha_at(const DecodedImage& image, int x, int y) {
+  return image.rgba[(static_cast<std::size_t>(y) * image.width + x) * 4 + 3];
+}
+
+TEST(SvgPictures, EveryPictureTheProgramShipsDraws) {
+  ASSERT_TRUE(svg_supported()) << "this build draws no SVG pictures";
+  const native::BrandProfile& profile = native::builtin_profile();
+  std::vector<std::pair<std::string, std::string_view>> pictures;
+  for (const native::ProfileIcon& icon : profile.icons) pictures.emplace_back(icon.uri, icon.bytes);
+  pictures.emplace_back(profile.launcher_icon.uri, profile.launcher_icon.bytes);
+  for (const char* network : {"X", "Instagram", "YouTube", "LinkedIn", "TikTok"}) {
+    pictures.emplace_back(network, social_icon_svg(social_icon_source(network)));
+  }
+  ASSERT_GE(pictures.size(), 20u);
+  for (const auto& [name, bytes] : pictures) {
+    SCOPED_TRACE(name);
+    ASSERT_FALSE(bytes.empty());
+    ASSERT_EQ(detect_image_format(bytes_of(bytes), name), ImageFormat::Svg);
+    const Result<DecodedImage> image = decode_image(bytes_of(bytes), name, 48, 48);
+    ASSERT_TRUE(image.ok()) << image.error();
+    ASSERT_EQ(image->width, 48);
+    ASSERT_EQ(image->height, 48);
+    int inked = 0;
+    for (int y = 0; y < 48; ++y) {
+      for (int x = 0; x < 48; ++x) inked += alpha_at(*image, x, y) > 200 ? 1 : 0;
+    }
+    EXPECT_GT(inked, 48 * 48 / 10) << "the picture is drawn";
+  }
+}
+
+TEST(SvgPictures, ADocumentIsFittedAndCentredWithItsAspectRatio) {
+  // Twice as wide as tall, drawn into a square: a band across the middle, empty above and below.
+  constexpr std::string_view kWide =
+      "<svg xmlns='http://www.w3.org/2000/svg' width='20' height='10' viewBox='0 0 2 1'>"
+      "<rect width='2' height='1' fill='#00ff00'/></svg>";
+  const Result<DecodedImage> image = decode_image(bytes_of(kWide), "", 40, 40);
+  ASSERT_TRUE(image.ok()) << image.error();
+  EXPECT_EQ(alpha_at(*image, 20, 5), 0) << "above the band";
+  EXPECT_EQ(alpha_at(*image, 20, 34), 0) << "below the band";
+  EXPECT_EQ(alpha_at(*image, 1, 20), 255) << "the band reaches the left edge";
+  EXPECT_EQ(alpha_at(*image, 38, 20), 255) << "and the right edge";
+  const std::size_t centre = (20u * 40 + 20) * 4;
+  EXPECT_EQ((std::vector<std::uint8_t>(image->rgba.begin() + centre, image->rgba.begin() + centre + 4)),
+            (std::vector<std::uint8_t>{0x00, 0xff, 0x00, 0xff}));
+}
+
+TEST(SvgPictures, BrokenAndOversizeDocumentsAreRefused) {
+  const std::string photo(native::builtin_profile().icons.front().bytes);
+  const struct {
+    std::string name;
+    std::string bytes;
+    int width;
+    int height;
+    std::string error;  // empty: the decoder's own reason
+  } cases[] = {
+      {"unclosed", "<svg><unclosed", 0, 0, ""},
+      {"cut short", photo.substr(0, photo.size() / 2), 32, 32, ""},
+      {"not SVG at all", "<?xml version='1.0'?><html></html>", 32, 32, ""},
+      {"too large by itself", "<svg xmlns='http://www.w3.org/2000/svg' width='9000' height='10'/>", 0, 0,
+       "picture too large"},
+      {"asked too large", "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'/>", 10, 8193,
+       "picture too large"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Result<DecodedImage> image = decode_image(bytes_of(c.bytes), "", c.width, c.height);
+    ASSERT_FALSE(image.ok());
+    if (!c.error.empty()) {
+      EXPECT_EQ(image.error(), c.error);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tolvane::ui
