@@ -59,57 +59,63 @@ class QuickClicks : public MirroredProgram, public ::testing::WithParamInterface
 
   std::string pace_name() const { return GetParam() == Pace::Full ? "full" : "shared-cpu"; }
 
-  // The window's top-left corner on the screen; nothing moves it (no window manager runs).
-  std::pair<int, int> origin() {
-    if (!origin_) origin_ = ask_origin();
-    return *origin_;
-  }
-  std::pair<int, int> ask_origin() {
-    const std::string geometry = output_of("xdotool getwindowgeometry --shell " + window_id());
-    int x = 0;
-    int y = 0;
-    std::istringstream lines(geometry);
-    for (std::string line; std::getline(lines, line);) {
-      if (line.starts_with("X=")) x = std::stoi(line.substr(2));
-      if (line.starts_with("Y=")) y = std::stoi(line.substr(2));
+  // The window's X id and size; nothing moves or resizes it (no window manager runs).
+  const std::string& window() {
+    if (window_.empty()) {
+      window_ = window_id();
+      const std::string geometry = output_of("xdotool getwindowgeometry --shell " + window_);
+      std::istringstream lines(geometry);
+      for (std::string line; std::getline(lines, line);) {
+        if (line.starts_with("WIDTH=")) size_.first = std::stoi(line.substr(6));
+        if (line.starts_with("HEIGHT=")) size_.second = std::stoi(line.substr(7));
+      }
     }
-    return {x, y};
-  }
-
-  std::string at(float x, float y) {
-    const auto [ox, oy] = origin();
-    return std::to_string(ox + static_cast<int>(std::lround(x))) + " " + std::to_string(oy + static_cast<int>(std::lround(y)));
+    return window_;
   }
 
   // Moves there, presses and releases at once: the three events reach the program together.
-  void quick_click(float x, float y) { xdotool("mousemove " + at(x, y) + " mousedown 1 mouseup 1"); }
+  void quick_click(float x, float y) { xdotool("mousemove --window " + window() + " " + at(x, y) + " mousedown 1 mouseup 1"); }
   void quick_click(const Widget& w) { quick_click((w.left + w.right) / 2, (w.top + w.bottom) / 2); }
-  void hover(const Widget& w) { xdotool("mousemove " + at((w.left + w.right) / 2, (w.top + w.bottom) / 2)); }
+  void hover(const Widget& w) { xdotool("mousemove --window " + window() + " " + at((w.left + w.right) / 2, (w.top + w.bottom) / 2)); }
+  static std::string at(float x, float y) {
+    return std::to_string(std::lround(x)) + " " + std::to_string(std::lround(y));
+  }
 
-  // The whole screen, as the display shows it now.
+  // The window as the display shows it now, as raw pixels (quicker to take than a PNG).
   RgbaImage grab() {
-    EXPECT_EQ(std::system(("import -window root '" + grabbed().string() + "'").c_str()), 0);
-    Result<RgbaImage> image = decode_png(read_file(grabbed()));
-    EXPECT_TRUE(image) << (image ? "" : image.error());
-    return image ? std::move(*image) : RgbaImage{};
+    const std::string id = window();
+    const fs::path raw = grabbed();
+    EXPECT_EQ(std::system(("import -window " + id + " -depth 8 'rgba:" + raw.string() + "'").c_str()), 0);
+    RgbaImage image;
+    image.width = static_cast<std::uint32_t>(size_.first);
+    image.height = static_cast<std::uint32_t>(size_.second);
+    const std::string bytes = read_file(raw);
+    if (bytes.size() != std::size_t{image.width} * image.height * 4) {
+      ADD_FAILURE() << "a screenshot of " << bytes.size() << " bytes";
+      return {};
+    }
+    image.rgba.assign(bytes.begin(), bytes.end());
+    return image;
   }
-  fs::path grabbed() const { return home.path() / "grab.png"; }
-  // Keeps the last screenshot grabbed, with the widget log beside it.
+  fs::path grabbed() const { return home.path() / "grab.rgba"; }
+  // Keeps the last screenshot grabbed as a PNG, with the widget log beside it.
   void keep(const std::string& name) {
+    const fs::path file = shots / (pace_name() + "-" + name);
+    EXPECT_EQ(std::system(("convert -size " + std::to_string(size_.first) + "x" + std::to_string(size_.second) +
+                           " -depth 8 'rgba:" + grabbed().string() + "' '" + file.string() + ".png'")
+                              .c_str()),
+              0);
     std::error_code ignored;
-    fs::copy_file(grabbed(), shots / (pace_name() + "-" + name + ".png"), fs::copy_options::overwrite_existing, ignored);
-    fs::copy_file(widget_file(), shots / (pace_name() + "-" + name + ".widgets.txt"), fs::copy_options::overwrite_existing,
-                  ignored);
+    fs::copy_file(widget_file(), file.string() + ".widgets.txt", fs::copy_options::overwrite_existing, ignored);
   }
 
-  // The share of the pixels under `w` (window coordinates) that differ between the two shots.
-  double changed_share(const RgbaImage& before, const RgbaImage& after, const Widget& w) {
+  // The share of the pixels under `w` that differ between the two shots.
+  static double changed_share(const RgbaImage& before, const RgbaImage& after, const Widget& w) {
     if (before.width != after.width || before.height != after.height || after.width == 0) return 0.0;
-    const auto [ox, oy] = origin();
-    const int left = std::max(0, ox + static_cast<int>(std::ceil(w.left)));
-    const int top = std::max(0, oy + static_cast<int>(std::ceil(w.top)));
-    const int right = std::min(static_cast<int>(after.width), ox + static_cast<int>(std::floor(w.right)));
-    const int bottom = std::min(static_cast<int>(after.height), oy + static_cast<int>(std::floor(w.bottom)));
+    const int left = std::max(0, static_cast<int>(std::ceil(w.left)));
+    const int top = std::max(0, static_cast<int>(std::ceil(w.top)));
+    const int right = std::min(static_cast<int>(after.width), static_cast<int>(std::floor(w.right)));
+    const int bottom = std::min(static_cast<int>(after.height), static_cast<int>(std::floor(w.bottom)));
     if (right <= left || bottom <= top) return 0.0;
     std::size_t changed = 0;
     for (int y = top; y < bottom; ++y) {
@@ -258,7 +264,8 @@ class QuickClicks : public MirroredProgram, public ::testing::WithParamInterface
 
   std::string busy_pid;
   bool arabic = false;
-  std::optional<std::pair<int, int>> origin_;
+  std::string window_;
+  std::pair<int, int> size_{0, 0};
 };
 
 TEST_P(QuickClicks, MenusDialogsAndButtonsTakeTheFirstQuickClickInBothDirections) {
