@@ -22,8 +22,10 @@ enum class Pace { Full, SharedCpu };
 
 // A pixel counts as changed when a channel moved by more than this.
 constexpr int kChangedChannel = 8;
-// An item counts as drawn when at least this share of the pixels under it changed.
-constexpr double kDrawnShare = 0.1;
+// An item counts as drawn when at least this share of the pixels under it changed: its text (a
+// short word on a wide menu item over a fill of the same colour covers some 8 %), where an item
+// laid out off its popup leaves the screen as it was.
+constexpr double kDrawnShare = 0.03;
 
 class QuickClicks : public MirroredProgram, public ::testing::WithParamInterface<Pace> {
  protected:
@@ -327,6 +329,19 @@ TEST_P(QuickClicks, MenusDialogsAndButtonsTakeTheFirstQuickClickInBothDirections
   // Back to English through the mirrored menu.
   choose_language("English", false);
   ASSERT_FALSE(HasFatalFailure());
+
+  // A card's "…" menu: whole and inside the window.
+  const std::optional<Widget> more = find([](const Widget& w) { return w.id == "card-menu-button"; });
+  ASSERT_TRUE(more);
+  const std::vector<Widget> card_menu = expect_drawn("en-card-menu", [&] { quick_click(*more); });
+  for (const Widget& w : card_menu) {
+    EXPECT_TRUE(w.left >= 0 && w.top >= 0 && w.right <= static_cast<float>(size_.first) && w.bottom <= static_cast<float>(size_.second))
+        << w.text << " leaves the window";
+  }
+  const std::optional<Widget> file = find(titled("File"));
+  ASSERT_TRUE(file);
+  quick_click(empty_menu_bar(*file));
+  expect_closed(card_menu, "the card's menu");
 
   // A card's Install on the first quick click.
   const std::optional<Widget> install = find(button("Install"));
