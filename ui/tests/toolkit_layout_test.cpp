@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "ui/toolkit/panel_layout.h"
+#include "ui/toolkit/popup_placement.h"
 #include "ui/toolkit/row_layout.h"
 #include "ui/toolkit/shadow.h"
 #include "ui/toolkit/viewport.h"
@@ -33,6 +34,37 @@ TEST(PanelLayout, DepthFromLastFramesContentAndDraggedWidths) {
   EXPECT_EQ(dragged_panel_width(PanelSide::Left, 230, 20, 180, 360), 250.0f);
   EXPECT_EQ(dragged_panel_width(PanelSide::Right, 230, 20, 180, 360), 210.0f) << "a right panel grows leftwards";
   EXPECT_EQ(dragged_panel_width(PanelSide::Left, 230, -100, 180, 360), 180.0f);
+}
+
+TEST(PopupPlacement, MenusAndSubmenusOpenInsideTheWindowFlippingWhereTheyWouldLeaveIt) {
+  const Rect screen{0, 0, 1120, 760};
+  const Vec2 size{200, 150};
+  struct Case {
+    const char* what;
+    Rect anchor;
+    bool submenu;
+    bool rtl;
+    Vec2 top_left;
+  };
+  const Case cases[] = {
+      {"a menu below its title, start edges flush", {20, 48, 60, 76}, false, false, {20, 76}},
+      {"right to left, end edges flush", {1000, 48, 1060, 76}, false, true, {860, 76}},
+      {"near the bottom it opens above", {500, 700, 540, 728}, false, false, {500, 550}},
+      {"near the right edge it is flush with the other edge", {1000, 300, 1100, 328}, false, false, {900, 328}},
+      {"right to left near the left edge", {10, 300, 60, 328}, false, true, {10, 328}},
+      {"a submenu beside its opener", {20, 100, 180, 128}, true, false, {180, 100}},
+      {"right to left on the left side", {900, 100, 1060, 128}, true, true, {700, 100}},
+      {"a submenu without room on its side flips", {940, 100, 1100, 128}, true, false, {740, 100}},
+      {"right to left without room flips to the right", {20, 100, 180, 128}, true, true, {180, 100}},
+      {"a submenu near the bottom moves up", {20, 700, 180, 728}, true, false, {180, 610}},
+  };
+  for (const Case& c : cases) {
+    const Rect placed = place_popup(c.anchor, size, screen, c.submenu, c.rtl);
+    EXPECT_EQ(placed, Rect::from_min_size(c.top_left, size)) << c.what;
+  }
+  // Room neither side: moved inwards; larger than the window: its top-left corner stays inside.
+  EXPECT_EQ(place_popup({0, 300, 1100, 328}, {600, 150}, screen, true, false).left, 520.0f);
+  EXPECT_EQ(place_popup({20, 48, 60, 76}, {1500, 900}, screen, false, false).min(), (Vec2{0, 0}));
 }
 
 TEST(RowLayout, LeftToRightAndRightToLeftPlacement) {

@@ -3,8 +3,10 @@
 #include <GLFW/glfw3.h>
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <utility>
+#include <variant>
 
 #include "backends/imgui_impl_glfw.h"
 #include "backends/imgui_impl_opengl3.h"
@@ -74,9 +76,12 @@ Result<std::unique_ptr<Window>> Window::open(const WindowOptions& options) {
     return no_adapter();
   }
   auto opened = std::unique_ptr<Window>(new Window(window, gui, options.background));
-  // In place of the back-end's own wheel callback: the program sees the wheel first.
+  // In place of the back-end's own wheel, button and key callbacks: the program sees the wheel
+  // first, and buttons and keys reach the toolkit one transition a frame.
   glfwSetWindowUserPointer(window, opened.get());
   glfwSetScrollCallback(window, &Window::on_scroll);
+  glfwSetMouseButtonCallback(window, &Window::on_mouse_button);
+  glfwSetKeyCallback(window, &Window::on_key);
   return opened;
 }
 
@@ -89,6 +94,41 @@ void Window::on_scroll(GLFWwindow* window, double dx, double dy) {
   // A mouse wheel has no phases in GLFW: every step is a move, in lines.
   self->input_.events.emplace_back(ui::WheelEvent{{static_cast<float>(dx), static_cast<float>(dy)}, ui::WheelUnit::Line,
                                                   ui::WheelPhase::Move, 0});
+}
+
+void Window::on_mouse_button(GLFWwindow* window, int button, int action, int) {
+  auto* self = static_cast<Window*>(glfwGetWindowUserPointer(window));
+  if (self == nullptr || (action != GLFW_PRESS && action != GLFW_RELEASE)) return;
+  // Where the click was made, not where the pointer is by the frame that takes it.
+  double x = 0;
+  double y = 0;
+  glfwGetCursorPos(window, &x, &y);
+  self->buttons_and_keys_.push(
+      ButtonEvent{button, action == GLFW_PRESS, ui::Vec2{static_cast<float>(x), static_cast<float>(y)}});
+}
+
+void Window::on_key(GLFWwindow* window, int key, int scancode, int action, int mods) {
+  auto* self = static_cast<Window*>(glfwGetWindowUserPointer(window));
+  if (self == nullptr) return;
+  self->buttons_and_keys_.push(KeyEvent{key, scancode, action, mods, action != GLFW_REPEAT});
+}
+
+void Window::begin_input_frame() {
+  ImGui_ImplGlfw_NewFrame();
+  // The back-end reads the pointer and the buttons as they are now; the toolkit gets them as the
+  // queue has them.
+  ImGuiIO& io = ImGui::GetIO();
+  std::optional<ui::Vec2> pointer;
+  if (ImGui::IsMousePosValid(&io.MousePos)) pointer = ui::Vec2{io.MousePos.x, io.MousePos.y};
+  const InputBatch batch = buttons_and_keys_.take_frame(pointer);
+  for (const WindowInputEvent& event : batch.events) {
+    if (const auto* key = std::get_if<KeyEvent>(&event)) {
+      ImGui_ImplGlfw_KeyCallback(window_, key->key, key->scancode, key->action, key->mods);
+    }
+  }
+  const auto& down = buttons_and_keys_.buttons_down();
+  for (int i = 0; i < WindowInputQueue::kButtons; ++i) io.MouseDown[i] = down[static_cast<std::size_t>(i)];
+  if (batch.pointer) io.MousePos = ImVec2(batch.pointer->x, batch.pointer->y);
 }
 
 ui::RawInput Window::take_input() { return std::exchange(input_, {}); }
@@ -129,7 +169,7 @@ void Window::render(const std::function<void()>& draw, const std::function<void(
   glfwMakeContextCurrent(window_);
   ImGui::SetCurrentContext(gui_);
   ImGui_ImplOpenGL3_NewFrame();
-  ImGui_ImplGlfw_NewFrame();
+  begin_input_frame();
   ImGui::NewFrame();
   draw();
   ImGui::Render();

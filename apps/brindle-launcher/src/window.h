@@ -12,6 +12,7 @@
 #include "platform/graphics_adapters.h"
 #include "ui/app/raw_input.h"
 #include "window_framework.h"
+#include "window_input.h"
 
 struct GLFWwindow;
 struct ImGuiContext;
@@ -50,6 +51,9 @@ class Window {
   // caller, which may rewrite them first.
   ui::RawInput take_input();
 
+  // Button or key events wait for a later frame: each frame takes one transition of each.
+  bool input_pending() const { return buttons_and_keys_.pending(); }
+
   // Shows the rendered frame.
   void present();
 
@@ -66,11 +70,16 @@ class Window {
   Window(GLFWwindow* window, ImGuiContext* gui, const std::array<float, 4>& background);
 
   static void on_scroll(GLFWwindow* window, double dx, double dy);
+  static void on_mouse_button(GLFWwindow* window, int button, int action, int mods);
+  static void on_key(GLFWwindow* window, int key, int scancode, int action, int mods);
+  // Hands the toolkit the next frame's button and key transitions, around the back-end's frame.
+  void begin_input_frame();
 
   GLFWwindow* window_;
   ImGuiContext* gui_;
   std::array<float, 4> background_;
   ui::RawInput input_;
+  WindowInputQueue buttons_and_keys_;
 };
 
 }  // namespace tolvane::launcher

@@ -29,8 +29,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// After a frame that input caused, ImGui settles what the input changed in one more frame.
-constexpr std::chrono::milliseconds kSettleFrame{50};
 // While the window follows the pointer in a move or resize, a frame per display refresh.
 constexpr std::chrono::milliseconds kFollowFrame{16};
 
@@ -121,23 +119,25 @@ class GlfwControl final : public WindowControl {
     return closing;
   }
 
-  // Waits for input, a wake-up or the next requested frame; true when input (or anything but a
-  // wake-up or the timer) ended the wait.
-  bool wait(GlfwRepaint& repaint) {
+  // Waits for input, a wake-up or the next requested frame. What an input leaves unsettled, the
+  // toolkit asks for through its repaint deadline.
+  void wait(GlfwRepaint& repaint) {
     const std::optional<Clock::time_point> due = std::exchange(next_frame_, std::nullopt);
-    if (repaint.take_pending()) return false;
+    if (repaint.take_pending()) {
+      glfwPollEvents();
+      return;
+    }
     if (due) {
       const double seconds = std::chrono::duration<double>(*due - Clock::now()).count();
       if (seconds <= 0) {
         glfwPollEvents();
-        return false;
+        return;
       }
       glfwWaitEventsTimeout(seconds);
-      if (repaint.take_pending()) return false;
-      return Clock::now() < *due;
+    } else {
+      glfwWaitEvents();
     }
-    glfwWaitEvents();
-    return !repaint.take_pending();
+    repaint.take_pending();
   }
 
  private:
@@ -217,7 +217,9 @@ class GlfwFramework final : public WindowFramework {
         const double seconds = std::max(0.0, *deadline - run_seconds());
         control.request_repaint(std::chrono::milliseconds(static_cast<std::int64_t>(std::ceil(seconds * 1000.0))));
       }
-      if (control.wait(*repaint)) control.request_repaint(kSettleFrame);
+      // Button and key transitions beyond one a frame wait in the window's queue.
+      if (window->input_pending()) control.request_repaint(std::chrono::milliseconds(0));
+      control.wait(*repaint);
     }
     app->on_save();
     app.reset();

@@ -17,6 +17,8 @@ namespace {
 
 // Half the grab area of a resizable panel's edge lies on each side of the edge.
 constexpr float kResizeGrab = 3.0f;
+// Frames in a row that request_settling_frame asks for before it waits for input again.
+constexpr int kMaxSettlingFrames = 8;
 
 int key_index(Key key) {
   switch (key) {
@@ -72,6 +74,7 @@ void Gui::begin_frame(double now) {
   windows_.clear();
   consumed_.clear();
   panels_ = PanelLayout(screen_rect());
+  frame_dark_ = dark();
   apply_imgui_style(style(), ImGui::GetStyle());
   engine_.set_pixels_per_point(std::max(1.0f, ImGui::GetIO().DisplayFramebufferScale.x));
   engine_.begin_frame();
@@ -82,6 +85,7 @@ void Gui::end_frame() {
   if (animations_.in_progress()) request_repaint(RepaintDelay::Frame);
   // Text that found no room in the glyph atlas is drawn in the next frame, once the atlas has grown.
   if (engine_.glyphs().overflowed()) request_repaint(RepaintDelay::Now);
+  request_settling_frame();
 
   // ImGui raises a window when it is clicked; the program's layers stay in their order instead.
   for (const Order order : {Order::Background, Order::Middle, Order::Foreground}) {
@@ -105,6 +109,33 @@ void Gui::end_frame() {
     if (o == Order::Tooltip) ImGui::BringWindowToDisplayFront(static_cast<ImGuiWindow*>(window));
   }
   raise_imgui_windows(ImGuiWindowFlags_Tooltip);
+}
+
+void Gui::request_settling_frame() {
+  const ImGuiContext& g = *ImGui::GetCurrentContext();
+  const ImGuiIO& io = g.IO;
+  // ImGui takes more than one frame over an input: a popup opens hidden and sizes itself on the
+  // frames after it, hovering and activation are decided from the frame before, keyboard
+  // navigation resolves a frame late, and a theme changed during the frame drew ImGui's own
+  // widgets in the old one. Nothing here holds once the input has settled, so idle stays idle.
+  bool transition = false;
+  for (int i = 0; i < IM_ARRAYSIZE(io.MouseDown); ++i) transition = transition || io.MouseClicked[i] || io.MouseReleased[i];
+  for (int i = 0; i < IM_ARRAYSIZE(io.KeysDown); ++i) {
+    const bool pressed = io.KeysDownDuration[i] == 0.0f;
+    const bool released = !io.KeysDown[i] && io.KeysDownDurationPrev[i] >= 0.0f;
+    transition = transition || pressed || released;
+  }
+  std::vector<unsigned> popups;
+  popups.reserve(static_cast<std::size_t>(g.OpenPopupStack.Size));
+  for (const ImGuiPopupData& popup : g.OpenPopupStack) popups.push_back(popup.PopupId);
+  const bool unsettled = transition || dark() != frame_dark_ || g.ActiveId != g.ActiveIdPreviousFrame ||
+                         g.HoveredId != g.HoveredIdPreviousFrame || g.NavId != settled_nav_ || popups != settled_popups_;
+  settled_popups_ = std::move(popups);
+  settled_nav_ = g.NavId;
+  // Two widgets that take the hover from each other every frame must not keep the window drawing:
+  // without new input, only so many frames in a row.
+  settling_frames_ = transition || !unsettled ? 0 : settling_frames_ + 1;
+  if (unsettled && settling_frames_ <= kMaxSettlingFrames) request_repaint(RepaintDelay::Now);
 }
 
 void Gui::window(std::string_view id, const Rect& rect, Order order, Colour fill, bool scroll,
@@ -257,8 +288,16 @@ ModalResponse Gui::modal(std::string_view id, const ModalStyle& style, const std
     response.backdrop_clicked = ui.allocate("##backdrop", screen.size(), Sense::Click).clicked;
   });
 
-  // The panel fits its content and is centred on it; ImGui sizes it from last frame's content.
+  // The panel fits its content and is centred on it; ImGui sizes it from last frame's content,
+  // measured here so that content laid right to left past the start edge counts too.
   ImGui::SetNextWindowPos(to_imgui(screen.centre()), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
+  const ImGuiID size_key = ImGui::GetID(name.c_str());
+  const auto known = popup_sizes_.find(size_key);
+  std::optional<Vec2> content_size;
+  if (known != popup_sizes_.end()) {
+    content_size = Vec2{std::ceil(known->second.x), std::ceil(known->second.y)};
+    ImGui::SetNextWindowContentSize(to_imgui(*content_size));
+  }
   const ImGuiWindowFlags flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
                                  ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_AlwaysAutoResize;
   ImGui::PushStyleColor(ImGuiCol_WindowBg, to_imgui_style_colour(style.fill));
@@ -273,17 +312,19 @@ ModalResponse Gui::modal(std::string_view id, const ModalStyle& style, const std
   windows_.emplace_back(panel, Order::Foreground);
   response.panel = Rect::from_min_size(from_imgui(panel->Pos), from_imgui(panel->Size));
   close_requested_ = false;
+  Vec2 measured;
   {
     Ui ui(*this, panel);
     content(ui);
+    measured = ui.content_size();
   }
   // ImGui hides a new panel for its first frame and sizes it from the content a frame late: the
   // frame that shows it as it is must come without waiting for input.
-  const Vec2 measured = from_imgui(panel->DC.CursorMaxPos) - from_imgui(panel->DC.CursorStartPos);
-  const Vec2 sized = from_imgui(panel->ContentSize);
-  if (panel->Appearing || std::abs(measured.x - sized.x) > 0.5f || std::abs(measured.y - sized.y) > 0.5f) {
+  if (panel->Appearing || panel->Hidden || !content_size || std::abs(std::ceil(measured.x) - content_size->x) > 0.5f ||
+      std::abs(std::ceil(measured.y) - content_size->y) > 0.5f) {
     request_repaint(RepaintDelay::Now);
   }
+  popup_sizes_[size_key] = measured;
   response.close_requested = std::exchange(close_requested_, false);
   ImGui::End();
   response.top_most = ImGui::GetTopMostPopupModal() == nullptr;

@@ -11,6 +11,7 @@
 #include "ui/text_engine.h"
 #include "ui/toolkit/gui.h"
 #include "ui/toolkit/image_cache.h"
+#include "ui/toolkit/popup_placement.h"
 #include "ui/toolkit/shadow.h"
 
 namespace tolvane::ui {
@@ -90,6 +91,20 @@ void Ui::note_extent(const Rect& rect) {
   ImGuiWindow* w = imgui_window(window_);
   w->DC.CursorMaxPos.x = std::max(w->DC.CursorMaxPos.x, rect.right);
   w->DC.CursorMaxPos.y = std::max(w->DC.CursorMaxPos.y, rect.bottom);
+  // ImGui measures content from the start edge on; right to left, content can lie before it.
+  extent_ = extent_ ? Rect{std::min(extent_->left, rect.left), std::min(extent_->top, rect.top),
+                           std::max(extent_->right, rect.right), std::max(extent_->bottom, rect.bottom)}
+                    : rect;
+}
+
+Vec2 Ui::content_size() const {
+  const ImGuiWindow* w = imgui_window(window_);
+  Rect covered{w->DC.CursorStartPos.x, w->DC.CursorStartPos.y, w->DC.CursorMaxPos.x, w->DC.CursorMaxPos.y};
+  if (extent_) {
+    covered = {std::min(covered.left, extent_->left), std::min(covered.top, extent_->top),
+               std::max(covered.right, extent_->right), std::max(covered.bottom, extent_->bottom)};
+  }
+  return {std::max(0.0f, covered.width()), std::max(0.0f, covered.height())};
 }
 
 Response Ui::allocate(std::string_view id, Vec2 size, Sense sense) {
@@ -281,27 +296,52 @@ bool Ui::popup_menu(std::string_view id, const Response& opener, bool submenu, b
   if (id.empty()) id = "##menu";
   const ImGuiID popup_id = imgui_window(window_)->GetID(id.data(), id.data() + id.size());
   const bool open = ImGui::IsPopupOpen(popup_id, ImGuiPopupFlags_None);
-  if (!open && opener.enabled && (submenu ? opener.hovered : opener.clicked)) {
-    ImGui::OpenPopupEx(popup_id, ImGuiPopupFlags_None);
-  }
+  // A sibling submenu that is open holds the keyboard and blocks the hover of the menu beneath
+  // it: the pointer over the opener is what counts.
+  const bool pointed = submenu && (opener.hovered || pointer_over(opener.rect));
+  if (!open && opener.enabled && (submenu ? pointed : opener.clicked)) ImGui::OpenPopupEx(popup_id, ImGuiPopupFlags_None);
+  return popup(popup_id, opener.rect, submenu, rtl, 0.0f, content);
+}
+
+bool Ui::popup(unsigned popup_id, const Rect& anchor, bool submenu, bool rtl, float min_width,
+               const std::function<void(Ui&)>& content) {
   if (!ImGui::IsPopupOpen(popup_id, ImGuiPopupFlags_None)) return false;
-  const Rect& at = opener.rect;
-  ImVec2 position;
-  if (submenu) {
-    position = rtl ? ImVec2(at.left, at.top) : ImVec2(at.right, at.top);
+  // ImGui sizes a popup from the content of its last frame and keeps a new one hidden for its
+  // first: placing it needs that size before it begins, and right-to-left content, which grows
+  // past the start edge, needs its own measure.
+  const auto known = gui_.popup_sizes_.find(popup_id);
+  const Vec2 padding = from_imgui(ImGui::GetStyle().WindowPadding);
+  std::optional<Vec2> content_size;
+  if (known != gui_.popup_sizes_.end()) {
+    content_size = Vec2{std::ceil(std::max(known->second.x, min_width)), std::ceil(known->second.y)};
+    const Vec2 size{content_size->x + 2 * padding.x, content_size->y + 2 * padding.y};
+    // Given by its top-right corner: ImGui places a child menu by its own rules unless it is
+    // positioned with a pivot.
+    const Rect placed = place_popup(anchor, size, gui_.screen_rect(), submenu, rtl);
+    ImGui::SetNextWindowPos(ImVec2(placed.right, placed.top), ImGuiCond_Always, ImVec2(1.0f, 0.0f));
+    ImGui::SetNextWindowContentSize(to_imgui(*content_size));
   } else {
-    position = rtl ? ImVec2(at.right, at.bottom) : ImVec2(at.left, at.bottom);
+    ImGui::SetNextWindowPos(to_imgui(submenu ? Vec2{anchor.right, anchor.top} : Vec2{anchor.left, anchor.bottom}));
   }
-  ImGui::SetNextWindowPos(position, ImGuiCond_Always, ImVec2(rtl ? 1.0f : 0.0f, 0.0f));
   ImGuiWindowFlags flags = ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoMove |
                            ImGuiWindowFlags_NoSavedSettings;
   // A child menu closes together with the menu it was opened from.
   if (submenu) flags |= ImGuiWindowFlags_ChildMenu;
   if (!ImGui::BeginPopupEx(popup_id, flags)) return false;
+  ImGuiWindow* window = ImGui::GetCurrentWindow();
+  Vec2 measured;
   {
-    Ui inner(gui_, ImGui::GetCurrentWindow());
+    Ui inner(gui_, window);
     content(inner);
+    measured = inner.content_size();
   }
+  measured.x = std::max(measured.x, min_width);
+  if (window->Appearing || window->Hidden || !content_size || std::abs(std::ceil(measured.x) - content_size->x) > 0.5f ||
+      std::abs(std::ceil(measured.y) - content_size->y) > 0.5f) {
+    // Shown, or shown at its size, only in a frame still to come.
+    gui_.request_repaint(RepaintDelay::Now);
+  }
+  gui_.popup_sizes_[popup_id] = measured;
   ImGui::EndPopup();
   return true;
 }

@@ -233,8 +233,8 @@ Response Ui::combo(std::string_view id, std::string_view preview, bool rtl, floa
                    const std::function<void(Ui&)>& items) {
   const float height = std::max(style().spacing.interaction_size.y, ImGui::GetFrameHeight());
   Response response = allocate(id, {width, height}, Sense::Click);
-  const std::string popup = "##popup-" + std::string(id);
-  const ImGuiID popup_id = imgui_window(window_)->GetID(popup.c_str());
+  const std::string popup_name = "##popup-" + std::string(id);
+  const ImGuiID popup_id = imgui_window(window_)->GetID(popup_name.c_str());
   const bool open = ImGui::IsPopupOpen(popup_id, ImGuiPopupFlags_None);
   if (is_visible(response.rect)) {
     const InteractionState state = interaction_state(response.hovered, response.held, response.focused, response.clicked);
@@ -268,14 +268,8 @@ Response Ui::combo(std::string_view id, std::string_view preview, bool rtl, floa
   record.tone = "combo";
   this->record(response, std::move(record));
 
-  ImGui::SetNextWindowPos(ImVec2(response.rect.left, response.rect.bottom));
-  ImGui::SetNextWindowSizeConstraints(ImVec2(width, 0.0f), ImVec2(std::numeric_limits<float>::max(), std::numeric_limits<float>::max()));
-  if (ImGui::BeginPopupEx(popup_id, ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoTitleBar |
-                                        ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoMove)) {
-    Ui inner(gui_, ImGui::GetCurrentWindow());
-    inner.column(rtl, items, width - 2 * ImGui::GetStyle().WindowPadding.x);
-    ImGui::EndPopup();
-  }
+  popup(popup_id, response.rect, false, rtl, width - 2 * ImGui::GetStyle().WindowPadding.x,
+        [&](Ui& inner) { inner.column(rtl, items, width - 2 * ImGui::GetStyle().WindowPadding.x); });
   return response;
 }
 

@@ -5,6 +5,8 @@
 
 #include "dialog_frame_fixture.h"
 #include "imgui.h"
+#include "imgui_internal.h"
+#include "ui/kes_about/about.h"
 #include "ui/i18n/catalog.h"
 #include "ui/views/dialogs/dialog_layout.h"
 
@@ -95,6 +97,35 @@ TEST_F(DialogOverlayFrames, AContentsCloseRequestEndsTheDialog) {
   const int before = drawn;
   frame();
   EXPECT_EQ(drawn, before) << "closed in the frame it asked";
+}
+
+TEST_F(DialogOverlayFrames, TheAboutDialogHasItsWidthInBothDirections) {
+  for (const char* code : {"en", "ar"}) {
+    SCOPED_TRACE(code);
+    open({1120.0f, 760.0f});
+    const LanguageCatalog* language = language_by_code(code);
+    set_language(language != nullptr ? *language : kLanguages[0]);
+    pages.about = about_dialog;
+    frame();
+    open_about(*app, h->gui());
+    settle();
+    const ImGuiWindow* panel = nullptr;
+    for (ImGuiWindow* w : ImGui::GetCurrentContext()->Windows) {
+      if ((w->Flags & ImGuiWindowFlags_AlwaysAutoResize) != 0 && (w->Flags & ImGuiWindowFlags_Popup) == 0 && w->Active) panel = w;
+    }
+    ASSERT_NE(panel, nullptr);
+    // The window's content width less 80 pt, at most 580 pt, inside 24 pt margins.
+    EXPECT_NEAR(panel->Size.x, 580.0f + 2 * 24.0f, 2.0f);
+    const Rect inner = Rect::from_min_size({panel->Pos.x, panel->Pos.y}, {panel->Size.x, panel->Size.y});
+    for (const std::string_view id : {std::string_view("Tolvane"), tr("Close")}) {
+      const Rect r = record(id).rect;
+      EXPECT_TRUE(r.left >= inner.left && r.right <= inner.right && r.bottom <= inner.bottom) << id << " outside the panel";
+    }
+    EXPECT_GT(record("Tolvane").rect.width(), 60.0f) << "the name is cut";
+    h->tap_key(256);
+    frame();
+    EXPECT_FALSE(app->dialog) << "Escape closes it";
+  }
 }
 
 TEST_F(DialogOverlayFrames, AlertsLeaveOnlyThroughOkOneAfterTheOther) {

@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <optional>
+#include <utility>
+
 #include "headless_frame.h"
 #include "imgui_internal.h"
 #include "ui/settings/settings.h"
@@ -248,6 +252,152 @@ TEST(ToolkitFrames, HoverTextsShowAsTooltipsOnlyWhileHovered) {
   h.frame(draw);
   EXPECT_TRUE(tooltip_shown());
   EXPECT_EQ(ImGui::GetMouseCursor(), ImGuiMouseCursor_Hand);
+}
+
+// Draws the frames the toolkit asks for at once, as the window does, at most `limit` of them.
+int settle(HeadlessFrame& h, const std::function<void(Gui&)>& draw, int limit = 12) {
+  int frames = 0;
+  for (; frames < limit; ++frames) {
+    const std::optional<double> due = h.gui().repaint().deadline();
+    if (!due || *due > h.now()) break;
+    h.frame_gui(draw);
+  }
+  return frames;
+}
+
+// The popup on screen this frame (shown, not hidden while it measures itself).
+std::optional<Rect> shown_popup() {
+  for (ImGuiWindow* w : ImGui::GetCurrentContext()->Windows) {
+    if ((w->Flags & ImGuiWindowFlags_Popup) != 0 && (w->Flags & ImGuiWindowFlags_Modal) == 0 && w->Active && !w->Hidden) {
+      return Rect::from_min_size({w->Pos.x, w->Pos.y}, {w->Size.x, w->Size.y});
+    }
+  }
+  return std::nullopt;
+}
+
+bool inside(const Rect& outer, const Rect& inner) {
+  return inner.left >= outer.left - 0.5f && inner.right <= outer.right + 0.5f && inner.top >= outer.top - 0.5f &&
+         inner.bottom <= outer.bottom + 0.5f;
+}
+
+constexpr const char* kMenuItems[] = {"Refresh catalog", "Open downloads folder", "Quit"};
+
+// A menu title at `title` (a rectangle in the central panel) and its three items.
+std::function<void(Gui&)> menu_at(const Rect& title, bool rtl) {
+  return [title, rtl](Gui& gui) {
+    gui.central_panel("test", [&](Ui& ui) {
+      ui.row_at(title, rtl, [&](Ui& row) {
+        const Response opener = text_button(row, "File", ButtonKind::Outlined, title.width());
+        row.popup_menu("menu", opener, false, rtl, [&](Ui& popup) {
+          popup.column(rtl, [&](Ui& column) {
+            for (const char* item : kMenuItems) text_button(column, item, ButtonKind::Outlined, 0.0f);
+          });
+        });
+      });
+    });
+  };
+}
+
+TEST(ToolkitFrames, AClickedMenuReachesTheScreenWholeInBothDirectionsWithoutMoreInput) {
+  for (const bool rtl : {false, true}) {
+    SCOPED_TRACE(rtl ? "right to left" : "left to right");
+    HeadlessFrame h({800, 600});
+    const Rect title = rtl ? Rect{700, 20, 780, 48} : Rect{20, 20, 100, 48};
+    const auto draw = menu_at(title, rtl);
+    h.frame_gui(draw);
+    settle(h, draw);
+    h.click_at(title.centre(), [&] { h.frame_gui(draw); });
+    settle(h, draw);
+    const std::optional<Rect> popup = shown_popup();
+    ASSERT_TRUE(popup) << "the menu never showed";
+    const Rect opener = h.record("File").rect;
+    for (const char* item : kMenuItems) {
+      EXPECT_TRUE(inside(*popup, h.record(item).rect)) << item << " lies outside the menu";
+    }
+    EXPECT_GT(popup->width(), h.record("Open downloads folder").rect.width());
+    if (rtl) {
+      EXPECT_NEAR(popup->right, opener.right, 0.5f) << "flush with the title's end edge";
+    } else {
+      EXPECT_NEAR(popup->left, opener.left, 0.5f);
+    }
+    EXPECT_NEAR(popup->top, opener.bottom, 0.5f);
+    // Settled: a frame without input asks for none.
+    h.frame_gui(draw);
+    EXPECT_FALSE(h.gui().repaint().deadline()) << "an idle menu keeps the window drawing";
+  }
+}
+
+TEST(ToolkitFrames, MenusNearTheWindowsEdgesOpenInsideIt) {
+  for (const bool rtl : {false, true}) {
+    SCOPED_TRACE(rtl ? "right to left" : "left to right");
+    HeadlessFrame h({800, 600});
+    // Bottom-right corner left to right, bottom-left right to left: the start edge has no room.
+    const Rect title = rtl ? Rect{4, 560, 44, 590} : Rect{756, 560, 796, 590};
+    const auto draw = menu_at(title, rtl);
+    h.frame_gui(draw);
+    h.click_at(title.centre(), [&] { h.frame_gui(draw); });
+    settle(h, draw);
+    const std::optional<Rect> popup = shown_popup();
+    ASSERT_TRUE(popup);
+    EXPECT_TRUE(inside(h.gui().screen_rect(), *popup)) << popup->left << "," << popup->top << " " << popup->right << ","
+                                                      << popup->bottom;
+    EXPECT_NEAR(popup->bottom, h.record("File").rect.top, 0.5f) << "flipped above its title";
+  }
+}
+
+TEST(ToolkitFrames, ATransitionAsksForTheFrameThatSettlesItAndIdleAsksForNone) {
+  HeadlessFrame h({800, 600});
+  bool switch_theme = false;
+  const auto draw = [&](Gui& gui) {
+    if (std::exchange(switch_theme, false)) gui.set_theme_preference(ThemePreference::Light);
+    gui.central_panel("test", [](Ui& ui) { text_button(ui, "Install", ButtonKind::Filled, 0.0f); });
+  };
+  // The window's first frames, where ImGui gives the panel the keyboard.
+  for (int i = 0; i < 3; ++i) h.frame_gui(draw);
+  settle(h, draw);
+  const Rect install = h.record("Install").rect;
+  const auto due_now = [&] { return h.gui().repaint().deadline() && *h.gui().repaint().deadline() <= h.now(); };
+  h.frame_gui(draw);
+  EXPECT_FALSE(h.gui().repaint().deadline()) << "idle";
+  h.move_pointer(install.centre());
+  h.frame_gui(draw);
+  EXPECT_TRUE(due_now()) << "hovering is decided from the frame before";
+  settle(h, draw);
+  h.set_primary(true);
+  h.frame_gui(draw);
+  EXPECT_TRUE(due_now()) << "a press";
+  settle(h, draw);
+  h.set_primary(false);
+  h.frame_gui(draw);
+  EXPECT_TRUE(due_now()) << "a release";
+  settle(h, draw);
+  EXPECT_FALSE(h.gui().repaint().deadline());
+  switch_theme = true;
+  h.frame_gui(draw);
+  EXPECT_TRUE(due_now()) << "a theme changed during the frame drew ImGui's own widgets in the old one";
+  settle(h, draw);
+  h.frame_gui(draw);
+  EXPECT_FALSE(h.gui().repaint().deadline());
+}
+
+TEST(ToolkitFrames, AModalWithRightToLeftContentFitsItWhole) {
+  HeadlessFrame h({800, 600});
+  const auto draw = [](Gui& gui) {
+    gui.central_panel("test", [](Ui&) {});
+    gui.modal("dialog", ModalStyle{}, [](Ui& ui) {
+      ui.column(true, [](Ui& column) {
+        text_button(column, "A long line of right-to-left text", ButtonKind::Outlined, 0.0f);
+        text_button(column, "Close", ButtonKind::Outlined, 0.0f);
+      });
+    });
+  };
+  h.frame_gui(draw);
+  settle(h, draw);
+  ImGuiWindow* panel = ImGui::FindWindowByName("dialog");
+  ASSERT_NE(panel, nullptr);
+  const Rect rect = Rect::from_min_size({panel->Pos.x, panel->Pos.y}, {panel->Size.x, panel->Size.y});
+  EXPECT_TRUE(inside(rect, h.record("A long line of right-to-left text").rect));
+  EXPECT_TRUE(inside(rect, h.record("Close").rect));
 }
 
 }  // namespace

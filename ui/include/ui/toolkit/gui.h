@@ -204,7 +204,14 @@ class Gui {
   std::vector<std::pair<Modifiers, Key>> consumed_;
   std::map<std::string, float, std::less<>> panel_depths_;  // measured content, or a dragged width
   std::map<unsigned, float> scroll_heights_;  // content height of each scroll area, last frame
+  std::map<unsigned, Vec2> popup_sizes_;      // content size of each popup and modal, last frame
   bool close_requested_ = false;
+  // Asks for the next frame while what this one's input changed is still settling in ImGui.
+  void request_settling_frame();
+  bool frame_dark_ = true;                  // the theme the frame began with
+  std::vector<unsigned> settled_popups_;    // the popups open at the end of the last frame
+  unsigned settled_nav_ = 0;                // the widget with the keyboard focus then
+  int settling_frames_ = 0;                 // asked for in a row
 };
 
 }  // namespace tolvane::ui

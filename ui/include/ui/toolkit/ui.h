@@ -233,6 +233,13 @@ class Ui {
   void pop_clip();
   // interact and backdrop: with `overlap`, widgets added later over the rectangle take the pointer.
   Response respond(std::string_view id, const Rect& rect, Sense sense, bool overlap);
+  // Runs `content` in ImGui's popup `popup_id` while it is open, placed beside `anchor` at the size
+  // its content had in the last frame (at least `min_width` wide); true while open.
+  bool popup(unsigned popup_id, const Rect& anchor, bool submenu, bool rtl, float min_width,
+             const std::function<void(Ui&)>& content);
+  // What this area's content covers: its widgets, those laid right to left past the area's start
+  // edge included.
+  Vec2 content_size() const;
 
   struct Flow {};
   using Layout = std::variant<Flow, RowLayout, ColumnLayout>;
@@ -243,6 +250,7 @@ class Ui {
   Gui& gui_;
   void* window_;
   std::vector<Layout> layouts_;
+  std::optional<Rect> extent_;  // the union of the rectangles placed
   std::unique_ptr<bidi::TextPainter> painter_;
 };
 

@@ -184,16 +184,18 @@ void about_entry(Ui& ui, LauncherApp& app) {
 void about_dialog(Ui& ui, bool& close_requested, LauncherApp& app) {
   const bool rtl = interface_is_arabic();
   AboutState state = app.memory.about.value_or(AboutState{});
-  const Rect area = ui.clip_rect();
+  // Sized by the window, not by the panel around it, which takes its size from this content.
+  const Rect area = ui.gui().screen_rect();
   const float width = about_body_width(area.width());
   const float min_height = about_body_min_height(area.height());
+  const float top = ui.cursor().y;
   ui.column(rtl, [&](Ui& body) {
     if (state.licences) {
       licences_page(body, app, state, close_requested, rtl, area.height());
     } else {
       about_page(body, app, state, close_requested, rtl);
     }
-    const float used = body.cursor().y - area.top;
+    const float used = body.cursor().y - top;
     if (used < min_height) body.add_space({0.0f, min_height - used});
   }, width);
   app.memory.about = state;

@@ -1,0 +1,70 @@
+#pragma once
+// The window's button and key events, queued as they arrive and handed to the toolkit one
+// transition per button or key and frame. Dear ImGui 1.86 reads a button's or key's state once a
+// frame: a press and its release inside one frame (a quick click, a touchpad tap, a slow frame)
+// would otherwise be seen as nothing, or as a press that never ends. Pure.
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <variant>
+#include <vector>
+
+#include "ui/toolkit/geometry.h"
+
+namespace tolvane::launcher {
+
+// A pointer button went down or up; `at` is the pointer's position then, in window coordinates.
+struct ButtonEvent {
+  int button = 0;
+  bool down = false;
+  std::optional<ui::Vec2> at;
+  friend bool operator==(const ButtonEvent&, const ButtonEvent&) = default;
+};
+
+// A key went down, up or repeated, as the window system reports it.
+struct KeyEvent {
+  int key = 0;
+  int scancode = 0;
+  int action = 0;  // the window system's press, release or repeat value
+  int mods = 0;
+  bool transition = true;  // a press or a release; a repeat changes nothing
+  friend bool operator==(const KeyEvent&, const KeyEvent&) = default;
+};
+
+using WindowInputEvent = std::variant<ButtonEvent, KeyEvent>;
+
+// One frame's share of the queue, oldest first.
+struct InputBatch {
+  std::vector<WindowInputEvent> events;
+  // Where the pointer was at the batch's last button event; none when it has none.
+  std::optional<ui::Vec2> pointer;
+};
+
+class WindowInputQueue {
+ public:
+  static constexpr int kButtons = 5;
+
+  void push(WindowInputEvent event) { queue_.push_back(std::move(event)); }
+
+  // Takes the events for the coming frame: from the oldest on, up to (not including) the first
+  // one that would be a second transition of a button or key already in the batch. A press made
+  // elsewhere than where the toolkit last saw the pointer waits one frame, which takes the pointer
+  // there: the toolkit decides what is under the pointer from the frame before. `pointer` is
+  // where the pointer is now, for a frame without button events.
+  InputBatch take_frame(std::optional<ui::Vec2> pointer);
+
+  // Events wait for a later frame.
+  bool pending() const { return !queue_.empty(); }
+
+  // The buttons' state after the batches taken so far.
+  const std::array<bool, kButtons>& buttons_down() const { return buttons_; }
+
+ private:
+  std::deque<WindowInputEvent> queue_;
+  std::array<bool, kButtons> buttons_{};
+  std::optional<ui::Vec2> last_pointer_;  // where the last frame had the pointer
+};
+
+}  // namespace tolvane::launcher

@@ -1,0 +1,445 @@
+#pragma once
+// The launcher as its users run it, for the tests that drive it end to end: the real program
+// (tolvane_under_test) on a display of its own, against a signed mirror on loopback HTTPS that the
+// test builds (a user repository whose channel is signed with an Ed25519 key made at run time, and
+// the core repository through TOLVANE_REPOSITORY while unsigned documents are allowed), a stand-in
+// msiexec under a made-up SystemRoot, data and settings in a temporary home. The window is driven
+// with xdotool, clicking where the program's widget log says each widget is; screenshots of the
+// whole screen go to the test's output folder.
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "channel_test_fixture.h"
+#include "repository_fixture.h"
+#include "native/single_instance/single_instance.h"
+#include "platform/known_folders.h"
+#include "platform/loopback_socket.h"
+#include "platform/path_text.h"
+#include "platform/process.h"
+#include "settings_file.h"
+#include "testsupport/signing_keys.h"
+#include "testsupport/temp_dir.h"
+#include "testsupport/test_server.h"
+#include "testsupport/wine.h"
+#include "ui/settings/settings.h"
+
+namespace tolvane::launcher {
+namespace {
+
+namespace fs = std::filesystem;
+namespace ts = testsupport;
+using namespace std::chrono_literals;
+using native::ProductSource;
+using native::RepositoryProduct;
+
+constexpr std::string_view kProductCode = "{6F1A2B3C-4D5E-4F60-8172-93A4B5C6D7E8}";
+constexpr std::size_t kInstallerSize = 4 * 1024 * 1024;
+
+// The test program's screenshot folder: `folder` in TOLVANE_SCREENSHOT_DIR when it is set.
+inline fs::path output_dir(std::string_view folder) {
+  if (const char* dir = std::getenv("TOLVANE_SCREENSHOT_DIR"); dir != nullptr && *dir != '\0') return fs::path(dir) / folder;
+  return TOLVANE_DEFAULT_SCREENSHOT_DIR;
+}
+
+inline std::string read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+inline void write_file(const fs::path& path, std::string_view text) {
+  fs::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+}
+
+// A shell command's standard output; empty when it fails.
+inline std::string output_of(const std::string& command) {
+  platform::Command shell;
+  shell.program = "sh";
+  shell.args = {"-c", command};
+  Result<platform::ProcessOutcome> ran = platform::run_process(shell, std::chrono::seconds(30));
+  return ran ? ran->output : std::string();
+}
+
+// Polls `done` every 50 ms for at most `limit`.
+inline bool wait_for(const std::function<bool()>& done, std::chrono::milliseconds limit = 20s) {
+  const auto give_up = std::chrono::steady_clock::now() + limit;
+  while (std::chrono::steady_clock::now() < give_up) {
+    if (done()) return true;
+    std::this_thread::sleep_for(50ms);
+  }
+  return done();
+}
+
+// One line of the program's widget log.
+struct Widget {
+  std::string id;
+  std::string role;
+  float left = 0, top = 0, right = 0, bottom = 0;
+  bool enabled = true;
+  std::string text;
+  std::string label;
+};
+
+inline std::vector<Widget> parse_widgets(const std::string& text) {
+  std::vector<Widget> widgets;
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) {
+    std::vector<std::string> fields;
+    std::size_t start = 0;
+    for (std::size_t tab; (tab = line.find('\t', start)) != std::string::npos; start = tab + 1) {
+      fields.push_back(line.substr(start, tab - start));
+    }
+    fields.push_back(line.substr(start));
+    if (fields.size() != 9) continue;
+    Widget w;
+    w.id = fields[0];
+    w.role = fields[1];
+    w.left = std::stof(fields[2]);
+    w.top = std::stof(fields[3]);
+    w.right = std::stof(fields[4]);
+    w.bottom = std::stof(fields[5]);
+    w.enabled = fields[6] == "1";
+    w.text = fields[7];
+    w.label = fields[8];
+    widgets.push_back(std::move(w));
+  }
+  return widgets;
+}
+
+// A UTF-8 text as the hex of its UTF-16LE code units and a terminating NUL (ASCII only here).
+inline std::string registry_text_hex(std::string_view text) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out;
+  for (unsigned char c : text) {
+    out += kHex[c >> 4];
+    out += kHex[c & 0xF];
+    out += "00";
+  }
+  return out + "0000";
+}
+
+// The Linux stand-in registry's file with one Windows Installer registration of quill, as the
+// package writes it while it installs.
+inline std::string registration_file(std::string_view display_name) {
+  std::string file = "tolvane-registry 1\nkey HKCU\nkey HKLM\n";
+  std::string path = "key HKLM";
+  for (std::string_view part : {"SOFTWARE", "Microsoft", "Windows", "CurrentVersion", "Uninstall"}) {
+    path += ' ';
+    path += part;
+    file += path + '\n';
+  }
+  file += path + ' ' + std::string(kProductCode) + '\n';
+  file += "value DisplayName 1 " + registry_text_hex(display_name) + '\n';
+  file += "value DisplayVersion 1 " + registry_text_hex("1.4.203") + '\n';
+  file += "value Publisher 1 " + registry_text_hex("Kesmark") + '\n';
+  return file;
+}
+
+inline std::uint16_t free_port() {
+  Result<platform::LoopbackListener> listener = platform::LoopbackListener::listen(0);
+  return listener && listener->port() != native::kInstancePort ? listener->port() : 0;
+}
+
+std::string text_of(const fs::path& path) { return platform::path_text(path); }
+
+// The folder of this test program, where the program under test and the stand-in msiexec are.
+inline fs::path own_folder() {
+  const Result<fs::path> self = platform::executable_path();
+  return self ? self->parent_path() : fs::path();
+}
+
+bool windows_build() { return platform::executable_path() && platform::executable_path()->extension() == ".exe"; }
+
+// The mirror: one HTTPS server with the user repository, its signed channel with quill's Windows
+// build, and the unsigned core repository; the program under test against it.
+class MirroredProgram : public ::testing::Test {
+ protected:
+  // `folder`: the test program's screenshot folder in TOLVANE_SCREENSHOT_DIR.
+  explicit MirroredProgram(std::string folder) : folder_(std::move(folder)) {}
+
+  void SetUp() override {
+    if (!windows_build()) {
+      ASSERT_EQ(std::system("command -v xdotool >/dev/null && command -v import >/dev/null"), 0)
+          << "xdotool and imagemagick are needed (scripts/setup.sh installs them)";
+    }
+    const auto now = static_cast<std::int64_t>(std::time(nullptr));
+    shots = output_dir(folder_) / ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    fs::remove_all(shots);
+    fs::create_directories(shots);
+
+    const std::string icon = native::repository_testing::png_bytes("quill");
+    docs.put("/icons/quill.png", icon);
+    quill = native::repository_product("quill");
+    quill.name = "Quill";
+    quill.tagline = {"Notes that write themselves", "ملاحظات"};
+    quill.icon = {docs.url("/icons/quill.png"), feed::sha256_hex(icon), icon.size()};
+    quill.source.value = ProductSource::KesmarkChannel{docs.url("/channel/beta/index.json")};
+    native::testing::Build build = native::testing::quill_build();
+    build.files.front().bytes = installer;
+    native::testing::publish_channel(docs, key, {build}, now - 3'600, now + 86'400);
+    installer_path = "/" + build.files.front().url;
+    serve_installer(installer);
+
+    publish("/repo/example.json", "example", {quill}, true);
+    publish("/repo/kesmark.json", "kesmark", {}, false);
+
+    fs::create_directories(system32());
+    const char* stand_in = windows_build() ? "installer_stand_in.exe" : "installer_stand_in";
+    fs::copy_file(own_folder() / ".." / ".." / "native" / stand_in, system32() / "msiexec.exe");
+    fs::permissions(system32() / "msiexec.exe", fs::perms::owner_all);
+
+    settings = ui::default_settings();
+    settings.language = "en";
+    settings.close_to_tray = false;
+    feed::RepositoryConfig example;
+    example.id = "example";
+    example.name = {"Example", "مثال"};
+    example.url = docs.url("/repo/example.json");
+    example.public_key = key.public_key_text();
+    settings.kesmark.repositories.push_back(example);
+    ASSERT_TRUE(windows_build() || !fs::exists(data())) << "left from an earlier run: " << data();
+    ASSERT_TRUE(write_settings_file(settings_file(), settings).saved());
+  }
+
+  void TearDown() override {
+    if (program.joinable()) {
+      if (running()) ask_to_quit();
+      program.join();
+    }
+    if (HasFailure()) {
+      std::cerr << "program log:\n" << read_file(data() / "logs" / "tolvane.log") << "\nlast widgets:\n"
+                << read_file(widget_file());
+    }
+    // On Windows the program keeps its files in the user's own folders (those of the run's
+    // Wine prefix): they go with the test.
+    if (windows_build()) {
+      std::error_code ignored;
+      fs::remove_all(data(), ignored);
+      fs::remove(settings_file(), ignored);
+    }
+  }
+
+  void publish(const std::string& path, const std::string& id, std::vector<RepositoryProduct> products, bool sign) {
+    const auto now = static_cast<std::int64_t>(std::time(nullptr));
+    const std::string body =
+        native::repository_testing::document_json({id, "Repository " + id, now - 60, now + 86'400, std::move(products)});
+    docs.put(path, body);
+    if (sign) docs.put(path + ".sig", key.signature_file(body));
+  }
+
+  // How the installer's first answer goes: sent slowly, cut off half-way (the connection drops),
+  // or held half-way until the client gives up on it (a pause lands there on any machine).
+  enum class FirstAnswer { Slow, Dropped, Held };
+
+  // The installer, resumable through Range; every answer after the first is sent slowly.
+  void serve_installer(std::string bytes, FirstAnswer first = FirstAnswer::Slow) {
+    auto answered = std::make_shared<std::atomic<bool>>(false);
+    docs.server().on("GET", installer_path, [bytes, first, answered](const ts::Request& request) {
+      ts::Answer answer = ts::sent_slowly(ts::file_answer(request, bytes), 64 * 1024, 40ms);
+      if (answered->exchange(true)) return answer;
+      if (first == FirstAnswer::Dropped) return ts::dropped_after(std::move(answer), answer.body.size() / 2);
+      if (first == FirstAnswer::Held) return ts::stalled_after(std::move(answer), answer.body.size() / 2, 60s);
+      return answer;
+    });
+  }
+
+  // The program's data folder and settings file: below the temporary home through XDG_DATA_HOME
+  // and XDG_CONFIG_HOME on Linux; the user's known folders on Windows.
+  fs::path data() const {
+    if (windows_build()) {
+      const Result<fs::path> local = platform::local_app_data_folder();
+      return (local ? *local : home.path()) / "Tolvane";
+    }
+    return home.path() / "data" / "Tolvane";
+  }
+  fs::path settings_file() const {
+    if (windows_build()) return settings_path().value_or(home.path() / "storage.txt");
+    return settings_path_under(home.path() / "config");
+  }
+  fs::path system32() const { return home.path() / "Windows" / "System32"; }
+  fs::path widget_file() const { return home.path() / "widgets.txt"; }
+  fs::path registry_file() const { return data() / "registry"; }
+  std::vector<std::string> msiexec_calls() const {
+    std::vector<std::string> lines;
+    std::istringstream log(read_file(system32() / "calls.log"));
+    for (std::string line; std::getline(log, line);) lines.push_back(line);
+    return lines;
+  }
+
+  // Starts the program and waits for its first drawn frame.
+  void start_program() {
+    port = free_port();
+    ASSERT_NE(port, 0);
+    platform::Command command;
+    command.program = own_folder() / (windows_build() ? "tolvane_under_test.exe" : "tolvane_under_test");
+    const auto set = [&](std::string name, std::string value) { command.environment.push_back({std::move(name), std::move(value)}); };
+    set("XDG_DATA_HOME", text_of(home.path() / "data"));
+    set("XDG_CONFIG_HOME", text_of(home.path() / "config"));
+    set("TOLVANE_INSTANCE_PORT", std::to_string(port));
+    set("TOLVANE_ALLOW_UNSIGNED", "1");
+    // The maker's channel and release information point at a closed local port.
+    set("TOLVANE_FEED", "http://127.0.0.1:9");
+    set("BRINDLE_LAUNCHER_FEED_URL", "http://127.0.0.1:9/v1/vellum_apps/release_info");
+    set("TOLVANE_REPOSITORY", docs.url("/repo/kesmark.json"));
+    set("SystemRoot", text_of(home.path() / "Windows"));
+    set("TOLVANE_TEST_CA_FILE", text_of(docs.ca_file()));
+    set("TOLVANE_TEST_WIDGET_LOG", text_of(widget_file()));
+    set("TOLVANE_LOG", "warn,brindle_launcher=info,tolvane=debug");
+    command.program = command.program.lexically_normal();
+    if (!command_prefix.empty()) {
+      command.args.insert(command.args.begin(), platform::path_text(command.program));
+      command.args.insert(command.args.begin(), command_prefix.begin() + 1, command_prefix.end());
+      command.program = command_prefix.front();
+    }
+    ended = false;
+    program = std::thread([this, command] {
+      outcome = platform::run_process(command, std::chrono::seconds(180));
+      ended = true;
+    });
+    ASSERT_TRUE(wait_for([&] { return fs::exists(widget_file()) || !running(); }, 60s)) << "no frame drawn";
+    ASSERT_TRUE(running()) << "the program ended: " << (outcome && *outcome ? outcome->value().error_output : "");
+  }
+
+  bool running() const { return program.joinable() && !ended; }
+
+  // A newer launcher's hello on the single-instance port: the program quits and leaves its place.
+  void ask_to_quit() {
+    Result<platform::LoopbackStream> stream = platform::connect_loopback(port, 5s);
+    if (stream) (void)stream->send_all(std::string(native::kHelloPrefix) + "99.0.0");
+  }
+
+  // Waits for the program to end and checks that it ended with 0.
+  void expect_clean_exit() {
+    ASSERT_TRUE(wait_for([&] { return !running(); }, 30s)) << "the program did not end";
+    program.join();
+    ASSERT_TRUE(outcome && *outcome) << (outcome ? outcome->error() : "");
+    const platform::ProcessOutcome& ran = **outcome;
+    EXPECT_FALSE(ran.timed_out);
+    EXPECT_TRUE(ran.status.success()) << "exit " << ran.status.code << "\n" << ran.error_output;
+  }
+
+  std::string window_id() {
+    std::string id = output_of("xdotool search --onlyvisible --name '^Tolvane$' 2>/dev/null | head -n1");
+    while (!id.empty() && (id.back() == '\n' || id.back() == ' ')) id.pop_back();
+    return id;
+  }
+
+  std::vector<Widget> widgets() const { return parse_widgets(read_file(widget_file())); }
+
+  // The first widget of the frame on screen that `match` picks, waiting for it.
+  std::optional<Widget> find(const std::function<bool(const Widget&)>& match, std::chrono::milliseconds limit = 20s) {
+    std::optional<Widget> found;
+    wait_for([&] {
+      for (const Widget& w : widgets()) {
+        if (match(w)) {
+          found = w;
+          return true;
+        }
+      }
+      return false;
+    }, limit);
+    return found;
+  }
+  static std::function<bool(const Widget&)> button(std::string text) {
+    return [text](const Widget& w) { return w.role == "button" && w.enabled && (w.text == text || w.label == text); };
+  }
+  static std::function<bool(const Widget&)> showing(std::string text) {
+    return [text](const Widget& w) { return w.text.find(text) != std::string::npos || w.label.find(text) != std::string::npos; };
+  }
+
+  // Presses and releases the left button over the widget's centre, in separate frames.
+  void click(const Widget& w) {
+    const std::string geometry = output_of("xdotool getwindowgeometry --shell " + window_id());
+    int x = 0;
+    int y = 0;
+    std::istringstream lines(geometry);
+    for (std::string line; std::getline(lines, line);) {
+      if (line.starts_with("X=")) x = std::stoi(line.substr(2));
+      if (line.starts_with("Y=")) y = std::stoi(line.substr(2));
+    }
+    const int cx = x + static_cast<int>((w.left + w.right) / 2);
+    const int cy = y + static_cast<int>((w.top + w.bottom) / 2);
+    xdotool("mousemove " + std::to_string(cx) + " " + std::to_string(cy));
+    std::this_thread::sleep_for(120ms);
+    xdotool("mousedown 1");
+    std::this_thread::sleep_for(200ms);
+    xdotool("mouseup 1");
+    std::this_thread::sleep_for(120ms);
+  }
+  // Clicks the widget `match` picks once it has stopped moving (drawers and menus slide in).
+  void click(const std::function<bool(const Widget&)>& match, const std::string& what) {
+    std::optional<Widget> w = find(match);
+    for (int settle = 0; w && settle < 40; ++settle) {
+      std::this_thread::sleep_for(100ms);
+      const std::optional<Widget> again = find(match, 2s);
+      if (!again) break;
+      const bool still = again->left == w->left && again->top == w->top && again->right == w->right;
+      w = again;
+      if (still) break;
+    }
+    ASSERT_TRUE(w) << "nothing to click for " << what;
+    click(*w);
+  }
+  // Clicks until `done` holds: a press and release that fall between two frames of a busy
+  // machine are lost to the toolkit, so a click whose effect does not show is given again.
+  void click_until(const std::function<bool(const Widget&)>& match, const std::string& what,
+                   const std::function<bool()>& done) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      click(match, what);
+      if (HasFatalFailure() || wait_for(done, 5s)) return;
+    }
+    FAIL() << "clicking " << what << " had no effect";
+  }
+  bool shows(const std::function<bool(const Widget&)>& match) { return find(match, 0ms).has_value(); }
+
+  static void xdotool(const std::string& arguments) { EXPECT_EQ(std::system(("xdotool " + arguments).c_str()), 0) << arguments; }
+
+  void screenshot(const std::string& name) {
+    std::this_thread::sleep_for(150ms);  // the frame after the last change
+    const fs::path file = shots / (name + ".png");
+    EXPECT_EQ(std::system(("import -window root '" + file.string() + "'").c_str()), 0) << file;
+    // What the program drew in that frame, widget by widget, beside the picture.
+    std::error_code ignored;
+    fs::copy_file(widget_file(), shots / (name + ".widgets.txt"), fs::copy_options::overwrite_existing, ignored);
+  }
+
+  std::string folder_;
+  ui::Settings settings;  // written to the settings file before the program starts
+  // A program and its arguments that start the program under test (taskset, for one).
+  std::vector<std::string> command_prefix;
+  ts::TempDir home;
+  native::testing::DocumentServer docs;
+  ts::TestKey key = ts::TestKey::generate(ts::KeyType::Ed25519);
+  std::string installer = std::string(kInstallerSize, 'q');
+  std::string installer_path;
+  RepositoryProduct quill;
+  fs::path shots;
+  std::uint16_t port = 0;
+  std::thread program;
+  std::atomic<bool> ended{true};
+  std::optional<Result<platform::ProcessOutcome>> outcome;
+};
+
+// Skips a test that drives the window with xdotool: it needs the X display directly.
+#define SKIP_WITHOUT_XDOTOOL()                                                         \
+  if (windows_build()) GTEST_SKIP() << "under Wine the window is not driven with xdotool"
+
+}  // namespace
+}  // namespace tolvane::launcher
