@@ -11,6 +11,7 @@
 #include <string>
 #include <thread>
 #include <variant>
+#include <vector>
 
 #include "model/version.h"
 #include "platform/known_folders.h"
@@ -88,17 +89,20 @@ TEST(InstanceAnswers, TheNewStartDecidesByTheAnswer) {
       {"", AnswerEnd::EndOfStream, HelloOutcome::StartAnyway},
       {"", AnswerEnd::Reset, HelloOutcome::StartAnyway},
       {"", AnswerEnd::Aborted, HelloOutcome::StartAnyway},
-      {"", AnswerEnd::TimedOut, HelloOutcome::Exit},
-      {"", AnswerEnd::Failed, HelloOutcome::Exit},
+      {"", AnswerEnd::TimedOut, HelloOutcome::NotALauncher},
+      {"", AnswerEnd::Failed, HelloOutcome::NotALauncher},
       {"brindle-launcher:running 0.4.1", AnswerEnd::EndOfStream, HelloOutcome::Exit},
       {"brindle-launcher:running 0.5.0", AnswerEnd::EndOfStream, HelloOutcome::Exit},
       {"brindle-launcher:running 0.4.0", AnswerEnd::EndOfStream, HelloOutcome::WaitForPort},
       {"brindle-launcher:running 0.4.1-rc.2", AnswerEnd::Reset, HelloOutcome::WaitForPort},  // error after bytes dropped
       {"brindle-launcher:running 0.4.1+build", AnswerEnd::EndOfStream, HelloOutcome::Exit},
       {"brindle-launcher:running unknown", AnswerEnd::EndOfStream, HelloOutcome::Exit},
-      {"brindle-launcher:hello 0.1.0", AnswerEnd::EndOfStream, HelloOutcome::Exit},
-      {"x", AnswerEnd::TimedOut, HelloOutcome::Exit},
+      {"brindle-launcher:running next", AnswerEnd::EndOfStream, HelloOutcome::Exit},  // a launcher all the same
       {std::string("brindle-launcher:running 0.1.0\xff"), AnswerEnd::EndOfStream, HelloOutcome::Exit},
+      {"brindle-launcher:hello 0.1.0", AnswerEnd::EndOfStream, HelloOutcome::NotALauncher},
+      {"HTTP/1.1 400 Bad Request\r\n", AnswerEnd::EndOfStream, HelloOutcome::NotALauncher},
+      {"x", AnswerEnd::TimedOut, HelloOutcome::NotALauncher},
+      {"brindle-launcher:runnin", AnswerEnd::Reset, HelloOutcome::NotALauncher},
   };
   for (const Case& c : cases) EXPECT_EQ(judge_answer(c.answer, c.end, own), c.outcome) << c.answer;
 }
@@ -280,21 +284,32 @@ TEST(SingleInstanceLink, APeerProcessThatFindsThePortTakenEnds) {
   EXPECT_EQ(*got.value, InstanceRequest::Show);
 }
 
-// A program on the port that is no launcher: it accepts, then either closes at once or says
-// nothing for as long as the test runs.
+// A program that holds the port first and is no launcher (or claims to be one): it accepts one
+// connection, reads what comes, and then closes at once, says nothing for as long as the test
+// runs, or writes its answer and closes.
 class Squatter {
  public:
-  explicit Squatter(bool closes) {
+  enum class Behaviour { Closes, Silent, Answers };
+
+  explicit Squatter(Behaviour behaviour, std::string answer = {}) {
     Result<platform::LoopbackListener> bound = platform::LoopbackListener::listen(0);
     EXPECT_TRUE(bound) << bound.error();
     listener_ = std::move(*bound);
     port_ = listener_.port();
-    thread_ = std::thread([this, closes] {
+    thread_ = std::thread([this, behaviour, answer = std::move(answer)] {
       Result<platform::LoopbackStream> accepted = listener_.accept(20s);
       if (!accepted) return;
-      if (closes) return;
       std::array<char, 64> sink{};
-      while (!done_) (void)accepted->read_some(sink, 50ms);
+      if (behaviour == Behaviour::Closes) return;
+      if (behaviour == Behaviour::Answers) {
+        (void)accepted->read_some(sink, 5s);
+        (void)accepted->send_all(answer);
+        return;
+      }
+      for (;;) {
+        const platform::ReadStatus status = accepted->read_some(sink, 50ms).status;
+        if (done_ || (status != platform::ReadStatus::Data && status != platform::ReadStatus::TimedOut)) return;
+      }
     });
   }
   ~Squatter() {
@@ -310,24 +325,115 @@ class Squatter {
   std::thread thread_;
 };
 
-TEST(SingleInstanceLink, AProgramThatNeverAnswersEndsTheStartAfterTwoSeconds) {
-  Squatter squatter(/*closes=*/false);
-  const auto start = Clock::now();
-  const InstanceOutcome outcome = acquire_single_instance(std::make_shared<WakeSlot>(), link_on(squatter.port(), "0.4.1"));
-  const auto waited = Clock::now() - start;
-  EXPECT_TRUE(std::holds_alternative<InstanceExit>(outcome));
-  EXPECT_GE(waited, 1900ms);
-  EXPECT_LT(waited, 6s);
+TEST(SingleInstanceLink, AProgramOnThePortThatIsNoLauncherLetsTheStartGoOnAndSaysSo) {
+  using Behaviour = Squatter::Behaviour;
+  struct Case {
+    Behaviour behaviour;
+    std::string answer;
+    std::string warning;  // the start's one line, with {port} for the squatter's port
+  };
+  const Case cases[] = {
+      {Behaviour::Closes, "", "an older Tolvane is running and can't be asked to quit; starting anyway"},
+      {Behaviour::Silent, "",
+       "the program on the single-instance port {port} didn't answer; starting without the single-instance link"},
+      {Behaviour::Answers, "HTTP/1.1 400 Bad Request\r\n\r\n",
+       "the program on the single-instance port {port} answered as no Tolvane does; starting without the "
+       "single-instance link"},
+      {Behaviour::Answers, "brindle-launcher:hello 0.4.1",
+       "the program on the single-instance port {port} answered as no Tolvane does; starting without the "
+       "single-instance link"},
+  };
+  for (const Case& c : cases) {
+    testsupport::LogCapture log;
+    Squatter squatter(c.behaviour, c.answer);
+    const InstanceOutcome outcome =
+        acquire_single_instance(std::make_shared<WakeSlot>(), link_on(squatter.port(), "0.4.1"));
+    ASSERT_TRUE(std::holds_alternative<Receiver<InstanceRequest>>(outcome)) << c.warning;
+    EXPECT_FALSE(owns_port(outcome));
+    std::string warning = c.warning;
+    if (const auto at = warning.find("{port}"); at != std::string::npos) {
+      warning.replace(at, 6, std::to_string(squatter.port()));
+    }
+    EXPECT_EQ(log.messages("brindle_launcher_native::single_instance"), std::vector<std::string>{warning});
+  }
 }
 
-TEST(SingleInstanceLink, AProgramThatClosesWithoutAWordLetsTheStartGoOnWithoutAListener) {
+TEST(SingleInstanceLink, AProgramThatAnswersAsALauncherIsHandedOverToAndTheStartSaysSo) {
+  struct Case {
+    std::string answer;
+    std::string line;
+  };
+  const Case cases[] = {
+      {"brindle-launcher:running 0.4.1", "Tolvane 0.4.1 is running; handing over to it"},
+      {"brindle-launcher:running unknown", "Tolvane of an unknown version is running; handing over to it"},
+      // Claims to be older and never frees the port, as an older launcher busy with a job does.
+      {"brindle-launcher:running 0.1.0",
+       "Tolvane 0.1.0 is running and didn't give up the single-instance port; leaving the window to it"},
+  };
+  for (const Case& c : cases) {
+    testsupport::LogCapture log;
+    Squatter squatter(Squatter::Behaviour::Answers, c.answer);
+    InstanceLink link = link_on(squatter.port(), "0.4.1");
+    link.port_wait = 300ms;
+    const InstanceOutcome outcome = acquire_single_instance(std::make_shared<WakeSlot>(), link);
+    EXPECT_TRUE(std::holds_alternative<InstanceExit>(outcome)) << c.answer;
+    EXPECT_EQ(log.messages("brindle_launcher_native::single_instance"), std::vector<std::string>{c.line});
+  }
+}
+
+TEST(SingleInstanceLink, SilentConnectionsDoNotHoldUpAnotherStart) {
+  const std::uint16_t port = free_port();
+  Peer running(port, "0.4.1");
+  ASSERT_EQ(running.wait_ready(), "listening");
+  // More than the listen backlog; none of them ever says a word.
+  std::vector<platform::LoopbackStream> silent;
+  for (int i = 0; i < 400; ++i) {
+    if (Result<platform::LoopbackStream> stream = platform::connect_loopback(port, 500ms)) {
+      silent.push_back(std::move(*stream));
+    }
+  }
+  const InstanceOutcome second = acquire_single_instance(std::make_shared<WakeSlot>(), link_on(port, "0.4.1"));
+  EXPECT_TRUE(std::holds_alternative<InstanceExit>(second));
+  say(port, "brindle-launcher:hello 99.0.0");
+  EXPECT_EQ(normalised(running.output()), "show\nquit\n");
+}
+
+TEST(SingleInstanceLink, AFloodOfJunkConnectionsIsLoggedAsOneCount) {
   testsupport::LogCapture log;
-  Squatter squatter(/*closes=*/true);
-  const InstanceOutcome outcome = acquire_single_instance(std::make_shared<WakeSlot>(), link_on(squatter.port(), "0.4.1"));
-  ASSERT_TRUE(std::holds_alternative<Receiver<InstanceRequest>>(outcome));
-  EXPECT_FALSE(owns_port(outcome));
-  EXPECT_EQ(log.messages("brindle_launcher_native::single_instance"),
-            std::vector<std::string>{"an older Tolvane is running and can't be asked to quit; starting anyway"});
+  const std::uint16_t port = free_port();
+  InstanceOutcome first = acquire_single_instance(std::make_shared<WakeSlot>(), link_on(port, "0.4.1"));
+  ASSERT_TRUE(owns_port(first));
+  for (int i = 0; i < 2000; ++i) {
+    Result<platform::LoopbackStream> stream = platform::connect_loopback(port, 2000ms);
+    ASSERT_TRUE(stream) << i << ": " << stream.error();
+    (void)stream->send_all("GET / HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+  }
+  say(port, "brindle-launcher:show");
+  auto& requests = std::get<Receiver<InstanceRequest>>(first);
+  const Received<InstanceRequest> got = requests.receive_until(Clock::now() + 30s);
+  ASSERT_EQ(got.status, ReceiveStatus::Value);
+  EXPECT_EQ(*got.value, InstanceRequest::Show);
+
+  const auto logged = [&] { return log.messages("brindle_launcher_native::single_instance"); };
+  for (const auto end = Clock::now() + 10s; logged().empty() && Clock::now() < end;) std::this_thread::sleep_for(10ms);
+  const std::vector<std::string> lines = logged();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_TRUE(lines[0].starts_with("ignored ")) << lines[0];
+  EXPECT_TRUE(lines[0].ends_with(" to the single-instance port that sent no launcher message")) << lines[0];
+}
+
+TEST(SingleInstanceLink, TheListenerEndsAndFreesThePortOnceTheUiHasGone) {
+  const std::uint16_t port = free_port();
+  {
+    const InstanceOutcome first = acquire_single_instance(std::make_shared<WakeSlot>(), link_on(port, "0.4.1"));
+    ASSERT_TRUE(owns_port(first));
+  }
+  bool freed = false;
+  for (const auto end = Clock::now() + 20s; !freed && Clock::now() < end;) {
+    freed = static_cast<bool>(platform::LoopbackListener::listen(port));
+    if (!freed) std::this_thread::sleep_for(20ms);
+  }
+  EXPECT_TRUE(freed);
 }
 
 TEST(SingleInstanceLink, AFreePortIsTakenByTheStart) {

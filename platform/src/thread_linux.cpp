@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "detached_threads.h"
 #include "platform/thread.h"
 #include "system_error.h"
 
@@ -15,8 +16,10 @@ struct ThreadStart {
 };
 
 extern "C" void* thread_entry(void* argument) {
-  const std::unique_ptr<ThreadStart> start(static_cast<ThreadStart*>(argument));
+  std::unique_ptr<ThreadStart> start(static_cast<ThreadStart*>(argument));
   run_guarded(start->body, start->log_target);
+  start.reset();
+  detached_thread_ended();
   return nullptr;
 }
 
@@ -29,9 +32,13 @@ Result<void> start_detached_thread(std::function<void()> body, std::string log_t
   int error = pthread_attr_setstacksize(&attributes, stack_size);
   if (error == 0) error = pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
   pthread_t thread;
+  detached_thread_starting();
   if (error == 0) error = pthread_create(&thread, &attributes, thread_entry, start.get());
   pthread_attr_destroy(&attributes);
-  if (error != 0) return make_error(system_error_text(static_cast<unsigned long>(error)));
+  if (error != 0) {
+    detached_thread_ended();
+    return make_error(system_error_text(static_cast<unsigned long>(error)));
+  }
   start.release();  // the thread owns it now
   return {};
 }

@@ -114,5 +114,28 @@ TEST(DetachedThread, TheStackHoldsMoreThanTheDefaultOfWindows) {
   EXPECT_TRUE(done.wait_for(1));
 }
 
+TEST(DetachedThread, TheProgramCanWaitForEveryDetachedThreadToEnd) {
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool release = false;
+  auto held = std::make_shared<int>(1);
+  std::weak_ptr<int> watch = held;
+  ASSERT_TRUE(start_detached_thread(
+      [&, held = std::move(held)] {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return release; });
+      },
+      "test"));
+  EXPECT_FALSE(wait_for_detached_threads(std::chrono::milliseconds(50)));
+  {
+    std::lock_guard lock(mutex);
+    release = true;
+  }
+  changed.notify_all();
+  ASSERT_TRUE(wait_for_detached_threads(std::chrono::seconds(20)));
+  // What the body held is gone by then: the exit handlers may destroy what it used.
+  EXPECT_TRUE(watch.expired());
+}
+
 }  // namespace
 }  // namespace tolvane::platform

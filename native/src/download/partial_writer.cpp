@@ -9,6 +9,7 @@
 
 #include "download/download_detail.h"
 #include "download/sha256_stream.h"
+#include "platform/thread.h"
 
 namespace tolvane::native {
 
@@ -18,6 +19,8 @@ namespace {
 constexpr std::size_t kBlockSize = 64 * 1024;
 // Blocks in flight between the writer and the hashing thread; bounds memory at 1 MiB.
 constexpr std::size_t kBlocks = 16;
+
+constexpr std::string_view kHasherStopped = "the checksum of the download stopped (an internal error)";
 
 std::string last_system_error(int fallback) { return errno_text(errno != 0 ? errno : fallback); }
 
@@ -33,17 +36,22 @@ struct PartialWriter::Impl {
   std::vector<std::string*> free_blocks;
   std::deque<std::string*> queued;
   bool closing = false;
+  // Set when the hashing thread ended by a panic: no block comes back any more.
+  bool hasher_stopped = false;
   std::string* current = nullptr;
 
   // Owned by the hashing thread until it ends.
   Sha256Stream digest;
   std::uint64_t hashed = 0;
   bool prefix_ok = true;
+  PartialWriter::HashWatch watch;
   std::thread hasher;
 
+  // A free block; none once the hashing thread has stopped.
   std::string* acquire() {
     std::unique_lock lock(mutex);
-    changed.wait(lock, [this] { return !free_blocks.empty(); });
+    changed.wait(lock, [this] { return !free_blocks.empty() || hasher_stopped; });
+    if (hasher_stopped) return nullptr;
     std::string* block = free_blocks.back();
     free_blocks.pop_back();
     block->clear();
@@ -64,7 +72,7 @@ struct PartialWriter::Impl {
     while (in && hashed < length) {
       const auto want = static_cast<std::streamsize>(std::min<std::uint64_t>(buffer.size(), length - hashed));
       in.read(buffer.data(), want);
-      digest.update(std::string_view(buffer.data(), static_cast<std::size_t>(in.gcount())));
+      hash(std::string_view(buffer.data(), static_cast<std::size_t>(in.gcount())));
       hashed += static_cast<std::uint64_t>(in.gcount());
     }
     prefix_ok = hashed == length;
@@ -80,7 +88,7 @@ struct PartialWriter::Impl {
         block = queued.front();
         queued.pop_front();
       }
-      digest.update(*block);
+      hash(*block);
       hashed += block->size();
       {
         std::lock_guard lock(mutex);
@@ -88,6 +96,31 @@ struct PartialWriter::Impl {
       }
       changed.notify_all();
     }
+  }
+
+  void hash(std::string_view piece) {
+    if (watch) watch(piece);
+    digest.update(piece);
+  }
+
+  void run_hasher(const std::filesystem::path& path, std::uint64_t prefix) {
+    const bool ended = platform::run_guarded(
+        [&] {
+          hash_prefix(path, prefix);
+          hash_blocks();
+        },
+        kHttpLogTarget);
+    if (ended) return;
+    {
+      std::lock_guard lock(mutex);
+      hasher_stopped = true;
+    }
+    changed.notify_all();
+  }
+
+  bool stopped() {
+    std::lock_guard lock(mutex);
+    return hasher_stopped;
   }
 
   void stop_hasher() {
@@ -110,6 +143,10 @@ struct PartialWriter::Impl {
     }
     submit(current);
     current = acquire();
+    if (current == nullptr) {
+      failed = true;
+      return make_error(std::string(kHasherStopped));
+    }
     return {};
   }
 };
@@ -119,7 +156,7 @@ PartialWriter::PartialWriter() : impl_(std::make_unique<Impl>()) {}
 PartialWriter::~PartialWriter() { impl_->stop_hasher(); }
 
 Result<std::unique_ptr<PartialWriter>> PartialWriter::open(const std::filesystem::path& path, bool append,
-                                                           std::uint64_t offset) {
+                                                           std::uint64_t offset, HashWatch watch) {
   std::unique_ptr<PartialWriter> writer(new PartialWriter());
   Impl& impl = *writer->impl_;
   errno = 0;
@@ -130,16 +167,15 @@ Result<std::unique_ptr<PartialWriter>> PartialWriter::open(const std::filesystem
     impl.free_blocks.push_back(&block);
   }
   impl.current = impl.acquire();
+  impl.watch = std::move(watch);
   const std::uint64_t prefix = append ? offset : 0;
-  impl.hasher = std::thread([&impl, path, prefix] {
-    impl.hash_prefix(path, prefix);
-    impl.hash_blocks();
-  });
+  impl.hasher = std::thread([&impl, path, prefix] { impl.run_hasher(path, prefix); });
   return writer;
 }
 
 Result<void> PartialWriter::write(std::string_view bytes) {
   Impl& impl = *impl_;
+  if (impl.stopped()) return make_error(std::string(kHasherStopped));
   if (impl.failed) return make_error(errno_text(EIO));
   while (!bytes.empty()) {
     const std::size_t room = kBlockSize - impl.current->size();
@@ -155,6 +191,7 @@ Result<void> PartialWriter::write(std::string_view bytes) {
 
 Result<void> PartialWriter::flush() {
   Impl& impl = *impl_;
+  if (impl.stopped()) return make_error(std::string(kHasherStopped));
   if (impl.failed) return make_error(errno_text(EIO));
   if (Result<void> committed = impl.commit_current(); !committed) return committed;
   errno = 0;
@@ -170,7 +207,7 @@ std::optional<PartialWriter::Digest> PartialWriter::finish() {
   Impl& impl = *impl_;
   impl.stop_hasher();
   impl.file.close();
-  if (impl.failed || !impl.prefix_ok || !impl.current->empty()) return std::nullopt;
+  if (impl.failed || impl.hasher_stopped || !impl.prefix_ok || !impl.current->empty()) return std::nullopt;
   return Digest{impl.digest.finish_hex(), impl.hashed};
 }
 

@@ -1,6 +1,7 @@
 #include "native/single_instance/single_instance.h"
 
 #include <array>
+#include <deque>
 #include <thread>
 #include <utility>
 
@@ -17,19 +18,27 @@ namespace tolvane::native {
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
 constexpr std::string_view kLogTarget = log_targets::kSingleInstance;
 constexpr int kBacklog = 128;
 constexpr std::chrono::milliseconds kConnectTimeout{1000};
 constexpr std::chrono::milliseconds kAnswerTimeout{2000};
 constexpr std::chrono::milliseconds kMessageTimeout{1000};
 constexpr std::chrono::milliseconds kPortRetry{100};
+// Connections accepted and not yet heard from. Beyond this many the oldest is dropped: it has had
+// the most time to speak, and a flood of new ones must not keep a real start from being heard.
+constexpr std::size_t kMaxPendingConnections = 64;
+// New connections taken in one go before the pending ones are read again.
+constexpr int kAcceptBurst = 16;
+// How long the listener waits for a new connection while others are pending, and while none is:
+// the idle wait bounds how late the thread sees that the UI has gone.
+constexpr std::chrono::milliseconds kPendingPoll{10};
+constexpr std::chrono::milliseconds kIdlePoll{500};
+// Ignored connections come from anyone on the computer: only their count reaches the log.
+constexpr std::chrono::seconds kIgnoredReportInterval{60};
 
 void log_line(platform::LogLevel level, const std::string& message) { platform::log(level, kLogTarget, message); }
-
-std::optional<SemVer> version_after(std::string_view bytes, std::string_view prefix) {
-  if (!is_valid_utf8(bytes) || !bytes.starts_with(prefix)) return std::nullopt;
-  return parse_version(bytes.substr(prefix.size()));
-}
 
 AnswerEnd answer_end(platform::ReadStatus status) {
   switch (status) {
@@ -59,6 +68,57 @@ std::pair<std::string, AnswerEnd> read_answer(platform::LoopbackStream& stream) 
     filled += read.size;
     if (filled == buffer.size()) return {std::string(buffer.data(), filled), AnswerEnd::EndOfStream};
   }
+}
+
+// The answered version of a launcher's running message; none for "unknown" or an unreadable one.
+std::optional<SemVer> running_version(std::string_view answer) {
+  answer = answer.substr(0, kInstanceMessageLimit);
+  if (!is_valid_utf8(answer) || !answer.starts_with(kRunningPrefix)) return std::nullopt;
+  return parse_version(answer.substr(kRunningPrefix.size()));
+}
+
+std::string version_text(const std::optional<SemVer>& version) {
+  return version ? to_string(*version) : std::string("of an unknown version");
+}
+
+// Counts the connections the listener ignored and logs the count now and then.
+class IgnoredConnections {
+ public:
+  void add() { ++count_; }
+
+  void report_if_due(Clock::time_point now) {
+    if (count_ == 0 || (last_report_ && now - *last_report_ < kIgnoredReportInterval)) return;
+    log_line(platform::LogLevel::Warn, "ignored " + std::to_string(count_) +
+                                           (count_ == 1 ? " connection" : " connections") +
+                                           " to the single-instance port that sent no launcher message");
+    count_ = 0;
+    last_report_ = now;
+  }
+
+ private:
+  std::uint64_t count_ = 0;
+  std::optional<Clock::time_point> last_report_;
+};
+
+struct PendingConnection {
+  platform::LoopbackStream stream;
+  Clock::time_point deadline;
+};
+
+// Takes the connections waiting on the listener: one within `wait`, then whatever else is there
+// at once, up to a burst. False when the accept failed other than by finding none.
+bool accept_new(platform::LoopbackListener& listener, std::chrono::milliseconds wait,
+                std::deque<PendingConnection>& pending, IgnoredConnections& ignored) {
+  for (int taken = 0; taken < kAcceptBurst; ++taken) {
+    Result<platform::LoopbackStream> accepted = listener.accept(taken == 0 ? wait : std::chrono::milliseconds(0));
+    if (!accepted) return taken > 0 || accepted.error() == "timed out";
+    pending.push_back({std::move(*accepted), Clock::now() + kMessageTimeout});
+    if (pending.size() > kMaxPendingConnections) {
+      pending.pop_front();
+      ignored.add();
+    }
+  }
+  return true;
 }
 
 Result<platform::LoopbackListener> bind_port(std::uint16_t port) { return platform::LoopbackListener::listen(port, kBacklog); }
@@ -102,38 +162,47 @@ ListenerVerdict judge_instance_message(std::string_view bytes, const std::option
 HelloOutcome judge_answer(std::string_view answer, AnswerEnd end, const std::optional<SemVer>& own_version) {
   if (answer.empty()) {
     const bool closed = end == AnswerEnd::EndOfStream || end == AnswerEnd::Reset || end == AnswerEnd::Aborted;
-    return closed ? HelloOutcome::StartAnyway : HelloOutcome::Exit;
+    return closed ? HelloOutcome::StartAnyway : HelloOutcome::NotALauncher;
   }
-  const std::optional<SemVer> running = version_after(answer.substr(0, kInstanceMessageLimit), kRunningPrefix);
-  if (!running) return HelloOutcome::Exit;
-  if (own_version && compare_versions(*own_version, *running)) return HelloOutcome::WaitForPort;
+  answer = answer.substr(0, kInstanceMessageLimit);
+  // Any running message is a launcher's, also one whose version this start cannot read.
+  if (!answer.starts_with(kRunningPrefix)) return HelloOutcome::NotALauncher;
+  const std::optional<SemVer> running = running_version(answer);
+  if (running && own_version && compare_versions(*own_version, *running)) return HelloOutcome::WaitForPort;
   return HelloOutcome::Exit;
 }
 
 void single_instance_listener(platform::LoopbackListener& listener, const std::optional<SemVer>& own_version,
                               const Sender<InstanceRequest>& requests, const WakeSlot& wake) {
-  for (;;) {
-    Result<platform::LoopbackStream> accepted = listener.accept();
-    if (!accepted) {
+  std::deque<PendingConnection> pending;
+  IgnoredConnections ignored;
+  while (requests.has_receiver()) {
+    if (!accept_new(listener, pending.empty() ? kIdlePoll : kPendingPoll, pending, ignored)) {
       // An accept that fails at once again would spin; a short pause keeps the thread polite.
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
-      continue;
     }
-    platform::LoopbackStream stream = std::move(*accepted);
-    std::array<char, kInstanceMessageLimit> buffer{};
-    const platform::ReadResult read = stream.read_some(buffer, kMessageTimeout);
-    const std::size_t size = read.status == platform::ReadStatus::Data ? read.size : 0;
-    const ListenerVerdict verdict = judge_instance_message(std::string_view(buffer.data(), size), own_version);
-    if (!verdict.request) {
-      // The bytes themselves stay out of the log: they come from anyone on this computer.
-      log_line(platform::LogLevel::Warn, "ignored a connection to the single-instance port that sent " +
-                                             std::to_string(size) + " bytes of no launcher message");
-      continue;
+    const Clock::time_point now = Clock::now();
+    for (auto it = pending.begin(); it != pending.end();) {
+      std::array<char, kInstanceMessageLimit> buffer{};
+      const platform::ReadResult read = it->stream.read_some(buffer, std::chrono::milliseconds(0));
+      if (read.status == platform::ReadStatus::TimedOut && now < it->deadline) {
+        ++it;
+        continue;
+      }
+      platform::LoopbackStream stream = std::move(it->stream);
+      it = pending.erase(it);
+      const std::size_t size = read.status == platform::ReadStatus::Data ? read.size : 0;
+      const ListenerVerdict verdict = judge_instance_message(std::string_view(buffer.data(), size), own_version);
+      if (!verdict.request) {
+        ignored.add();
+        continue;
+      }
+      if (verdict.answer) (void)stream.send_all(*verdict.answer);
+      stream.close();
+      if (!requests.send(*verdict.request)) return;
+      wake.wake();
     }
-    if (verdict.answer) (void)stream.send_all(*verdict.answer);
-    stream.close();
-    if (!requests.send(*verdict.request)) return;
-    wake.wake();
+    ignored.report_if_due(now);
   }
 }
 
@@ -160,29 +229,47 @@ InstanceOutcome acquire_single_instance(std::shared_ptr<WakeSlot> wake, const In
     return spawn_single_instance_listener(std::move(*bound), link.own_version, std::move(wake));
   }
 
-  Result<platform::LoopbackStream> connected = platform::connect_loopback(link.port, kConnectTimeout);
-  if (!connected) return closed_receiver<InstanceRequest>();
-  platform::LoopbackStream& stream = *connected;
-  if (!link.own_version) {
-    if (stream.send_all(kShowMessage)) return InstanceExit{};
+  const std::string port = std::to_string(link.port);
+  const auto start_alone = [&](const std::string& why) -> InstanceOutcome {
+    log_line(platform::LogLevel::Warn, why + "; starting without the single-instance link");
     return closed_receiver<InstanceRequest>();
+  };
+  Result<platform::LoopbackStream> connected = platform::connect_loopback(link.port, kConnectTimeout);
+  if (!connected) return start_alone("couldn't connect to the single-instance port " + port + " (" + connected.error() + ")");
+  platform::LoopbackStream& stream = *connected;
+  const std::string hello = link.own_version ? hello_message(*link.own_version) : std::string(kShowMessage);
+  if (Result<void> sent = stream.send_all(hello); !sent) {
+    return start_alone("couldn't write to the single-instance port " + port + " (" + sent.error() + ")");
   }
-  if (!stream.send_all(hello_message(*link.own_version))) return closed_receiver<InstanceRequest>();
+  // Without a version there is nothing to compare: the show message is the whole exchange.
+  if (!link.own_version) return InstanceExit{};
   const auto [answer, end] = read_answer(stream);
   stream.close();
 
   switch (judge_answer(answer, end, link.own_version)) {
     case HelloOutcome::Exit:
+      log_line(platform::LogLevel::Info,
+               "Tolvane " + version_text(running_version(answer)) + " is running; handing over to it");
       return InstanceExit{};
     case HelloOutcome::StartAnyway:
       log_line(platform::LogLevel::Warn, "an older Tolvane is running and can't be asked to quit; starting anyway");
       return closed_receiver<InstanceRequest>();
+    case HelloOutcome::NotALauncher:
+      // What the other program sent stays out of the log: it may be anyone's.
+      return start_alone(answer.empty() ? "the program on the single-instance port " + port + " didn't answer"
+                                        : "the program on the single-instance port " + port + " answered as no Tolvane does");
     case HelloOutcome::WaitForPort:
       break;
   }
-  const auto deadline = std::chrono::steady_clock::now() + link.port_wait;
+  const auto deadline = Clock::now() + link.port_wait;
   for (;;) {
-    if (std::chrono::steady_clock::now() >= deadline) return InstanceExit{};
+    if (Clock::now() >= deadline) {
+      // A launcher busy with a job only shows its window when asked to quit; it stays in charge.
+      log_line(platform::LogLevel::Warn, "Tolvane " + version_text(running_version(answer)) +
+                                             " is running and didn't give up the single-instance port; leaving the "
+                                             "window to it");
+      return InstanceExit{};
+    }
     if (Result<platform::LoopbackListener> bound = bind_port(link.port)) {
       return spawn_single_instance_listener(std::move(*bound), link.own_version, std::move(wake));
     }

@@ -1,8 +1,6 @@
 #include "ui/i18n/language.h"
 
 #include <cstdlib>
-#include <system_error>
-#include <thread>
 
 #include "platform/environment.h"
 #include "platform/thread.h"
@@ -92,18 +90,13 @@ const LanguageCatalog& system_language() {
 }
 
 void spawn_locale_probe() {
-  try {
-    std::thread([] {
-      platform::run_guarded(
-          [] {
-            platform::name_current_thread("locale-probe");
-            system_language();
-          },
-          "tolvane::i18n");
-    }).detach();
-  } catch (const std::system_error&) {
-    // No thread: the first call of system_language elsewhere does the work.
-  }
+  // Without a thread the first call of system_language elsewhere does the work.
+  (void)platform::start_detached_thread(
+      [] {
+        platform::name_current_thread("locale-probe");
+        system_language();
+      },
+      "tolvane::i18n");
 }
 
 }  // namespace tolvane::ui

@@ -64,6 +64,13 @@ class Sender {
     return true;
   }
 
+  // True while the receiving end exists.
+  bool has_receiver() const {
+    if (!state_) return false;
+    std::lock_guard lock(state_->mutex);
+    return state_->receiver_alive;
+  }
+
   // Drops this sending end; the receiver reads as closed once every end is dropped.
   void reset() {
     if (!state_) return;

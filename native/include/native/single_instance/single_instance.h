@@ -75,7 +75,10 @@ Receiver<InstanceRequest> spawn_single_instance_listener(platform::LoopbackListe
                                                          std::optional<SemVer> own_version,
                                                          std::shared_ptr<WakeSlot> wake);
 
-// The listener thread's body: serves one connection at a time until the receiver is gone.
+// The listener thread's body: serves the connections until the receiver is gone. Connections
+// are served side by side, each with its own one-second deadline, so that a peer that says nothing
+// cannot hold up another; beyond a bound the oldest silent ones are dropped. Ignored connections
+// are logged only as a count, at most once a minute.
 void single_instance_listener(platform::LoopbackListener& listener, const std::optional<SemVer>& own_version,
                               const Sender<InstanceRequest>& requests, const WakeSlot& wake);
 
@@ -100,6 +103,7 @@ enum class HelloOutcome {
   Exit,           // the running launcher takes over
   StartAnyway,    // an older launcher that cannot be asked to quit runs: go on without a listener
   WaitForPort,    // the running launcher is older and was asked to quit
+  NotALauncher,   // the port's owner gave no launcher answer in time: go on without a listener
 };
 // `answer` holds the bytes that arrived (at most 64); `end` how the read ended when none did.
 HelloOutcome judge_answer(std::string_view answer, AnswerEnd end, const std::optional<SemVer>& own_version);
