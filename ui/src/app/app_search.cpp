@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -152,7 +153,9 @@ void AppSearch::rebuild(const native::BrandProfile& profile, const LanguageCatal
     fields_.push_back(std::move(texts));
     documents.push_back(std::move(document));
   }
-  index_ = search::build_search_index(std::move(documents));
+  // On the heap, so that the session's reference stays good when the app state moves.
+  index_ = std::make_unique<search::SearchIndex>(search::build_search_index(std::move(documents)));
+  session_.emplace(*index_);
 }
 
 bool AppSearch::matches(std::size_t document, std::string_view query) const {
@@ -172,13 +175,13 @@ const std::vector<std::string>& AppSearch::keywords(std::string_view query) {
   return ids_;
 }
 
-std::vector<std::string> AppSearch::rank(std::string_view query) const {
+std::vector<std::string> AppSearch::rank(std::string_view query) {
   const std::string normalized = search::normalize_text(query);
   // Every app in the profile's order: the index is not asked.
   if (normalized.empty()) return all_ids_;
 
   std::vector<std::size_t> ranked;
-  for (const search::SearchGroup& group : search::search(index_, query, index_.documents.size(), {})) {
+  for (const search::SearchGroup& group : session_->search(query, index_->documents.size(), {})) {
     for (const search::SearchHit& hit : group.hits) {
       if (hit.index < fields_.size()) ranked.push_back(hit.index);
     }
@@ -189,7 +192,7 @@ std::vector<std::string> AppSearch::rank(std::string_view query) const {
   std::vector<std::string> ids;
   const auto keep = [&](const auto& kept) {
     for (std::size_t document : ranked) {
-      if (kept(document)) ids.push_back(index_.documents[document].id);
+      if (kept(document)) ids.push_back(index_->documents[document].id);
     }
     return ids;
   };

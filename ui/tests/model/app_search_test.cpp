@@ -157,6 +157,13 @@ TEST_F(LibrarySearch, TheKeptIndexAnswersAsAFreshOneAndFollowsTheInstalledCatalo
       EXPECT_EQ(kept.keywords(query), search_keywords(query)) << query;
     }
   }
+  // Typed a key at a time, each answer scored over the last one's matches.
+  for (const char* query : {"v", "vi", "vid", "vide", "video", "vide", "p", "ph", "pho", "phoo", "phoot"}) {
+    EXPECT_EQ(kept.keywords(query), search_keywords(query)) << query;
+  }
+  ui::AppSearch moved = std::move(kept);
+  EXPECT_EQ(moved.keywords("phot"), search_keywords("phot"));
+  kept = std::move(moved);
   EXPECT_EQ(kept.keywords(""), profile_ids());
   ASSERT_TRUE(native::install_repository_catalog({native::repository_product("alpha"), native::repository_product("beta")}));
   EXPECT_EQ(kept.keywords(""), (std::vector<std::string>{"alpha", "beta"}));

@@ -4,6 +4,7 @@
 // other keyboard layout.
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,6 +12,7 @@
 
 #include "model/brand_profile.h"
 #include "search/index.h"
+#include "search/query.h"
 #include "ui/i18n/catalog.h"
 
 namespace tolvane::ui {
@@ -42,14 +44,16 @@ class AppSearch {
 
  private:
   void rebuild(const native::BrandProfile& profile, const LanguageCatalog& language);
-  std::vector<std::string> rank(std::string_view query) const;
+  std::vector<std::string> rank(std::string_view query);
   // app_matches_query over the normalised fields of one document.
   bool matches(std::size_t document, std::string_view query) const;
 
   // Profiles and catalogs are never freed, so their addresses tell a change.
   const native::BrandProfile* profile_ = nullptr;
   const LanguageCatalog* language_ = nullptr;
-  search::SearchIndex index_;
+  std::unique_ptr<search::SearchIndex> index_;
+  // Scores a query that extends the last one over the last one's matches only.
+  std::optional<search::SearchSession> session_;
   std::vector<std::vector<std::string>> fields_;  // per document: name, second name, summary, description, keywords
   std::vector<std::string> all_ids_;
   std::optional<std::string> query_;
