@@ -23,8 +23,9 @@ UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1} \
   run_suite sanitize -DCMAKE_BUILD_TYPE=Debug -DTOLVANE_SANITIZE=ON
 
 # ThreadSanitizer (GCC; clang 14 fails on one test file) over the engine's test executables, the
-# only targets this tree builds, with no suppressions: a report with a frame in a system library
-# can be a race of ours on memory we share with it (tsan_canary checks that one is reported). One
+# only targets this tree builds. scripts/tsan.supp leaves out only what OpenSSL's own calls do:
+# a report with a frame in a system library can be a race of ours on memory we share with it
+# (tsan_canary checks that one is reported). One
 # thread test puts 1.5 MiB of locals on a worker's stack, which the sanitizer's own frames
 # overflow; it runs in the other builds.
 tsan_tests=(platform_tests native_tests feed_tests)
@@ -33,7 +34,7 @@ configure_build "$root/build/tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOLVANE_W
   -DCMAKE_C_FLAGS=-fsanitize=thread -DCMAKE_CXX_FLAGS=-fsanitize=thread -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread
 cmake --build "$root/build/tsan" -j "$jobs" --target "${tsan_tests[@]}" tsan_canary
 echo "== tsan: test"
-TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1} \
+TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1:suppressions=$root/scripts/tsan.supp} \
 GTEST_FILTER=-DetachedThread.TheStackHoldsMoreThanTheDefaultOfWindows \
   ctest --test-dir "$root/build/tsan" --output-on-failure -j "$jobs" -R "^($(IFS='|'; echo "${tsan_tests[*]}")|tsan_canary)\$"
 

@@ -207,7 +207,8 @@ TEST_F(SettingsPageFrames, CommunityRowHoldsTheSocialIcons) {
   }();
   ASSERT_TRUE(native::set_base_profile(profile));
   LauncherApp app = make_app();
-  const PlatformHooks hooks = testsupport::RecordingPlatform().hooks();
+  testsupport::RecordingPlatform platform;  // its hooks read it while the frames run
+  const PlatformHooks hooks = platform.hooks();
   const auto draw = [&](Ui& ui) { settings_sections(ui, app, hooks); };
   for (const bool arabic : {false, true}) {
     set_language(arabic ? *language_by_code("ar") : kLanguages[0]);

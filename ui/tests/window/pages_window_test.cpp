@@ -169,6 +169,8 @@ TEST_F(PagesWindow, AddRepositoryWindowFilledInFourScripts) {
     const WidgetRecord* url = stage.log().find("url");
     ASSERT_NE(url, nullptr);
     EXPECT_EQ(url->text, c.url);
+    // A system without a CJK face (Wine's has none) draws Japanese as boxes: nothing to check there.
+    if (language.cjk_fonts != CjkFontNeed::None && !stage.engine().font_definitions().fonts.contains("CJK")) continue;
     const auto block = stage.engine().layout(c.url, stage.gui().style().font(TextStyle::Body));
     for (const ShapedGlyph& glyph : block->glyphs) EXPECT_NE(glyph.glyph, 0u) << "byte " << glyph.cluster;
   }
