@@ -343,8 +343,9 @@ class GitHubTest : public ::testing::Test {
   }
 
   std::shared_ptr<const ts::TestCertificate> certificate = std::make_shared<ts::TestCertificate>();
-  ts::TestServer api{certificate};
+  // Before `api`, so that it outlives it: an API handler may still be answering with its address.
   ts::TestServer elsewhere{certificate};
+  ts::TestServer api{certificate};
   HttpAgent agent = local_agent(certificate->ca_file());
 };
 
