@@ -62,8 +62,9 @@ void check_repository_record(std::string_view text) {
 void check_self_update_records(std::string_view text) {
   const std::size_t line = text.find('\n');
   const std::string_view tag = text.substr(0, line);
-  // A record holds back only its own tag, and for less than a day.
-  if (attempt_holds_back(text, tag, kNow)) require(!attempt_holds_back(text, tag, kNow + 86'400));
+  // A record holds back only its own tag, until a day after its date (so also while its date lies
+  // ahead): once it lets the release through, it never holds it back again later.
+  if (!attempt_holds_back(text, tag, kNow)) require(!attempt_holds_back(text, tag, kNow + 86'400));
   require(!attempt_holds_back(text, std::string(tag) + "x", kNow));
   if (const std::optional<PortableUpdateResult> result = parse_portable_update_result(text)) {
     require(result->ok == result->reason.empty());
