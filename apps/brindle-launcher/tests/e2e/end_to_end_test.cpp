@@ -2,10 +2,10 @@
 // of its own, against a signed mirror on loopback HTTPS that the test builds (a user repository
 // whose channel is signed with an Ed25519 key made at run time, and the core repository through
 // TOLVANE_REPOSITORY while unsigned documents are allowed), a stand-in msiexec under a made-up
-// SystemRoot, data and settings in a temporary home. The window is driven with xdotool, clicking
-// where the program's widget log says each button is; each step leaves a screenshot of the whole
-// screen in the test's output folder. Under Wine the Windows build is started against the same
-// mirror and asked to quit; the steps that need xdotool and a screenshot tool skip there.
+// SystemRoot, data and settings in a temporary home. The window is driven with xdotool (the Win32
+// window driver in the Windows build, which runs under Wine), clicking where the program's widget
+// log says each button is; each step leaves a screenshot of the whole screen in the test's output
+// folder.
 
 #include "mirrored_program.h"
 
@@ -17,8 +17,12 @@ class EndToEnd : public MirroredProgram {
   EndToEnd() : MirroredProgram("end-to-end") {}
 };
 
+// Under Wine each start of the program takes its time: the Windows suite runs the whole flow and
+// the start and quit, and leaves the mirror's faults to the engine's own tests, which run there too.
+#define SKIP_FAULT_UNDER_WINE() \
+  if (windows_build()) GTEST_SKIP() << "under Wine the engine's tests cover this fault"
+
 TEST_F(EndToEnd, InstallPauseResumeUninstallArabicAndQuit) {
-  SKIP_WITHOUT_XDOTOOL();
   serve_installer(installer, FirstAnswer::Held);
   start_program();
   ASSERT_TRUE(find(button("Install"), 30s)) << "the library never offered quill";
@@ -48,7 +52,7 @@ TEST_F(EndToEnd, InstallPauseResumeUninstallArabicAndQuit) {
   ASSERT_TRUE(wait_for([&] { return fs::exists(system32() / "running"); }, 30s)) << "msiexec never started";
   EXPECT_TRUE(find(showing("Installing")));
   screenshot("04-installing");
-  write_file(registry_file(), registration_file("Quill"));
+  register_quill();
   fs::remove(system32() / "hold");
   ASSERT_TRUE(find(button("Open"), 30s)) << "the card never read installed";
   screenshot("05-installed");
@@ -78,7 +82,7 @@ TEST_F(EndToEnd, InstallPauseResumeUninstallArabicAndQuit) {
   write_file(system32() / "hold", "");
   click_until(button("Uninstall"), "the dialog's Uninstall", [&] { return msiexec_calls().size() == 2; });
   ASSERT_FALSE(HasFatalFailure());
-  fs::remove(registry_file());
+  unregister_quill();
   fs::remove(system32() / "hold");
   EXPECT_EQ(msiexec_calls()[1], "/x\t" + std::string(kProductCode) + "\t/passive\t/norestart");
   ASSERT_TRUE(find(button("Install"), 30s)) << "the card never read not installed";
@@ -99,8 +103,9 @@ TEST_F(EndToEnd, InstallPauseResumeUninstallArabicAndQuit) {
   std::this_thread::sleep_for(500ms);
   screenshot("09-arabic");
 
-  // The window's close quits (the settings keep no tray), with 0.
-  click_until([](const Widget& w) { return w.id == "window-control-3"; }, "Close", [&] { return !running(); });
+  // The window's close quits (the settings keep no tray), with 0; a program under Wine takes its
+  // time to end.
+  click_until([](const Widget& w) { return w.id == "window-control-3"; }, "Close", [&] { return !running(); }, 30s);
   expect_clean_exit();
 
   // What the data folder holds: the MSI package was found through its registration, so
@@ -115,7 +120,7 @@ TEST_F(EndToEnd, InstallPauseResumeUninstallArabicAndQuit) {
 // The mirror's faults. A tampered installer: the download is fetched again once and then refused
 // with the engine's text; msiexec never runs and nothing is installed or kept.
 TEST_F(EndToEnd, ATamperedInstallerIsRefused) {
-  SKIP_WITHOUT_XDOTOOL();
+  SKIP_FAULT_UNDER_WINE();
   std::string tampered = installer;
   tampered[tampered.size() / 2] = 'x';
   serve_installer(tampered);
@@ -132,13 +137,13 @@ TEST_F(EndToEnd, ATamperedInstallerIsRefused) {
 
 // A connection dropped half-way: the download goes on from the bytes it has and installs.
 TEST_F(EndToEnd, ADroppedDownloadResumes) {
-  SKIP_WITHOUT_XDOTOOL();
+  SKIP_FAULT_UNDER_WINE();
   serve_installer(installer, FirstAnswer::Dropped);
   start_program();
   write_file(system32() / "hold", "");
   click_until(button("Install"), "Install", [&] { return !shows(button("Install")); });
   ASSERT_TRUE(wait_for([&] { return fs::exists(system32() / "running"); }, 40s)) << "msiexec never started";
-  write_file(registry_file(), registration_file("Quill"));
+  register_quill();
   fs::remove(system32() / "hold");
   ASSERT_TRUE(find(button("Open"), 30s)) << "the card never read installed";
   screenshot("01-installed");
@@ -155,7 +160,7 @@ TEST_F(EndToEnd, ADroppedDownloadResumes) {
 // A channel whose signature does not verify: its app reads unavailable, says why and offers no
 // install.
 TEST_F(EndToEnd, AChannelWhoseSignatureFailsReadsUnavailable) {
-  SKIP_WITHOUT_XDOTOOL();
+  SKIP_FAULT_UNDER_WINE();
   const ts::TestKey stranger = ts::TestKey::generate(ts::KeyType::Ed25519);
   docs.put("/channel/beta/index.json.sig", stranger.signature_file(docs.get("/channel/beta/index.json")));
   start_program();
@@ -168,12 +173,12 @@ TEST_F(EndToEnd, AChannelWhoseSignatureFailsReadsUnavailable) {
 }
 
 // The program starts, shows its window, lists the mirror's app and quits cleanly when a newer
-// launcher asks it to; the Windows build does the same under Wine.
+// launcher asks it to.
 TEST_F(EndToEnd, StartsListsTheMirrorsAppAndQuits) {
   start_program();
   ASSERT_TRUE(find(showing("Quill"), 60s)) << "the library never listed quill";
   EXPECT_TRUE(find(button("Install"), 30s)) << "quill is not offered for install";
-  if (!windows_build()) screenshot("01-library");
+  screenshot("01-library");
   ask_to_quit();
   expect_clean_exit();
   EXPECT_TRUE(fs::exists(data() / "repositories"));

@@ -4,11 +4,13 @@
 // test builds (a user repository whose channel is signed with an Ed25519 key made at run time, and
 // the core repository through TOLVANE_REPOSITORY while unsigned documents are allowed), a stand-in
 // msiexec under a made-up SystemRoot, data and settings in a temporary home. The window is driven
-// with xdotool, clicking where the program's widget log says each widget is; screenshots of the
-// whole screen go to the test's output folder.
+// with xdotool (with the Win32 window driver beside the test in the Windows build), clicking where
+// the program's widget log says each widget is; screenshots of the whole screen go to the test's
+// output folder.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -29,8 +31,11 @@
 #include "native/single_instance/single_instance.h"
 #include "platform/known_folders.h"
 #include "platform/loopback_socket.h"
+#include "platform/environment.h"
 #include "platform/path_text.h"
 #include "platform/process.h"
+#include "platform/registry.h"
+#include "png_image.h"
 #include "settings_file.h"
 #include "testsupport/signing_keys.h"
 #include "testsupport/temp_dir.h"
@@ -167,6 +172,24 @@ inline fs::path own_folder() {
 
 bool windows_build() { return platform::executable_path() && platform::executable_path()->extension() == ".exe"; }
 
+// Runs the Win32 window driver with `args`; its standard output, or nullopt (and a failure) when
+// it did not end with 0.
+inline std::optional<std::string> drive_windows(std::vector<platform::Argument> args) {
+  platform::Command command;
+  command.program = own_folder() / "window_driver_win32.exe";
+  command.args = std::move(args);
+  Result<platform::ProcessOutcome> ran = platform::run_process(command, std::chrono::seconds(30));
+  if (!ran) {
+    ADD_FAILURE() << "the window driver did not start: " << ran.error();
+    return std::nullopt;
+  }
+  if (!ran->status.success()) {
+    ADD_FAILURE() << "the window driver failed: " << ran->error_output;
+    return std::nullopt;
+  }
+  return std::move(ran->output);
+}
+
 // The mirror: one HTTPS server with the user repository, its signed channel with quill's Windows
 // build, and the unsigned core repository; the program under test against it.
 class MirroredProgram : public ::testing::Test {
@@ -201,8 +224,14 @@ class MirroredProgram : public ::testing::Test {
     publish("/repo/kesmark.json", "kesmark", {}, false);
 
     fs::create_directories(system32());
+    if (ts::running_under_wine()) {
+      // Wine's own msiexec is kept aside (once: a test that ended early may have left the stand-in).
+      if (!fs::exists(wine_msiexec())) fs::rename(system32() / "msiexec.exe", wine_msiexec());
+      remove_stand_in_files();
+      prefer_stand_in(true);
+    }
     const char* stand_in = windows_build() ? "installer_stand_in.exe" : "installer_stand_in";
-    fs::copy_file(own_folder() / ".." / ".." / "native" / stand_in, system32() / "msiexec.exe");
+    fs::copy_file(own_folder() / ".." / ".." / "native" / stand_in, system32() / "msiexec.exe", fs::copy_options::overwrite_existing);
     fs::permissions(system32() / "msiexec.exe", fs::perms::owner_all);
 
     settings = ui::default_settings();
@@ -222,6 +251,13 @@ class MirroredProgram : public ::testing::Test {
     if (program.joinable()) {
       if (running()) ask_to_quit();
       program.join();
+    }
+    if (windows_build()) unregister_quill();
+    if (ts::running_under_wine() && fs::exists(wine_msiexec())) {
+      std::error_code ignored;
+      fs::copy_file(wine_msiexec(), system32() / "msiexec.exe", fs::copy_options::overwrite_existing, ignored);
+      remove_stand_in_files();
+      prefer_stand_in(false);
     }
     if (HasFailure()) {
       std::cerr << "program log:\n" << read_file(data() / "logs" / "tolvane.log") << "\nlast widgets:\n"
@@ -273,9 +309,62 @@ class MirroredProgram : public ::testing::Test {
     if (windows_build()) return settings_path().value_or(home.path() / "storage.txt");
     return settings_path_under(home.path() / "config");
   }
-  fs::path system32() const { return home.path() / "Windows" / "System32"; }
+  // Where the program finds msiexec: below the made-up SystemRoot that it is handed. Wine gives
+  // every process its own SystemRoot, so there the stand-in takes the place of Wine's msiexec in
+  // the prefix's system folder while the test runs.
+  fs::path system32() const {
+    if (ts::running_under_wine()) {
+      return platform::utf8_path(platform::environment_variable("SystemRoot").value_or("C:\\windows")) / "System32";
+    }
+    return home.path() / "Windows" / "System32";
+  }
+  fs::path wine_msiexec() const { return system32() / "msiexec.exe.wine"; }
+  // Wine starts its own msiexec in place of the file in its system folder unless its settings
+  // prefer the file.
+  static void prefer_stand_in(bool prefer) {
+    const std::unique_ptr<platform::Registry> registry = platform::open_system_registry();
+    Result<std::unique_ptr<platform::RegistryKey>> overrides = registry->create_user_key("Software\\Wine\\DllOverrides");
+    ASSERT_TRUE(overrides) << overrides.error();
+    const Result<void> changed =
+        prefer ? (*overrides)->write("msiexec.exe", platform::RegistryValue::text("native")) : (*overrides)->delete_value("msiexec.exe");
+    EXPECT_TRUE(changed) << changed.error();
+  }
+  void remove_stand_in_files() const {
+    std::error_code ignored;
+    for (const char* name : {"calls.log", "hold", "running", "exit.txt"}) fs::remove(system32() / name, ignored);
+  }
   fs::path widget_file() const { return home.path() / "widgets.txt"; }
   fs::path registry_file() const { return data() / "registry"; }
+
+  // Registers quill as its package does while it installs: in the stand-in registry's file on
+  // Linux, in the system's registry (that of the run's Wine prefix) on Windows.
+  void register_quill() {
+    if (!windows_build()) {
+      write_file(registry_file(), registration_file("Quill"));
+      return;
+    }
+    const fs::path file = home.path() / "quill.reg";
+    write_file(file, "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_LOCAL_MACHINE\\" + registration_key() +
+                         "]\r\n\"DisplayName\"=\"Quill\"\r\n\"DisplayVersion\"=\"1.4.203\"\r\n\"Publisher\"=\"Kesmark\"\r\n");
+    ASSERT_TRUE(run_reg({"import", text_of(file)})) << "quill's registration was not written";
+  }
+  // Takes the registration away, as the package's removal does.
+  void unregister_quill() {
+    if (!windows_build()) {
+      fs::remove(registry_file());
+      return;
+    }
+    (void)run_reg({"delete", "HKLM\\" + registration_key(), "/f"});
+  }
+  // Runs the system's reg tool; whether it ended with 0.
+  static bool run_reg(std::vector<platform::Argument> args) {
+    platform::Command command;
+    command.program = "reg";
+    command.args = std::move(args);
+    Result<platform::ProcessOutcome> ran = platform::run_process(command, std::chrono::seconds(60));
+    return ran && ran->status.success();
+  }
+  static std::string registration_key() { return "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" + std::string(kProductCode); }
   std::vector<std::string> msiexec_calls() const {
     std::vector<std::string> lines;
     std::istringstream log(read_file(system32() / "calls.log"));
@@ -366,17 +455,22 @@ class MirroredProgram : public ::testing::Test {
 
   // Presses and releases the left button over the widget's centre, in separate frames.
   void click(const Widget& w) {
+    const int x = static_cast<int>((w.left + w.right) / 2);
+    const int y = static_cast<int>((w.top + w.bottom) / 2);
+    if (windows_build()) {
+      drive_windows({"click", "Tolvane", std::to_string(x), std::to_string(y)});
+      std::this_thread::sleep_for(120ms);
+      return;
+    }
     const std::string geometry = output_of("xdotool getwindowgeometry --shell " + window_id());
-    int x = 0;
-    int y = 0;
+    int left = 0;
+    int top = 0;
     std::istringstream lines(geometry);
     for (std::string line; std::getline(lines, line);) {
-      if (line.starts_with("X=")) x = std::stoi(line.substr(2));
-      if (line.starts_with("Y=")) y = std::stoi(line.substr(2));
+      if (line.starts_with("X=")) left = std::stoi(line.substr(2));
+      if (line.starts_with("Y=")) top = std::stoi(line.substr(2));
     }
-    const int cx = x + static_cast<int>((w.left + w.right) / 2);
-    const int cy = y + static_cast<int>((w.top + w.bottom) / 2);
-    xdotool("mousemove " + std::to_string(cx) + " " + std::to_string(cy));
+    xdotool("mousemove " + std::to_string(left + x) + " " + std::to_string(top + y));
     std::this_thread::sleep_for(120ms);
     xdotool("mousedown 1");
     std::this_thread::sleep_for(200ms);
@@ -398,12 +492,13 @@ class MirroredProgram : public ::testing::Test {
     click(*w);
   }
   // Clicks until `done` holds: a press and release that fall between two frames of a busy
-  // machine are lost to the toolkit, so a click whose effect does not show is given again.
+  // machine are lost to the toolkit, so a click whose effect does not show within `effect` is
+  // given again.
   void click_until(const std::function<bool(const Widget&)>& match, const std::string& what,
-                   const std::function<bool()>& done) {
+                   const std::function<bool()>& done, std::chrono::milliseconds effect = 5s) {
     for (int attempt = 0; attempt < 3; ++attempt) {
       click(match, what);
-      if (HasFatalFailure() || wait_for(done, 5s)) return;
+      if (HasFatalFailure() || wait_for(done, effect)) return;
     }
     FAIL() << "clicking " << what << " had no effect";
   }
@@ -411,16 +506,46 @@ class MirroredProgram : public ::testing::Test {
 
   static void xdotool(const std::string& arguments) { EXPECT_EQ(std::system(("xdotool " + arguments).c_str()), 0) << arguments; }
 
+  // Keeps the screen as `name`; what it shows must differ from the step before, and the window
+  // must show something (a frame that never reached the screen leaves it as it was, or blank).
   void screenshot(const std::string& name) {
     std::this_thread::sleep_for(150ms);  // the frame after the last change
     const fs::path file = shots / (name + ".png");
-    EXPECT_EQ(std::system(("import -window root '" + file.string() + "'").c_str()), 0) << file;
+    RgbaImage shot;
+    bool taken = true;
+    const bool changed = wait_for([&] {
+      shot = take_screenshot(file);
+      taken = shot.width > 0;
+      return !taken || shot.rgba != last_shot.rgba;
+    }, 10s);
+    if (!taken) return;
+    EXPECT_TRUE(changed) << name << ": the screen did not change since the step before";
+    EXPECT_TRUE(std::any_of(shot.rgba.begin(), shot.rgba.end(), [&](std::uint8_t c) { return c != shot.rgba.front(); }))
+        << name << ": the screen is blank";
+    last_shot = std::move(shot);
     // What the program drew in that frame, widget by widget, beside the picture.
     std::error_code ignored;
     fs::copy_file(widget_file(), shots / (name + ".widgets.txt"), fs::copy_options::overwrite_existing, ignored);
   }
 
+  // The whole screen, kept in `file` and decoded; empty (with a failure) when it cannot be taken.
+  RgbaImage take_screenshot(const fs::path& file) {
+    if (windows_build()) {
+      if (!drive_windows({"shot", text_of(file)})) return {};
+    } else if (std::system(("import -window root '" + file.string() + "'").c_str()) != 0) {
+      ADD_FAILURE() << "import did not take " << file;
+      return {};
+    }
+    Result<RgbaImage> image = decode_png(read_file(file));
+    if (!image) {
+      ADD_FAILURE() << file << ": " << image.error();
+      return {};
+    }
+    return std::move(*image);
+  }
+
   std::string folder_;
+  RgbaImage last_shot;
   ui::Settings settings;  // written to the settings file before the program starts
   // A program and its arguments that start the program under test (taskset, for one).
   std::vector<std::string> command_prefix;
@@ -436,10 +561,6 @@ class MirroredProgram : public ::testing::Test {
   std::atomic<bool> ended{true};
   std::optional<Result<platform::ProcessOutcome>> outcome;
 };
-
-// Skips a test that drives the window with xdotool: it needs the X display directly.
-#define SKIP_WITHOUT_XDOTOOL()                                                         \
-  if (windows_build()) GTEST_SKIP() << "under Wine the window is not driven with xdotool"
 
 }  // namespace
 }  // namespace tolvane::launcher

@@ -4,7 +4,8 @@
 // changes under each of its items' rectangles from the widget log), in English and in Arabic; the
 // About dialog keeps its size in Arabic and closes on Escape; a card's Install, a dialog's button
 // and the window's close button act on the first click. Screenshots of each open menu go to the
-// test's output folder. Under Wine there is no xdotool to drive the window: the test skips there.
+// test's output folder. Under Wine, whose programs can neither wait for xdotool nor read its exit
+// code, the test skips.
 
 #include <algorithm>
 #include <cmath>
@@ -32,8 +33,11 @@ class QuickClicks : public MirroredProgram, public ::testing::WithParamInterface
   QuickClicks() : MirroredProgram("quick-clicks") {}
 
   void SetUp() override {
+    // Before anything is written: under Wine the program's folders are the prefix's own, which
+    // the end-to-end flow uses meanwhile.
+    if (windows_build()) GTEST_SKIP() << "under Wine the quick clicks are not given (no xdotool)";
     MirroredProgram::SetUp();
-    if (windows_build() || HasFatalFailure()) return;
+    if (HasFatalFailure()) return;
     ASSERT_EQ(std::system("command -v taskset >/dev/null"), 0) << "taskset is needed (util-linux)";
     if (GetParam() == Pace::SharedCpu) {
       // The program and a busy loop on the first CPU this test may use; the loop ends by itself.
@@ -52,6 +56,7 @@ class QuickClicks : public MirroredProgram, public ::testing::WithParamInterface
   }
 
   void TearDown() override {
+    if (windows_build()) return;
     MirroredProgram::TearDown();
     while (!busy_pid.empty() && (busy_pid.back() == '\n' || busy_pid.back() == ' ')) busy_pid.pop_back();
     if (!busy_pid.empty()) {
@@ -271,7 +276,6 @@ class QuickClicks : public MirroredProgram, public ::testing::WithParamInterface
 };
 
 TEST_P(QuickClicks, MenusDialogsAndButtonsTakeTheFirstQuickClickInBothDirections) {
-  SKIP_WITHOUT_XDOTOOL();
   start_program();
   ASSERT_TRUE(find(button("Install"), 60s)) << "the library never offered quill";
   expect_closed({}, "the start");

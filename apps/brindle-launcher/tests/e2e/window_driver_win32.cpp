@@ -1,0 +1,121 @@
+// Drives the desktop for the end-to-end tests of the Windows build, as xdotool and ImageMagick's
+// import do on X. The input goes in through SendInput, so the program under test reads it as a
+// user's; under Wine, whose programs cannot wait for a Linux one, this is what the tests run.
+//
+//   window_driver_win32 click <title> <x> <y>   moves the pointer to that point of the window's
+//                                               client area, then presses and releases the left
+//                                               button, each step a few frames apart
+//   window_driver_win32 shot <file>             writes the whole screen to a PNG file
+//
+// Ends with 0 once the input is queued (or the file written), 1 with a line on stderr otherwise.
+// One run per click: under Wine each start of a program takes a good part of a second.
+
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cwchar>
+#include <string>
+#include <vector>
+
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb_image_write.h>
+
+namespace {
+
+int fail(const char* what) {
+  std::fprintf(stderr, "window_driver_win32: %s (error %lu)\n", what, GetLastError());
+  return 1;
+}
+
+bool send(INPUT input) { return SendInput(1, &input, sizeof(INPUT)) == 1; }
+
+bool send_mouse(DWORD flags, LONG dx = 0, LONG dy = 0) {
+  INPUT input{};
+  input.type = INPUT_MOUSE;
+  input.mi.dx = dx;
+  input.mi.dy = dy;
+  input.mi.dwFlags = flags;
+  return send(input);
+}
+
+int click(const wchar_t* title, long x, long y) {
+  HWND window = FindWindowW(nullptr, title);
+  if (window == nullptr || !IsWindowVisible(window)) return fail("no visible window of that title");
+  POINT point{x, y};
+  if (!ClientToScreen(window, &point)) return fail("the window has no client area");
+  // Absolute input counts 0..65535 across the primary screen.
+  const long width = GetSystemMetrics(SM_CXSCREEN);
+  const long height = GetSystemMetrics(SM_CYSCREEN);
+  if (width <= 1 || height <= 1) return fail("no screen");
+  const LONG dx = static_cast<LONG>((point.x * 65535 + (width - 1) / 2) / (width - 1));
+  const LONG dy = static_cast<LONG>((point.y * 65535 + (height - 1) / 2) / (height - 1));
+  if (!send_mouse(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE, dx, dy)) return fail("SendInput refused the move");
+  // The program sees the pointer over the widget before the press, and the press before the
+  // release.
+  Sleep(120);
+  if (!send_mouse(MOUSEEVENTF_LEFTDOWN)) return fail("SendInput refused the press");
+  Sleep(200);
+  return send_mouse(MOUSEEVENTF_LEFTUP) ? 0 : fail("SendInput refused the release");
+}
+
+void append(void* context, void* data, int size) {
+  auto* out = static_cast<std::string*>(context);
+  out->append(static_cast<const char*>(data), static_cast<std::size_t>(size));
+}
+
+int shot(const wchar_t* file) {
+  const int width = GetSystemMetrics(SM_CXSCREEN);
+  const int height = GetSystemMetrics(SM_CYSCREEN);
+  if (width <= 0 || height <= 0) return fail("no screen");
+  HDC screen = GetDC(nullptr);
+  if (screen == nullptr) return fail("no screen device context");
+  HDC memory = CreateCompatibleDC(screen);
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(info.bmiHeader);
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;  // rows from the top
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  bool copied = false;
+  if (memory != nullptr && bitmap != nullptr) {
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    copied = BitBlt(memory, 0, 0, width, height, screen, 0, 0, SRCCOPY | CAPTUREBLT) != 0;
+    GdiFlush();
+    SelectObject(memory, old);
+  }
+  std::vector<unsigned char> rgba;
+  if (copied) {
+    const auto* bgra = static_cast<const unsigned char*>(bits);
+    rgba.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
+    for (std::size_t i = 0; i < rgba.size(); i += 4) {
+      rgba[i] = bgra[i + 2];
+      rgba[i + 1] = bgra[i + 1];
+      rgba[i + 2] = bgra[i];
+      rgba[i + 3] = 255;
+    }
+  }
+  if (bitmap != nullptr) DeleteObject(bitmap);
+  if (memory != nullptr) DeleteDC(memory);
+  ReleaseDC(nullptr, screen);
+  if (!copied) return fail("the screen could not be copied");
+  std::string png;
+  if (stbi_write_png_to_func(append, &png, width, height, 4, rgba.data(), width * 4) == 0) return fail("the PNG could not be made");
+  FILE* out = _wfopen(file, L"wb");
+  if (out == nullptr) return fail("the PNG file could not be made");
+  const bool written = std::fwrite(png.data(), 1, png.size(), out) == png.size();
+  return std::fclose(out) == 0 && written ? 0 : fail("the PNG file could not be written");
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  const std::wstring verb = argc > 1 ? argv[1] : L"";
+  if (verb == L"click" && argc == 5) return click(argv[2], std::wcstol(argv[3], nullptr, 10), std::wcstol(argv[4], nullptr, 10));
+  if (verb == L"shot" && argc == 3) return shot(argv[2]);
+  std::fprintf(stderr, "usage: window_driver_win32 click <title> <x> <y> | shot <file>\n");
+  return 1;
+}
