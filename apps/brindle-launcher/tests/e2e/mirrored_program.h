@@ -29,9 +29,9 @@
 #include "channel_test_fixture.h"
 #include "repository_fixture.h"
 #include "native/single_instance/single_instance.h"
+#include "platform/environment.h"
 #include "platform/known_folders.h"
 #include "platform/loopback_socket.h"
-#include "platform/environment.h"
 #include "platform/path_text.h"
 #include "platform/process.h"
 #include "platform/registry.h"
@@ -172,22 +172,21 @@ inline fs::path own_folder() {
 
 bool windows_build() { return platform::executable_path() && platform::executable_path()->extension() == ".exe"; }
 
-// Runs the Win32 window driver with `args`; its standard output, or nullopt (and a failure) when
-// it did not end with 0.
-inline std::optional<std::string> drive_windows(std::vector<platform::Argument> args) {
+// Runs the Win32 window driver with `args`; whether it ended with 0 (a failure says why not).
+inline bool drive_windows(std::vector<platform::Argument> args) {
   platform::Command command;
   command.program = own_folder() / "window_driver_win32.exe";
   command.args = std::move(args);
   Result<platform::ProcessOutcome> ran = platform::run_process(command, std::chrono::seconds(30));
   if (!ran) {
     ADD_FAILURE() << "the window driver did not start: " << ran.error();
-    return std::nullopt;
+    return false;
   }
   if (!ran->status.success()) {
     ADD_FAILURE() << "the window driver failed: " << ran->error_output;
-    return std::nullopt;
+    return false;
   }
-  return std::move(ran->output);
+  return true;
 }
 
 // The mirror: one HTTPS server with the user repository, its signed channel with quill's Windows
