@@ -17,6 +17,11 @@ Rect RowLayout::place(Vec2 size) {
   return Rect::from_min_size({left, top}, size);
 }
 
+Rect ColumnLayout::span(const Rect& placed) const {
+  if (placed.width() >= width_) return placed;
+  return {origin_.x, placed.top, origin_.x + width_, placed.bottom};
+}
+
 float RowLayout::remaining_width() const { return std::max(0.0f, width_ - used_ - (any_ ? spacing_ : 0.0f)); }
 
 Rect RowLayout::used_rect() const {

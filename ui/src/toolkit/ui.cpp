@@ -76,7 +76,14 @@ Rect Ui::next_rect(Vec2 size, bool commit) {
   };
   Layout& layout = layouts_.back();
   if (auto* row = std::get_if<RowLayout>(&layout)) return place(*row);
-  if (auto* column = std::get_if<ColumnLayout>(&layout)) return place(*column);
+  if (auto* column = std::get_if<ColumnLayout>(&layout)) {
+    if (!menu_ || !commit) return place(*column);
+    // A menu's entries are bars across the menu, so that the pointer anywhere on one takes it
+    // and a submenu's opener ends at the menu's edge.
+    const Rect rect = column->span(column->place(size));
+    note_extent(rect);
+    return rect;
+  }
   ImGuiWindow* w = imgui_window(window_);
   const Rect rect = Rect::from_min_size(from_imgui(w->DC.CursorPos), size);
   if (commit) {
@@ -300,10 +307,18 @@ bool Ui::popup_menu(std::string_view id, const Response& opener, bool submenu, b
   // it: the pointer over the opener is what counts.
   const bool pointed = submenu && (opener.hovered || pointer_over(opener.rect));
   if (!open && opener.enabled && (submenu ? pointed : opener.clicked)) ImGui::OpenPopupEx(popup_id, ImGuiPopupFlags_None);
-  return popup(popup_id, opener.rect, submenu, rtl, 0.0f, content);
+  Rect anchor = opener.rect;
+  if (submenu) {
+    // A submenu opens against the edge of the menu it belongs to, its first entry level with its
+    // opener.
+    const ImGuiWindow* menu = imgui_window(window_);
+    const float padding_y = ImGui::GetStyle().WindowPadding.y;
+    anchor = {menu->Pos.x, opener.rect.top - padding_y, menu->Pos.x + menu->Size.x, opener.rect.bottom};
+  }
+  return popup(popup_id, anchor, submenu, rtl, 0.0f, true, content);
 }
 
-bool Ui::popup(unsigned popup_id, const Rect& anchor, bool submenu, bool rtl, float min_width,
+bool Ui::popup(unsigned popup_id, const Rect& anchor, bool submenu, bool rtl, float min_width, bool menu,
                const std::function<void(Ui&)>& content) {
   if (!ImGui::IsPopupOpen(popup_id, ImGuiPopupFlags_None)) return false;
   // ImGui sizes a popup from the content of its last frame and keeps a new one hidden for its
@@ -332,6 +347,7 @@ bool Ui::popup(unsigned popup_id, const Rect& anchor, bool submenu, bool rtl, fl
   Vec2 measured;
   {
     Ui inner(gui_, window);
+    inner.menu_ = menu;
     content(inner);
     measured = inner.content_size();
   }

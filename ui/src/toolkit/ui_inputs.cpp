@@ -268,7 +268,7 @@ Response Ui::combo(std::string_view id, std::string_view preview, bool rtl, floa
   record.tone = "combo";
   this->record(response, std::move(record));
 
-  popup(popup_id, response.rect, false, rtl, width - 2 * ImGui::GetStyle().WindowPadding.x,
+  popup(popup_id, response.rect, false, rtl, width - 2 * ImGui::GetStyle().WindowPadding.x, false,
         [&](Ui& inner) { inner.column(rtl, items, width - 2 * ImGui::GetStyle().WindowPadding.x); });
   return response;
 }

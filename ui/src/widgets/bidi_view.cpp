@@ -43,11 +43,20 @@ Response bidi_button(Ui& ui, std::string_view text, bool rtl, BidiButtonStyle st
   const Response response = ui.allocate(text, size, Sense::Click);
   if (ui.is_visible(response.rect)) {
     const InteractionState state = interaction_state(response.hovered, response.held, response.focused, response.clicked);
-    const BidiButtonLook look = bidi_button_look(ui.visuals(), style, state, response.hovered, response.held);
+    // In a menu a plain button is an entry: no frame until the pointer is on it, its text at the
+    // start edge of the bar it spans.
+    const bool entry = ui.in_menu() && style == BidiButtonStyle::Standard;
+    const BidiButtonLook look =
+        bidi_button_look(ui.visuals(), entry ? BidiButtonStyle::Quiet : style, state, response.hovered, response.held);
     const Rect painted = response.rect.expand(look.expansion);
     if (look.fill) ui.fill_rect(painted, *look.fill, look.corner_radius);
     if (look.outline) ui.stroke_rect(painted, *look.outline, look.corner_radius);
-    const Rect text_rect = Rect::from_centre_size(response.rect.centre(), {layout.width, layout.height});
+    Rect text_rect = Rect::from_centre_size(response.rect.centre(), {layout.width, layout.height});
+    if (entry && response.rect.width() > size.x) {
+      const float inset = (size.x - layout.width) / 2;
+      const float left = rtl ? response.rect.right - inset - layout.width : response.rect.left + inset;
+      text_rect = Rect::from_min_size({left, text_rect.top}, {layout.width, layout.height});
+    }
     bidi::paint_bidi_lines(layout, ui.text_painter(), {text_rect.left, text_rect.top, text_rect.right, text_rect.bottom},
                               BidiAlign::Center, look.text);
   }

@@ -4,6 +4,7 @@
 // are driven the same way.
 
 #include <gtest/gtest.h>
+#include <imgui_internal.h>
 
 #include "ui/kes_about/machine_report_model.h"
 
@@ -133,6 +134,55 @@ TEST_F(ChromeFrame, ViewMenuSubmenusAndTheCheckBox) {
   EXPECT_EQ(app.settings.language, "en");
   choose({"View", "Language", "\u0627\u0644\u0639\u0631\u0628\u064A\u0629"});
   EXPECT_EQ(app.settings.language, "ar");
+}
+
+// The menus that are on the screen, outermost first.
+std::vector<Rect> shown_menus() {
+  std::vector<Rect> menus;
+  for (const ImGuiPopupData& popup : ImGui::GetCurrentContext()->OpenPopupStack) {
+    const ImGuiWindow* w = popup.Window;
+    if (w != nullptr && w->Active && !w->Hidden) menus.push_back(Rect::from_min_size({w->Pos.x, w->Pos.y}, {w->Size.x, w->Size.y}));
+  }
+  return menus;
+}
+
+TEST_F(ChromeFrame, SubmenusOpenBesideTheirMenuWithEntriesAcrossItInBothDirections) {
+  for (const char* code : {"en", "ar"}) {
+    SCOPED_TRACE(code);
+    set_language(*language_by_code(code));
+    const bool rtl = std::string_view(code) == "ar";
+    settle();
+    click(tr("View"));
+    hover(tr("Theme"));
+    frame();
+    const std::vector<Rect> menus = shown_menus();
+    ASSERT_EQ(menus.size(), 2u) << "View and its Theme submenu";
+    const Rect& view = menus[0];
+    const Rect& theme = menus[1];
+    // The submenu lies beside the menu, touching its end edge, and covers none of it.
+    if (rtl) {
+      EXPECT_NEAR(theme.right, view.left, 1.0f);
+    } else {
+      EXPECT_NEAR(theme.left, view.right, 1.0f);
+    }
+    EXPECT_NEAR(theme.top, view.top + (find(tr("Theme")).rect.top - find(tr("Language")).rect.top), 1.0f)
+        << "its first entry level with its opener";
+    // Every entry of a menu is a bar of the same width, inside the menu.
+    const float bar = find(tr("Language")).rect.width();
+    for (const std::string_view entry : {"Theme", "Layout"}) EXPECT_NEAR(find(tr(entry)).rect.width(), bar, 0.5f) << entry;
+    EXPECT_GT(bar, view.width() - 2 * ImGui::GetStyle().WindowPadding.x - 1.0f);
+    const float sub_bar = find(tr("System")).rect.width();
+    for (const std::string_view entry : {"Light", "Dark"}) {
+      const Rect rect = find(tr(entry)).rect;
+      EXPECT_NEAR(rect.width(), sub_bar, 0.5f) << entry;
+      EXPECT_TRUE(rect.left >= theme.left && rect.right <= theme.right) << entry;
+    }
+    // Sized to its entries: no empty room below the last one.
+    EXPECT_NEAR(theme.bottom, find(tr("Dark")).rect.bottom + ImGui::GetStyle().WindowPadding.y, 1.5f);
+    ImGui::ClosePopupToLevel(0, false);
+    frame();
+  }
+  set_language(kLanguages[0]);
 }
 
 TEST_F(ChromeFrame, ToolsMenuOpensTheComputerPageAndCopiesTheReportOnceItArrived) {

@@ -45,6 +45,8 @@ class ColumnLayout {
   ColumnLayout(Vec2 origin, float width, float spacing, bool align_end);
 
   Rect place(Vec2 size);
+  // `placed` widened to span the column (never narrowed).
+  Rect span(const Rect& placed) const;
 
   float width() const { return width_; }
   bool align_end() const { return align_end_; }

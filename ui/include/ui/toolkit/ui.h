@@ -101,6 +101,9 @@ class Ui {
   bool is_visible(const Rect& rect) const { return rect.intersects(clip_rect()); }
   // False inside a disabled scope.
   bool enabled() const;
+  // Inside a popup menu, where the toolkit's menu style holds: an item in a column spans the
+  // menu's width and buttons draw no frame until the pointer is on them.
+  bool in_menu() const { return menu_; }
 
   // Takes exactly `size` at the next place of the current layout. `id` is unique within the
   // current id scope; widgets pass their text, so repeated widgets with the same text (a button on
@@ -235,7 +238,8 @@ class Ui {
   Response respond(std::string_view id, const Rect& rect, Sense sense, bool overlap);
   // Runs `content` in ImGui's popup `popup_id` while it is open, placed beside `anchor` at the size
   // its content had in the last frame (at least `min_width` wide); true while open.
-  bool popup(unsigned popup_id, const Rect& anchor, bool submenu, bool rtl, float min_width,
+  // `menu` gives the content the menu style.
+  bool popup(unsigned popup_id, const Rect& anchor, bool submenu, bool rtl, float min_width, bool menu,
              const std::function<void(Ui&)>& content);
   // What this area's content covers: its widgets, those laid right to left past the area's start
   // edge included.
@@ -251,6 +255,7 @@ class Ui {
   void* window_;
   std::vector<Layout> layouts_;
   std::optional<Rect> extent_;  // the union of the rectangles placed
+  bool menu_ = false;
   std::unique_ptr<bidi::TextPainter> painter_;
 };
 

@@ -59,7 +59,8 @@ bool check_box(Ui& ui, std::string_view label, bool& value) {
     ui.line({c.x - 4, c.y}, {c.x - 1, c.y + 3}, tick);
     ui.line({c.x - 1, c.y + 3}, {c.x + 4, c.y - 3}, tick);
   }
-  const float text_left = rtl ? r.rect.left : box.right + gap;
+  // Beside the box, whatever width the layout gave the row.
+  const float text_left = rtl ? box.left - gap - text.width : box.right + gap;
   bidi::paint_bidi_lines(text, ui.text_painter(),
                          {text_left, r.rect.centre().y - text.height / 2, text_left + text.width, r.rect.centre().y + text.height / 2},
                          rtl ? BidiAlign::Right : BidiAlign::Left, visuals.text_colour());
