@@ -9,7 +9,9 @@
 
 #include "../model/app_test_fixture.h"
 #include "testsupport/recording_platform.h"
+#include "ui/kes_about/about.h"
 #include "ui/views/dialogs/overlays.h"
+#include "ui/views/settings_page.h"
 #include "ui/widgets/bidi_widgets.h"
 #include "ui/widgets/buttons.h"
 #include "ui/widgets/palette.h"
@@ -39,16 +41,6 @@ native::Release sample_release() {
   return release;
 }
 
-// A page body as the settings pages will fill it.
-void sample_page(Ui& ui, bool rtl) {
-  ui.column(rtl, [&](Ui& column) {
-    for (const char* line : {"Language", "Theme", "Download cache folder"}) {
-      bidi_label(column, tr(line), rtl, column.style().font(TextStyle::Body), BidiTone::Normal,
-                 rtl ? BidiAlign::Right : BidiAlign::Left);
-    }
-  });
-}
-
 using DialogWindow = testing::ArabicFontTest<testing::AppTest>;
 
 TEST_F(DialogWindow, EveryDialogInEnglishAndArabic) {
@@ -58,9 +50,8 @@ TEST_F(DialogWindow, EveryDialogInEnglishAndArabic) {
     Gui& gui = stage.gui();
     testsupport::RecordingPlatform platform;
     const PlatformHooks hooks = platform.hooks();
-    DialogPages pages;
-    pages.settings_general = [](Ui& ui, LauncherApp&, bool rtl, const DownloadCacheMemory&) { sample_page(ui, rtl); };
-    pages.settings_sections = [](Ui& ui, LauncherApp&, const PlatformHooks&) { sample_page(ui, current_language().code == "ar"); };
+    // The pages the program itself puts in its dialogs.
+    const DialogPages pages{about_dialog, settings_general, settings_sections};
 
     struct Case {
       std::string name;
@@ -118,7 +109,8 @@ TEST_F(DialogWindow, EveryDialogInEnglishAndArabic) {
         const WidgetLog& log = gui.widget_log();
         const WidgetRecord* first_button = nullptr;
         for (const WidgetRecord& r : log.records()) {
-          if (r.role == WidgetRole::Button && r.id != "Library row") {
+          // The settings pages scroll: their lower buttons lie past the window's bottom.
+          if (r.role == WidgetRole::Button && r.id != "Library row" && r.rect.bottom < static_cast<float>(kHeight)) {
             first_button = &r;
             break;
           }
