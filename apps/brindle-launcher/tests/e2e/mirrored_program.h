@@ -40,6 +40,7 @@
 #include "testsupport/signing_keys.h"
 #include "testsupport/temp_dir.h"
 #include "testsupport/test_server.h"
+#include "test_pictures.h"
 #include "testsupport/wine.h"
 #include "ui/settings/settings.h"
 
@@ -206,7 +207,9 @@ class MirroredProgram : public ::testing::Test {
     fs::remove_all(shots);
     fs::create_directories(shots);
 
-    const std::string icon = native::repository_testing::png_bytes("quill");
+    // A real picture, so that each screenshot shows whether the icon came through.
+    const std::vector<std::uint8_t> icon_png = tolvane::ui::testing::png_of(64, 64, (kIconColour << 8) | 0xff);
+    const std::string icon(icon_png.begin(), icon_png.end());
     docs.put("/icons/quill.png", icon);
     quill = native::repository_product("quill");
     quill.name = "Quill";
@@ -545,6 +548,18 @@ class MirroredProgram : public ::testing::Test {
 
   std::string folder_;
   RgbaImage last_shot;
+  // Quill's icon: one colour that nothing else on the screen has.
+  static constexpr std::uint32_t kIconColour = 0xe0218a;
+  // How many pixels of the last screenshot have `rgb`, give or take rounding.
+  std::size_t pixels_of(std::uint32_t rgb) const {
+    std::size_t count = 0;
+    for (std::size_t i = 0; i + 3 < last_shot.rgba.size(); i += 4) {
+      bool near = true;
+      for (int c = 0; c < 3; ++c) near = near && std::abs(int{last_shot.rgba[i + c]} - int((rgb >> (16 - 8 * c)) & 0xff)) <= 2;
+      count += near ? 1 : 0;
+    }
+    return count;
+  }
   ui::Settings settings;  // written to the settings file before the program starts
   // A program and its arguments that start the program under test (taskset, for one).
   std::vector<std::string> command_prefix;
