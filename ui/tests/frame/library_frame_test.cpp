@@ -412,5 +412,66 @@ TEST_F(LibraryFrames, TheSecondClickOfADoubleClickOnPauseDiscardsNothing) {
   EXPECT_EQ(sent(), std::vector<std::string>{"Cancel:app01"}) << "once the pointer moved, it counts";
 }
 
+// Hovering a build notice lists the channel's notices in its popup, one line each in the
+// language's direction, on the card and in the table alike.
+TEST_F(LibraryFrames, TheBuildNoticePopupShowsEachNoticeOnALineOfItsOwn) {
+  use_library(1);
+  set(0, RowOf(app_at(0)).found("1.0.0").blocked(0, {{"Needs a newer graphics driver", "يحتاج برنامج تشغيل أحدث"},
+                                                     {"Old GPU", "قديم"}}));
+  const auto draw = [&](Ui& ui) { library_view(ui, *app, palette_for(true).text_muted); };
+  for (const bool arabic : {false, true}) {
+    set_language(arabic ? *language_by_code("ar") : kLanguages[0]);
+    for (const ViewMode view : {ViewMode::Grid, ViewMode::Table}) {
+      SCOPED_TRACE(std::string(arabic ? "ar " : "en ") + (view == ViewMode::Grid ? "grid" : "table"));
+      app->settings.view = view;
+      h.move_pointer({-100, -100});
+      h.frame(draw);
+      const WidgetRecord marker = h.record(tr("Build warning"));
+      h.move_pointer(marker.rect.centre());
+      h.frame(draw);
+      h.frame(draw);
+      const WidgetRecord* first = h.log().find(arabic ? "يحتاج برنامج تشغيل أحدث" : "Needs a newer graphics driver");
+      const WidgetRecord* second = h.log().find(arabic ? "قديم" : "Old GPU");
+      ASSERT_NE(first, nullptr) << "the popup draws the notices as labels";
+      ASSERT_NE(second, nullptr);
+      EXPECT_EQ(first->role, WidgetRole::Label);
+      EXPECT_GT(second->rect.top, first->rect.top) << "one notice under the other";
+      if (arabic) {
+        EXPECT_EQ(second->rect.right, first->rect.right) << "right to left, flush with the end edge";
+      } else {
+        EXPECT_EQ(second->rect.left, first->rect.left);
+      }
+    }
+  }
+  set_language(kLanguages[0]);
+}
+
+// "Build blocked" after the "Not available here" badge reads in full inside the Status column, in
+// English, Arabic and German (long words).
+TEST_F(LibraryFrames, TheStatusCellShowsABlockedBuildInFull) {
+  use_library(1);
+  set(0, RowOf(app_at(0)).found("0.9.0").blocked(1, {{"Needs a newer graphics driver", "يحتاج برنامج تشغيل أحدث"}}));
+  app->settings.view = ViewMode::Table;
+  const auto draw = [&](Ui& ui) { library_view(ui, *app, palette_for(true).text_muted); };
+  for (const char* code : {"en", "ar", "de"}) {
+    SCOPED_TRACE(code);
+    set_language(*language_by_code(code));
+    h.frame(draw);
+    h.frame(draw);
+    const WidgetRecord column = h.record("sort-" + std::string(tr("Status")));
+    const WidgetRecord badge = h.record(tr("Not available here"));
+    const WidgetRecord notice = h.record(tr("Build blocked"));
+    EXPECT_EQ(notice.text, tr("Build blocked")) << "not cut";
+    for (const WidgetRecord* item : {&badge, &notice}) {
+      EXPECT_GE(item->rect.left, column.rect.left) << item->text;
+      EXPECT_LE(item->rect.right, column.rect.right) << item->text;
+    }
+    if (std::string_view(code) != "ar") {  // Arabic widths depend on the faces the frame has
+      EXPECT_GE(notice.rect.top, badge.rect.bottom) << "under the badge: the two do not fit side by side";
+    }
+  }
+  set_language(kLanguages[0]);
+}
+
 }  // namespace
 }  // namespace tolvane::ui
