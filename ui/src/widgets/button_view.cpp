@@ -1,5 +1,6 @@
 #include <string>
 
+#include "line_text.h"
 #include "ui/i18n/catalog.h"
 #include "ui/text_engine.h"
 #include "ui/toolkit/gui.h"
@@ -78,11 +79,12 @@ Response glyph_button(Ui& ui, GlyphKind glyph, std::string_view hover_text) {
 Response link_button(Ui& ui, std::string_view text, std::string_view url) {
   const Palette& palette = palette_for(current_theme_is_dark(ui.gui()));
   const std::string label = link_label(text);
-  const Galley galley = format_galley(ui.gui(), label, caption_format(), palette.text_muted);
-  const Response response = ui.allocate(text, galley.size(), Sense::Click);
+  // The arrow follows the text's end: at its left in a right-to-left label.
+  const TextFormat format = caption_format();
+  const LineText line = line_text(ui, label, format.font, format.letter_spacing, current_language().code == "ar");
+  const Response response = ui.allocate(text, line.size(), Sense::Click);
   if (ui.is_visible(response.rect)) {
-    ui.paint_text({response.rect.left, response.rect.centre().y - galley.size().y / 2}, *galley.block,
-                  link_colour(palette, response.hovered));
+    line.paint(ui, {response.rect.left, response.rect.centre().y - line.size().y / 2}, link_colour(palette, response.hovered));
   }
   WidgetRecord record = button_record(text, label, text, ui.enabled(), "link");
   record.role = WidgetRole::Link;
