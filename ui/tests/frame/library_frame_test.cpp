@@ -9,7 +9,9 @@
 
 #include "../model/library_rows.h"
 #include "headless_frame.h"
+#include "painted_glyphs.h"
 #include "ui/views/library/apps_table_view.h"
+#include "ui/views/library/banners_model.h"
 #include "ui/views/library/banners_view.h"
 #include "ui/views/library/card_actions_view.h"
 #include "ui/text_painter.h"
@@ -18,9 +20,11 @@
 #include "ui/views/library/filter_chips_view.h"
 #include "ui/views/library/library_view.h"
 #include "ui/app/seen_key.h"
+#include "ui/font_families.h"
 #include "ui/details/details_drawer_model.h"
 #include "ui/i18n/catalog.h"
 #include "ui/widgets/bidi_widgets.h"
+#include "ui/widgets/text_format.h"
 
 namespace tolvane::ui {
 namespace {
@@ -293,6 +297,45 @@ TEST_F(LibraryFrames, BannersDismissAndLearnMore) {
   h.frame(draw);
   h.click(h.record("Cancel update").rect, draw);
   EXPECT_EQ(sent(), std::vector<std::string>{"Cancel:tolvane"});
+}
+
+// Each banner sentence keeps its full stop at its end: the launcher's own title reads in the
+// interface's direction, an announcement in that of its own text (English in the Arabic interface
+// too).
+TEST_F(LibraryFrames, BannerSentencesEndWithTheirFullStop) {
+  use_library(1);
+  native::Release release = testing::release_with("v0.5.0", {});
+  release.html_url = "https://example.test/releases/v0.5.0";
+  app->launcher_release = release;
+  native::Notice notice;
+  notice.id = "resume";
+  notice.body = "Paused downloads resume where they stopped.";
+  app->feed_notices = {notice};
+  const auto draw = [&](Ui& ui) { library_view(ui, *app, palette_for(true).text_muted); };
+  const float body = h.gui().style().font(TextStyle::Body).size;
+  for (const bool arabic : {false, true}) {
+    set_language(arabic ? *language_by_code("ar") : kLanguages[0]);
+    h.frame(draw);
+    h.frame(draw);
+    struct Case {
+      std::string text;
+      bidi::FontId font;
+      bool stop_at_left;
+    };
+    const Case cases[] = {
+        {launcher_banner_plan(*app, release).title, {body, "medium"}, arabic},
+        {notice.body, {body, std::string(kProportionalFamily)}, false},
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(arabic ? "ar: " : "en: ") + c.text);
+      const WidgetRecord label = h.record(c.text);
+      const std::vector<testing::PaintedImage> images = testing::painted_images_in(label.rect);
+      ASSERT_GE(images.size(), 2u);
+      const testing::PaintedImage& end = c.stop_at_left ? images.front() : images.back();
+      EXPECT_TRUE(testing::shows(h, end, ".", c.font)) << "the full stop at the sentence's end";
+    }
+  }
+  set_language(kLanguages[0]);
 }
 
 TEST_F(LibraryFrames, OnlyTheRowsOnScreenAreDrawnAndTheRestKeepTheirRoom) {
