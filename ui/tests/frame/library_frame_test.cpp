@@ -299,6 +299,33 @@ TEST_F(LibraryFrames, BannersDismissAndLearnMore) {
   EXPECT_EQ(sent(), std::vector<std::string>{"Cancel:tolvane"});
 }
 
+// A link's arrow follows the end of its text: at its right in English, at its left in Arabic, on a
+// card's links and a banner's alike, whether or not the text itself is translated.
+TEST_F(LibraryFrames, ALinksArrowEndsItsText) {
+  use_library(1);
+  native::Notice notice;
+  notice.id = "maintenance";
+  notice.title = "Maintenance tonight";
+  notice.link = "https://example.test/status";
+  app->feed_notices = {notice};
+  app->settings.view = ViewMode::Grid;
+  const auto draw = [&](Ui& ui) { library_view(ui, *app, palette_for(true).text_muted); };
+  for (const bool arabic : {false, true}) {
+    set_language(arabic ? *language_by_code("ar") : kLanguages[0]);
+    h.frame(draw);
+    h.frame(draw);
+    for (const char* text : {"Website", "GitHub", "Learn more"}) {
+      SCOPED_TRACE(std::string(arabic ? "ar " : "en ") + text);
+      const WidgetRecord link = h.record(tr(text));
+      const std::vector<testing::PaintedImage> images = testing::painted_images_in(link.rect);
+      ASSERT_GE(images.size(), 2u);
+      const testing::PaintedImage& end = arabic ? images.front() : images.back();
+      EXPECT_TRUE(testing::shows(h, end, "\u2197", caption_format().font)) << "the arrow at the text's end";
+    }
+  }
+  set_language(kLanguages[0]);
+}
+
 // Each banner sentence keeps its full stop at its end: the launcher's own title reads in the
 // interface's direction, an announcement in that of its own text (English in the Arabic interface
 // too).
