@@ -105,41 +105,40 @@ TEST_F(RepositoryRefreshTest, CoreMirrorReplacesTheBuiltInCatalogButNotTheCacheP
   EXPECT_TRUE(std::filesystem::exists(cache_file(feed::default_repository())));
 }
 
+// Without a cached copy, a repository the refresh cannot reach keeps what the list had; one whose
+// server answered that the document is gone reads "Not found" rather than offline.
 TEST_F(RepositoryRefreshTest, UnreachableWithoutCacheKeepsWhatTheListHad) {
-  feed::RepositoryConfig example = user_repository("example", "/nothing.json", key);
-  example.name = {"Known name", "اسم"};
-  example.product_count = 7;
-  example.last_refresh = 1234;
-  example.status = RepositoryStatus::Ok;
-  state.set_repositories(with_core({example}));
-  make_unavailable("/nothing.json");
+  struct Case {
+    const char* what;
+    int answer;
+    RepositoryStatus status;
+    const char* label;
+  };
+  const Case cases[] = {
+      {"server away", 503, RepositoryStatus::Offline, "Offline"},
+      {"document gone", 404, RepositoryStatus::NotFound, "Not found"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    feed::RepositoryConfig example = user_repository("example", "/nothing.json", key);
+    example.name = {"Known name", "اسم"};
+    example.product_count = 7;
+    example.last_refresh = 1234;
+    example.status = RepositoryStatus::Ok;
+    state.set_repositories(with_core({example}));
+    server.on("GET", "/nothing.json", [answer = c.answer](const ts::Request&) { return ts::text_answer("", answer); });
 
-  const RepositoryRefresh result = refresh();
-  const feed::RepositoryConfig& user = result.repositories[1];
-  EXPECT_EQ(user.status, RepositoryStatus::Offline);
-  EXPECT_EQ(user.name, example.name);
-  EXPECT_EQ(user.product_count, 7u);
-  EXPECT_EQ(user.last_refresh, 1234);
-  EXPECT_EQ(ids(result.products), ids(builtin));
-  EXPECT_TRUE(result.new_products.empty()) << "the first refresh compares against the built-in catalog";
-}
-
-TEST_F(RepositoryRefreshTest, DocumentGoneWithoutCacheReadsNotFound) {
-  feed::RepositoryConfig example = user_repository("example", "/gone.json", key);
-  example.product_count = 3;
-  example.last_refresh = 1234;
-  example.status = RepositoryStatus::Ok;
-  state.set_repositories(with_core({example}));
-  take_down("/gone.json");
-
-  const RepositoryRefresh result = refresh();
-  const feed::RepositoryConfig& user = result.repositories[1];
-  EXPECT_EQ(user.status, RepositoryStatus::NotFound) << "the server answered; only the document is missing";
-  EXPECT_EQ(feed::repository_status_label(user.status, "en"), "Not found");
-  EXPECT_EQ(user.product_count, 3u);
-  EXPECT_EQ(user.last_refresh, 1234);
-  EXPECT_TRUE(ids_of(result.products, "example").empty());
-  EXPECT_EQ(state.snapshot().repositories[1].status, RepositoryStatus::NotFound);
+    const RepositoryRefresh result = refresh();
+    const feed::RepositoryConfig& user = result.repositories[1];
+    EXPECT_EQ(user.status, c.status);
+    EXPECT_EQ(feed::repository_status_label(user.status, "en"), c.label);
+    EXPECT_EQ(state.snapshot().repositories[1].status, c.status);
+    EXPECT_EQ(user.name, example.name);
+    EXPECT_EQ(user.product_count, 7u);
+    EXPECT_EQ(user.last_refresh, 1234);
+    EXPECT_EQ(ids(result.products), ids(builtin));
+    EXPECT_TRUE(result.new_products.empty()) << "the first refresh compares against the built-in catalog";
+  }
 }
 
 TEST_F(RepositoryRefreshTest, CachedCopyStandsInWhileTheRepositoryIsAway) {

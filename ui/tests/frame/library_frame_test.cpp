@@ -44,6 +44,13 @@ class LibraryFrames : public LibraryTest {
     const AppState state = app_state(copy, app->platform_os, app->platform_arch, app->installs_supported);
     ui.row(false, [&](Ui& line) { card_actions(line, *app, copy, state, width, true); });
   }
+  // Offers the launcher's own update to 0.5.0, with no asset: its download is the release page.
+  native::Release offer_launcher_update() {
+    native::Release release = testing::release_with("v0.5.0", {});
+    release.html_url = "https://example.test/releases/v0.5.0";
+    app->launcher_release = release;
+    return release;
+  }
   // Clicks the widget `id` of the action area; the requests it sent.
   std::vector<std::string> click_action(const std::string& id, float width = 300.0f) {
     const auto draw = [&](Ui& ui) { draw_actions(ui, width); };
@@ -264,15 +271,8 @@ TEST_F(LibraryFrames, EmptyLibraryShowsItsCaption) {
 
 TEST_F(LibraryFrames, BannersDismissAndLearnMore) {
   use_library(1);
-  native::Release release = testing::release_with("v0.5.0", {});
-  release.html_url = "https://example.test/releases/v0.5.0";
-  app->launcher_release = release;
-  native::Notice notice;
-  notice.id = "maintenance";
-  notice.title = "Maintenance tonight";
-  notice.body = "Downloads pause for an hour.";
-  notice.link = "https://example.test/status";
-  app->feed_notices = {notice};
+  const native::Release release = offer_launcher_update();
+  app->feed_notices = {{"maintenance", "Maintenance tonight", "Downloads pause for an hour.", "https://example.test/status", {}}};
   const auto draw = [&](Ui& ui) { library_view(ui, *app, palette_for(true).text_muted); };
   h.frame(draw);
   h.frame(draw);
@@ -303,11 +303,7 @@ TEST_F(LibraryFrames, BannersDismissAndLearnMore) {
 // card's links and a banner's alike, whether or not the text itself is translated.
 TEST_F(LibraryFrames, ALinksArrowEndsItsText) {
   use_library(1);
-  native::Notice notice;
-  notice.id = "maintenance";
-  notice.title = "Maintenance tonight";
-  notice.link = "https://example.test/status";
-  app->feed_notices = {notice};
+  app->feed_notices = {{"maintenance", "Maintenance tonight", "", "https://example.test/status", {}}};
   app->settings.view = ViewMode::Grid;
   const auto draw = [&](Ui& ui) { library_view(ui, *app, palette_for(true).text_muted); };
   for (const bool arabic : {false, true}) {
@@ -331,12 +327,8 @@ TEST_F(LibraryFrames, ALinksArrowEndsItsText) {
 // too).
 TEST_F(LibraryFrames, BannerSentencesEndWithTheirFullStop) {
   use_library(1);
-  native::Release release = testing::release_with("v0.5.0", {});
-  release.html_url = "https://example.test/releases/v0.5.0";
-  app->launcher_release = release;
-  native::Notice notice;
-  notice.id = "resume";
-  notice.body = "Paused downloads resume where they stopped.";
+  const native::Release release = offer_launcher_update();
+  const native::Notice notice{"resume", "", "Paused downloads resume where they stopped.", std::nullopt, std::nullopt};
   app->feed_notices = {notice};
   const auto draw = [&](Ui& ui) { library_view(ui, *app, palette_for(true).text_muted); };
   const float body = h.gui().style().font(TextStyle::Body).size;
