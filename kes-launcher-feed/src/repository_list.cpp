@@ -28,6 +28,7 @@ constexpr std::array<TwoLanguageText, kRepositoryStatusCount> kStatusLabels{{
     {"Not supported by this Tolvane version", "غير مدعوم في هذا الإصدار من Tolvane"},
     {"Offline", "غير متصل"},
     {"Disabled", "معطّل"},
+    {"Not found", "غير موجود"},
 }};
 
 }  // namespace

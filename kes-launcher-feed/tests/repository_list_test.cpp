@@ -149,6 +149,7 @@ TEST(RepositoryList, StatusLabels) {
       {RepositoryStatus::Unsupported, "Not supported by this Tolvane version", "غير مدعوم في هذا الإصدار من Tolvane"},
       {RepositoryStatus::Offline, "Offline", "غير متصل"},
       {RepositoryStatus::Disabled, "Disabled", "معطّل"},
+      {RepositoryStatus::NotFound, "Not found", "غير موجود"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(repository_status_label(c.status, "en"), c.en);

@@ -101,6 +101,8 @@ TEST(RepositoryBlockReason, Ladder) {
          w.windows["r"].expires = kNow - 1;
        },
        expired},
+      {"gone from its address, its cached copy in its window",
+       [](World& w) { w.current_r().status = RepositoryStatus::NotFound; }, std::nullopt},
       {"offline", [](World& w) { w.current_r().status = RepositoryStatus::Offline; }, "Offline"},
       {"signature", [](World& w) { w.current_r().status = RepositoryStatus::SignatureInvalid; }, "Signature not valid"},
       {"document expired", [](World& w) { w.current_r().status = RepositoryStatus::Expired; }, "Expired"},

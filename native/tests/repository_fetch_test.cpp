@@ -63,7 +63,7 @@ TEST_F(RepositoryFetchTest, Failures) {
     bool downloads;
   };
   const Case cases[] = {
-      {"document 404", user_repository("", "/missing.json", key), Unreachable{}, true},
+      {"document 404", user_repository("", "/missing.json", key), Unreachable{true}, true},
       {"document over 1 MiB", user_repository("", "/big.json", key), Unreachable{}, true},
       {"signature answers 500", user_repository("", "/broken-sig.json", key), Unreachable{}, true},
       {"signature 404", user_repository("", "/unsigned.json", key), feed::FeedError::Unsigned, true},
@@ -80,7 +80,8 @@ TEST_F(RepositoryFetchTest, Failures) {
       ASSERT_TRUE(std::holds_alternative<feed::FeedError>(outcome)) << c.what;
       EXPECT_EQ(std::get<feed::FeedError>(outcome), *error) << c.what;
     } else {
-      EXPECT_TRUE(std::holds_alternative<Unreachable>(outcome)) << c.what;
+      ASSERT_TRUE(std::holds_alternative<Unreachable>(outcome)) << c.what;
+      EXPECT_EQ(std::get<Unreachable>(outcome), std::get<Unreachable>(c.failure)) << c.what;
     }
     EXPECT_EQ(!server.requests().empty(), c.downloads) << c.what;
   }

@@ -48,6 +48,10 @@ class RepositoryRefreshTest : public RepositoryTest {
   void take_down(const std::string& path) {
     server.on("GET", path, [](const ts::Request&) { return ts::text_answer("", 404); });
   }
+  // Makes the document's address fail as a server that is away does (not a 404).
+  void make_unavailable(const std::string& path) {
+    server.on("GET", path, [](const ts::Request&) { return ts::text_answer("", 503); });
+  }
 
   RepositoryKey key;
   std::unordered_set<std::string> installed;
@@ -101,22 +105,40 @@ TEST_F(RepositoryRefreshTest, CoreMirrorReplacesTheBuiltInCatalogButNotTheCacheP
   EXPECT_TRUE(std::filesystem::exists(cache_file(feed::default_repository())));
 }
 
+// Without a cached copy, a repository the refresh cannot reach keeps what the list had; one whose
+// server answered that the document is gone reads "Not found" rather than offline.
 TEST_F(RepositoryRefreshTest, UnreachableWithoutCacheKeepsWhatTheListHad) {
-  feed::RepositoryConfig example = user_repository("example", "/nothing.json", key);
-  example.name = {"Known name", "اسم"};
-  example.product_count = 7;
-  example.last_refresh = 1234;
-  example.status = RepositoryStatus::Ok;
-  state.set_repositories(with_core({example}));
+  struct Case {
+    const char* what;
+    int answer;
+    RepositoryStatus status;
+    const char* label;
+  };
+  const Case cases[] = {
+      {"server away", 503, RepositoryStatus::Offline, "Offline"},
+      {"document gone", 404, RepositoryStatus::NotFound, "Not found"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    feed::RepositoryConfig example = user_repository("example", "/nothing.json", key);
+    example.name = {"Known name", "اسم"};
+    example.product_count = 7;
+    example.last_refresh = 1234;
+    example.status = RepositoryStatus::Ok;
+    state.set_repositories(with_core({example}));
+    server.on("GET", "/nothing.json", [answer = c.answer](const ts::Request&) { return ts::text_answer("", answer); });
 
-  const RepositoryRefresh result = refresh();
-  const feed::RepositoryConfig& user = result.repositories[1];
-  EXPECT_EQ(user.status, RepositoryStatus::Offline);
-  EXPECT_EQ(user.name, example.name);
-  EXPECT_EQ(user.product_count, 7u);
-  EXPECT_EQ(user.last_refresh, 1234);
-  EXPECT_EQ(ids(result.products), ids(builtin));
-  EXPECT_TRUE(result.new_products.empty()) << "the first refresh compares against the built-in catalog";
+    const RepositoryRefresh result = refresh();
+    const feed::RepositoryConfig& user = result.repositories[1];
+    EXPECT_EQ(user.status, c.status);
+    EXPECT_EQ(feed::repository_status_label(user.status, "en"), c.label);
+    EXPECT_EQ(state.snapshot().repositories[1].status, c.status);
+    EXPECT_EQ(user.name, example.name);
+    EXPECT_EQ(user.product_count, 7u);
+    EXPECT_EQ(user.last_refresh, 1234);
+    EXPECT_EQ(ids(result.products), ids(builtin));
+    EXPECT_TRUE(result.new_products.empty()) << "the first refresh compares against the built-in catalog";
+  }
 }
 
 TEST_F(RepositoryRefreshTest, CachedCopyStandsInWhileTheRepositoryIsAway) {
@@ -130,17 +152,19 @@ TEST_F(RepositoryRefreshTest, CachedCopyStandsInWhileTheRepositoryIsAway) {
   struct Case {
     const char* what;
     ts::Handler answer;
+    RepositoryStatus status;
   };
   const Case cases[] = {
-      {"404", [](const ts::Request&) { return ts::text_answer("", 404); }},
-      {"over 1 MiB", [](const ts::Request&) { return ts::text_answer(std::string(kRepositoryDocumentLimit + 1, ' ')); }},
+      {"404", [](const ts::Request&) { return ts::text_answer("", 404); }, RepositoryStatus::NotFound},
+      {"over 1 MiB", [](const ts::Request&) { return ts::text_answer(std::string(kRepositoryDocumentLimit + 1, ' ')); },
+       RepositoryStatus::OfflineCached},
   };
   for (const Case& c : cases) {
     server.on("GET", "/repo.json", c.answer);
     now += 10;
     const RepositoryRefresh result = refresh();
     const feed::RepositoryConfig& user = result.repositories[1];
-    EXPECT_EQ(user.status, RepositoryStatus::OfflineCached) << c.what;
+    EXPECT_EQ(user.status, c.status) << c.what;
     EXPECT_EQ(user.last_refresh, kNow) << c.what << ": the time of the last fresh copy";
     EXPECT_EQ(ids_of(result.products, "example"), std::vector<std::string>{"alpha"}) << c.what;
     EXPECT_TRUE(state.window("example")) << c.what;
@@ -206,8 +230,9 @@ TEST_F(RepositoryRefreshTest, StoredCopiesGiveTheCatalogWithoutTheNetwork) {
 }
 
 TEST_F(RepositoryRefreshTest, CacheFilesThatCannotStandIn) {
-  const feed::RepositoryConfig example = user_repository("example", "/gone.json", key);
+  const feed::RepositoryConfig example = user_repository("example", "/away.json", key);
   state.set_repositories(with_core({example}));
+  make_unavailable("/away.json");
   RepositoryKey stranger;
   const std::string body = document_json(plan("example", {}));
   const std::string record = serialize_cached({body, key.signature_file(body)});

@@ -22,7 +22,7 @@ inline constexpr std::string_view kCoreRepositoryId = "kesmark";
 inline constexpr std::size_t kMaxUserRepositories = 15;
 
 // The state of a repository after its last refresh. The variant names are what the settings file
-// stores.
+// stores; a new state takes the next value, so that the stored names keep their meaning.
 enum class RepositoryStatus : std::uint8_t {
   Ok = 0,
   OfflineCached = 1,
@@ -31,9 +31,10 @@ enum class RepositoryStatus : std::uint8_t {
   Unsupported = 4,  // the document's format is newer than this version reads
   Offline = 5,
   Disabled = 6,
+  NotFound = 7,  // the document's address answered that there is no such document
 };
 
-inline constexpr int kRepositoryStatusCount = 7;
+inline constexpr int kRepositoryStatusCount = 8;
 
 // One stored repository; the field names are the record's names in the settings file.
 struct RepositoryConfig {

@@ -53,8 +53,10 @@ Result<void> repository_block_reason(std::string_view product_id, RepositoryStat
     return make_error("Repository settings changed; refresh before installing / تغيّرت إعدادات المستودع؛ حدّثه قبل التثبيت");
   }
 
+  // A document gone from its address still stands in from its cached copy, as while offline.
   const bool usable = current->status == feed::RepositoryStatus::Ok ||
-                      current->status == feed::RepositoryStatus::OfflineCached || current->core;
+                      current->status == feed::RepositoryStatus::OfflineCached ||
+                      current->status == feed::RepositoryStatus::NotFound || current->core;
   if (!usable) return make_error(std::string(feed::repository_status_label(current->status, "en")));
 
   const std::optional<ValidityWindow> window = state.window(current->id);

@@ -42,7 +42,8 @@ FetchOutcome fetch_repository(const HttpAgent& agent, const feed::RepositoryConf
   if (!feed::validate_repository_url(address, allow_unsigned)) return feed::FeedError::InvalidUrl;
 
   Result<std::optional<std::string>> body = get_bounded(agent, address, kRepositoryDocumentLimit);
-  if (!body || !*body) return Unreachable{};
+  if (!body) return Unreachable{};
+  if (!*body) return Unreachable{true};
   Result<std::optional<std::string>> signature = get_bounded(agent, address + ".sig", kRepositorySignatureLimit);
   if (!signature) return Unreachable{};
 

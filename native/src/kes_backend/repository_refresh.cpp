@@ -31,6 +31,13 @@ RepositoryStatus status_after(feed::FeedError error) {
   }
 }
 
+// A repository whose server answered that its document is gone is not offline: it reads as not
+// found, whether or not its cached copy still stands in.
+RepositoryStatus away_status(RepositoryStatus status, bool not_found) {
+  const bool away = status == RepositoryStatus::Offline || status == RepositoryStatus::OfflineCached;
+  return away && not_found ? RepositoryStatus::NotFound : status;
+}
+
 // An accepted document, fresh or from the cache, before its icons are looked at.
 struct Accepted {
   FetchedRepository fetched;
@@ -100,6 +107,7 @@ std::optional<RepositoryRefresh> refresh_or_read_cache(const HttpAgent& agent, c
     }
 
     std::optional<Accepted> accepted;
+    bool not_found = false;
     const RepositoryStatus known_status = repository.status;
     FetchOutcome outcome = cache_only ? FetchOutcome(Unreachable{}) : fetch_repository(agent, repository, allow_unsigned, system);
     if (auto* fetched = std::get_if<FetchedRepository>(&outcome)) {
@@ -107,11 +115,12 @@ std::optional<RepositoryRefresh> refresh_or_read_cache(const HttpAgent& agent, c
     } else if (const auto* error = std::get_if<feed::FeedError>(&outcome)) {
       repository.status = status_after(*error);
     } else {
+      not_found = std::get<Unreachable>(outcome).not_found;
       auto cached = read_cached_copy(data_root, repository, allow_unsigned, system);
       if (auto* copy = std::get_if<Accepted>(&cached)) {
         accepted = std::move(*copy);
       } else {
-        repository.status = std::get<RepositoryStatus>(cached);
+        repository.status = away_status(std::get<RepositoryStatus>(cached), not_found);
       }
     }
 
@@ -125,7 +134,7 @@ std::optional<RepositoryRefresh> refresh_or_read_cache(const HttpAgent& agent, c
         if (cache_only) {
           repository.status = known_status;
         } else if (accepted->from_cache) {
-          repository.status = RepositoryStatus::OfflineCached;
+          repository.status = away_status(RepositoryStatus::OfflineCached, not_found);
         } else {
           repository.status = RepositoryStatus::Ok;
           repository.last_refresh = system.now();
@@ -135,7 +144,8 @@ std::optional<RepositoryRefresh> refresh_or_read_cache(const HttpAgent& agent, c
         any_accepted = true;
         continue;
       }
-      repository.status = accepted->from_cache ? RepositoryStatus::Offline : RepositoryStatus::Unsupported;
+      repository.status = accepted->from_cache ? away_status(RepositoryStatus::Offline, not_found)
+                                               : RepositoryStatus::Unsupported;
     }
     if (cache_only) repository.status = known_status;
 

@@ -63,7 +63,7 @@ template <>
 struct EnumSpelling<feed::RepositoryStatus> {
   static constexpr std::string_view kEnumeration = "RepositoryStatus";
   static constexpr std::array<std::string_view, feed::kRepositoryStatusCount> kNames = {
-      "Ok", "OfflineCached", "SignatureInvalid", "Expired", "Unsupported", "Offline", "Disabled"};
+      "Ok", "OfflineCached", "SignatureInvalid", "Expired", "Unsupported", "Offline", "Disabled", "NotFound"};
 };
 
 template <>

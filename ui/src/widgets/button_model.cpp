@@ -10,6 +10,8 @@ namespace {
 constexpr float kHoverFactor = 0.8f;
 constexpr float kDisabledFactor = 0.5f;
 constexpr float kTextButtonExtraWidth = 32.0f;
+// What a link's label ends with: a space and the north-east arrow.
+constexpr std::string_view kLinkArrow = " \u2197";
 
 }  // namespace
 
@@ -75,7 +77,12 @@ GlyphShape glyph_shape(GlyphKind glyph, Vec2 c) {
   return shape;
 }
 
-std::string link_label(std::string_view text) { return std::string(text) + " \u2197"; }
+std::string link_label(std::string_view text) { return std::string(text).append(kLinkArrow); }
+
+std::optional<std::string_view> link_label_text(std::string_view label) {
+  if (!label.ends_with(kLinkArrow)) return std::nullopt;
+  return label.substr(0, label.size() - kLinkArrow.size());
+}
 
 Colour link_colour(const Palette& p, bool hovered) { return hovered ? p.contrast : p.text_muted; }
 

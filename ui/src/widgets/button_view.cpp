@@ -1,5 +1,8 @@
+#include <algorithm>
+#include <optional>
 #include <string>
 
+#include "line_text.h"
 #include "ui/i18n/catalog.h"
 #include "ui/text_engine.h"
 #include "ui/toolkit/gui.h"
@@ -25,6 +28,37 @@ void paint_centred(Ui& ui, const Rect& rect, const Galley& galley, Colour colour
   ui.paint_text(rect.centre() - galley.size() * 0.5f, *galley.block, colour);
 }
 
+// A button's or a link's label. A link label keeps its arrow at its text's end: after the text,
+// or at its left in the Arabic interface, where the text reads right to left (its Arabic words in
+// visual order). Any other label stays one block.
+struct ButtonLabel {
+  LineText text;
+  Galley arrow;  // the arrow and its space, painted at the text's left; only right to left
+
+  Vec2 size() const {
+    const Vec2 t = text.size();
+    const Vec2 a = arrow.block ? arrow.size() : Vec2{};
+    return {a.x + t.x, std::max(a.y, t.y)};
+  }
+  void paint(Ui& ui, Vec2 top_left, Colour colour) const {
+    const float height = size().y;
+    float x = top_left.x;
+    if (arrow.block) {
+      ui.paint_text({x, top_left.y + (height - arrow.size().y) / 2}, *arrow.block, colour);
+      x += arrow.size().x;
+    }
+    text.paint(ui, {x, top_left.y + (height - text.size().y) / 2}, colour);
+  }
+};
+
+ButtonLabel button_label(Ui& ui, std::string_view label, const TextFormat& format) {
+  const std::optional<std::string_view> text = link_label_text(label);
+  if (!text) return {{nullptr, format_galley(ui.gui(), label, format, kWhite)}, {}};
+  if (current_language().code != "ar") return {line_text(ui, label, format.font, format.letter_spacing, false), {}};
+  return {line_text(ui, *text, format.font, format.letter_spacing, true),
+          format_galley(ui.gui(), "\u2197 ", format, kWhite)};
+}
+
 WidgetRecord button_record(std::string_view id, std::string_view text, std::string_view label, bool enabled,
                            std::string_view tone) {
   WidgetRecord record;
@@ -41,13 +75,13 @@ WidgetRecord button_record(std::string_view id, std::string_view text, std::stri
 
 Response text_button(Ui& ui, std::string_view label, ButtonKind kind, float min_width) {
   const Palette& palette = palette_for(current_theme_is_dark(ui.gui()));
-  const Galley galley = format_galley(ui.gui(), label, button_label_format(), palette.text_strong);
-  const Response response = ui.allocate(label, text_button_size(galley.size().x, min_width), Sense::Click);
+  const ButtonLabel shown = button_label(ui, label, button_label_format());
+  const Response response = ui.allocate(label, text_button_size(shown.size().x, min_width), Sense::Click);
   const bool enabled = ui.enabled();
   const ButtonLook look = text_button_look(palette, kind, response.hovered, enabled);
   if (ui.is_visible(response.rect)) {
     paint_look(ui, response.rect, look);
-    paint_centred(ui, response.rect, galley, look.label);
+    shown.paint(ui, response.rect.centre() - shown.size() * 0.5f, look.label);
   }
   ui.record(response, button_record(label, label, label, enabled, button_kind_name(kind)));
   if (enabled) ui.pointing_hand(response);
@@ -55,8 +89,7 @@ Response text_button(Ui& ui, std::string_view label, ButtonKind kind, float min_
 }
 
 float text_button_width(Ui& ui, std::string_view label, float min_width) {
-  const Galley galley = format_galley(ui.gui(), label, button_label_format(), kTransparentColour);
-  return text_button_size(galley.size().x, min_width).x;
+  return text_button_size(button_label(ui, label, button_label_format()).size().x, min_width).x;
 }
 
 Response glyph_button(Ui& ui, GlyphKind glyph, std::string_view hover_text) {
@@ -78,11 +111,11 @@ Response glyph_button(Ui& ui, GlyphKind glyph, std::string_view hover_text) {
 Response link_button(Ui& ui, std::string_view text, std::string_view url) {
   const Palette& palette = palette_for(current_theme_is_dark(ui.gui()));
   const std::string label = link_label(text);
-  const Galley galley = format_galley(ui.gui(), label, caption_format(), palette.text_muted);
-  const Response response = ui.allocate(text, galley.size(), Sense::Click);
+  const ButtonLabel shown = button_label(ui, label, caption_format());
+  const Response response = ui.allocate(text, shown.size(), Sense::Click);
   if (ui.is_visible(response.rect)) {
-    ui.paint_text({response.rect.left, response.rect.centre().y - galley.size().y / 2}, *galley.block,
-                  link_colour(palette, response.hovered));
+    shown.paint(ui, {response.rect.left, response.rect.centre().y - shown.size().y / 2},
+                link_colour(palette, response.hovered));
   }
   WidgetRecord record = button_record(text, label, text, ui.enabled(), "link");
   record.role = WidgetRole::Link;

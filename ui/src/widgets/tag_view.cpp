@@ -22,6 +22,12 @@ Response tag(Ui& ui, std::string_view text, const Galley& galley, Vec2 size, std
   return response;
 }
 
+Galley badge_galley(Ui& ui, std::string_view text, Colour text_colour) {
+  return text_galley(ui.gui(), text, 10.0f, "mono", 1.0f, text_colour);
+}
+
+Vec2 badge_box(const Galley& galley) { return {galley.size().x + 12.0f, kBadgeHeight}; }
+
 }  // namespace
 
 Response pill_label(Ui& ui, std::string_view text, Colour fill, Colour text_colour) {
@@ -32,11 +38,13 @@ Response pill_label(Ui& ui, std::string_view text, Colour fill, Colour text_colo
 
 Response badge(Ui& ui, std::string_view text, Colour text_colour) {
   const Palette& palette = palette_for(current_theme_is_dark(ui.gui()));
-  const Galley galley = text_galley(ui.gui(), text, 10.0f, "mono", 1.0f, text_colour);
-  return tag(ui, text, galley, {galley.size().x + 12.0f, kBadgeHeight}, "badge", [&](const Rect& rect) {
+  const Galley galley = badge_galley(ui, text, text_colour);
+  return tag(ui, text, galley, badge_box(galley), "badge", [&](const Rect& rect) {
     ui.fill_rect(rect, palette.sunken);
     ui.stroke_rect(rect, {1.0f, palette.hairline});
   });
 }
+
+Vec2 badge_size(Ui& ui, std::string_view text) { return badge_box(badge_galley(ui, text, kWhite)); }
 
 }  // namespace tolvane::ui

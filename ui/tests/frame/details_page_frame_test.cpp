@@ -10,9 +10,12 @@
 
 #include "../model/app_test_fixture.h"
 #include "headless_frame.h"
+#include "painted_glyphs.h"
 #include "model/profile_lookup.h"
 #include "ui/details/details_actions.h"
 #include "ui/details/details_drawer.h"
+#include "ui/widgets/button_model.h"
+#include "ui/widgets/text_format.h"
 
 namespace tolvane::ui::testing {
 namespace {
@@ -162,6 +165,27 @@ TEST_F(DetailsPageFrame, ReleaseSectionAndLinksOfTheFeedMode) {
   click(app, "GitHub ↗");
   ASSERT_EQ(frame.opened_urls.size(), 1u);
   EXPECT_EQ(frame.opened_urls[0], native::repository_page_url(*native::find_profile_app("photo")));
+}
+
+// The three link buttons keep their arrow at their text's end: at its right in English, at its
+// left in Arabic, where the text reads right to left.
+TEST_F(DetailsPageFrame, TheLinkButtonsEndWithTheirArrow) {
+  use_feed_mode();
+  LauncherApp app = app_in(AppState::Available);
+  for (const bool arabic : {false, true}) {
+    set_language(arabic ? *language_by_code("ar") : kLanguages[0]);
+    draw(app);
+    draw(app);
+    for (const char* text : {"Website", "GitHub", "Releases"}) {
+      SCOPED_TRACE(std::string(arabic ? "ar " : "en ") + text);
+      const WidgetRecord button = frame.record(link_label(tr(text)));
+      const std::vector<PaintedImage> images = painted_images_in(button.rect);
+      ASSERT_GE(images.size(), 2u);
+      const PaintedImage& end = arabic ? images.front() : images.back();
+      EXPECT_TRUE(shows(frame, end, "\u2197", button_label_format().font)) << "the arrow at the text's end";
+    }
+  }
+  set_language(kLanguages[0]);
 }
 
 TEST_F(DetailsPageFrame, CatalogModeShowsTheProductPageAndHandsTheActionsSlotTheState) {

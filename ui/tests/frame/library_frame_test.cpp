@@ -9,7 +9,9 @@
 
 #include "../model/library_rows.h"
 #include "headless_frame.h"
+#include "painted_glyphs.h"
 #include "ui/views/library/apps_table_view.h"
+#include "ui/views/library/banners_model.h"
 #include "ui/views/library/banners_view.h"
 #include "ui/views/library/card_actions_view.h"
 #include "ui/text_painter.h"
@@ -18,9 +20,11 @@
 #include "ui/views/library/filter_chips_view.h"
 #include "ui/views/library/library_view.h"
 #include "ui/app/seen_key.h"
+#include "ui/font_families.h"
 #include "ui/details/details_drawer_model.h"
 #include "ui/i18n/catalog.h"
 #include "ui/widgets/bidi_widgets.h"
+#include "ui/widgets/text_format.h"
 
 namespace tolvane::ui {
 namespace {
@@ -39,6 +43,13 @@ class LibraryFrames : public LibraryTest {
     const AppRow copy = row(0);
     const AppState state = app_state(copy, app->platform_os, app->platform_arch, app->installs_supported);
     ui.row(false, [&](Ui& line) { card_actions(line, *app, copy, state, width, true); });
+  }
+  // Offers the launcher's own update to 0.5.0, with no asset: its download is the release page.
+  native::Release offer_launcher_update() {
+    native::Release release = testing::release_with("v0.5.0", {});
+    release.html_url = "https://example.test/releases/v0.5.0";
+    app->launcher_release = release;
+    return release;
   }
   // Clicks the widget `id` of the action area; the requests it sent.
   std::vector<std::string> click_action(const std::string& id, float width = 300.0f) {
@@ -260,15 +271,8 @@ TEST_F(LibraryFrames, EmptyLibraryShowsItsCaption) {
 
 TEST_F(LibraryFrames, BannersDismissAndLearnMore) {
   use_library(1);
-  native::Release release = testing::release_with("v0.5.0", {});
-  release.html_url = "https://example.test/releases/v0.5.0";
-  app->launcher_release = release;
-  native::Notice notice;
-  notice.id = "maintenance";
-  notice.title = "Maintenance tonight";
-  notice.body = "Downloads pause for an hour.";
-  notice.link = "https://example.test/status";
-  app->feed_notices = {notice};
+  const native::Release release = offer_launcher_update();
+  app->feed_notices = {{"maintenance", "Maintenance tonight", "Downloads pause for an hour.", "https://example.test/status", {}}};
   const auto draw = [&](Ui& ui) { library_view(ui, *app, palette_for(true).text_muted); };
   h.frame(draw);
   h.frame(draw);
@@ -293,6 +297,64 @@ TEST_F(LibraryFrames, BannersDismissAndLearnMore) {
   h.frame(draw);
   h.click(h.record("Cancel update").rect, draw);
   EXPECT_EQ(sent(), std::vector<std::string>{"Cancel:tolvane"});
+}
+
+// A link's arrow follows the end of its text: at its right in English, at its left in Arabic, on a
+// card's links and a banner's alike, whether or not the text itself is translated.
+TEST_F(LibraryFrames, ALinksArrowEndsItsText) {
+  use_library(1);
+  app->feed_notices = {{"maintenance", "Maintenance tonight", "", "https://example.test/status", {}}};
+  app->settings.view = ViewMode::Grid;
+  const auto draw = [&](Ui& ui) { library_view(ui, *app, palette_for(true).text_muted); };
+  for (const bool arabic : {false, true}) {
+    set_language(arabic ? *language_by_code("ar") : kLanguages[0]);
+    h.frame(draw);
+    h.frame(draw);
+    for (const char* text : {"Website", "GitHub", "Learn more"}) {
+      SCOPED_TRACE(std::string(arabic ? "ar " : "en ") + text);
+      const WidgetRecord link = h.record(tr(text));
+      const std::vector<testing::PaintedImage> images = testing::painted_images_in(link.rect);
+      ASSERT_GE(images.size(), 2u);
+      const testing::PaintedImage& end = arabic ? images.front() : images.back();
+      EXPECT_TRUE(testing::shows(h, end, "\u2197", caption_format().font)) << "the arrow at the text's end";
+    }
+  }
+  set_language(kLanguages[0]);
+}
+
+// Each banner sentence keeps its full stop at its end: the launcher's own title reads in the
+// interface's direction, an announcement in that of its own text (English in the Arabic interface
+// too).
+TEST_F(LibraryFrames, BannerSentencesEndWithTheirFullStop) {
+  use_library(1);
+  const native::Release release = offer_launcher_update();
+  const native::Notice notice{"resume", "", "Paused downloads resume where they stopped.", std::nullopt, std::nullopt};
+  app->feed_notices = {notice};
+  const auto draw = [&](Ui& ui) { library_view(ui, *app, palette_for(true).text_muted); };
+  const float body = h.gui().style().font(TextStyle::Body).size;
+  for (const bool arabic : {false, true}) {
+    set_language(arabic ? *language_by_code("ar") : kLanguages[0]);
+    h.frame(draw);
+    h.frame(draw);
+    struct Case {
+      std::string text;
+      bidi::FontId font;
+      bool stop_at_left;
+    };
+    const Case cases[] = {
+        {launcher_banner_plan(*app, release).title, {body, "medium"}, arabic},
+        {notice.body, {body, std::string(kProportionalFamily)}, false},
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(arabic ? "ar: " : "en: ") + c.text);
+      const WidgetRecord label = h.record(c.text);
+      const std::vector<testing::PaintedImage> images = testing::painted_images_in(label.rect);
+      ASSERT_GE(images.size(), 2u);
+      const testing::PaintedImage& end = c.stop_at_left ? images.front() : images.back();
+      EXPECT_TRUE(testing::shows(h, end, ".", c.font)) << "the full stop at the sentence's end";
+    }
+  }
+  set_language(kLanguages[0]);
 }
 
 TEST_F(LibraryFrames, OnlyTheRowsOnScreenAreDrawnAndTheRestKeepTheirRoom) {
@@ -410,6 +472,67 @@ TEST_F(LibraryFrames, TheSecondClickOfADoubleClickOnPauseDiscardsNothing) {
   h.frame(draw);
   h.click_at(at, [&] { h.frame(draw); });
   EXPECT_EQ(sent(), std::vector<std::string>{"Cancel:app01"}) << "once the pointer moved, it counts";
+}
+
+// Hovering a build notice lists the channel's notices in its popup, one line each in the
+// language's direction, on the card and in the table alike.
+TEST_F(LibraryFrames, TheBuildNoticePopupShowsEachNoticeOnALineOfItsOwn) {
+  use_library(1);
+  set(0, RowOf(app_at(0)).found("1.0.0").blocked(0, {{"Needs a newer graphics driver", "يحتاج برنامج تشغيل أحدث"},
+                                                     {"Old GPU", "قديم"}}));
+  const auto draw = [&](Ui& ui) { library_view(ui, *app, palette_for(true).text_muted); };
+  for (const bool arabic : {false, true}) {
+    set_language(arabic ? *language_by_code("ar") : kLanguages[0]);
+    for (const ViewMode view : {ViewMode::Grid, ViewMode::Table}) {
+      SCOPED_TRACE(std::string(arabic ? "ar " : "en ") + (view == ViewMode::Grid ? "grid" : "table"));
+      app->settings.view = view;
+      h.move_pointer({-100, -100});
+      h.frame(draw);
+      const WidgetRecord marker = h.record(tr("Build warning"));
+      h.move_pointer(marker.rect.centre());
+      h.frame(draw);
+      h.frame(draw);
+      const WidgetRecord* first = h.log().find(arabic ? "يحتاج برنامج تشغيل أحدث" : "Needs a newer graphics driver");
+      const WidgetRecord* second = h.log().find(arabic ? "قديم" : "Old GPU");
+      ASSERT_NE(first, nullptr) << "the popup draws the notices as labels";
+      ASSERT_NE(second, nullptr);
+      EXPECT_EQ(first->role, WidgetRole::Label);
+      EXPECT_GT(second->rect.top, first->rect.top) << "one notice under the other";
+      if (arabic) {
+        EXPECT_EQ(second->rect.right, first->rect.right) << "right to left, flush with the end edge";
+      } else {
+        EXPECT_EQ(second->rect.left, first->rect.left);
+      }
+    }
+  }
+  set_language(kLanguages[0]);
+}
+
+// "Build blocked" after the "Not available here" badge reads in full inside the Status column, in
+// English, Arabic and German (long words).
+TEST_F(LibraryFrames, TheStatusCellShowsABlockedBuildInFull) {
+  use_library(1);
+  set(0, RowOf(app_at(0)).found("0.9.0").blocked(1, {{"Needs a newer graphics driver", "يحتاج برنامج تشغيل أحدث"}}));
+  app->settings.view = ViewMode::Table;
+  const auto draw = [&](Ui& ui) { library_view(ui, *app, palette_for(true).text_muted); };
+  for (const char* code : {"en", "ar", "de"}) {
+    SCOPED_TRACE(code);
+    set_language(*language_by_code(code));
+    h.frame(draw);
+    h.frame(draw);
+    const WidgetRecord column = h.record("sort-" + std::string(tr("Status")));
+    const WidgetRecord badge = h.record(tr("Not available here"));
+    const WidgetRecord notice = h.record(tr("Build blocked"));
+    EXPECT_EQ(notice.text, tr("Build blocked")) << "not cut";
+    for (const WidgetRecord* item : {&badge, &notice}) {
+      EXPECT_GE(item->rect.left, column.rect.left) << item->text;
+      EXPECT_LE(item->rect.right, column.rect.right) << item->text;
+    }
+    if (std::string_view(code) != "ar") {  // Arabic widths depend on the faces the frame has
+      EXPECT_GE(notice.rect.top, badge.rect.bottom) << "under the badge: the two do not fit side by side";
+    }
+  }
+  set_language(kLanguages[0]);
 }
 
 }  // namespace

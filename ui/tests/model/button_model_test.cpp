@@ -95,6 +95,11 @@ TEST(HeaderButtons, BusyIconButtonsNeverLightUp) {
 
 TEST(LinkButtons, ArrowAfterTheTextAndContrastWhileHovered) {
   EXPECT_EQ(link_label("Website"), "Website \xE2\x86\x97");
+  EXPECT_EQ(link_label_text(link_label("الموقع الإلكتروني")), "الموقع الإلكتروني");
+  EXPECT_EQ(link_label_text(link_label("")), "");
+  EXPECT_EQ(link_label_text("Website"), std::nullopt) << "not a link label";
+  EXPECT_EQ(link_label_text("Website\xE2\x86\x97"), std::nullopt) << "no space before the arrow";
+  EXPECT_EQ(link_label_text("\xE2\x86\x97 Website"), std::nullopt) << "the arrow ends a link label";
   EXPECT_EQ(link_colour(kDarkPalette, true), kDarkPalette.contrast);
   EXPECT_EQ(link_colour(kDarkPalette, false), kDarkPalette.text_muted);
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "bidi/bidi.h"
 #include "library_rows.h"
 #include "ui/app/launcher_download.h"
 #include "ui/views/library/banners_model.h"
@@ -89,6 +90,31 @@ TEST_F(LibraryBanners, AtMostThreeAnnouncementsNotDismissed) {
   dismiss_notice(app->settings, "b");
   EXPECT_EQ(ids(), (std::vector<std::string>{"a", "c", "d"}));
   EXPECT_TRUE(app->settings.dismissed_notices.contains("b"));
+}
+
+// The program's own sentences read in the interface's direction, the feed's in that of their
+// first letter: either way the full stop lands at the sentence's end (visual order, left to right).
+TEST(LibraryBannerTexts, FullStopsEndTheirSentences) {
+  struct Case {
+    const char* text;
+    bool from_feed;
+    bool interface_rtl;
+    const char* visual;
+  };
+  const Case cases[] = {
+      {"يتوفر Tolvane 0.5.0.", false, true, ".Tolvane 0.5.0 يتوفر"},
+      {"Tolvane 0.5.0 is available.", false, false, "Tolvane 0.5.0 is available."},
+      {"Paused downloads resume where they stopped.", true, true, "Paused downloads resume where they stopped."},
+      {"Paused downloads resume where they stopped.", true, false, "Paused downloads resume where they stopped."},
+      {"تتوقف التنزيلات لساعة.", true, false, ".لساعة التنزيلات تتوقف"},
+      {"تتوقف التنزيلات لساعة.", true, true, ".لساعة التنزيلات تتوقف"},
+      {"2.0 — Tolvane", true, true, "2.0 — Tolvane"},
+      {"2.0 ...", true, true, "... 2.0"},  // no letter: the interface's direction
+  };
+  for (const Case& c : cases) {
+    const bool rtl = banner_text_rtl(c.text, c.from_feed, c.interface_rtl);
+    EXPECT_EQ(bidi::visual_order(c.text, rtl), c.visual) << c.text << (c.interface_rtl ? " (Arabic)" : "");
+  }
 }
 
 }  // namespace

@@ -97,6 +97,30 @@ TEST(LibraryTable, SeparatorsUnderEveryRowButTheLastId) {
   EXPECT_FALSE(row_has_separator(0, 0));
 }
 
+TEST(LibraryTable, TheBuildNoticeGoesUnderTheBadgeWhenTheyDoNotFitSideBySide) {
+  struct Case {
+    const char* what;
+    Vec2 badge;
+    Vec2 notice;
+    StatusCellLayout expected;
+  };
+  // A 176-point cell 62 high, 8 points between the two.
+  const Case cases[] = {
+      {"no notice", {120, 20}, {0, 0}, {false, 0, 21}},
+      {"both fit beside each other", {70, 20}, {80, 16}, {false, 80, 21}},
+      {"exactly fits", {88, 20}, {80, 16}, {false, 80, 21}},
+      {"one point too wide: under the badge", {89, 20}, {80, 16}, {true, 80, 9}},
+      {"a long pill and a long word", {150, 20}, {120, 16}, {true, 120, 9}},
+      {"wider than the cell: cut to it", {150, 20}, {200, 16}, {true, 176, 9}},
+  };
+  for (const Case& c : cases) {
+    const StatusCellLayout got = status_cell_layout(176, 62, c.badge, c.notice, 8);
+    EXPECT_EQ(got.stacked, c.expected.stacked) << c.what;
+    EXPECT_EQ(got.notice_width, c.expected.notice_width) << c.what;
+    EXPECT_EQ(got.top, c.expected.top) << c.what;
+  }
+}
+
 TEST_F(LibraryCells, RowCells) {
   use_library(1);
   const std::int64_t now = 1'700'000'000;

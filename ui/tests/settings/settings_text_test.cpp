@@ -158,6 +158,26 @@ TEST(SettingsText, LenientShape) {
   EXPECT_NE(text.find("hidden:[\"a\",\"b\"]"), std::string::npos);
 }
 
+// Files written before a state was added keep reading; the newest state reads back by its name.
+TEST(SettingsText, EveryRepositoryStatusReadsBackByItsStoredName) {
+  const std::pair<const char*, feed::RepositoryStatus> names[] = {
+      {"Ok", feed::RepositoryStatus::Ok},
+      {"OfflineCached", feed::RepositoryStatus::OfflineCached},
+      {"SignatureInvalid", feed::RepositoryStatus::SignatureInvalid},
+      {"Expired", feed::RepositoryStatus::Expired},
+      {"Unsupported", feed::RepositoryStatus::Unsupported},
+      {"Offline", feed::RepositoryStatus::Offline},
+      {"Disabled", feed::RepositoryStatus::Disabled},
+      {"NotFound", feed::RepositoryStatus::NotFound},
+  };
+  for (const auto& [name, status] : names) {
+    const Settings settings = read(std::string("(kesmark:(repositories:[(),(id:\"tools\",status:") + name + ")]))");
+    ASSERT_EQ(settings.kesmark.repositories.size(), 2u) << name;
+    EXPECT_EQ(settings.kesmark.repositories[1].status, status) << name;
+    EXPECT_NE(written(settings).find(std::string("status:") + name + ","), std::string::npos) << name;
+  }
+}
+
 TEST(SettingsText, PresentFieldsKeepEmptyValues) {
   const Settings settings = read("(kesmark:(repositories:[],selected_navigation:\"\"),language:\"\",preferred_kinds:[])");
   EXPECT_TRUE(settings.kesmark.repositories.empty());
@@ -204,7 +224,7 @@ constexpr Malformed kMalformed[] = {
      "instead"},
     {"(kesmark:(repositories:[(status:ok)]))",
      "1:33-1:35: Unexpected variant named `ok` in enum `RepositoryStatus`, expected one of `Ok`, `OfflineCached`, "
-     "`SignatureInvalid`, `Expired`, `Unsupported`, `Offline`, or `Disabled` instead"},
+     "`SignatureInvalid`, `Expired`, `Unsupported`, `Offline`, `Disabled`, or `NotFound` instead"},
     {"(notify:1)", "1:9: Expected boolean"},
     {"(notify:r#true)", "1:9: Expected boolean"},
     {"(language:auto)", "1:11: Expected string"},

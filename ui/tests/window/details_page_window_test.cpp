@@ -11,6 +11,7 @@
 #include "model/profile_lookup.h"
 #include "ui/details/details_drawer.h"
 #include "ui/details/details_drawer_model.h"
+#include "ui/widgets/button_model.h"
 #include "window_stage.h"
 
 namespace tolvane::ui::testing {
@@ -75,6 +76,37 @@ TEST_F(DetailsPageWindow, EnglishDarkAndArabicLight) {
       EXPECT_LT(first.right, third.left);
     }
   }
+}
+
+// The feed mode's three link buttons under the panel, their arrows at their texts' end.
+TEST_F(DetailsPageWindow, TheFeedModesLinkButtonsInEnglishAndArabic) {
+  WindowStage stage(kWidth, 420, arabic_);
+  ASSERT_TRUE(stage.ready()) << "no GL 3.3 window on this display";
+  use_feed_mode();
+  LauncherApp app = make_app();
+  AppRow& row = *find_app_row(app.apps, "photo");
+  row.check = native::CheckFound{release_with("v2.1.0", {"photo-2.1.0-windows-x64.msi"})};
+  row.install_state_known = true;
+  const native::ProfileDetails details = *native::find_product_details("photo");
+  app.details_app = "photo";
+
+  for (const bool arabic : {false, true}) {
+    SCOPED_TRACE(arabic ? "Arabic" : "English");
+    set_language(arabic ? *language_by_code("ar") : kLanguages[0]);
+    const Palette& p = palette_for(true);
+    const Shot shot = stage.shoot(
+        [&](Gui& gui) { gui.central_panel("details", [&](Ui& ui) { details_drawer(ui, app, row, details, p); }); }, 3, 0.3);
+    EXPECT_TRUE(write_screenshot(shot, arabic ? "details_links_ar.png" : "details_links_en.png"));
+    const Rect website = stage.rect(link_label(tr("Website")));
+    const Rect releases = stage.rect(link_label(tr("Releases")));
+    EXPECT_LE(releases.bottom, static_cast<float>(shot.height)) << "the buttons are on the screenshot";
+    if (arabic) {
+      EXPECT_GT(website.left, releases.right) << "right to left, the first link stands at the right";
+    } else {
+      EXPECT_LT(website.right, releases.left);
+    }
+  }
+  set_language(kLanguages[0]);
 }
 
 }  // namespace

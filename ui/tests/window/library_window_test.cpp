@@ -49,6 +49,9 @@ class LibraryWindow : public testing::ArabicFontTest<LibraryTest> {
     notice.body = "Paused downloads resume where they stopped.";
     notice.link = "https://example.test/news";
     app->feed_notices = {notice};
+    native::Release launcher = testing::release_with("v0.5.0", {});
+    launcher.html_url = "https://example.test/releases/v0.5.0";
+    app->launcher_release = launcher;
   }
 
   // Draws the library a few frames (fonts, pictures and measured frames settle) and writes the

@@ -37,6 +37,7 @@ struct FetchedRepository {
 
 // The document, or its signature, could not be downloaded (the error text is not kept).
 struct Unreachable {
+  bool not_found = false;  // the document's address answered 404: the server is there, the document is not
   friend bool operator==(const Unreachable&, const Unreachable&) = default;
 };
 

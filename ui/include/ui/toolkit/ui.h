@@ -226,6 +226,8 @@ class Ui {
 
  private:
   friend class Gui;
+  // Draws its content in a Ui of the tooltip's own (toolkit/hover_popup.h).
+  friend void hover_popup(Ui& ui, const Response& response, bool align_end, const std::function<void(Ui&)>& content);
   Ui(Gui& gui, void* window);
 
   void begin_disabled(bool disabled);

@@ -53,6 +53,8 @@ GlyphShape glyph_shape(GlyphKind glyph, Vec2 centre);
 
 // The text followed by " ↗".
 std::string link_label(std::string_view text);
+// The text of a label that link_label made (the label without its arrow); none for any other.
+std::optional<std::string_view> link_label_text(std::string_view label);
 Colour link_colour(const Palette& palette, bool hovered);
 
 // Fill only while hovered and not busy; the glyph in on_inverse while so, else text_muted.

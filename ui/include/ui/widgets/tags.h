@@ -15,5 +15,7 @@ Response pill_label(Ui& ui, std::string_view text, Colour fill, Colour text_colo
 
 // The text in "mono" 10 pt on sunken with a hairline outline, text + 12 by 20.
 Response badge(Ui& ui, std::string_view text, Colour text_colour);
+// The size badge() takes for `text`.
+Vec2 badge_size(Ui& ui, std::string_view text);
 
 }  // namespace tolvane::ui

@@ -127,7 +127,7 @@ void details_side_links(Ui& ui, const native::ProfileApp& product, float width) 
         log_refused_link(row, label, url);
         continue;
       }
-      const Response response = text_button(row, std::string(label) + " ↗", ButtonKind::Outlined, width);
+      const Response response = text_button(row, link_label(label), ButtonKind::Outlined, width);
       row.hover_text(response, url);
       if (response.clicked) row.gui().open_url(url);
     }

@@ -54,6 +54,17 @@ struct TableCells {
 
 TableCells table_cells(const AppRow& row, AppState state, bool installs_supported, std::int64_t now);
 
+// How the Status cell places the build notice that follows its badge.
+struct StatusCellLayout {
+  bool stacked = false;       // on a line of its own under the badge: beside it, it would not fit
+  float notice_width = 0.0f;  // the width the notice may take; less than its own when it is cut
+  float top = 0.0f;           // the badge's top, from the cell's top: the lines centred together
+};
+
+// `badge` and `notice` are the sizes the two take uncut (a zero notice: there is none), `gap` the
+// spacing between them, beside or above each other.
+StatusCellLayout status_cell_layout(float cell_width, float cell_height, Vec2 badge, Vec2 notice, float gap);
+
 // Every drawn row but the one at the last position of the id list has a separator under it.
 bool row_has_separator(std::size_t position, std::size_t id_count);
 

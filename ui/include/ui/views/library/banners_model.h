@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "model/notice.h"
@@ -36,6 +37,12 @@ LauncherBannerPlan launcher_banner_plan(const LauncherApp& app, const native::Re
 
 // The progress text of the launcher's own update at `progress`.
 std::string launcher_progress_text(const native::DownloadProgress& progress);
+
+// The paragraph direction of a banner's text. The program's own sentences (the launcher's title)
+// read in the interface's direction; the feed's texts in that of their first letter (the
+// interface's when they have none), so that an English announcement keeps its full stop at its
+// end in the Arabic interface.
+bool banner_text_rtl(std::string_view text, bool from_feed, bool interface_rtl);
 
 // Copies of the first announcements not dismissed, in feed order.
 std::vector<native::Notice> visible_announcements(const LauncherApp& app);

@@ -13,8 +13,11 @@ namespace tolvane::ui {
 // link entries when `with_links` (cards and table rows; the details panel shows its own links).
 void card_actions(Ui& ui, LauncherApp& app, const AppRow& row, AppState state, float width, bool with_links);
 
-// "Build blocked" or "Build warning" with the channel's notices as its hover text; nothing when
-// the channel said nothing worth showing.
-void build_notice(Ui& ui, const AppRow& row);
+// "Build blocked" or "Build warning" with the channel's notices in its hover popup, one line each;
+// nothing when the channel said nothing worth showing. Above 0, `max_width` cuts the marker with
+// "…", and the popup then opens with its full text.
+void build_notice(Ui& ui, const AppRow& row, float max_width = 0.0f);
+// The size build_notice takes for `row` uncut; zero when it draws nothing.
+Vec2 build_notice_size(Ui& ui, const AppRow& row);
 
 }  // namespace tolvane::ui

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "bidi/bidi.h"
 #include "model/asset_choice.h"
 #include "model/brand_profile.h"
 #include "model/version.h"
@@ -48,6 +49,10 @@ LauncherBannerPlan launcher_banner_plan(const LauncherApp& app, const native::Re
   plan.self_update = app.self_update_supported;
   if (!plan.self_update) plan.download_url = launcher_download_url(release, app.platform_os, app.platform_arch);
   return plan;
+}
+
+bool banner_text_rtl(std::string_view text, bool from_feed, bool interface_rtl) {
+  return from_feed ? bidi::first_strong_rtl(text, interface_rtl) : interface_rtl;
 }
 
 std::vector<native::Notice> visible_announcements(const LauncherApp& app) {

@@ -18,10 +18,6 @@ namespace {
 
 bool arabic() { return current_language().code == "ar"; }
 
-StyledText styled(std::string text, float size, std::string_view family, Colour colour) {
-  return StyledText{std::move(text), TextFormat{bidi::FontId{size, std::string(family)}, 0.0f}, colour};
-}
-
 }  // namespace
 
 void launcher_banner_slot(Ui& ui, LauncherApp& app, const native::Release& release) {
@@ -32,7 +28,8 @@ void launcher_banner_slot(Ui& ui, LauncherApp& app, const native::Release& relea
   ui.row(rtl, [&](Ui& row) {
     pill_label(row, tr("Update"), palette.accent, opaque(0xffffff));
     row.add_space({4.0f, 0.0f});
-    styled_label(row, styled(plan.title, body, "medium", palette.contrast));
+    bidi_label_coloured(row, plan.title, banner_text_rtl(plan.title, false, rtl), bidi::FontId{body, "medium"},
+                        palette.contrast, rtl ? BidiAlign::Right : BidiAlign::Left);
     row.row(!rtl, [&](Ui& end) {
       if (plan.progress_text) {
         if (plan.cancel) {
@@ -67,10 +64,12 @@ void notice_banners(Ui& ui, Settings& settings, const native::Notice& notice) {
       end.column(rtl, [&](Ui& column) {
         const BidiAlign align = rtl ? BidiAlign::Right : BidiAlign::Left;
         if (!notice.title.empty()) {
-          bidi_label(column, notice.title, rtl, bidi::FontId{body, "semibold"}, BidiTone::Strong, align);
+          bidi_label(column, notice.title, banner_text_rtl(notice.title, true, rtl), bidi::FontId{body, "semibold"},
+                     BidiTone::Strong, align);
         }
         if (!notice.body.empty()) {
-          bidi_label(column, notice.body, rtl, bidi::FontId{body, std::string(kProportionalFamily)}, BidiTone::Weak, align);
+          bidi_label(column, notice.body, banner_text_rtl(notice.body, true, rtl),
+                     bidi::FontId{body, std::string(kProportionalFamily)}, BidiTone::Weak, align);
         }
       });
     });

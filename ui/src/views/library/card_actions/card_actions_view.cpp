@@ -3,11 +3,13 @@
 #include <cmath>
 #include <string>
 
+#include "../line_label.h"
 #include "ui/details/details_actions.h"
 #include "ui/font_families.h"
 #include "ui/i18n/catalog.h"
 #include "ui/text_engine.h"
 #include "ui/toolkit/gui.h"
+#include "ui/toolkit/hover_popup.h"
 #include "ui/views/library/cards_grid_model.h"
 #include "ui/widgets/buttons.h"
 #include "ui/widgets/scoped_buttons.h"
@@ -70,19 +72,26 @@ void card_actions(Ui& ui, LauncherApp& app, const AppRow& row, AppState state, f
   });
 }
 
-void build_notice(Ui& ui, const AppRow& row) {
+void build_notice(Ui& ui, const AppRow& row, float max_width) {
   const bool arabic = current_language().code == "ar";
   const auto notice = build_notice_plan(row, arabic);
   if (!notice) return;
   const Palette& palette = palette_for(ui.dark());
-  StyledText text{notice->text, small_format(), notice->blocked ? palette.danger : palette.warning};
-  const Response response = styled_label(ui, text);
-  std::string lines;
-  for (const std::string& line : notice->notices) {
-    if (!lines.empty()) lines += "\n";
-    lines += line;
-  }
-  ui.hover_text(response, lines, arabic);
+  const TextFormat format = small_format();
+  const std::string shown =
+      max_width > 0.0f ? fit_line(ui, notice->text, format.font, format.letter_spacing, arabic, max_width) : notice->text;
+  const Response response = styled_label(ui, {shown, format, notice->blocked ? palette.danger : palette.warning});
+  hover_popup(ui, response, arabic, [&](Ui& popup) {
+    // A marker cut to its cell reads in full above the notices.
+    if (shown != notice->text) build_notice_line(popup, notice->text, !arabic);
+    for (const std::string& line : notice->notices) build_notice_line(popup, line, !arabic);
+  });
+}
+
+Vec2 build_notice_size(Ui& ui, const AppRow& row) {
+  const auto notice = build_notice_plan(row, current_language().code == "ar");
+  if (!notice) return {};
+  return text_galley(ui.gui(), StyledText{notice->text, small_format(), kWhite}).size();
 }
 
 }  // namespace tolvane::ui

@@ -40,6 +40,19 @@ std::array<Rect, 6> table_cell_rects(const std::array<TableColumn, 6>& columns, 
   return cells;
 }
 
+StatusCellLayout status_cell_layout(float cell_width, float cell_height, Vec2 badge, Vec2 notice, float gap) {
+  StatusCellLayout layout;
+  if (notice.x <= 0.0f || badge.x + gap + notice.x <= cell_width) {
+    layout.notice_width = notice.x;
+    layout.top = (cell_height - badge.y) / 2;
+    return layout;
+  }
+  layout.stacked = true;
+  layout.notice_width = std::min(notice.x, cell_width);
+  layout.top = std::max(0.0f, (cell_height - (badge.y + gap + notice.y)) / 2);
+  return layout;
+}
+
 float table_width(const std::array<TableColumn, 6>& columns) {
   float width = 0.0f;
   for (const TableColumn& column : columns) width += column.width;

@@ -97,6 +97,32 @@ void text_cell(Ui& ui, const Rect& cell, const std::string& text, const bidi::Fo
   });
 }
 
+// The badge, then the build notice beside it or, where the two do not fit side by side, under it.
+void status_cell(Ui& ui, const AppRow& row, const TableCells& texts, const Rect& cell, const Palette& palette) {
+  const bool rtl = arabic();
+  const float gap = ui.style().spacing.item_spacing.x;
+  const StatusCellLayout layout = status_cell_layout(cell.width(), cell.height(), badge_size(ui, texts.status.text),
+                                                     build_notice_size(ui, row), gap);
+  const auto status_badge = [&](Ui& line) {
+    const Response status = badge(line, texts.status.text, status_tone_colour(palette, texts.status.tone));
+    if (texts.status_hover) line.hover_text(status, *texts.status_hover);
+  };
+  if (!layout.stacked) {
+    ui.row_at(cell, rtl, [&](Ui& line) {
+      status_badge(line);
+      build_notice(line, row);
+    });
+    return;
+  }
+  const float top = cell.top + layout.top;
+  const Rect first{cell.left, top, cell.right, top + kBadgeHeight};
+  ui.row_at(first, rtl, status_badge);
+  const Vec2 notice = build_notice_size(ui, row);
+  const Rect second{cell.left, first.bottom + gap, cell.right, first.bottom + gap + notice.y};
+  const float max_width = layout.notice_width < notice.x ? layout.notice_width : 0.0f;
+  ui.row_at(second, rtl, [&](Ui& line) { build_notice(line, row, max_width); });
+}
+
 void body_row(Ui& ui, LauncherApp& app, const AppRow& row, std::size_t position, const AppsTableFrame& frame,
               const std::array<Rect, 6>& cells) {
   const Palette& palette = *frame.palette;
@@ -108,13 +134,7 @@ void body_row(Ui& ui, LauncherApp& app, const AppRow& row, std::size_t position,
   ui.id_scope(row.id(), [&](Ui& scoped) {
     if (row_has_separator(position, frame.ids->size())) table_cell_painter(scoped, cells[0], frame);
     scoped.clip_scope(cells[0], [&](Ui& clipped) { app_cell(clipped, app, row, cells[0], frame, palette); });
-    scoped.clip_scope(cells[1], [&](Ui& clipped) {
-      clipped.row_at(cells[1], rtl, [&](Ui& cell) {
-        const Response status = badge(cell, texts.status.text, status_tone_colour(palette, texts.status.tone));
-        if (texts.status_hover) cell.hover_text(status, *texts.status_hover);
-        build_notice(cell, row);
-      });
-    });
+    scoped.clip_scope(cells[1], [&](Ui& clipped) { status_cell(clipped, row, texts, cells[1], palette); });
     scoped.clip_scope(cells[2], [&](Ui& clipped) {
       text_cell(clipped, cells[2], texts.installed, mono, texts.installed_known ? palette.text_strong : palette.text_faint,
                 std::nullopt);
