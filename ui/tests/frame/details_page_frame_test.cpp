@@ -206,6 +206,31 @@ TEST_F(DetailsPageFrame, CatalogModeShowsTheProductPageAndHandsTheActionsSlotThe
   EXPECT_EQ(frame.opened_urls.back(), "https://kesmark.com/ar/products/photo/");
 }
 
+TEST_F(DetailsPageFrame, UntranslatedCatalogTextsEndWithTheirFullStopInArabic) {
+  LauncherApp app = app_in(AppState::Available);
+  AppRow& row = *find_app_row(app.apps, "photo");
+  std::get<native::CheckFound>(*row.check).release.notes = "Faster layers.";
+  const bidi::FontId body = frame.gui().style().font(TextStyle::Body);
+  for (const bool arabic : {false, true}) {
+    set_language(arabic ? *language_by_code("ar") : kLanguages[0]);
+    draw(app);
+    draw(app);
+    const std::pair<const char*, bidi::FontId> texts[] = {{"Edit photos.", body},
+                                                          {"Keep every layer.", body},
+                                                          {"Stack and blend.", {13.5f, std::string(kProportionalFamily)}},
+                                                          {"Faster layers.", body}};
+    for (const auto& [text, font] : texts) {
+      SCOPED_TRACE(std::string(arabic ? "ar: " : "en: ") + text);
+      const WidgetRecord label = frame.record(text);
+      const std::vector<PaintedImage> images = painted_images_in(label.rect);
+      ASSERT_GE(images.size(), 2u);
+      // English keeps its own direction on the interface's side: the full stop stays rightmost.
+      EXPECT_TRUE(shows(frame, images.back(), ".", font)) << "the full stop ends the sentence";
+    }
+  }
+  set_language(kLanguages[0]);
+}
+
 TEST_F(DetailsPageFrame, BuildNoticeShowsTheNoticesInTheLanguage) {
   LauncherApp app = app_in(AppState::Available);
   find_app_row(app.apps, "photo")->channel_builds = ChannelBuildState{{{"Needs 8 GB", "يحتاج 8 جيجابايت"}}, 0};

@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <span>
 
+#include "bidi/bidi.h"
 #include "ui/details/app_texts.h"
 #include "ui/details/details_body.h"
 #include "ui/details/details_body_model.h"
@@ -23,6 +24,9 @@ namespace tolvane::ui {
 namespace {
 
 bool rtl_language() { return arabic_by_code(current_language().code); }
+// A text from the catalog that has no translation keeps the direction of its own first letter,
+// so that an English sentence's full stop ends it; it still sits on the interface's side.
+bool own_direction(std::string_view text) { return bidi::first_strong_rtl(text, rtl_language()); }
 
 StyledText styled(std::string_view text, float size, std::string_view family, Colour colour) {
   return StyledText{std::string(text), TextFormat{bidi::FontId{size, std::string(family)}, 0.0f}, colour};
@@ -101,8 +105,9 @@ void description(Ui& ui, const native::ProfileDetails& details) {
   const bool rtl = rtl_language();
   for (const std::string_view paragraph : description_paragraphs(details.description)) {
     if (catalog) {
-      bidi_label(ui, localized_product_text(details.id, paragraph), rtl, ui.style().font(TextStyle::Body),
-                 BidiTone::Normal, rtl ? BidiAlign::Right : BidiAlign::Left);
+      const std::string text = localized_product_text(details.id, paragraph);
+      bidi_label(ui, text, own_direction(text), ui.style().font(TextStyle::Body), BidiTone::Normal,
+                 rtl ? BidiAlign::Right : BidiAlign::Left);
     } else {
       bidi_label(ui, paragraph, false, {14.5f, std::string(kProportionalFamily)}, BidiTone::Strong,
                  BidiAlign::Left);
@@ -120,7 +125,8 @@ void release_section(Ui& ui, LauncherApp& app, const native::ProfileDetails& det
     bidi_row(ui, app_meta_line(row));
     if (const native::Release* release = known_release(row)) {
       ui.add_space({0, 8});
-      bidi_label(ui, localized_release_notes(release->notes), rtl, body, BidiTone::Normal, align);
+      const std::string notes = localized_release_notes(release->notes);
+      bidi_label(ui, notes, own_direction(notes), body, BidiTone::Normal, align);
     }
     return;
   }
@@ -218,7 +224,7 @@ void details_feature_card(Ui& ui, std::size_t index, const Palette& palette, con
       mono_label(heading, number, ink_colour(product, palette));
       styled_label(heading, styled(feature.title, 15.0f, "semibold", palette.contrast));
     });
-    bidi_label(card, feature.text, rtl_language(), {13.5f, std::string(kProportionalFamily)}, BidiTone::Weak,
+    bidi_label(card, feature.text, own_direction(feature.text), {13.5f, std::string(kProportionalFamily)}, BidiTone::Weak,
                rtl_language() ? BidiAlign::Right : BidiAlign::Left);
   }, ui.available_width(), 3.0f);
 }
