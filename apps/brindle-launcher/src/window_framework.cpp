@@ -1,5 +1,6 @@
 // The GLFW frame loop: a frame at once, then one whenever input arrives, another thread asks
-// through the repaint target, or a requested repaint falls due.
+// through the repaint target, or a requested repaint falls due. The auto-save wakes the loop on a
+// deadline of its own and draws nothing.
 
 #include "window_framework.h"
 
