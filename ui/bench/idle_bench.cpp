@@ -1,8 +1,9 @@
 // What an idle window costs: a program and its reference (a bare Dear ImGui window on GLFW and
 // OpenGL alone, bare_window) each run in a fresh process, in alternating rounds. For each: the
-// resident memory after 10 s, and the CPU time of all its threads (user and system, per thread from
-// /proc) over the idle period that follows. Then the resident memory of the last round by component,
-// the program beside the reference. Linux only (it reads /proc); run it under a display, e.g.
+// resident memory after 10 s, and the CPU time of its threads (per thread from /proc, all of them
+// and the main thread that draws) over the idle period that follows. Then the resident memory of
+// the last round by component, the program beside the reference. Linux only (it reads /proc); run
+// it under a display, e.g.
 //
 //   scripts/with-xvfb build/normal/ui/idle_bench build/normal/apps/brindle-launcher/tolvane
 //       build/normal/ui/bare_window [rounds] [idle seconds]     (one line)
@@ -110,22 +111,37 @@ std::map<std::string, long> resident_by_mapping(pid_t pid) {
   return by_mapping;
 }
 
-// User and system CPU seconds of all the process's threads, summed per thread from /proc.
-double cpu_seconds(pid_t pid) {
+struct CpuSeconds {
+  double all = 0.0;   // every thread
+  double main = 0.0;  // the main thread, which draws the frames
+};
+
+// CPU seconds of the process's threads, read per thread from /proc: the scheduler's nanosecond
+// run time (schedstat), where the kernel keeps it, else user and system time in clock ticks.
+CpuSeconds cpu_seconds(pid_t pid) {
   const double ticks = static_cast<double>(sysconf(_SC_CLK_TCK));
-  double total = 0.0;
+  CpuSeconds total;
   std::error_code error;
   for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
-    std::ifstream stat(task.path() / "stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    // The command name may hold spaces; the fields after it are counted from its closing bracket.
-    const std::size_t close = text.rfind(')');
-    if (close == std::string::npos) continue;
-    std::istringstream fields(text.substr(close + 2));
-    std::vector<std::string> values(15);
-    for (std::string& value : values) fields >> value;
-    // utime and stime are fields 14 and 15 of the line, 12 and 13 after the name.
-    total += (std::atof(values[11].c_str()) + std::atof(values[12].c_str())) / ticks;
+    double seconds = 0.0;
+    std::ifstream schedstat(task.path() / "schedstat");
+    long long run_ns = -1;
+    if (schedstat >> run_ns && run_ns >= 0) {
+      seconds = static_cast<double>(run_ns) / 1e9;
+    } else {
+      std::ifstream stat(task.path() / "stat");
+      std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+      // The command name may hold spaces; the fields after it are counted from its closing bracket.
+      const std::size_t close = text.rfind(')');
+      if (close == std::string::npos) continue;
+      std::istringstream fields(text.substr(close + 2));
+      std::vector<std::string> values(15);
+      for (std::string& value : values) fields >> value;
+      // utime and stime are fields 14 and 15 of the line, 12 and 13 after the name.
+      seconds = (std::atof(values[11].c_str()) + std::atof(values[12].c_str())) / ticks;
+    }
+    total.all += seconds;
+    if (task.path().filename() == std::to_string(pid)) total.main += seconds;
   }
   return total;
 }
@@ -148,6 +164,7 @@ int free_port() {
 struct Sample {
   long resident_kib = -1;
   double idle_cpu_seconds = 0.0;
+  double idle_main_cpu_seconds = 0.0;
   std::map<std::string, long> by_mapping;
 };
 
@@ -188,9 +205,11 @@ Sample measure(const std::string& program, bool is_reference, int idle_seconds, 
   std::this_thread::sleep_for(kSettle);
   sample.resident_kib = resident_kib(pid);
   sample.by_mapping = resident_by_mapping(pid);
-  const double before = cpu_seconds(pid);
+  const CpuSeconds before = cpu_seconds(pid);
   std::this_thread::sleep_for(std::chrono::seconds(idle_seconds));
-  sample.idle_cpu_seconds = cpu_seconds(pid) - before;
+  const CpuSeconds after = cpu_seconds(pid);
+  sample.idle_cpu_seconds = after.all - before.all;
+  sample.idle_main_cpu_seconds = after.main - before.main;
   kill(pid, SIGTERM);
   int status = 0;
   waitpid(pid, &status, 0);
@@ -219,9 +238,10 @@ int main(int argc, char** argv) {
   const std::string reference = argv[2];
   const int rounds = argc > 3 ? std::max(1, std::atoi(argv[3])) : kDefaultRounds;
   const int idle_seconds = argc > 4 ? std::max(1, std::atoi(argv[4])) : kDefaultIdleSeconds;
-  const std::filesystem::path home = std::filesystem::temp_directory_path() / ("idle_bench-" + std::to_string(getpid()));
+  const std::filesystem::path home =
+      std::filesystem::temp_directory_path() / ("idle_bench-" + std::to_string(getpid()));
 
-  std::vector<double> program_mib, reference_mib, program_cpu, reference_cpu;
+  std::vector<double> program_mib, reference_mib, program_cpu, reference_cpu, program_main, reference_main;
   Sample last_program, last_reference;
   for (int round = 0; round < rounds; ++round) {
     // Alternating which goes first spreads the machine's drift over both.
@@ -231,9 +251,10 @@ int main(int argc, char** argv) {
       Sample sample = measure(is_program ? program : reference, !is_program, idle_seconds, home);
       (is_program ? program_mib : reference_mib).push_back(sample.resident_kib / 1024.0);
       (is_program ? program_cpu : reference_cpu).push_back(sample.idle_cpu_seconds);
-      std::printf("round %d %-9s resident %.1f MiB, CPU over %d s idle %.3f s\n", round + 1,
+      (is_program ? program_main : reference_main).push_back(sample.idle_main_cpu_seconds);
+      std::printf("round %d %-9s resident %.1f MiB, CPU over %d s idle %.4f s (main thread %.4f s)\n", round + 1,
                   is_program ? "program" : "reference", sample.resident_kib / 1024.0, idle_seconds,
-                  sample.idle_cpu_seconds);
+                  sample.idle_cpu_seconds, sample.idle_main_cpu_seconds);
       std::fflush(stdout);
       (is_program ? last_program : last_reference) = std::move(sample);
     }
@@ -243,8 +264,9 @@ int main(int argc, char** argv) {
   const double ratio = median(reference_mib) > 0 ? median(program_mib) / median(reference_mib) : 0.0;
   std::printf("\nmedian over %d rounds: resident after %llds: program %.1f MiB, bare window %.1f MiB, ratio %.2f\n",
               rounds, static_cast<long long>(kSettle.count()), median(program_mib), median(reference_mib), ratio);
-  std::printf("median CPU over %d s idle: program %.3f s, bare window %.3f s\n", idle_seconds, median(program_cpu),
-              median(reference_cpu));
+  std::printf("median CPU over %d s idle: program %.4f s (main thread %.4f s),"
+              " bare window %.4f s (main thread %.4f s)\n",
+              idle_seconds, median(program_cpu), median(program_main), median(reference_cpu), median(reference_main));
 
   std::printf("\nresident by component, last round (KiB): program, bare window, difference\n");
   const std::map<std::string, long> mine = by_component(last_program.by_mapping);
