@@ -40,8 +40,12 @@ if(NOT WIN32)
   add_library(dep::freetype ALIAS PkgConfig::DEP_FREETYPE)
   add_library(dep::harfbuzz ALIAS PkgConfig::DEP_HARFBUZZ)
   # SVG pictures (PNG and JPEG come through stb_image, dep::stb above).
+  # Only librsvg's headers: the rasteriser loads the library itself on the first SVG picture.
   pkg_check_modules(DEP_RSVG REQUIRED IMPORTED_TARGET librsvg-2.0)
-  add_library(dep::rsvg ALIAS PkgConfig::DEP_RSVG)
+  add_library(dep_rsvg INTERFACE)
+  target_include_directories(dep_rsvg SYSTEM INTERFACE ${DEP_RSVG_INCLUDE_DIRS})
+  target_compile_options(dep_rsvg INTERFACE ${DEP_RSVG_CFLAGS_OTHER})
+  add_library(dep::rsvg ALIAS dep_rsvg)
   if(TOLVANE_TESTS)
     pkg_check_modules(DEP_HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
     add_library(dep::httplib ALIAS PkgConfig::DEP_HTTPLIB)

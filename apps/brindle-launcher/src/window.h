@@ -51,8 +51,9 @@ class Window {
   // caller, which may rewrite them first.
   ui::RawInput take_input();
 
-  // Button or key events wait for a later frame: each frame takes one transition of each.
-  bool input_pending() const { return buttons_and_keys_.pending(); }
+  // Wheel, button or key events wait for a later frame (each frame takes one transition of each
+  // button and key).
+  bool input_pending() const { return buttons_and_keys_.pending() || !input_.events.empty(); }
 
   // Shows the rendered frame.
   void present();

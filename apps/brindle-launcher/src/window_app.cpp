@@ -4,11 +4,13 @@
 
 namespace tolvane::launcher {
 
-WindowApp::WindowApp(UiHost& host, bool can_hide, bool window_shown, Opening opening)
-    : host_(host), can_hide_(can_hide), window_shown_(window_shown), opening_(opening) {
+WindowApp::WindowApp(UiHost& host, bool can_hide, bool window_shown, Opening opening,
+                     std::shared_ptr<RepaintTarget> wake)
+    : host_(host), can_hide_(can_hide), window_shown_(window_shown), opening_(opening), wake_(std::move(wake)) {
   if (host_.app && host_.app->settings()) {
     saver_.emplace(host_.settings_path, *host_.app->settings(), [this](std::string text) {
       if (host_.app) host_.app->show_notice(std::move(text));
+      if (wake_) wake_->request_repaint();
     });
   }
 }
@@ -96,14 +98,15 @@ std::unique_ptr<WindowApplication> create_app(UiHost& host, const std::shared_pt
   // Fonts for the new toolkit; what the previous window's toolkit had applied is gone with it.
   if (host.app) host.app->window_opened(creation.gui);
   const bool can_hide = !creation.wayland;
-  if (!start_hidden) return std::make_unique<WindowApp>(host, can_hide, true);
+  const std::shared_ptr<RepaintTarget>& wake = creation.context;
+  if (!start_hidden) return std::make_unique<WindowApp>(host, can_hide, true, WindowApp::Opening::AsOpened, wake);
   // A hidden window without a tray icon could never be reached again.
-  if (!host.hooks.has_tray) return std::make_unique<WindowApp>(host, can_hide, true, WindowApp::Opening::Show);
+  if (!host.hooks.has_tray) return std::make_unique<WindowApp>(host, can_hide, true, WindowApp::Opening::Show, wake);
   if (!can_hide) {
     host.tray_only = true;
-    return std::make_unique<WindowApp>(host, can_hide, true, WindowApp::Opening::CloseIntoTray);
+    return std::make_unique<WindowApp>(host, can_hide, true, WindowApp::Opening::CloseIntoTray, wake);
   }
-  return std::make_unique<WindowApp>(host, can_hide, false);
+  return std::make_unique<WindowApp>(host, can_hide, false, WindowApp::Opening::AsOpened, wake);
 }
 
 }  // namespace tolvane::launcher

@@ -23,7 +23,9 @@ class WindowApp final : public WindowApplication {
  public:
   // What the window does first, once its frames run.
   enum class Opening { AsOpened, Show, CloseIntoTray };
-  WindowApp(UiHost& host, bool can_hide, bool window_shown, Opening opening = Opening::AsOpened);
+  // `wake` brings the frame that shows a save's notice: the auto-save runs without drawing.
+  WindowApp(UiHost& host, bool can_hide, bool window_shown, Opening opening = Opening::AsOpened,
+            std::shared_ptr<RepaintTarget> wake = nullptr);
 
   void handle_viewport(WindowControl& window) override;
   void frame_ui(WindowControl& window) override;
@@ -42,6 +44,7 @@ class WindowApp final : public WindowApplication {
   bool window_shown_;
   Opening opening_;
   bool quitting_ = false;
+  std::shared_ptr<RepaintTarget> wake_;
   std::optional<SettingsFileSaver> saver_;
 };
 

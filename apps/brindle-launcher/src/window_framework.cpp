@@ -1,5 +1,6 @@
 // The GLFW frame loop: a frame at once, then one whenever input arrives, another thread asks
-// through the repaint target, or a requested repaint falls due.
+// through the repaint target, or a requested repaint falls due. The auto-save wakes the loop on a
+// deadline of its own and draws nothing.
 
 #include "window_framework.h"
 
@@ -119,25 +120,30 @@ class GlfwControl final : public WindowControl {
     return closing;
   }
 
-  // Waits for input, a wake-up or the next requested frame. What an input leaves unsettled, the
-  // toolkit asks for through its repaint deadline.
-  void wait(GlfwRepaint& repaint) {
-    const std::optional<Clock::time_point> due = std::exchange(next_frame_, std::nullopt);
+  // Waits for input, a wake-up, the next requested frame or `save_at`, whichever comes first. What
+  // an input leaves unsettled, the toolkit asks for through its repaint deadline. Save: the wait
+  // ended on `save_at` alone, and the requested frame is still to come.
+  enum class Wake { Frame, Save };
+  Wake wait(GlfwRepaint& repaint, Clock::time_point save_at) {
     if (repaint.take_pending()) {
       glfwPollEvents();
-      return;
+      next_frame_.reset();
+      return Wake::Frame;
     }
-    if (due) {
-      const double seconds = std::chrono::duration<double>(*due - Clock::now()).count();
-      if (seconds <= 0) {
-        glfwPollEvents();
-        return;
-      }
-      glfwWaitEventsTimeout(seconds);
+    const bool save_first = !next_frame_ || save_at < *next_frame_;
+    const Clock::time_point due = save_first ? save_at : *next_frame_;
+    const double seconds = std::chrono::duration<double>(due - Clock::now()).count();
+    if (seconds <= 0) {
+      glfwPollEvents();
     } else {
-      glfwWaitEvents();
+      glfwWaitEventsTimeout(seconds);
     }
-    repaint.take_pending();
+    // Anything that ends the wait before the save falls due (input, a window event, a wake-up)
+    // gets its frame.
+    const bool woken = repaint.take_pending();
+    if (save_first && !woken && Clock::now() >= save_at) return Wake::Save;
+    next_frame_.reset();
+    return Wake::Frame;
   }
 
  private:
@@ -180,6 +186,10 @@ class GlfwFramework final : public WindowFramework {
     std::unique_ptr<WindowApplication> app = create_app(creation);
     GlfwControl control(window->handle(), gui);
     Clock::time_point next_save = Clock::now() + app->auto_save_interval();
+    const auto save = [&] {
+      app->on_save();
+      next_save = Clock::now() + app->auto_save_interval();
+    };
     for (;;) {
       control.begin_frame();
       ui::RawInput input = window->take_input();
@@ -207,11 +217,8 @@ class GlfwFramework final : public WindowFramework {
       window->present();
       viewport.update(gui.viewport());
       if (control.apply_commands()) break;
-      if (Clock::now() >= next_save) {
-        app->on_save();
-        next_save = Clock::now() + app->auto_save_interval();
-      }
-      control.request_repaint(std::chrono::duration_cast<std::chrono::milliseconds>(next_save - Clock::now()));
+      // A window that draws continuously saves between its frames.
+      if (Clock::now() >= next_save) save();
       if (viewport.moving() || viewport.resizing()) control.request_repaint(kFollowFrame);
       if (const std::optional<double> deadline = gui.repaint().deadline()) {
         const double seconds = std::max(0.0, *deadline - run_seconds());
@@ -219,7 +226,11 @@ class GlfwFramework final : public WindowFramework {
       }
       // Button and key transitions beyond one a frame wait in the window's queue.
       if (window->input_pending()) control.request_repaint(std::chrono::milliseconds(0));
-      control.wait(*repaint);
+      // An idle window saves on the save's own deadline and draws nothing for it.
+      while (control.wait(*repaint, next_save) == GlfwControl::Wake::Save) {
+        save();
+        if (window->input_pending()) break;
+      }
     }
     app->on_save();
     app.reset();

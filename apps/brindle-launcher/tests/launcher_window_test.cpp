@@ -297,11 +297,14 @@ TEST_F(LauncherWindow, ArabicInTheLightThemeKeepsTheDrawerOnTheRight) {
   EXPECT_TRUE(checked);
 }
 
-// Counts the frames of an idle window between its start-up and a wake-up 10 s later.
+// Counts the frames of an idle window between its start-up and a wake-up 12 s later, and the
+// saves of an auto-save shortened to `kSaveEvery`.
 class IdleWindow final : public WindowApplication {
  public:
-  IdleWindow(std::unique_ptr<WindowApplication> inner, std::shared_ptr<RepaintTarget> target, int& idle_frames)
-      : idle_frames(idle_frames), inner_(std::move(inner)), target_(std::move(target)) {}
+  static constexpr std::chrono::seconds kSaveEvery{2};
+  IdleWindow(std::unique_ptr<WindowApplication> inner, std::shared_ptr<RepaintTarget> target, int& idle_frames,
+             int& idle_saves)
+      : idle_frames(idle_frames), idle_saves(idle_saves), inner_(std::move(inner)), target_(std::move(target)) {}
   ~IdleWindow() override {
     if (waker_.joinable()) waker_.join();
   }
@@ -314,15 +317,23 @@ class IdleWindow final : public WindowApplication {
         target->request_repaint();
       });
     }
-    // The first two seconds belong to start-up (fonts, visuals, panels measuring themselves).
-    if (now - start_ >= 2.0 && now - start_ < 11.9) ++idle_frames;
+    if (in_idle(now)) ++idle_frames;
     if (now - start_ >= 11.9) window.close();
     inner_->handle_viewport(window);
   }
   void frame_ui(WindowControl& window) override { inner_->frame_ui(window); }
+  void on_save() override {
+    if (start_ != 0.0 && in_idle(run_seconds())) ++idle_saves;
+    inner_->on_save();
+  }
+  std::chrono::seconds auto_save_interval() const override { return kSaveEvery; }
   int& idle_frames;  // outlives the window
+  int& idle_saves;   // outlives the window
 
  private:
+  // The first two seconds belong to start-up (fonts, visuals, panels measuring themselves).
+  bool in_idle(double now) const { return now - start_ >= 2.0 && now - start_ < 11.9; }
+
   std::unique_ptr<WindowApplication> inner_;
   std::shared_ptr<RepaintTarget> target_;
   std::thread waker_;
@@ -335,15 +346,19 @@ TEST_F(LauncherWindow, AnIdleWindowDrawsNoFramesBeyondTheSchedulersDeadlines) {
   if (testsupport::running_under_wine()) GTEST_SKIP() << "Wine wakes an idle window for messages of its own";
   make_host();
   int idle_frames = 0;
+  int idle_saves = 0;
   auto framework = glfw_window_framework();
   WindowOptions options;
   options.adapter_low_power = std::nullopt;
   Result<void> ran = framework->run(options, [&](WindowCreation& creation) -> std::unique_ptr<WindowApplication> {
-    return std::make_unique<IdleWindow>(create_app(host, slot, false, creation, {}), creation.context, idle_frames);
+    return std::make_unique<IdleWindow>(create_app(host, slot, false, creation, {}), creation.context, idle_frames,
+                                        idle_saves);
   });
   ASSERT_TRUE(ran) << ran.error();
-  // The scheduler's deadlines in those ten seconds: none (the minute repaint and the 30 s save lie
-  // beyond them). A frame or two of slack for a late settling frame.
+  // The auto-save, every two seconds here, ran in those ten seconds without drawing; the scheduler
+  // asks for nothing in them (the minute repaint lies beyond). A frame or two of slack for a late
+  // settling frame.
+  EXPECT_GE(idle_saves, 3);
   EXPECT_LE(idle_frames, 2);
 }
 

@@ -54,16 +54,23 @@ TEST(WindowApp, SavesTheSettingsFileOnlyAfterAChange) {
   EXPECT_FALSE(std::filesystem::exists(*host.settings_path)) << "saved once per change";
 }
 
+struct CountingRepaint final : RepaintTarget {
+  void request_repaint() override { ++requests; }
+  int requests = 0;
+};
+
 // A damaged settings file: the first save keeps its bytes beside it and the window tells the
-// user once, naming the copy.
+// user once, naming the copy, on a frame of its own (the auto-save draws none).
 TEST(WindowApp, TellsOnceWhenADamagedSettingsFileIsReplaced) {
   SavingHost saving;
   UiHost& host = saving.host;
   testing::CountingUi& counting = *saving.counting;
   { std::ofstream(*host.settings_path, std::ios::binary) << "{\"settings\": \"(repositories:["; }
-  WindowApp app(host, true, true);
+  auto repaint = std::make_shared<CountingRepaint>();
+  WindowApp app(host, true, true, WindowApp::Opening::AsOpened, repaint);
   counting.state.theme = ui::ThemeChoice::Light;
   app.on_save();
+  EXPECT_EQ(repaint->requests, 1);
   counting.state.theme = ui::ThemeChoice::Dark;
   app.on_save();
   const std::filesystem::path copy = saving.dir / "storage.txt.bad";
@@ -73,6 +80,7 @@ TEST(WindowApp, TellsOnceWhenADamagedSettingsFileIsReplaced) {
   ASSERT_EQ(counting.notices.size(), 1u);
   EXPECT_NE(counting.notices[0].find(platform::path_text(copy)), std::string::npos) << counting.notices[0];
   EXPECT_EQ(stored_settings(*host.settings_path), counting.state);
+  EXPECT_EQ(repaint->requests, 1) << "a quiet save asks for no frame";
 }
 
 }  // namespace

@@ -1,0 +1,296 @@
+// What an idle window costs: a program and its reference (a bare Dear ImGui window on GLFW and
+// OpenGL alone, bare_window) each run in a fresh process, in alternating rounds. For each: the
+// resident memory after 10 s, and the CPU time of its threads (per thread from /proc, all of them
+// and the main thread that draws) over the idle period that follows. Then the resident memory of
+// the last round by component, the program beside the reference. Linux only (it reads /proc); run
+// it under a display, e.g.
+//
+//   scripts/with-xvfb build/normal/ui/idle_bench build/normal/apps/brindle-launcher/tolvane
+//       build/normal/ui/bare_window [rounds] [idle seconds]     (one line)
+//
+// The program runs with a data folder of its own (HOME and the XDG folders in a temporary folder),
+// logging off, and a single-instance port no other launcher uses.
+
+#include <netinet/in.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+constexpr std::chrono::seconds kSettle{10};
+constexpr int kDefaultRounds = 3;
+constexpr int kDefaultIdleSeconds = 60;
+// Mappings that differ by less are left out of the breakdown's detail.
+constexpr long kDetailKib = 256;
+
+// Components of resident memory, by the file name a mapping starts with; the first match counts.
+struct Component {
+  const char* name;
+  std::vector<std::string_view> prefixes;
+};
+const std::vector<Component> kComponents = {
+    {"heap", {"[heap]"}},
+    {"anonymous", {"[anon]", "[stack]", "/SYSV", "/memfd:", "/dev/"}},
+    {"GL driver", {"libLLVM", "swrast_dri", "libGL", "libglapi", "libz3", "libdrm", "libgbm", "libxshmfence",
+                   "libsensors", "libedit", "libtinfo", "libelf", "libbsd", "libmd.", "libffi", "mesa_shader_cache"}},
+    {"X11", {"libX", "libxcb"}},
+    {"SVG (librsvg stack)", {"librsvg", "libcairo", "libpango", "libgdk_pixbuf", "libgio", "libgobject", "libgmodule",
+                             "libpixman", "libfribidi", "libthai", "libdatrie", "libmount", "libblkid", "libselinux",
+                             "libpcre2", "libpng", "libjpeg", "libtiff", "libwebp", "libdeflate", "libjbig",
+                             "libLerc", "libsharpyuv"}},
+    {"network and TLS", {"libcurl", "libssl", "libcrypto", "libgnutls", "libnghttp2", "libssh2", "librtmp", "libkrb5",
+                         "libgssapi", "libk5crypto", "libcom_err", "libkeyutils", "libldap", "liblber", "libsasl2",
+                         "libidn2", "libpsl", "libp11-kit", "libnettle", "libhogweed", "libgmp", "libtasn1",
+                         "libunistring", "libbrotli", "libresolv"}},
+    {"text and fonts", {"libfreetype", "libharfbuzz", "libicu", "libfontconfig", "libgraphite2", "libglib",
+                        "libexpat", "fontconfig/", ".ttf", ".ttc", ".otf"}},
+    {"C and C++ runtime", {"libc.", "libm.", "libstdc++", "libgcc_s", "ld-linux", "locale", "gconv"}},
+};
+
+std::string component_of(const std::string& mapping) {
+  const std::string file = mapping.rfind('/') == std::string::npos || mapping.front() == '['
+                               ? mapping
+                               : mapping.substr(mapping.rfind('/') + 1);
+  for (const Component& component : kComponents) {
+    for (std::string_view prefix : component.prefixes) {
+      if (file.rfind(prefix, 0) == 0 || mapping.find(prefix) != std::string::npos) return component.name;
+    }
+  }
+  return "other";
+}
+
+long resident_kib(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+  }
+  return -1;
+}
+
+// Resident KiB per mapped file (anonymous mappings as "[anon]").
+std::map<std::string, long> resident_by_mapping(pid_t pid) {
+  std::ifstream smaps("/proc/" + std::to_string(pid) + "/smaps");
+  std::map<std::string, long> by_mapping;
+  std::string line;
+  std::string current = "[anon]";
+  while (std::getline(smaps, line)) {
+    std::istringstream fields(line);
+    std::string first;
+    fields >> first;
+    if (first == "Rss:") {
+      long kib = 0;
+      fields >> kib;
+      by_mapping[current] += kib;
+    } else if (first.find('-') != std::string::npos && first.back() != ':') {
+      std::string perms, offset, device, inode, path;
+      fields >> perms >> offset >> device >> inode;
+      std::getline(fields >> std::ws, path);
+      current = path.empty() ? "[anon]" : path;
+    }
+  }
+  return by_mapping;
+}
+
+struct CpuSeconds {
+  double all = 0.0;   // every thread
+  double main = 0.0;  // the main thread, which draws the frames
+};
+
+// CPU seconds of the process's threads, read per thread from /proc: the scheduler's nanosecond
+// run time (schedstat), where the kernel keeps it, else user and system time in clock ticks.
+CpuSeconds cpu_seconds(pid_t pid) {
+  const double ticks = static_cast<double>(sysconf(_SC_CLK_TCK));
+  CpuSeconds total;
+  std::error_code error;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
+    double seconds = 0.0;
+    std::ifstream schedstat(task.path() / "schedstat");
+    long long run_ns = -1;
+    if (schedstat >> run_ns && run_ns >= 0) {
+      seconds = static_cast<double>(run_ns) / 1e9;
+    } else {
+      std::ifstream stat(task.path() / "stat");
+      std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+      // The command name may hold spaces; the fields after it are counted from its closing bracket.
+      const std::size_t close = text.rfind(')');
+      if (close == std::string::npos) continue;
+      std::istringstream fields(text.substr(close + 2));
+      std::vector<std::string> values(15);
+      for (std::string& value : values) fields >> value;
+      // utime and stime are fields 14 and 15 of the line, 12 and 13 after the name.
+      seconds = (std::atof(values[11].c_str()) + std::atof(values[12].c_str())) / ticks;
+    }
+    total.all += seconds;
+    if (task.path().filename() == std::to_string(pid)) total.main += seconds;
+  }
+  return total;
+}
+
+int free_port() {
+  const int socket_fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  int port = 0;
+  if (bind(socket_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+      getsockname(socket_fd, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
+    port = ntohs(address.sin_port);
+  }
+  close(socket_fd);
+  return port;
+}
+
+struct Sample {
+  long resident_kib = -1;
+  double idle_cpu_seconds = 0.0;
+  double idle_main_cpu_seconds = 0.0;
+  std::map<std::string, long> by_mapping;
+};
+
+// Runs the program in a home of its own, lets it settle, then measures it over the idle period
+// and ends it.
+Sample measure(const std::string& program, bool is_reference, int idle_seconds, const std::filesystem::path& home) {
+  std::filesystem::remove_all(home);
+  std::filesystem::create_directories(home);
+  std::vector<std::string> environment;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    const std::string_view text = *entry;
+    if (text.rfind("HOME=", 0) == 0 || text.rfind("XDG_", 0) == 0 || text.rfind("TOLVANE_", 0) == 0 ||
+        text.rfind("DBUS_SESSION_BUS_ADDRESS=", 0) == 0)
+      continue;
+    environment.emplace_back(text);
+  }
+  environment.push_back("HOME=" + home.string());
+  environment.push_back("XDG_DATA_HOME=" + (home / "data").string());
+  environment.push_back("XDG_CONFIG_HOME=" + (home / "config").string());
+  environment.push_back("XDG_CACHE_HOME=" + (home / "cache").string());
+  environment.push_back("TOLVANE_LOG=off");
+  environment.push_back("TOLVANE_INSTANCE_PORT=" + std::to_string(free_port()));
+  std::vector<char*> envp;
+  for (std::string& entry : environment) envp.push_back(entry.data());
+  envp.push_back(nullptr);
+  std::string self = program;
+  std::string seconds = std::to_string(std::chrono::seconds(kSettle).count() + idle_seconds + 5);
+  // The reference is told how long to run; the program runs until it is ended.
+  std::vector<char*> argv{self.data()};
+  if (is_reference) argv.push_back(seconds.data());
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  Sample sample;
+  if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), envp.data()) != 0) {
+    std::fprintf(stderr, "idle_bench: couldn't start %s\n", program.c_str());
+    return sample;
+  }
+  std::this_thread::sleep_for(kSettle);
+  sample.resident_kib = resident_kib(pid);
+  sample.by_mapping = resident_by_mapping(pid);
+  const CpuSeconds before = cpu_seconds(pid);
+  std::this_thread::sleep_for(std::chrono::seconds(idle_seconds));
+  const CpuSeconds after = cpu_seconds(pid);
+  sample.idle_cpu_seconds = after.all - before.all;
+  sample.idle_main_cpu_seconds = after.main - before.main;
+  kill(pid, SIGTERM);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return sample;
+}
+
+std::map<std::string, long> by_component(const std::map<std::string, long>& by_mapping) {
+  std::map<std::string, long> sums;
+  for (const auto& [mapping, kib] : by_mapping) sums[component_of(mapping)] += kib;
+  return sums;
+}
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values.empty() ? 0.0 : values[values.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3) {
+    std::fputs("usage: idle_bench <program> <bare_window> [rounds] [idle seconds]\n", stderr);
+    return 2;
+  }
+  const std::string program = argv[1];
+  const std::string reference = argv[2];
+  const int rounds = argc > 3 ? std::max(1, std::atoi(argv[3])) : kDefaultRounds;
+  const int idle_seconds = argc > 4 ? std::max(1, std::atoi(argv[4])) : kDefaultIdleSeconds;
+  const std::filesystem::path home =
+      std::filesystem::temp_directory_path() / ("idle_bench-" + std::to_string(getpid()));
+
+  std::vector<double> program_mib, reference_mib, program_cpu, reference_cpu, program_main, reference_main;
+  Sample last_program, last_reference;
+  for (int round = 0; round < rounds; ++round) {
+    // Alternating which goes first spreads the machine's drift over both.
+    const bool program_first = round % 2 == 0;
+    for (int turn = 0; turn < 2; ++turn) {
+      const bool is_program = (turn == 0) == program_first;
+      Sample sample = measure(is_program ? program : reference, !is_program, idle_seconds, home);
+      (is_program ? program_mib : reference_mib).push_back(sample.resident_kib / 1024.0);
+      (is_program ? program_cpu : reference_cpu).push_back(sample.idle_cpu_seconds);
+      (is_program ? program_main : reference_main).push_back(sample.idle_main_cpu_seconds);
+      std::printf("round %d %-9s resident %.1f MiB, CPU over %d s idle %.4f s (main thread %.4f s)\n", round + 1,
+                  is_program ? "program" : "reference", sample.resident_kib / 1024.0, idle_seconds,
+                  sample.idle_cpu_seconds, sample.idle_main_cpu_seconds);
+      std::fflush(stdout);
+      (is_program ? last_program : last_reference) = std::move(sample);
+    }
+  }
+  std::filesystem::remove_all(home);
+
+  const double ratio = median(reference_mib) > 0 ? median(program_mib) / median(reference_mib) : 0.0;
+  std::printf("\nmedian over %d rounds: resident after %llds: program %.1f MiB, bare window %.1f MiB, ratio %.2f\n",
+              rounds, static_cast<long long>(kSettle.count()), median(program_mib), median(reference_mib), ratio);
+  std::printf("median CPU over %d s idle: program %.4f s (main thread %.4f s),"
+              " bare window %.4f s (main thread %.4f s)\n",
+              idle_seconds, median(program_cpu), median(program_main), median(reference_cpu), median(reference_main));
+
+  std::printf("\nresident by component, last round (KiB): program, bare window, difference\n");
+  const std::map<std::string, long> mine = by_component(last_program.by_mapping);
+  const std::map<std::string, long> bare = by_component(last_reference.by_mapping);
+  std::map<std::string, long> names = mine;
+  for (const auto& entry : bare) names.emplace(entry.first, 0);
+  for (const auto& [name, unused] : names) {
+    const long a = mine.count(name) ? mine.at(name) : 0;
+    const long b = bare.count(name) ? bare.at(name) : 0;
+    std::printf("  %-22s %8ld %8ld %+8ld\n", name.c_str(), a, b, a - b);
+  }
+  std::printf("\nmappings that differ by %ld KiB or more: program, bare window, difference\n", kDetailKib);
+  std::map<std::string, long> all = last_program.by_mapping;
+  for (const auto& entry : last_reference.by_mapping) all.emplace(entry.first, 0);
+  std::vector<std::pair<long, std::string>> detail;
+  for (const auto& [mapping, unused] : all) {
+    const long a = last_program.by_mapping.count(mapping) ? last_program.by_mapping.at(mapping) : 0;
+    const long b = last_reference.by_mapping.count(mapping) ? last_reference.by_mapping.at(mapping) : 0;
+    if (std::labs(a - b) >= kDetailKib) detail.emplace_back(a - b, mapping);
+  }
+  std::sort(detail.rbegin(), detail.rend());
+  for (const auto& [difference, mapping] : detail) {
+    const long a = last_program.by_mapping.count(mapping) ? last_program.by_mapping.at(mapping) : 0;
+    std::printf("  %8ld %8ld %+8ld  %s\n", a, a - difference, difference, mapping.c_str());
+  }
+  return 0;
+}
