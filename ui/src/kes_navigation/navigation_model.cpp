@@ -141,7 +141,8 @@ bool made_for(const LibraryFactsKey& key, const LauncherApp& app, const native::
          key.rows_generation == app.rows_generation && key.platform_os == app.platform_os &&
          key.platform_arch == app.platform_arch && key.installs_supported == app.installs_supported &&
          key.seen_initialized == kes.seen_initialized && key.language == language && key.query == app.search_query &&
-         key.hidden == app.settings.hidden && key.seen_apps == kes.seen_apps;
+         key.hidden == app.settings.hidden && key.seen_count == kes.seen_apps.size() &&
+         (kes.seen_apps.empty() || (key.first_seen == *kes.seen_apps.begin() && key.last_seen == *kes.seen_apps.rbegin()));
 }
 
 }  // namespace
@@ -176,8 +177,13 @@ std::vector<std::string> apps_in_category(const LauncherApp& app, std::string_vi
   return ids_in_key(app, facts->rows, key, facts->matching_set);
 }
 
-std::vector<std::string> apps_in_category(const LauncherApp& app, const LibraryFacts& facts, std::string_view key) {
-  return ids_in_key(app, facts.rows, key, facts.matching_set);
+std::shared_ptr<const std::vector<std::string>> apps_in_category(const LauncherApp& app, const LibraryFacts& facts,
+                                                                 std::string_view key) {
+  if (!facts.listed || facts.listed_key != key) {
+    facts.listed = std::make_shared<const std::vector<std::string>>(ids_in_key(app, facts.rows, key, facts.matching_set));
+    facts.listed_key = std::string(key);
+  }
+  return facts.listed;
 }
 
 std::vector<NavigationRow> navigation_categories(const LauncherApp& app) {
@@ -191,8 +197,20 @@ std::shared_ptr<const LibraryFacts> library_facts(const LauncherApp& app) {
   if (cache.facts && made_for(cache.key, app, profile, language)) return cache.facts;
   const KesSettings& kes = app.settings.kesmark;
   cache.facts = make_library_facts(app, app.app_search.keywords(app.search_query), true);
-  cache.key = {&profile, app.apps.data(), app.apps.size(), app.rows_generation, app.platform_os, app.platform_arch,
-               app.installs_supported, std::string(language), app.search_query, app.settings.hidden, kes.seen_apps,
+  const bool any_seen = !kes.seen_apps.empty();
+  cache.key = {&profile,
+               app.apps.data(),
+               app.apps.size(),
+               app.rows_generation,
+               app.platform_os,
+               app.platform_arch,
+               app.installs_supported,
+               std::string(language),
+               app.search_query,
+               app.settings.hidden,
+               kes.seen_apps.size(),
+               any_seen ? *kes.seen_apps.begin() : std::string(),
+               any_seen ? *kes.seen_apps.rbegin() : std::string(),
                kes.seen_initialized};
   return cache.facts;
 }

@@ -52,11 +52,16 @@ struct LibraryFacts {
   std::vector<NavigationRow> categories;
   std::vector<std::string> matching;  // the ids the search query matches
   std::unordered_set<std::string_view> matching_set;  // views of `matching`
+  // The ids of the navigation key listed last, kept for the frames that list it again.
+  mutable std::string listed_key;
+  mutable std::shared_ptr<const std::vector<std::string>> listed;
 };
 
 // The state a LibraryFacts was made for. Rows are followed through the list's buffer, its length
-// and the generation the frame logic moves on whenever it applies backend events; the settings the
-// facts read are kept as copies, which a look-up compares with the current ones.
+// and the generation the frame logic moves on whenever it applies backend events. The hidden set is
+// kept whole. The seen set, which holds an entry per app and is asked about several times a frame,
+// is followed through its size and its first and last keys: the launcher only ever inserts into
+// it, and every insertion or removal changes its size.
 struct LibraryFactsKey {
   const native::BrandProfile* profile = nullptr;
   const AppRow* rows = nullptr;
@@ -68,7 +73,9 @@ struct LibraryFactsKey {
   std::string language;
   std::string query;
   std::set<std::string> hidden;
-  std::set<std::string> seen_apps;
+  std::size_t seen_count = 0;
+  std::string first_seen;
+  std::string last_seen;
   bool seen_initialized = false;
 };
 

@@ -37,8 +37,10 @@ bool app_in_category(const LauncherApp& app, const AppRow& row, std::string_view
 std::vector<std::string> apps_in_category(const LauncherApp& app, std::string_view key,
                                           const std::vector<std::string>& matching);
 
-// apps_in_category over the facts' rows and the ids their query matched.
-std::vector<std::string> apps_in_category(const LauncherApp& app, const LibraryFacts& facts, std::string_view key);
+// apps_in_category over the facts' rows and the ids their query matched; the last key's answer is
+// kept with the facts.
+std::shared_ptr<const std::vector<std::string>> apps_in_category(const LauncherApp& app, const LibraryFacts& facts,
+                                                                 std::string_view key);
 
 // The pane's rows, counted over the apps the search query matches; worked out afresh.
 std::vector<NavigationRow> navigation_categories(const LauncherApp& app);

@@ -3,6 +3,7 @@
 // and the visible-id list handed to the library body each frame.
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -42,6 +43,6 @@ std::vector<std::string> navigation_app_ids(const LauncherApp& app, std::string_
 // a catalog profile; else the filter, the search and a stable sort by the sort settings.
 std::vector<std::string> visible_app_ids(const LauncherApp& app);
 // The same, with a catalog profile's ids taken from facts of the app's current state.
-std::vector<std::string> visible_app_ids(const LauncherApp& app, const LibraryFacts& facts);
+std::shared_ptr<const std::vector<std::string>> visible_app_ids(const LauncherApp& app, const LibraryFacts& facts);
 
 }  // namespace tolvane::ui
