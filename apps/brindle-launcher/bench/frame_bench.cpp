@@ -19,7 +19,6 @@
 #include <chrono>
 #include <functional>
 #include <cstdio>
-#include <ctime>
 #include <fstream>
 #include <memory>
 #include <optional>
