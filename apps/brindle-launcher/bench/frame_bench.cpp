@@ -308,7 +308,7 @@ struct Runs {
 
 void print_spread(const char* what, const std::vector<double>& values, const char* unit) {
   const testsupport::Spread spread = testsupport::spread_of(values);
-  std::printf("  %-22s %8.3f%s  [%.3f – %.3f]\n", what, spread.median, unit, spread.low, spread.high);
+  std::printf("  %-52s %8.3f%s  [%.3f – %.3f]\n", what, spread.median, unit, spread.low, spread.high);
 }
 
 // Per-round ratios of `over` to `under`.
