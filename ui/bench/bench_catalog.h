@@ -1,6 +1,7 @@
 #pragma once
 // A catalog of 512 apps for the benchmarks: names, categories and taglines that vary the way a
-// real catalog does.
+// real catalog does; and a test profile of any size for libraries past the 512 products one
+// catalog may hold.
 
 #include <cstddef>
 #include <cstdint>
@@ -22,9 +23,10 @@ inline const std::vector<std::string> kTaglines = {"Edit photos with layers, mas
 
 inline std::string app_id(std::size_t i) { return kSubjects[i % kSubjects.size()] + "-" + std::to_string(i); }
 
-inline std::vector<native::RepositoryProduct> catalog() {
+// The first `count` products, at most 512.
+inline std::vector<native::RepositoryProduct> catalog(std::size_t count = kApps) {
   std::vector<native::RepositoryProduct> products;
-  for (std::size_t i = 0; i < kApps; ++i) {
+  for (std::size_t i = 0; i < count && i < kApps; ++i) {
     native::RepositoryProduct p;
     p.id = app_id(i);
     p.name = kSubjects[i % kSubjects.size()] + " " + std::to_string(i);
@@ -42,6 +44,29 @@ inline std::vector<native::RepositoryProduct> catalog() {
     products.push_back(std::move(p));
   }
   return products;
+}
+
+// The built-in profile, taking catalogs, with `count` apps named as the catalog's products are,
+// each with a details page; the apps have no catalog product behind them.
+inline native::BrandProfile test_profile(std::size_t count) {
+  native::BrandProfile profile = native::builtin_profile();
+  profile.apps.clear();
+  profile.details.clear();
+  for (std::size_t i = 0; i < count; ++i) {
+    native::ProfileApp app;
+    app.id = app_id(i);
+    app.name = kSubjects[i % kSubjects.size()] + " " + std::to_string(i);
+    app.name[0] = static_cast<char>(app.name[0] - 'a' + 'A');
+    app.category = kTaglines[i % kTaglines.size()];
+    app.accent = native::kDefaultAccent;
+    app.dark = native::kDefaultDark;
+    app.light = native::kDefaultLight;
+    app.is_new = 1;
+    profile.details.push_back({app.id, app.category, app.category, {}, {}, "Published builds only"});
+    profile.apps.push_back(std::move(app));
+  }
+  profile.catalog_override = true;
+  return profile;
 }
 
 }  // namespace tolvane::bench

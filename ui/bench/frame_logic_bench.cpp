@@ -1,13 +1,14 @@
 // The logic step with a search keystroke over a catalog of 512 apps: each frame applies a full
 // batch of backend events (a release check and an installation report for every app), then
-// searches for the next prefix of a typed query, and prints the CPU time a frame takes.
+// searches for the next prefix of a typed query, and prints the calling thread's CPU time a frame
+// takes: the median and spread over rounds.
 //
-// frame_logic_bench [frames]
+// frame_logic_bench [frames [rounds]]
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <memory>
 #include <optional>
 #include <string>
@@ -18,6 +19,7 @@
 #include "bench_catalog.h"
 #include "model/brand_profile.h"
 #include "model/version.h"
+#include "testsupport/bench_timing.h"
 #include "ui/app/app_search.h"
 #include "ui/app/frame_logic.h"
 #include "ui/app/launcher_app.h"
@@ -71,12 +73,13 @@ class BatchBackend final : public ui::Backend {
   std::int64_t now_ = 1'700'000'000;
 };
 
-double cpu_seconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
+using testsupport::thread_cpu_seconds;
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int frames = argc > 1 ? std::atoi(argv[1]) : 200;
+  const int frames = argc > 1 ? std::max(1, std::atoi(argv[1])) : 200;
+  const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 7;
   if (!native::install_repository_catalog(catalog())) {
     std::fprintf(stderr, "the catalog was refused\n");
     return 1;
@@ -103,18 +106,34 @@ int main(int argc, char** argv) {
     logic = search = 0.0;
     for (int i = 0; i < count; ++i) {
       frame.input_time = i / 60.0;
-      const double before = cpu_seconds();
+      const double before = thread_cpu_seconds();
       ui::update_frame(app, frame, hooks);
-      const double between = cpu_seconds();
+      const double between = thread_cpu_seconds();
       app.search_query = typed.substr(0, 1 + static_cast<std::size_t>(i) % typed.size());
       found += app.app_search.keywords(app.search_query).size();
       logic += between - before;
-      search += cpu_seconds() - between;
+      search += thread_cpu_seconds() - between;
     }
   };
   run(10);  // warms the catalogs and allocations
-  run(frames);
-  std::printf("over %zu apps, %zu events a frame: %.3f ms CPU per frame (logic step %.3f ms, search keystroke %.3f ms; %zu hits)\n",
-              kApps, 2 * kApps, (logic + search) / frames * 1e3, logic / frames * 1e3, search / frames * 1e3, found);
+  std::vector<double> frame_ms;
+  std::vector<double> logic_ms;
+  std::vector<double> search_ms;
+  for (int round = 0; round < rounds; ++round) {
+    run(frames);
+    frame_ms.push_back((logic + search) / frames * 1e3);
+    logic_ms.push_back(logic / frames * 1e3);
+    search_ms.push_back(search / frames * 1e3);
+  }
+  const auto print = [](const char* what, const std::vector<double>& values) {
+    const testsupport::Spread spread = testsupport::spread_of(values);
+    std::printf("  %-18s %.3f ms  [%.3f – %.3f]\n", what, spread.median, spread.low, spread.high);
+  };
+  std::printf("over %zu apps, %zu events a frame, %d frames a round, %d rounds (%zu hits): thread CPU per frame,"
+              " median [lowest – highest] of the rounds\n",
+              kApps, 2 * kApps, frames, rounds, found);
+  print("whole step", frame_ms);
+  print("logic step", logic_ms);
+  print("search keystroke", search_ms);
   return 0;
 }

@@ -1,31 +1,40 @@
-// The launcher's whole window with a catalog of 512 apps on the real window stack (GLFW, OpenGL 3
-// and Dear ImGui; Mesa's llvmpipe under Xvfb): the CPU time of one full frame (logic, drawing,
-// rendering) in the grid and in the table, and the resident memory after 10 s of idling beside a
-// bare Dear ImGui window on the same stack, each measured in a child process of its own.
+// The launcher's whole window on the real window stack (GLFW, OpenGL 3 and Dear ImGui; Mesa's
+// llvmpipe under Xvfb) over libraries of 128, 512 and 2,048 apps: the main thread's CPU time of
+// one frame (the logic and drawing, and the whole frame with ImGui's rendering) in the grid and in
+// the list, each with and without a query typed, and while a query is being typed; beside it a
+// bare Dear ImGui window's frame. Each library runs in a child process of its own, in rounds that
+// alternate the order of the children; the report gives the median and spread of the per-round
+// figures and of the per-round ratios. Then the resident memory after 10 s of idling beside the
+// bare window. One catalog holds at most 512 products, so the 2,048 apps come from a test profile,
+// which also runs at 512 apps for the ratio between the two sizes.
 //
-// frame_bench [frames]         the whole measurement
-// frame_bench idle-launcher    a child: the launcher idles 10 s, then prints its resident KiB
-// frame_bench idle-bare        a child: a bare ImGui window idles 10 s, then prints its resident KiB
+// frame_bench [frames [rounds]]          the whole measurement
+// frame_bench frames SOURCE APPS FRAMES  a child: SOURCE is "catalog" or "profile"; prints its figures
+// frame_bench bare-frames FRAMES         a child: a bare Dear ImGui window's frames
+// frame_bench idle-launcher              a child: the launcher idles 10 s, then prints its resident KiB
+// frame_bench idle-bare                  a child: a bare ImGui window idles 10 s, then prints its resident KiB
 
 #include <array>
 #include <atomic>
 #include <chrono>
 #include <functional>
 #include <cstdio>
-#include <ctime>
 #include <fstream>
 #include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "../../../ui/bench/bench_catalog.h"
 #include "imgui.h"
 #include "launcher_ui.h"
 #include "platform/process.h"
+#include "testsupport/bench_timing.h"
 #include "ui/app/launcher_app.h"
 #include "ui/i18n/catalog.h"
+#include "ui/views/library/library_view_model.h"
 #include "window.h"
 #include "window_app.h"
 #include "window_framework.h"
@@ -47,7 +56,7 @@ long resident_kib() {
   return -1;
 }
 
-double cpu_seconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
+using testsupport::thread_cpu_seconds;
 
 // A backend that has nothing to say.
 class QuietBackend final : public ui::Backend {
@@ -59,8 +68,19 @@ class QuietBackend final : public ui::Backend {
   std::int64_t unix_now() const override { return 1'700'000'000; }
 };
 
-std::unique_ptr<LauncherUi> launcher(PlatformHooks& hooks) {
-  if (!native::install_repository_catalog(bench::catalog())) std::fprintf(stderr, "the catalog was refused\n");
+// Where the library's apps come from: the catalog (at most 512) or the test profile.
+struct Library {
+  bool from_catalog = true;
+  std::size_t apps = bench::kApps;
+};
+
+std::unique_ptr<LauncherUi> launcher(PlatformHooks& hooks, const Library& library) {
+  if (library.from_catalog) {
+    if (!native::install_repository_catalog(bench::catalog(library.apps))) std::fprintf(stderr, "the catalog was refused\n");
+  } else {
+    static const native::BrandProfile profile = bench::test_profile(library.apps);
+    if (!native::set_base_profile(profile)) std::fprintf(stderr, "the test profile was refused\n");
+  }
   ui::LauncherSetup setup;
   setup.environment = [](std::string_view) { return std::optional<std::string>(); };
   setup.system_language = []() -> const ui::LanguageCatalog& { return ui::kLanguages[0]; };
@@ -68,37 +88,68 @@ std::unique_ptr<LauncherUi> launcher(PlatformHooks& hooks) {
       ui::new_launcher_app(std::make_unique<QuietBackend>(), ui::default_settings(), setup), hooks);
 }
 
-// Times frames in the grid, then in the table, then closes the window.
+// What one phase of the timed run shows: the view, and the query (typed all at once before the
+// phase, or one more letter each frame).
+struct Phase {
+  const char* name;
+  ui::ViewMode view;
+  const char* query;
+  bool typing;
+};
+constexpr std::array<Phase, 5> kPhases = {{
+    {"grid", ui::ViewMode::Grid, "", false},
+    {"list", ui::ViewMode::Table, "", false},
+    {"grid, query typed", ui::ViewMode::Grid, "photo", false},
+    {"list, query typed", ui::ViewMode::Table, "photo", false},
+    {"grid, typing", ui::ViewMode::Grid, "photo layers", true},
+}};
+
+// Times frames phase by phase on the main thread, then closes the window.
 class TimedWindow final : public WindowApplication {
  public:
   TimedWindow(std::unique_ptr<WindowApplication> inner, LauncherUi& ui, int frames)
       : inner_(std::move(inner)), ui_(ui), frames_(frames) {}
   void handle_viewport(WindowControl& window) override {
+    const int per_phase = frames_ + kWarm;
+    const std::size_t phase = static_cast<std::size_t>(frame_ / per_phase);
+    in_phase_ = frame_ % per_phase;
     ++frame_;
-    const int round = frames_ + kWarm;
-    if (frame_ == round) ui_.app().settings.view = ui::ViewMode::Table;
-    if (frame_ == 2 * round) window.close();
-    started_ = cpu_seconds();
+    if (phase >= kPhases.size()) {
+      window.close();
+      inner_->handle_viewport(window);
+      return;
+    }
+    phase_ = phase;
+    ui::LauncherApp& app = ui_.app();
+    const Phase& shown = kPhases[phase];
+    if (in_phase_ == 0) {
+      app.settings.view = shown.view;
+      app.search_query = shown.typing ? "" : shown.query;
+    }
+    if (shown.typing) {
+      const std::string typed = shown.query;
+      app.search_query = typed.substr(0, 1 + static_cast<std::size_t>(in_phase_) % typed.size());
+    }
+    started_ = thread_cpu_seconds();
     inner_->handle_viewport(window);
     window.request_repaint(std::chrono::milliseconds(0));
   }
   void frame_ui(WindowControl& window) override {
     inner_->frame_ui(window);
-    drawn_ = cpu_seconds();
+    drawn_ = thread_cpu_seconds();
   }
   void frame_rendered() override {
-    const int in_round = (frame_ - 1) % (frames_ + kWarm);
-    if (in_round < kWarm) return;
-    const bool in_grid = frame_ <= frames_ + kWarm;
-    (in_grid ? grid : table) += cpu_seconds() - started_;
-    (in_grid ? grid_ui : table_ui) += drawn_ - started_;
+    if (phase_ >= kPhases.size() || in_phase_ < kWarm) return;
+    drawing[phase_] += drawn_ - started_;
+    whole[phase_] += thread_cpu_seconds() - started_;
+    if (in_phase_ == frames_ + kWarm - 1) shown[phase_] = ui::visible_app_ids(ui_.app()).size();
   }
-  // Whole frames (logic, drawing, ImGui's rendering and the GL driver's share), and the logic and
-  // drawing alone.
-  double grid = 0.0;
-  double table = 0.0;
-  double grid_ui = 0.0;
-  double table_ui = 0.0;
+  // Seconds of the main thread over the timed frames of each phase: the logic and drawing, and the
+  // whole frame (with ImGui's rendering and the GL driver's share on this thread); the apps the
+  // library listed at the phase's end.
+  std::array<double, kPhases.size()> drawing{};
+  std::array<double, kPhases.size()> whole{};
+  std::array<std::size_t, kPhases.size()> shown{};
 
  private:
   static constexpr int kWarm = 20;  // glyph cache, panel sizes, the first picture uploads
@@ -106,6 +157,8 @@ class TimedWindow final : public WindowApplication {
   LauncherUi& ui_;
   int frames_;
   int frame_ = 0;
+  int in_phase_ = 0;
+  std::size_t phase_ = 0;
   double started_ = 0.0;
   double drawn_ = 0.0;
 };
@@ -136,11 +189,12 @@ class IdleWindow final : public WindowApplication {
   std::thread waker_;
 };
 
-int run_launcher(const std::function<std::unique_ptr<WindowApplication>(std::unique_ptr<WindowApplication>, LauncherUi&,
+int run_launcher(const Library& library,
+                 const std::function<std::unique_ptr<WindowApplication>(std::unique_ptr<WindowApplication>, LauncherUi&,
                                                                         WindowCreation&)>& wrap) {
   UiHost host;
   host.hooks = PlatformHooks(LoginItem{}, [] { return false; });
-  std::unique_ptr<LauncherUi> ui = launcher(host.hooks);
+  std::unique_ptr<LauncherUi> ui = launcher(host.hooks, library);
   LauncherUi& launcher_ui = *ui;
   host.app = std::move(ui);
   host.context = std::make_shared<RunContext>();
@@ -158,33 +212,166 @@ int run_launcher(const std::function<std::unique_ptr<WindowApplication>(std::uni
   return 0;
 }
 
+void bare_frame(Window& window) {
+  window.frame([] {
+    ImGui::Begin("bare");
+    ImGui::Text("a bare Dear ImGui window");
+    ImGui::End();
+  });
+}
+
 int idle_bare() {
   Result<std::unique_ptr<Window>> opened = Window::open(WindowOptions{});
   if (!opened) return 1;
   Window& window = **opened;
   const auto end = std::chrono::steady_clock::now() + kIdle;
   while (std::chrono::steady_clock::now() < end) {
-    window.frame([] {
-      ImGui::Begin("bare");
-      ImGui::Text("a bare Dear ImGui window");
-      ImGui::End();
-    });
+    bare_frame(window);
     window.wait_events(std::chrono::duration<double>(end - std::chrono::steady_clock::now()).count());
   }
   std::printf("%ld\n", resident_kib());
   return 0;
 }
 
-long child_resident(const char* self, const char* mode) {
+// The main thread's milliseconds per frame of a bare Dear ImGui window, after the same warm-up.
+int bare_frames(int frames) {
+  Result<std::unique_ptr<Window>> opened = Window::open(WindowOptions{});
+  if (!opened) return 1;
+  Window& window = **opened;
+  for (int i = 0; i < 20; ++i) bare_frame(window);
+  const double started = thread_cpu_seconds();
+  for (int i = 0; i < frames; ++i) bare_frame(window);
+  std::printf("%.6f\n", (thread_cpu_seconds() - started) / frames * 1e3);
+  return 0;
+}
+
+// Prints, per phase, the milliseconds per frame of the logic and drawing, then of the whole frame,
+// then the apps listed.
+int timed_frames(const Library& library, int frames) {
+  TimedWindow* timed = nullptr;
+  std::array<double, kPhases.size()> drawing{};
+  std::array<double, kPhases.size()> whole{};
+  std::array<std::size_t, kPhases.size()> shown{};
+  const int code = run_launcher(library, [&](std::unique_ptr<WindowApplication> inner, LauncherUi& ui, WindowCreation&) {
+    struct Report final : WindowApplication {
+      TimedWindow timed;
+      std::function<void(const TimedWindow&)> done;
+      Report(std::unique_ptr<WindowApplication> inner, LauncherUi& ui, int frames,
+             std::function<void(const TimedWindow&)> d)
+          : timed(std::move(inner), ui, frames), done(std::move(d)) {}
+      ~Report() override { done(timed); }
+      void handle_viewport(WindowControl& w) override { timed.handle_viewport(w); }
+      void frame_ui(WindowControl& w) override { timed.frame_ui(w); }
+      void frame_rendered() override { timed.frame_rendered(); }
+    };
+    auto report = std::make_unique<Report>(std::move(inner), ui, frames, [&](const TimedWindow& t) {
+      drawing = t.drawing;
+      whole = t.whole;
+      shown = t.shown;
+    });
+    timed = &report->timed;
+    return report;
+  });
+  if (code != 0 || timed == nullptr) return 1;
+  for (double seconds : drawing) std::printf("%.6f ", seconds / frames * 1e3);
+  for (double seconds : whole) std::printf("%.6f ", seconds / frames * 1e3);
+  for (std::size_t count : shown) std::printf("%zu ", count);
+  std::printf("\n");
+  return 0;
+}
+
+std::optional<std::string> child_output(const char* self, std::vector<std::string> args) {
   platform::Command command;
   command.program = self;
-  command.args = {mode};
+  command.args.assign(args.begin(), args.end());
   command.error_output = platform::OutputMode::Inherit;
-  Result<platform::ProcessOutcome> outcome = platform::run_process(command, std::chrono::minutes(2));
-  if (!outcome || !outcome->status.success()) return -1;
+  Result<platform::ProcessOutcome> outcome = platform::run_process(command, std::chrono::minutes(10));
+  if (!outcome || !outcome->status.success()) return std::nullopt;
+  return outcome->output;
+}
+
+long child_resident(const char* self, const char* mode) {
+  const std::optional<std::string> output = child_output(self, {mode});
   long kib = -1;
-  std::istringstream(outcome->output) >> kib;
+  if (output) std::istringstream(*output) >> kib;
   return kib;
+}
+
+// One library's figures over the rounds: per phase, the logic and drawing and the whole frame.
+struct Runs {
+  const char* name;
+  Library library;
+  std::array<std::vector<double>, kPhases.size()> drawing;
+  std::array<std::vector<double>, kPhases.size()> whole;
+  std::array<std::size_t, kPhases.size()> shown{};
+};
+
+void print_spread(const char* what, const std::vector<double>& values, const char* unit) {
+  const testsupport::Spread spread = testsupport::spread_of(values);
+  std::printf("  %-52s %8.3f%s  [%.3f – %.3f]\n", what, spread.median, unit, spread.low, spread.high);
+}
+
+// Per-round ratios of `over` to `under`.
+std::vector<double> ratios(const std::vector<double>& over, const std::vector<double>& under) {
+  std::vector<double> result;
+  for (std::size_t i = 0; i < over.size() && i < under.size(); ++i) {
+    if (under[i] > 0) result.push_back(over[i] / under[i]);
+  }
+  return result;
+}
+
+int measure(const char* self, int frames, int rounds) {
+  std::vector<Runs> runs = {
+      {"catalog, 128 apps", {true, 128}, {}, {}, {}},
+      {"catalog, 512 apps", {true, 512}, {}, {}, {}},
+      {"test profile, 512 apps", {false, 512}, {}, {}, {}},
+      {"test profile, 2,048 apps", {false, 2048}, {}, {}, {}},
+  };
+  std::vector<double> bare;
+  for (int round = 0; round < rounds; ++round) {
+    // Alternate the order so that a drift of the machine's load falls on every library alike.
+    std::vector<std::size_t> order(runs.size() + 1);
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = round % 2 == 0 ? i : order.size() - 1 - i;
+    for (std::size_t index : order) {
+      if (index == runs.size()) {
+        const std::optional<std::string> output = child_output(self, {"bare-frames", std::to_string(frames)});
+        double ms = 0;
+        if (!output || !(std::istringstream(*output) >> ms)) return 1;
+        bare.push_back(ms);
+        continue;
+      }
+      Runs& run = runs[index];
+      const std::optional<std::string> output =
+          child_output(self, {"frames", run.library.from_catalog ? "catalog" : "profile",
+                              std::to_string(run.library.apps), std::to_string(frames)});
+      if (!output) return 1;
+      std::istringstream in(*output);
+      for (auto& values : run.drawing) values.push_back(0), in >> values.back();
+      for (auto& values : run.whole) values.push_back(0), in >> values.back();
+      for (std::size_t& count : run.shown) in >> count;
+      if (!in) return 1;
+    }
+  }
+  std::printf("main thread CPU per frame, %d frames a phase, %d rounds: median [lowest – highest] of the rounds\n",
+              frames, rounds);
+  for (const Runs& run : runs) {
+    std::printf("%s\n", run.name);
+    for (std::size_t phase = 0; phase < kPhases.size(); ++phase) {
+      const std::string what = std::string(kPhases[phase].name) + " (" + std::to_string(run.shown[phase]) + " listed)";
+      print_spread((what + ", logic and drawing").c_str(), run.drawing[phase], " ms");
+      print_spread((what + ", whole frame").c_str(), run.whole[phase], " ms");
+    }
+  }
+  print_spread("bare Dear ImGui window, whole frame", bare, " ms");
+  std::printf("per-round ratios, test profile 2,048 apps to 512 apps (logic and drawing)\n");
+  for (std::size_t phase = 0; phase < kPhases.size(); ++phase) {
+    print_spread(kPhases[phase].name, ratios(runs[3].drawing[phase], runs[2].drawing[phase]), "x");
+  }
+  std::printf("per-round ratios, whole frame of the catalog's 512 apps to the bare Dear ImGui window\n");
+  for (std::size_t phase = 0; phase < kPhases.size(); ++phase) {
+    print_spread(kPhases[phase].name, ratios(runs[1].whole[phase], bare), "x");
+  }
+  return 0;
 }
 
 }  // namespace
@@ -193,32 +380,24 @@ int main(int argc, char** argv) {
   const std::string mode = argc > 1 ? argv[1] : "";
   if (mode == "idle-bare") return idle_bare();
   if (mode == "idle-launcher") {
-    const int code = run_launcher([](std::unique_ptr<WindowApplication> inner, LauncherUi&, WindowCreation& creation) {
-      return std::make_unique<IdleWindow>(std::move(inner), creation.context);
-    });
+    const int code =
+        run_launcher({}, [](std::unique_ptr<WindowApplication> inner, LauncherUi&, WindowCreation& creation) {
+          return std::make_unique<IdleWindow>(std::move(inner), creation.context);
+        });
     std::printf("%ld\n", IdleWindow::resident);
     return code;
   }
-  const int frames = argc > 1 ? std::max(1, std::atoi(argv[1])) : 200;
-  std::array<double, 4> times{};
-  const int code = run_launcher([&](std::unique_ptr<WindowApplication> inner, LauncherUi& ui, WindowCreation&) {
-    auto timed = std::make_unique<TimedWindow>(std::move(inner), ui, frames);
-    struct Report final : WindowApplication {
-      std::unique_ptr<TimedWindow> timed;
-      std::array<double, 4>& out;
-      Report(std::unique_ptr<TimedWindow> t, std::array<double, 4>& o) : timed(std::move(t)), out(o) {}
-      ~Report() override { out = {timed->grid, timed->table, timed->grid_ui, timed->table_ui}; }
-      void handle_viewport(WindowControl& w) override { timed->handle_viewport(w); }
-      void frame_ui(WindowControl& w) override { timed->frame_ui(w); }
-      void frame_rendered() override { timed->frame_rendered(); }
-    };
-    return std::make_unique<Report>(std::move(timed), times);
-  });
-  if (code != 0) return code;
-  std::printf("one full frame over %zu apps (%d frames each), CPU of the whole process: grid %.3f ms, table %.3f ms;"
-              " of that the logic and drawing: grid %.3f ms, table %.3f ms\n",
-              bench::kApps, frames, times[0] / frames * 1e3, times[1] / frames * 1e3, times[2] / frames * 1e3,
-              times[3] / frames * 1e3);
+  if (mode == "bare-frames" && argc > 2) return bare_frames(std::max(1, std::atoi(argv[2])));
+  if (mode == "frames" && argc > 4) {
+    const Library library{std::string(argv[2]) == "catalog", static_cast<std::size_t>(std::max(1, std::atoi(argv[3])))};
+    return timed_frames(library, std::max(1, std::atoi(argv[4])));
+  }
+  const int frames = argc > 1 ? std::max(1, std::atoi(argv[1])) : 100;
+  const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
+  if (measure(argv[0], frames, rounds) != 0) {
+    std::fprintf(stderr, "a child failed\n");
+    return 1;
+  }
   const long launcher_kib = child_resident(argv[0], "idle-launcher");
   const long bare_kib = child_resident(argv[0], "idle-bare");
   std::printf("resident after %llds idle: launcher %.1f MiB, bare Dear ImGui window %.1f MiB, ratio %.2f\n",

@@ -81,12 +81,12 @@ search::SearchDocument app_search_document(const native::ProfileApp& app) {
   const std::string_view synonyms = app_synonyms(app.id);
   document.second_name = std::string(synonyms);
   for (std::string_view word : split_words(synonyms)) document.keywords.emplace_back(word);
-  if (std::optional<native::RepositoryProduct> product = native::find_repository_product(app.id)) {
-    document.summary = std::move(product->tagline.en);
-    document.description = std::move(product->tagline.ar);
-    document.keywords.push_back(std::move(product->category.en));
-    document.keywords.push_back(std::move(product->category.ar));
-  } else {
+  if (!native::visit_repository_product(app.id, [&](const native::RepositoryProduct& product) {
+        document.summary = product.tagline.en;
+        document.description = product.tagline.ar;
+        document.keywords.push_back(product.category.en);
+        document.keywords.push_back(product.category.ar);
+      })) {
     document.summary = app.category;
     document.description = std::string(tr(app.category));
   }

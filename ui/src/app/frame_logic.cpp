@@ -155,7 +155,10 @@ void update_frame(LauncherApp& app, const FrameEnvironment& frame, const Platfor
   scheduled_check(app, catalog_override, now);
 
   bool changed = false;
-  for (native::BackendEvent& event : app.backend->take_events()) {
+  std::vector<native::BackendEvent> events = app.backend->take_events();
+  // Any event may touch a row, whatever it answers; what the views keep of the rows starts again.
+  if (!events.empty()) ++app.rows_generation;
+  for (native::BackendEvent& event : events) {
     changed = handle_backend_event(app, frame.input_time, std::move(event)) || changed;
   }
   if (changed) after_changes(app, hooks, catalog_override);

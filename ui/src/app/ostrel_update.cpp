@@ -66,8 +66,11 @@ std::optional<native::SemVer> offered_installer_version(const std::string& notes
 }  // namespace
 
 bool ostrel_managed_update(const AppRow& row) {
-  const std::optional<native::RepositoryProduct> product = native::find_repository_product(row.id());
-  if (!product || !std::holds_alternative<native::ProductSource::PendryCatalog>(product->source.value)) return false;
+  bool from_pendry = false;
+  native::visit_repository_product(row.id(), [&](const native::RepositoryProduct& product) {
+    from_pendry = std::holds_alternative<native::ProductSource::PendryCatalog>(product.source.value);
+  });
+  if (!from_pendry) return false;
   const native::SemVer* installed = installed_version(row);
   const native::Release* release = known_release(row);
   if (!installed || !release || !release->version || !newer_in_full_order(*release->version, *installed)) return false;

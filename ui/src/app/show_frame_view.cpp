@@ -92,7 +92,8 @@ void panels(LauncherApp& app, Gui& gui, const PlatformHooks& hooks, const Palett
   if (catalog_override()) {
     KesSettings& kes = app.settings.kesmark;
     if (app.details_app) kes.seen_apps.insert(seen_key(*app.details_app));
-    const std::vector<NavigationRow> rows = navigation_categories(app);
+    const std::shared_ptr<const LibraryFacts> facts = library_facts(app);
+    const std::vector<NavigationRow>& rows = facts->categories;
     if (std::none_of(rows.begin(), rows.end(), [&](const NavigationRow& r) { return r.key == kes.selected_navigation; })) {
       kes.selected_navigation = "all";
     }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <limits>
 #include <map>
+#include <memory>
 #include <optional>
 #include <tuple>
 #include <unordered_set>
@@ -17,27 +18,25 @@
 namespace tolvane::ui {
 namespace {
 
-// What the keys ask of one row, worked out once per frame instead of once per key.
-struct RowFacts {
-  const AppRow* row;
-  std::size_t position;
-  std::int32_t catalog_order;
-  std::string group_key;
-  bool hidden;
-  bool unseen;
-  AppState state;
-};
+bool arabic_language() {
+  const std::string_view code = current_language().code;
+  return code.size() >= 2 && code.substr(0, 2) == "ar";
+}
 
-RowFacts row_facts(const LauncherApp& app, const AppRow& row, std::size_t position) {
-  RowFacts facts{&row, position, std::numeric_limits<std::int32_t>::max(), {}, false, false, AppState::Checking};
+// The row's facts; `group_label`, when given, receives the label navigation_group gives its group.
+RowFacts row_facts(const LauncherApp& app, const AppRow& row, std::size_t position, std::string* group_label) {
+  RowFacts facts;
+  facts.position = position;
   const bool in_catalog = native::visit_repository_product(row.id(), [&](const native::RepositoryProduct& product) {
     facts.catalog_order = product.order;
     facts.group_key = product.category.en;
     facts.unseen = is_unseen_key(app, seen_key(&product, row.id()));
+    if (group_label) *group_label = arabic_language() ? product.category.ar : std::string(tr(product.category.en));
   });
   if (!in_catalog) {
     facts.group_key = row.app->category;
     facts.unseen = is_unseen_key(app, seen_key(nullptr, row.id()));
+    if (group_label) *group_label = std::string(tr(row.app->category));
   }
   facts.hidden = app.settings.hidden.count(row.id()) != 0;
   facts.state = app_state(row, app.platform_os, app.platform_arch, app.installs_supported);
@@ -56,31 +55,100 @@ bool facts_in_category(const RowFacts& facts, std::string_view key) {
   return true;
 }
 
-std::vector<const RowFacts*> facts_in_key(const std::vector<RowFacts>& all, std::string_view key,
-                                          const std::unordered_set<std::string_view>& matching) {
+std::vector<std::string> ids_in_key(const LauncherApp& app, const std::vector<RowFacts>& all, std::string_view key,
+                                    const std::unordered_set<std::string_view>& matching) {
   std::vector<const RowFacts*> chosen;
-  if (matching.empty()) return chosen;
+  if (matching.empty()) return {};
   for (const RowFacts& facts : all) {
-    if (matching.count(facts.row->id()) != 0 && facts_in_category(facts, key)) chosen.push_back(&facts);
+    if (matching.count(app.apps[facts.position].id()) != 0 && facts_in_category(facts, key)) chosen.push_back(&facts);
   }
   std::stable_sort(chosen.begin(), chosen.end(), [](const RowFacts* a, const RowFacts* b) {
     return std::tie(a->catalog_order, a->position) < std::tie(b->catalog_order, b->position);
   });
-  return chosen;
+  std::vector<std::string> ids;
+  ids.reserve(chosen.size());
+  for (const RowFacts* facts : chosen) ids.push_back(app.apps[facts->position].id());
+  return ids;
 }
 
-std::vector<RowFacts> all_row_facts(const LauncherApp& app) {
-  std::vector<RowFacts> all;
-  all.reserve(app.apps.size());
-  for (std::size_t i = 0; i < app.apps.size(); ++i) all.push_back(row_facts(app, app.apps[i], i));
-  return all;
+// The pane's rows with their counts, from one pass over the rows' facts.
+std::vector<NavigationRow> count_categories(const LauncherApp& app, const std::vector<RowFacts>& all,
+                                            const std::vector<std::string>& labels,
+                                            const std::unordered_set<std::string_view>& matching) {
+  std::vector<NavigationRow> rows = {
+      {"all", std::string(tr("All apps")), "\u25A6", 0, false},
+      {"installed", std::string(tr("Installed")), "\u2713", 0, false},
+      {"updates", std::string(tr("Updates available")), "\u21BB", 0, false},
+      {"new", std::string(tr("New")), "\u2726", 0, false},
+  };
+  constexpr std::size_t kAll = 0, kInstalled = 1, kUpdates = 2, kNew = 3;
+
+  std::map<std::string, std::string> groups;  // ascending byte order of the group key
+  for (std::size_t i = 0; i < all.size(); ++i) groups.emplace(all[i].group_key, labels[i]);
+  const native::BrandProfile& profile = native::active_profile();
+  if (!profile.launcher.id.empty()) groups.insert(navigation_group(profile.launcher.id, profile.launcher.category));
+  std::map<std::string_view, std::size_t> group_rows;
+  for (auto& [key, label] : groups) {
+    group_rows.emplace(key, rows.size());
+    rows.push_back({std::string(kCategoryKeyPrefix) + key, std::move(label), "", 0, false});
+  }
+
+  const bool any_hidden = std::any_of(all.begin(), all.end(), [](const RowFacts& facts) { return facts.hidden; });
+  const std::size_t hidden_row = rows.size();
+  if (any_hidden) rows.push_back({"hidden", std::string(tr("Hidden")), "\u25CC", 0, false});
+
+  const auto add = [&](std::size_t index, const RowFacts& facts) {
+    ++rows[index].count;
+    rows[index].marked = rows[index].marked || facts.unseen;
+  };
+  for (const RowFacts& facts : all) {
+    if (matching.count(app.apps[facts.position].id()) == 0) continue;
+    if (facts.hidden) {
+      add(hidden_row, facts);
+      continue;
+    }
+    add(kAll, facts);
+    if (is_installed_state(facts.state)) add(kInstalled, facts);
+    if (facts.state == AppState::UpdateAvailable) add(kUpdates, facts);
+    if (facts.unseen) add(kNew, facts);
+    add(group_rows.at(facts.group_key), facts);
+  }
+  for (NavigationRow& row : rows) {
+    row.marked = row.key == "updates" ? row.count != 0 : app.settings.kesmark.seen_initialized && row.marked;
+  }
+  return rows;
+}
+
+std::shared_ptr<LibraryFacts> make_library_facts(const LauncherApp& app, const std::vector<std::string>& matching,
+                                                 bool with_categories) {
+  auto facts = std::make_shared<LibraryFacts>();
+  facts->matching = matching;
+  facts->matching_set.reserve(facts->matching.size());
+  for (const std::string& id : facts->matching) facts->matching_set.insert(id);
+  facts->rows.reserve(app.apps.size());
+  std::vector<std::string> labels(with_categories ? app.apps.size() : 0);
+  for (std::size_t i = 0; i < app.apps.size(); ++i) {
+    facts->rows.push_back(row_facts(app, app.apps[i], i, with_categories ? &labels[i] : nullptr));
+  }
+  if (with_categories) facts->categories = count_categories(app, facts->rows, labels, facts->matching_set);
+  return facts;
+}
+
+bool made_for(const LibraryFactsKey& key, const LauncherApp& app, const native::BrandProfile& profile,
+              std::string_view language) {
+  const KesSettings& kes = app.settings.kesmark;
+  return key.profile == &profile && key.rows == app.apps.data() && key.row_count == app.apps.size() &&
+         key.rows_generation == app.rows_generation && key.platform_os == app.platform_os &&
+         key.platform_arch == app.platform_arch && key.installs_supported == app.installs_supported &&
+         key.seen_initialized == kes.seen_initialized && key.language == language && key.query == app.search_query &&
+         key.hidden == app.settings.hidden && key.seen_count == kes.seen_apps.size() &&
+         (kes.seen_apps.empty() || (key.first_seen == *kes.seen_apps.begin() && key.last_seen == *kes.seen_apps.rbegin()));
 }
 
 }  // namespace
 
 std::pair<std::string, std::string> navigation_group(std::string_view app_id, std::string_view category) {
-  const std::string_view code = current_language().code;
-  const bool arabic = code.size() >= 2 && code.substr(0, 2) == "ar";
+  const bool arabic = arabic_language();
   std::pair<std::string, std::string> group;
   if (native::visit_repository_product(app_id, [&](const native::RepositoryProduct& product) {
         // The catalog names its category in English and Arabic; the other languages translate the English.
@@ -99,51 +167,52 @@ bool is_unseen_key(const LauncherApp& app, const std::string& key) {
 }
 
 bool app_in_category(const LauncherApp& app, const AppRow& row, std::string_view key) {
-  return facts_in_category(row_facts(app, row, 0), key);
+  return facts_in_category(row_facts(app, row, 0, nullptr), key);
 }
 
 std::vector<std::string> apps_in_category(const LauncherApp& app, std::string_view key,
                                           const std::vector<std::string>& matching) {
-  std::vector<std::string> ids;
-  if (app.apps.empty() || matching.empty()) return ids;
-  const std::unordered_set<std::string_view> wanted(matching.begin(), matching.end());
-  const std::vector<RowFacts> all = all_row_facts(app);
-  for (const RowFacts* facts : facts_in_key(all, key, wanted)) ids.push_back(facts->row->id());
-  return ids;
+  if (app.apps.empty() || matching.empty()) return {};
+  const std::shared_ptr<const LibraryFacts> facts = make_library_facts(app, matching, false);
+  return ids_in_key(app, facts->rows, key, facts->matching_set);
+}
+
+std::shared_ptr<const std::vector<std::string>> apps_in_category(const LauncherApp& app, const LibraryFacts& facts,
+                                                                 std::string_view key) {
+  if (!facts.listed || facts.listed_key != key) {
+    facts.listed = std::make_shared<const std::vector<std::string>>(ids_in_key(app, facts.rows, key, facts.matching_set));
+    facts.listed_key = std::string(key);
+  }
+  return facts.listed;
 }
 
 std::vector<NavigationRow> navigation_categories(const LauncherApp& app) {
-  const std::vector<std::string>& matching = app.app_search.keywords(app.search_query);
-  std::vector<NavigationRow> rows = {
-      {"all", std::string(tr("All apps")), "\u25A6", 0, false},
-      {"installed", std::string(tr("Installed")), "\u2713", 0, false},
-      {"updates", std::string(tr("Updates available")), "\u21BB", 0, false},
-      {"new", std::string(tr("New")), "\u2726", 0, false},
-  };
+  return make_library_facts(app, app.app_search.keywords(app.search_query), true)->categories;
+}
 
-  std::map<std::string, std::string> groups;  // ascending byte order of the group key
-  for (const AppRow& row : app.apps) groups.insert(navigation_group(row.id(), row.app->category));
+std::shared_ptr<const LibraryFacts> library_facts(const LauncherApp& app) {
+  LibraryFactsCache& cache = app.library_facts;
   const native::BrandProfile& profile = native::active_profile();
-  if (!profile.launcher.id.empty()) groups.insert(navigation_group(profile.launcher.id, profile.launcher.category));
-  for (auto& [key, label] : groups) rows.push_back({std::string(kCategoryKeyPrefix) + key, std::move(label), "", 0, false});
-
-  const bool any_hidden = std::any_of(app.apps.begin(), app.apps.end(),
-                                      [&](const AppRow& row) { return app.settings.hidden.count(row.id()) != 0; });
-  if (any_hidden) rows.push_back({"hidden", std::string(tr("Hidden")), "\u25CC", 0, false});
-
-  const std::vector<RowFacts> all = all_row_facts(app);
-  const std::unordered_set<std::string_view> wanted(matching.begin(), matching.end());
-  for (NavigationRow& row : rows) {
-    const std::vector<const RowFacts*> members = facts_in_key(all, row.key, wanted);
-    row.count = members.size();
-    if (row.key == "updates") {
-      row.marked = row.count != 0;
-    } else {
-      row.marked = app.settings.kesmark.seen_initialized &&
-                   std::any_of(members.begin(), members.end(), [](const RowFacts* facts) { return facts->unseen; });
-    }
-  }
-  return rows;
+  const std::string_view language = current_language().code;
+  if (cache.facts && made_for(cache.key, app, profile, language)) return cache.facts;
+  const KesSettings& kes = app.settings.kesmark;
+  cache.facts = make_library_facts(app, app.app_search.keywords(app.search_query), true);
+  const bool any_seen = !kes.seen_apps.empty();
+  cache.key = {&profile,
+               app.apps.data(),
+               app.apps.size(),
+               app.rows_generation,
+               app.platform_os,
+               app.platform_arch,
+               app.installs_supported,
+               std::string(language),
+               app.search_query,
+               app.settings.hidden,
+               kes.seen_apps.size(),
+               any_seen ? *kes.seen_apps.begin() : std::string(),
+               any_seen ? *kes.seen_apps.rbegin() : std::string(),
+               kes.seen_initialized};
+  return cache.facts;
 }
 
 std::size_t selected_navigation_index(const std::vector<NavigationRow>& rows, std::string_view selected) {

@@ -118,7 +118,8 @@ void navigation_pane(Ui& ui, bool ltr, LauncherApp& app, bool focus_search) {
   bidi_label(ui, tr("Apps"), rtl, heading, BidiTone::Strong, rtl ? BidiAlign::Right : BidiAlign::Left);
   search_field(ui, app, rtl, focus_search);
   ui.add_space({0.0f, 8.0f});
-  const std::vector<NavigationRow> rows = navigation_categories(app);
+  const std::shared_ptr<const LibraryFacts> facts = library_facts(app);
+  const std::vector<NavigationRow>& rows = facts->categories;
   Gui& gui = ui.gui();
   if (!gui.text_input_focused() && !app.dialog && !app.details_app) {
     int step = 0;

@@ -3,10 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "app_test_fixture.h"
+#include "ui/app/frame_logic.h"
 #include "ui/app/seen_key.h"
 #include "ui/kes_navigation/navigation_model.h"
 
@@ -213,6 +216,78 @@ TEST_F(Navigation, AppsOfAKeyInCatalogOrderThenRowOrder) {
   EXPECT_TRUE(apps_in_category(app, "all", {}).empty());
   app.apps.clear();
   EXPECT_TRUE(apps_in_category(app, "all", everything).empty());
+}
+
+TEST_F(Navigation, FactsAreKeptWhileTheirStateLastsAndMadeAgainForEachChange) {
+  LauncherApp app = make_app();
+  set_installed(app, "photo", "1.0.0", "2.0.0");
+  const std::shared_ptr<const LibraryFacts> first = library_facts(app);
+  EXPECT_EQ(library_facts(app), first) << "a second view of the same frame borrows the same facts";
+  EXPECT_EQ(first->categories, navigation_categories(app));
+  EXPECT_EQ(*apps_in_category(app, *first, "updates"), (std::vector<std::string>{"photo"}));
+
+  struct Change {
+    const char* what;
+    std::function<void(LauncherApp&)> make;
+  };
+  const std::vector<Change> changes = {
+      {"query typed", [](LauncherApp& a) { a.search_query = "video"; }},
+      {"query cleared", [](LauncherApp& a) { a.search_query.clear(); }},
+      {"app hidden", [](LauncherApp& a) { a.settings.hidden.insert("sheet"); }},
+      {"app shown again", [](LauncherApp& a) { a.settings.hidden.clear(); }},
+      {"app unseen", [](LauncherApp& a) { a.settings.kesmark.seen_apps.erase(seen_key("cad")); }},
+      {"seen set not filled", [](LauncherApp& a) { a.settings.kesmark.seen_initialized = false; }},
+      {"language", [](LauncherApp&) { set_language(*language_by_code("de")); }},
+      {"row changed by events", [](LauncherApp& a) {
+         set_installed(a, "sheet", "1.0.0", "1.0.0");
+         ++a.rows_generation;
+       }},
+      {"installs unsupported", [](LauncherApp& a) { a.installs_supported = false; }},
+  };
+  std::shared_ptr<const LibraryFacts> before = first;
+  const std::vector<NavigationRow> first_rows = first->categories;
+  for (const Change& change : changes) {
+    change.make(app);
+    const std::shared_ptr<const LibraryFacts> now = library_facts(app);
+    EXPECT_NE(now, before) << change.what;
+    EXPECT_EQ(now->categories, navigation_categories(app)) << change.what;
+    EXPECT_EQ(library_facts(app), now) << change.what;
+    for (const char* key : {"all", "installed", "updates", "new", "hidden", "category:Productivity"}) {
+      EXPECT_EQ(*apps_in_category(app, *now, key), apps_in_category(app, key, app.app_search.keywords(app.search_query)))
+          << change.what << " " << key;
+    }
+    before = now;
+  }
+  set_language(kLanguages[0]);
+  // Facts a view still holds stay whole after newer ones replaced them.
+  EXPECT_EQ(first->categories, first_rows);
+  EXPECT_EQ(first->matching.size(), first->matching_set.size());
+}
+
+TEST_F(Navigation, FactsFollowTheRowsTheFrameLogicChanges) {
+  LauncherApp app = make_app();
+  FrameEnvironment frame;
+  frame.system_language = &kLanguages[0];
+  const auto count_of = [&](std::string_view key) {
+    const std::shared_ptr<const LibraryFacts> facts = library_facts(app);
+    for (const NavigationRow& row : facts->categories) {
+      if (row.key == key) return row.count;
+    }
+    return std::size_t{0};
+  };
+  update_frame(app, frame, {});
+  EXPECT_EQ(count_of("installed"), 0U);
+  const std::shared_ptr<const LibraryFacts> quiet = library_facts(app);
+  update_frame(app, frame, {});
+  EXPECT_EQ(library_facts(app), quiet) << "a frame without events keeps the facts";
+
+  native::InstalledApp installed;
+  installed.version = native::parse_version("1.0.0");
+  backend->push(native::event::InstalledChanged{"sheet", std::move(installed)});
+  backend->push(native::event::AppCheck{native::CheckFound{release_with("1.0.0", {"sheet-1.0.0-windows-x64.msi"})},
+                                        "sheet", false});
+  update_frame(app, frame, {});
+  EXPECT_EQ(count_of("installed"), 1U);
 }
 
 }  // namespace

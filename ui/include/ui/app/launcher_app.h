@@ -25,6 +25,7 @@
 #include "ui/app/app_row.h"
 #include "ui/app/app_search.h"
 #include "ui/app/backend.h"
+#include "ui/app/library_facts.h"
 #include "ui/app/sent_repositories.h"
 #include "ui/app/toasts.h"
 #include "ui/i18n/catalog.h"
@@ -104,6 +105,8 @@ struct LauncherApp {
 
   std::vector<AppRow> apps;  // one per app of the active profile, in its order
   mutable AppRowIndex row_index;  // finds rows of `apps` by id; a cache the views may use
+  std::uint64_t rows_generation = 0;  // moved on each time the frame logic applies backend events
+  mutable LibraryFactsCache library_facts;  // what the views read of every row; see library_facts()
   std::vector<native::Notice> feed_notices;  // announcements, shown as banners
   std::vector<native::Notice> feed_alerts;
   std::optional<native::Release> launcher_release;           // a newer launcher; cleared only by Dismiss

@@ -4,6 +4,7 @@
 // apps of one key in catalog order; and which apps are new to the user.
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,21 +13,12 @@
 
 #include "ui/app/app_row.h"
 #include "ui/app/launcher_app.h"
+#include "ui/app/library_facts.h"
 
 namespace tolvane::ui {
 
 // The prefix of a category row's key; the group key follows it.
 inline constexpr std::string_view kCategoryKeyPrefix = "category:";
-
-struct NavigationRow {
-  std::string key;    // "all", "installed", "updates", "new", "hidden" or "category:" and a group key
-  std::string label;  // translated
-  std::string icon;   // one symbol before the label; empty for category rows
-  std::size_t count = 0;  // apps of this key among those the search matches
-  bool marked = false;    // the row asks for attention
-
-  friend bool operator==(const NavigationRow&, const NavigationRow&) = default;
-};
 
 // An app's category: the group key and the label shown. A catalog product's English category is
 // the key, shown in Arabic while the language is Arabic; otherwise the profile's category text.
@@ -45,8 +37,18 @@ bool app_in_category(const LauncherApp& app, const AppRow& row, std::string_view
 std::vector<std::string> apps_in_category(const LauncherApp& app, std::string_view key,
                                           const std::vector<std::string>& matching);
 
-// The pane's rows for this frame, counted over the apps the search query matches.
+// apps_in_category over the facts' rows and the ids their query matched; the last key's answer is
+// kept with the facts.
+std::shared_ptr<const std::vector<std::string>> apps_in_category(const LauncherApp& app, const LibraryFacts& facts,
+                                                                 std::string_view key);
+
+// The pane's rows, counted over the apps the search query matches; worked out afresh.
 std::vector<NavigationRow> navigation_categories(const LauncherApp& app);
+
+// The facts of the app's current state: those kept in `app.library_facts` while the state they
+// were made for lasts, else new ones, which the cache then keeps. Holding the pointer keeps them
+// valid through a frame in which the state changes.
+std::shared_ptr<const LibraryFacts> library_facts(const LauncherApp& app);
 
 // The position of the row with the selected key; 0 when no row has it.
 std::size_t selected_navigation_index(const std::vector<NavigationRow>& rows, std::string_view selected);

@@ -14,7 +14,7 @@ namespace tolvane::ui {
 
 // What the library body hands the table for one frame.
 struct AppsTableFrame {
-  const std::vector<std::string>* ids = nullptr;
+  const std::vector<std::string>* ids = nullptr;  // rows of the app list; each one has its place
   const Palette* palette = nullptr;
   std::int64_t now = 0;  // Unix seconds
   float name_line_height = 0.0f;

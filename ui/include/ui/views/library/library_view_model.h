@@ -3,6 +3,7 @@
 // and the visible-id list handed to the library body each frame.
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -10,6 +11,7 @@
 
 #include "ui/app/app_state.h"
 #include "ui/app/launcher_app.h"
+#include "ui/app/library_facts.h"
 #include "ui/views/library/sorting_model.h"
 
 namespace tolvane::ui {
@@ -40,5 +42,7 @@ std::vector<std::string> navigation_app_ids(const LauncherApp& app, std::string_
 // The ids the library shows this frame, in display order: the navigation key and the search under
 // a catalog profile; else the filter, the search and a stable sort by the sort settings.
 std::vector<std::string> visible_app_ids(const LauncherApp& app);
+// The same, with a catalog profile's ids taken from facts of the app's current state.
+std::shared_ptr<const std::vector<std::string>> visible_app_ids(const LauncherApp& app, const LibraryFacts& facts);
 
 }  // namespace tolvane::ui

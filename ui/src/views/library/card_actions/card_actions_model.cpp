@@ -138,11 +138,13 @@ CardActionPlan resume_plan(const PartialDownloadState& partial, float resume_wid
 // apps without a build for this computer yet.
 std::optional<CardActionPlan> catalog_plan(const LauncherApp& app, const AppRow& row, AppState state, float main_width) {
   const bool installed = is_installed_state(state);
-  if (const auto product = native::find_repository_product(row.id())) {
-    if (product->delisted || std::holds_alternative<native::ProductSource::Unsupported>(product->source.value)) {
-      if (installed) return open_button(main_width);
-      return state_label("Not supported by this Tolvane version", main_width);
-    }
+  bool unsupported = false;
+  native::visit_repository_product(row.id(), [&](const native::RepositoryProduct& product) {
+    unsupported = product.delisted || std::holds_alternative<native::ProductSource::Unsupported>(product.source.value);
+  });
+  if (unsupported) {
+    if (installed) return open_button(main_width);
+    return state_label("Not supported by this Tolvane version", main_width);
   }
   if (ostrel_managed_update(row)) return open_button(main_width);
   if (!installed && row.check && !std::holds_alternative<native::CheckNotAvailable>(*row.check) &&

@@ -166,10 +166,9 @@ void card_grid(Ui& ui, LauncherApp& app, const std::vector<std::string>& ids, co
     if (rtl) cell = cell.translate({area.rect.left + area.rect.right - cell.left - cell.right, 0.0f});
     // Cards scrolled out of sight cost nothing: a library of hundreds draws only the few on screen.
     if (!ui.is_visible(cell.expand(16.0f))) continue;
-    const AppRow* found = app.row_index.find(app.apps, ids[i]);
-    if (found == nullptr) continue;
-    const AppRow row = *found;
-    ui.id_scope(row.id(), [&](Ui& scoped) { card(scoped, app, row, cell, palette, catalog); });
+    const AppRow* row = app.row_index.find(app.apps, ids[i]);
+    if (row == nullptr) continue;
+    ui.id_scope(row->id(), [&](Ui& scoped) { card(scoped, app, *row, cell, palette, catalog); });
   }
 }
 
@@ -204,11 +203,10 @@ void list_row(Ui& ui, LauncherApp& app, const AppRow& row, const Palette& palett
 }
 
 void table_in_frame(Ui& ui, LauncherApp& app, const std::vector<std::string>& ids, const Palette& palette) {
-  std::size_t drawn = 0;
-  for (const std::string& id : ids) drawn += app.row_index.find(app.apps, id) != nullptr ? 1 : 0;
   const float margin = 16.0f;
   const float inner_width = std::max(ui.available_width() - 2 * margin, kTableMinWidth);
-  const Response frame = ui.allocate("apps-table", {inner_width + 2 * margin, apps_table_height(ui, drawn)}, Sense::Hover);
+  const Response frame =
+      ui.allocate("apps-table", {inner_width + 2 * margin, apps_table_height(ui, ids.size())}, Sense::Hover);
   ui.fill_rect(frame.rect, palette.background);
   ui.stroke_rect(frame.rect, {1.0f, palette.hairline});
   AppsTableFrame table;
@@ -245,16 +243,18 @@ void cards_grid(Ui& ui, LauncherApp& app, const std::vector<std::string>& ids, C
     // content took last frame.
     const float width = std::min(ui.available_width(), ui.clip_rect().width());
     for (const std::string& id : ids) {
-      const AppRow* found = app.row_index.find(app.apps, id);
-      if (found == nullptr) continue;
       // A row out of sight only takes its room.
       const Vec2 size{width, kListRowHeight};
       if (!ui.is_visible(Rect::from_min_size(ui.cursor(), size))) {
         ui.add_space(size);
         continue;
       }
-      const AppRow row = *found;
-      ui.id_scope(row.id(), [&](Ui& scoped) { list_row(scoped, app, row, palette, width); });
+      const AppRow* row = app.row_index.find(app.apps, id);
+      if (row == nullptr) {
+        ui.add_space(size);
+        continue;
+      }
+      ui.id_scope(row->id(), [&](Ui& scoped) { list_row(scoped, app, *row, palette, width); });
     }
     return;
   }

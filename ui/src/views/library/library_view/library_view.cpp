@@ -2,10 +2,12 @@
 
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "ui/i18n/catalog.h"
+#include "ui/kes_navigation/navigation_model.h"
 #include "ui/toolkit/gui.h"
 #include "ui/views/library/banners_model.h"
 #include "ui/views/library/banners_view.h"
@@ -65,9 +67,11 @@ void library_view(Ui& ui, LauncherApp& app, Colour caption) {
     ui.row(current_language().code == "ar", [&](Ui& row) { filter_chips(row, app); });
   }
   ui.add_space({0.0f, 18.0f});
-  const std::vector<std::string> ids = visible_app_ids(app);
+  const std::shared_ptr<const std::vector<std::string>> ids =
+      native::active_profile().catalog_override ? visible_app_ids(app, *library_facts(app))
+                                                : std::make_shared<const std::vector<std::string>>(visible_app_ids(app));
   ui.scroll_area("library-body", ScrollOptions::filling(app.settings.view == ViewMode::Table),
-                 [&](Ui& body) { cards_grid(body, app, ids, caption); });
+                 [&](Ui& body) { cards_grid(body, app, *ids, caption); });
 }
 
 }  // namespace tolvane::ui

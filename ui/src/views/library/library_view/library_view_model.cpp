@@ -53,10 +53,9 @@ std::vector<std::string> navigation_app_ids(const LauncherApp& app, std::string_
   return apps_in_category(app, key, app.app_search.keywords(app.search_query));
 }
 
-std::vector<std::string> visible_app_ids(const LauncherApp& app) {
-  if (native::active_profile().catalog_override) {
-    return navigation_app_ids(app, app.settings.kesmark.selected_navigation);
-  }
+namespace {
+
+std::vector<std::string> filtered_app_ids(const LauncherApp& app) {
   VisibleRows rows{app, library_query(app.search_query)};
   std::vector<IndexedRow> pairs;
   while (const auto next = next_visible_row(rows)) pairs.push_back(*next);
@@ -68,6 +67,22 @@ std::vector<std::string> visible_app_ids(const LauncherApp& app) {
   ids.reserve(pairs.size());
   for (const IndexedRow& pair : pairs) ids.push_back(pair.second->id());
   return ids;
+}
+
+}  // namespace
+
+std::vector<std::string> visible_app_ids(const LauncherApp& app) {
+  if (native::active_profile().catalog_override) {
+    return navigation_app_ids(app, app.settings.kesmark.selected_navigation);
+  }
+  return filtered_app_ids(app);
+}
+
+std::shared_ptr<const std::vector<std::string>> visible_app_ids(const LauncherApp& app, const LibraryFacts& facts) {
+  if (native::active_profile().catalog_override) {
+    return apps_in_category(app, facts, app.settings.kesmark.selected_navigation);
+  }
+  return std::make_shared<const std::vector<std::string>>(filtered_app_ids(app));
 }
 
 }  // namespace tolvane::ui

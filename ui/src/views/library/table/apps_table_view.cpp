@@ -177,14 +177,13 @@ void apps_table(Ui& ui, LauncherApp& app, const AppsTableFrame& frame, const Rec
   const float gap = ui.style().spacing.item_spacing.y;
   float top = area.top + kTableHeaderHeight + gap;
   for (std::size_t position = 0; position < frame.ids->size(); ++position) {
-    const AppRow* found = app.row_index.find(app.apps, (*frame.ids)[position]);
-    if (found == nullptr) continue;
     const float row_top = std::exchange(top, top + kTableRowHeight + gap);
     // Rows scrolled out of sight (with their separator) are skipped: only the screenful is drawn.
     if (!ui.is_visible(Rect{area.left, row_top, area.right, row_top + kTableRowHeight + gap})) continue;
-    const AppRow row = *found;
+    const AppRow* row = app.row_index.find(app.apps, (*frame.ids)[position]);
+    if (row == nullptr) continue;
     const std::array<Rect, 6> cells = table_cell_rects(columns, area.left, row_top, kTableRowHeight, rtl);
-    body_row(ui, app, row, position, frame, cells);
+    body_row(ui, app, *row, position, frame, cells);
   }
 }
 

@@ -1,0 +1,88 @@
+#pragma once
+// What the navigation pane and the library read of every app, worked out once for one state of
+// the apps, the settings they depend on, the search query and the language, and kept while that
+// state lasts so that every view of a frame (and of the frames after it) borrows the same copy.
+
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <set>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+#include "ui/app/app_row.h"
+#include "ui/app/app_state.h"
+
+namespace tolvane::native {
+struct BrandProfile;
+}
+
+namespace tolvane::ui {
+
+struct NavigationRow {
+  std::string key;    // "all", "installed", "updates", "new", "hidden" or "category:" and a group key
+  std::string label;  // translated
+  std::string icon;   // one symbol before the label; empty for category rows
+  std::size_t count = 0;  // apps of this key among those the search matches
+  bool marked = false;    // the row asks for attention
+
+  friend bool operator==(const NavigationRow&, const NavigationRow&) = default;
+};
+
+// What the navigation keys ask of one app row.
+struct RowFacts {
+  std::size_t position = 0;  // in the app list
+  std::int32_t catalog_order = std::numeric_limits<std::int32_t>::max();  // last without a product
+  std::string group_key;
+  bool hidden = false;
+  bool unseen = false;
+  AppState state = AppState::Checking;
+};
+
+// Every row's facts, the pane's rows counted over the apps the query matches, and those matches.
+struct LibraryFacts {
+  LibraryFacts() = default;
+  LibraryFacts(const LibraryFacts&) = delete;  // `matching_set` views the original's texts
+  LibraryFacts& operator=(const LibraryFacts&) = delete;
+
+  std::vector<RowFacts> rows;  // one per app row, in row order
+  std::vector<NavigationRow> categories;
+  std::vector<std::string> matching;  // the ids the search query matches
+  std::unordered_set<std::string_view> matching_set;  // views of `matching`
+  // The ids of the navigation key listed last, kept for the frames that list it again.
+  mutable std::string listed_key;
+  mutable std::shared_ptr<const std::vector<std::string>> listed;
+};
+
+// The state a LibraryFacts was made for. Rows are followed through the list's buffer, its length
+// and the generation the frame logic moves on whenever it applies backend events. The hidden set is
+// kept whole. The seen set, which holds an entry per app and is asked about several times a frame,
+// is followed through its size and its first and last keys: the launcher only ever inserts into
+// it, and every insertion or removal changes its size.
+struct LibraryFactsKey {
+  const native::BrandProfile* profile = nullptr;
+  const AppRow* rows = nullptr;
+  std::size_t row_count = 0;
+  std::uint64_t rows_generation = 0;
+  std::uint8_t platform_os = 0;
+  std::uint8_t platform_arch = 0;
+  bool installs_supported = false;
+  std::string language;
+  std::string query;
+  std::set<std::string> hidden;
+  std::size_t seen_count = 0;
+  std::string first_seen;
+  std::string last_seen;
+  bool seen_initialized = false;
+};
+
+// The facts last made, with the state they were made for; empty until the first look-up.
+struct LibraryFactsCache {
+  LibraryFactsKey key;
+  std::shared_ptr<const LibraryFacts> facts;
+};
+
+}  // namespace tolvane::ui
