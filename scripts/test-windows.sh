@@ -87,14 +87,8 @@ start_wineserver
 # program's output pipe open, which would hold its test until the time-out: make the desktop first,
 # with one window of the tray tests, its output going to the log.
 warm_desktop="$wine_loader $dir/platform/platform_tests.exe --gtest_filter=TrayIconWin32.TooltipAndMenuTexts"
-# A test that fails under Wine runs once more, and only a second failure fails the suite: Wine's
-# TLS layer now and then fails a handshake with the loopback test server ("Public key signature
-# verification has failed"), which leaves that download hanging, and its GL layer has crashed a
-# window test once while several ran on one display. Both failures stay in the log above the
-# rerun; on Linux every test runs once.
-retry="--repeat until-pass:2"
 WINE_LOG=$wine_log "$root/scripts/with-xvfb" sh -c '
   export TOLVANE_SHARED_DISPLAY=$DISPLAY
   $0 >> "$WINE_LOG" 2>&1 || { echo "windows: the desktop did not start" >&2; cat "$WINE_LOG" >&2; exit 1; }
   exec "$@"' "$warm_desktop" \
-  ctest --test-dir "$dir" --output-on-failure -j "$jobs" $retry "$@"
+  ctest --test-dir "$dir" --output-on-failure -j "$jobs" "$@"

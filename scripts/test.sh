@@ -22,13 +22,13 @@ ASAN_OPTIONS=${ASAN_OPTIONS:-abort_on_error=0:detect_stack_use_after_return=0} \
 UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1} \
   run_suite sanitize -DCMAKE_BUILD_TYPE=Debug -DTOLVANE_SANITIZE=ON
 
-# ThreadSanitizer (GCC; clang 14 fails on one test file) over the engine's test executables, the
-# only targets this tree builds. scripts/tsan.supp leaves out only what OpenSSL's own calls do:
-# a report with a frame in a system library can be a race of ours on memory we share with it
-# (tsan_canary checks that one is reported). One
-# thread test puts 1.5 MiB of locals on a worker's stack, which the sanitizer's own frames
-# overflow; it runs in the other builds.
-tsan_tests=(platform_tests native_tests feed_tests)
+# ThreadSanitizer (GCC; clang 14 fails on one test file) over the engine's test executables and
+# those of the tests' servers, the only targets this tree builds. scripts/tsan.supp leaves out only
+# what OpenSSL's own calls do: a report with a frame in a system library can be a race of ours on
+# memory we share with it (tsan_canary checks that one is reported). One thread test puts 1.5 MiB
+# of locals on a worker's stack, which the sanitizer's own frames overflow; it runs in the other
+# builds.
+tsan_tests=(platform_tests native_tests feed_tests testsupport_tests)
 echo "== tsan: build"
 configure_build "$root/build/tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOLVANE_WERROR=ON \
   -DCMAKE_C_FLAGS=-fsanitize=thread -DCMAKE_CXX_FLAGS=-fsanitize=thread -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread

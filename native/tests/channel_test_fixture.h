@@ -163,6 +163,8 @@ class DocumentServer {
       return testsupport::text_answer(found->second, 200, "application/octet-stream");
     });
   }
+  // The handler reads the members below, which go before server_ does.
+  ~DocumentServer() { server_.stop(); }
 
   void put(const std::string& path, std::string body) {
     std::lock_guard lock(mutex_);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 #include <fstream>
 #include <mutex>
 #include <thread>
@@ -113,7 +114,7 @@ INSTANTIATE_TEST_SUITE_P(Schemes, DownloadTest, ::testing::Values(ts::Scheme::Ht
 
 TEST_P(DownloadTest, DownloadsAndVerifiesAWholeFile) {
   const std::string content = file_content(1 << 20);
-  server.on("GET", "/setup.msi", [&](const ts::Request& r) { return ts::file_answer(r, content); });
+  server.on("GET", "/setup.msi", [content](const ts::Request& r) { return ts::file_answer(r, content); });
 
   ASSERT_TRUE(download(content.size(), sha256_of(content)).ok());
   EXPECT_EQ(read_file(target), content);
@@ -129,9 +130,9 @@ TEST_P(DownloadTest, DownloadsAndVerifiesAWholeFile) {
 
 TEST_P(DownloadTest, ResumesWithARangeAfterTheConnectionDrops) {
   const std::string content = file_content(300000);
-  std::atomic<int> served{0};
-  server.on("GET", "/setup.msi", [&](const ts::Request& r) {
-    if (served++ == 0) return ts::dropped_after(ts::file_answer(r, content), 100000);
+  auto served = std::make_shared<std::atomic<int>>(0);
+  server.on("GET", "/setup.msi", [content, served](const ts::Request& r) {
+    if ((*served)++ == 0) return ts::dropped_after(ts::file_answer(r, content), 100000);
     return ts::file_answer(r, content);
   });
 
@@ -153,9 +154,9 @@ TEST_P(DownloadTest, ResumesWithARangeAfterTheConnectionDrops) {
 TEST_P(DownloadTest, AStallPastTheBodyLimitIsRetriedFromWhereItStopped) {
   agent.download_agent = adjusted(agent.download_agent, [](HttpClientConfig& c) { c.body_limit = milliseconds(400); });
   const std::string content = file_content(200000);
-  std::atomic<int> served{0};
-  server.on("GET", "/setup.msi", [&](const ts::Request& r) {
-    if (served++ == 0) return ts::stalled_after(ts::file_answer(r, content), 50000, milliseconds(10000));
+  auto served = std::make_shared<std::atomic<int>>(0);
+  server.on("GET", "/setup.msi", [content, served](const ts::Request& r) {
+    if ((*served)++ == 0) return ts::stalled_after(ts::file_answer(r, content), 50000, milliseconds(10000));
     return ts::file_answer(r, content);
   });
 
@@ -169,10 +170,10 @@ TEST_P(DownloadTest, AStallPastTheBodyLimitIsRetriedFromWhereItStopped) {
 TEST_P(DownloadTest, AHeadThatNeverComesCountsAsAFailedConnection) {
   agent.download_agent = adjusted(agent.download_agent, [](HttpClientConfig& c) { c.head_limit = milliseconds(300); });
   const std::string content = file_content(1000);
-  std::atomic<int> served{0};
-  server.on("GET", "/setup.msi", [&](const ts::Request& r) {
+  auto served = std::make_shared<std::atomic<int>>(0);
+  server.on("GET", "/setup.msi", [content, served](const ts::Request& r) {
     ts::Answer answer = ts::file_answer(r, content);
-    if (served++ == 0) answer.head_delay = milliseconds(5000);
+    if ((*served)++ == 0) answer.head_delay = milliseconds(5000);
     return answer;
   });
   ASSERT_TRUE(download(content.size(), sha256_of(content)).ok());
@@ -185,7 +186,7 @@ TEST_P(DownloadTest, A416ForACompletePartialFileGoesStraightToVerification) {
   const std::string content = file_content(5000);
   fs::create_directories(target.parent_path());
   write_file(partial_path(target, 0), content);
-  server.on("GET", "/setup.msi", [&](const ts::Request& r) { return ts::file_answer(r, content); });
+  server.on("GET", "/setup.msi", [content](const ts::Request& r) { return ts::file_answer(r, content); });
 
   ASSERT_TRUE(download(0, sha256_of(content)).ok());
   EXPECT_EQ(read_file(target), content);
@@ -199,7 +200,7 @@ TEST_P(DownloadTest, A416ForACorruptPartialRestartsOnceThenGivesUp) {
   corrupt[10] ^= 1;
   fs::create_directories(target.parent_path());
   write_file(partial_path(target, 0), corrupt);
-  server.on("GET", "/setup.msi", [&](const ts::Request& r) { return ts::file_answer(r, corrupt); });
+  server.on("GET", "/setup.msi", [corrupt](const ts::Request& r) { return ts::file_answer(r, corrupt); });
 
   EXPECT_EQ(download(0, sha256_of(content)).error(),
             "the download doesn't match its published checksum, so it wasn't installed");
@@ -218,7 +219,7 @@ TEST_P(DownloadTest, ACorruptBodyFailsTheChecksumTwice) {
   const std::string content = file_content(70000);
   std::string corrupt = content;
   corrupt[69999] ^= 0x40;
-  server.on("GET", "/setup.msi", [&](const ts::Request& r) { return ts::file_answer(r, corrupt); });
+  server.on("GET", "/setup.msi", [corrupt](const ts::Request& r) { return ts::file_answer(r, corrupt); });
   EXPECT_EQ(download(content.size(), sha256_of(content)).error(),
             "the download doesn't match its published checksum, so it wasn't installed");
   EXPECT_EQ(server.requests().size(), 2u);
@@ -229,7 +230,7 @@ TEST_P(DownloadTest, A200ToARangeRequestRewritesThePartialFromTheStart) {
   const std::string content = file_content(40000);
   fs::create_directories(target.parent_path());
   write_file(partial_path(target, content.size()), std::string(1000, 'g'));
-  server.on("GET", "/setup.msi", [&](const ts::Request&) { return ts::text_answer(content, 200, "application/x-msi"); });
+  server.on("GET", "/setup.msi", [content](const ts::Request&) { return ts::text_answer(content, 200, "application/x-msi"); });
 
   ASSERT_TRUE(download(content.size(), sha256_of(content)).ok());
   EXPECT_EQ(read_file(target), content);
@@ -240,7 +241,7 @@ TEST_P(DownloadTest, A206FromAnotherOffsetIsDiscardedAndTheFileFetchedWhole) {
   const std::string content = file_content(40000);
   fs::create_directories(target.parent_path());
   write_file(partial_path(target, content.size()), content.substr(0, 1000));
-  server.on("GET", "/setup.msi", [&](const ts::Request& r) {
+  server.on("GET", "/setup.msi", [content](const ts::Request& r) {
     if (!r.has_header("Range")) return ts::file_answer(r, content);
     ts::Answer answer{.status = 206, .headers = {{"Content-Range", "bytes 0-39999/40000"}}, .body = content};
     return answer;
@@ -261,9 +262,9 @@ TEST_P(DownloadTest, A206FromAnotherOffsetIsDiscardedAndTheFileFetchedWhole) {
 
 TEST_P(DownloadTest, ABodyLongerThanTheFileIsRetriedFromScratch) {
   const std::string content = file_content(10000);
-  std::atomic<int> served{0};
-  server.on("GET", "/setup.msi", [&](const ts::Request& r) {
-    if (served++ == 0) {
+  auto served = std::make_shared<std::atomic<int>>(0);
+  server.on("GET", "/setup.msi", [content, served](const ts::Request& r) {
+    if ((*served)++ == 0) {
       ts::Answer answer = ts::text_answer(content + "!", 200, "application/x-msi");
       answer.content_length = false;
       return answer;
@@ -307,9 +308,9 @@ TEST_P(DownloadTest, StatusesAreJudgedBeforeTheBody) {
   const std::string content = file_content(3000);
   for (const Case& c : cases) {
     server.clear_requests();
-    std::atomic<int> served{0};
-    server.on("GET", "/setup.msi", [&](const ts::Request& r) {
-      if (served++ == 0) return ts::Answer{.status = c.status, .headers = c.headers, .body = "no"};
+    auto served = std::make_shared<std::atomic<int>>(0);
+    server.on("GET", "/setup.msi", [c, content, served](const ts::Request& r) {
+      if ((*served)++ == 0) return ts::Answer{.status = c.status, .headers = c.headers, .body = "no"};
       return ts::file_answer(r, content);
     });
     ts::LogCapture case_log;
@@ -329,7 +330,7 @@ TEST_P(DownloadTest, A206WithAnUnknownTotalTakesTheExpectedSize) {
   const std::string content = file_content(8000);
   fs::create_directories(target.parent_path());
   write_file(partial_path(target, content.size()), content.substr(0, 3000));
-  server.on("GET", "/setup.msi", [&](const ts::Request&) {
+  server.on("GET", "/setup.msi", [content](const ts::Request&) {
     return ts::Answer{.status = 206, .headers = {{"Content-Range", "bytes 3000-7999/*"}}, .body = content.substr(3000)};
   });
   ASSERT_TRUE(download(content.size(), sha256_of(content)).ok());
@@ -364,7 +365,7 @@ TEST_P(DownloadTest, EightFailedConnectionsPauseAfterGrowingWaits) {
 TEST_P(DownloadTest, AWholeBodyThatDropsAtTheSameByteEveryTimeIsNoProgress) {
   // The server ignores ranges: each answer starts over and is cut where the last one was.
   const std::string content = file_content(5000);
-  server.on("GET", "/setup.msi", [&](const ts::Request&) {
+  server.on("GET", "/setup.msi", [content](const ts::Request&) {
     return ts::dropped_after(ts::text_answer(content, 200, "application/x-msi"), 1000);
   });
   EXPECT_EQ(download(5000, sha256_of(content)).error(), "paused");
@@ -398,7 +399,7 @@ TEST_P(DownloadTest, PauseDuringAWaitKeepsThePartialFile) {
 
 TEST_P(DownloadTest, PauseWhileTheBodyStallsIsSeenWithoutWaitingForTheStall) {
   const std::string content = file_content(100000);
-  server.on("GET", "/setup.msi", [&](const ts::Request& r) {
+  server.on("GET", "/setup.msi", [content](const ts::Request& r) {
     return ts::stalled_after(ts::file_answer(r, content), 30000, milliseconds(20000));
   });
   std::atomic<SteadyClock::time_point> paused_at{};
@@ -420,7 +421,7 @@ TEST_P(DownloadTest, PauseWhileTheBodyStallsIsSeenWithoutWaitingForTheStall) {
 
 TEST_P(DownloadTest, ProgressComesAtMostEveryFiftyMilliseconds) {
   const std::string content = file_content(64 * 1024);
-  server.on("GET", "/setup.msi", [&](const ts::Request& r) {
+  server.on("GET", "/setup.msi", [content](const ts::Request& r) {
     return ts::sent_slowly(ts::file_answer(r, content), 1024, milliseconds(5));
   });
   std::vector<SteadyClock::time_point> times;
@@ -463,7 +464,7 @@ TEST_P(DownloadTest, WithoutAnExpectedSizeTheBodyEndDecides) {
                     "curl takes a body that ends at the connection's close for a cut-off one";
   }
   const std::string content = file_content(3333);
-  server.on("GET", "/setup.msi", [&](const ts::Request&) {
+  server.on("GET", "/setup.msi", [content](const ts::Request&) {
     ts::Answer answer = ts::text_answer(content, 200, "application/x-msi");
     answer.content_length = false;
     return answer;

@@ -257,7 +257,7 @@ TEST_F(HttpsTest, GetJsonKeepsRetryAfterAndFlagsTooManyRequests) {
 }
 
 TEST_F(HttpsTest, RedirectsAreFollowedOutsideCatalogModeUpToTheLimit) {
-  server.on("GET", "/moved", [&](const ts::Request&) { return ts::redirect_answer(302, "/here"); });
+  server.on("GET", "/moved", [](const ts::Request&) { return ts::redirect_answer(302, "/here"); });
   server.on("GET", "/here", [](const ts::Request&) { return ts::text_answer("here"); });
   server.on_any([](const ts::Request& request) {
     // /loop/N redirects to /loop/N+1 for ever.
@@ -275,7 +275,7 @@ TEST_F(HttpsTest, RedirectsAreFollowedOutsideCatalogModeUpToTheLimit) {
 
 TEST_F(HttpsTest, CatalogModeHandsRedirectsBackToTheCaller) {
   const HttpAgent catalog = local_agent(server.ca_file(), true);
-  server.on("GET", "/moved", [&](const ts::Request&) { return ts::redirect_answer(301, "/here"); });
+  server.on("GET", "/moved", [](const ts::Request&) { return ts::redirect_answer(301, "/here"); });
   EXPECT_EQ(get_text(catalog, server.url("/moved")).error(), url_host(server.base_url()) + " answered HTTP 301");
   EXPECT_EQ(server.requests().size(), 1u);
 }

@@ -162,7 +162,7 @@ TEST_F(ReleaseSourceTest, ApiAnswers) {
     }
   }
   // The entity tag of a fresh answer is remembered for the next request.
-  api.on("GET", kLatest, [&](const ts::Request&) { return with_etag(ts::text_answer(latest_body), "\"e9\""); });
+  api.on("GET", kLatest, [latest_body](const ts::Request&) { return with_etag(ts::text_answer(latest_body), "\"e9\""); });
   GitHubReleaseSource& s = source();
   (void)s.fetch_releases(kRepo, false);
   EXPECT_EQ(stored().etag, std::optional<std::string>("\"e9\""));

@@ -139,6 +139,11 @@ class RepositoryTest : public ProfileStateTest {
     };
     system.now = [this] { return now; };
   }
+  // A test's handler may read the state below, which goes before the server does.
+  void TearDown() override {
+    server.stop();
+    ProfileStateTest::TearDown();
+  }
 
   // Every connection except those to the loopback host goes to a proxy nobody listens on.
   static HttpAgent only_loopback(HttpAgent agent) {

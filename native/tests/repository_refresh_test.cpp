@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <memory>
 
 #include "native/kes_backend/repository_block.h"
 #include "native/kes_backend/repository_cache_files.h"
@@ -192,9 +194,9 @@ TEST_F(RepositoryRefreshTest, StoredCopiesGiveTheCatalogWithoutTheNetwork) {
   const RepositoryRefresh first = refresh();
   ASSERT_EQ(first.repositories[1].status, RepositoryStatus::Ok);
 
-  int asked = 0;
-  server.on("GET", "/repo.json", [&](const ts::Request&) {
-    ++asked;
+  auto asked = std::make_shared<std::atomic<int>>(0);
+  server.on("GET", "/repo.json", [asked](const ts::Request&) {
+    ++*asked;
     return ts::text_answer("", 404);
   });
   RepositoryState next_run;
@@ -208,7 +210,7 @@ TEST_F(RepositoryRefreshTest, StoredCopiesGiveTheCatalogWithoutTheNetwork) {
   const std::optional<RepositoryRefresh> stored = cached_repositories(agent, data.path(), installed, next_run, system);
   ASSERT_TRUE(stored);
   const RepositoryRefresh& cached = *stored;
-  EXPECT_EQ(asked, 0) << "no repository is contacted";
+  EXPECT_EQ(*asked, 0) << "no repository is contacted";
   EXPECT_EQ(ids_of(cached.products, "example"), std::vector<std::string>{"alpha"});
   EXPECT_EQ(ids_of(cached.products, "kesmark"), ids(builtin));
   const feed::RepositoryConfig& user = cached.repositories[1];
@@ -339,7 +341,7 @@ TEST_F(RepositoryRefreshTest, ListReplacedDuringTheRefreshIsNotOverwritten) {
   const std::string body = document_json(plan("example", {served_product("alpha")}));
   feed::RepositoryConfig disabled = example;
   disabled.enabled = false;
-  server.on("GET", "/repo.json", [&](const ts::Request&) {
+  server.on("GET", "/repo.json", [this, disabled, body](const ts::Request&) {
     state.set_repositories(with_core({disabled}));
     return ts::text_answer(body, 200, "application/json");
   });
@@ -366,13 +368,15 @@ TEST_F(RepositoryRefreshTest, WindowsOfTheLastRefreshHoldUntilTheNextIsStored) {
 
   const std::string body = document_json(plan("example", {served_product("alpha")}));
   std::optional<std::string> during;
-  server.on("GET", "/repo.json", [&](const ts::Request&) {
+  server.on("GET", "/repo.json", [&, body](const ts::Request&) {
     during = error_text(repository_block_reason("alpha", state, system)).value_or("<none>");
     return ts::text_answer(body, 200, "application/json");
   });
   const std::string signature = key.signature_file(body);
   server.on("GET", "/repo.json.sig", [signature](const ts::Request&) { return ts::text_answer(signature); });
   refresh();
+  // The handler wrote `during` on a server thread: it has ended once the server has stopped.
+  server.stop();
   EXPECT_EQ(during, "Repository expired / انتهت صلاحية المستودع");
   EXPECT_EQ(error_text(repository_block_reason("alpha", state, system)), std::nullopt);
 }

@@ -111,6 +111,8 @@ TEST_F(RepositorySideBySideTest, RefreshBesideAnAddKeepsEveryCacheFileWhole) {
   refresher.join();
   adder.join();
   reader.join();
+  // A signature request left without its pair still waits in its handler on the locals above.
+  server.stop();
 
   EXPECT_TRUE(problems.empty()) << *problems.begin();
   EXPECT_EQ(refreshed_ok, kRounds);

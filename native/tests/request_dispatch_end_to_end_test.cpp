@@ -152,9 +152,10 @@ class EngineEndToEnd : public ProfileStateTest {
   }
 
   ts::TempDir home;
+  // Read by the installer's handler, so it outlives the server.
+  std::string installer = std::string(kInstallerSize, 'q');
   testing::DocumentServer docs;
   TestKey key = TestKey::generate(KeyType::Ed25519);
-  std::string installer = std::string(kInstallerSize, 'q');
   std::string installer_path;
   platform::test::ScopedEnv allow_unsigned{"TOLVANE_ALLOW_UNSIGNED", "1"};
   platform::test::ScopedEnv core_address{"TOLVANE_REPOSITORY", docs.url("/repo/kesmark.json")};

@@ -68,7 +68,7 @@ TEST_F(ScreenshotTest, FetchedPicturesAreKeptAndServedFromTheCache) {
   const std::string full = "\xFF\xD8\xFF" + std::string(kMaxScreenshotBytes - 3, 'x');
   server.on("GET", "/shots/photo/main.jpg", [](const ts::Request&) { return jpeg_answer(kJpeg); });
   server.on("GET", "/shots/photo/html.jpg", [](const ts::Request&) { return ts::text_answer("<html>"); });
-  server.on("GET", "/shots/photo/full.jpg", [&](const ts::Request&) { return jpeg_answer(full); });
+  server.on("GET", "/shots/photo/full.jpg", [full](const ts::Request&) { return jpeg_answer(full); });
   ts::LogCapture log;
   const auto shots = run(agent);
   ASSERT_EQ(shots.size(), 4u);

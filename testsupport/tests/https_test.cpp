@@ -61,7 +61,7 @@ TEST(HttpsServer, ServersCanShareOneCertificate) {
 TEST(HttpsServer, RangeAndDroppedConnectionOverTls) {
   TestServer server(Scheme::Https);
   const std::string file(4096, 'z');
-  server.on("GET", "/setup.msi", [&](const Request& r) { return dropped_after(file_answer(r, file), 1000); });
+  server.on("GET", "/setup.msi", [file](const Request& r) { return dropped_after(file_answer(r, file), 1000); });
 
   const Fetched dropped = fetch(server.url("/setup.msi"), {.ca_file = server.ca_file(), .range = "96-"});
   EXPECT_EQ(dropped.status, 206);

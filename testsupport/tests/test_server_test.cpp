@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <future>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -138,7 +139,7 @@ TEST(TestServer, RedirectsCanBeFollowedOrSeen) {
 TEST(TestServer, GzipAnswerIsDecodedByTheClientAndSentAsIsOtherwise) {
   TestServer server;
   const std::string plain = std::string(5000, 'x') + "end";
-  server.on("GET", "/feed.json", [&](const Request&) { return gzip_answer(plain); });
+  server.on("GET", "/feed.json", [plain](const Request&) { return gzip_answer(plain); });
 
   const Fetched decoded = fetch(server.url("/feed.json"), {.decode = true});
   ASSERT_EQ(decoded.code, CURLE_OK);
@@ -157,7 +158,7 @@ TEST(TestServer, GzipAnswerIsDecodedByTheClientAndSentAsIsOtherwise) {
 TEST(TestServer, PlainAnswersAreNeitherCutToTheRangeNorCompressed) {
   TestServer server;
   const std::string text = "a text that a server ignoring Range sends whole";
-  server.on("GET", "/whole.txt", [&](const Request&) { return text_answer(text); });
+  server.on("GET", "/whole.txt", [text](const Request&) { return text_answer(text); });
 
   const Fetched fetched = fetch(server.url("/whole.txt"), {.headers = {"Accept-Encoding: gzip"}, .range = "5-"});
   EXPECT_EQ(fetched.status, 200);
@@ -169,7 +170,7 @@ TEST(TestServer, PlainAnswersAreNeitherCutToTheRangeNorCompressed) {
 TEST(TestServer, FileAnswerHonoursOneByteRange) {
   TestServer server;
   const std::string file = numbered_bytes(100);
-  server.on("GET", "/setup.msi", [&](const Request& request) { return file_answer(request, file); });
+  server.on("GET", "/setup.msi", [file](const Request& request) { return file_answer(request, file); });
 
   struct Case {
     std::string range;
@@ -217,7 +218,7 @@ TEST(TestServer, AnswerWithoutLengthEndsWhenTheConnectionCloses) {
 TEST(TestServer, DroppedConnectionIsAPartialTransfer) {
   TestServer server;
   const std::string file = numbered_bytes(1000);
-  server.on("GET", "/setup.msi", [&](const Request& request) { return dropped_after(file_answer(request, file), 400); });
+  server.on("GET", "/setup.msi", [file](const Request& request) { return dropped_after(file_answer(request, file), 400); });
 
   const Fetched first = fetch(server.url("/setup.msi"));
   EXPECT_EQ(first.code, CURLE_PARTIAL_FILE);
@@ -232,7 +233,7 @@ TEST(TestServer, DroppedConnectionIsAPartialTransfer) {
   EXPECT_EQ(second.body, file.substr(400, 400));
 
   // Dropped before any body byte.
-  server.on("GET", "/empty-handed", [&](const Request&) { return dropped_after(text_answer(file), 0); });
+  server.on("GET", "/empty-handed", [file](const Request&) { return dropped_after(text_answer(file), 0); });
   const Fetched none = fetch(server.url("/empty-handed"));
   EXPECT_EQ(none.code, CURLE_PARTIAL_FILE);
   EXPECT_EQ(none.body, "");
@@ -241,7 +242,7 @@ TEST(TestServer, DroppedConnectionIsAPartialTransfer) {
 TEST(TestServer, SlowBodyArrivesInPiecesOverTime) {
   TestServer server;
   const std::string body = numbered_bytes(50);
-  server.on("GET", "/slow", [&](const Request&) { return sent_slowly(text_answer(body), 10, 40ms); });
+  server.on("GET", "/slow", [body](const Request&) { return sent_slowly(text_answer(body), 10, 40ms); });
 
   Fetched fetched;
   const auto took = time_of([&] { fetched = fetch(server.url("/slow")); });
@@ -254,7 +255,7 @@ TEST(TestServer, SlowBodyArrivesInPiecesOverTime) {
 TEST(TestServer, StallEndedByTheClientsTimeOutThenStopIsQuick) {
   TestServer server;
   const std::string body = numbered_bytes(100);
-  server.on("GET", "/stall", [&](const Request&) { return stalled_after(text_answer(body), 30); });
+  server.on("GET", "/stall", [body](const Request&) { return stalled_after(text_answer(body), 30); });
 
   Fetched fetched;
   const auto took = time_of([&] { fetched = fetch(server.url("/stall"), {.timeout_ms = 300}); });
@@ -310,9 +311,9 @@ TEST(TestServer, HeadDelayHoldsTheAnswerBack) {
 
 TEST(TestServer, HandlesConcurrentRequests) {
   TestServer server;
-  std::atomic<int> calls{0};
-  server.on("GET", "/count", [&](const Request&) {
-    ++calls;
+  auto calls = std::make_shared<std::atomic<int>>(0);
+  server.on("GET", "/count", [calls](const Request&) {
+    ++*calls;
     return sent_slowly(text_answer("0123456789"), 5, 20ms);
   });
   std::vector<std::future<Fetched>> clients;
@@ -322,7 +323,7 @@ TEST(TestServer, HandlesConcurrentRequests) {
   for (auto& client : clients) {
     EXPECT_EQ(client.get().body, "0123456789");
   }
-  EXPECT_EQ(calls.load(), 6);
+  EXPECT_EQ(calls->load(), 6);
   EXPECT_EQ(server.requests().size(), 6u);
 }
 

@@ -11,6 +11,7 @@
 #include "backends/imgui_impl_glfw.h"
 #include "backends/imgui_impl_opengl3.h"
 #include "imgui.h"
+#include "platform/window_libraries.h"
 
 namespace tolvane::launcher {
 namespace {
@@ -32,6 +33,8 @@ Error no_adapter() { return make_error(kNoAdapterError); }
 
 Result<std::unique_ptr<Window>> Window::open(const WindowOptions& options) {
   glfwSetErrorCallback(report_glfw_error);
+  // A window closed and opened again ends GLFW and starts it anew.
+  (void)platform::keep_window_libraries_loaded();
   if (glfwInit() != GLFW_TRUE) return no_adapter();
 
   glfwDefaultWindowHints();

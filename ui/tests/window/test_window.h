@@ -11,6 +11,7 @@
 #include "backends/imgui_impl_glfw.h"
 #include "backends/imgui_impl_opengl3.h"
 #include "imgui.h"
+#include "platform/window_libraries.h"
 #include "ui/glyph_cache.h"
 #include "ui/glyph_texture.h"
 
@@ -19,7 +20,8 @@ namespace tolvane::ui::testing {
 class TestWindow {
  public:
   TestWindow(int width, int height) {
-    if (glfwInit() != GLFW_TRUE) return;
+    // Every test starts and ends GLFW anew.
+    if (!platform::keep_window_libraries_loaded() || glfwInit() != GLFW_TRUE) return;
     glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
     glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
     glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
