@@ -10,6 +10,7 @@
 #include "base/ascii.h"
 #include "base/trim.h"
 #include "base/utf8.h"
+#include "platform/thread_exit.h"
 
 namespace tolvane::native {
 namespace {
@@ -203,18 +204,25 @@ class ThreadConnections {
 
  private:
   struct Slot {
-    Slot() = default;
-    Slot(const Slot&) = delete;
-    Slot& operator=(const Slot&) = delete;
-    ~Slot() {
-      if (multi != nullptr) curl_multi_cleanup(multi);
-    }
     CURLM* multi = nullptr;
     bool busy = false;
   };
+  // The thread's slot, cleaned up as the thread ends. Not a thread_local with a destructor: on
+  // Windows that destructor can run after the thread's storage is freed and read a wild handle.
   static Slot& slot_of_thread() {
-    thread_local Slot slot;
-    return slot;
+    static platform::ThreadExitSlot* const kSlots = new platform::ThreadExitSlot([](void* value) {
+      auto* slot = static_cast<Slot*>(value);
+      if (slot->multi != nullptr) curl_multi_cleanup(slot->multi);
+      delete slot;
+    });
+    if (auto* slot = static_cast<Slot*>(kSlots->get())) return *slot;
+    auto* slot = new Slot;
+    kSlots->set(slot);
+    if (kSlots->get() == slot) return *slot;
+    // No slot of the system's left: this thread's transfers each make their own handle.
+    delete slot;
+    thread_local Slot busy_slot{nullptr, true};
+    return busy_slot;
   }
 
   CURLM* multi_ = nullptr;
