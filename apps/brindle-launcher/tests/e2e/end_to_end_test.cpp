@@ -28,7 +28,7 @@ TEST_F(EndToEnd, InstallPauseResumeUninstallArabicAndQuit) {
   ASSERT_TRUE(find(button("Install"), 30s)) << "the library never offered quill";
   EXPECT_TRUE(find(showing("Quill")));
   screenshot("01-library");
-  EXPECT_GT(pixels_of(kIconColour), 400u) << "quill's icon is not on the screen";
+  EXPECT_TRUE(screen_shows(kIconColour, 400, "01-library")) << "quill's icon never reached the screen";
 
   // Install; the download shows its progress and is paused half-way.
   write_file(system32() / "hold", "");

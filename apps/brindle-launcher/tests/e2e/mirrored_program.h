@@ -550,6 +550,15 @@ class MirroredProgram : public ::testing::Test {
   RgbaImage last_shot;
   // Quill's icon: one colour that nothing else on the screen has.
   static constexpr std::uint32_t kIconColour = 0xe0218a;
+  // Takes the screen again as `name` until at least `count` of its pixels have `rgb` (a picture
+  // that arrives after the list), within `limit`.
+  bool screen_shows(std::uint32_t rgb, std::size_t count, const std::string& name, std::chrono::milliseconds limit = 15s) {
+    return wait_for([&] {
+      RgbaImage shot = take_screenshot(shots / (name + ".png"));
+      if (shot.width > 0) last_shot = std::move(shot);
+      return pixels_of(rgb) >= count;
+    }, limit);
+  }
   // How many pixels of the last screenshot have `rgb`, give or take rounding.
   std::size_t pixels_of(std::uint32_t rgb) const {
     std::size_t count = 0;

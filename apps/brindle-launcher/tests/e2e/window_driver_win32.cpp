@@ -38,9 +38,27 @@ bool send_mouse(DWORD flags, LONG dx = 0, LONG dy = 0) {
   return send(input);
 }
 
+struct TitleSearch {
+  const wchar_t* title;
+  HWND found = nullptr;
+};
+
+// The program also keeps hidden windows of the same title (the tray's): the visible one is meant.
+BOOL CALLBACK visible_with_title(HWND window, LPARAM data) {
+  auto* search = reinterpret_cast<TitleSearch*>(data);
+  wchar_t text[256];
+  if (!IsWindowVisible(window) || GetWindowTextW(window, text, 256) == 0 || std::wcscmp(text, search->title) != 0) {
+    return TRUE;
+  }
+  search->found = window;
+  return FALSE;
+}
+
 int click(const wchar_t* title, long x, long y) {
-  HWND window = FindWindowW(nullptr, title);
-  if (window == nullptr || !IsWindowVisible(window)) return fail("no visible window of that title");
+  TitleSearch search{title};
+  EnumWindows(&visible_with_title, reinterpret_cast<LPARAM>(&search));
+  HWND window = search.found;
+  if (window == nullptr) return fail("no visible window of that title");
   POINT point{x, y};
   if (!ClientToScreen(window, &point)) return fail("the window has no client area");
   // Absolute input counts 0..65535 across the primary screen.
