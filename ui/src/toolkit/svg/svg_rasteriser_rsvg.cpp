@@ -47,6 +47,9 @@ bool find(const platform::SharedLibrary& library, const char* name, Function& fu
   return function != nullptr;
 }
 
+// The loaded library, never closed; held here so that leak checks see it kept, not lost.
+platform::SharedLibrary* kept_library = nullptr;
+
 Result<Rsvg> load_rsvg() {
   Result<platform::SharedLibrary> opened = platform::SharedLibrary::open(kLibrary);
   if (!opened) return make_error(opened.error());
@@ -67,7 +70,7 @@ Result<Rsvg> load_rsvg() {
   find(*library, "cairo_surface_destroy", rsvg.surface_destroy, missing);
   if (!missing.empty()) return make_error(std::string(kLibrary) + " has no " + missing);
   // GLib's types cannot be unregistered, so the library stays loaded for the rest of the run.
-  (void)library.release();
+  kept_library = library.release();
   return rsvg;
 }
 
