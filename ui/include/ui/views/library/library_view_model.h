@@ -42,7 +42,7 @@ std::vector<std::string> navigation_app_ids(const LauncherApp& app, std::string_
 // The ids the library shows this frame, in display order: the navigation key and the search under
 // a catalog profile; else the filter, the search and a stable sort by the sort settings.
 std::vector<std::string> visible_app_ids(const LauncherApp& app);
-// The same, with a catalog profile's ids taken from facts of the app's current state.
+// The same under a catalog profile, taken from facts of the app's current state.
 std::shared_ptr<const std::vector<std::string>> visible_app_ids(const LauncherApp& app, const LibraryFacts& facts);
 
 }  // namespace tolvane::ui

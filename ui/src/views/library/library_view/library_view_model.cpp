@@ -79,10 +79,7 @@ std::vector<std::string> visible_app_ids(const LauncherApp& app) {
 }
 
 std::shared_ptr<const std::vector<std::string>> visible_app_ids(const LauncherApp& app, const LibraryFacts& facts) {
-  if (native::active_profile().catalog_override) {
-    return apps_in_category(app, facts, app.settings.kesmark.selected_navigation);
-  }
-  return std::make_shared<const std::vector<std::string>>(filtered_app_ids(app));
+  return apps_in_category(app, facts, app.settings.kesmark.selected_navigation);
 }
 
 }  // namespace tolvane::ui
