@@ -277,23 +277,57 @@ GlyphCache& TextEngine::glyphs() { return impl_->glyphs; }
 
 std::uint64_t TextEngine::fonts_generation() const { return impl_->fonts_generation; }
 
-const bidi::BidiLayout& TextHandle::update(TextEngine& engine, std::string_view text, bool base_rtl,
-                                           const bidi::FontId& font, float wrap_width) {
-  // Sizes compare by their bits, as the engine's cache compares them.
-  if (layout_ != nullptr && fonts_generation_ == engine.fonts_generation() && base_rtl_ == base_rtl &&
-      std::bit_cast<std::uint32_t>(size_) == std::bit_cast<std::uint32_t>(font.size) &&
-      std::bit_cast<std::uint32_t>(wrap_width_) == std::bit_cast<std::uint32_t>(wrap_width) && text_ == text &&
-      family_ == font.family) {
-    return *layout_;
-  }
-  layout_ = engine.layout_paragraphs(text, base_rtl, font, wrap_width);
+namespace {
+constexpr int kParagraphsLeftToRight = 1;
+constexpr int kParagraphsRightToLeft = 2;
+constexpr int kBlock = 3;
+}  // namespace
+
+bool TextHandle::holds(const TextEngine& engine, std::string_view text, int kind, const bidi::FontId& font,
+                       float extra) const {
+  return layout_ != nullptr && kind_ == kind && fonts_generation_ == engine.fonts_generation() &&
+         std::bit_cast<std::uint32_t>(size_) == std::bit_cast<std::uint32_t>(font.size) &&
+         std::bit_cast<std::uint32_t>(extra_) == std::bit_cast<std::uint32_t>(extra) && text_ == text &&
+         family_ == font.family;
+}
+
+void TextHandle::remember(const TextEngine& engine, std::string_view text, int kind, const bidi::FontId& font,
+                          float extra) {
   painted.layout = nullptr;
   text_.assign(text);
   family_ = font.family;
   size_ = font.size;
-  wrap_width_ = wrap_width;
-  base_rtl_ = base_rtl;
+  extra_ = extra;
+  kind_ = kind;
   fonts_generation_ = engine.fonts_generation();
+  ++layouts_;
+}
+
+const bidi::BidiLayout& TextHandle::update(TextEngine& engine, std::string_view text, bool base_rtl,
+                                           const bidi::FontId& font, float wrap_width) {
+  const int kind = base_rtl ? kParagraphsRightToLeft : kParagraphsLeftToRight;
+  if (holds(engine, text, kind, font, wrap_width)) return *layout_;
+  layout_ = engine.layout_paragraphs(text, base_rtl, font, wrap_width);
+  width_ = layout_->width;
+  height_ = layout_->height;
+  remember(engine, text, kind, font, wrap_width);
+  return *layout_;
+}
+
+const bidi::BidiLayout& TextHandle::update_block(TextEngine& engine, std::string_view text, const bidi::FontId& font,
+                                                 float letter_spacing) {
+  if (holds(engine, text, kBlock, font, letter_spacing)) return *layout_;
+  std::shared_ptr<const ShapedBlock> block = engine.layout(text, font, letter_spacing);
+  auto layout = std::make_shared<bidi::BidiLayout>();
+  width_ = block->width;
+  height_ = block->height;
+  // A line is its tallest block plus 2 points, and a block sits centred in it without them: the
+  // block's top is the line's.
+  layout->lines.push_back({{bidi::PlacedBlock{std::move(block), 0.0f}}, width_, height_ + 2.0f});
+  layout->width = width_;
+  layout->height = height_ + 2.0f;
+  layout_ = std::move(layout);
+  remember(engine, text, kBlock, font, letter_spacing);
   return *layout_;
 }
 

@@ -165,6 +165,55 @@ TEST(TextPainter, AKeptHandlePaintsWhatTheBlocksPaintOneByOne) {
   context.render();
 }
 
+TEST(TextPainter, ABlockHandlePaintsWhatItsBlockPaintsAtTheRectanglesCorner) {
+  const auto arabic = testing::noto_arabic();
+  PainterContext context(true);
+  TextEngine engine;
+  install_fonts(engine, nullptr, arabic);
+  struct Case {
+    const char* text;
+    bidi::FontId font;
+    float letter_spacing;
+    float ppp;
+  };
+  const Case cases[] = {
+      {"Update all", kFont, 0.0f, 1.0f},
+      {"DOWNLOADS", {11.0f, "mono"}, 1.65f, 1.25f},
+      {"\xd8\xaa\xd8\xad\xd9\x85\xd9\x8a\xd9\x84", {13.5f, "medium"}, 0.0f, 2.0f},
+      {"two\nlines", kFont, 0.5f, 1.0f},
+  };
+  DrawListTextPainter painter(context.list(), engine, ImTextureID{});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    engine.set_pixels_per_point(c.ppp);
+    TextHandle handle;
+    for (int pass = 0; pass < 2; ++pass) {
+      const auto block = engine.layout(c.text, c.font, c.letter_spacing);
+      const ImVec2 at(17.3f, 41.6f);
+      const int before = context.list().VtxBuffer.Size;
+      painter.paint_text_block(at.x, at.y, *block, 0xF2F1EEFFu);
+      const std::vector<ImDrawVert> by_block = vertices_since(context.list(), before);
+      handle.update_block(engine, c.text, c.font, c.letter_spacing);
+      EXPECT_EQ(handle.width(), block->width);
+      EXPECT_EQ(handle.height(), block->height);
+      const int middle = context.list().VtxBuffer.Size;
+      painter.paint(handle, {at.x, at.y, at.x + handle.width(), at.y + handle.height()}, bidi::BidiAlign::Left,
+                    0xF2F1EEFFu);
+      const std::vector<ImDrawVert> by_handle = vertices_since(context.list(), middle);
+      ASSERT_EQ(by_handle.size(), by_block.size());
+      ASSERT_FALSE(by_handle.empty());
+      for (std::size_t v = 0; v < by_handle.size(); ++v) {
+        EXPECT_EQ(by_handle[v].pos.x, by_block[v].pos.x) << v;
+        EXPECT_EQ(by_handle[v].pos.y, by_block[v].pos.y) << v;
+        EXPECT_EQ(by_handle[v].uv.x, by_block[v].uv.x) << v;
+        EXPECT_EQ(by_handle[v].uv.y, by_block[v].uv.y) << v;
+      }
+    }
+    EXPECT_EQ(handle.layouts(), 1u);
+  }
+  context.render();
+}
+
 TEST(TextPainter, AHandleLaysOutAgainOnlyWhenWhatItShowsChanges) {
   TextEngine engine;
   TextHandle handle;
@@ -187,6 +236,38 @@ TEST(TextPainter, AHandleLaysOutAgainOnlyWhenWhatItShowsChanges) {
   const auto old_layout = engine.layout_paragraphs("Update", false, kFont, 200.0f);
   engine.set_font_definitions(engine.font_definitions());
   EXPECT_NE(&handle.update(engine, "Update", false, kFont, 200.0f), old_layout.get());
+}
+
+TEST(TextPainter, ABlockHandleLaysOutAgainOnlyWhenItsTextFontOrSpacingChanges) {
+  TextEngine engine;
+  TextHandle handle;
+  const auto shown = [&] { handle.update_block(engine, "Update", kFont, 0.0f); };
+  shown();
+  shown();
+  EXPECT_EQ(handle.layouts(), 1u);
+  struct Change {
+    const char* what;
+    std::function<void()> change;
+    std::uint64_t layouts;  // made by the change and by showing "Update" again
+  };
+  const Change changes[] = {
+      {"text", [&] { handle.update_block(engine, "Updates", kFont, 0.0f); }, 2},
+      {"size", [&] { handle.update_block(engine, "Update", {15.0f, "proportional"}, 0.0f); }, 2},
+      {"family", [&] { handle.update_block(engine, "Update", {14.0f, "mono"}, 0.0f); }, 2},
+      {"spacing", [&] { handle.update_block(engine, "Update", kFont, 1.5f); }, 2},
+      {"as paragraphs", [&] { handle.update(engine, "Update", false, kFont, 0.0f); }, 2},
+      {"new fonts", [&] { engine.set_font_definitions(engine.font_definitions()); }, 1},
+  };
+  for (const Change& c : changes) {
+    SCOPED_TRACE(c.what);
+    const std::uint64_t before = handle.layouts();
+    c.change();
+    shown();
+    EXPECT_EQ(handle.layouts(), before + c.layouts);
+  }
+  const auto block = engine.layout("Update", kFont, 0.0f);
+  EXPECT_EQ(handle.width(), block->width);
+  EXPECT_EQ(handle.height(), block->height);
 }
 
 }  // namespace

@@ -69,17 +69,27 @@ struct ShapedBlock final : bidi::TextBlock {
 
 class TextEngine;
 
-// A paragraph text that its caller keeps from frame to frame, as a label drawn in every frame is:
-// laid out once through the engine, then painted (DrawListTextPainter::paint) from its glyphs'
-// quads kept side by side, without looking the text up again.
+// A text that its caller keeps from frame to frame, as a label drawn in every frame is: laid out
+// once through the engine, then painted (DrawListTextPainter::paint) from its glyphs' quads kept
+// side by side, without looking the text up again.
 class TextHandle {
  public:
   // The layout of `text`, as TextEngine::layout_paragraphs gives it; laid out again only when the
   // text, direction, font or wrap width differ from the last call, or the engine's fonts changed.
   const bidi::BidiLayout& update(TextEngine& engine, std::string_view text, bool base_rtl, const bidi::FontId& font,
                                  float wrap_width);
+  // `text` as the one block TextEngine::layout gives (breaking only at LF, with `letter_spacing`),
+  // held as a one-line layout that paints the block at the top-left of its rectangle; laid out
+  // again only when the text, font or spacing differ from the last call, or the fonts changed.
+  const bidi::BidiLayout& update_block(TextEngine& engine, std::string_view text, const bidi::FontId& font,
+                                       float letter_spacing);
   // Null before the first update.
   const bidi::BidiLayout* layout() const { return layout_.get(); }
+  // The text's extent, points: the paragraphs' widest line and their height, or the block's size.
+  float width() const { return width_; }
+  float height() const { return height_; }
+  // How many times an update laid its text out (found it differing from the last).
+  std::uint64_t layouts() const { return layouts_; }
 
   // The layout's glyph quads as last painted, kept while the layout, the glyph cache and the
   // scale are unchanged. Filled by the painter.
@@ -112,12 +122,19 @@ class TextHandle {
   mutable Painted painted;
 
  private:
+  // Whether the last update asked for the same layout; sizes compare by their bits.
+  bool holds(const TextEngine& engine, std::string_view text, int kind, const bidi::FontId& font, float extra) const;
+  void remember(const TextEngine& engine, std::string_view text, int kind, const bidi::FontId& font, float extra);
+
   std::string text_;
   std::string family_;
   float size_ = 0.0f;
-  float wrap_width_ = 0.0f;
-  bool base_rtl_ = false;
+  float extra_ = 0.0f;  // the wrap width of paragraphs, the letter spacing of a block
+  int kind_ = 0;        // 0: none yet, 1: paragraphs left to right, 2: right to left, 3: one block
+  float width_ = 0.0f;
+  float height_ = 0.0f;
   std::uint64_t fonts_generation_ = 0;
+  std::uint64_t layouts_ = 0;
   std::shared_ptr<const bidi::BidiLayout> layout_;
 };
 

@@ -25,8 +25,11 @@ constexpr float kCountRadius = 8.0f;
 
 bool arabic() { return current_language().code == "ar"; }
 
-bidi::BidiLayout single_line(Ui& ui, std::string_view text, bool rtl, const bidi::FontId& font) {
-  return bidi::layout_bidi_paragraphs(ui.text_engine(), text, rtl, font, std::numeric_limits<float>::infinity());
+// One line of text in the area's next text handle.
+const TextHandle& single_line(Ui& ui, std::string_view text, bool rtl, const bidi::FontId& font) {
+  TextHandle& handle = ui.text_handle();
+  handle.update(ui.text_engine(), text, rtl, font, std::numeric_limits<float>::infinity());
+  return handle;
 }
 
 void search_field(Ui& ui, LauncherApp& app, bool rtl, bool focus) {
@@ -49,11 +52,11 @@ Response row_button(Ui& ui, const NavigationRow& row, bool selected, bool rtl) {
   const Colour colour = tone.weak ? visuals.weak_text() : tone.strong ? tone_colour(visuals, BidiTone::Strong) : look.text;
   const bidi::FontId font = tone.strong ? bidi::FontId{ui.style().font(TextStyle::Button).size, "semibold"}
                                         : ui.style().font(TextStyle::Button);
-  const bidi::BidiLayout label = single_line(ui, row.label, rtl, font);
+  const TextHandle& label = single_line(ui, row.label, rtl, font);
   const float pad = ui.style().spacing.button_padding.x + 4.0f;
-  const float top = r.rect.centre().y - label.height / 2;
-  bidi::paint_bidi_lines(label, ui.text_painter(), {r.rect.left + pad, top, r.rect.right - pad, top + label.height},
-                         rtl ? BidiAlign::Right : BidiAlign::Left, colour);
+  const float top = r.rect.centre().y - label.height() / 2;
+  ui.paint_text(label, {r.rect.left + pad, top, r.rect.right - pad, top + label.height()},
+                rtl ? BidiAlign::Right : BidiAlign::Left, colour);
   WidgetRecord record;
   record.id = row.key;
   record.text = row.label;
@@ -67,13 +70,13 @@ Response row_button(Ui& ui, const NavigationRow& row, bool selected, bool rtl) {
 
 void row_count(Ui& ui, const NavigationRow& row) {
   const std::string count = std::to_string(row.count);
-  const bidi::BidiLayout text = single_line(ui, count, false, ui.style().font(TextStyle::Small));
-  const Response r = ui.allocate("count-" + row.key, {text.width + 2 * kCountMargin.x, text.height + 2 * kCountMargin.y},
-                                 Sense::Hover);
+  const TextHandle& text = single_line(ui, count, false, ui.style().font(TextStyle::Small));
+  const Response r = ui.allocate("count-" + row.key,
+                                 {text.width() + 2 * kCountMargin.x, text.height() + 2 * kCountMargin.y}, Sense::Hover);
   ui.fill_rect(r.rect, ui.visuals().faint_bg, kCountRadius);
   const Rect inner = r.rect.expand(-1.0f);
-  bidi::paint_bidi_lines(text, ui.text_painter(), {inner.left, r.rect.top + kCountMargin.y, inner.right, r.rect.bottom - kCountMargin.y},
-                         BidiAlign::Center, ui.visuals().weak_text());
+  ui.paint_text(text, {inner.left, r.rect.top + kCountMargin.y, inner.right, r.rect.bottom - kCountMargin.y},
+                BidiAlign::Center, ui.visuals().weak_text());
   WidgetRecord record;
   record.id = "count-" + row.key;
   record.text = count;
@@ -91,10 +94,9 @@ void navigation_rows(Ui& ui, LauncherApp& app, const std::vector<NavigationRow>&
     ui.row(rtl, [&](Ui& line) {
       const bidi::FontId body = line.style().font(TextStyle::Body);
       if (row.marked) {
-        const bidi::BidiLayout dot = single_line(line, "\u2022", false, body);
-        const Response d = line.allocate("dot-" + row.key, {dot.width, dot.height}, Sense::Hover);
-        bidi::paint_bidi_lines(dot, line.text_painter(), {d.rect.left, d.rect.top, d.rect.right, d.rect.bottom},
-                               BidiAlign::Left, line.visuals().selection.bg_fill);
+        const TextHandle& dot = single_line(line, "\u2022", false, body);
+        const Response d = line.allocate("dot-" + row.key, {dot.width(), dot.height()}, Sense::Hover);
+        line.paint_text(dot, d.rect, BidiAlign::Left, line.visuals().selection.bg_fill);
         WidgetRecord record;
         record.id = "dot-" + row.key;
         record.text = "\u2022";

@@ -78,6 +78,7 @@ void Gui::begin_frame(double now) {
   apply_imgui_style(style(), ImGui::GetStyle());
   engine_.set_pixels_per_point(std::max(1.0f, ImGui::GetIO().DisplayFramebufferScale.x));
   engine_.begin_frame();
+  text_handles_.begin_frame();
 }
 
 void Gui::end_frame() {

@@ -23,19 +23,22 @@ constexpr float kTooltipWidth = 360.0f;
 
 ImGuiWindow* imgui_window(void* window) { return static_cast<ImGuiWindow*>(window); }
 
-// The engine's painter on one draw list, at the opacity of the moment each block is painted.
+}  // namespace
+
+// The engine's painter on one draw list, at the opacity of the moment each text is painted.
 class OpacityPainter final : public bidi::TextPainter {
  public:
   OpacityPainter(ImDrawList& list, TextEngine& engine, void* texture) : painter_(list, engine, texture) {}
   void paint_text_block(float x, float y, const bidi::TextBlock& block, bidi::Colour colour) override {
     painter_.paint_text_block(x, y, block, scale_colour(colour, ImGui::GetStyle().Alpha));
   }
+  void paint(const TextHandle& handle, const bidi::Rect& rect, bidi::BidiAlign align, bidi::Colour colour) {
+    painter_.paint(handle, rect, align, scale_colour(colour, ImGui::GetStyle().Alpha));
+  }
 
  private:
   DrawListTextPainter painter_;
 };
-
-}  // namespace
 
 Ui::Ui(Gui& gui, void* window)
     : gui_(gui),
@@ -410,7 +413,13 @@ void Ui::paint_text(Vec2 top_left, const bidi::TextBlock& block, Colour colour) 
   painter_->paint_text_block(top_left.x, top_left.y, block, colour);
 }
 
+void Ui::paint_text(const TextHandle& handle, const Rect& rect, bidi::BidiAlign align, Colour colour) {
+  painter_->paint(handle, {rect.left, rect.top, rect.right, rect.bottom}, align, colour);
+}
+
 bidi::TextPainter& Ui::text_painter() { return *painter_; }
+
+TextHandle& Ui::text_handle() { return gui_.text_handles().next(window_); }
 
 void Ui::spinner(const Rect& rect, Colour colour) {
   // A three-quarter arc that turns once a second.
@@ -465,7 +474,8 @@ void Ui::set_cursor(Cursor cursor) {
 
 void Ui::hover_text(const Response& response, std::string_view text, bool rtl) {
   if (!response.hovered || text.empty()) return;
-  const bidi::BidiLayout layout = bidi::layout_bidi_paragraphs(text_engine(), text, rtl, style().font(TextStyle::Body), kTooltipWidth);
+  const auto shared = text_engine().layout_paragraphs(text, rtl, style().font(TextStyle::Body), kTooltipWidth);
+  const bidi::BidiLayout& layout = *shared;
   ImGui::BeginTooltip();
   const Vec2 at = from_imgui(ImGui::GetCursorScreenPos());
   ImGui::Dummy(ImVec2(layout.width, layout.height));

@@ -210,12 +210,12 @@ Response Ui::text_field(std::string_view id, std::string& text, const TextFieldO
   }
   // The hint goes through the text engine: ImGui's own font has no Arabic or CJK glyphs.
   if (text.empty() && !response.focused && !options.hint.empty() && is_visible(response.rect)) {
-    const bidi::BidiLayout layout = bidi::layout_bidi_paragraphs(text_engine(), options.hint, options.rtl, body,
-                                                                 std::numeric_limits<float>::infinity());
-    const float top = inner.centre().y - layout.height / 2;
+    TextHandle& hint = text_handle();
+    hint.update(text_engine(), options.hint, options.rtl, body, std::numeric_limits<float>::infinity());
+    const float top = inner.centre().y - hint.height() / 2;
     clip_scope(inner, [&](Ui&) {
-      bidi::paint_bidi_lines(layout, text_painter(), {inner.left, top, inner.right, top + layout.height},
-                             options.rtl ? bidi::BidiAlign::Right : bidi::BidiAlign::Left, visuals().weak_text());
+      paint_text(hint, {inner.left, top, inner.right, top + hint.height()},
+                 options.rtl ? bidi::BidiAlign::Right : bidi::BidiAlign::Left, visuals().weak_text());
     });
   }
   WidgetRecord record;
@@ -249,13 +249,13 @@ Response Ui::combo(std::string_view id, std::string_view preview, bool rtl, floa
     polyline({{arrow_x - arrow / 2, mid - arrow / 4}, {arrow_x, mid + arrow / 4}, {arrow_x + arrow / 2, mid - arrow / 4}},
              false, {1.5f, look.fg_stroke.colour});
     const float text_width = std::max(0.0f, response.rect.width() - 3 * pad - arrow);
-    const bidi::BidiLayout layout = bidi::layout_bidi_paragraphs(
-        text_engine(), preview, rtl, style().font(TextStyle::Body), std::numeric_limits<float>::infinity());
-    const float left = rtl ? response.rect.right - pad - std::min(layout.width, text_width) : response.rect.left + pad;
-    const Rect text_rect{left, mid - layout.height / 2, left + std::min(layout.width, text_width), mid + layout.height / 2};
+    TextHandle& shown = text_handle();
+    shown.update(text_engine(), preview, rtl, style().font(TextStyle::Body), std::numeric_limits<float>::infinity());
+    const float left = rtl ? response.rect.right - pad - std::min(shown.width(), text_width) : response.rect.left + pad;
+    const Rect text_rect{left, mid - shown.height() / 2, left + std::min(shown.width(), text_width),
+                         mid + shown.height() / 2};
     clip_scope(text_rect.expand(1.0f), [&](Ui&) {
-      bidi::paint_bidi_lines(layout, text_painter(), {text_rect.left, text_rect.top, text_rect.right, text_rect.bottom},
-                             rtl ? bidi::BidiAlign::Right : bidi::BidiAlign::Left, visuals().text_colour());
+      paint_text(shown, text_rect, rtl ? bidi::BidiAlign::Right : bidi::BidiAlign::Left, visuals().text_colour());
     });
   }
   if (response.clicked && response.enabled) ImGui::OpenPopupEx(popup_id, ImGuiPopupFlags_None);

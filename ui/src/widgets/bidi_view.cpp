@@ -13,12 +13,11 @@ namespace {
 Response label(Ui& ui, std::string_view text, bool rtl, const bidi::FontId& font, Colour colour, BidiAlign align,
                std::string_view tone) {
   const float wrap = label_wrap_width(ui.available_width());
-  const bidi::BidiLayout layout = bidi::layout_bidi_paragraphs(ui.text_engine(), text, rtl, font, wrap);
-  const Response response = ui.allocate(text, bidi_label_size({layout.width, layout.height}, wrap, align), Sense::Hover);
-  if (ui.is_visible(response.rect)) {
-    const Rect& r = response.rect;
-    bidi::paint_bidi_lines(layout, ui.text_painter(), {r.left, r.top, r.right, r.bottom}, align, colour);
-  }
+  TextHandle& handle = ui.text_handle();
+  handle.update(ui.text_engine(), text, rtl, font, wrap);
+  const Response response =
+      ui.allocate(text, bidi_label_size({handle.width(), handle.height()}, wrap, align), Sense::Hover);
+  if (ui.is_visible(response.rect)) ui.paint_text(handle, response.rect, align, colour);
   ui.record(response, label_record(text, tone, ui.enabled()));
   return response;
 }
@@ -37,9 +36,10 @@ Response bidi_label_coloured(Ui& ui, std::string_view text, bool rtl, const bidi
 
 Response bidi_button(Ui& ui, std::string_view text, bool rtl, BidiButtonStyle style, float min_width,
                      float min_height, std::string_view accessible_label) {
-  const bidi::BidiLayout layout = bidi::layout_bidi_paragraphs(
-      ui.text_engine(), text, rtl, ui.style().font(TextStyle::Button), std::numeric_limits<float>::infinity());
-  const Vec2 size = bidi_button_size({layout.width, layout.height}, ui.style().spacing, min_width, min_height);
+  TextHandle& handle = ui.text_handle();
+  handle.update(ui.text_engine(), text, rtl, ui.style().font(TextStyle::Button), std::numeric_limits<float>::infinity());
+  const Vec2 text_size{handle.width(), handle.height()};
+  const Vec2 size = bidi_button_size(text_size, ui.style().spacing, min_width, min_height);
   const Response response = ui.allocate(text, size, Sense::Click);
   if (ui.is_visible(response.rect)) {
     const InteractionState state = interaction_state(response.hovered, response.held, response.focused, response.clicked);
@@ -51,14 +51,13 @@ Response bidi_button(Ui& ui, std::string_view text, bool rtl, BidiButtonStyle st
     const Rect painted = response.rect.expand(look.expansion);
     if (look.fill) ui.fill_rect(painted, *look.fill, look.corner_radius);
     if (look.outline) ui.stroke_rect(painted, *look.outline, look.corner_radius);
-    Rect text_rect = Rect::from_centre_size(response.rect.centre(), {layout.width, layout.height});
+    Rect text_rect = Rect::from_centre_size(response.rect.centre(), text_size);
     if (entry && response.rect.width() > size.x) {
-      const float inset = (size.x - layout.width) / 2;
-      const float left = rtl ? response.rect.right - inset - layout.width : response.rect.left + inset;
-      text_rect = Rect::from_min_size({left, text_rect.top}, {layout.width, layout.height});
+      const float inset = (size.x - text_size.x) / 2;
+      const float left = rtl ? response.rect.right - inset - text_size.x : response.rect.left + inset;
+      text_rect = Rect::from_min_size({left, text_rect.top}, text_size);
     }
-    bidi::paint_bidi_lines(layout, ui.text_painter(), {text_rect.left, text_rect.top, text_rect.right, text_rect.bottom},
-                              BidiAlign::Center, look.text);
+    ui.paint_text(handle, text_rect, BidiAlign::Center, look.text);
   }
   WidgetRecord record;
   record.id = std::string(text);

@@ -51,12 +51,26 @@ struct ButtonLabel {
   }
 };
 
+// The label of a button that paints it: its text takes the area's next text handle.
 ButtonLabel button_label(Ui& ui, std::string_view label, const TextFormat& format) {
   const std::optional<std::string_view> text = link_label_text(label);
-  if (!text) return {{nullptr, format_galley(ui.gui(), label, format, kWhite)}, {}};
+  if (!text) {
+    TextHandle& handle = ui.text_handle();
+    handle.update_block(ui.text_engine(), label, format.font, format.letter_spacing);
+    return {{&handle}, {}};
+  }
   if (current_language().code != "ar") return {line_text(ui, label, format.font, format.letter_spacing, false), {}};
   return {line_text(ui, *text, format.font, format.letter_spacing, true),
           format_galley(ui.gui(), "\u2197 ", format, kWhite)};
+}
+
+// The width button_label's label takes, measured without a handle.
+float button_label_width(Ui& ui, std::string_view label, const TextFormat& format) {
+  const std::optional<std::string_view> text = link_label_text(label);
+  if (!text) return format_galley(ui.gui(), label, format, kWhite).size().x;
+  if (current_language().code != "ar") return line_extent(ui, label, format.font, format.letter_spacing, false).x;
+  return format_galley(ui.gui(), "\u2197 ", format, kWhite).size().x +
+         line_extent(ui, *text, format.font, format.letter_spacing, true).x;
 }
 
 WidgetRecord button_record(std::string_view id, std::string_view text, std::string_view label, bool enabled,
@@ -89,7 +103,7 @@ Response text_button(Ui& ui, std::string_view label, ButtonKind kind, float min_
 }
 
 float text_button_width(Ui& ui, std::string_view label, float min_width) {
-  return text_button_size(button_label(ui, label, button_label_format()).size().x, min_width).x;
+  return text_button_size(button_label_width(ui, label, button_label_format()), min_width).x;
 }
 
 Response glyph_button(Ui& ui, GlyphKind glyph, std::string_view hover_text) {

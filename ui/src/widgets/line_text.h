@@ -4,7 +4,6 @@
 // widget's letter spacing. For the painted widgets of this folder.
 
 #include <limits>
-#include <memory>
 #include <string_view>
 
 #include "base/utf8.h"
@@ -23,28 +22,38 @@ inline bool holds_arabic(std::string_view text) {
   return false;
 }
 
+// A line laid out into the handle of the widget that draws it this frame.
 struct LineText {
-  std::shared_ptr<const bidi::BidiLayout> paragraphs;  // set for Arabic text
-  Galley galley;                                       // otherwise
+  const TextHandle* handle = nullptr;
 
-  Vec2 size() const { return paragraphs ? Vec2{paragraphs->width, paragraphs->height} : galley.size(); }
+  Vec2 size() const { return handle != nullptr ? Vec2{handle->width(), handle->height()} : Vec2{}; }
   void paint(Ui& ui, Vec2 top_left, Colour colour) const {
-    const Vec2 s = size();
-    if (paragraphs) {
-      bidi::paint_bidi_lines(*paragraphs, ui.text_painter(), {top_left.x, top_left.y, top_left.x + s.x, top_left.y + s.y},
-                             bidi::BidiAlign::Left, colour);
-    } else if (galley.block && !galley.block->text.empty()) {
-      ui.paint_text(top_left, *galley.block, colour);
-    }
+    if (handle == nullptr) return;
+    ui.paint_text(*handle, Rect::from_min_size(top_left, size()), bidi::BidiAlign::Left, colour);
   }
 };
 
-// `rtl` is the paragraph direction of Arabic text (the interface language's).
+// The line in the area's next text handle (Ui::text_handle), for a widget that paints it: call
+// once per widget and frame. `rtl` is the paragraph direction of Arabic text (the interface
+// language's).
 inline LineText line_text(Ui& ui, std::string_view text, const bidi::FontId& font, float letter_spacing, bool rtl) {
+  TextHandle& handle = ui.text_handle();
   if (holds_arabic(text)) {
-    return {ui.text_engine().layout_paragraphs(text, rtl, font, std::numeric_limits<float>::infinity()), {}};
+    handle.update(ui.text_engine(), text, rtl, font, std::numeric_limits<float>::infinity());
+  } else {
+    handle.update_block(ui.text_engine(), text, font, letter_spacing);
   }
-  return {nullptr, text_galley(ui.gui(), text, font.size, font.family, letter_spacing, kWhite)};
+  return {&handle};
+}
+
+// The size line_text gives the same line, measured through the engine's cache without taking a
+// handle: for a text measured and never painted, or measured many times over.
+inline Vec2 line_extent(Ui& ui, std::string_view text, const bidi::FontId& font, float letter_spacing, bool rtl) {
+  if (holds_arabic(text)) {
+    const auto paragraphs = ui.text_engine().layout_paragraphs(text, rtl, font, std::numeric_limits<float>::infinity());
+    return {paragraphs->width, paragraphs->height};
+  }
+  return text_galley(ui.gui(), text, font.size, font.family, letter_spacing, kWhite).size();
 }
 
 }  // namespace tolvane::ui

@@ -10,14 +10,17 @@ namespace tolvane::ui {
 
 namespace {
 
-// A label the size of its block, painted at its left edge and centred vertically.
-Response block_label(Ui& ui, std::string_view text, const Galley& galley, std::string_view tone) {
-  const Response response = ui.allocate(text, galley.size(), Sense::Hover);
-  if (!text.empty() && ui.is_visible(response.rect)) {
-    const Vec2 size = galley.size();
-    ui.paint_text({response.rect.left, response.rect.centre().y - size.y / 2}, *galley.block, galley.colour);
+// A label the size of its text as one block, painted at its left edge and centred vertically.
+Response block_label(Ui& ui, const StyledText& text, std::string_view tone) {
+  TextHandle& handle = ui.text_handle();
+  handle.update_block(ui.text_engine(), text.text, text.format.font, text.format.letter_spacing);
+  const Vec2 size{handle.width(), handle.height()};
+  const Response response = ui.allocate(text.text, size, Sense::Hover);
+  if (!text.text.empty() && ui.is_visible(response.rect)) {
+    const Rect& r = response.rect;
+    ui.paint_text(handle, Rect::from_min_size({r.left, r.centre().y - size.y / 2}, size), bidi::BidiAlign::Left, text.colour);
   }
-  ui.record(response, label_record(text, tone));
+  ui.record(response, label_record(text.text, tone));
   return response;
 }
 
@@ -57,6 +60,6 @@ Response mono_label(Ui& ui, std::string_view text, Colour colour) {
   return response;
 }
 
-Response styled_label(Ui& ui, const StyledText& text) { return block_label(ui, text.text, text_galley(ui.gui(), text), "styled"); }
+Response styled_label(Ui& ui, const StyledText& text) { return block_label(ui, text, "styled"); }
 
 }  // namespace tolvane::ui

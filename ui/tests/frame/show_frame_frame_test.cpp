@@ -53,7 +53,10 @@ class ShowFrame : public ::testing::Test {
     app.settings.theme = ThemeChoice::Dark;
     hooks = platform.hooks();
   }
-  ~ShowFrame() override { native::reset_profile_state_for_tests(); }
+  ~ShowFrame() override {
+    native::reset_profile_state_for_tests();
+    set_language(kLanguages[0]);
+  }
 
   void frame() {
     h.frame_gui([&](Gui& gui) { show_frame(app, gui, hooks, setup); });
@@ -306,6 +309,37 @@ TEST_F(ShowFrame, WithoutInstallsTheCardsOfferDownloadsAndTheStatusBarSaysSo) {
     EXPECT_EQ(h.log().find("Downloads for Windows x64") != nullptr, !supported);
     EXPECT_EQ(h.log().find_label("Install") != nullptr || h.log().find("Install") != nullptr, supported);
     EXPECT_EQ(h.log().find("Download for Windows") != nullptr, !supported);
+  }
+}
+
+// Labels keep their laid-out text from frame to frame: once the window settles, a frame that
+// shows the same texts lays none out again, in the grid and in the table, in English and Arabic;
+// once a query is typed and the library has settled around its results, the same holds again.
+TEST_F(ShowFrame, AnUnchangedFrameLaysNoLabelOutAgain) {
+  for (const char* language : {"en", "ar"}) {
+    for (const ViewMode view : {ViewMode::Grid, ViewMode::Table}) {
+      SCOPED_TRACE(std::string(language) + (view == ViewMode::Grid ? " grid" : " table"));
+      app.settings.language = language;
+      app.settings.view = view;
+      app.search_query.clear();
+      for (int i = 0; i < 4; ++i) frame();
+      const TextHandles& handles = h.gui().text_handles();
+      EXPECT_GT(handles.handles(), 40u) << "the window's labels keep handles";
+      const std::uint64_t settled = handles.layouts();
+      frame();
+      frame();
+      EXPECT_EQ(handles.layouts(), settled);
+
+      app.search_query = "photo";
+      frame();
+      EXPECT_GT(handles.layouts(), settled);
+      // The library settles in the frame after, which fits its panels to the shorter content.
+      frame();
+      const std::uint64_t typed = handles.layouts();
+      frame();
+      frame();
+      EXPECT_EQ(handles.layouts(), typed);
+    }
   }
 }
 

@@ -28,6 +28,7 @@
 #include "ui/toolkit/memory.h"
 #include "ui/toolkit/panel_layout.h"
 #include "ui/toolkit/repaint_scheduler.h"
+#include "ui/toolkit/text_handles.h"
 #include "ui/toolkit/url_opener.h"
 #include "ui/toolkit/viewport.h"
 #include "ui/toolkit/widget_log.h"
@@ -148,6 +149,8 @@ class Gui {
   ImageCache& images() { return images_; }
   ViewportCommands& viewport() { return viewport_; }
   TextEngine& text_engine() { return engine_; }
+  // The handles the window areas' labels keep from frame to frame (Ui::text_handle).
+  TextHandles& text_handles() { return text_handles_; }
 
   double now() const { return now_; }
   void request_repaint(RepaintDelay delay) { repaint_.request(now_, delay); }
@@ -184,6 +187,7 @@ class Gui {
               bool inputs = true);
 
   TextEngine& engine_;
+  TextHandles text_handles_;
   UrlOpener urls_;
   void* glyph_texture_ = nullptr;
   Style dark_style_;

@@ -16,6 +16,7 @@
 #include <variant>
 #include <vector>
 
+#include "bidi/bidi_layout.h"
 #include "bidi/text_engine_seam.h"
 #include "ui/toolkit/geometry.h"
 #include "ui/toolkit/row_layout.h"
@@ -25,7 +26,9 @@
 namespace tolvane::ui {
 
 class Gui;
+class OpacityPainter;
 class TextEngine;
+class TextHandle;
 struct CachedImage;
 
 enum class Sense : std::uint8_t { Hover, Click };
@@ -208,8 +211,14 @@ class Ui {
   // Fills a convex polygon.
   void fill_convex(const std::vector<Vec2>& points, Colour colour);
   void paint_text(Vec2 top_left, const bidi::TextBlock& block, Colour colour);
+  // Paints the handle's layout in `rect` as bidi::paint_bidi_lines paints it, from the glyph quads
+  // the handle keeps, at the current opacity.
+  void paint_text(const TextHandle& handle, const Rect& rect, bidi::BidiAlign align, Colour colour);
   // Paints text blocks of the text engine at the current opacity (for bidi::paint_bidi_lines).
   bidi::TextPainter& text_painter();
+  // The handle of the next label this area draws in this frame (TextHandles): the label that drew
+  // at this turn last frame left its layout and glyph quads in it. Valid until the frame ends.
+  TextHandle& text_handle();
   // A turning arc; keeps the frame repainting.
   void spinner(const Rect& rect, Colour colour);
   void image(const CachedImage& image, const Rect& rect, Colour tint = kWhite);
@@ -258,7 +267,7 @@ class Ui {
   std::vector<Layout> layouts_;
   std::optional<Rect> extent_;  // the union of the rectangles placed
   bool menu_ = false;
-  std::unique_ptr<bidi::TextPainter> painter_;
+  std::unique_ptr<OpacityPainter> painter_;
 };
 
 }  // namespace tolvane::ui

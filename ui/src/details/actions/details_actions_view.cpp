@@ -20,17 +20,17 @@ constexpr float kItemPadding = 10.0f;
 // A full-width menu row with its label at the start edge, in `colour`.
 Response menu_button(Ui& ui, std::string_view id, std::string_view label, Colour colour, std::string_view tone) {
   const bool rtl = arabic_by_code(current_language().code);
-  const bidi::BidiLayout layout = bidi::layout_bidi_paragraphs(
-      ui.text_engine(), label, rtl, ui.style().font(TextStyle::Body), std::numeric_limits<float>::infinity());
-  const float width = std::max(kMenuWidth, std::max(ui.available_width(), layout.width + 2 * kItemPadding));
+  TextHandle& layout = ui.text_handle();
+  layout.update(ui.text_engine(), label, rtl, ui.style().font(TextStyle::Body), std::numeric_limits<float>::infinity());
+  const float width = std::max(kMenuWidth, std::max(ui.available_width(), layout.width() + 2 * kItemPadding));
   const Response response = ui.allocate(id, {width, kItemHeight}, Sense::Click);
   if (ui.is_visible(response.rect)) {
     const Palette& palette = palette_for(ui.dark());
     if (response.hovered && ui.enabled()) ui.fill_rect(response.rect, palette.sunken);
-    const float top = response.rect.centre().y - layout.height / 2;
-    const float left = rtl ? response.rect.right - kItemPadding - layout.width : response.rect.left + kItemPadding;
-    bidi::paint_bidi_lines(layout, ui.text_painter(), {left, top, left + layout.width, top + layout.height},
-                           rtl ? bidi::BidiAlign::Right : bidi::BidiAlign::Left, colour);
+    const float top = response.rect.centre().y - layout.height() / 2;
+    const float left = rtl ? response.rect.right - kItemPadding - layout.width() : response.rect.left + kItemPadding;
+    ui.paint_text(layout, Rect::from_min_size({left, top}, {layout.width(), layout.height()}),
+                  rtl ? bidi::BidiAlign::Right : bidi::BidiAlign::Left, colour);
   }
   WidgetRecord record;
   record.id = std::string(id);

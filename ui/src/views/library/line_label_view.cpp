@@ -11,7 +11,7 @@
 namespace tolvane::ui {
 
 Vec2 line_size(Ui& ui, std::string_view text, const bidi::FontId& font, float letter_spacing, bool rtl) {
-  return line_text(ui, text, font, letter_spacing, rtl).size();
+  return line_extent(ui, text, font, letter_spacing, rtl);
 }
 
 void paint_line(Ui& ui, Vec2 at, std::string_view text, const bidi::FontId& font, float letter_spacing, Colour colour,

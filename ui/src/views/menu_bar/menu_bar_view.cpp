@@ -43,10 +43,11 @@ void choice_item(Ui& ui, std::string_view shown, const std::function<void()>& pi
 bool check_box(Ui& ui, std::string_view label, bool& value) {
   const bool rtl = arabic();
   const bidi::FontId font = ui.style().font(TextStyle::Body);
-  const bidi::BidiLayout text = bidi::layout_bidi_paragraphs(ui.text_engine(), label, rtl, font,
-                                                             std::numeric_limits<float>::infinity());
+  TextHandle& text = ui.text_handle();
+  text.update(ui.text_engine(), label, rtl, font, std::numeric_limits<float>::infinity());
   const float gap = ui.style().spacing.icon_spacing;
-  const Response r = ui.allocate(label, {kCheckSize + gap + text.width, std::max(kItemHeight, text.height)}, Sense::Click);
+  const Response r =
+      ui.allocate(label, {kCheckSize + gap + text.width(), std::max(kItemHeight, text.height())}, Sense::Click);
   const Visuals& visuals = ui.visuals();
   const Rect box = rtl ? Rect::from_centre_size({r.rect.right - kCheckSize / 2, r.rect.centre().y}, {kCheckSize, kCheckSize})
                        : Rect::from_centre_size({r.rect.left + kCheckSize / 2, r.rect.centre().y}, {kCheckSize, kCheckSize});
@@ -60,10 +61,9 @@ bool check_box(Ui& ui, std::string_view label, bool& value) {
     ui.line({c.x - 1, c.y + 3}, {c.x + 4, c.y - 3}, tick);
   }
   // Beside the box, whatever width the layout gave the row.
-  const float text_left = rtl ? box.left - gap - text.width : box.right + gap;
-  bidi::paint_bidi_lines(text, ui.text_painter(),
-                         {text_left, r.rect.centre().y - text.height / 2, text_left + text.width, r.rect.centre().y + text.height / 2},
-                         rtl ? BidiAlign::Right : BidiAlign::Left, visuals.text_colour());
+  const float text_left = rtl ? box.left - gap - text.width() : box.right + gap;
+  ui.paint_text(text, Rect::from_min_size({text_left, r.rect.centre().y - text.height() / 2}, {text.width(), text.height()}),
+                rtl ? BidiAlign::Right : BidiAlign::Left, visuals.text_colour());
   if (r.clicked) value = !value;
   WidgetRecord record;
   record.id = std::string(label);

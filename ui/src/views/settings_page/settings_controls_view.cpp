@@ -46,9 +46,8 @@ void combo(Ui& ui, std::string_view id, T& value, const ComboItems<T>& items, st
 void settings_row(Ui& ui, std::string_view label, float min_control_width, const std::function<void(Ui&)>& control) {
   const bool rtl = interface_is_arabic();
   const bidi::FontId body = ui.style().font(TextStyle::Body);
-  const bidi::BidiLayout measured = bidi::layout_bidi_paragraphs(ui.text_engine(), label, rtl, body,
-                                                                 std::numeric_limits<float>::infinity());
-  if (settings_row_wraps(measured.width, min_control_width, ui.style().spacing.item_spacing.x, ui.available_width())) {
+  const auto measured = ui.text_engine().layout_paragraphs(label, rtl, body, std::numeric_limits<float>::infinity());
+  if (settings_row_wraps(measured->width, min_control_width, ui.style().spacing.item_spacing.x, ui.available_width())) {
     bidi_label(ui, label, rtl, body, BidiTone::Normal, start_align(rtl));
     control(ui);
     return;

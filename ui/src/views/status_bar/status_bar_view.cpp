@@ -19,34 +19,37 @@ namespace tolvane::ui {
 namespace {
 
 // One line of the bar's text: in the caption font (or the small one), laid out right to left in
-// Arabic, where letter spacing would break the joined letters.
+// Arabic, where letter spacing would break the joined letters. A line that is painted is laid out
+// into the area's next text handle; one only measured goes through the engine's cache.
 class LineText {
  public:
-  LineText(Ui& ui, std::string_view text, bool small, bool rtl) : rtl_(rtl) {
+  LineText(Ui& ui, std::string_view text, bool small, bool rtl, TextHandle* handle) : handle_(handle) {
     const TextFormat format = small ? small_format() : caption_format();
-    if (rtl) {
-      bidi_ = bidi::layout_bidi_paragraphs(ui.text_engine(), text, true, format.font, std::numeric_limits<float>::infinity());
-      size_ = {bidi_.width, bidi_.height};
+    if (handle_ != nullptr) {
+      if (rtl) {
+        handle_->update(ui.text_engine(), text, true, format.font, std::numeric_limits<float>::infinity());
+      } else {
+        handle_->update_block(ui.text_engine(), text, format.font, format.letter_spacing);
+      }
+      size_ = {handle_->width(), handle_->height()};
+    } else if (rtl) {
+      const auto paragraphs =
+          ui.text_engine().layout_paragraphs(text, true, format.font, std::numeric_limits<float>::infinity());
+      size_ = {paragraphs->width, paragraphs->height};
     } else {
-      galley_ = text_galley(ui.gui(), text, format.font.size, format.font.family, format.letter_spacing, kWhite);
-      size_ = galley_.size();
+      size_ = text_galley(ui.gui(), text, format.font.size, format.font.family, format.letter_spacing, kWhite).size();
     }
   }
   Vec2 size() const { return size_; }
+  // Only a line laid out into a handle.
   void paint(Ui& ui, const Rect& rect, Colour colour) const {
+    if (handle_ == nullptr) return;
     const float top = rect.centre().y - size_.y / 2;
-    if (rtl_) {
-      bidi::paint_bidi_lines(bidi_, ui.text_painter(), {rect.left, top, rect.left + size_.x, top + size_.y},
-                             bidi::BidiAlign::Left, colour);
-    } else if (galley_.block) {
-      ui.paint_text({rect.left, top}, *galley_.block, colour);
-    }
+    ui.paint_text(*handle_, Rect::from_min_size({rect.left, top}, size_), bidi::BidiAlign::Left, colour);
   }
 
  private:
-  bool rtl_;
-  Galley galley_;
-  bidi::BidiLayout bidi_;
+  TextHandle* handle_;
   Vec2 size_;
 };
 
@@ -54,13 +57,13 @@ bool arabic() { return current_language().code == "ar"; }
 
 TextWidth line_width(Ui& ui, bool small) {
   const bool rtl = arabic();
-  return [&ui, small, rtl](std::string_view text) { return LineText(ui, text, small, rtl).size().x; };
+  return [&ui, small, rtl](std::string_view text) { return LineText(ui, text, small, rtl, nullptr).size().x; };
 }
 
 // A label of one line of the bar's text; `label` is what it tells assistive technology.
 Response line_label(Ui& ui, std::string_view id, const std::string& shown, const std::string& label, bool small,
                     Colour colour, std::string_view tone) {
-  const LineText text(ui, shown, small, arabic());
+  const LineText text(ui, shown, small, arabic(), &ui.text_handle());
   const Response r = ui.allocate(id, text.size(), Sense::Hover);
   text.paint(ui, r.rect, colour);
   WidgetRecord record;

@@ -18,9 +18,9 @@ namespace tolvane::ui {
 namespace {
 
 float bidi_button_width(Ui& ui, std::string_view text) {
-  const bidi::BidiLayout layout = bidi::layout_bidi_paragraphs(ui.text_engine(), text, false, ui.style().font(TextStyle::Button),
-                                                               std::numeric_limits<float>::infinity());
-  return bidi_button_size({layout.width, layout.height}, ui.style().spacing, 0.0f, kCompactButtonHeight).x;
+  const auto layout = ui.text_engine().layout_paragraphs(text, false, ui.style().font(TextStyle::Button),
+                                                        std::numeric_limits<float>::infinity());
+  return bidi_button_size({layout->width, layout->height}, ui.style().spacing, 0.0f, kCompactButtonHeight).x;
 }
 
 }  // namespace
