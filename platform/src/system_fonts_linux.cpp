@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
-#include <mutex>
 #include <string>
 
 namespace tolvane::platform {
@@ -19,6 +18,9 @@ struct ObjectSetFree {
 };
 struct FontSetFree {
   void operator()(FcFontSet* set) const { FcFontSetDestroy(set); }
+};
+struct ConfigFree {
+  void operator()(FcConfig* config) const { FcConfigDestroy(config); }
 };
 
 struct Listed {
@@ -34,9 +36,11 @@ int int_property(FcPattern* pattern, const char* object, int fallback) {
 }  // namespace
 
 std::vector<std::filesystem::path> font_files_for_family(std::string_view family) {
-  // The configuration is loaded once and stays for the process; fontconfig guards it itself.
-  static const bool initialised = FcInit() == FcTrue;
-  if (!initialised) return {};
+  // A configuration of this call's own, not fontconfig's process-wide one: the lookups are few
+  // (the start's fallback fonts, a language's CJK face), and loading it anew (a few milliseconds)
+  // lets its font caches and parsed files go with it instead of staying for the process's life.
+  std::unique_ptr<FcConfig, ConfigFree> config(FcInitLoadConfigAndFonts());
+  if (!config) return {};
 
   std::unique_ptr<FcPattern, PatternFree> pattern(FcPatternCreate());
   if (!pattern) return {};
@@ -45,7 +49,7 @@ std::vector<std::filesystem::path> font_files_for_family(std::string_view family
   std::unique_ptr<FcObjectSet, ObjectSetFree> objects(FcObjectSetBuild(FC_FILE, FC_WEIGHT, FC_SLANT, nullptr));
   if (!objects) return {};
   // Listing, not matching: a match always yields some font, a listing only the family's own.
-  std::unique_ptr<FcFontSet, FontSetFree> fonts(FcFontList(nullptr, pattern.get(), objects.get()));
+  std::unique_ptr<FcFontSet, FontSetFree> fonts(FcFontList(config.get(), pattern.get(), objects.get()));
   if (!fonts) return {};
 
   std::vector<Listed> listed;
@@ -74,7 +78,7 @@ std::vector<std::filesystem::path> font_files_for_family(std::string_view family
 
 }  // namespace tolvane::platform
 
-// fontconfig (2.14) loses a few hundred bytes while it parses its configuration files, once per
-// process. LeakSanitizer asks this hook for what to pass over; it is linked into a program exactly
-// when the program asks fontconfig, and is never called in a build without the sanitizer.
+// fontconfig (2.14) loses a few hundred bytes each time it parses its configuration files.
+// LeakSanitizer asks this hook for what to pass over; it is linked into a program exactly when the
+// program asks fontconfig, and is never called in a build without the sanitizer.
 extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
