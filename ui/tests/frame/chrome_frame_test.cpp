@@ -111,6 +111,22 @@ TEST_F(ChromeFrame, FileMenuEntries) {
   EXPECT_EQ(sent(), (std::vector<std::string>{}));
 }
 
+// The shortcut beside "Refresh catalog" is centred on the entry, in both directions.
+TEST_F(ChromeFrame, TheRefreshShortcutSitsOnItsEntrysLine) {
+  for (const char* code : {"en", "ar"}) {
+    SCOPED_TRACE(code);
+    set_language(*language_by_code(code));
+    settle();
+    click(tr("File"));
+    frame();
+    const Rect entry = find(tr("Refresh catalog")).rect;
+    const Rect shortcut = find("Ctrl+R").rect;
+    EXPECT_NEAR(shortcut.centre().y, entry.centre().y, 0.5f);
+    click(tr("File"));  // closes it again
+  }
+  set_language(*language_by_code("en"));
+}
+
 TEST_F(ChromeFrame, ViewMenuSubmenusAndTheCheckBox) {
   settle();
   choose({"View", "Layout", "List"});

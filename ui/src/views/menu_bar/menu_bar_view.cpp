@@ -1,5 +1,6 @@
 #include "ui/views/menu_bar/menu_bar_view.h"
 
+#include <algorithm>
 #include <limits>
 #include <string>
 
@@ -76,10 +77,12 @@ bool check_box(Ui& ui, std::string_view label, bool& value) {
 }
 
 void file_menu(Ui& ui, LauncherApp& app, const PlatformHooks& hooks) {
+  // The row is as high as the entry, which is at least the interaction height, so that the
+  // shortcut is centred on the entry's text line.
   ui.row(arabic(), [&](Ui& row) {
     if (menu_item(row, "Refresh catalog")) request_refresh(app);
     bidi_label(row, "Ctrl+R", false, row.style().font(TextStyle::Small), BidiTone::Weak, BidiAlign::Left);
-  }, kItemHeight);
+  }, std::max(kItemHeight, ui.style().spacing.interaction_size.y));
   if (menu_item(ui, "Open downloads folder")) {
     app.backend->submit(native::request::DownloadCache{native::DownloadCacheAction::Open});
   }
