@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <string>
 #include <vector>
 
@@ -25,13 +24,6 @@ constexpr float kCountRadius = 8.0f;
 
 bool arabic() { return current_language().code == "ar"; }
 
-// One line of text in the area's next text handle.
-const TextHandle& single_line(Ui& ui, std::string_view text, bool rtl, const bidi::FontId& font) {
-  TextHandle& handle = ui.text_handle();
-  handle.update(ui.text_engine(), text, rtl, font, std::numeric_limits<float>::infinity());
-  return handle;
-}
-
 void search_field(Ui& ui, LauncherApp& app, bool rtl, bool focus) {
   TextFieldOptions options;
   options.margin_x = ui.style().spacing.button_padding.x + 4.0f;
@@ -52,7 +44,7 @@ Response row_button(Ui& ui, const NavigationRow& row, bool selected, bool rtl) {
   const Colour colour = tone.weak ? visuals.weak_text() : tone.strong ? tone_colour(visuals, BidiTone::Strong) : look.text;
   const bidi::FontId font = tone.strong ? bidi::FontId{ui.style().font(TextStyle::Button).size, "semibold"}
                                         : ui.style().font(TextStyle::Button);
-  const TextHandle& label = single_line(ui, row.label, rtl, font);
+  const TextHandle& label = ui.text_handle(row.label, rtl, font);
   const float pad = ui.style().spacing.button_padding.x + 4.0f;
   const float top = r.rect.centre().y - label.height() / 2;
   ui.paint_text(label, {r.rect.left + pad, top, r.rect.right - pad, top + label.height()},
@@ -70,7 +62,7 @@ Response row_button(Ui& ui, const NavigationRow& row, bool selected, bool rtl) {
 
 void row_count(Ui& ui, const NavigationRow& row) {
   const std::string count = std::to_string(row.count);
-  const TextHandle& text = single_line(ui, count, false, ui.style().font(TextStyle::Small));
+  const TextHandle& text = ui.text_handle(count, false, ui.style().font(TextStyle::Small));
   const Response r = ui.allocate("count-" + row.key,
                                  {text.width() + 2 * kCountMargin.x, text.height() + 2 * kCountMargin.y}, Sense::Hover);
   ui.fill_rect(r.rect, ui.visuals().faint_bg, kCountRadius);
@@ -94,7 +86,7 @@ void navigation_rows(Ui& ui, LauncherApp& app, const std::vector<NavigationRow>&
     ui.row(rtl, [&](Ui& line) {
       const bidi::FontId body = line.style().font(TextStyle::Body);
       if (row.marked) {
-        const TextHandle& dot = single_line(line, "\u2022", false, body);
+        const TextHandle& dot = line.text_handle("\u2022", false, body);
         const Response d = line.allocate("dot-" + row.key, {dot.width(), dot.height()}, Sense::Hover);
         line.paint_text(dot, d.rect, BidiAlign::Left, line.visuals().selection.bg_fill);
         WidgetRecord record;

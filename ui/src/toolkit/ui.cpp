@@ -421,6 +421,12 @@ bidi::TextPainter& Ui::text_painter() { return *painter_; }
 
 TextHandle& Ui::text_handle() { return gui_.text_handles().next(window_); }
 
+const TextHandle& Ui::text_handle(std::string_view text, bool rtl, const bidi::FontId& font, float wrap_width) {
+  TextHandle& handle = text_handle();
+  handle.update(text_engine(), text, rtl, font, wrap_width);
+  return handle;
+}
+
 void Ui::spinner(const Rect& rect, Colour colour) {
   // A three-quarter arc that turns once a second.
   constexpr int kSegments = 24;

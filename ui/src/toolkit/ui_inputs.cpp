@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <string>
 #include <utility>
 
@@ -210,8 +209,7 @@ Response Ui::text_field(std::string_view id, std::string& text, const TextFieldO
   }
   // The hint goes through the text engine: ImGui's own font has no Arabic or CJK glyphs.
   if (text.empty() && !response.focused && !options.hint.empty() && is_visible(response.rect)) {
-    TextHandle& hint = text_handle();
-    hint.update(text_engine(), options.hint, options.rtl, body, std::numeric_limits<float>::infinity());
+    const TextHandle& hint = text_handle(options.hint, options.rtl, body);
     const float top = inner.centre().y - hint.height() / 2;
     clip_scope(inner, [&](Ui&) {
       paint_text(hint, {inner.left, top, inner.right, top + hint.height()},
@@ -249,8 +247,7 @@ Response Ui::combo(std::string_view id, std::string_view preview, bool rtl, floa
     polyline({{arrow_x - arrow / 2, mid - arrow / 4}, {arrow_x, mid + arrow / 4}, {arrow_x + arrow / 2, mid - arrow / 4}},
              false, {1.5f, look.fg_stroke.colour});
     const float text_width = std::max(0.0f, response.rect.width() - 3 * pad - arrow);
-    TextHandle& shown = text_handle();
-    shown.update(text_engine(), preview, rtl, style().font(TextStyle::Body), std::numeric_limits<float>::infinity());
+    const TextHandle& shown = text_handle(preview, rtl, style().font(TextStyle::Body));
     const float left = rtl ? response.rect.right - pad - std::min(shown.width(), text_width) : response.rect.left + pad;
     const Rect text_rect{left, mid - shown.height() / 2, left + std::min(shown.width(), text_width),
                          mid + shown.height() / 2};

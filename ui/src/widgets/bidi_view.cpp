@@ -1,4 +1,3 @@
-#include <limits>
 #include <string>
 
 #include "bidi/bidi_layout.h"
@@ -13,8 +12,7 @@ namespace {
 Response label(Ui& ui, std::string_view text, bool rtl, const bidi::FontId& font, Colour colour, BidiAlign align,
                std::string_view tone) {
   const float wrap = label_wrap_width(ui.available_width());
-  TextHandle& handle = ui.text_handle();
-  handle.update(ui.text_engine(), text, rtl, font, wrap);
+  const TextHandle& handle = ui.text_handle(text, rtl, font, wrap);
   const Response response =
       ui.allocate(text, bidi_label_size({handle.width(), handle.height()}, wrap, align), Sense::Hover);
   if (ui.is_visible(response.rect)) ui.paint_text(handle, response.rect, align, colour);
@@ -36,8 +34,7 @@ Response bidi_label_coloured(Ui& ui, std::string_view text, bool rtl, const bidi
 
 Response bidi_button(Ui& ui, std::string_view text, bool rtl, BidiButtonStyle style, float min_width,
                      float min_height, std::string_view accessible_label) {
-  TextHandle& handle = ui.text_handle();
-  handle.update(ui.text_engine(), text, rtl, ui.style().font(TextStyle::Button), std::numeric_limits<float>::infinity());
+  const TextHandle& handle = ui.text_handle(text, rtl, ui.style().font(TextStyle::Button));
   const Vec2 text_size{handle.width(), handle.height()};
   const Vec2 size = bidi_button_size(text_size, ui.style().spacing, min_width, min_height);
   const Response response = ui.allocate(text, size, Sense::Click);

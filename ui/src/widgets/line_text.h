@@ -37,12 +37,9 @@ struct LineText {
 // once per widget and frame. `rtl` is the paragraph direction of Arabic text (the interface
 // language's).
 inline LineText line_text(Ui& ui, std::string_view text, const bidi::FontId& font, float letter_spacing, bool rtl) {
+  if (holds_arabic(text)) return {&ui.text_handle(text, rtl, font)};
   TextHandle& handle = ui.text_handle();
-  if (holds_arabic(text)) {
-    handle.update(ui.text_engine(), text, rtl, font, std::numeric_limits<float>::infinity());
-  } else {
-    handle.update_block(ui.text_engine(), text, font, letter_spacing);
-  }
+  handle.update_block(ui.text_engine(), text, font, letter_spacing);
   return {&handle};
 }
 

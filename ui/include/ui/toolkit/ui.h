@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -219,6 +220,9 @@ class Ui {
   // The handle of the next label this area draws in this frame (TextHandles): the label that drew
   // at this turn last frame left its layout and glyph quads in it. Valid until the frame ends.
   TextHandle& text_handle();
+  // The next handle, holding `text` as TextHandle::update lays it out (unwrapped by default).
+  const TextHandle& text_handle(std::string_view text, bool rtl, const bidi::FontId& font,
+                                float wrap_width = std::numeric_limits<float>::infinity());
   // A turning arc; keeps the frame repainting.
   void spinner(const Rect& rect, Colour colour);
   void image(const CachedImage& image, const Rect& rect, Colour tint = kWhite);

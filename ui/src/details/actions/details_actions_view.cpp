@@ -1,4 +1,3 @@
-#include <limits>
 
 #include "bidi/bidi_layout.h"
 #include "ui/details/app_texts.h"
@@ -20,8 +19,7 @@ constexpr float kItemPadding = 10.0f;
 // A full-width menu row with its label at the start edge, in `colour`.
 Response menu_button(Ui& ui, std::string_view id, std::string_view label, Colour colour, std::string_view tone) {
   const bool rtl = arabic_by_code(current_language().code);
-  TextHandle& layout = ui.text_handle();
-  layout.update(ui.text_engine(), label, rtl, ui.style().font(TextStyle::Body), std::numeric_limits<float>::infinity());
+  const TextHandle& layout = ui.text_handle(label, rtl, ui.style().font(TextStyle::Body));
   const float width = std::max(kMenuWidth, std::max(ui.available_width(), layout.width() + 2 * kItemPadding));
   const Response response = ui.allocate(id, {width, kItemHeight}, Sense::Click);
   if (ui.is_visible(response.rect)) {

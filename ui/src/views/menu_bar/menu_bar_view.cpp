@@ -1,7 +1,6 @@
 #include "ui/views/menu_bar/menu_bar_view.h"
 
 #include <algorithm>
-#include <limits>
 #include <string>
 
 #include "bidi/bidi_layout.h"
@@ -44,8 +43,7 @@ void choice_item(Ui& ui, std::string_view shown, const std::function<void()>& pi
 bool check_box(Ui& ui, std::string_view label, bool& value) {
   const bool rtl = arabic();
   const bidi::FontId font = ui.style().font(TextStyle::Body);
-  TextHandle& text = ui.text_handle();
-  text.update(ui.text_engine(), label, rtl, font, std::numeric_limits<float>::infinity());
+  const TextHandle& text = ui.text_handle(label, rtl, font);
   const float gap = ui.style().spacing.icon_spacing;
   const Response r =
       ui.allocate(label, {kCheckSize + gap + text.width(), std::max(kItemHeight, text.height())}, Sense::Click);

@@ -101,8 +101,9 @@ void text_cell(Ui& ui, const Rect& cell, const std::string& text, const bidi::Fo
 void status_cell(Ui& ui, const AppRow& row, const TableCells& texts, const Rect& cell, const Palette& palette) {
   const bool rtl = arabic();
   const float gap = ui.style().spacing.item_spacing.x;
-  const StatusCellLayout layout = status_cell_layout(cell.width(), cell.height(), badge_size(ui, texts.status.text),
-                                                     build_notice_size(ui, row), gap);
+  const Vec2 notice = build_notice_size(ui, row);
+  const StatusCellLayout layout =
+      status_cell_layout(cell.width(), cell.height(), badge_size(ui, texts.status.text), notice, gap);
   const auto status_badge = [&](Ui& line) {
     const Response status = badge(line, texts.status.text, status_tone_colour(palette, texts.status.tone));
     if (texts.status_hover) line.hover_text(status, *texts.status_hover);
@@ -117,7 +118,6 @@ void status_cell(Ui& ui, const AppRow& row, const TableCells& texts, const Rect&
   const float top = cell.top + layout.top;
   const Rect first{cell.left, top, cell.right, top + kBadgeHeight};
   ui.row_at(first, rtl, status_badge);
-  const Vec2 notice = build_notice_size(ui, row);
   const Rect second{cell.left, first.bottom + gap, cell.right, first.bottom + gap + notice.y};
   const float max_width = layout.notice_width < notice.x ? layout.notice_width : 0.0f;
   ui.row_at(second, rtl, [&](Ui& line) { build_notice(line, row, max_width); });
