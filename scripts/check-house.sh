@@ -1,0 +1,123 @@
+#!/usr/bin/env bash
+# Checks the layering of the tree from its #include lines (CTest runs it as `house_layers`):
+#   - a library's own files (src/ and include/) include only libraries below it in the README's
+#     order, never one beside or above it, and never the test helpers;
+#   - the modules inside a library (the engine's module folders, the window library's folders)
+#     include each other in one direction only: no loop, however long;
+#   - each library names its log targets in one header.
+# Prints every fault it finds and exits with 1 when there is one.
+# Usage: check-house.sh [source-root]
+set -uo pipefail
+root=${1:-$(cd "$(dirname "$0")/.." && pwd)}
+cd "$root" || exit 2
+
+# Every file of the tree ("file -", so that the log-target check sees each), then each quoted
+# include it makes ("file include").
+files=$(git ls-files -- '*.h' '*.cpp' 2>/dev/null || find . \( -name '*.h' -o -name '*.cpp' \) | sed 's|^\./||')
+includes=$( { sed 's/$/ -/' <<< "$files"
+  xargs grep -HE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' <<< "$files" |
+    sed -nE 's|^([^:]+):[[:space:]]*#[[:space:]]*include[[:space:]]*"([^"]+)".*|\1 \2|p'; })
+
+report=$(awk -v modules="$(ls native/src 2>/dev/null | tr '\n' ' ')" '
+# The libraries, bottom to top; libraries of one rank sit beside each other and may not include each
+# other.
+BEGIN {
+  split("base:0 platform:1 model:2 feed:3 native:4 bidi:5 search:5 ui_i18n:6 ui_settings:6 ui:7 launcher:8", pairs, " ")
+  for (i in pairs) { split(pairs[i], kv, ":"); rank[kv[1]] = kv[2] }
+  split(modules, names, " ")
+  for (i in names) native_module[names[i]] = 1
+}
+# The library a file belongs to, by its folder; "" for tests, benchmarks, fuzz targets, tools and the
+# test helpers, which may use any library.
+function library_of_file(f) {
+  if (f ~ /\/(tests|bench|fuzz|tools)\// || f ~ /^testsupport\//) return ""
+  if (f ~ /^base\//) return "base"
+  if (f ~ /^platform\//) return "platform"
+  if (f ~ /^model\//) return "model"
+  if (f ~ /^kes-launcher-feed\//) return "feed"
+  if (f ~ /^native\//) return "native"
+  if (f ~ /^kes-dialogs\//) return "bidi"
+  if (f ~ /^kes-search\//) return "search"
+  if (f ~ /^ui\/(src|include\/ui)\/i18n\//) return "ui_i18n"
+  if (f ~ /^ui\/(src|include\/ui)\/settings\//) return "ui_settings"
+  if (f ~ /^ui\//) return "ui"
+  if (f ~ /^apps\/brindle-launcher\//) return "launcher"
+  return ""
+}
+# The library an include names, by its prefix; "test" for the test helpers; "" for a third-party
+# header or a library'"'"'s own private one.
+function library_of_include(i) {
+  if (i ~ /^testsupport\//) return "test"
+  if (i ~ /^ui\/i18n\//) return "ui_i18n"
+  if (i ~ /^ui\/settings\//) return "ui_settings"
+  n = split(i, parts, "/")
+  if (n > 1 && (parts[1] in rank)) return parts[1]
+  return ""
+}
+# The module a file belongs to inside a library with module folders: "native:<module>" for the
+# engine, "ui:<folder>" for the window library.
+function module_of_file(f,   p) {
+  if (match(f, /^native\/(src|include\/native)\/[^\/]+\//)) {
+    p = substr(f, 1, RLENGTH - 1); sub(/.*\//, "", p); return "native:" p
+  }
+  if (match(f, /^ui\/(src|include\/ui)\/[^\/]+\//)) {
+    p = substr(f, 1, RLENGTH - 1); sub(/.*\//, "", p); return "ui:" p
+  }
+  return ""
+}
+function module_of_include(lib_of_file, i,   n, parts) {
+  n = split(i, parts, "/")
+  if (lib_of_file == "native") {
+    if (parts[1] == "native" && n > 2) return "native:" parts[2]
+    if (parts[1] != "native" && n > 1 && (parts[1] in native_module)) return "native:" parts[1]
+  }
+  if (parts[1] == "ui" && n > 2 && parts[2] != "i18n" && parts[2] != "settings") return "ui:" parts[2]
+  return ""
+}
+{
+  file = $1; inc = $2
+  lib = library_of_file(file)
+  if (lib == "") next
+  if (file ~ /log_target[^\/]*\.h$/ && !(file in seen_log)) { seen_log[file] = 1; logs[lib] = logs[lib] " " file; nlogs[lib]++ }
+  if (inc == "-") next
+  other = library_of_include(inc)
+  if (other == "test") print "fault " file " includes the test helper " inc
+  else if (other != "" && other != lib && rank[other] >= rank[lib])
+    print "fault " file " (" lib ") includes " inc " (" other "), which does not lie below it"
+  from = module_of_file(file)
+  to = module_of_include(lib, inc)
+  if (from != "" && to != "" && from != to && substr(from, 1, 3) == substr(to, 1, 3)) {
+    print "edge " to " " from
+    if (!((from, to) in why)) why[from, to] = file " includes " inc
+  }
+}
+END {
+  for (lib in nlogs) if (nlogs[lib] > 1) print "fault the " lib " library names its log targets in " nlogs[lib] " headers:" logs[lib]
+  for (k in why) { split(k, ft, SUBSEP); print "why " ft[1] " " ft[2] " " why[k] }
+}' <<< "$includes")
+
+faults=$(grep '^fault ' <<< "$report" | sed 's/^fault //')
+# tsort names the members of each loop it finds after a line of its own; one loop per fault.
+loops=$(grep '^edge ' <<< "$report" | cut -d' ' -f2- | sort -u | tsort 2>&1 >/dev/null |
+  awk '/input contains a loop/ { if (l != "") print l; l = ""; next } { sub(/^tsort: /, ""); l = l (l == "" ? "" : " ") $0 } END { if (l != "") print l }')
+while IFS= read -r loop; do
+  [ -n "$loop" ] || continue
+  read -ra members <<< "$loop"
+  line="modules include each other in a loop: ${loop// / → } → ${members[0]}"
+  for ((i = 0; i < ${#members[@]}; i++)); do
+    a=${members[$i]}; b=${members[$(((i + 1) % ${#members[@]}))]}
+    # The loop runs a → b: b is included by a? tsort lists each member before what must follow it,
+    # so the edge is "a before b", i.e. b includes a.
+    w=$(grep -F "why $b $a " <<< "$report" | head -1 | cut -d' ' -f4-)
+    [ -n "$w" ] && line+=$'\n'"  $w"
+  done
+  faults+=$'\n'"$line"
+done <<< "$loops"
+
+faults=$(sed '/^$/d' <<< "$faults")
+if [ -n "$faults" ]; then
+  sed 's/^/house: /' <<< "$faults"
+  echo "house: $(grep -c '^[^ ]' <<< "$faults") fault(s)"
+  exit 1
+fi
+echo "house: the layering holds"

@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# Runs the house check on small trees made here, each with one fault of a kind (or none), and checks
+# that it finds exactly what each holds.
+set -uo pipefail
+check=$(cd "$(dirname "$0")/.." && pwd)/check-house.sh
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+
+# tree <name> <file=include,include ...>...: a tree of files that include what follows their "=".
+tree() {
+  local dir=$work/$1; shift
+  mkdir -p "$dir"
+  local spec file
+  for spec in "$@"; do
+    file=${spec%%=*}
+    mkdir -p "$dir/$(dirname "$file")"
+    : > "$dir/$file"
+    if [[ $spec == *=* ]]; then
+      local inc
+      IFS=, read -ra incs <<< "${spec#*=}"
+      for inc in "${incs[@]}"; do echo "#include \"$inc\"" >> "$dir/$file"; done
+    fi
+  done
+  echo "$dir"
+}
+
+# expect <name> <exit code> <text the output must hold>...
+expect() {
+  local name=$1 dir=$2 code=$3; shift 3
+  local out got
+  out=$(cd / && bash "$check" "$dir" 2>&1); got=$?
+  local ok=1 text
+  [ "$got" = "$code" ] || ok=0
+  for text in "$@"; do grep -qF -- "$text" <<< "$out" || ok=0; done
+  if [ $ok = 0 ]; then
+    printf 'FAILED %s (exit %s, expected %s):\n%s\n' "$name" "$got" "$code" "$out"
+    failures=$((failures + 1))
+  else
+    echo "ok $name"
+  fi
+}
+
+base=(base/include/base/result.h model/src/version.cpp=base/result.h
+      native/src/http/http.cpp=model/version.h native/src/download/download.cpp=native/http/http.h
+      native/include/native/http/http.h native/tests/loop_test.cpp=testsupport/x.h,ui/app/y.h
+      native/include/native/log_targets.h ui/include/ui/log_targets.h
+      ui/src/toolkit/ui.cpp=ui/text/text_engine.h ui/include/ui/text/text_engine.h)
+
+expect "a layered tree passes" "$(tree clean "${base[@]}")" 0 "the layering holds"
+expect "a library including one above it" "$(tree up "${base[@]}" model/src/asset.cpp=native/http/http.h)" 1 \
+  "model/src/asset.cpp (model) includes native/http/http.h (native), which does not lie below it"
+expect "a library including one beside it" "$(tree beside "${base[@]}" kes-search/src/rank.cpp=bidi/layout.h)" 1 \
+  "kes-search/src/rank.cpp (search) includes bidi/layout.h (bidi)"
+expect "a library including the test helpers" "$(tree helpers "${base[@]}" platform/src/x.cpp=testsupport/temp_dir.h)" 1 \
+  "platform/src/x.cpp includes the test helper testsupport/temp_dir.h"
+expect "engine modules in a loop of three" \
+  "$(tree loop "${base[@]}" native/src/http/proxy.cpp=native/store/store.h native/src/store/store.cpp=download/detail.h \
+     native/src/download/detail.h native/include/native/store/store.h)" 1 \
+  "modules include each other in a loop:" "native/src/http/proxy.cpp includes native/store/store.h" \
+  "native/src/store/store.cpp includes download/detail.h" "native/src/download/download.cpp includes native/http/http.h"
+expect "window folders in a loop" "$(tree ui_loop "${base[@]}" ui/include/ui/text/text_engine.h=ui/toolkit/gui.h)" 1 \
+  "ui/include/ui/text/text_engine.h includes ui/toolkit/gui.h"
+expect "a second log-target header" "$(tree logs "${base[@]}" native/src/http/log_target.h)" 1 \
+  "the native library names its log targets in 2 headers"
+
+[ $failures = 0 ] || { echo "$failures case(s) failed"; exit 1; }
