@@ -119,18 +119,4 @@ bool inside_flatpak(const platform::EnvironmentLookup& environment) {
   return fs::exists(fs::status("/.flatpak-info", ec)) && !ec;
 }
 
-Result<void> flatpak_host_command(const fs::path& program, const std::vector<std::string>& args) {
-  platform::Command command;
-  if (inside_flatpak()) {
-    command.program = "flatpak-spawn";
-    command.args.emplace_back("--host");
-    command.args.emplace_back(platform::path_text(program));
-  } else {
-    command.program = program;
-  }
-  for (const std::string& arg : args) command.args.emplace_back(arg);
-  if (program.has_parent_path()) command.working_folder = program.parent_path();
-  return native::spawn_detached(std::move(command));
-}
-
 }  // namespace tolvane::native

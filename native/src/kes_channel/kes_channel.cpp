@@ -322,8 +322,6 @@ KesChannel& kes_channel() {
   return *channel;
 }
 
-void refresh_channel(const HttpAgent& agent) { kes_channel().refresh(agent); }
-std::optional<ChannelSnapshot> channel_entry(std::string_view app_id) { return kes_channel().entry(app_id); }
 feed::Profile cached_system_profile() { return kes_channel().system_profile(); }
 
 }  // namespace tolvane::native

@@ -293,13 +293,7 @@ OstrelChannelState& ostrel_channel() {
   return *state;
 }
 
-Result<void> refresh_ostrel_channel(const HttpAgent& agent, std::string_view index_url, std::string_view catalog_url) {
-  return ostrel_channel().refresh(agent, index_url, catalog_url);
-}
 std::optional<feed::OstrelChannel> ostrel_channel_snapshot() { return ostrel_channel().snapshot(); }
-OstrelStatus ostrel_channel_status() { return ostrel_channel().status(); }
-OstrelReleaseResult ostrel_release(std::string_view product_id) { return ostrel_channel().release(product_id); }
-std::optional<Asset> ostrel_release_state(const Release& release) { return ostrel_channel().release_state(release); }
 bool ostrel_build_matches(const Asset& build) { return ostrel_channel().build_matches(build); }
 
 }  // namespace tolvane::native

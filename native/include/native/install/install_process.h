@@ -43,8 +43,4 @@ Result<void> open_path(std::string_view path);
 // True when "FLATPAK_ID" is set (even empty) or "/.flatpak-info" exists.
 bool inside_flatpak(const platform::EnvironmentLookup& environment = platform::environment_variable);
 
-// Starts `program` detached, through "flatpak-spawn --host" inside a Flatpak sandbox, in the
-// program's folder when it has one.
-Result<void> flatpak_host_command(const std::filesystem::path& program, const std::vector<std::string>& args);
-
 }  // namespace tolvane::native

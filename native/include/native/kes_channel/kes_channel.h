@@ -125,13 +125,11 @@ class KesChannel {
   std::unique_ptr<State> state_;
 };
 
-// The process-wide channel. Written only by the catalog refresh (refresh_channel); read by the
-// per-app answers, the pre-install checks and the download authorization.
+// The process-wide channel. Written only by the catalog refresh; read by the per-app answers, the
+// pre-install checks and the download authorization.
 KesChannel& kes_channel();
 
-// The operations on the process-wide channel.
-void refresh_channel(const HttpAgent& agent);
-std::optional<ChannelSnapshot> channel_entry(std::string_view app_id);
+// The machine profile of the process-wide channel.
 feed::Profile cached_system_profile();
 
 }  // namespace tolvane::native

@@ -145,11 +145,7 @@ Result<std::optional<feed::OstrelChannel>> fetch_ostrel_catalog(const HttpAgent&
 OstrelChannelState& ostrel_channel();
 
 // The operations on the process-wide slot.
-Result<void> refresh_ostrel_channel(const HttpAgent& agent, std::string_view index_url, std::string_view catalog_url);
 std::optional<feed::OstrelChannel> ostrel_channel_snapshot();
-OstrelStatus ostrel_channel_status();
-OstrelReleaseResult ostrel_release(std::string_view product_id);
-std::optional<Asset> ostrel_release_state(const Release& release);
 bool ostrel_build_matches(const Asset& build);
 
 }  // namespace tolvane::native
