@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "native/app_helpers/shell.h"
 #include "testsupport/temp_dir.h"
 
 namespace tolvane::native {

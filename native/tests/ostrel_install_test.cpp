@@ -7,6 +7,7 @@
 
 #include "feed/pendry_catalog.h"
 #include "native/backend/backend.h"
+#include "native/runtime/clock.h"
 #include "native/kes_channel/download_authorization.h"
 #include "native/kes_channel/ostrel_channel.h"
 #include "platform/known_folders.h"

@@ -4,7 +4,7 @@
 
 #include "log_targets.h"
 #include "model/brand_profile.h"
-#include "native/install/install_process.h"
+#include "native/app_helpers/shell.h"
 #include "platform/log.h"
 #include "ui/i18n/catalog.h"
 

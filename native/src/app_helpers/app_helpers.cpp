@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "base/ascii.h"
-#include "native/install/install_process.h"
 #include "platform/path_text.h"
 #include "model/profile_lookup.h"
 #include "base/utf8.h"

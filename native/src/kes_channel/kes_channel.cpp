@@ -9,7 +9,7 @@
 #include "feed/machine_probe.h"
 #include "feed/platform_manifest.h"
 #include "feed/signature.h"
-#include "native/backend/backend.h"
+#include "native/runtime/clock.h"
 #include "model/brand_profile.h"
 #include "native/http/http.h"
 #include "model/json.h"

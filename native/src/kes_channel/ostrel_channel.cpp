@@ -9,7 +9,7 @@
 #include "feed/feed_address.h"
 #include "feed/feed_error.h"
 #include "feed/pendry_catalog.h"
-#include "native/backend/backend.h"
+#include "native/runtime/clock.h"
 #include "model/brand_profile.h"
 #include "model/deployment.h"
 #include "native/http/http.h"

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "base/result.h"
+#include "platform/environment.h"
 #include "platform/process.h"
 
 namespace tolvane::native {
@@ -23,5 +24,16 @@ class Shell {
 
 // This computer's file manager and process starter.
 std::shared_ptr<Shell> system_shell();
+
+// Opens an absolute http or https address for the user. Anything else is logged and refused with
+// "{} isn't a web address".
+Result<void> open_in_file_manager(std::string_view address);
+
+// Shows the file selected in its folder. A path that is not UTF-8, holds a double quote or does
+// not exist is refused with "{} isn't a usable path".
+Result<void> open_path(std::string_view path);
+
+// True when "FLATPAK_ID" is set (even empty) or "/.flatpak-info" exists.
+bool inside_flatpak(const platform::EnvironmentLookup& environment = platform::environment_variable);
 
 }  // namespace tolvane::native

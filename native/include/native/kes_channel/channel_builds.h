@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "feed/build_choice.h"
-#include "native/backend/backend_events.h"
+#include "native/runtime/backend_events.h"
 #include "model/brand_profile.h"
-#include "native/install/install_build.h"
+#include "native/jobs/install_build.h"
 #include "native/kes_channel/kes_channel.h"
 #include "model/release.h"
 

@@ -18,7 +18,7 @@
 #include "feed/channel_index.h"
 #include "feed/machine_profile.h"
 #include "model/catalog.h"
-#include "native/backend/backend_events.h"
+#include "native/runtime/backend_events.h"
 #include "platform/environment.h"
 
 namespace tolvane::native {
