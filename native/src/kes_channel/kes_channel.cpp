@@ -3,6 +3,7 @@
 #include <mutex>
 #include <utility>
 
+#include "kes_channel/kes_channel_testing.h"
 #include "feed/build_choice.h"
 #include "feed/digest.h"
 #include "feed/feed_address.h"
@@ -311,9 +312,9 @@ std::optional<KesChannel::Found> KesChannel::find_entry(
   return std::nullopt;
 }
 
-void KesChannel::replace_snapshots_for_tests(std::vector<ChannelSnapshot> snapshots) {
-  std::lock_guard lock(state_->mutex);
-  state_->snapshots = std::move(snapshots);
+void testing::ChannelAccess::replace_snapshots(KesChannel& channel, std::vector<ChannelSnapshot> snapshots) {
+  std::lock_guard lock(channel.state_->mutex);
+  channel.state_->snapshots = std::move(snapshots);
 }
 
 KesChannel& kes_channel() {

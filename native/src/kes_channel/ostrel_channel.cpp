@@ -4,6 +4,7 @@
 #include <system_error>
 #include <utility>
 
+#include "kes_channel/kes_channel_testing.h"
 #include "feed/channel_index.h"
 #include "feed/deployment.h"
 #include "feed/feed_address.h"
@@ -282,9 +283,9 @@ bool OstrelChannelState::build_matches(const Asset& build) const {
   return asset && *asset == build;
 }
 
-void OstrelChannelState::store_for_tests(std::optional<feed::OstrelChannel> channel) {
-  std::lock_guard lock(state_->mutex);
-  state_->slot = std::move(channel);
+void testing::ChannelAccess::store(OstrelChannelState& slot, std::optional<feed::OstrelChannel> channel) {
+  std::lock_guard lock(slot.state_->mutex);
+  slot.state_->slot = std::move(channel);
 }
 
 OstrelChannelState& ostrel_channel() {

@@ -26,6 +26,10 @@ namespace tolvane::native {
 struct HttpAgent;
 class OstrelChannelState;
 
+namespace testing {
+struct ChannelAccess;
+}  // namespace testing
+
 // Response limits of the channel documents.
 inline constexpr std::uint64_t kChannelIndexLimit = 1'048'576;     // index and each manifest
 inline constexpr std::uint64_t kChannelSignatureLimit = 16'384;
@@ -117,10 +121,9 @@ class KesChannel {
   // The sources with every unset member filled in.
   const ChannelSources& sources() const;
 
-  // Tests only: replaces the whole list.
-  void replace_snapshots_for_tests(std::vector<ChannelSnapshot> snapshots);
-
  private:
+  friend struct testing::ChannelAccess;
+
   struct State;
   std::unique_ptr<State> state_;
 };

@@ -34,6 +34,10 @@ namespace tolvane::native {
 
 struct HttpAgent;
 
+namespace testing {
+struct ChannelAccess;
+}  // namespace testing
+
 inline constexpr std::string_view kOstrelId = "ostrel";
 
 // Response limits of the Pendry documents.
@@ -119,12 +123,11 @@ class OstrelChannelState {
   // The slot's installer equals `build` (no freshness test).
   bool build_matches(const Asset& build) const;
 
-  // Tests only: puts a channel into the slot.
-  void store_for_tests(std::optional<feed::OstrelChannel> channel);
-
   const OstrelSources& sources() const;
 
  private:
+  friend struct testing::ChannelAccess;
+
   struct State;
   std::unique_ptr<State> state_;
 };
