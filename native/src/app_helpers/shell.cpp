@@ -5,8 +5,8 @@
 #include <system_error>
 #include <utility>
 
-#include "base/ascii.h"
 #include "base/utf8.h"
+#include "model/web_address.h"
 #include "native/log_targets.h"
 #include "native/runtime/child_process.h"
 #include "platform/log.h"
@@ -21,28 +21,6 @@ namespace fs = std::filesystem;
 
 constexpr std::string_view kLogTarget = log_targets::kProcess;
 
-bool starts_with_ignoring_case(std::string_view text, std::string_view prefix) {
-  return text.size() >= prefix.size() && equals_ignoring_ascii_case(text.substr(0, prefix.size()), prefix);
-}
-
-// An absolute http or https address with a host, free of white space and control characters.
-bool is_web_address(std::string_view address) {
-  std::string_view rest;
-  if (starts_with_ignoring_case(address, "https://")) {
-    rest = address.substr(8);
-  } else if (starts_with_ignoring_case(address, "http://")) {
-    rest = address.substr(7);
-  } else {
-    return false;
-  }
-  if (rest.empty() || rest.front() == '/' || rest.front() == '?' || rest.front() == '#') return false;
-  for (const char c : address) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte <= 0x20 || byte == 0x7F) return false;
-  }
-  return is_valid_utf8(address);
-}
-
 class SystemShell final : public Shell {
  public:
   Result<void> open_path(std::string_view path) override { return native::open_path(path); }
@@ -54,8 +32,8 @@ class SystemShell final : public Shell {
 
 std::shared_ptr<Shell> system_shell() { return std::make_shared<SystemShell>(); }
 
-Result<void> open_in_file_manager(std::string_view address) {
-  if (!is_web_address(address)) {
+Result<void> open_web_address(std::string_view address) {
+  if (!model::is_web_address(address)) {
     const std::string shown = to_valid_utf8(address);
     platform::log(platform::LogLevel::Warn, kLogTarget, "refused to open \"" + shown + "\": not a web address");
     return make_error(shown + " isn't a web address");

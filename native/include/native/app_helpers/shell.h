@@ -1,5 +1,6 @@
 #pragma once
-// The desktop shell: showing a file in the file manager and starting installed programs.
+// The desktop shell: showing a file in the file manager, opening web addresses and starting
+// installed programs.
 
 #include <memory>
 #include <string_view>
@@ -25,9 +26,9 @@ class Shell {
 // This computer's file manager and process starter.
 std::shared_ptr<Shell> system_shell();
 
-// Opens an absolute http or https address for the user. Anything else is logged and refused with
-// "{} isn't a web address".
-Result<void> open_in_file_manager(std::string_view address);
+// Opens a web address (model::is_web_address) for the user, in the desktop's browser. Anything
+// else is logged and refused with "{} isn't a web address".
+Result<void> open_web_address(std::string_view address);
 
 // Shows the file selected in its folder. A path that is not UTF-8, holds a double quote or does
 // not exist is refused with "{} isn't a usable path".
