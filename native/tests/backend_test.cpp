@@ -12,6 +12,8 @@
 
 #include "model/brand_profile.h"
 #include "model/profile_lookup.h"
+#include "native/runtime/clock.h"
+#include "native/runtime/worker.h"
 #include "testsupport/log_capture.h"
 
 namespace tolvane::native {

@@ -1,4 +1,4 @@
-#include "native/kes_backend/catalog_refresh.h"
+#include "native/backend/catalog_refresh.h"
 
 #include <gtest/gtest.h>
 

@@ -11,6 +11,7 @@
 #include "native/kes_channel/channel_builds.h"
 #include "native/kes_channel/download_authorization.h"
 #include "model/version.h"
+#include "testsupport/channel_snapshots.h"
 #include "testsupport/temp_dir.h"
 
 namespace tolvane::native {
@@ -83,7 +84,9 @@ struct Gate {
     channel = std::make_unique<KesChannel>(std::move(sources));
   }
 
-  void serve(std::vector<ChannelSnapshot> snapshots) { channel->replace_snapshots_for_tests(std::move(snapshots)); }
+  void serve(std::vector<ChannelSnapshot> snapshots) {
+    testsupport::replace_channel_snapshots(*channel, std::move(snapshots));
+  }
 };
 
 ProfileApp app_row(std::string id) {
@@ -233,7 +236,7 @@ TEST(ChannelBuilds, OstrelFromThePendryCatalogIsAnsweredByItsOwnChannel) {
   pendry.created = testing::kCreated;
   pendry.expires = testing::kExpires;
   pendry.trust = feed::IndexTrust::Verified;
-  gate.ostrel.store_for_tests(pendry);
+  testsupport::store_ostrel_channel(gate.ostrel, pendry);
   gate.serve({snapshot_of({entry("ostrel", feed::Platform::WindowsX64, "ostrel/o.msi")}, {"ostrel"})});
 
   // With a channel source Ostrel is an app like any other.
@@ -362,7 +365,7 @@ TEST(DownloadAuthorization, OstrelInstallerGoesToItsOwnChecks) {
   pendry.installer = feed::OstrelInstaller{"ostrel", "windows-x86_64", "2.1.0", "exe",
                                            "https://pendry.example/ostrel-2.1.0.exe", 7, feed::sha256_hex("ostrel!"),
                                            std::nullopt};
-  gate.ostrel.store_for_tests(pendry);
+  testsupport::store_ostrel_channel(gate.ostrel, pendry);
   const Asset installer = *installer_file_name(pendry);
 
   EXPECT_EQ(error_text(check_channel_build(*gate.channel, installer, ".")), std::string(kOstrelDownloadNotAuthorized));

@@ -1,4 +1,4 @@
-#include "native/backend/child_process.h"
+#include "native/runtime/child_process.h"
 
 #include <gtest/gtest.h>
 

@@ -10,6 +10,7 @@
 
 #include "install_test_apps.h"
 #include "local_agent.h"
+#include "native/backend/backend.h"
 #include "native/install/install_job.h"
 #include "platform/known_folders.h"
 #include "profile_state_fixture.h"

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "native/app_helpers/shell.h"
 #include "testsupport/temp_dir.h"
 
 namespace tolvane::native {
@@ -65,11 +66,11 @@ TEST(IsRunning, AsksTasklistForTheFileNameAndCountsFailuresAsNotRunning) {
 
 TEST(IsRunning, AProgramThatSurelyIsNotRunning) { EXPECT_FALSE(is_running("tolvane-surely-not-running-7341.exe")); }
 
-TEST(OpenInFileManager, RefusesAnythingButAbsoluteWebAddresses) {
+TEST(OpenWebAddress, RefusesAnythingButAbsoluteWebAddresses) {
   for (const char* address : {"", "file:///etc/passwd", "javascript:alert(1)", "C:\\Windows", "/tmp", "ftp://example.test/",
                               "http://", "https:///path", "http://exa mple.test/", "https://example.test/\n", "//example.test/",
                               "mailto:someone@example.test", "https:example.test"}) {
-    const Result<void> opened = open_in_file_manager(address);
+    const Result<void> opened = open_web_address(address);
     ASSERT_FALSE(opened) << address;
     EXPECT_EQ(opened.error(), std::string(address) + " isn't a web address");
   }

@@ -1,4 +1,4 @@
-#include "native/store/leftover_temporaries.h"
+#include "native/backend/backend_startup.h"
 
 #include <gtest/gtest.h>
 

@@ -14,6 +14,7 @@
 #include "native/kes_channel/ostrel_channel.h"
 #include "model/version.h"
 #include "platform/registry.h"
+#include "testsupport/channel_snapshots.h"
 #include "testsupport/temp_dir.h"
 #include "testsupport/registry_fixture.h"
 
@@ -247,7 +248,7 @@ TEST(OstrelChannel, FreshnessOfTheStoredChannel) {
     feed::OstrelChannel channel = stored_channel();
     channel.created = c.created;
     channel.trust = c.trust;
-    world.state.store_for_tests(channel);
+    testsupport::store_ostrel_channel(world.state, channel);
     world.now = c.now;
     const Asset asset = *installer_file_name(channel);
     Release listing;
@@ -325,7 +326,7 @@ TEST(OstrelChannel, InstallerOfferedOnlyWhenNewerThanTheInstalledOne) {
     OstrelWorld world;
     world.installed = c.installed;
     feed::OstrelChannel channel = stored_channel(c.installer_version);
-    world.state.store_for_tests(channel);
+    testsupport::store_ostrel_channel(world.state, channel);
     const Asset asset = *installer_file_name(channel);
     Release listing;
     listing.assets = {asset};
@@ -335,7 +336,7 @@ TEST(OstrelChannel, InstallerOfferedOnlyWhenNewerThanTheInstalledOne) {
   // The release must list the very asset: a digest in upper case is another asset.
   OstrelWorld world;
   feed::OstrelChannel channel = stored_channel();
-  world.state.store_for_tests(channel);
+  testsupport::store_ostrel_channel(world.state, channel);
   Asset upper = *installer_file_name(channel);
   for (char& ch : *upper.sha256) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
   Release listing;

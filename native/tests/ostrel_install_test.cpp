@@ -7,10 +7,12 @@
 
 #include "feed/pendry_catalog.h"
 #include "native/backend/backend.h"
+#include "native/runtime/clock.h"
 #include "native/kes_channel/download_authorization.h"
 #include "native/kes_channel/ostrel_channel.h"
 #include "platform/known_folders.h"
 #include "test_files.h"
+#include "testsupport/channel_snapshots.h"
 #include "testsupport/temp_dir.h"
 
 namespace tolvane::native {
@@ -199,7 +201,7 @@ TEST(OstrelInstall, InstallChecksDownloadsChecksAgainAndRuns) {
 // The checks as the launcher runs them: against the process-wide Ostrel slot.
 class OstrelSlotChecks : public ::testing::Test {
  protected:
-  void TearDown() override { ostrel_channel().store_for_tests(std::nullopt); }
+  void TearDown() override { testsupport::store_ostrel_channel(ostrel_channel(), std::nullopt); }
 
   static feed::OstrelChannel channel(std::int64_t expires) {
     feed::OstrelInstaller entry;
@@ -221,7 +223,7 @@ TEST_F(OstrelSlotChecks, FreshExpiredAndEmptySlot) {
   EXPECT_EQ(resolve_ostrel_download(installer(), dir.path()).error(), "Ostrel channel unavailable");
 
   // The slot's digest is upper case; its asset carries it in lower case, as the installer does.
-  ostrel_channel().store_for_tests(channel(3600));
+  testsupport::store_ostrel_channel(ostrel_channel(), channel(3600));
   EXPECT_TRUE(resolve_ostrel_download(installer(), dir.path()));
   const fs::path file = write_file(dir.path(), "ostrel-setup-1.5.0.exe", kContent);
   EXPECT_TRUE(verify_ostrel_installer(installer(), file));
@@ -229,7 +231,7 @@ TEST_F(OstrelSlotChecks, FreshExpiredAndEmptySlot) {
   EXPECT_FALSE(error_text(checks.resolve_download(installer(), dir.path())));
   EXPECT_FALSE(error_text(checks.verify_installer(installer(), file)));
 
-  ostrel_channel().store_for_tests(channel(-1));
+  testsupport::store_ostrel_channel(ostrel_channel(), channel(-1));
   EXPECT_EQ(resolve_ostrel_download(installer(), dir.path()).error(), kExpired);
   EXPECT_EQ(error_text(checks.verify_installer(installer(), file)), std::optional<std::string>(kExpired));
 }

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "native/backend/backend_events.h"
+#include "native/runtime/backend_events.h"
 #include "native/self_update/self_update.h"
 #include "profile_state_fixture.h"
 #include "test_files.h"

@@ -1,4 +1,4 @@
-#include "native/backend/progress_report.h"
+#include "native/jobs/progress_report.h"
 
 #include <gtest/gtest.h>
 

@@ -15,6 +15,7 @@
 #include "../../platform/tests/test_helpers.h"
 #include "channel_test_fixture.h"
 #include "native/backend/backend_startup.h"
+#include "native/runtime/clock.h"
 #include "native/install/install_app.h"
 #include "native/kes_channel/kes_channel.h"
 #include "model/profile_lookup.h"

@@ -8,6 +8,7 @@
 
 #include "native/backend/backend.h"
 #include "native/backend/backend_startup.h"
+#include "native/runtime/clock.h"
 #include "native/install/install_app.h"
 #include "native/kes_channel/kes_channel.h"
 #include "native/self_update/launcher_installation.h"

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "native/backend/backend.h"
+#include "native/runtime/clock.h"
 #include "native/source/release_source.h"
 #include "model/version.h"
 #include "profile_state_fixture.h"

@@ -9,7 +9,7 @@
 
 #include "local_agent.h"
 #include "native/self_update/self_update_service.h"
-#include "native/backend/backend_state.h"
+#include "native/jobs/backend_state.h"
 #include "model/brand_profile.h"
 #include "model/version.h"
 #include "native/self_update/portable_swap.h"

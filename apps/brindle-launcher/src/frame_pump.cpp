@@ -4,7 +4,7 @@
 
 #include "log_targets.h"
 #include "model/brand_profile.h"
-#include "native/install/install_process.h"
+#include "native/app_helpers/shell.h"
 #include "platform/log.h"
 #include "ui/i18n/catalog.h"
 
@@ -25,7 +25,7 @@ void handle_tray_messages(UiHost& host, TrayParts& parts, std::vector<WindowActi
         if (host.app) host.app->request_refresh();
         break;
       case TrayMessageKind::OpenUrl:
-        if (Result<void> opened = native::open_in_file_manager(message.url); !opened) {
+        if (Result<void> opened = native::open_web_address(message.url); !opened) {
           platform::log(platform::LogLevel::Warn, kLogTarget, "couldn't open " + message.url + ": " + opened.error());
         }
         break;

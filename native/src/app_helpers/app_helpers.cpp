@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "base/ascii.h"
-#include "native/install/install_process.h"
 #include "platform/path_text.h"
 #include "model/profile_lookup.h"
 #include "base/utf8.h"
@@ -30,7 +29,7 @@ platform::Command command_for(fs::path program, std::vector<std::string> args) {
 }
 
 // The program on the host system: through "flatpak-spawn --host" inside a sandbox, started in its
-// own folder.
+// own folder when it is named with one.
 platform::Command host_command(const fs::path& program, bool sandboxed) {
   platform::Command command = sandboxed ? command_for("flatpak-spawn", {"--host", platform::path_text(program)}) : command_for(program, {});
   if (program.has_parent_path()) command.working_folder = program.parent_path();
@@ -74,7 +73,7 @@ Result<void> launch_app(const ProfileApp& app, const InstalledApp& installation,
   } else if (installation.origin == InstallOrigin::ApplicationsFolder) {
     started = start(command_for("explorer", {installation.location}));
   } else if (installation.origin == InstallOrigin::Flatpak) {
-    platform::Command command = sandboxed() ? command_for("flatpak-spawn", {"--host", "flatpak"}) : command_for("flatpak", {});
+    platform::Command command = host_command("flatpak", sandboxed());
     command.args.emplace_back("run");
     command.args.emplace_back(app_id_for(app.id));
     started = start(std::move(command));

@@ -6,7 +6,7 @@
 #include <type_traits>
 
 #include "native/app_helpers/app_helpers.h"
-#include "native/kes_backend/catalog_refresh.h"
+#include "native/backend/catalog_refresh.h"
 #include "native/download/download.h"
 #include "native/source/feed_refresh.h"
 #include "platform/path_text.h"
@@ -15,7 +15,8 @@
 #include "native/screenshots/screenshots.h"
 #include "native/backend/startup_scan.h"
 #include "platform/log.h"
-#include "platform/thread.h"
+#include "native/runtime/clock.h"
+#include "native/runtime/worker.h"
 #include "native/log_targets.h"
 
 namespace tolvane::native {
@@ -23,9 +24,6 @@ namespace tolvane::native {
 namespace {
 
 constexpr std::string_view kLogTarget = log_targets::kBackend;
-// 1970-01-01 counted in 100-nanosecond units from 1601-01-01.
-constexpr std::int64_t kUnixEpochIn1601Units = 116444736000000000;
-constexpr std::int64_t kUnitsPerSecond = 10000000;
 // An unforced refresh waits this long after the last completed one.
 constexpr std::int64_t kRefreshInterval = 240;
 // The launcher's name where the active profile has no launcher row.
@@ -44,24 +42,6 @@ std::string launcher_name() {
 
 }  // namespace
 
-Result<void> start_worker(std::function<void()> body) {
-  return platform::start_detached_thread(std::move(body), std::string(kLogTarget), platform::kWorkerStackSize);
-}
-
-std::uint64_t unix_seconds_from_1601(std::int64_t hundred_nanoseconds) {
-  if (hundred_nanoseconds < kUnixEpochIn1601Units) return 0;
-  return static_cast<std::uint64_t>((hundred_nanoseconds - kUnixEpochIn1601Units) / kUnitsPerSecond);
-}
-
-std::uint64_t unix_now() {
-  using Units = std::chrono::duration<std::int64_t, std::ratio<1, kUnitsPerSecond>>;
-  const auto since_1970 =
-      std::chrono::duration_cast<Units>(std::chrono::system_clock::now().time_since_epoch()).count();
-  // Floor division, so that a clock a fraction of a second before 1970 still reads 0.
-  if (since_1970 < 0) return 0;
-  return unix_seconds_from_1601(since_1970 + kUnixEpochIn1601Units);
-}
-
 HostFacts host_facts(HostPlatform platform, bool own_installation_known, bool installer_present) {
   HostFacts facts;
   switch (platform.os) {
@@ -72,16 +52,6 @@ HostFacts host_facts(HostPlatform platform, bool own_installation_known, bool in
   facts.installs_supported = installer_present;
   facts.self_update_supported = own_installation_known;
   return facts;
-}
-
-InstallPreferences preferences_snapshot(BackendState& state) { return state.preferences.copy(); }
-
-std::optional<InstalledApp> find_installed(BackendState& state, std::string_view app_id) {
-  return state.installed.with([&](const auto& installed) -> std::optional<InstalledApp> {
-    const auto found = installed.find(std::string(app_id));
-    if (found == installed.end()) return std::nullopt;
-    return found->second;
-  });
 }
 
 Backend::Backend(Parts parts)

@@ -13,7 +13,7 @@
 #include "native/kes_channel/download_authorization.h"
 #include "native/source/feed_throttle.h"
 #include "native/install/install_app.h"
-#include "native/install/install_build.h"
+#include "native/jobs/install_build.h"
 #include "native/install/install_job.h"
 #include "native/install/install_process.h"
 #include "native/install/installed_detection.h"
@@ -26,6 +26,7 @@
 #include "native/kes_backend/repository_state.h"
 #include "native/backend/seeding.h"
 #include "native/self_update/self_update.h"
+#include "native/kes_backend/repository_cache_files.h"
 #include "native/store/leftover_temporaries.h"
 #include "platform/log.h"
 #include "native/log_targets.h"
@@ -58,6 +59,13 @@ BackendServices program_backend_services(KesChannel& channel, std::shared_ptr<co
   return services;
 }
 
+void remove_leftover_temporaries(const UserDirs& dirs, std::filesystem::file_time_type now) {
+  std::vector<TemporaryPattern> patterns = store_temporaries(dirs);
+  patterns.push_back(attempt_record_temporaries(dirs.data));
+  patterns.push_back(repository_cache_temporaries(dirs.data));
+  remove_leftovers(patterns, now);
+}
+
 std::unique_ptr<Backend> start_backend(BackendStartup startup) {
   Result<UserDirs> dirs = user_dirs(startup.folders);
   if (!dirs) {
@@ -67,7 +75,7 @@ std::unique_ptr<Backend> start_backend(BackendStartup startup) {
     // still named so that every path is well-formed.
     if (!dirs) dirs = dirs_under(std::filesystem::path("tolvane"));
   }
-  remove_leftover_temporaries(*dirs);
+  remove_leftover_temporaries(*dirs, std::filesystem::file_time_type::clock::now());
 
   std::optional<HttpAgent> http;
   if (Result<HttpAgent> agent = build_http_agent(startup.agent)) {

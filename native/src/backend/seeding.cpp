@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "native/backend/backend.h"
+#include "native/runtime/clock.h"
 #include "model/cached_release.h"
 #include "native/source/feed_refresh.h"
 #include "native/source/release_source.h"

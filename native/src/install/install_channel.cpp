@@ -5,6 +5,7 @@
 #include "native/kes_channel/channel_builds.h"
 #include "native/kes_channel/download_authorization.h"
 #include "native/kes_channel/kes_channel.h"
+#include "native/install/ostrel_install.h"
 
 namespace tolvane::native {
 
@@ -38,6 +39,14 @@ std::shared_ptr<InstallChannel> signed_install_channel(KesChannel& channel) {
 ChannelBuildLookup channel_build_lookup(const std::shared_ptr<InstallChannel>& channel) {
   if (!channel) return {};
   return [channel](std::string_view app_id, const Release& release) { return channel->resolve_build(app_id, release); };
+}
+
+Result<void> check_channel_build(const Asset& build, const std::filesystem::path& install_folder) {
+  return check_channel_build(kes_channel(), build, install_folder, system_ostrel_checks());
+}
+
+Result<void> authorize_download(const Asset& build, const std::filesystem::path& file) {
+  return authorize_download(kes_channel(), build, file, system_ostrel_checks());
 }
 
 }  // namespace tolvane::native

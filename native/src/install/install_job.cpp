@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "native/backend/child_process.h"
-#include "native/backend/progress_report.h"
+#include "native/runtime/child_process.h"
+#include "native/jobs/progress_report.h"
 #include "model/version.h"
 #include "platform/log.h"
 #include "native/log_targets.h"

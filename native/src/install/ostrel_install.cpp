@@ -8,7 +8,7 @@
 #include "feed/feed_error.h"
 #include "feed/machine_probe.h"
 #include "feed/pendry_catalog.h"
-#include "native/backend/backend.h"
+#include "native/runtime/clock.h"
 #include "native/kes_channel/download_authorization.h"
 #include "native/kes_channel/ostrel_channel.h"
 #include "native/kes_backend/repository_block.h"
@@ -104,6 +104,17 @@ Result<void> verify_ostrel_installer(const Asset& asset, const fs::path& file, c
 
 Result<void> verify_ostrel_installer(const Asset& asset, const fs::path& file) {
   return verify_ostrel_installer(asset, file, system_ostrel_channel_view());
+}
+
+OstrelInstallerChecks system_ostrel_checks() {
+  OstrelInstallerChecks checks;
+  checks.resolve_download = [](const Asset& build, const std::filesystem::path& folder) {
+    return resolve_ostrel_download(build, folder);
+  };
+  checks.verify_installer = [](const Asset& build, const std::filesystem::path& file) {
+    return verify_ostrel_installer(build, file);
+  };
+  return checks;
 }
 
 Result<void> run_ostrel_installer(const fs::path& program) {

@@ -8,6 +8,7 @@
 #include "store/file_replace.h"
 #include "model/json.h"
 #include "platform/durable_file.h"
+#include "platform/path_text.h"
 
 namespace tolvane::native {
 
@@ -79,6 +80,15 @@ Result<void> write_cache_file(const fs::path& path, std::string_view bytes) {
     return make_error("Cannot commit repository cache");
   }
   return {};
+}
+
+TemporaryPattern repository_cache_temporaries(const fs::path& data_root) {
+  const fs::path icons = repository_icon_path(data_root, {}).parent_path().filename();
+  const std::string document = platform::path_text(repository_cache_path(data_root, "", "").stem());
+  return {repositories_dir(data_root), std::string(kSiblingEnding), true,
+          [icons, document](const fs::path& where, std::string_view stem) {
+            return where.filename() == icons || stem == document;
+          }};
 }
 
 std::optional<Cached> parse_cached(std::string_view text) {

@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "feed/feed_address.h"
-#include "native/backend/backend.h"
+#include "native/runtime/clock.h"
 #include "native/http/http.h"
 #include "native/kes_backend/repository_cache_files.h"
 

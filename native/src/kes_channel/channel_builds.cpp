@@ -141,8 +141,6 @@ std::optional<InstallBuild> resolve_channel_build(KesChannel& channel, std::stri
   return InstallBuild{std::move(*asset), package_kind_of(chosen->choice.kind)};
 }
 
-CheckOutcome channel_release(const ProfileApp& app) { return channel_release(kes_channel(), app); }
-ChannelBuildNotices channel_builds(std::string_view app_id) { return channel_builds(kes_channel(), app_id); }
 std::optional<InstallBuild> resolve_channel_build(std::string_view app_id, const Release& release) {
   return resolve_channel_build(kes_channel(), app_id, release);
 }

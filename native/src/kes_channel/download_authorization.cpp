@@ -7,7 +7,6 @@
 #include "feed/channel_index.h"
 #include "native/kes_channel/channel_builds.h"
 #include "native/kes_channel/ostrel_channel.h"
-#include "native/install/ostrel_install.h"
 #include "native/kes_channel/verify_download.h"
 
 namespace tolvane::native {
@@ -100,25 +99,6 @@ Result<void> authorize_download(KesChannel& channel, const Asset& build, const s
     return make_error(feed::bilingual_text(*error));
   }
   return {};
-}
-
-OstrelInstallerChecks system_ostrel_checks() {
-  OstrelInstallerChecks checks;
-  checks.resolve_download = [](const Asset& build, const std::filesystem::path& folder) {
-    return resolve_ostrel_download(build, folder);
-  };
-  checks.verify_installer = [](const Asset& build, const std::filesystem::path& file) {
-    return verify_ostrel_installer(build, file);
-  };
-  return checks;
-}
-
-Result<void> check_channel_build(const Asset& build, const std::filesystem::path& install_folder) {
-  return check_channel_build(kes_channel(), build, install_folder, system_ostrel_checks());
-}
-
-Result<void> authorize_download(const Asset& build, const std::filesystem::path& file) {
-  return authorize_download(kes_channel(), build, file, system_ostrel_checks());
 }
 
 }  // namespace tolvane::native

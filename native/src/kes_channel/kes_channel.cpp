@@ -3,13 +3,14 @@
 #include <mutex>
 #include <utility>
 
+#include "kes_channel/kes_channel_testing.h"
 #include "feed/build_choice.h"
 #include "feed/digest.h"
 #include "feed/feed_address.h"
 #include "feed/machine_probe.h"
 #include "feed/platform_manifest.h"
 #include "feed/signature.h"
-#include "native/backend/backend.h"
+#include "native/runtime/clock.h"
 #include "model/brand_profile.h"
 #include "native/http/http.h"
 #include "model/json.h"
@@ -311,9 +312,9 @@ std::optional<KesChannel::Found> KesChannel::find_entry(
   return std::nullopt;
 }
 
-void KesChannel::replace_snapshots_for_tests(std::vector<ChannelSnapshot> snapshots) {
-  std::lock_guard lock(state_->mutex);
-  state_->snapshots = std::move(snapshots);
+void testing::ChannelAccess::replace_snapshots(KesChannel& channel, std::vector<ChannelSnapshot> snapshots) {
+  std::lock_guard lock(channel.state_->mutex);
+  channel.state_->snapshots = std::move(snapshots);
 }
 
 KesChannel& kes_channel() {
@@ -322,8 +323,6 @@ KesChannel& kes_channel() {
   return *channel;
 }
 
-void refresh_channel(const HttpAgent& agent) { kes_channel().refresh(agent); }
-std::optional<ChannelSnapshot> channel_entry(std::string_view app_id) { return kes_channel().entry(app_id); }
 feed::Profile cached_system_profile() { return kes_channel().system_profile(); }
 
 }  // namespace tolvane::native

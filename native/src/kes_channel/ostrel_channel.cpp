@@ -4,12 +4,13 @@
 #include <system_error>
 #include <utility>
 
+#include "kes_channel/kes_channel_testing.h"
 #include "feed/channel_index.h"
 #include "feed/deployment.h"
 #include "feed/feed_address.h"
 #include "feed/feed_error.h"
 #include "feed/pendry_catalog.h"
-#include "native/backend/backend.h"
+#include "native/runtime/clock.h"
 #include "model/brand_profile.h"
 #include "model/deployment.h"
 #include "native/http/http.h"
@@ -282,9 +283,9 @@ bool OstrelChannelState::build_matches(const Asset& build) const {
   return asset && *asset == build;
 }
 
-void OstrelChannelState::store_for_tests(std::optional<feed::OstrelChannel> channel) {
-  std::lock_guard lock(state_->mutex);
-  state_->slot = std::move(channel);
+void testing::ChannelAccess::store(OstrelChannelState& slot, std::optional<feed::OstrelChannel> channel) {
+  std::lock_guard lock(slot.state_->mutex);
+  slot.state_->slot = std::move(channel);
 }
 
 OstrelChannelState& ostrel_channel() {
@@ -293,13 +294,7 @@ OstrelChannelState& ostrel_channel() {
   return *state;
 }
 
-Result<void> refresh_ostrel_channel(const HttpAgent& agent, std::string_view index_url, std::string_view catalog_url) {
-  return ostrel_channel().refresh(agent, index_url, catalog_url);
-}
 std::optional<feed::OstrelChannel> ostrel_channel_snapshot() { return ostrel_channel().snapshot(); }
-OstrelStatus ostrel_channel_status() { return ostrel_channel().status(); }
-OstrelReleaseResult ostrel_release(std::string_view product_id) { return ostrel_channel().release(product_id); }
-std::optional<Asset> ostrel_release_state(const Release& release) { return ostrel_channel().release_state(release); }
 bool ostrel_build_matches(const Asset& build) { return ostrel_channel().build_matches(build); }
 
 }  // namespace tolvane::native

@@ -20,14 +20,6 @@ bool is_jpeg(std::string_view bytes) { return bytes.size() >= 3 && bytes.substr(
 
 }  // namespace
 
-std::filesystem::path screenshots_dir(const std::filesystem::path& cache_dir) { return cache_dir / "screenshots"; }
-
-std::filesystem::path screenshot_cache_file(const std::filesystem::path& cache_dir, std::string_view app_id,
-                                            std::string_view picture) {
-  return screenshots_dir(cache_dir) / std::filesystem::path(std::u8string(app_id.begin(), app_id.end())) /
-         std::filesystem::path(std::u8string(picture.begin(), picture.end()) + u8".jpg");
-}
-
 ScreenshotFetch fetch_screenshot(const HttpAgent& agent, std::string_view url, const std::filesystem::path& cache_file) {
   Result<std::optional<std::string>> body = get_bounded(agent, url, kMaxScreenshotBytes);
   if (!body) return RequestFailed{body.error()};

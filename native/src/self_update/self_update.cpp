@@ -7,18 +7,18 @@
 #include <sstream>
 #include <system_error>
 
-#include "download/download_detail.h"
-#include "native/backend/backend.h"
+#include "native/runtime/clock.h"
 #include "native/self_update/self_update_service.h"
-#include "native/backend/backend_state.h"
+#include "native/jobs/backend_state.h"
 #include "model/brand_profile.h"
 #include "native/kes_channel/channel_builds.h"
 #include "native/kes_channel/download_authorization.h"
 #include "native/install/install_app.h"
+#include "native/install/install_channel.h"
 #include "native/install/ostrel_install.h"
-#include "native/backend/child_process.h"
+#include "native/runtime/child_process.h"
 #include "native/self_update/powershell_quote.h"
-#include "native/backend/progress_report.h"
+#include "native/jobs/progress_report.h"
 #include "base/ascii.h"
 #include "base/utf8.h"
 #include "model/version.h"
@@ -103,6 +103,12 @@ std::optional<SemVer> current_version_from(const platform::EnvironmentLookup& en
 std::optional<SemVer> current_version() { return current_version_from(platform::environment_variable); }
 
 fs::path attempt_record_file(const fs::path& data_dir) { return data_dir / std::string(kAttemptRecordName); }
+
+TemporaryPattern attempt_record_temporaries(const fs::path& data_dir) {
+  const std::string stem = platform::path_text(attempt_record_file(data_dir).stem());
+  return {data_dir, std::string(kAtomicWriteEnding), false,
+          [stem](const fs::path&, std::string_view sibling) { return sibling == stem; }};
+}
 
 std::string attempt_record_text(std::string_view tag, std::int64_t unix_seconds) {
   std::string text(tag);

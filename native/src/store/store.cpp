@@ -9,7 +9,6 @@
 #include "store/file_replace.h"
 #include "model/json.h"
 #include "model/records.h"
-#include "native/screenshots/screenshots.h"
 #include "base/utf8.h"
 #include "platform/durable_file.h"
 #include "platform/known_folders.h"
@@ -27,7 +26,6 @@ namespace {
 constexpr std::string_view kLogTarget = log_targets::kStore;
 // How many kept copies of unusable manifests may pile up beside it.
 constexpr int kMaxKeptCopies = 100;
-constexpr std::string_view kTemporaryEnding = ".tmp";
 
 // The text of a path for messages: as it is when it is valid Unicode, else with replacement characters.
 template <typename Path>
@@ -122,7 +120,7 @@ Result<void> write_through_sibling(const fs::path& target, std::string_view byte
 
   // A sibling of this writer's own: another writer, in this process or another, never truncates
   // or renames it half-written.
-  const fs::path temporary = unique_sibling(target, kTemporaryEnding);
+  const fs::path temporary = unique_sibling(target, kAtomicWriteEnding);
   if (Result<void> written = platform::write_new_file(temporary, bytes); !written) {
     return make_error("couldn't write " + display_path(temporary) + " (" + written.error() + ")");
   }
@@ -244,6 +242,13 @@ fs::path cached_feed_file(const fs::path& cache) { return cache / "feed.json"; }
 
 fs::path screenshot_file(const UserDirs& dirs, std::string_view app_id, std::string_view picture) {
   return screenshot_cache_file(dirs.cache, app_id, picture);
+}
+
+fs::path screenshots_dir(const fs::path& cache_dir) { return cache_dir / "screenshots"; }
+
+fs::path screenshot_cache_file(const fs::path& cache_dir, std::string_view app_id, std::string_view picture) {
+  return screenshots_dir(cache_dir) / fs::path(std::u8string(app_id.begin(), app_id.end())) /
+         fs::path(std::u8string(picture.begin(), picture.end()) + u8".jpg");
 }
 
 }  // namespace tolvane::native

@@ -1,7 +1,7 @@
 #pragma once
 // A backend Notice: it ends the app's job and becomes a toast.
 
-#include "native/backend/backend_events.h"
+#include "native/runtime/backend_events.h"
 #include "ui/app/launcher_app.h"
 
 namespace tolvane::ui {

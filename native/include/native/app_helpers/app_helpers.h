@@ -12,7 +12,6 @@
 #include "model/brand_profile.h"
 #include "model/installed_app.h"
 #include "native/app_helpers/shell.h"
-#include "native/http/proxy.h"
 #include "model/release.h"
 #include "platform/process.h"
 #include "base/result.h"

@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "model/asset_choice.h"
-#include "native/backend/backend_events.h"
+#include "native/runtime/backend_events.h"
 #include "native/backend/backend_request.h"
 #include "native/backend/backend_services.h"
-#include "native/backend/install_job_runner.h"
-#include "native/backend/backend_state.h"
+#include "native/install/install_job_runner.h"
+#include "native/jobs/backend_state.h"
 #include "model/brand_profile.h"
 #include "native/http/http_agent.h"
 #include "native/store/store.h"
@@ -35,17 +35,6 @@ struct HostFacts {
 
   friend bool operator==(const HostFacts&, const HostFacts&) = default;
 };
-
-// Runs `body` on a detached worker thread with a 2 MiB stack. What escapes the body is logged,
-// never fatal. The error is the system's text when no thread can be made; `body` then never runs.
-Result<void> start_worker(std::function<void()> body);
-
-// Whole seconds since 1970-01-01 UTC from a time in 100-nanosecond units since 1601-01-01 UTC;
-// 0 for anything before 1970.
-std::uint64_t unix_seconds_from_1601(std::int64_t hundred_nanoseconds);
-
-// The system clock in whole Unix seconds, 0 when it is set before 1970.
-std::uint64_t unix_now();
 
 // The reveal label, install support and self-update support of a platform; `installer_present`
 // tells whether the Windows Installer can run here at all.

@@ -3,6 +3,7 @@
 // release source, the install manifest and the feed back-off state, the shared state, the
 // platform and the launcher's own installation; then the start-up seeding and the start-up scan.
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -36,6 +37,10 @@ struct BackendStartup {
   // The install code's registry, processes and checks; null: program_install_system(channel).
   std::shared_ptr<const InstallSystem> install_system;
 };
+
+// Removes the old temporary siblings of the store's files and of the files the modules above it
+// keep beside them: the launcher's update record and the repository caches (remove_leftovers).
+void remove_leftover_temporaries(const UserDirs& dirs, std::filesystem::file_time_type now);
 
 // The Backend, seeded and with its start-up scan running. Never fails: missing folders fall back
 // to the temporary folder, a failed TLS set-up to a Backend without network access (both logged).

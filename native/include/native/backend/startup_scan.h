@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "native/backend/backend_services.h"
-#include "native/backend/backend_state.h"
+#include "native/jobs/backend_state.h"
 #include "native/store/store.h"
 
 namespace tolvane::native {

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "native/install/install_build.h"
+#include "native/jobs/install_build.h"
 #include "native/install/install_channel.h"
 #include "native/install/install_env.h"
 #include "native/install/install_process.h"

@@ -10,7 +10,7 @@
 
 #include "base/result.h"
 #include "model/release.h"
-#include "native/install/install_build.h"
+#include "native/jobs/install_build.h"
 
 namespace tolvane::native {
 
@@ -32,5 +32,10 @@ std::shared_ptr<InstallChannel> signed_install_channel(KesChannel& channel);
 
 // The channel's build lookup for the build choice; empty without a channel.
 ChannelBuildLookup channel_build_lookup(const std::shared_ptr<InstallChannel>& channel);
+
+// check_channel_build and authorize_download on the process-wide channel, with the Ostrel
+// install's own checks.
+Result<void> check_channel_build(const Asset& build, const std::filesystem::path& install_folder);
+Result<void> authorize_download(const Asset& build, const std::filesystem::path& file);
 
 }  // namespace tolvane::native

@@ -4,8 +4,7 @@
 
 #include <memory>
 
-#include "native/backend/backend.h"
-#include "native/backend/install_job_runner.h"
+#include "native/install/install_job_runner.h"
 #include "native/install/install_app.h"
 
 namespace tolvane::native {

@@ -12,7 +12,7 @@
 #include "model/asset_choice.h"
 #include "model/brand_profile.h"
 #include "model/installed_app.h"
-#include "native/backend/backend_state.h"
+#include "native/jobs/backend_state.h"
 #include "native/store/store.h"
 
 namespace tolvane::native {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "native/install/install_env.h"
+#include "native/kes_channel/download_authorization.h"
 #include "model/installed_app.h"
 #include "model/release.h"
 #include "base/result.h"
@@ -63,6 +64,10 @@ Result<void> resolve_ostrel_download(const Asset& asset, const std::filesystem::
 Result<void> verify_ostrel_installer(const Asset& asset, const std::filesystem::path& file,
                                      const OstrelChannelView& view);
 Result<void> verify_ostrel_installer(const Asset& asset, const std::filesystem::path& file);
+
+// The two checks above as the channel's gate takes them (resolve_ostrel_download,
+// verify_ostrel_installer).
+OstrelInstallerChecks system_ostrel_checks();
 
 // Runs the program without arguments and console window and waits for it however long it takes.
 // Errors: "Could not start Ostrel installer", "Ostrel installer did not complete" (any exit code

@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "feed/repository_list.h"
-#include "native/backend/backend_state.h"
+#include "native/jobs/backend_state.h"
 #include "native/http/http_agent.h"
 #include "native/kes_backend/repository_fetch.h"
 #include "native/kes_backend/repository_state.h"

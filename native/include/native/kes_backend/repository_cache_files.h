@@ -11,6 +11,7 @@
 
 #include "model/catalog.h"
 #include "model/repository_cache.h"
+#include "native/store/leftover_temporaries.h"
 #include "base/result.h"
 
 namespace tolvane::native {
@@ -45,6 +46,10 @@ std::optional<std::string> read_file_capped(const std::filesystem::path& path, s
 // "Cannot save repository cache", "Cannot replace repository cache" (the target is no file),
 // "Cannot commit repository cache" (the rename failed).
 Result<void> write_cache_file(const std::filesystem::path& path, std::string_view bytes);
+
+// The siblings write_cache_file leaves: the cached document's in each repository's folder, and
+// any in the icon folder.
+TemporaryPattern repository_cache_temporaries(const std::filesystem::path& data_root);
 
 // Reads a cached record: an object with "body" (string, required) and "signature" (string;
 // null or missing means none) in any order, other members skipped, or the array [body,

@@ -11,7 +11,7 @@
 
 #include "base/result.h"
 #include "feed/repository_list.h"
-#include "native/backend/backend_state.h"
+#include "native/jobs/backend_state.h"
 #include "native/http/http_agent.h"
 
 namespace tolvane::native {

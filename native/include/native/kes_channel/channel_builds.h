@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "feed/build_choice.h"
-#include "native/backend/backend_events.h"
+#include "native/runtime/backend_events.h"
 #include "model/brand_profile.h"
-#include "native/install/install_build.h"
+#include "native/jobs/install_build.h"
 #include "native/kes_channel/kes_channel.h"
 #include "model/release.h"
 
@@ -58,8 +58,6 @@ ChannelBuildNotices channel_builds(KesChannel& channel, std::string_view app_id)
 std::optional<InstallBuild> resolve_channel_build(KesChannel& channel, std::string_view app_id, const Release& release);
 
 // The same on the process-wide channel.
-CheckOutcome channel_release(const ProfileApp& app);
-ChannelBuildNotices channel_builds(std::string_view app_id);
 std::optional<InstallBuild> resolve_channel_build(std::string_view app_id, const Release& release);
 
 // The two events the catalog refresh sends for one app row: ChannelBuilds, then AppCheck (the

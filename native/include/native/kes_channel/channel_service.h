@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "model/brand_profile.h"
-#include "native/backend/backend_events.h"
+#include "native/runtime/backend_events.h"
 #include "native/http/http_agent.h"
 
 namespace tolvane::native {

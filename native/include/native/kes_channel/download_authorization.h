@@ -45,11 +45,4 @@ Result<void> check_channel_build(KesChannel& channel, const Asset& build, const 
 Result<void> authorize_download(KesChannel& channel, const Asset& build, const std::filesystem::path& file,
                                 const OstrelInstallerChecks& ostrel = {});
 
-// The Ostrel install's own checks (resolve_ostrel_download, verify_ostrel_installer).
-OstrelInstallerChecks system_ostrel_checks();
-
-// The same on the process-wide channel, with the Ostrel install's own checks.
-Result<void> check_channel_build(const Asset& build, const std::filesystem::path& install_folder);
-Result<void> authorize_download(const Asset& build, const std::filesystem::path& file);
-
 }  // namespace tolvane::native

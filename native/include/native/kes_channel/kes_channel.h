@@ -18,13 +18,17 @@
 #include "feed/channel_index.h"
 #include "feed/machine_profile.h"
 #include "model/catalog.h"
-#include "native/backend/backend_events.h"
+#include "native/runtime/backend_events.h"
 #include "platform/environment.h"
 
 namespace tolvane::native {
 
 struct HttpAgent;
 class OstrelChannelState;
+
+namespace testing {
+struct ChannelAccess;
+}  // namespace testing
 
 // Response limits of the channel documents.
 inline constexpr std::uint64_t kChannelIndexLimit = 1'048'576;     // index and each manifest
@@ -117,21 +121,18 @@ class KesChannel {
   // The sources with every unset member filled in.
   const ChannelSources& sources() const;
 
-  // Tests only: replaces the whole list.
-  void replace_snapshots_for_tests(std::vector<ChannelSnapshot> snapshots);
-
  private:
+  friend struct testing::ChannelAccess;
+
   struct State;
   std::unique_ptr<State> state_;
 };
 
-// The process-wide channel. Written only by the catalog refresh (refresh_channel); read by the
-// per-app answers, the pre-install checks and the download authorization.
+// The process-wide channel. Written only by the catalog refresh; read by the per-app answers, the
+// pre-install checks and the download authorization.
 KesChannel& kes_channel();
 
-// The operations on the process-wide channel.
-void refresh_channel(const HttpAgent& agent);
-std::optional<ChannelSnapshot> channel_entry(std::string_view app_id);
+// The machine profile of the process-wide channel.
 feed::Profile cached_system_profile();
 
 }  // namespace tolvane::native

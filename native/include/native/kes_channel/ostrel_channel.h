@@ -34,6 +34,10 @@ namespace tolvane::native {
 
 struct HttpAgent;
 
+namespace testing {
+struct ChannelAccess;
+}  // namespace testing
+
 inline constexpr std::string_view kOstrelId = "ostrel";
 
 // Response limits of the Pendry documents.
@@ -119,12 +123,11 @@ class OstrelChannelState {
   // The slot's installer equals `build` (no freshness test).
   bool build_matches(const Asset& build) const;
 
-  // Tests only: puts a channel into the slot.
-  void store_for_tests(std::optional<feed::OstrelChannel> channel);
-
   const OstrelSources& sources() const;
 
  private:
+  friend struct testing::ChannelAccess;
+
   struct State;
   std::unique_ptr<State> state_;
 };
@@ -145,11 +148,7 @@ Result<std::optional<feed::OstrelChannel>> fetch_ostrel_catalog(const HttpAgent&
 OstrelChannelState& ostrel_channel();
 
 // The operations on the process-wide slot.
-Result<void> refresh_ostrel_channel(const HttpAgent& agent, std::string_view index_url, std::string_view catalog_url);
 std::optional<feed::OstrelChannel> ostrel_channel_snapshot();
-OstrelStatus ostrel_channel_status();
-OstrelReleaseResult ostrel_release(std::string_view product_id);
-std::optional<Asset> ostrel_release_state(const Release& release);
 bool ostrel_build_matches(const Asset& build);
 
 }  // namespace tolvane::native

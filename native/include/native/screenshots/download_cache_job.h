@@ -8,7 +8,7 @@
 #include <memory>
 #include <span>
 
-#include "native/backend/backend_state.h"
+#include "native/jobs/backend_state.h"
 #include "native/screenshots/download_cache.h"
 #include "platform/process.h"
 #include "base/result.h"

@@ -8,14 +8,12 @@
 #include <string_view>
 #include <variant>
 
-#include "native/backend/backend_events.h"
+#include "native/runtime/backend_events.h"
 #include "model/brand_profile.h"
 #include "native/http/http_agent.h"
+#include "native/store/store.h"
 
 namespace tolvane::native {
-
-// The largest picture fetched or read from the cache, in bytes.
-inline constexpr std::uint64_t kMaxScreenshotBytes = 2'097'152;
 
 // This picture cannot be had; others may.
 struct PictureMissing {
@@ -37,13 +35,6 @@ struct ScreenshotJob {
   EventQueue* events = nullptr;
   ProfileDetails details;
 };
-
-// The screenshot cache: cache_dir/screenshots, one folder per app id.
-std::filesystem::path screenshots_dir(const std::filesystem::path& cache_dir);
-
-// The cache file of a picture: cache_dir/screenshots/{app_id}/{picture}.jpg.
-std::filesystem::path screenshot_cache_file(const std::filesystem::path& cache_dir, std::string_view app_id,
-                                            std::string_view picture);
 
 // One Screenshot event per picture of the details row, in its order.
 void screenshot_job(const ScreenshotJob& job);

@@ -16,10 +16,11 @@
 #include "model/asset_choice.h"
 #include "native/download/download.h"
 #include "native/http/http_agent.h"
-#include "native/install/install_build.h"
+#include "native/jobs/install_build.h"
 #include "native/self_update/launcher_installation.h"
 #include "model/release.h"
 #include "model/semver.h"
+#include "native/store/leftover_temporaries.h"
 #include "native/store/store.h"
 #include "platform/process.h"
 #include "base/result.h"
@@ -42,6 +43,9 @@ std::optional<SemVer> current_version();
 
 // data/"self-update.txt": the tag last handed to the installer and the Unix time of the attempt.
 std::filesystem::path attempt_record_file(const std::filesystem::path& data_dir);
+
+// The siblings write_atomic leaves beside the attempt record.
+TemporaryPattern attempt_record_temporaries(const std::filesystem::path& data_dir);
 
 // The record's text: the tag, a line feed, the time in decimal, a line feed.
 std::string attempt_record_text(std::string_view tag, std::int64_t unix_seconds);

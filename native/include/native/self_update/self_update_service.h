@@ -9,7 +9,7 @@
 #include "model/asset_choice.h"
 #include "model/release.h"
 #include "model/semver.h"
-#include "native/backend/backend_state.h"
+#include "native/jobs/backend_state.h"
 #include "native/http/http_agent.h"
 #include "native/store/store.h"
 

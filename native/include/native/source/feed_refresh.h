@@ -17,7 +17,7 @@
 #include <string_view>
 
 #include "model/asset_choice.h"
-#include "native/backend/backend_events.h"
+#include "native/runtime/backend_events.h"
 #include "model/brand_profile.h"
 #include "native/source/feed_throttle.h"
 #include "native/http/http_agent.h"

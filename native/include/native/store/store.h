@@ -2,6 +2,7 @@
 // The per-user store: where the data and cache roots lie, the names of the files kept in them,
 // atomic replacement, the install manifest, the release cache, cached pictures and feed.json.
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -61,6 +62,16 @@ std::filesystem::path cached_feed_file(const std::filesystem::path& cache);  // 
 // cache/"screenshots"/{app id}/{picture}".jpg"
 std::filesystem::path screenshot_file(const UserDirs& dirs, std::string_view app_id, std::string_view picture);
 
+// The screenshot cache: cache_dir/screenshots, one folder per app id.
+std::filesystem::path screenshots_dir(const std::filesystem::path& cache_dir);
+
+// The cache file of a picture: cache_dir/screenshots/{app_id}/{picture}.jpg.
+std::filesystem::path screenshot_cache_file(const std::filesystem::path& cache_dir, std::string_view app_id,
+                                            std::string_view picture);
+
+// The largest picture fetched or read from the cache, in bytes.
+inline constexpr std::uint64_t kMaxScreenshotBytes = 2'097'152;
+
 // Replaces `target` with `bytes` so that readers, in this process or another, see the old file or
 // the whole new one, also after a crash: the bytes go to a sibling of this writer's own
 // ("{stem}.{unique}.tmp"), are flushed to the disk, and the sibling is renamed over the target.
@@ -74,6 +85,9 @@ Result<void> write_atomic(const std::filesystem::path& target, std::string_view 
 // The last step of write_atomic, replaceable for tests that make it fail (or crash) there.
 using ReplaceFile = std::function<std::error_code(const std::filesystem::path& from, const std::filesystem::path& to)>;
 Result<void> write_atomic(const std::filesystem::path& target, std::string_view bytes, const ReplaceFile& replace);
+
+// The ending of write_atomic's siblings.
+inline constexpr std::string_view kAtomicWriteEnding = ".tmp";
 
 // A copy of a file that cannot be used, kept beside it so that a save over it loses nothing.
 struct KeptCopy {

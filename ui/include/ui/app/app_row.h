@@ -11,7 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "native/backend/backend_events.h"
+#include "native/runtime/backend_events.h"
 #include "model/brand_profile.h"
 #include "native/download/download.h"
 #include "model/installed_app.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "native/backend/backend.h"
-#include "native/backend/backend_events.h"
+#include "native/runtime/backend_events.h"
 #include "native/backend/backend_request.h"
 
 namespace tolvane::ui {

@@ -1,7 +1,7 @@
 #pragma once
 // Applies what the backend reports to the application state.
 
-#include "native/backend/backend_events.h"
+#include "native/runtime/backend_events.h"
 #include "ui/app/launcher_app.h"
 
 namespace tolvane::ui {

@@ -17,8 +17,8 @@
 
 #include "platform/environment.h"
 #include "feed/machine_profile.h"
-#include "native/backend/backend_events.h"
-#include "native/backend/backend_state.h"
+#include "native/runtime/backend_events.h"
+#include "native/jobs/backend_state.h"
 #include "native/download/download.h"
 #include "model/notice.h"
 #include "model/release.h"

@@ -6,12 +6,12 @@
 #include <string_view>
 
 #include "base/result.h"
+#include "model/web_address.h"
 
 namespace tolvane::ui {
 
-// An absolute http or https address: the scheme in any case, "://", a host, and no white space or
-// control character anywhere.
-bool is_web_address(std::string_view url);
+// Which addresses may reach the shell: the one rule of the tree, also the view models'.
+using model::is_web_address;
 
 class UrlOpener {
  public:

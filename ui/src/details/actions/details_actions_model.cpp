@@ -2,7 +2,7 @@
 
 #include "model/asset_choice.h"
 #include "model/profile_lookup.h"
-#include "native/install/install_build.h"
+#include "native/jobs/install_build.h"
 #include "ui/app/format.h"
 #include "ui/details/details_drawer_model.h"
 #include "ui/i18n/catalog.h"

@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "native/backend/backend_events.h"
+#include "native/runtime/backend_events.h"
 #include "native/download/download.h"
 #include "native/source/feed_throttle.h"
 #include "model/installed_app.h"

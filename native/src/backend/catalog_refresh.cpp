@@ -1,9 +1,9 @@
-#include "native/kes_backend/catalog_refresh.h"
+#include "native/backend/catalog_refresh.h"
 
 #include <string>
 #include <unordered_set>
 
-#include "native/backend/backend.h"
+#include "native/runtime/clock.h"
 #include "native/backend/startup_scan.h"
 #include "model/version.h"
 #include "platform/log.h"

@@ -1,4 +1,4 @@
-#include "native/install/install_build.h"
+#include "native/jobs/install_build.h"
 
 #include <algorithm>
 #include <system_error>

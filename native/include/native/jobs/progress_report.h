@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "native/backend/backend_state.h"
+#include "native/jobs/backend_state.h"
 #include "native/download/download.h"
 #include "base/result.h"
 

@@ -1,34 +1,34 @@
-#include "ui/toolkit/url_opener.h"
+#include "model/web_address.h"
 
 #include <algorithm>
-#include <cctype>
 
-namespace tolvane::ui {
+#include "base/ascii.h"
+#include "base/utf8.h"
+
+namespace tolvane::model {
 
 namespace {
 
 bool starts_with_ignoring_case(std::string_view text, std::string_view prefix) {
-  return text.size() >= prefix.size() &&
-         std::equal(prefix.begin(), prefix.end(), text.begin(),
-                    [](char lower, char c) { return std::tolower(static_cast<unsigned char>(c)) == lower; });
+  return text.size() >= prefix.size() && equals_ignoring_ascii_case(text.substr(0, prefix.size()), prefix);
 }
 
 }  // namespace
 
-bool is_web_address(std::string_view url) {
+bool is_web_address(std::string_view address) {
   std::string_view rest;
-  if (starts_with_ignoring_case(url, "https://")) {
-    rest = url.substr(8);
-  } else if (starts_with_ignoring_case(url, "http://")) {
-    rest = url.substr(7);
+  if (starts_with_ignoring_case(address, "https://")) {
+    rest = address.substr(8);
+  } else if (starts_with_ignoring_case(address, "http://")) {
+    rest = address.substr(7);
   } else {
     return false;
   }
-  const bool clean = std::none_of(url.begin(), url.end(), [](char c) {
+  const bool clean = std::none_of(address.begin(), address.end(), [](char c) {
     const auto byte = static_cast<unsigned char>(c);
     return byte <= 0x20 || byte == 0x7F;
   });
-  if (!clean) return false;
+  if (!clean || !is_valid_utf8(address)) return false;
   std::string_view authority = rest.substr(0, rest.find_first_of("/?#"));
   if (const auto at = authority.rfind('@'); at != std::string_view::npos) authority.remove_prefix(at + 1);
   std::string_view host = authority;
@@ -42,4 +42,4 @@ bool is_web_address(std::string_view url) {
   return !host.empty();
 }
 
-}  // namespace tolvane::ui
+}  // namespace tolvane::model

@@ -1,4 +1,4 @@
-#include "native/backend/backend_events.h"
+#include "native/runtime/backend_events.h"
 
 namespace tolvane::native {
 

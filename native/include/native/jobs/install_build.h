@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "model/asset_choice.h"
-#include "native/backend/backend_state.h"
+#include "native/jobs/backend_state.h"
 #include "model/brand_profile.h"
 #include "model/installed_app.h"
 #include "model/release.h"
