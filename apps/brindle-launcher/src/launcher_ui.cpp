@@ -12,9 +12,9 @@
 #include "ui/app/refresh_requests.h"
 #include "ui/app/show_frame.h"
 #include "ui/app/toasts.h"
-#include "ui/embedded_fonts.h"
-#include "ui/install_fonts.h"
-#include "ui/system_fonts.h"
+#include "ui/text/embedded_fonts.h"
+#include "ui/text/install_fonts.h"
+#include "ui/text/script_fonts.h"
 #include "ui/toolkit/gui.h"
 #include "window_framework.h"
 

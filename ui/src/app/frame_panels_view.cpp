@@ -4,7 +4,7 @@
 #include "ui/i18n/catalog.h"
 #include "ui/i18n/message_template.h"
 #include "ui/widgets/bidi_widgets.h"
-#include "ui/text_engine.h"
+#include "ui/text/text_engine.h"
 #include "ui/widgets/text.h"
 #include "ui/details/details_drawer.h"
 #include "ui/kes_about/about.h"

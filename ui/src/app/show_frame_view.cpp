@@ -30,7 +30,7 @@
 #include "ui/views/toasts/toasts_view.h"
 #include "ui/views/toolbar/toolbar_view.h"
 #include "ui/toolkit/ui.h"
-#include "ui/text_engine.h"
+#include "ui/text/text_engine.h"
 #include "ui/widgets/carousel.h"
 #include "ui/widgets/text.h"
 #include "ui/widgets/visuals.h"

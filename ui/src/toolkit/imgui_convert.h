@@ -4,7 +4,7 @@
 
 #include "imgui.h"
 #include "imgui_internal.h"
-#include "ui/text_painter.h"
+#include "ui/text/text_painter.h"
 #include "ui/toolkit/geometry.h"
 #include "ui/widgets/colour.h"
 

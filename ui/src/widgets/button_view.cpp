@@ -4,7 +4,7 @@
 
 #include "line_text.h"
 #include "ui/i18n/catalog.h"
-#include "ui/text_engine.h"
+#include "ui/text/text_engine.h"
 #include "ui/toolkit/gui.h"
 #include "ui/widgets/buttons.h"
 #include "ui/widgets/text.h"

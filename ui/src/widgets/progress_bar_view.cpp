@@ -1,7 +1,7 @@
 #include <string>
 
-#include "ui/font_families.h"
-#include "ui/text_engine.h"
+#include "ui/text/font_families.h"
+#include "ui/text/text_engine.h"
 #include "ui/toolkit/gui.h"
 #include "ui/widgets/progress_bar.h"
 #include "ui/widgets/progress_bar_model.h"

@@ -1,9 +1,9 @@
 #include <string>
 
 #include "bidi/bidi.h"
-#include "ui/font_families.h"
+#include "ui/text/font_families.h"
 #include "ui/i18n/catalog.h"
-#include "ui/text_engine.h"
+#include "ui/text/text_engine.h"
 #include "ui/toolkit/gui.h"
 #include "ui/details/app_texts.h"
 #include "ui/widgets/bidi_widgets.h"

@@ -1,6 +1,6 @@
 #include <string>
 
-#include "ui/font_families.h"
+#include "ui/text/font_families.h"
 #include "ui/widgets/theme.h"
 
 namespace tolvane::ui {

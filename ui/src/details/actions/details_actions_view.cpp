@@ -4,7 +4,7 @@
 #include "ui/details/details_actions.h"
 #include "ui/details/details_actions_model.h"
 #include "ui/i18n/catalog.h"
-#include "ui/text_engine.h"
+#include "ui/text/text_engine.h"
 #include "ui/toolkit/gui.h"
 #include "ui/widgets/palette.h"
 

@@ -7,7 +7,7 @@
 #include "model/brand_profile.h"
 #include "ui/i18n/catalog.h"
 #include "ui/i18n/message_template.h"
-#include "ui/text_engine.h"
+#include "ui/text/text_engine.h"
 #include "ui/toolkit/gui.h"
 #include "ui/views/social_links/social_icons.h"
 #include "ui/views/social_links/social_links_model.h"

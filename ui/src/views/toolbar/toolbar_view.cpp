@@ -8,7 +8,7 @@
 #include "ui/app/pending_updates.h"
 #include "ui/app/refresh_requests.h"
 #include "ui/i18n/catalog.h"
-#include "ui/text_engine.h"
+#include "ui/text/text_engine.h"
 #include "ui/views/glyphs/glyphs_view.h"
 #include "ui/views/toolbar/toolbar_model.h"
 #include "ui/widgets/bidi_widgets.h"

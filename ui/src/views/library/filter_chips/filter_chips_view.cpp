@@ -6,7 +6,7 @@
 
 #include "../line_label.h"
 #include "ui/i18n/catalog.h"
-#include "ui/text_engine.h"
+#include "ui/text/text_engine.h"
 #include "ui/toolkit/gui.h"
 #include "ui/views/library/filter_chips_model.h"
 #include "ui/views/library/sorting_model.h"

@@ -1,4 +1,4 @@
-#include "ui/opentype_face.h"
+#include "ui/text/opentype_face.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
-#include "ui/embedded_fonts.h"
-#include "ui/install_fonts.h"
-#include "ui/system_fonts.h"
+#include "ui/text/embedded_fonts.h"
+#include "ui/text/install_fonts.h"
+#include "ui/text/script_fonts.h"
 
 namespace tolvane::ui {
 

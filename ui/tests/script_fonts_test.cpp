@@ -11,9 +11,9 @@
 #include "testsupport/log_capture.h"
 #include "testsupport/temp_dir.h"
 #include "testsupport/wine.h"
-#include "ui/embedded_fonts.h"
-#include "ui/font_coverage.h"
-#include "ui/system_fonts.h"
+#include "ui/text/embedded_fonts.h"
+#include "ui/text/font_coverage.h"
+#include "ui/text/script_fonts.h"
 
 namespace tolvane::ui {
 namespace {

@@ -9,8 +9,8 @@
 #include "platform/path_text.h"
 #include "platform/system_fonts.h"
 #include "ui/log_targets.h"
-#include "ui/opentype_face.h"
-#include "ui/system_fonts.h"
+#include "ui/text/opentype_face.h"
+#include "ui/text/script_fonts.h"
 
 namespace tolvane::ui {
 namespace {

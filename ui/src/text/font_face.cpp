@@ -10,7 +10,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "ui/font_families.h"
+#include "ui/text/font_families.h"
 
 namespace tolvane::ui {
 namespace {

@@ -11,7 +11,7 @@
 
 #include "bidi/bidi_layout.h"
 #include "bidi/text_engine_seam.h"
-#include "ui/font_families.h"
+#include "ui/text/font_families.h"
 
 namespace tolvane::ui {
 

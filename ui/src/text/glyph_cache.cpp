@@ -1,4 +1,4 @@
-#include "ui/glyph_cache.h"
+#include "ui/text/glyph_cache.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,9 +1,9 @@
-#include "ui/install_fonts.h"
+#include "ui/text/install_fonts.h"
 
 #include <utility>
 
-#include "ui/font_families.h"
-#include "ui/text_engine.h"
+#include "ui/text/font_families.h"
+#include "ui/text/text_engine.h"
 
 namespace tolvane::ui {
 

@@ -2,7 +2,7 @@
 // Gives the text engine the program's fonts: the seven embedded instances and their families, and
 // the system's CJK and Arabic fonts when there are any.
 
-#include "ui/registered_font.h"
+#include "ui/text/registered_font.h"
 
 namespace tolvane::ui {
 

@@ -1,4 +1,4 @@
-#include "ui/embedded_fonts.h"
+#include "ui/text/embedded_fonts.h"
 
 #include <string_view>
 

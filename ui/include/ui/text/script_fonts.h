@@ -15,7 +15,7 @@
 
 #include "base/result.h"
 #include "ui/i18n/catalog.h"
-#include "ui/registered_font.h"
+#include "ui/text/registered_font.h"
 
 namespace tolvane::ui {
 

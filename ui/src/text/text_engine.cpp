@@ -1,4 +1,4 @@
-#include "ui/text_engine.h"
+#include "ui/text/text_engine.h"
 
 #include <hb.h>
 
@@ -14,8 +14,8 @@
 #include "bidi/bidi.h"
 #include "bidi/bidi_layout.h"
 #include "font_face.h"
-#include "ui/glyph_cache.h"
-#include "ui/text_engine_cache.h"
+#include "ui/text/glyph_cache.h"
+#include "ui/text/text_engine_cache.h"
 
 namespace tolvane::ui {
 namespace {

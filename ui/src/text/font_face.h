@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "ui/registered_font.h"
+#include "ui/text/registered_font.h"
 
 struct FT_LibraryRec_;
 struct FT_FaceRec_;

@@ -1,6 +1,6 @@
 // Reading font files from disk, the vertical metrics of a face, and the Arabic font.
 
-#include "ui/system_fonts.h"
+#include "ui/text/script_fonts.h"
 
 #include <algorithm>
 #include <array>
@@ -11,8 +11,8 @@
 #include "opentype_bytes.h"
 #include "platform/known_folders.h"
 #include "platform/system_fonts.h"
-#include "ui/font_coverage.h"
-#include "ui/opentype_face.h"
+#include "ui/text/font_coverage.h"
+#include "ui/text/opentype_face.h"
 
 namespace tolvane::ui {
 namespace {

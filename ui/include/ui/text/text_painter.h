@@ -7,7 +7,7 @@
 #include "bidi/bidi_layout.h"
 #include "bidi/text_engine_seam.h"
 #include "imgui.h"
-#include "ui/text_engine.h"
+#include "ui/text/text_engine.h"
 
 namespace tolvane::ui {
 

@@ -1,9 +1,9 @@
-#include "ui/glyph_texture.h"
+#include "ui/text/glyph_texture.h"
 
 #include <cstdint>
 #include <vector>
 
-#include "ui/glyph_cache.h"
+#include "ui/text/glyph_cache.h"
 
 namespace tolvane::ui {
 

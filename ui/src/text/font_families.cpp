@@ -1,9 +1,9 @@
-#include "ui/font_families.h"
+#include "ui/text/font_families.h"
 
 #include <array>
 #include <utility>
 
-#include "ui/embedded_fonts.h"
+#include "ui/text/embedded_fonts.h"
 
 namespace tolvane::ui {
 namespace {

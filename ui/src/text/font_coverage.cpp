@@ -1,4 +1,4 @@
-#include "ui/font_coverage.h"
+#include "ui/text/font_coverage.h"
 
 #include <algorithm>
 #include <array>
@@ -7,7 +7,7 @@
 
 #include "base/trim.h"
 #include "opentype_bytes.h"
-#include "ui/opentype_face.h"
+#include "ui/text/opentype_face.h"
 
 namespace tolvane::ui {
 namespace {

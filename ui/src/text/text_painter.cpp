@@ -1,4 +1,4 @@
-#include "ui/text_painter.h"
+#include "ui/text/text_painter.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,8 +8,8 @@
 #include <typeinfo>
 
 #include "font_face.h"
-#include "ui/glyph_cache.h"
-#include "ui/text_engine.h"
+#include "ui/text/glyph_cache.h"
+#include "ui/text/text_engine.h"
 #include "ui/widgets/colour.h"
 
 namespace tolvane::ui {

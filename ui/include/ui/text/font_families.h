@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "ui/registered_font.h"
+#include "ui/text/registered_font.h"
 
 namespace tolvane::ui {
 
