@@ -16,7 +16,7 @@
 #include "imgui.h"
 #include "log_targets.h"
 #include "platform/log.h"
-#include "ui/toolkit/texture_renderer.h"
+#include "ui/graphics/texture_renderer.h"
 #include "ui/text/glyph_cache.h"
 #include "ui/text/glyph_texture.h"
 #include "ui/text/text_engine.h"

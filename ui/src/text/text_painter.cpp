@@ -10,7 +10,7 @@
 #include "font_face.h"
 #include "ui/text/glyph_cache.h"
 #include "ui/text/text_engine.h"
-#include "ui/widgets/colour.h"
+#include "ui/graphics/colour.h"
 
 namespace tolvane::ui {
 

@@ -6,7 +6,7 @@
 #include "imgui_internal.h"
 #include "ui/text/text_painter.h"
 #include "ui/toolkit/geometry.h"
-#include "ui/widgets/colour.h"
+#include "ui/graphics/colour.h"
 
 namespace tolvane::ui {
 

@@ -14,7 +14,6 @@
 #include "ui/text/text_engine.h"
 #include "ui/toolkit/gui.h"
 #include "ui/toolkit/ui.h"
-#include "ui/widgets/bidi_widget_model.h"
 
 namespace tolvane::ui {
 

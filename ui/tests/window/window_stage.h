@@ -17,7 +17,7 @@
 #include "ui/text/text_engine.h"
 #include "ui/toolkit/gui.h"
 #include "ui/toolkit/image_cache.h"
-#include "ui/toolkit/texture_renderer.h"
+#include "ui/graphics/texture_renderer.h"
 #include "ui/widgets/visuals.h"
 
 namespace tolvane::ui::testing {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "ui/toolkit/geometry.h"
-#include "ui/widgets/colour.h"
+#include "ui/graphics/colour.h"
 
 namespace tolvane::ui {
 

@@ -1,11 +1,11 @@
 #pragma once
 // The GPU copy of the glyph atlas: a texture of our own that ImGui draw lists sample, made and
-// updated through the toolkit's renderer seam.
+// updated through the renderer seam of ui/graphics/texture_renderer.h.
 
 #include <cstdint>
 
 #include "imgui.h"
-#include "ui/toolkit/texture_renderer.h"
+#include "ui/graphics/texture_renderer.h"
 
 namespace tolvane::ui {
 

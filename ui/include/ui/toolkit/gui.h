@@ -32,7 +32,7 @@
 #include "ui/toolkit/url_opener.h"
 #include "ui/toolkit/viewport.h"
 #include "ui/toolkit/widget_log.h"
-#include "ui/widgets/theme.h"
+#include "ui/toolkit/style.h"
 
 namespace tolvane::ui {
 

@@ -1,4 +1,4 @@
-#include "ui/widgets/colour.h"
+#include "ui/graphics/colour.h"
 
 #include <algorithm>
 #include <cmath>

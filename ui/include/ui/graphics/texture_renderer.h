@@ -1,7 +1,7 @@
 #pragma once
 // The seam between the window and the graphics API: the textures its draw lists sample. Only the
-// renderer's own file calls the GPU; the glyph texture and the picture cache go through this, so
-// everything above builds and tests without a GPU.
+// renderer's own file (toolkit/opengl_texture_renderer.cpp) calls the GPU; the glyph texture and
+// the picture cache go through this, so everything above builds and tests without a GPU.
 
 #include <cstdint>
 

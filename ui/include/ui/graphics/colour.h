@@ -1,6 +1,7 @@
 #pragma once
-// Colours as the widgets hold them: 32-bit 0xRRGGBBAA with the colour channels premultiplied by
-// alpha. Dear ImGui's OpenGL 3 back-end blends straight alpha, so the toolkit converts on the way out.
+// Colours as the text engine, the toolkit and the widgets hold them: 32-bit 0xRRGGBBAA with the
+// colour channels premultiplied by alpha. Dear ImGui's OpenGL 3 back-end blends straight alpha, so
+// the toolkit converts on the way out.
 
 #include <array>
 #include <cstdint>
