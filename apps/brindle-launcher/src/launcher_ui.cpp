@@ -10,7 +10,7 @@
 #include "ui/app/frame_logic.h"
 #include "ui/app/pending_updates.h"
 #include "ui/app/refresh_requests.h"
-#include "ui/app/show_frame.h"
+#include "ui/views/frame/show_frame.h"
 #include "ui/app/toasts.h"
 #include "ui/text/embedded_fonts.h"
 #include "ui/text/install_fonts.h"

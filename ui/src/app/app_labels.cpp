@@ -3,7 +3,7 @@
 #include "model/brand_profile.h"
 #include "model/version.h"
 #include "ui/app/ostrel_update.h"
-#include "ui/details/release_version_text.h"
+#include "ui/app/release_version_text.h"
 #include "ui/i18n/catalog.h"
 
 namespace tolvane::ui {

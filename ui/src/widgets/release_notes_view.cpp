@@ -5,7 +5,7 @@
 #include "ui/i18n/catalog.h"
 #include "ui/text/text_engine.h"
 #include "ui/toolkit/gui.h"
-#include "ui/details/app_texts.h"
+#include "ui/app/app_texts.h"
 #include "ui/widgets/bidi_widgets.h"
 #include "ui/widgets/release_notes.h"
 #include "ui/widgets/release_notes_model.h"

@@ -6,7 +6,7 @@
 #include "model/brand_profile.h"
 #include "model/version.h"
 #include "ui/app/format.h"
-#include "ui/details/app_texts.h"
+#include "ui/app/app_texts.h"
 #include "ui/i18n/catalog.h"
 #include "ui/i18n/message_template.h"
 

@@ -22,6 +22,8 @@
 #include "native/download/download.h"
 #include "model/notice.h"
 #include "model/release.h"
+#include "ui/app/about_state.h"
+#include "ui/app/add_repository_state.h"
 #include "ui/app/app_row.h"
 #include "ui/app/app_search.h"
 #include "ui/app/backend.h"
@@ -29,8 +31,6 @@
 #include "ui/app/sent_repositories.h"
 #include "ui/app/toasts.h"
 #include "ui/i18n/catalog.h"
-#include "ui/kes_about/about_model.h"
-#include "ui/kes_repositories/add_repository_state.h"
 #include "ui/settings/settings.h"
 
 namespace tolvane::ui {

@@ -1,6 +1,6 @@
 
 #include "bidi/bidi_layout.h"
-#include "ui/details/app_texts.h"
+#include "ui/app/app_texts.h"
 #include "ui/details/details_actions.h"
 #include "ui/details/details_actions_model.h"
 #include "ui/i18n/catalog.h"

@@ -3,7 +3,7 @@
 #include <span>
 
 #include "bidi/bidi.h"
-#include "ui/details/app_texts.h"
+#include "ui/app/app_texts.h"
 #include "ui/details/details_body.h"
 #include "ui/details/details_body_model.h"
 #include "ui/details/details_drawer_model.h"

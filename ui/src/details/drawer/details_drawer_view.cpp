@@ -7,7 +7,7 @@
 #include "platform/log.h"
 #include "ui/app/log_targets.h"
 #include "ui/app/wordmark.h"
-#include "ui/details/app_texts.h"
+#include "ui/app/app_texts.h"
 #include "ui/details/details_body.h"
 #include "ui/details/details_drawer.h"
 #include "ui/details/details_drawer_model.h"

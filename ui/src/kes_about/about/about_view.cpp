@@ -15,7 +15,7 @@
 #include "ui/widgets/scoped_buttons.h"
 #include "ui/widgets/bidi_widgets.h"
 #include "ui/widgets/button_model.h"
-#include "ui/views/social_links/social_links_view.h"
+#include "ui/widgets/social_links.h"
 #include "ui/widgets/buttons.h"
 
 namespace tolvane::ui {

@@ -1,4 +1,4 @@
-#include "ui/views/social_links/social_links_view.h"
+#include "ui/widgets/social_links.h"
 
 #include <cmath>
 #include <span>
@@ -9,8 +9,8 @@
 #include "ui/i18n/message_template.h"
 #include "ui/text/text_engine.h"
 #include "ui/toolkit/gui.h"
-#include "ui/views/social_links/social_icons.h"
-#include "ui/views/social_links/social_links_model.h"
+#include "ui/widgets/social_icons.h"
+#include "ui/widgets/social_links_model.h"
 #include "ui/widgets/visuals.h"
 
 namespace tolvane::ui {

@@ -1,4 +1,4 @@
-#include "ui/views/social_links/social_links_model.h"
+#include "ui/widgets/social_links_model.h"
 
 #include <array>
 #include <utility>

@@ -1,4 +1,4 @@
-#include "ui/details/release_version_text.h"
+#include "ui/app/release_version_text.h"
 
 #include "model/version.h"
 

@@ -1,11 +1,11 @@
-#include "ui/details/app_texts.h"
+#include "ui/app/app_texts.h"
 
 #include "model/brand_profile.h"
 #include "model/json.h"
 #include "model/version.h"
 #include "ui/app/app_labels.h"
 #include "ui/app/format.h"
-#include "ui/details/release_version_text.h"
+#include "ui/app/release_version_text.h"
 #include "ui/i18n/catalog.h"
 #include "ui/i18n/message_template.h"
 

@@ -5,7 +5,7 @@
 //   overlays       dialogs, the add-repository window, toasts
 //   window edge    border and resize zones
 
-#include "ui/app/show_frame.h"
+#include "ui/views/frame/show_frame.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,7 +4,7 @@
 #include "model/brand_profile.h"
 #include "ui/app/launcher_app.h"
 #include "ui/app/platform_hooks.h"
-#include "ui/kes_repositories/add_repository_state.h"
+#include "ui/app/add_repository_state.h"
 #include "ui/toolkit/gui.h"
 #include "ui/toolkit/ui.h"
 #include "ui/widgets/palette.h"
