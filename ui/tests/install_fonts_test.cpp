@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <string>
 
-#include "ui/i18n/catalog.h"
+#include "ui/i18n/translation_catalog.h"
 #include "ui/text/script_fonts.h"
 #include "ui/text/text_engine.h"
 

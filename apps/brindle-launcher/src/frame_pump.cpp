@@ -6,7 +6,7 @@
 #include "model/brand_profile.h"
 #include "native/install/install_process.h"
 #include "platform/log.h"
-#include "ui/i18n/catalog.h"
+#include "ui/i18n/translation_catalog.h"
 
 namespace tolvane::launcher {
 

@@ -4,7 +4,7 @@
 
 #include "log_targets.h"
 #include "platform/log.h"
-#include "ui/i18n/catalog.h"
+#include "ui/i18n/translation_catalog.h"
 #include "ui/i18n/message_template.h"
 
 namespace tolvane::launcher {

@@ -4,7 +4,7 @@
 #include "model/brand_profile.h"
 #include "platform/log.h"
 #include "png_image.h"
-#include "ui/i18n/catalog.h"
+#include "ui/i18n/translation_catalog.h"
 
 namespace tolvane::launcher {
 

@@ -4,7 +4,7 @@
 #include "model/version.h"
 #include "ui/app/ostrel_update.h"
 #include "ui/app/release_version_text.h"
-#include "ui/i18n/catalog.h"
+#include "ui/i18n/translation_catalog.h"
 
 namespace tolvane::ui {
 namespace {

@@ -7,7 +7,7 @@
 
 #include "bidi/bidi_layout.h"
 #include "ui/app/seen_key.h"
-#include "ui/i18n/catalog.h"
+#include "ui/i18n/translation_catalog.h"
 #include "ui/kes_navigation/card_badges_model.h"
 #include "ui/kes_navigation/navigation_model.h"
 #include "ui/text/text_engine.h"

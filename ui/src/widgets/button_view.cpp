@@ -3,7 +3,7 @@
 #include <string>
 
 #include "line_text.h"
-#include "ui/i18n/catalog.h"
+#include "ui/i18n/translation_catalog.h"
 #include "ui/text/text_engine.h"
 #include "ui/toolkit/gui.h"
 #include "ui/widgets/buttons.h"

@@ -5,7 +5,7 @@
 #include "ui/toolkit/gui.h"
 #include "ui/widgets/progress_bar.h"
 #include "ui/widgets/progress_bar_model.h"
-#include "ui/i18n/catalog.h"
+#include "ui/i18n/translation_catalog.h"
 #include "line_text.h"
 #include "ui/widgets/visuals.h"
 

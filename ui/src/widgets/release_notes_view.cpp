@@ -2,7 +2,7 @@
 
 #include "bidi/bidi.h"
 #include "ui/text/font_families.h"
-#include "ui/i18n/catalog.h"
+#include "ui/i18n/translation_catalog.h"
 #include "ui/text/text_engine.h"
 #include "ui/toolkit/gui.h"
 #include "ui/app/app_texts.h"

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "model/brand_profile.h"
-#include "ui/i18n/catalog.h"
+#include "ui/i18n/translation_catalog.h"
 #include "ui/i18n/message_template.h"
 #include "ui/text/text_engine.h"
 #include "ui/toolkit/gui.h"

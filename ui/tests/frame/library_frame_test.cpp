@@ -22,7 +22,7 @@
 #include "ui/app/seen_key.h"
 #include "ui/text/font_families.h"
 #include "ui/details/details_drawer_model.h"
-#include "ui/i18n/catalog.h"
+#include "ui/i18n/translation_catalog.h"
 #include "ui/widgets/bidi_widgets.h"
 #include "ui/widgets/text_format.h"
 

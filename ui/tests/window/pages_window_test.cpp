@@ -10,7 +10,7 @@
 
 #include "testsupport/recording_backend.h"
 #include "testsupport/recording_platform.h"
-#include "ui/i18n/catalog.h"
+#include "ui/i18n/translation_catalog.h"
 #include "ui/kes_about/about.h"
 #include "ui/kes_about/about_model.h"
 #include "ui/kes_about/machine_report.h"

@@ -12,7 +12,7 @@
 #include "../system_font_files.h"
 #include "screenshot.h"
 #include "test_window.h"
-#include "ui/i18n/catalog.h"
+#include "ui/i18n/translation_catalog.h"
 #include "ui/text/install_fonts.h"
 #include "ui/text/text_engine.h"
 #include "ui/toolkit/gui.h"

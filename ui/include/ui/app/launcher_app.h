@@ -26,11 +26,11 @@
 #include "ui/app/add_repository_state.h"
 #include "ui/app/app_row.h"
 #include "ui/app/app_search.h"
-#include "ui/app/backend.h"
+#include "ui/app/backend_seam.h"
 #include "ui/app/library_facts.h"
 #include "ui/app/sent_repositories.h"
 #include "ui/app/toasts.h"
-#include "ui/i18n/catalog.h"
+#include "ui/i18n/translation_catalog.h"
 #include "ui/settings/settings.h"
 
 namespace tolvane::ui {

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "base/result.h"
-#include "ui/i18n/catalog.h"
+#include "ui/i18n/translation_catalog.h"
 #include "ui/text/registered_font.h"
 
 namespace tolvane::ui {

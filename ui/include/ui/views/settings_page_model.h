@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "model/release.h"
-#include "ui/i18n/catalog.h"
+#include "ui/i18n/translation_catalog.h"
 #include "ui/settings/settings.h"
 
 namespace tolvane::ui {

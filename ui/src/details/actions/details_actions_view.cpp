@@ -3,7 +3,7 @@
 #include "ui/app/app_texts.h"
 #include "ui/details/details_actions.h"
 #include "ui/details/details_actions_model.h"
-#include "ui/i18n/catalog.h"
+#include "ui/i18n/translation_catalog.h"
 #include "ui/text/text_engine.h"
 #include "ui/toolkit/gui.h"
 #include "ui/widgets/palette.h"

@@ -10,7 +10,7 @@
 #include "ui/details/details_rows.h"
 #include "ui/details/picture_cache.h"
 #include "ui/text/font_families.h"
-#include "ui/i18n/catalog.h"
+#include "ui/i18n/translation_catalog.h"
 #include "ui/toolkit/gui.h"
 #include "ui/widgets/bidi_widgets.h"
 #include "ui/widgets/carousel.h"

@@ -13,7 +13,7 @@
 #include "ui/details/details_drawer_model.h"
 #include "ui/details/details_rows.h"
 #include "ui/text/font_families.h"
-#include "ui/i18n/catalog.h"
+#include "ui/i18n/translation_catalog.h"
 #include "ui/toolkit/gui.h"
 #include "ui/widgets/bidi_widgets.h"
 #include "ui/widgets/buttons.h"

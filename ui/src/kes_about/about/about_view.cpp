@@ -8,7 +8,7 @@
 #include "model/brand_profile.h"
 #include "model/deployment.h"
 #include "ui/details/details_drawer_model.h"
-#include "ui/i18n/catalog.h"
+#include "ui/i18n/translation_catalog.h"
 #include "ui/kes_about/about.h"
 #include "ui/kes_about/about_model.h"
 #include "ui/kes_about/licence_notices.h"

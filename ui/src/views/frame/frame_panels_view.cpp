@@ -1,7 +1,7 @@
 #include "frame_panels.h"
 
 #include "ui/app/frame_geometry.h"
-#include "ui/i18n/catalog.h"
+#include "ui/i18n/translation_catalog.h"
 #include "ui/i18n/message_template.h"
 #include "ui/widgets/bidi_widgets.h"
 #include "ui/text/text_engine.h"

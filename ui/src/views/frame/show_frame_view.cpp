@@ -18,7 +18,7 @@
 #include "ui/app/pictures.h"
 #include "ui/app/seen_key.h"
 #include "ui/details/picture_cache.h"
-#include "ui/i18n/catalog.h"
+#include "ui/i18n/translation_catalog.h"
 #include "ui/i18n/language.h"
 #include "ui/kes_navigation/navigation_model.h"
 #include "ui/app/refresh_requests.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "bidi/bidi_layout.h"
-#include "ui/i18n/catalog.h"
+#include "ui/i18n/translation_catalog.h"
 #include "ui/views/settings_page.h"
 #include "ui/views/settings_page_model.h"
 #include "ui/text/text_engine.h"

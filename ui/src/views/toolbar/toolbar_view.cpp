@@ -7,7 +7,7 @@
 #include "bidi/bidi_layout.h"
 #include "ui/app/pending_updates.h"
 #include "ui/app/refresh_requests.h"
-#include "ui/i18n/catalog.h"
+#include "ui/i18n/translation_catalog.h"
 #include "ui/text/text_engine.h"
 #include "ui/views/glyphs/glyphs_view.h"
 #include "ui/views/toolbar/toolbar_model.h"

@@ -14,7 +14,7 @@
 #include "ui/details/details_drawer.h"
 #include "ui/details/details_rows.h"
 #include "ui/text/font_families.h"
-#include "ui/i18n/catalog.h"
+#include "ui/i18n/translation_catalog.h"
 #include "ui/i18n/message_template.h"
 #include "ui/kes_navigation/navigation_view.h"
 #include "ui/text/text_engine.h"

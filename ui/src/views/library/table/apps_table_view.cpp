@@ -7,7 +7,7 @@
 #include "../line_label.h"
 #include "model/profile_lookup.h"
 #include "ui/text/font_families.h"
-#include "ui/i18n/catalog.h"
+#include "ui/i18n/translation_catalog.h"
 #include "ui/i18n/message_template.h"
 #include "ui/text/text_engine.h"
 #include "ui/toolkit/gui.h"

@@ -1,4 +1,4 @@
-#include "ui/i18n/catalog.h"
+#include "ui/i18n/translation_catalog.h"
 
 #include <atomic>
 

@@ -1,4 +1,4 @@
-#include "platform_hooks.h"
+#include "launcher_platform_hooks.h"
 
 #include "log_targets.h"
 #include "native/autostart/autostart.h"

@@ -1,4 +1,4 @@
-#include "platform_hooks.h"
+#include "launcher_platform_hooks.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform_hooks.h"
+#include "launcher_platform_hooks.h"
 #include "testsupport/fake_notification_server_linux.h"
 #include "testsupport/log_capture.h"
 #include "testsupport/private_bus_linux.h"
