@@ -26,7 +26,7 @@ void handle_tray_messages(UiHost& host, TrayParts& parts, std::vector<WindowActi
         break;
       case TrayMessageKind::OpenUrl:
         if (Result<void> opened = native::open_in_file_manager(message.url); !opened) {
-          platform::log(platform::LogLevel::Warn, kLogTarget, "couldn't open " + message.url + ": " + opened.error());
+          platform::log(platform::LogLevel::Warn, log_targets::kProgram, "couldn't open " + message.url + ": " + opened.error());
         }
         break;
       case TrayMessageKind::Quit:

@@ -31,8 +31,8 @@ PlatformHooks::PlatformHooks(LoginItem login_item, ReduceMotionReader reduce_mot
 void PlatformHooks::notify_desktop(std::string_view title, std::string_view body) const {
   Result<void> started = platform::start_detached_thread(
       [title = std::string(title), body = std::string(body)] { show_notification(title, body); },
-      std::string(kLogTarget));
-  if (!started) platform::log(platform::LogLevel::Warn, kLogTarget, "notification: " + started.error());
+      std::string(log_targets::kProgram));
+  if (!started) platform::log(platform::LogLevel::Warn, log_targets::kProgram, "notification: " + started.error());
 }
 
 std::optional<bool> PlatformHooks::login_item_state() const {
@@ -68,7 +68,7 @@ ui::PlatformHooks ui_platform_hooks(PlatformHooks& hooks) {
 void show_notification(const std::string& title, const std::string& body) {
   const platform::DesktopNotification notification{kAppName, kAppId, title, body};
   if (Result<void> shown = platform::show_desktop_notification(notification); !shown) {
-    platform::log(platform::LogLevel::Warn, kLogTarget, "notification: " + shown.error());
+    platform::log(platform::LogLevel::Warn, log_targets::kProgram, "notification: " + shown.error());
   }
 }
 

@@ -35,7 +35,7 @@ void LauncherUi::update_frame(RepaintScheduler& context) {
   const bool was_refreshing = app_.refresh_running;
   ui::update_frame(app_, frame, hooks_);
   if (app_.refresh_running != was_refreshing) {
-    platform::log(platform::LogLevel::Info, kLogTarget,
+    platform::log(platform::LogLevel::Info, log_targets::kProgram,
                   app_.refresh_running ? std::string("refresh started")
                                        : "refresh finished (worst status " + std::to_string(app_.worst_status) + ")");
   }

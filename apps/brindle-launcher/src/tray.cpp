@@ -30,7 +30,7 @@ void build_tray(TrayHost& tray, PlatformHooks& hooks, const TraySlot& slot, cons
   tray.tray_built = true;
   tray.quit_slot = slot;
   const auto fail = [&](const std::string& error) {
-    platform::log(platform::LogLevel::Warn, kLogTarget, "no tray icon: " + error);
+    platform::log(platform::LogLevel::Warn, log_targets::kProgram, "no tray icon: " + error);
     hooks.has_tray = tray.parts.has_value();
   };
 

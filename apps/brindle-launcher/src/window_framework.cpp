@@ -171,7 +171,7 @@ class GlfwFramework final : public WindowFramework {
       if (!chosen) return make_error(chosen.error());
       if (listed) preferred = adapters[*chosen].name;
     }
-    platform::log(platform::LogLevel::Info, kLogTarget, adapter_log_line(preferred, drawing));
+    platform::log(platform::LogLevel::Info, log_targets::kProgram, adapter_log_line(preferred, drawing));
 
     // The toolkit of this window; it goes before the window and its GL context.
     ui::TextEngine engine;

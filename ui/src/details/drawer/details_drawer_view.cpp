@@ -5,7 +5,7 @@
 #include "base/trim.h"
 #include "model/profile_lookup.h"
 #include "platform/log.h"
-#include "ui/app/log_targets.h"
+#include "ui/log_targets.h"
 #include "ui/app/wordmark.h"
 #include "ui/app/app_texts.h"
 #include "ui/details/details_body.h"
@@ -31,7 +31,7 @@ void log_refused_link(Ui& ui, std::string_view what, std::string_view url) {
   auto& logged = ui.gui().memory().get_or_insert<std::set<std::string, std::less<>>>("details-refused-links");
   if (logged.contains(url)) return;
   logged.emplace(url);
-  platform::log(platform::LogLevel::Warn, kAppLogTarget,
+  platform::log(platform::LogLevel::Warn, log_targets::kApp,
                 std::string(what) + " is no web address and is not shown: " + std::string(url.substr(0, 200)));
 }
 
