@@ -1,5 +1,6 @@
 #include "launcher_platform_hooks.h"
 
+#include "application_id.h"
 #include "log_targets.h"
 #include "native/autostart/autostart.h"
 #include "platform/desktop_notification.h"
@@ -12,7 +13,6 @@ namespace tolvane::launcher {
 namespace {
 
 constexpr const char* kAppName = "Tolvane";
-constexpr const char* kAppId = "com.kesmark.tolvane";
 
 }  // namespace
 
@@ -66,7 +66,7 @@ ui::PlatformHooks ui_platform_hooks(PlatformHooks& hooks) {
 }
 
 void show_notification(const std::string& title, const std::string& body) {
-  const platform::DesktopNotification notification{kAppName, kAppId, title, body};
+  const platform::DesktopNotification notification{kAppName, std::string(kApplicationId), title, body};
   if (Result<void> shown = platform::show_desktop_notification(notification); !shown) {
     platform::log(platform::LogLevel::Warn, log_targets::kProgram, "notification: " + shown.error());
   }

@@ -6,6 +6,7 @@
 #include <system_error>
 #include <utility>
 
+#include "application_id.h"
 #include "log_targets.h"
 #include "platform/path_text.h"
 #include "base/utf8.h"
@@ -21,7 +22,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::string_view kApplicationId = "com.kesmark.tolvane";
 constexpr std::string_view kFileName = "storage.txt";
 
 std::string located(const fs::path& path, std::string_view reason) {

@@ -4,6 +4,7 @@
 #include <variant>
 
 #include "command_line.h"
+#include "application_id.h"
 #include "log_targets.h"
 #include "platform/path_text.h"
 #include "platform/log.h"
@@ -36,7 +37,7 @@ void open_log_file(const ProgramParts& parts, std::shared_ptr<LoggerState>& logg
 WindowOptions window_options(bool hidden, std::optional<RgbaImage> icon, std::optional<bool> adapter_low_power) {
   WindowOptions options;
   options.title = "Tolvane";
-  options.app_id = "com.kesmark.tolvane";
+  options.app_id = kApplicationId;
   options.width = 1120;
   options.height = 760;
   options.min_width = 720;

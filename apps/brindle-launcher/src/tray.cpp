@@ -1,5 +1,6 @@
 #include "tray.h"
 
+#include "application_id.h"
 #include "log_targets.h"
 #include "model/brand_profile.h"
 #include "platform/log.h"
@@ -14,7 +15,6 @@ extern const std::string_view tray_icon_png;
 
 namespace {
 
-constexpr const char* kAppId = "com.kesmark.tolvane";
 constexpr const char* kTooltip = "Tolvane";
 
 }  // namespace
@@ -41,7 +41,7 @@ void build_tray(TrayHost& tray, PlatformHooks& hooks, const TraySlot& slot, cons
   if (!image) return fail(image.error());
 
   TrayMessageReceiver messages;
-  platform::TrayIconSpec spec{kAppId, profile.launcher.name, kTooltip, std::move(*image), std::move(menu.items)};
+  platform::TrayIconSpec spec{std::string(kApplicationId), profile.launcher.name, kTooltip, std::move(*image), std::move(menu.items)};
   platform::TrayIconHandlers handlers{TrayClickHandler(messages.sender(), slot),
                                       TrayMenuHandler(messages.sender(), std::move(menu.links), slot, std::move(watchdog))};
   Result<std::unique_ptr<platform::TrayIcon>> icon = factory(std::move(spec), std::move(handlers));
