@@ -277,13 +277,4 @@ void new_badge(Ui& ui, const native::ProfileApp& app, const Palette& palette) {
   }
 }
 
-void chip_link(Ui& ui, const std::vector<std::pair<std::string, std::string>>& links, float spacing) {
-  ui.row(arabic(), [&](Ui& row) {
-    for (std::size_t i = 0; i < links.size(); ++i) {
-      if (i > 0) row.add_space({std::max(0.0f, spacing - 2 * row.style().spacing.item_spacing.x), 0.0f});
-      link_button(row, links[i].first, links[i].second);
-    }
-  });
-}
-
 }  // namespace tolvane::ui
