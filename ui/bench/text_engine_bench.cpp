@@ -25,9 +25,9 @@
 #include "headless_context.h"
 #include "imgui.h"
 #include "testsupport/bench_timing.h"
-#include "ui/install_fonts.h"
-#include "ui/text_engine.h"
-#include "ui/text_painter.h"
+#include "ui/text/install_fonts.h"
+#include "ui/text/text_engine.h"
+#include "ui/text/text_painter.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <span>
 #include <string_view>
 
-#include "ui/opentype_face.h"
+#include "ui/text/opentype_face.h"
 
 namespace {
 

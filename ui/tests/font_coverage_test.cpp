@@ -3,9 +3,9 @@
 #include <filesystem>
 
 #include "test_fonts.h"
-#include "ui/font_coverage.h"
-#include "ui/opentype_face.h"
-#include "ui/system_fonts.h"
+#include "ui/text/font_coverage.h"
+#include "ui/text/opentype_face.h"
+#include "ui/text/script_fonts.h"
 
 namespace tolvane::ui {
 namespace {

@@ -1,14 +1,14 @@
 // The seven embedded instances, their family lists, and the system fonts appended to them.
 
-#include "ui/font_families.h"
+#include "ui/text/font_families.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "ui/embedded_fonts.h"
-#include "ui/text_engine.h"
+#include "ui/text/embedded_fonts.h"
+#include "ui/text/text_engine.h"
 
 namespace tolvane::ui {
 namespace {

@@ -1,14 +1,14 @@
 // Packing glyph images into the atlas, rendering them once, and starting again when it is full.
 
-#include "ui/glyph_cache.h"
+#include "ui/text/glyph_cache.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "ui/font_families.h"
-#include "ui/text_engine.h"
-#include "ui/text_painter.h"
+#include "ui/text/font_families.h"
+#include "ui/text/text_engine.h"
+#include "ui/text/text_painter.h"
 
 namespace tolvane::ui {
 namespace {

@@ -1,6 +1,6 @@
 // The glyph texture against a recording renderer: what reaches the GPU, and when.
 
-#include "ui/glyph_texture.h"
+#include "ui/text/glyph_texture.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/glyph_cache.h"
+#include "ui/text/glyph_cache.h"
 
 namespace tolvane::ui {
 namespace {

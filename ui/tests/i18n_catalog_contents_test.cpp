@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "ui/i18n/catalog.h"
+#include "ui/i18n/translation_catalog.h"
 #include "ui/i18n/catalog_parser.h"
 #include "base/utf8.h"
 #include "testsupport/paths.h"

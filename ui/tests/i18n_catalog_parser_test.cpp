@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "testsupport/log_capture.h"
-#include "ui/i18n/catalog.h"
+#include "ui/i18n/translation_catalog.h"
 #include "ui/i18n/catalog_parser.h"
 #include "ui/log_targets.h"
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/i18n/catalog.h"
+#include "ui/i18n/translation_catalog.h"
 #include "ui/i18n/language.h"
 
 namespace tolvane::ui {

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "ui/i18n/catalog.h"
+#include "ui/i18n/translation_catalog.h"
 #include "ui/i18n/plural.h"
 
 namespace tolvane::ui {

@@ -1,16 +1,16 @@
 // install_fonts over the system's fonts: "CJK" only for a language that is given one, "Arabic"
 // whenever the system has an Arabic font, and the same shared fonts on every later call.
 
-#include "ui/install_fonts.h"
+#include "ui/text/install_fonts.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
 
-#include "ui/i18n/catalog.h"
-#include "ui/system_fonts.h"
-#include "ui/text_engine.h"
+#include "ui/i18n/translation_catalog.h"
+#include "ui/text/script_fonts.h"
+#include "ui/text/text_engine.h"
 
 namespace tolvane::ui {
 namespace {

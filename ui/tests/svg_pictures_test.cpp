@@ -9,8 +9,8 @@
 
 #include "model/brand_profile.h"
 #include "ui/toolkit/image_decode.h"
-#include "ui/views/social_links/social_icons.h"
-#include "ui/views/social_links/social_links_model.h"
+#include "ui/widgets/social_icons.h"
+#include "ui/widgets/social_links_model.h"
 
 namespace tolvane::ui {
 namespace {

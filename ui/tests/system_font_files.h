@@ -3,8 +3,8 @@
 
 #include <memory>
 
-#include "ui/registered_font.h"
-#include "ui/system_fonts.h"
+#include "ui/text/registered_font.h"
+#include "ui/text/script_fonts.h"
 
 namespace tolvane::ui::testing {
 

@@ -1,7 +1,7 @@
 // The text engine's cache of laid-out texts: what tells entries apart, ageing by frames, the
 // bound, and the engine's laid-out paragraphs on top of it.
 
-#include "ui/text_engine_cache.h"
+#include "ui/text/text_engine_cache.h"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +12,8 @@
 
 #include "bidi/bidi_layout.h"
 #include "system_font_files.h"
-#include "ui/font_families.h"
-#include "ui/text_engine.h"
+#include "ui/text/font_families.h"
+#include "ui/text/text_engine.h"
 
 namespace tolvane::ui {
 namespace {

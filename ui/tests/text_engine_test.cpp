@@ -1,6 +1,6 @@
 // Shaping, fallback, letter spacing, variation coordinates and the block cache of the text engine.
 
-#include "ui/text_engine.h"
+#include "ui/text/text_engine.h"
 
 #include <gtest/gtest.h>
 
@@ -10,9 +10,9 @@
 
 #include "bidi/bidi_layout.h"
 #include "system_font_files.h"
-#include "ui/embedded_fonts.h"
-#include "ui/font_families.h"
-#include "ui/glyph_cache.h"
+#include "ui/text/embedded_fonts.h"
+#include "ui/text/font_families.h"
+#include "ui/text/glyph_cache.h"
 
 namespace tolvane::ui {
 namespace {

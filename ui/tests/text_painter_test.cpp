@@ -2,7 +2,7 @@
 // indices, text off the clip, and labels painted through a kept handle against the same labels
 // painted block by block.
 
-#include "ui/text_painter.h"
+#include "ui/text/text_painter.h"
 
 #include <gtest/gtest.h>
 
@@ -13,9 +13,9 @@
 #include "bidi/bidi_layout.h"
 #include "imgui.h"
 #include "system_font_files.h"
-#include "ui/glyph_cache.h"
-#include "ui/install_fonts.h"
-#include "ui/text_engine.h"
+#include "ui/text/glyph_cache.h"
+#include "ui/text/install_fonts.h"
+#include "ui/text/text_engine.h"
 
 namespace tolvane::ui {
 namespace {

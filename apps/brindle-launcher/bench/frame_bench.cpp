@@ -33,7 +33,7 @@
 #include "platform/process.h"
 #include "testsupport/bench_timing.h"
 #include "ui/app/launcher_app.h"
-#include "ui/i18n/catalog.h"
+#include "ui/i18n/translation_catalog.h"
 #include "ui/views/library/library_view_model.h"
 #include "window.h"
 #include "window_app.h"

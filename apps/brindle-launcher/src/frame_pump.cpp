@@ -6,7 +6,7 @@
 #include "model/brand_profile.h"
 #include "native/app_helpers/shell.h"
 #include "platform/log.h"
-#include "ui/i18n/catalog.h"
+#include "ui/i18n/translation_catalog.h"
 
 namespace tolvane::launcher {
 
@@ -26,7 +26,7 @@ void handle_tray_messages(UiHost& host, TrayParts& parts, std::vector<WindowActi
         break;
       case TrayMessageKind::OpenUrl:
         if (Result<void> opened = native::open_web_address(message.url); !opened) {
-          platform::log(platform::LogLevel::Warn, kLogTarget, "couldn't open " + message.url + ": " + opened.error());
+          platform::log(platform::LogLevel::Warn, log_targets::kProgram, "couldn't open " + message.url + ": " + opened.error());
         }
         break;
       case TrayMessageKind::Quit:

@@ -10,11 +10,11 @@
 #include "ui/app/frame_logic.h"
 #include "ui/app/pending_updates.h"
 #include "ui/app/refresh_requests.h"
-#include "ui/app/show_frame.h"
+#include "ui/views/frame/show_frame.h"
 #include "ui/app/toasts.h"
-#include "ui/embedded_fonts.h"
-#include "ui/install_fonts.h"
-#include "ui/system_fonts.h"
+#include "ui/text/embedded_fonts.h"
+#include "ui/text/install_fonts.h"
+#include "ui/text/script_fonts.h"
 #include "ui/toolkit/gui.h"
 #include "window_framework.h"
 
@@ -35,7 +35,7 @@ void LauncherUi::update_frame(RepaintScheduler& context) {
   const bool was_refreshing = app_.refresh_running;
   ui::update_frame(app_, frame, hooks_);
   if (app_.refresh_running != was_refreshing) {
-    platform::log(platform::LogLevel::Info, kLogTarget,
+    platform::log(platform::LogLevel::Info, log_targets::kProgram,
                   app_.refresh_running ? std::string("refresh started")
                                        : "refresh finished (worst status " + std::to_string(app_.worst_status) + ")");
   }

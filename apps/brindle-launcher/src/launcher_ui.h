@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "platform_hooks.h"
+#include "launcher_platform_hooks.h"
 #include "ui/app/launcher_app.h"
 #include "ui/app/platform_hooks.h"
 #include "ui_host.h"

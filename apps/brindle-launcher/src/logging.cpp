@@ -117,7 +117,7 @@ std::shared_ptr<LoggerState> install_logging(const platform::EnvironmentLookup& 
     facility->log(level, target, message);
   });
   for (const std::string& item : rejected) {
-    platform::log(platform::LogLevel::Warn, kLoggingLogTarget, "ignored the log directive \"" + item + "\"");
+    platform::log(platform::LogLevel::Warn, log_targets::kLogging, "ignored the log directive \"" + item + "\"");
   }
   return state;
 }
@@ -125,7 +125,7 @@ std::shared_ptr<LoggerState> install_logging(const platform::EnvironmentLookup& 
 void report_internal_error(std::string_view description, const LogFacility* facility, const TextSink& log_error,
                            const TextSink& write_stderr) {
   const std::string message = "internal error: " + std::string(description);
-  if (facility != nullptr && facility->enabled(platform::LogLevel::Error, kLoggingLogTarget)) {
+  if (facility != nullptr && facility->enabled(platform::LogLevel::Error, log_targets::kLogging)) {
     log_error(message);
     return;
   }
@@ -141,7 +141,7 @@ void panic_hook(std::string_view description) {
   // Through the process log, which keeps the records of all threads whole.
   report_internal_error(
       description, facility,
-      [](std::string_view message) { platform::log(platform::LogLevel::Error, kLoggingLogTarget, message); },
+      [](std::string_view message) { platform::log(platform::LogLevel::Error, log_targets::kLogging, message); },
       write_stderr);
 }
 

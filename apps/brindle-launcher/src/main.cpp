@@ -35,7 +35,7 @@ int main(int argc, char** argv) {
   } catch (...) {
     // An error that escapes the main thread ends the process, reported like any other panic.
     tolvane::platform::report_panic(tolvane::platform::describe_current_exception("the main thread"),
-                                    tolvane::launcher::kLogTarget);
+                                    tolvane::launcher::log_targets::kProgram);
   }
   std::fflush(nullptr);
   if (kEndThroughExitHandlers && tolvane::platform::wait_for_detached_threads(kThreadEndWait)) return code;

@@ -4,11 +4,12 @@
 #include <cstdlib>
 
 #include "launcher_ui.h"
+#include "log_targets.h"
 #include "tray_only_loop.h"
 #include "ui/app/native_backend.h"
-#include "ui/embedded_fonts.h"
+#include "ui/text/embedded_fonts.h"
 #include "ui/settings/settings_text.h"
-#include "ui/system_fonts.h"
+#include "ui/text/script_fonts.h"
 #include "logging_files.h"
 #include "native/backend/backend_startup.h"
 #include "model/brand_profile.h"
@@ -43,7 +44,7 @@ std::optional<ui::Settings> stored_settings(const std::filesystem::path& path) {
   if (text == stored.entries.end()) return std::nullopt;
   Result<ui::Settings> settings = ui::deserialize_settings(text->second);
   if (!settings) {
-    platform::log(platform::LogLevel::Debug, kSettingsFileLogTarget, "stored settings unreadable: " + settings.error());
+    platform::log(platform::LogLevel::Debug, log_targets::kSettingsFile, "stored settings unreadable: " + settings.error());
     return std::nullopt;
   }
   return std::move(settings).value();

@@ -6,6 +6,8 @@
 #include <system_error>
 #include <utility>
 
+#include "application_id.h"
+#include "log_targets.h"
 #include "platform/path_text.h"
 #include "base/utf8.h"
 #include "base/trim.h"
@@ -20,7 +22,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::string_view kApplicationId = "com.kesmark.tolvane";
 constexpr std::string_view kFileName = "storage.txt";
 
 std::string located(const fs::path& path, std::string_view reason) {
@@ -89,7 +90,7 @@ Result<void> write_storage_file(const fs::path& path, const ui::TextMap& entries
 void store_settings(ui::TextMap& storage, const ui::Settings& settings) {
   Result<std::string> text = ui::serialize_settings(settings);
   if (!text) {
-    platform::log(platform::LogLevel::Error, kSettingsFileLogTarget, "couldn't encode the settings: " + text.error());
+    platform::log(platform::LogLevel::Error, log_targets::kSettingsFile, "couldn't encode the settings: " + text.error());
     return;
   }
   storage.insert_or_assign(std::string(kSettingsKey), std::move(text).value());
@@ -111,7 +112,7 @@ SettingsWrite write_settings_file(const fs::path& path, const ui::Settings& sett
         return SettingsWrite{SettingsWrite::Outcome::FileKept,
                              stored.error + "; couldn't keep a copy (" + kept.error() + ")"};
       }
-      platform::log(platform::LogLevel::Warn, kSettingsFileLogTarget,
+      platform::log(platform::LogLevel::Warn, log_targets::kSettingsFile,
                     stored.error + "; kept a copy as " + platform::path_text(kept->path));
       done = SettingsWrite{SettingsWrite::Outcome::ReplacedDamaged, platform::path_text(kept->path)};
       stored.entries.clear();

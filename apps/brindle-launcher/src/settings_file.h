@@ -17,7 +17,6 @@
 namespace tolvane::launcher {
 
 inline constexpr std::string_view kSettingsKey = "settings";
-inline constexpr std::string_view kSettingsFileLogTarget = "tolvane::settings_file";
 
 // {roaming}/"com.kesmark.tolvane"/"data"/"storage.txt".
 std::filesystem::path settings_path_under(const std::filesystem::path& roaming_folder);

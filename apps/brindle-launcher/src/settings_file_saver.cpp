@@ -4,7 +4,7 @@
 
 #include "log_targets.h"
 #include "platform/log.h"
-#include "ui/i18n/catalog.h"
+#include "ui/i18n/translation_catalog.h"
 #include "ui/i18n/message_template.h"
 
 namespace tolvane::launcher {
@@ -37,13 +37,13 @@ void SettingsFileSaver::after_pass(const ui::Settings& current) {
     case SettingsWrite::Outcome::FileKept:
       if (told_file_kept_) break;
       told_file_kept_ = true;
-      platform::log(platform::LogLevel::Warn, kLogTarget,
+      platform::log(platform::LogLevel::Warn, log_targets::kProgram,
                     "couldn't save the settings: " + written.detail + "; changes will not be saved");
       tell("The settings file can't be read, so changes to the settings won't be saved ({reason}).", "reason",
            written.detail);
       break;
     case SettingsWrite::Outcome::Failed:
-      platform::log(platform::LogLevel::Warn, kLogTarget, "couldn't save the settings: " + written.detail);
+      platform::log(platform::LogLevel::Warn, log_targets::kProgram, "couldn't save the settings: " + written.detail);
       break;
   }
 }

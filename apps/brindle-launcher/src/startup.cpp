@@ -4,6 +4,7 @@
 #include <variant>
 
 #include "command_line.h"
+#include "application_id.h"
 #include "log_targets.h"
 #include "platform/path_text.h"
 #include "platform/log.h"
@@ -21,12 +22,12 @@ void open_log_file(const ProgramParts& parts, std::shared_ptr<LoggerState>& logg
   Result<native::UserDirs> dirs = parts.user_dirs();
   if (!dirs) {
     discard_early_log(*logger);
-    log_line(platform::LogLevel::Warn, kLogTarget, "no log file: " + dirs.error());
+    log_line(platform::LogLevel::Warn, log_targets::kProgram, "no log file: " + dirs.error());
   } else if (Result<std::filesystem::path> file = parts.set_up_log_file(*logger, *dirs)) {
-    log_line(platform::LogLevel::Info, kLogTarget, "Tolvane " TOLVANE_VERSION ", log file " + platform::path_text(*file));
+    log_line(platform::LogLevel::Info, log_targets::kProgram, "Tolvane " TOLVANE_VERSION ", log file " + platform::path_text(*file));
   } else {
     discard_early_log(*logger);
-    log_line(platform::LogLevel::Warn, kLogTarget, "no log file: " + file.error());
+    log_line(platform::LogLevel::Warn, log_targets::kProgram, "no log file: " + file.error());
   }
   logger.reset();  // the pipe keeps its own reference
 }
@@ -36,7 +37,7 @@ void open_log_file(const ProgramParts& parts, std::shared_ptr<LoggerState>& logg
 WindowOptions window_options(bool hidden, std::optional<RgbaImage> icon, std::optional<bool> adapter_low_power) {
   WindowOptions options;
   options.title = "Tolvane";
-  options.app_id = "com.kesmark.tolvane";
+  options.app_id = kApplicationId;
   options.width = 1120;
   options.height = 760;
   options.min_width = 720;
@@ -110,7 +111,7 @@ int run_program(const std::vector<std::string>& args, const ProgramParts& parts)
     });
     set_shared_context(*slot, nullptr);
     if (!ran) {
-      log_line(platform::LogLevel::Error, kLogTarget, ran.error());
+      log_line(platform::LogLevel::Error, log_targets::kProgram, ran.error());
       exit_code = kExitFailure;
       break;
     }

@@ -1,10 +1,11 @@
 #include "tray.h"
 
+#include "application_id.h"
 #include "log_targets.h"
 #include "model/brand_profile.h"
 #include "platform/log.h"
 #include "png_image.h"
-#include "ui/i18n/catalog.h"
+#include "ui/i18n/translation_catalog.h"
 
 namespace tolvane::launcher {
 
@@ -14,7 +15,6 @@ extern const std::string_view tray_icon_png;
 
 namespace {
 
-constexpr const char* kAppId = "com.kesmark.tolvane";
 constexpr const char* kTooltip = "Tolvane";
 
 }  // namespace
@@ -30,7 +30,7 @@ void build_tray(TrayHost& tray, PlatformHooks& hooks, const TraySlot& slot, cons
   tray.tray_built = true;
   tray.quit_slot = slot;
   const auto fail = [&](const std::string& error) {
-    platform::log(platform::LogLevel::Warn, kLogTarget, "no tray icon: " + error);
+    platform::log(platform::LogLevel::Warn, log_targets::kProgram, "no tray icon: " + error);
     hooks.has_tray = tray.parts.has_value();
   };
 
@@ -41,7 +41,7 @@ void build_tray(TrayHost& tray, PlatformHooks& hooks, const TraySlot& slot, cons
   if (!image) return fail(image.error());
 
   TrayMessageReceiver messages;
-  platform::TrayIconSpec spec{kAppId, profile.launcher.name, kTooltip, std::move(*image), std::move(menu.items)};
+  platform::TrayIconSpec spec{std::string(kApplicationId), profile.launcher.name, kTooltip, std::move(*image), std::move(menu.items)};
   platform::TrayIconHandlers handlers{TrayClickHandler(messages.sender(), slot),
                                       TrayMenuHandler(messages.sender(), std::move(menu.links), slot, std::move(watchdog))};
   Result<std::unique_ptr<platform::TrayIcon>> icon = factory(std::move(spec), std::move(handlers));

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "platform/tray_icon.h"
-#include "platform_hooks.h"
+#include "launcher_platform_hooks.h"
 #include "tray_handlers.h"
 #include "tray_menu.h"
 #include "tray_messages.h"

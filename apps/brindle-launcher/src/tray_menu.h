@@ -9,7 +9,7 @@
 
 #include "model/brand_profile.h"
 #include "platform/tray_icon.h"
-#include "ui/i18n/catalog.h"
+#include "ui/i18n/translation_catalog.h"
 
 namespace tolvane::launcher {
 

@@ -37,7 +37,7 @@ bool wait_for_turn(RunContext& context, WakeReceiver& wake) {
 }  // namespace
 
 bool run_tray_only(UiHost& host, WakeReceiver& wake) {
-  platform::log(platform::LogLevel::Debug, kLogTarget, "no window: carrying on in the tray");
+  platform::log(platform::LogLevel::Debug, log_targets::kProgram, "no window: carrying on in the tray");
   std::optional<SettingsFileSaver> saver;
   if (host.app && host.app->settings()) saver.emplace(host.settings_path, *host.app->settings());
   for (;;) {

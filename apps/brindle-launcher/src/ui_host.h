@@ -10,7 +10,7 @@
 
 #include "native/single_instance/channel.h"
 #include "native/single_instance/single_instance.h"
-#include "platform_hooks.h"
+#include "launcher_platform_hooks.h"
 #include "tray.h"
 #include "ui/app/raw_input.h"
 #include "ui/settings/settings.h"

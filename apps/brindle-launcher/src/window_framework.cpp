@@ -16,10 +16,10 @@
 #include "imgui.h"
 #include "log_targets.h"
 #include "platform/log.h"
-#include "ui/toolkit/texture_renderer.h"
-#include "ui/glyph_cache.h"
-#include "ui/glyph_texture.h"
-#include "ui/text_engine.h"
+#include "ui/graphics/texture_renderer.h"
+#include "ui/text/glyph_cache.h"
+#include "ui/text/glyph_texture.h"
+#include "ui/text/text_engine.h"
 #include "ui/toolkit/glfw_viewport.h"
 #include "ui/toolkit/gui.h"
 #include "window.h"
@@ -171,7 +171,7 @@ class GlfwFramework final : public WindowFramework {
       if (!chosen) return make_error(chosen.error());
       if (listed) preferred = adapters[*chosen].name;
     }
-    platform::log(platform::LogLevel::Info, kLogTarget, adapter_log_line(preferred, drawing));
+    platform::log(platform::LogLevel::Info, log_targets::kProgram, adapter_log_line(preferred, drawing));
 
     // The toolkit of this window; it goes before the window and its GL context.
     ui::TextEngine engine;

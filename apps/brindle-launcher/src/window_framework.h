@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "application_id.h"
 #include "base/result.h"
 #include "png_image.h"
 #include "ui/app/raw_input.h"
@@ -24,7 +25,7 @@ namespace tolvane::launcher {
 
 struct WindowOptions {
   std::string title = "Tolvane";
-  std::string app_id = "com.kesmark.tolvane";  // X11 class and instance name; unused elsewhere
+  std::string app_id = std::string(kApplicationId);  // X11 class and instance name; unused elsewhere
   int width = 1120;  // inner size, screen coordinates
   int height = 760;
   int min_width = 720;

@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "tray_menu.h"
-#include "ui/i18n/catalog.h"
+#include "ui/i18n/translation_catalog.h"
 #include "ui/i18n/language.h"
 #include "ui_fakes.h"
 

@@ -23,7 +23,7 @@
 #include "testsupport/recording_backend.h"
 #include "testsupport/wine.h"
 #include "ui/app/launcher_app.h"
-#include "ui/i18n/catalog.h"
+#include "ui/i18n/translation_catalog.h"
 #include "ui/toolkit/gui.h"
 #include "ui/widgets/palette.h"
 #include "window_app.h"

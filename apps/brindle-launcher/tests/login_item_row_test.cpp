@@ -7,7 +7,7 @@
 #include "login_item_entry.h"
 #include "native/autostart/autostart.h"
 #include "platform/login_item.h"
-#include "platform_hooks.h"
+#include "launcher_platform_hooks.h"
 #include "program_parts.h"
 #include "ui/views/settings_page.h"
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "linked_profile.h"
-#include "ui/i18n/catalog.h"
+#include "ui/i18n/translation_catalog.h"
 
 namespace tolvane::launcher {
 namespace {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "native/backend/backend.h"
-#include "ui/app/backend.h"
+#include "ui/app/backend_seam.h"
 
 namespace tolvane::testsupport {
 

@@ -3,8 +3,8 @@
 #include "model/brand_profile.h"
 #include "model/version.h"
 #include "ui/app/ostrel_update.h"
-#include "ui/details/release_version_text.h"
-#include "ui/i18n/catalog.h"
+#include "ui/app/release_version_text.h"
+#include "ui/i18n/translation_catalog.h"
 
 namespace tolvane::ui {
 namespace {

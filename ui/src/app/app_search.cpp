@@ -10,7 +10,7 @@
 #include "search/keyboard_layout.h"
 #include "search/normalize.h"
 #include "search/query.h"
-#include "ui/i18n/catalog.h"
+#include "ui/i18n/translation_catalog.h"
 
 namespace tolvane::ui {
 namespace {

@@ -6,7 +6,7 @@
 #include "model/version.h"
 #include "platform/log.h"
 #include "ui/app/app_labels.h"
-#include "ui/app/log_targets.h"
+#include "ui/log_targets.h"
 #include "update_candidates.h"
 
 namespace tolvane::ui {
@@ -24,7 +24,7 @@ std::vector<AutoUpdatePair> next_auto_update(const LauncherApp& app) {
 void queue_auto_updates(LauncherApp& app) {
   if (!app.installs_supported || !app.settings.auto_update) return;
   for (AutoUpdatePair& pair : next_auto_update(app)) {
-    platform::log(platform::LogLevel::Info, kAppLogTarget,
+    platform::log(platform::LogLevel::Info, log_targets::kApp,
                   "auto-update: queuing update for " + pair.first + " to " + pair.second);
     std::string id = pair.first;
     app.auto_update_queue.insert(std::move(pair));
@@ -34,7 +34,7 @@ void queue_auto_updates(LauncherApp& app) {
   if (!app.self_update_supported || !app.launcher_release || app.launcher_progress) return;
   AutoUpdatePair launcher{launcher_id(), native::version_label(*app.launcher_release)};
   if (app.auto_update_queue.contains(launcher)) return;
-  platform::log(platform::LogLevel::Info, kAppLogTarget, "auto-update: queuing launcher self-update to " + launcher.second);
+  platform::log(platform::LogLevel::Info, log_targets::kApp, "auto-update: queuing launcher self-update to " + launcher.second);
   app.auto_update_queue.insert(std::move(launcher));
   app.backend->submit(native::request::UpdateLauncher{});
 }

@@ -9,7 +9,7 @@
 #include "model/brand_profile.h"
 #include "job_notices.h"
 #include "repositories_refreshed.h"
-#include "ui/i18n/catalog.h"
+#include "ui/i18n/translation_catalog.h"
 
 namespace tolvane::ui {
 namespace {

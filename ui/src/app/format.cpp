@@ -7,7 +7,7 @@
 #include <limits>
 #include <string_view>
 
-#include "ui/i18n/catalog.h"
+#include "ui/i18n/translation_catalog.h"
 #include "ui/i18n/message_template.h"
 
 namespace tolvane::ui {

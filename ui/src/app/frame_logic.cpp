@@ -12,10 +12,9 @@
 #include "ui/app/auto_updates.h"
 #include "ui/app/backend_event_handler.h"
 #include "ui/app/sent_repositories.h"
-#include "ui/details/release_version_text.h"
+#include "ui/app/release_version_text.h"
 #include "ui/i18n/language.h"
 #include "ui/i18n/message_template.h"
-#include "ui/views/settings_page_model.h"
 
 namespace tolvane::ui {
 namespace {

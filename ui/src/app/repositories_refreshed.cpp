@@ -9,7 +9,7 @@
 #include "model/brand_profile.h"
 #include "model/profile_lookup.h"
 #include "ui/app/sent_repositories.h"
-#include "ui/i18n/catalog.h"
+#include "ui/i18n/translation_catalog.h"
 #include "ui/i18n/message_template.h"
 
 namespace tolvane::ui {

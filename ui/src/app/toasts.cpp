@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "ui/i18n/catalog.h"
+#include "ui/i18n/translation_catalog.h"
 #include "ui/i18n/message_template.h"
 
 namespace tolvane::ui {

@@ -1,6 +1,6 @@
-#include "ui/details/app_texts.h"
+#include "ui/app/app_texts.h"
 #include "ui/details/details_rows.h"
-#include "ui/i18n/catalog.h"
+#include "ui/i18n/translation_catalog.h"
 #include "ui/widgets/bidi_widgets.h"
 #include "ui/widgets/text_rows.h"
 

@@ -2,7 +2,7 @@
 
 #include <mutex>
 
-#include "ui/i18n/catalog.h"
+#include "ui/i18n/translation_catalog.h"
 #include "base/utf8.h"
 
 namespace tolvane::ui {

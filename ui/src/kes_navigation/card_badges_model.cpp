@@ -5,7 +5,7 @@
 #include "feed/repository_list.h"
 #include "model/brand_profile.h"
 #include "ui/app/seen_key.h"
-#include "ui/i18n/catalog.h"
+#include "ui/i18n/translation_catalog.h"
 #include "ui/kes_navigation/navigation_model.h"
 
 namespace tolvane::ui {

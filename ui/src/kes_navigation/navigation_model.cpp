@@ -13,7 +13,7 @@
 #include "ui/app/app_search.h"
 #include "ui/app/app_state.h"
 #include "ui/app/seen_key.h"
-#include "ui/i18n/catalog.h"
+#include "ui/i18n/translation_catalog.h"
 
 namespace tolvane::ui {
 namespace {

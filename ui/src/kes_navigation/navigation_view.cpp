@@ -7,10 +7,10 @@
 
 #include "bidi/bidi_layout.h"
 #include "ui/app/seen_key.h"
-#include "ui/i18n/catalog.h"
+#include "ui/i18n/translation_catalog.h"
 #include "ui/kes_navigation/card_badges_model.h"
 #include "ui/kes_navigation/navigation_model.h"
-#include "ui/text_engine.h"
+#include "ui/text/text_engine.h"
 #include "ui/widgets/bidi_widgets.h"
 #include "ui/widgets/palette.h"
 #include "ui/widgets/visuals.h"

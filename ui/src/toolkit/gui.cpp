@@ -6,8 +6,8 @@
 
 #include "imgui_convert.h"
 #include "imgui_style.h"
-#include "ui/glyph_cache.h"
-#include "ui/text_engine.h"
+#include "ui/text/glyph_cache.h"
+#include "ui/text/text_engine.h"
 #include "ui/toolkit/shadow.h"
 #include "ui/toolkit/ui.h"
 

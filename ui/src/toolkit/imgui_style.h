@@ -3,7 +3,7 @@
 // popups, scroll bars, text fields, tables, separators).
 
 #include "imgui.h"
-#include "ui/widgets/theme.h"
+#include "ui/toolkit/style.h"
 
 namespace tolvane::ui {
 

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "ui/toolkit/texture_renderer.h"
+#include "ui/graphics/texture_renderer.h"
 
 namespace tolvane::ui {
 

@@ -8,7 +8,7 @@
 #include "bidi/bidi_layout.h"
 #include "imgui_convert.h"
 #include "imgui_stdlib.h"
-#include "ui/text_engine.h"
+#include "ui/text/text_engine.h"
 #include "ui/toolkit/gui.h"
 #include "ui/toolkit/image_cache.h"
 #include "ui/toolkit/popup_placement.h"

@@ -11,10 +11,9 @@
 #include "bidi/bidi_layout.h"
 #include "imgui_convert.h"
 #include "imgui_stdlib.h"
-#include "ui/text_engine.h"
+#include "ui/text/text_engine.h"
 #include "ui/toolkit/gui.h"
 #include "ui/toolkit/ui.h"
-#include "ui/widgets/bidi_widget_model.h"
 
 namespace tolvane::ui {
 

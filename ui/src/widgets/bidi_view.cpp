@@ -1,7 +1,7 @@
 #include <string>
 
 #include "bidi/bidi_layout.h"
-#include "ui/text_engine.h"
+#include "ui/text/text_engine.h"
 #include "ui/toolkit/gui.h"
 #include "ui/widgets/bidi_widgets.h"
 

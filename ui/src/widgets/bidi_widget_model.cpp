@@ -39,24 +39,6 @@ std::string_view bidi_button_style_name(BidiButtonStyle style) {
   return "quiet";
 }
 
-InteractionState interaction_state(bool hovered, bool held, bool focused, bool clicked) {
-  if (held || focused || clicked) return InteractionState::Active;
-  if (hovered) return InteractionState::Hovered;
-  return InteractionState::Inactive;
-}
-
-const WidgetVisuals& state_visuals(const Visuals& visuals, InteractionState state) {
-  switch (state) {
-    case InteractionState::Active:
-      return visuals.active;
-    case InteractionState::Hovered:
-      return visuals.hovered;
-    case InteractionState::Inactive:
-      break;
-  }
-  return visuals.inactive;
-}
-
 Colour tone_colour(const Visuals& visuals, BidiTone tone) {
   switch (tone) {
     case BidiTone::Strong:

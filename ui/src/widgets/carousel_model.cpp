@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "ui/i18n/catalog.h"
+#include "ui/i18n/translation_catalog.h"
 
 namespace tolvane::ui {
 

@@ -1,9 +1,9 @@
 #include <string>
 
 #include "bidi/bidi_layout.h"
-#include "ui/font_families.h"
-#include "ui/i18n/catalog.h"
-#include "ui/text_engine.h"
+#include "ui/text/font_families.h"
+#include "ui/i18n/translation_catalog.h"
+#include "ui/text/text_engine.h"
 #include "ui/widgets/carousel.h"
 #include "ui/widgets/carousel_model.h"
 

@@ -9,7 +9,7 @@
 #include "base/utf8.h"
 #include "bidi/bidi.h"
 #include "bidi/bidi_layout.h"
-#include "ui/text_engine.h"
+#include "ui/text/text_engine.h"
 #include "ui/toolkit/ui.h"
 #include "ui/widgets/text.h"
 

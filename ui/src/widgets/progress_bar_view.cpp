@@ -1,11 +1,11 @@
 #include <string>
 
-#include "ui/font_families.h"
-#include "ui/text_engine.h"
+#include "ui/text/font_families.h"
+#include "ui/text/text_engine.h"
 #include "ui/toolkit/gui.h"
 #include "ui/widgets/progress_bar.h"
 #include "ui/widgets/progress_bar_model.h"
-#include "ui/i18n/catalog.h"
+#include "ui/i18n/translation_catalog.h"
 #include "line_text.h"
 #include "ui/widgets/visuals.h"
 

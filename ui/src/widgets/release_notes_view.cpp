@@ -1,11 +1,11 @@
 #include <string>
 
 #include "bidi/bidi.h"
-#include "ui/font_families.h"
-#include "ui/i18n/catalog.h"
-#include "ui/text_engine.h"
+#include "ui/text/font_families.h"
+#include "ui/i18n/translation_catalog.h"
+#include "ui/text/text_engine.h"
 #include "ui/toolkit/gui.h"
-#include "ui/details/app_texts.h"
+#include "ui/app/app_texts.h"
 #include "ui/widgets/bidi_widgets.h"
 #include "ui/widgets/release_notes.h"
 #include "ui/widgets/release_notes_model.h"

@@ -1,5 +1,5 @@
 #include "native/backend/backend_request.h"
-#include "ui/i18n/catalog.h"
+#include "ui/i18n/translation_catalog.h"
 #include "ui/widgets/bidi_widgets.h"
 #include "ui/widgets/buttons.h"
 #include "ui/widgets/scoped_buttons.h"

@@ -1,6 +1,6 @@
 #include <string>
 
-#include "ui/i18n/catalog.h"
+#include "ui/i18n/translation_catalog.h"
 #include "line_text.h"
 #include "ui/widgets/segmented_control.h"
 #include "ui/widgets/visuals.h"

@@ -1,7 +1,7 @@
 #include <string>
 
-#include "ui/font_families.h"
-#include "ui/text_engine.h"
+#include "ui/text/font_families.h"
+#include "ui/text/text_engine.h"
 #include "ui/widgets/tags.h"
 #include "ui/widgets/text.h"
 #include "ui/widgets/visuals.h"

@@ -1,6 +1,6 @@
 #include "ui/widgets/text_format.h"
 
-#include "ui/font_families.h"
+#include "ui/text/font_families.h"
 
 namespace tolvane::ui {
 

@@ -1,8 +1,8 @@
 #include <string>
 
-#include "ui/font_families.h"
-#include "ui/i18n/catalog.h"
-#include "ui/text_engine.h"
+#include "ui/text/font_families.h"
+#include "ui/i18n/translation_catalog.h"
+#include "ui/text/text_engine.h"
 #include "ui/toolkit/gui.h"
 #include "ui/widgets/bidi_widgets.h"
 #include "line_text.h"

@@ -5,7 +5,7 @@
 #include "imgui.h"
 #include "pages_frame_fixture.h"
 #include "ui/details/details_drawer_model.h"
-#include "ui/i18n/catalog.h"
+#include "ui/i18n/translation_catalog.h"
 #include "ui/kes_about/about.h"
 #include "ui/kes_about/licence_notices.h"
 #include "ui/kes_about/machine_report.h"

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "dialog_frame_fixture.h"
-#include "ui/i18n/catalog.h"
+#include "ui/i18n/translation_catalog.h"
 #include "ui/app/format.h"
 #include "ui/i18n/message_template.h"
 

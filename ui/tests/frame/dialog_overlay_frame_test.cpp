@@ -7,7 +7,7 @@
 #include "imgui.h"
 #include "imgui_internal.h"
 #include "ui/kes_about/about.h"
-#include "ui/i18n/catalog.h"
+#include "ui/i18n/translation_catalog.h"
 #include "ui/views/dialogs/dialog_layout.h"
 
 namespace tolvane::ui {

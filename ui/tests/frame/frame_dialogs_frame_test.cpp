@@ -16,9 +16,9 @@
 #include "model/brand_profile.h"
 #include "testsupport/recording_platform.h"
 #include "ui/app/launcher_app.h"
-#include "ui/app/show_frame.h"
+#include "ui/views/frame/show_frame.h"
 #include "ui/details/details_drawer_model.h"
-#include "ui/i18n/catalog.h"
+#include "ui/i18n/translation_catalog.h"
 #include "ui/kes_repositories/add_repository_model.h"
 
 namespace tolvane::ui {

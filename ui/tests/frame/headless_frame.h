@@ -12,8 +12,8 @@
 
 #include "../system_font_files.h"
 #include "imgui.h"
-#include "ui/install_fonts.h"
-#include "ui/text_engine.h"
+#include "ui/text/install_fonts.h"
+#include "ui/text/text_engine.h"
 #include "ui/toolkit/gui.h"
 #include "ui/toolkit/ui.h"
 #include "ui/widgets/visuals.h"

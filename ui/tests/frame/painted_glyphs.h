@@ -8,8 +8,8 @@
 
 #include "headless_frame.h"
 #include "imgui.h"
-#include "ui/glyph_cache.h"
-#include "ui/text_engine.h"
+#include "ui/text/glyph_cache.h"
+#include "ui/text/text_engine.h"
 
 namespace tolvane::ui::testing {
 

@@ -6,7 +6,7 @@
 #include "model/brand_profile.h"
 #include "pages_frame_fixture.h"
 #include "testsupport/recording_platform.h"
-#include "ui/i18n/catalog.h"
+#include "ui/i18n/translation_catalog.h"
 #include "ui/views/settings_page.h"
 #include "ui/views/settings_page_model.h"
 #include "ui/widgets/buttons.h"

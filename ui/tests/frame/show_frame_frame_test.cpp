@@ -14,8 +14,8 @@
 #include "testsupport/recording_platform.h"
 #include "ui/app/frame_geometry.h"
 #include "ui/app/launcher_app.h"
-#include "ui/app/show_frame.h"
-#include "ui/i18n/catalog.h"
+#include "ui/views/frame/show_frame.h"
+#include "ui/i18n/translation_catalog.h"
 #include "ui/settings/settings.h"
 #include "ui/views/toasts/toasts_model.h"
 

@@ -5,7 +5,7 @@
 #include "headless_frame.h"
 #include "model/brand_profile.h"
 #include "ui/views/menu_entries/menu_entries_view.h"
-#include "ui/views/social_links/social_links_view.h"
+#include "ui/widgets/social_links.h"
 #include "ui/views/window_controls/window_controls_view.h"
 
 namespace tolvane::ui {

@@ -13,7 +13,7 @@
 #include "ui/app/app_state.h"
 #include "ui/app/ostrel_update.h"
 #include "ui/app/wordmark.h"
-#include "ui/details/release_version_text.h"
+#include "ui/app/release_version_text.h"
 
 namespace tolvane::ui {
 namespace {

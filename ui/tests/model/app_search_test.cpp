@@ -12,7 +12,7 @@
 #include "model/brand_profile.h"
 #include "search/normalize.h"
 #include "ui/app/app_search.h"
-#include "ui/i18n/catalog.h"
+#include "ui/i18n/translation_catalog.h"
 
 namespace tolvane::ui {
 namespace {

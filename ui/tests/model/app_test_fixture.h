@@ -16,7 +16,7 @@
 #include "testsupport/recording_backend.h"
 #include "ui/app/backend_event_handler.h"
 #include "ui/app/launcher_app.h"
-#include "ui/i18n/catalog.h"
+#include "ui/i18n/translation_catalog.h"
 #include "ui/settings/settings.h"
 
 namespace tolvane::ui::testing {

@@ -9,7 +9,7 @@
 #include "app_test_fixture.h"
 #include "testsupport/log_capture.h"
 #include "ui/app/auto_updates.h"
-#include "ui/app/log_targets.h"
+#include "ui/log_targets.h"
 #include "ui/app/pending_updates.h"
 #include "ui/app/refresh_requests.h"
 
@@ -85,7 +85,7 @@ TEST_F(Updates, EachVersionIsAskedForOnceUntilTheUserRefreshes) {
   queue_auto_updates(app);
   EXPECT_EQ(sent(), (std::vector<std::string>{"Install:photo", "Install:vector"}));
   EXPECT_EQ(app.auto_update_queue, (std::set<AutoUpdatePair>{{"photo", "1.1.0"}, {"vector", "1.1.0"}}));
-  EXPECT_EQ(log.messages(kAppLogTarget), (std::vector<std::string>{"auto-update: queuing update for photo to 1.1.0",
+  EXPECT_EQ(log.messages(log_targets::kApp), (std::vector<std::string>{"auto-update: queuing update for photo to 1.1.0",
                                                                    "auto-update: queuing update for vector to 1.1.0"}));
 
   // The install failed: nothing is sent again for that version.
@@ -150,7 +150,7 @@ TEST_F(Updates, LauncherUpdatesItselfOncePerVersion) {
     EXPECT_EQ(sent(), c.sent) << c.name;
   }
   EXPECT_TRUE(app.auto_update_queue.contains({"tolvane", "0.5.0"}));
-  EXPECT_EQ(log.messages(kAppLogTarget), std::vector<std::string>{"auto-update: queuing launcher self-update to 0.5.0"});
+  EXPECT_EQ(log.messages(log_targets::kApp), std::vector<std::string>{"auto-update: queuing launcher self-update to 0.5.0"});
 }
 
 TEST_F(Updates, UserRefreshAlwaysAsks) {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "ui/i18n/catalog.h"
+#include "ui/i18n/translation_catalog.h"
 #include "ui/widgets/carousel_model.h"
 
 namespace tolvane::ui {

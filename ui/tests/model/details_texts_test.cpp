@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "app_test_fixture.h"
-#include "ui/details/app_texts.h"
+#include "ui/app/app_texts.h"
 #include "ui/details/picture_cache.h"
 
 namespace tolvane::ui {

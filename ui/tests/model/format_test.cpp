@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "ui/app/format.h"
-#include "ui/i18n/catalog.h"
+#include "ui/i18n/translation_catalog.h"
 
 namespace tolvane::ui {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "ui/widgets/colour.h"
+#include "ui/graphics/colour.h"
 #include "ui/widgets/palette.h"
 
 namespace tolvane::ui {

@@ -3,7 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "ui/i18n/catalog.h"
+#include "ui/i18n/translation_catalog.h"
+#include "ui/i18n/language.h"
 #include "ui/views/settings_page_model.h"
 
 namespace tolvane::ui {

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "ui/views/social_links/social_icons.h"
-#include "ui/views/social_links/social_links_model.h"
+#include "ui/widgets/social_icons.h"
+#include "ui/widgets/social_links_model.h"
 
 namespace tolvane::ui {
 namespace {

@@ -10,7 +10,7 @@
 
 #include "../model/library_rows.h"
 #include "ui/app/seen_key.h"
-#include "ui/i18n/catalog.h"
+#include "ui/i18n/translation_catalog.h"
 #include "ui/views/library/library_view.h"
 #include "ui/widgets/palette.h"
 #include "window_stage.h"

@@ -14,7 +14,7 @@
 
 #include "../test_pictures.h"
 #include "ui/toolkit/geometry.h"
-#include "ui/widgets/colour.h"
+#include "ui/graphics/colour.h"
 
 namespace tolvane::ui::testing {
 

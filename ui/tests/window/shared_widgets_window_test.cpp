@@ -9,7 +9,7 @@
 
 #include "testsupport/recording_backend.h"
 #include "ui/details/details_rows.h"
-#include "ui/i18n/catalog.h"
+#include "ui/i18n/translation_catalog.h"
 #include "ui/toolkit/ui.h"
 #include "ui/widgets/carousel.h"
 #include "ui/widgets/progress_bar.h"

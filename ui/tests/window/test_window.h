@@ -12,8 +12,8 @@
 #include "backends/imgui_impl_opengl3.h"
 #include "imgui.h"
 #include "platform/window_libraries.h"
-#include "ui/glyph_cache.h"
-#include "ui/glyph_texture.h"
+#include "ui/text/glyph_cache.h"
+#include "ui/text/glyph_texture.h"
 
 namespace tolvane::ui::testing {
 

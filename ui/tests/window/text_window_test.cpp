@@ -15,11 +15,11 @@
 #include "../system_font_files.h"
 #include "bidi/bidi_layout.h"
 #include "imgui.h"
-#include "ui/glyph_cache.h"
-#include "ui/glyph_texture.h"
-#include "ui/install_fonts.h"
-#include "ui/text_engine.h"
-#include "ui/text_painter.h"
+#include "ui/text/glyph_cache.h"
+#include "ui/text/glyph_texture.h"
+#include "ui/text/install_fonts.h"
+#include "ui/text/text_engine.h"
+#include "ui/text/text_painter.h"
 #include "test_window.h"
 
 namespace tolvane::ui {

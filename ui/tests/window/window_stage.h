@@ -12,12 +12,12 @@
 #include "../system_font_files.h"
 #include "screenshot.h"
 #include "test_window.h"
-#include "ui/i18n/catalog.h"
-#include "ui/install_fonts.h"
-#include "ui/text_engine.h"
+#include "ui/i18n/translation_catalog.h"
+#include "ui/text/install_fonts.h"
+#include "ui/text/text_engine.h"
 #include "ui/toolkit/gui.h"
 #include "ui/toolkit/image_cache.h"
-#include "ui/toolkit/texture_renderer.h"
+#include "ui/graphics/texture_renderer.h"
 #include "ui/widgets/visuals.h"
 
 namespace tolvane::ui::testing {

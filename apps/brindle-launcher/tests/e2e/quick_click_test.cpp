@@ -13,7 +13,7 @@
 
 #include "mirrored_program.h"
 #include "png_image.h"
-#include "ui/i18n/catalog.h"
+#include "ui/i18n/translation_catalog.h"
 
 namespace tolvane::launcher {
 namespace {

@@ -133,7 +133,7 @@ int main(int argc, char** argv) {
     code = tolvane::launcher::run_program(args, tolvane::launcher::parts_under_test());
   } catch (...) {
     tolvane::platform::report_panic(tolvane::platform::describe_current_exception("the main thread"),
-                                    tolvane::launcher::kLogTarget);
+                                    tolvane::launcher::log_targets::kProgram);
   }
   std::fflush(nullptr);
   std::_Exit(code);

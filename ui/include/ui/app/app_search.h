@@ -13,7 +13,7 @@
 #include "model/brand_profile.h"
 #include "search/index.h"
 #include "search/query.h"
-#include "ui/i18n/catalog.h"
+#include "ui/i18n/translation_catalog.h"
 
 namespace tolvane::ui {
 

@@ -8,7 +8,7 @@
 
 #include "ui/app/launcher_app.h"
 #include "ui/app/platform_hooks.h"
-#include "ui/i18n/catalog.h"
+#include "ui/i18n/translation_catalog.h"
 
 namespace tolvane::ui {
 

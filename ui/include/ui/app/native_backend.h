@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "native/backend/backend.h"
-#include "ui/app/backend.h"
+#include "ui/app/backend_seam.h"
 
 namespace tolvane::ui {
 

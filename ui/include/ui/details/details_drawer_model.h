@@ -9,7 +9,7 @@
 
 #include "model/brand_profile.h"
 #include "ui/app/app_row.h"
-#include "ui/widgets/colour.h"
+#include "ui/graphics/colour.h"
 
 namespace tolvane::ui {
 

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "ui/i18n/catalog.h"
+#include "ui/i18n/translation_catalog.h"
 
 namespace tolvane::ui {
 

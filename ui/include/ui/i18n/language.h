@@ -1,5 +1,6 @@
 #pragma once
-// Which interface language the system asks for when the user has not picked one.
+// Which interface language the system asks for when the user has not picked one, and which one
+// the interface shows while a language's CJK face is missing.
 
 #include <functional>
 #include <optional>
@@ -7,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "ui/i18n/catalog.h"
+#include "ui/i18n/translation_catalog.h"
 
 namespace tolvane::ui {
 
@@ -29,5 +30,13 @@ const LanguageCatalog& system_language();
 // Starts the "locale-probe" thread, which only decides the system language, so that the system
 // query runs off the thread that opens the window. Nothing is reported when no thread can start.
 void spawn_locale_probe();
+
+// The language the interface shows for `wanted`: English when it needs a CJK face and
+// `has_cjk_face` finds none.
+template <typename HasFace>
+const LanguageCatalog& shown_language(const LanguageCatalog& wanted, HasFace&& has_cjk_face) {
+  if (wanted.cjk_fonts != CjkFontNeed::None && !has_cjk_face(wanted)) return kLanguages[0];
+  return wanted;
+}
 
 }  // namespace tolvane::ui

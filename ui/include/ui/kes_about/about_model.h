@@ -1,23 +1,16 @@
 #pragma once
-// The about dialog's rules: its state, its sizes and the emblem's geometry and clock (star
-// lattice, outline walk, smoothstep fill, sweep). Pure.
+// The about dialog's rules: its sizes and the emblem's geometry and clock (star lattice, outline
+// walk, smoothstep fill, sweep); its state is in ui/app/about_state.h. Pure.
 
 #include <array>
 #include <cstddef>
 #include <vector>
 
+#include "ui/app/about_state.h"
+#include "ui/graphics/colour.h"
 #include "ui/toolkit/geometry.h"
-#include "ui/widgets/colour.h"
 
 namespace tolvane::ui {
-
-// Kept for the run in the window's memory (see UiMemory::about); no record counts as zeros.
-struct AboutState {
-  double opened_at = 0.0;  // input time the dialog opened at: the emblem's clock starts there
-  bool licences = false;   // the licences page is shown instead of the about page
-
-  friend bool operator==(const AboutState&, const AboutState&) = default;
-};
 
 // The body's fixed width: the content width less 80, within 0..580.
 float about_body_width(float content_width);

@@ -8,7 +8,7 @@
 
 #include "feed/repository_list.h"
 #include "native/backend/backend_request.h"
-#include "ui/kes_repositories/add_repository_state.h"
+#include "ui/app/add_repository_state.h"
 
 namespace tolvane::ui {
 

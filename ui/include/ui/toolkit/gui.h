@@ -32,7 +32,7 @@
 #include "ui/toolkit/url_opener.h"
 #include "ui/toolkit/viewport.h"
 #include "ui/toolkit/widget_log.h"
-#include "ui/widgets/theme.h"
+#include "ui/toolkit/style.h"
 
 namespace tolvane::ui {
 
@@ -126,8 +126,6 @@ class Gui {
   bool popup_open() const;
 
   Rect screen_rect() const;
-  // What the panels of this frame left free so far.
-  Rect free_rect() const { return panels_.remaining(); }
 
   // Themes: both styles are kept; the preference and the system's theme pick one every frame.
   Style& style_for(bool dark) { return dark ? dark_style_ : light_style_; }

@@ -12,7 +12,7 @@
 #include <string_view>
 
 #include "ui/toolkit/image_decode.h"
-#include "ui/toolkit/texture_renderer.h"
+#include "ui/graphics/texture_renderer.h"
 
 namespace tolvane::ui {
 

@@ -23,7 +23,6 @@ class RowLayout {
   float height() const { return height_; }
   // The height items are centred on.
   float line_height() const { return row_height_; }
-  float used_width() const { return used_; }
   // Where the placed items lie, from the start edge.
   Rect used_rect() const;
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "ui/toolkit/geometry.h"
-#include "ui/widgets/theme.h"
+#include "ui/toolkit/style.h"
 
 namespace tolvane::ui {
 

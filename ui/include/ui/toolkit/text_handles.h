@@ -11,7 +11,7 @@
 #include <deque>
 #include <unordered_map>
 
-#include "ui/text_engine.h"
+#include "ui/text/text_engine.h"
 
 namespace tolvane::ui {
 

@@ -22,7 +22,7 @@
 #include "ui/toolkit/geometry.h"
 #include "ui/toolkit/row_layout.h"
 #include "ui/toolkit/widget_log.h"
-#include "ui/widgets/theme.h"
+#include "ui/toolkit/style.h"
 
 namespace tolvane::ui {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "model/release.h"
-#include "ui/i18n/catalog.h"
+#include "ui/i18n/translation_catalog.h"
 #include "ui/settings/settings.h"
 
 namespace tolvane::ui {
@@ -41,14 +41,6 @@ std::vector<std::pair<ThemeChoice, std::string_view>> theme_segments(bool rtl);
 
 // The language a stored setting stands for: its catalog, else `system`.
 const LanguageCatalog& language_for_setting(std::string_view stored, const LanguageCatalog& system);
-
-// The language the interface shows for `wanted`: English when it needs a CJK face and
-// `has_cjk_face` finds none.
-template <typename HasFace>
-const LanguageCatalog& shown_language(const LanguageCatalog& wanted, HasFace&& has_cjk_face) {
-  if (wanted.cjk_fonts != CjkFontNeed::None && !has_cjk_face(wanted)) return kLanguages[0];
-  return wanted;
-}
 
 // The warning under the language row while the stored language's CJK face is missing (English
 // only: the interface is English then).

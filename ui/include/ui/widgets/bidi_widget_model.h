@@ -22,14 +22,7 @@ enum class BidiButtonStyle : std::uint8_t { Quiet = 0, Selected = 1, Standard = 
 std::string_view bidi_tone_name(BidiTone tone);
 std::string_view bidi_button_style_name(BidiButtonStyle style);
 
-// Which of the style's widget visuals a widget takes.
-enum class InteractionState : std::uint8_t { Inactive, Hovered, Active };
-
 inline constexpr float kMinLabelWrapWidth = 10.0f;
-
-// Active while held, focused or clicked this frame; else hovered while the pointer is over it.
-InteractionState interaction_state(bool hovered, bool held, bool focused, bool clicked);
-const WidgetVisuals& state_visuals(const Visuals& visuals, InteractionState state);
 
 // Normal: the text colour; Strong: the active foreground; Weak: the weak text colour.
 Colour tone_colour(const Visuals& visuals, BidiTone tone);

@@ -1,7 +1,7 @@
 #pragma once
 // The theme colours every custom-painted widget draws with: one constant record per theme.
 
-#include "ui/widgets/colour.h"
+#include "ui/graphics/colour.h"
 
 namespace tolvane::ui {
 

@@ -7,7 +7,7 @@
 #include <functional>
 #include <string_view>
 
-#include "ui/app/backend.h"
+#include "ui/app/backend_seam.h"
 #include "ui/toolkit/ui.h"
 
 namespace tolvane::ui {

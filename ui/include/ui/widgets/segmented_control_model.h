@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "ui/toolkit/geometry.h"
-#include "ui/widgets/colour.h"
+#include "ui/graphics/colour.h"
 #include "ui/widgets/palette.h"
 
 namespace tolvane::ui {

@@ -7,7 +7,7 @@
 
 #include "ui/toolkit/geometry.h"
 #include "ui/toolkit/ui.h"
-#include "ui/widgets/colour.h"
+#include "ui/graphics/colour.h"
 #include "ui/widgets/text_format.h"
 
 namespace tolvane::ui {

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "bidi/text_engine_seam.h"
-#include "ui/widgets/colour.h"
+#include "ui/graphics/colour.h"
 
 namespace tolvane::ui {
 

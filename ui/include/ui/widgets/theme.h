@@ -1,116 +1,16 @@
 #pragma once
-// The toolkit's two styles (dark and light) as plain records: the visuals derived from a Palette,
-// the program's spacing and its five text styles, and how the theme preference picks one.
+// The program's look on the toolkit's styles (ui/toolkit/style.h): the visuals derived from a
+// Palette, and the program's spacing and its five text styles.
 
-#include <cstdint>
-#include <map>
-#include <optional>
-
-#include "bidi/text_engine_seam.h"
-#include "ui/toolkit/geometry.h"
-#include "ui/widgets/colour.h"
+#include "ui/toolkit/style.h"
 #include "ui/widgets/palette.h"
 
 namespace tolvane::ui {
-
-// Which style the toolkit shows; the values are those of the settings' theme choice.
-enum class ThemePreference : std::uint8_t { System = 0, Dark = 1, Light = 2 };
-
-struct Stroke {
-  float width = 0.0f;
-  Colour colour = kTransparentColour;
-  friend bool operator==(const Stroke&, const Stroke&) = default;
-};
-
-// A drop shadow: the rectangle moved by `offset`, grown by `spread`, faded out over `blur` points.
-struct Shadow {
-  Vec2 offset;
-  float blur = 0.0f;
-  float spread = 0.0f;
-  Colour colour = kTransparentColour;
-  friend bool operator==(const Shadow&, const Shadow&) = default;
-};
-
-// How widgets look in one interaction state.
-struct WidgetVisuals {
-  Colour bg_fill = kTransparentColour;
-  Colour weak_bg_fill = kTransparentColour;
-  Stroke bg_stroke;  // outline
-  Stroke fg_stroke;  // text and glyphs
-  float corner_radius = 0.0f;
-  float expansion = 0.0f;  // grown by this on every side when painted
-  friend bool operator==(const WidgetVisuals&, const WidgetVisuals&) = default;
-};
-
-struct Selection {
-  Colour bg_fill = kTransparentColour;
-  Stroke stroke;
-};
-
-struct Visuals {
-  bool dark = true;
-  std::optional<Colour> override_text_colour;  // all plain text when set
-  std::optional<Colour> weak_text_colour;      // else the text colour times weak_text_factor
-  float weak_text_factor = 0.6f;
-  Colour text_edit_bg = kTransparentColour;
-  WidgetVisuals noninteractive;  // frames, separators, labels
-  WidgetVisuals inactive;
-  WidgetVisuals hovered;
-  WidgetVisuals active;  // pressed
-  WidgetVisuals open;    // open menus and combo boxes
-  Selection selection;
-  Colour hyperlink = kTransparentColour;
-  Colour faint_bg = kTransparentColour;    // striped rows
-  Colour extreme_bg = kTransparentColour;  // text fields, scroll tracks
-  Colour code_bg = kTransparentColour;
-  Colour warn_fg = kTransparentColour;
-  Colour error_fg = kTransparentColour;
-  Colour window_fill = kTransparentColour;
-  Colour panel_fill = kTransparentColour;
-  Stroke window_stroke;
-  float window_corner_radius = 6.0f;
-  float menu_corner_radius = 6.0f;
-  Shadow window_shadow;
-  Shadow popup_shadow;
-  float disabled_alpha = 0.5f;  // opacity of everything inside a disabled scope
-
-  // The colour of plain text: the override, else the non-interactive foreground.
-  Colour text_colour() const { return override_text_colour.value_or(noninteractive.fg_stroke.colour); }
-  Colour weak_text() const;
-};
-
-enum class TextStyle : std::uint8_t { Small, Body, Monospace, Button, Heading };
-
-struct Spacing {
-  Vec2 item_spacing{8.0f, 3.0f};
-  Vec2 button_padding{4.0f, 1.0f};
-  Vec2 interaction_size{40.0f, 18.0f};
-  float window_margin = 6.0f;
-  float menu_margin = 6.0f;
-  float icon_spacing = 4.0f;
-};
-
-struct Style {
-  Visuals visuals;
-  Spacing spacing;
-  std::map<TextStyle, bidi::FontId> text_styles;
-
-  // The font of a text style; the body font when the table lacks it.
-  bidi::FontId font(TextStyle text_style) const;
-};
-
-// The toolkit's own visuals and style for a theme, before the program's changes.
-Visuals default_visuals(bool dark);
-Style default_style(bool dark);
 
 // The visuals of `palette`'s theme with every colour, stroke, corner and shadow the program sets.
 Visuals build_visuals(const Palette& palette);
 
 // The program's spacing and text styles (which replace the whole text-style table).
 void apply_style_metrics(Style& style);
-
-// Dark or light for a preference: System follows `system_dark` when the platform reported one,
-// else `fallback_dark`.
-bool resolve_dark_theme(ThemePreference preference, std::optional<bool> system_dark, bool fallback_dark);
 
 }  // namespace tolvane::ui

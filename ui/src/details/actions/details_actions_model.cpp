@@ -5,7 +5,7 @@
 #include "native/jobs/install_build.h"
 #include "ui/app/format.h"
 #include "ui/details/details_drawer_model.h"
-#include "ui/i18n/catalog.h"
+#include "ui/i18n/translation_catalog.h"
 #include "ui/toolkit/url_opener.h"
 
 namespace tolvane::ui {

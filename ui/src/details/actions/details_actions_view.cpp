@@ -1,10 +1,10 @@
 
 #include "bidi/bidi_layout.h"
-#include "ui/details/app_texts.h"
+#include "ui/app/app_texts.h"
 #include "ui/details/details_actions.h"
 #include "ui/details/details_actions_model.h"
-#include "ui/i18n/catalog.h"
-#include "ui/text_engine.h"
+#include "ui/i18n/translation_catalog.h"
+#include "ui/text/text_engine.h"
 #include "ui/toolkit/gui.h"
 #include "ui/widgets/palette.h"
 

@@ -6,7 +6,7 @@
 #include "base/trim.h"
 #include "model/version.h"
 #include "ui/app/format.h"
-#include "ui/details/app_texts.h"
+#include "ui/app/app_texts.h"
 
 namespace tolvane::ui {
 

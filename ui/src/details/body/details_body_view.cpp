@@ -3,14 +3,14 @@
 #include <span>
 
 #include "bidi/bidi.h"
-#include "ui/details/app_texts.h"
+#include "ui/app/app_texts.h"
 #include "ui/details/details_body.h"
 #include "ui/details/details_body_model.h"
 #include "ui/details/details_drawer_model.h"
 #include "ui/details/details_rows.h"
 #include "ui/details/picture_cache.h"
-#include "ui/font_families.h"
-#include "ui/i18n/catalog.h"
+#include "ui/text/font_families.h"
+#include "ui/i18n/translation_catalog.h"
 #include "ui/toolkit/gui.h"
 #include "ui/widgets/bidi_widgets.h"
 #include "ui/widgets/carousel.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "model/profile_lookup.h"
-#include "ui/details/app_texts.h"
+#include "ui/app/app_texts.h"
 #include "ui/toolkit/url_opener.h"
 
 namespace tolvane::ui {

@@ -5,15 +5,15 @@
 #include "base/trim.h"
 #include "model/profile_lookup.h"
 #include "platform/log.h"
-#include "ui/app/log_targets.h"
+#include "ui/log_targets.h"
 #include "ui/app/wordmark.h"
-#include "ui/details/app_texts.h"
+#include "ui/app/app_texts.h"
 #include "ui/details/details_body.h"
 #include "ui/details/details_drawer.h"
 #include "ui/details/details_drawer_model.h"
 #include "ui/details/details_rows.h"
-#include "ui/font_families.h"
-#include "ui/i18n/catalog.h"
+#include "ui/text/font_families.h"
+#include "ui/i18n/translation_catalog.h"
 #include "ui/toolkit/gui.h"
 #include "ui/widgets/bidi_widgets.h"
 #include "ui/widgets/buttons.h"
@@ -31,7 +31,7 @@ void log_refused_link(Ui& ui, std::string_view what, std::string_view url) {
   auto& logged = ui.gui().memory().get_or_insert<std::set<std::string, std::less<>>>("details-refused-links");
   if (logged.contains(url)) return;
   logged.emplace(url);
-  platform::log(platform::LogLevel::Warn, kAppLogTarget,
+  platform::log(platform::LogLevel::Warn, log_targets::kApp,
                 std::string(what) + " is no web address and is not shown: " + std::string(url.substr(0, 200)));
 }
 

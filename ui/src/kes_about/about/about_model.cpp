@@ -4,7 +4,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "ui/views/social_links/social_links_model.h"
+#include "ui/widgets/social_links_model.h"
 
 namespace tolvane::ui {
 

@@ -8,14 +8,14 @@
 #include "model/brand_profile.h"
 #include "model/deployment.h"
 #include "ui/details/details_drawer_model.h"
-#include "ui/i18n/catalog.h"
+#include "ui/i18n/translation_catalog.h"
 #include "ui/kes_about/about.h"
 #include "ui/kes_about/about_model.h"
 #include "ui/kes_about/licence_notices.h"
 #include "ui/widgets/scoped_buttons.h"
 #include "ui/widgets/bidi_widgets.h"
 #include "ui/widgets/button_model.h"
-#include "ui/views/social_links/social_links_view.h"
+#include "ui/widgets/social_links.h"
 #include "ui/widgets/buttons.h"
 
 namespace tolvane::ui {

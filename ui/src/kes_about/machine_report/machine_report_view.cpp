@@ -1,5 +1,5 @@
 #include "feed/machine_report.h"
-#include "ui/i18n/catalog.h"
+#include "ui/i18n/translation_catalog.h"
 #include "ui/kes_about/machine_report.h"
 #include "ui/kes_about/machine_report_model.h"
 #include "ui/toolkit/gui.h"

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "base/trim.h"
-#include "ui/i18n/catalog.h"
+#include "ui/i18n/translation_catalog.h"
 
 namespace tolvane::ui {
 

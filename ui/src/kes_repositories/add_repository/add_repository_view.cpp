@@ -1,6 +1,6 @@
 #include <string>
 
-#include "ui/i18n/catalog.h"
+#include "ui/i18n/translation_catalog.h"
 #include "ui/toolkit/gui.h"
 #include "ui/kes_repositories/add_repository_model.h"
 #include "ui/kes_repositories/repository_list.h"

@@ -1,7 +1,7 @@
 #include "ui/kes_repositories/repository_list_model.h"
 
 #include "ui/app/format.h"
-#include "ui/i18n/catalog.h"
+#include "ui/i18n/translation_catalog.h"
 #include "ui/i18n/message_template.h"
 
 namespace tolvane::ui {

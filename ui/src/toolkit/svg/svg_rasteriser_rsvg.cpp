@@ -12,7 +12,7 @@
 #include "platform/log.h"
 #include "platform/shared_library.h"
 #include "ui/log_targets.h"
-#include "ui/widgets/colour.h"
+#include "ui/graphics/colour.h"
 
 namespace tolvane::ui {
 

@@ -1,5 +1,5 @@
 #include "bidi/bidi.h"
-#include "ui/i18n/catalog.h"
+#include "ui/i18n/translation_catalog.h"
 #include "ui/toolkit/gui.h"
 #include "ui/views/dialogs/dialog_contents.h"
 #include "ui/views/dialogs/dialog_layout.h"

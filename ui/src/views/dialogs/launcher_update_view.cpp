@@ -1,7 +1,7 @@
 #include "model/version.h"
 #include "native/backend/backend_request.h"
 #include "ui/app/launcher_download.h"
-#include "ui/i18n/catalog.h"
+#include "ui/i18n/translation_catalog.h"
 #include "ui/i18n/message_template.h"
 #include "ui/toolkit/gui.h"
 #include "ui/views/dialogs/dialog_contents.h"

@@ -1,7 +1,7 @@
 #include "ui/views/dialogs/overlay_model.h"
 
 #include "model/release.h"
-#include "ui/i18n/catalog.h"
+#include "ui/i18n/translation_catalog.h"
 
 namespace tolvane::ui {
 

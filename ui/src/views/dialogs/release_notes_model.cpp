@@ -1,7 +1,7 @@
 #include "ui/views/dialogs/release_notes_model.h"
 
 #include "model/version.h"
-#include "ui/details/release_version_text.h"
+#include "ui/app/release_version_text.h"
 
 namespace tolvane::ui {
 

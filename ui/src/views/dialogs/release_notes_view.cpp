@@ -1,7 +1,7 @@
 #include "model/brand_profile.h"
 #include "ui/app/format.h"
 #include "ui/details/details_drawer.h"
-#include "ui/i18n/catalog.h"
+#include "ui/i18n/translation_catalog.h"
 #include "ui/i18n/message_template.h"
 #include "ui/toolkit/gui.h"
 #include "ui/views/dialogs/dialog_contents.h"

@@ -3,8 +3,8 @@
 
 #include "model/brand_profile.h"
 #include "native/self_update/self_update.h"
-#include "ui/font_families.h"
-#include "ui/i18n/catalog.h"
+#include "ui/text/font_families.h"
+#include "ui/i18n/translation_catalog.h"
 #include "ui/toolkit/gui.h"
 #include "ui/views/dialogs/dialog_contents.h"
 #include "ui/views/dialogs/dialog_icons.h"

@@ -1,5 +1,5 @@
 #include "native/backend/backend_request.h"
-#include "ui/i18n/catalog.h"
+#include "ui/i18n/translation_catalog.h"
 #include "ui/i18n/message_template.h"
 #include "ui/views/dialogs/dialog_contents.h"
 #include "ui/views/dialogs/dialog_icons.h"

@@ -6,8 +6,8 @@
 
 #include "model/brand_profile.h"
 #include "ui/app/refresh_requests.h"
-#include "ui/i18n/catalog.h"
-#include "ui/text_engine.h"
+#include "ui/i18n/translation_catalog.h"
+#include "ui/text/text_engine.h"
 #include "ui/toolkit/image_cache.h"
 #include "ui/widgets/bidi_widgets.h"
 #include "ui/widgets/buttons.h"

@@ -7,7 +7,7 @@
 
 #include "bidi/text_engine_seam.h"
 #include "ui/toolkit/ui.h"
-#include "ui/widgets/colour.h"
+#include "ui/graphics/colour.h"
 
 namespace tolvane::ui {
 

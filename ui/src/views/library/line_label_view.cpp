@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "../../widgets/line_text.h"
-#include "ui/text_engine.h"
+#include "ui/text/text_engine.h"
 #include "ui/toolkit/gui.h"
 #include "ui/widgets/text.h"
 

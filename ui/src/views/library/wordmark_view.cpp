@@ -3,7 +3,7 @@
 #include <string>
 
 #include "ui/app/wordmark.h"
-#include "ui/text_engine.h"
+#include "ui/text/text_engine.h"
 #include "ui/views/library/cards_grid_model.h"
 #include "ui/widgets/text.h"
 

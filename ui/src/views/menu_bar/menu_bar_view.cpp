@@ -6,8 +6,8 @@
 #include "bidi/bidi_layout.h"
 
 #include "ui/app/refresh_requests.h"
-#include "ui/i18n/catalog.h"
-#include "ui/text_engine.h"
+#include "ui/i18n/translation_catalog.h"
+#include "ui/text/text_engine.h"
 #include "ui/views/menu_bar/menu_bar_model.h"
 #include "ui/kes_about/about.h"
 #include "ui/kes_about/machine_report_model.h"

@@ -1,6 +1,6 @@
 #include "ui/views/menu_entries/menu_entries_view.h"
 
-#include "ui/i18n/catalog.h"
+#include "ui/i18n/translation_catalog.h"
 #include "ui/widgets/bidi_widgets.h"
 #include "ui/widgets/button_model.h"
 #include "ui/widgets/palette.h"

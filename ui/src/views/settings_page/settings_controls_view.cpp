@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "bidi/bidi_layout.h"
-#include "ui/i18n/catalog.h"
+#include "ui/i18n/translation_catalog.h"
 #include "ui/views/settings_page.h"
 #include "ui/views/settings_page_model.h"
-#include "ui/text_engine.h"
+#include "ui/text/text_engine.h"
 #include "ui/widgets/bidi_widgets.h"
 #include "ui/widgets/buttons.h"
 #include "ui/widgets/palette.h"

@@ -5,7 +5,7 @@
 
 #include "native/backend/backend_request.h"
 #include "ui/app/format.h"
-#include "ui/i18n/catalog.h"
+#include "ui/i18n/translation_catalog.h"
 #include "ui/kes_about/about.h"
 #include "ui/kes_about/machine_report.h"
 #include "ui/kes_repositories/repository_list.h"

@@ -6,7 +6,7 @@
 #include "model/asset_choice.h"
 #include "ui/app/auto_updates.h"
 #include "ui/app/toasts.h"
-#include "ui/i18n/catalog.h"
+#include "ui/i18n/translation_catalog.h"
 #include "ui/i18n/language.h"
 #include "ui/i18n/message_template.h"
 #include "ui/kes_about/about.h"

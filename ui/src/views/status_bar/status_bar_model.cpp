@@ -5,7 +5,7 @@
 
 #include "base/utf8.h"
 #include "ui/app/format.h"
-#include "ui/i18n/catalog.h"
+#include "ui/i18n/translation_catalog.h"
 #include "ui/i18n/message_template.h"
 #include "ui/widgets/button_model.h"
 

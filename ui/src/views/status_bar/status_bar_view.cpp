@@ -7,8 +7,8 @@
 #include "bidi/bidi_layout.h"
 
 #include "model/brand_profile.h"
-#include "ui/i18n/catalog.h"
-#include "ui/text_engine.h"
+#include "ui/i18n/translation_catalog.h"
+#include "ui/text/text_engine.h"
 #include "ui/views/status_bar/status_bar_model.h"
 #include "ui/widgets/buttons.h"
 #include "ui/widgets/palette.h"

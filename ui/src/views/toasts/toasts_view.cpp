@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "bidi/bidi_layout.h"
-#include "ui/i18n/catalog.h"
+#include "ui/i18n/translation_catalog.h"
 #include "ui/i18n/message_template.h"
-#include "ui/text_engine.h"
+#include "ui/text/text_engine.h"
 #include "ui/toolkit/ui.h"
 #include "ui/views/toasts/toasts_model.h"
 #include "ui/widgets/visuals.h"

@@ -1,6 +1,6 @@
 #include "ui/views/toolbar/toolbar_model.h"
 
-#include "ui/i18n/catalog.h"
+#include "ui/i18n/translation_catalog.h"
 #include "ui/i18n/message_template.h"
 
 namespace tolvane::ui {

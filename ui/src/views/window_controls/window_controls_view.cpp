@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "ui/i18n/catalog.h"
+#include "ui/i18n/translation_catalog.h"
 #include "ui/toolkit/gui.h"
 #include "ui/widgets/visuals.h"
 

@@ -9,7 +9,7 @@
 #include "model/brand_profile.h"
 #include "ui/app/app_labels.h"
 #include "ui/toolkit/geometry.h"
-#include "ui/widgets/colour.h"
+#include "ui/graphics/colour.h"
 #include "ui/widgets/palette.h"
 
 namespace tolvane::ui {

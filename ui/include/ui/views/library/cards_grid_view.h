@@ -23,7 +23,4 @@ void empty_library(Ui& ui, Colour caption);
 // new app.
 void new_badge(Ui& ui, const native::ProfileApp& app, const Palette& palette);
 
-// One link button per (label, address) pair, `spacing` apart.
-void chip_link(Ui& ui, const std::vector<std::pair<std::string, std::string>>& links, float spacing);
-
 }  // namespace tolvane::ui

@@ -4,7 +4,7 @@
 
 #include "ui/app/launcher_app.h"
 #include "ui/toolkit/ui.h"
-#include "ui/widgets/colour.h"
+#include "ui/graphics/colour.h"
 
 namespace tolvane::ui {
 

@@ -5,7 +5,7 @@
 #include "ui/app/launcher_app.h"
 #include "ui/toolkit/gui.h"
 #include "ui/toolkit/ui.h"
-#include "ui/views/social_links/social_links_view.h"
+#include "ui/widgets/social_links.h"
 
 namespace tolvane::ui {
 

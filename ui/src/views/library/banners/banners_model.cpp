@@ -8,7 +8,7 @@
 #include "model/version.h"
 #include "ui/app/format.h"
 #include "ui/app/launcher_download.h"
-#include "ui/i18n/catalog.h"
+#include "ui/i18n/translation_catalog.h"
 #include "ui/i18n/message_template.h"
 
 namespace tolvane::ui {

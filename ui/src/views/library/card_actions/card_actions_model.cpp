@@ -9,7 +9,7 @@
 #include "ui/app/app_labels.h"
 #include "ui/app/format.h"
 #include "ui/app/ostrel_update.h"
-#include "ui/i18n/catalog.h"
+#include "ui/i18n/translation_catalog.h"
 #include "ui/i18n/message_template.h"
 
 namespace tolvane::ui {

@@ -5,9 +5,9 @@
 
 #include "../line_label.h"
 #include "ui/details/details_actions.h"
-#include "ui/font_families.h"
-#include "ui/i18n/catalog.h"
-#include "ui/text_engine.h"
+#include "ui/text/font_families.h"
+#include "ui/i18n/translation_catalog.h"
+#include "ui/text/text_engine.h"
 #include "ui/toolkit/gui.h"
 #include "ui/toolkit/hover_popup.h"
 #include "ui/views/library/cards_grid_model.h"

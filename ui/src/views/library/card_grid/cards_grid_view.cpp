@@ -13,11 +13,11 @@
 #include "ui/app/ostrel_update.h"
 #include "ui/details/details_drawer.h"
 #include "ui/details/details_rows.h"
-#include "ui/font_families.h"
-#include "ui/i18n/catalog.h"
+#include "ui/text/font_families.h"
+#include "ui/i18n/translation_catalog.h"
 #include "ui/i18n/message_template.h"
 #include "ui/kes_navigation/navigation_view.h"
-#include "ui/text_engine.h"
+#include "ui/text/text_engine.h"
 #include "ui/toolkit/gui.h"
 #include "ui/views/library/apps_table_model.h"
 #include "ui/views/library/apps_table_view.h"
@@ -275,15 +275,6 @@ void new_badge(Ui& ui, const native::ProfileApp& app, const Palette& palette) {
   if (!native::active_profile().catalog_override && app.is_new != 0) {
     badge(ui, tr("New"), rgb_colour(palette.dark ? app.light : app.dark));
   }
-}
-
-void chip_link(Ui& ui, const std::vector<std::pair<std::string, std::string>>& links, float spacing) {
-  ui.row(arabic(), [&](Ui& row) {
-    for (std::size_t i = 0; i < links.size(); ++i) {
-      if (i > 0) row.add_space({std::max(0.0f, spacing - 2 * row.style().spacing.item_spacing.x), 0.0f});
-      link_button(row, links[i].first, links[i].second);
-    }
-  });
 }
 
 }  // namespace tolvane::ui

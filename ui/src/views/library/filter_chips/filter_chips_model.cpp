@@ -1,7 +1,7 @@
 #include "ui/views/library/filter_chips_model.h"
 
 #include "ui/app/app_state.h"
-#include "ui/i18n/catalog.h"
+#include "ui/i18n/translation_catalog.h"
 #include "ui/i18n/message_template.h"
 #include "ui/views/library/library_view_model.h"
 

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "../line_label.h"
-#include "ui/i18n/catalog.h"
-#include "ui/text_engine.h"
+#include "ui/i18n/translation_catalog.h"
+#include "ui/text/text_engine.h"
 #include "ui/toolkit/gui.h"
 #include "ui/views/library/filter_chips_model.h"
 #include "ui/views/library/sorting_model.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/i18n/catalog.h"
+#include "ui/i18n/translation_catalog.h"
 #include "ui/kes_navigation/navigation_model.h"
 #include "ui/toolkit/gui.h"
 #include "ui/views/library/banners_model.h"

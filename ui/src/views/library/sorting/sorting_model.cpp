@@ -4,7 +4,7 @@
 
 #include "model/version.h"
 #include "ui/app/app_state.h"
-#include "ui/i18n/catalog.h"
+#include "ui/i18n/translation_catalog.h"
 
 namespace tolvane::ui {
 namespace {

@@ -1,0 +1,334 @@
+#include "ui/text/text_engine.h"
+
+#include <hb.h>
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstring>
+#include <map>
+#include <string>
+#include <unordered_map>
+#include <utility>
+
+#include "bidi/bidi.h"
+#include "bidi/bidi_layout.h"
+#include "font_face.h"
+#include "ui/text/glyph_cache.h"
+#include "ui/text/text_engine_cache.h"
+
+namespace tolvane::ui {
+namespace {
+
+// Layouts not asked for in this many frames (about five seconds) are dropped.
+constexpr std::uint64_t kLayoutLifetimeFrames = 300;
+// Bounds of the two caches: a frame of a thousand labels holds a few thousand blocks.
+constexpr std::size_t kBlockCapacity = 16384;
+constexpr std::size_t kParagraphCapacity = 4096;
+
+// Characters that belong with the character before them: they stay in its font when it has them.
+bool extends_previous(char32_t c) {
+  if (c == 0x200C || c == 0x200D || (c >= 0xFE00 && c <= 0xFE0F) || (c >= 0xE0100 && c <= 0xE01EF)) return true;
+  switch (hb_unicode_general_category(hb_unicode_funcs_get_default(), c)) {
+    case HB_UNICODE_GENERAL_CATEGORY_NON_SPACING_MARK:
+    case HB_UNICODE_GENERAL_CATEGORY_SPACING_MARK:
+    case HB_UNICODE_GENERAL_CATEGORY_ENCLOSING_MARK:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// A stretch of one line shaped in one go: one font, one direction.
+struct Piece {
+  unsigned begin = 0;  // bytes within the line
+  unsigned end = 0;
+  std::uint32_t face = 0;
+  bool rtl = false;
+};
+
+struct FamilyFaces {
+  std::vector<std::shared_ptr<const FontFace>> faces;
+  std::vector<std::string> names;
+};
+
+}  // namespace
+
+struct TextEngine::Impl {
+  FreeTypeLibrary library = open_freetype();
+  FontDefinitions definitions;
+  std::map<std::string, std::shared_ptr<const FontFace>, std::less<>> faces;  // null: did not open
+  std::map<std::string, FamilyFaces, std::less<>> families;
+  TextLayoutCache<std::shared_ptr<const ShapedBlock>> blocks{kBlockCapacity, kLayoutLifetimeFrames};
+  TextLayoutCache<std::shared_ptr<const bidi::BidiLayout>> paragraphs{kParagraphCapacity,
+                                                                         kLayoutLifetimeFrames};
+  float pixels_per_point = 1.0f;
+  std::uint64_t fonts_generation = 1;
+  GlyphCache glyphs;
+  hb_buffer_t* shaping = hb_buffer_create();
+  hb_buffer_t* decoding = hb_buffer_create();
+
+  ~Impl() {
+    hb_buffer_destroy(shaping);
+    hb_buffer_destroy(decoding);
+  }
+
+  std::shared_ptr<const FontFace> face(const std::string& name) {
+    if (const auto found = faces.find(name); found != faces.end()) return found->second;
+    std::shared_ptr<const FontFace> opened;
+    if (const auto font = definitions.fonts.find(name); font != definitions.fonts.end()) {
+      opened = FontFace::open(library, font->second);
+    }
+    faces.emplace(name, opened);
+    return opened;
+  }
+
+  const FamilyFaces& family(std::string_view name) {
+    auto list = definitions.families.find(name);
+    if (list == definitions.families.end()) list = definitions.families.find(kProportionalFamily);
+    const std::string resolved = list == definitions.families.end() ? std::string(kProportionalFamily) : list->first;
+    if (const auto found = families.find(resolved); found != families.end()) return found->second;
+    FamilyFaces result;
+    if (list != definitions.families.end()) {
+      for (const std::string& font_name : list->second) {
+        if (auto opened = face(font_name)) {
+          result.faces.push_back(std::move(opened));
+          result.names.push_back(font_name);
+        }
+      }
+    }
+    return families.emplace(resolved, std::move(result)).first->second;
+  }
+
+  std::uint32_t face_for(const FamilyFaces& family, char32_t c) const {
+    for (std::uint32_t i = 0; i < family.faces.size(); ++i) {
+      if (family.faces[i]->has_character(c)) return i;
+    }
+    return 0;  // nobody has it: the first font's missing-glyph box
+  }
+
+  std::vector<Piece> pieces(const FamilyFaces& family, std::string_view line) {
+    std::vector<Piece> result;
+    hb_buffer_clear_contents(decoding);
+    hb_buffer_add_utf8(decoding, line.data(), static_cast<int>(line.size()), 0, static_cast<int>(line.size()));
+    unsigned count = 0;
+    const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(decoding, &count);
+    bool open = false;
+    for (unsigned i = 0; i < count; ++i) {
+      const char32_t c = infos[i].codepoint;
+      const unsigned begin = infos[i].cluster;
+      const unsigned end = i + 1 < count ? infos[i + 1].cluster : static_cast<unsigned>(line.size());
+      if (c < 0x20 || c == 0x7F) {  // control characters take no room
+        open = false;
+        continue;
+      }
+      const bool rtl = bidi::in_arabic_ranges(c);
+      std::uint32_t face = 0;
+      if (open && extends_previous(c) && family.faces[result.back().face]->has_character(c)) {
+        face = result.back().face;
+      } else {
+        face = face_for(family, c);
+      }
+      if (open && result.back().face == face && result.back().rtl == rtl) {
+        result.back().end = end;
+      } else {
+        result.push_back({begin, end, face, rtl});
+        open = true;
+      }
+    }
+    return result;
+  }
+
+  std::shared_ptr<const ShapedBlock> shape(std::string_view text, const bidi::FontId& font, float spacing) {
+    auto block = std::make_shared<ShapedBlock>();
+    block->text = std::string(text);
+    const FamilyFaces& family_faces = family(font.family);
+    const float size = font.size;
+    std::size_t line_count = 1 + static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+    if (family_faces.faces.empty()) {
+      block->height = static_cast<float>(line_count) * size * 1.2f;
+      return block;
+    }
+    block->faces = family_faces.faces;
+    block->face_names = family_faces.names;
+    const FontFace& primary = *family_faces.faces.front();
+    const float primary_size = size * primary.font().tweak.scale;
+    const float line_height = primary.line_height() * primary_size;
+    const float ascent = primary.ascent() * primary_size;
+
+    std::size_t line_start = 0;
+    for (std::size_t line_index = 0; line_index < line_count; ++line_index) {
+      const std::size_t line_end = std::min(text.find('\n', line_start), text.size());
+      const std::string_view line = text.substr(line_start, line_end - line_start);
+      const float line_top = static_cast<float>(line_index) * line_height;
+      float pen = 0.0f;
+      for (const Piece& piece : pieces(family_faces, line)) {
+        const FontFace& face = *family_faces.faces[piece.face];
+        const FontTweak& tweak = face.font().tweak;
+        const float face_size = size * tweak.scale;
+        const float scale = face_size / face.units_per_em();
+        const float baseline = line_top + ascent + tweak.y_offset_factor * size + tweak.y_offset;
+        hb_buffer_clear_contents(shaping);
+        // The whole line goes in as context, so that joining sees the neighbours of the piece.
+        hb_buffer_add_utf8(shaping, line.data(), static_cast<int>(line.size()), piece.begin,
+                           static_cast<int>(piece.end - piece.begin));
+        hb_buffer_set_direction(shaping, piece.rtl ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
+        hb_buffer_guess_segment_properties(shaping);
+        hb_shape(face.shaper(), shaping, nullptr, 0);
+        unsigned count = 0;
+        const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(shaping, &count);
+        const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(shaping, &count);
+        for (unsigned i = 0; i < count; ++i) {
+          ShapedGlyph glyph;
+          glyph.face = piece.face;
+          glyph.glyph = infos[i].codepoint;
+          glyph.cluster = static_cast<std::uint32_t>(line_start + infos[i].cluster);
+          glyph.x = pen + static_cast<float>(positions[i].x_offset) * scale;
+          glyph.baseline = baseline - static_cast<float>(positions[i].y_offset) * scale;
+          glyph.size = face_size;
+          block->glyphs.push_back(glyph);
+          pen += static_cast<float>(positions[i].x_advance) * scale;
+          // Joined Arabic letters would come apart, so right-to-left pieces get no spacing.
+          if (!piece.rtl && (i + 1 == count || infos[i + 1].cluster != infos[i].cluster)) pen += spacing;
+        }
+      }
+      block->width = std::max(block->width, pen);
+      line_start = line_end + 1;
+    }
+    block->height = static_cast<float>(line_count) * line_height;
+    set_reach(*block);
+    return block;
+  }
+
+  static void set_reach(ShapedBlock& block) {
+    float left = 0.0f;
+    float top = 0.0f;
+    float right = block.width;
+    float bottom = block.height;
+    float largest = 0.0f;
+    for (const ShapedGlyph& glyph : block.glyphs) {
+      left = std::min(left, glyph.x);
+      right = std::max(right, glyph.x);
+      top = std::min(top, glyph.baseline);
+      bottom = std::max(bottom, glyph.baseline);
+      largest = std::max(largest, glyph.size);
+    }
+    // A glyph's ink lies within a couple of its sizes of its pen position and baseline.
+    const float margin = 2.0f * largest;
+    block.reach_left = left - margin;
+    block.reach_top = top - margin;
+    block.reach_right = right + margin;
+    block.reach_bottom = bottom + margin;
+  }
+};
+
+TextEngine::TextEngine(FontDefinitions definitions) : impl_(std::make_unique<Impl>()) {
+  impl_->definitions = std::move(definitions);
+}
+
+TextEngine::~TextEngine() = default;
+
+void TextEngine::set_font_definitions(FontDefinitions definitions) {
+  impl_->definitions = std::move(definitions);
+  ++impl_->fonts_generation;
+  impl_->faces.clear();
+  impl_->families.clear();
+  impl_->blocks.clear();
+  impl_->paragraphs.clear();
+}
+
+const FontDefinitions& TextEngine::font_definitions() const { return impl_->definitions; }
+
+bidi::TextBlockRef TextEngine::layout_section(std::string_view text, const bidi::FontId& font) {
+  return layout(text, font, 0.0f);
+}
+
+std::shared_ptr<const ShapedBlock> TextEngine::layout(std::string_view text, const bidi::FontId& font,
+                                                      float letter_spacing) {
+  const TextLayoutKey key{text, font.family, font.size, letter_spacing};
+  if (const auto* cached = impl_->blocks.find(key)) return *cached;
+  return impl_->blocks.insert(key, impl_->shape(text, font, letter_spacing));
+}
+
+std::shared_ptr<const bidi::BidiLayout> TextEngine::layout_paragraphs(std::string_view text, bool base_rtl,
+                                                                         const bidi::FontId& font,
+                                                                         float wrap_width) {
+  const TextLayoutKey key{text, font.family, font.size, 0.0f, wrap_width,
+                          base_rtl ? TextDirection::RightToLeft : TextDirection::LeftToRight};
+  if (const auto* cached = impl_->paragraphs.find(key)) return *cached;
+  return impl_->paragraphs.insert(
+      key, std::make_shared<const bidi::BidiLayout>(
+               bidi::layout_bidi_paragraphs(*this, text, base_rtl, font, wrap_width)));
+}
+
+void TextEngine::begin_frame() {
+  impl_->blocks.begin_frame();
+  impl_->paragraphs.begin_frame();
+  impl_->glyphs.begin_frame();
+}
+
+void TextEngine::set_pixels_per_point(float pixels_per_point) {
+  impl_->pixels_per_point = pixels_per_point > 0.0f ? pixels_per_point : 1.0f;
+}
+
+float TextEngine::pixels_per_point() const { return impl_->pixels_per_point; }
+
+GlyphCache& TextEngine::glyphs() { return impl_->glyphs; }
+
+std::uint64_t TextEngine::fonts_generation() const { return impl_->fonts_generation; }
+
+namespace {
+constexpr int kParagraphsLeftToRight = 1;
+constexpr int kParagraphsRightToLeft = 2;
+constexpr int kBlock = 3;
+}  // namespace
+
+bool TextHandle::holds(const TextEngine& engine, std::string_view text, int kind, const bidi::FontId& font,
+                       float extra) const {
+  return layout_ != nullptr && kind_ == kind && fonts_generation_ == engine.fonts_generation() &&
+         std::bit_cast<std::uint32_t>(size_) == std::bit_cast<std::uint32_t>(font.size) &&
+         std::bit_cast<std::uint32_t>(extra_) == std::bit_cast<std::uint32_t>(extra) && text_ == text &&
+         family_ == font.family;
+}
+
+void TextHandle::remember(const TextEngine& engine, std::string_view text, int kind, const bidi::FontId& font,
+                          float extra) {
+  painted.layout = nullptr;
+  text_.assign(text);
+  family_ = font.family;
+  size_ = font.size;
+  extra_ = extra;
+  kind_ = kind;
+  fonts_generation_ = engine.fonts_generation();
+  ++layouts_;
+}
+
+const bidi::BidiLayout& TextHandle::update(TextEngine& engine, std::string_view text, bool base_rtl,
+                                           const bidi::FontId& font, float wrap_width) {
+  const int kind = base_rtl ? kParagraphsRightToLeft : kParagraphsLeftToRight;
+  if (holds(engine, text, kind, font, wrap_width)) return *layout_;
+  layout_ = engine.layout_paragraphs(text, base_rtl, font, wrap_width);
+  width_ = layout_->width;
+  height_ = layout_->height;
+  remember(engine, text, kind, font, wrap_width);
+  return *layout_;
+}
+
+const bidi::BidiLayout& TextHandle::update_block(TextEngine& engine, std::string_view text, const bidi::FontId& font,
+                                                 float letter_spacing) {
+  if (holds(engine, text, kBlock, font, letter_spacing)) return *layout_;
+  std::shared_ptr<const ShapedBlock> block = engine.layout(text, font, letter_spacing);
+  auto layout = std::make_shared<bidi::BidiLayout>();
+  width_ = block->width;
+  height_ = block->height;
+  // A line is its tallest block plus 2 points, and a block sits centred in it without them: the
+  // block's top is the line's.
+  layout->lines.push_back({{bidi::PlacedBlock{std::move(block), 0.0f}}, width_, height_ + 2.0f});
+  layout->width = width_;
+  layout->height = height_ + 2.0f;
+  layout_ = std::move(layout);
+  remember(engine, text, kBlock, font, letter_spacing);
+  return *layout_;
+}
+
+}  // namespace tolvane::ui

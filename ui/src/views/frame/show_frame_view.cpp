@@ -1,0 +1,315 @@
+// The frame, in its fixed order:
+//   settings sync  language and fonts, visuals, theme, motion
+//   panels         header, warning, menu bar, toolbar, navigation, footer, central library
+//   details        drawer app and its pictures, the slide, scrim, drawer, lightbox
+//   overlays       dialogs, the add-repository window, toasts
+//   window edge    border and resize zones
+
+#include "ui/views/frame/show_frame.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "frame_panels.h"
+#include "model/brand_profile.h"
+#include "model/profile_lookup.h"
+#include "ui/app/frame_geometry.h"
+#include "ui/details/details_body_model.h"
+#include "ui/app/pictures.h"
+#include "ui/app/seen_key.h"
+#include "ui/details/picture_cache.h"
+#include "ui/i18n/translation_catalog.h"
+#include "ui/i18n/language.h"
+#include "ui/kes_navigation/navigation_model.h"
+#include "ui/app/refresh_requests.h"
+#include "ui/kes_navigation/navigation_view.h"
+#include "ui/views/dialogs/overlays.h"
+#include "ui/views/header/header_view.h"
+#include "ui/views/menu_bar/menu_bar_view.h"
+#include "ui/views/status_bar/status_bar_view.h"
+#include "ui/views/toasts/toasts_view.h"
+#include "ui/views/toolbar/toolbar_view.h"
+#include "ui/toolkit/ui.h"
+#include "ui/text/text_engine.h"
+#include "ui/widgets/carousel.h"
+#include "ui/widgets/text.h"
+#include "ui/widgets/visuals.h"
+
+namespace tolvane::ui {
+
+namespace {
+
+constexpr Colour kBlack = opaque(0x000000);
+
+// `colour` at `a` out of 255, premultiplied.
+Colour with_alpha(Colour colour, std::uint8_t a) { return scale_colour(colour, static_cast<float>(a) / 255.0f); }
+
+Shadow drop_shadow(bool dark) { return {{0.0f, 8.0f}, 24.0f, 0.0f, with_alpha(kBlack, dark ? 140 : 36)}; }
+
+bool arabic() { return current_language().code == "ar"; }
+
+// Step 1: the language, with a CJK face when it needs one (English when the system has none).
+void sync_language(LauncherApp& app, const LauncherSetup& fonts) {
+  const LanguageCatalog* language = language_by_code(app.settings.language);
+  if (language == nullptr) language = fonts.system_language ? &fonts.system_language() : &system_language();
+  const bool needs_cjk = language->cjk_fonts != CjkFontNeed::None;
+  const bool installed = app.font_language != nullptr && app.font_language->code == language->code;
+  if (needs_cjk && !installed && !(fonts.load_cjk_face && fonts.load_cjk_face(*language))) language = &kLanguages[0];
+  set_language(*language);
+  if (language->cjk_fonts != CjkFontNeed::None && !installed) {
+    if (fonts.install_fonts) fonts.install_fonts(language);
+    app.font_language = language;
+    app.visuals_applied = false;
+  }
+}
+
+// Step 4: the system's motion preference, asked at most once a second.
+void sync_motion(LauncherApp& app, Gui& gui, const PlatformHooks& hooks) {
+  if (gui.now() >= app.next_motion_poll) {
+    app.system_motion_reduced = hooks.system_reduce_motion ? hooks.system_reduce_motion() : false;
+    app.next_motion_poll = gui.now() + 1.0;
+  }
+  if (app.applied_reduce_motion != app.system_motion_reduced) {
+    // ImGui 1.86 scrolls without animation; the toolkit's own animations are what can be turned off.
+    gui.animations().set_reduced_motion(app.system_motion_reduced);
+    app.applied_reduce_motion = app.system_motion_reduced;
+  }
+}
+
+bool catalog_override() {
+  return native::builtin_profile().catalog_override && native::active_profile().catalog_override;
+}
+
+void panels(LauncherApp& app, Gui& gui, const PlatformHooks& hooks, const Palette& palette) {
+  header_panel(gui, app, hooks);
+  if (app.unsigned_test_channel) unsigned_channel_panel(gui);
+  if (catalog_override()) {
+    if (gui.consume_shortcut({true, false, false}, Key::R)) request_refresh(app);
+    menu_panel(gui, app, hooks);
+    toolbar_panel(gui, app);
+  }
+
+  if (catalog_override()) {
+    KesSettings& kes = app.settings.kesmark;
+    if (app.details_app) kes.seen_apps.insert(seen_key(*app.details_app));
+    const std::shared_ptr<const LibraryFacts> facts = library_facts(app);
+    const std::vector<NavigationRow>& rows = facts->categories;
+    if (std::none_of(rows.begin(), rows.end(), [&](const NavigationRow& r) { return r.key == kes.selected_navigation; })) {
+      kes.selected_navigation = "all";
+    }
+    navigation_panel(gui, app);
+  }
+
+  status_bar_panel(gui, app);
+
+  // ImGui pads the bottom as it pads the top; only the scrolled extent sees the difference.
+  gui.central_panel("central", [&](Ui& ui) { frame_panels::library(ui, app, palette.text_muted); }, Vec2{20.0f, 18.0f},
+                    palette.background);
+}
+
+// Step 13: a newly opened app resets the drawer and asks for its pictures.
+void take_drawer_app(LauncherApp& app) {
+  if (!app.details_app || app.drawer_app == app.details_app) return;
+  app.drawer_app = app.details_app;
+  app.picture_index = 0;
+  app.lightbox_open = false;
+  const native::ProfileDetails* details = native::find_product_details(*app.details_app);
+  if (details == nullptr) return;
+  if (ask_for_pictures(app, *details)) app.backend->submit(native::request::FetchScreenshots{*app.details_app});
+}
+
+// The picture as a texture; none while it is not loaded, or when it cannot be decoded (then
+// `error` says why).
+const CachedImage* picture_image(LauncherApp& app, Gui& gui, const std::string& app_id, const std::string& name,
+                                 std::optional<std::string>& error) {
+  error = screenshot_error(app, app_id, name);
+  const std::optional<PictureSource> source = screenshot_image(app, app_id, name);
+  if (!source || !source->bytes) return nullptr;
+  const std::string& bytes = *source->bytes;
+  const CachedImage& image =
+      gui.images().get(source->address, std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+  if (!image.ok()) {
+    error = image.error;
+    return nullptr;
+  }
+  return &image;
+}
+
+void lightbox(LauncherApp& app, Gui& gui, const native::ProfileDetails& details, const Palette& palette) {
+  const std::size_t n = details.pictures.size();
+  if (n == 0) {
+    app.lightbox_open = false;
+    return;
+  }
+  const std::size_t i = std::min(app.picture_index, n - 1);
+  const native::ProfilePicture& shown = details.pictures[i];
+  const Rect screen = gui.screen_rect();
+  const Rect box = lightbox_box(screen);
+  bool close = false;
+  gui.area("details-lightbox", screen, Order::Tooltip, [&](Ui& ui) {
+    const Response background = ui.backdrop("details-lightbox-background", screen);
+    std::optional<std::string> error;
+    if (const CachedImage* image = picture_image(app, gui, *app.drawer_app, shown.name, error)) {
+      ui.image(*image, box);
+    } else {
+      picture_placeholder(ui, box, "lightbox-placeholder", error, palette, true);
+    }
+    ui.stroke_rect(box.expand(1.0f), {1.0f, with_alpha(opaque(0xffffff), 40)});
+    const std::string caption = picture_caption_line(shown.caption, i, n);
+    if (!caption.empty()) {
+      const Galley galley = text_galley(gui, caption, 11.0f, "mono", 1.65f, with_alpha(opaque(0xffffff), 190));
+      if (galley.block) ui.paint_text({box.centre().x - galley.size().x / 2, box.bottom + 14.0f}, *galley.block, galley.colour);
+    }
+    if (n >= 2) {
+      if (carousel_arrow(ui, lightbox_previous_rect(box), "zoom-prev", true, tr("Previous picture (\xE2\x86\x90)"), palette)) {
+        app.picture_index = previous_picture(i, n);
+      }
+      if (carousel_arrow(ui, lightbox_next_rect(box), "zoom-next", false, tr("Next picture (\xE2\x86\x92)"), palette)) {
+        app.picture_index = next_picture(i, n);
+      }
+    }
+    const Response close_button = ui.interact("lightbox-close", lightbox_close_rect(screen), Sense::Click);
+    const Rect c = close_button.rect;
+    ui.line({c.left + 11, c.top + 11}, {c.right - 11, c.bottom - 11}, {1.0f, opaque(0xffffff)});
+    ui.line({c.left + 11, c.bottom - 11}, {c.right - 11, c.top + 11}, {1.0f, opaque(0xffffff)});
+    close = close_button.clicked || background.clicked;
+  }, with_alpha(kBlack, 232));
+  if (close) app.lightbox_open = false;
+}
+
+void details(LauncherApp& app, Gui& gui, const Palette& palette) {
+  take_drawer_app(app);
+  const float t = gui.animations().animate_bool("details-slide", app.details_app.has_value(), gui.now(),
+                                                app.system_motion_reduced ? 0.0f : kDrawerSlideSeconds,
+                                                Easing::EaseOutCubic);
+  if (!app.drawer_app) return;
+  const native::ProfileDetails* found = native::find_product_details(*app.drawer_app);
+  if (found == nullptr) {
+    app.details_app.reset();
+    app.drawer_app.reset();
+    return;
+  }
+  if (!app.details_app && t <= 0.0f) {
+    app.drawer_app.reset();
+    return;
+  }
+  const AppRow* listed = app.row_index.find(app.apps, *app.drawer_app);
+  if (listed == nullptr) return;
+  const AppRow row = *listed;
+  const native::ProfileDetails details = *found;
+
+  if (app.details_app && !app.dialog) {
+    if (gui.key_pressed(Key::Escape)) {
+      if (app.lightbox_open) {
+        app.lightbox_open = false;
+      } else {
+        app.details_app.reset();
+      }
+    }
+    const std::size_t n = details.pictures.size();
+    if (n >= 2 && !gui.text_input_focused()) {
+      if (gui.key_pressed(Key::Right)) app.picture_index = next_picture(app.picture_index, n);
+      if (gui.key_pressed(Key::Left)) app.picture_index = previous_picture(app.picture_index, n);
+    }
+  }
+  if (!app.details_app) app.lightbox_open = false;
+
+  const DrawerGeometry geometry = drawer_geometry(gui.screen_rect(), t);
+  gui.area("details-scrim", geometry.scrim, Order::Middle, [&](Ui& ui) {
+    const Response scrim = ui.interact("details-scrim", geometry.scrim, Sense::Click);
+    if (scrim.hovered) ui.set_cursor(Cursor::Default);
+    if (scrim.clicked) app.details_app.reset();
+  }, with_alpha(kBlack, scrim_alpha(t, palette.dark)));
+  gui.area("details-drawer", geometry.drawer, Order::Foreground, [&](Ui& ui) {
+    const Rect d = geometry.drawer;
+    ui.line({d.left + 0.5f, d.top}, {d.left + 0.5f, d.bottom}, {1.0f, palette.border});
+    frame_panels::details_drawer(ui, app, row, details, palette);
+  }, palette.background, drop_shadow(palette.dark), true);
+
+  if (app.lightbox_open && app.details_app) lightbox(app, gui, details, palette);
+}
+
+void add_repository(LauncherApp& app, Gui& gui) {
+  if (!app.memory.add_repository || !app.memory.add_repository->open) return;
+  AddRepositoryState& state = *app.memory.add_repository;
+  // The popup frame fits the window's content, whichever view it shows; a backdrop click does nothing.
+  gui.modal("kesmark-add-repository", overlay_style(palette_for(gui.dark())),
+            [&](Ui& ui) { frame_panels::add_repository_window(ui, state, !arabic(), app); });
+}
+
+// The toasts view sizes each toast by its wrapped text, so a long message is never cut off; while
+// any is shown the frame comes again in 250 ms, so that the next expiry is seen.
+void toasts(LauncherApp& app, Gui& gui) {
+  drop_expired_toasts(app.toasts, gui.now());
+  if (app.toasts.empty()) return;
+  gui.request_repaint(RepaintDelay::Medium);
+  toasts_layer(gui, app);
+}
+
+void window_edge(Gui& gui, const PlatformHooks& hooks, const Palette& palette) {
+  if (!hooks.draws_window_frame || !hooks.draws_window_frame()) return;
+  if (gui.viewport().state.maximised) return;
+  const Rect screen = gui.screen_rect();
+  gui.layer("window-border", Order::Foreground, [&](Ui& ui) {
+    ui.stroke_rect(screen, {1.0f, palette.hairline});
+    const std::optional<Vec2> pointer = gui.pointer();
+    if (!pointer) return;
+    const ResizeZone zone = resize_zone(screen, *pointer);
+    if (zone == ResizeZone::None) return;
+    switch (zone) {
+      case ResizeZone::North:
+      case ResizeZone::South:
+        ui.set_cursor(Cursor::ResizeNS);
+        break;
+      case ResizeZone::East:
+      case ResizeZone::West:
+        ui.set_cursor(Cursor::ResizeEW);
+        break;
+      case ResizeZone::NorthWest:
+      case ResizeZone::SouthEast:
+        ui.set_cursor(Cursor::ResizeNWSE);
+        break;
+      default:
+        ui.set_cursor(Cursor::ResizeNESW);
+        break;
+    }
+    if (gui.primary_pressed()) gui.viewport().send({ViewportCommand::Kind::StartResize, resize_zone_edges(zone)});
+  });
+}
+
+}  // namespace
+
+void show_frame(LauncherApp& app, Gui& gui, const PlatformHooks& hooks, const LauncherSetup& fonts) {
+  sync_language(app, fonts);
+  if (!app.visuals_applied) {
+    // The fonts just changed: this frame is spent, the next draws with them.
+    app.visuals_applied = true;
+    gui.request_repaint(RepaintDelay::Now);
+    return;
+  }
+  if (app.applied_theme != app.settings.theme) {
+    install_visuals(gui, app.settings.theme);
+    app.applied_theme = app.settings.theme;
+  }
+  sync_motion(app, gui, hooks);
+  // Both themes are installed: a change of the system's look only changes what System resolves to.
+  // The toolkit's own widgets took their colours when the frame began, so a change draws again.
+  if (hooks.system_dark_theme) {
+    const bool was_dark = gui.dark();
+    gui.set_system_theme(hooks.system_dark_theme());
+    if (gui.dark() != was_dark) gui.request_repaint(RepaintDelay::Now);
+  }
+  const Palette& palette = palette_for(current_theme_is_dark(gui));
+  const bool busy = app.refresh_running ||
+                    std::any_of(app.apps.begin(), app.apps.end(), [](const AppRow& row) { return row.progress.has_value(); });
+  if (busy) gui.request_repaint(RepaintDelay::Short);
+
+  panels(app, gui, hooks, palette);
+  details(app, gui, palette);
+  frame_panels::overlays(gui, app, hooks);
+  add_repository(app, gui);
+  toasts(app, gui);
+  window_edge(gui, hooks, palette);
+}
+
+}  // namespace tolvane::ui
