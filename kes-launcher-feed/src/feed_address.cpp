@@ -33,7 +33,7 @@ bool is_forbidden_in_repository_url(char32_t c) {
 
 std::string builtin_channel_base() {
   std::string base = "https://";
-  base += native::kMakerDownloadHost;
+  base += model::kMakerDownloadHost;
   return base;
 }
 

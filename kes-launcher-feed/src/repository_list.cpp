@@ -40,7 +40,7 @@ std::string_view repository_status_label(RepositoryStatus status, std::string_vi
 
 std::string builtin_repository_url() {
   std::string url = "https://";
-  url += native::kMakerDownloadHost;
+  url += model::kMakerDownloadHost;
   url += "/repo/kesmark.json";
   return url;
 }

@@ -14,7 +14,7 @@
 #include "base/ascii.h"
 #include "catalog_internal.h"
 
-namespace tolvane::native {
+namespace tolvane::model {
 
 namespace {
 
@@ -236,4 +236,4 @@ void reset_profile_state_for_tests() {
   g_base_profile.store(nullptr, std::memory_order_release);
 }
 
-}  // namespace tolvane::native
+}  // namespace tolvane::model

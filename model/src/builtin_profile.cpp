@@ -8,7 +8,7 @@
 #include "model/brand_profile.h"
 #include "model/deployment.h"
 
-namespace tolvane::native {
+namespace tolvane::model {
 
 namespace {
 
@@ -138,4 +138,4 @@ const BrandProfile& builtin_profile() {
   return *profile;
 }
 
-}  // namespace tolvane::native
+}  // namespace tolvane::model

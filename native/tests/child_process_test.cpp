@@ -73,14 +73,14 @@ TEST(SpawnDetached, StartFailureHasItsText) {
 
 TEST(PlatformLabel, NamesTheSystemAndProcessor) {
   struct Case {
-    HostPlatform platform;
+    model::HostPlatform platform;
     const char* label;
   };
   const Case cases[] = {
-      {{HostOs::Windows, HostArch::X64}, "Windows x64"},  {{HostOs::Windows, HostArch::Arm64}, "Windows ARM64"},
-      {{HostOs::MacOs, HostArch::Arm64}, "macOS"},        {{HostOs::MacOs, HostArch::X64}, "macOS"},
-      {{HostOs::Linux, HostArch::RiscV}, "Linux RISC-V"}, {{HostOs::FreeBsd, HostArch::X64}, "FreeBSD x64"},
-      {{HostOs::Linux, HostArch::X86}, "Linux x86"},
+      {{model::HostOs::Windows, model::HostArch::X64}, "Windows x64"},  {{model::HostOs::Windows, model::HostArch::Arm64}, "Windows ARM64"},
+      {{model::HostOs::MacOs, model::HostArch::Arm64}, "macOS"},        {{model::HostOs::MacOs, model::HostArch::X64}, "macOS"},
+      {{model::HostOs::Linux, model::HostArch::RiscV}, "Linux RISC-V"}, {{model::HostOs::FreeBsd, model::HostArch::X64}, "FreeBSD x64"},
+      {{model::HostOs::Linux, model::HostArch::X86}, "Linux x86"},
   };
   for (const Case& c : cases) EXPECT_EQ(platform_label(c.platform), c.label);
 }

@@ -139,11 +139,11 @@ class ScriptedWindow final : public WindowApplication {
 class LauncherWindow : public ::testing::Test {
  protected:
   LauncherWindow() {
-    native::reset_profile_state_for_tests();
-    EXPECT_TRUE(native::set_base_profile(native::builtin_profile()));
+    model::reset_profile_state_for_tests();
+    EXPECT_TRUE(model::set_base_profile(model::builtin_profile()));
   }
   ~LauncherWindow() override {
-    native::reset_profile_state_for_tests();
+    model::reset_profile_state_for_tests();
     ui::set_language(ui::kLanguages[0]);
   }
 

@@ -13,7 +13,7 @@
 #include "model/catalog.h"
 #include "base/result.h"
 
-namespace tolvane::native {
+namespace tolvane::model {
 
 // A colour as red, green and blue bytes.
 struct Rgb {
@@ -169,4 +169,4 @@ std::uint64_t catalog_size(const std::vector<RepositoryProduct>& products);
 // Profiles already handed out stay valid.
 void reset_profile_state_for_tests();
 
-}  // namespace tolvane::native
+}  // namespace tolvane::model

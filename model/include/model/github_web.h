@@ -6,7 +6,7 @@
 
 #include "model/deployment.h"
 
-namespace tolvane::native {
+namespace tolvane::model {
 
 // The site is kGitHubWebUrl and the maker's organisation kGitHubOrganisation (model/deployment.h);
 // owner names are compared with the organisation ignoring ASCII case.
@@ -16,4 +16,4 @@ std::string github_releases_base(std::string_view repo);  // site "/" repo "/rel
 std::string github_download_base(std::string_view repo);  // site "/" repo "/releases/download/"
 std::string github_release_page(std::string_view repo, std::string_view tag);  // … "/releases/tag/" tag
 
-}  // namespace tolvane::native
+}  // namespace tolvane::model

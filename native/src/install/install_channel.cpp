@@ -14,7 +14,7 @@ class SignedInstallChannel final : public InstallChannel {
  public:
   explicit SignedInstallChannel(KesChannel& channel) : channel_(channel), ostrel_(system_ostrel_checks()) {}
 
-  std::optional<InstallBuild> resolve_build(std::string_view app_id, const Release& release) override {
+  std::optional<InstallBuild> resolve_build(std::string_view app_id, const model::Release& release) override {
     return resolve_channel_build(channel_, app_id, release);
   }
   Result<void> check_build(const InstallBuild& build, const std::filesystem::path& install_dir) override {
@@ -37,7 +37,7 @@ std::shared_ptr<InstallChannel> signed_install_channel(KesChannel& channel) {
 
 ChannelBuildLookup channel_build_lookup(const std::shared_ptr<InstallChannel>& channel) {
   if (!channel) return {};
-  return [channel](std::string_view app_id, const Release& release) { return channel->resolve_build(app_id, release); };
+  return [channel](std::string_view app_id, const model::Release& release) { return channel->resolve_build(app_id, release); };
 }
 
 }  // namespace tolvane::native

@@ -21,10 +21,10 @@ struct Authorized {
   const feed::IndexEntry& entry() const { return snapshot.entries[entry_index]; }
 };
 
-std::variant<Authorized, std::string> find_authorized(KesChannel& channel, const Asset& build) {
+std::variant<Authorized, std::string> find_authorized(KesChannel& channel, const model::Asset& build) {
   std::optional<KesChannel::Found> found =
       channel.find_entry([&build](const ChannelSnapshot& snapshot, const feed::IndexEntry& entry) {
-        std::optional<Asset> asset = channel_asset(snapshot.base, entry);
+        std::optional<model::Asset> asset = channel_asset(snapshot.base, entry);
         return asset && *asset == build;
       });
   if (!found) return std::string(kDownloadChannelUnavailable);
@@ -64,7 +64,7 @@ std::vector<std::string> finding_lines(const std::vector<feed::RequirementFindin
   return lines;
 }
 
-Result<void> check_channel_build(KesChannel& channel, const Asset& build, const std::filesystem::path& install_folder,
+Result<void> check_channel_build(KesChannel& channel, const model::Asset& build, const std::filesystem::path& install_folder,
                                  const OstrelInstallerChecks& ostrel) {
   if (channel.sources().ostrel->build_matches(build)) {
     if (!ostrel.resolve_download) return make_error(std::string(kOstrelDownloadNotAuthorized));
@@ -87,7 +87,7 @@ Result<void> check_channel_build(KesChannel& channel, const Asset& build, const 
   return make_error(joined_lines(finding_lines(choice->findings)));
 }
 
-Result<void> authorize_download(KesChannel& channel, const Asset& build, const std::filesystem::path& file,
+Result<void> authorize_download(KesChannel& channel, const model::Asset& build, const std::filesystem::path& file,
                                 const OstrelInstallerChecks& ostrel) {
   if (channel.sources().ostrel->build_matches(build)) {
     if (!ostrel.verify_installer) return make_error(std::string(kOstrelDownloadNotAuthorized));
@@ -104,20 +104,20 @@ Result<void> authorize_download(KesChannel& channel, const Asset& build, const s
 
 OstrelInstallerChecks system_ostrel_checks() {
   OstrelInstallerChecks checks;
-  checks.resolve_download = [](const Asset& build, const std::filesystem::path& folder) {
+  checks.resolve_download = [](const model::Asset& build, const std::filesystem::path& folder) {
     return resolve_ostrel_download(build, folder);
   };
-  checks.verify_installer = [](const Asset& build, const std::filesystem::path& file) {
+  checks.verify_installer = [](const model::Asset& build, const std::filesystem::path& file) {
     return verify_ostrel_installer(build, file);
   };
   return checks;
 }
 
-Result<void> check_channel_build(const Asset& build, const std::filesystem::path& install_folder) {
+Result<void> check_channel_build(const model::Asset& build, const std::filesystem::path& install_folder) {
   return check_channel_build(kes_channel(), build, install_folder, system_ostrel_checks());
 }
 
-Result<void> authorize_download(const Asset& build, const std::filesystem::path& file) {
+Result<void> authorize_download(const model::Asset& build, const std::filesystem::path& file) {
   return authorize_download(kes_channel(), build, file, system_ostrel_checks());
 }
 

@@ -29,6 +29,6 @@ Result<std::string> run_and_wait(std::string_view program, const std::vector<std
 Result<void> spawn_detached(platform::Command command);
 
 // "macOS", or the system and the architecture, e.g. "Windows x64", "Linux ARM64".
-std::string platform_label(HostPlatform platform);
+std::string platform_label(model::HostPlatform platform);
 
 }  // namespace tolvane::native

@@ -20,7 +20,7 @@ class InstallChannel {
  public:
   virtual ~InstallChannel() = default;
 
-  virtual std::optional<InstallBuild> resolve_build(std::string_view app_id, const Release& release) = 0;
+  virtual std::optional<InstallBuild> resolve_build(std::string_view app_id, const model::Release& release) = 0;
   // The build against the repository state and the machine, for an install into `install_dir`.
   virtual Result<void> check_build(const InstallBuild& build, const std::filesystem::path& install_dir) = 0;
   // The downloaded file against the build's authorized entry.

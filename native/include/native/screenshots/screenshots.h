@@ -35,7 +35,7 @@ struct ScreenshotJob {
   std::filesystem::path cache_dir;
   std::optional<HttpAgent> agent;  // none when secure connections are unavailable
   EventQueue* events = nullptr;
-  ProfileDetails details;
+  model::ProfileDetails details;
 };
 
 // The screenshot cache: cache_dir/screenshots, one folder per app id.
