@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "feed/channel_records.h"
-#include "model/deployment.h"
+#include "model/deployment_addresses.h"
 #include "base/trim.h"
 #include "base/utf8.h"
 #include "platform/environment.h"

@@ -5,7 +5,7 @@
 #include <limits>
 #include <utility>
 
-#include "feed/deployment.h"
+#include "feed/deployment_signing.h"
 #include "feed/feed_address.h"
 #include "feed/signature.h"
 #include "base/ascii.h"

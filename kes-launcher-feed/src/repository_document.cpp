@@ -5,7 +5,7 @@
 #include <unordered_set>
 #include <variant>
 
-#include "feed/deployment.h"
+#include "feed/deployment_signing.h"
 #include "feed/digest.h"
 #include "feed/feed_address.h"
 #include "feed/signature.h"

@@ -3,7 +3,7 @@
 #include <optional>
 
 #include "feed/base64.h"
-#include "feed/deployment.h"
+#include "feed/deployment_signing.h"
 #include "feed/digest.h"
 #include "feed/signature_primitives.h"
 #include "model/json.h"

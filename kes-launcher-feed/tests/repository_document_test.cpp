@@ -8,7 +8,7 @@
 #include <variant>
 #include <vector>
 
-#include "feed/deployment.h"
+#include "feed/deployment_signing.h"
 #include "feed/signature.h"
 #include "repository_fixture.h"
 

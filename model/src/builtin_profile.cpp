@@ -6,7 +6,7 @@
 
 #include "embedded_data.h"
 #include "model/brand_profile.h"
-#include "model/deployment.h"
+#include "model/deployment_addresses.h"
 
 namespace tolvane::model {
 

@@ -1,6 +1,6 @@
 #include "model/profile_lookup.h"
 
-#include "model/deployment.h"
+#include "model/deployment_addresses.h"
 
 namespace tolvane::model {
 

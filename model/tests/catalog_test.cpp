@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "model/deployment.h"
+#include "model/deployment_addresses.h"
 #include "model/json.h"
 
 namespace tolvane::model {

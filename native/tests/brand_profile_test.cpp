@@ -8,7 +8,7 @@
 #include <map>
 #include <thread>
 
-#include "model/deployment.h"
+#include "model/deployment_addresses.h"
 #include "profile_state_fixture.h"
 #include "test_files.h"
 #include "testsupport/temp_dir.h"

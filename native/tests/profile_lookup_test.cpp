@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "model/deployment.h"
+#include "model/deployment_addresses.h"
 #include "profile_state_fixture.h"
 
 namespace tolvane::native {

@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "feed/deployment.h"
+#include "feed/deployment_signing.h"
 #include "native/kes_backend/repository_cache_files.h"
 #include "repository_fixture.h"
 #include "test_files.h"

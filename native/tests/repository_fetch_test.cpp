@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "feed/deployment.h"
+#include "feed/deployment_signing.h"
 #include "feed/feed_address.h"
 #include "native/kes_backend/repository_cache_files.h"
 #include "native/kes_backend/repository_icons.h"

@@ -4,12 +4,13 @@
 #include <string>
 #include <string_view>
 
-#include "model/deployment.h"
+#include "model/deployment_addresses.h"
 
 namespace tolvane::model {
 
-// The site is kGitHubWebUrl and the maker's organisation kGitHubOrganisation (model/deployment.h);
-// owner names are compared with the organisation ignoring ASCII case.
+// The site is kGitHubWebUrl and the maker's organisation kGitHubOrganisation
+// (model/deployment_addresses.h); owner names are compared with the organisation ignoring ASCII
+// case.
 
 // The repository text ("owner/name") and the tag are put in as they are.
 std::string github_releases_base(std::string_view repo);  // site "/" repo "/releases"

@@ -5,13 +5,13 @@
 #include <utility>
 
 #include "feed/channel_index.h"
-#include "feed/deployment.h"
+#include "feed/deployment_signing.h"
 #include "feed/feed_address.h"
 #include "feed/feed_error.h"
 #include "feed/pendry_catalog.h"
 #include "native/backend/backend.h"
 #include "model/brand_profile.h"
-#include "model/deployment.h"
+#include "model/deployment_addresses.h"
 #include "native/http/http.h"
 #include "model/json.h"
 #include "native/kes_channel/kes_channel.h"

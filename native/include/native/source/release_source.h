@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "model/deployment.h"
+#include "model/deployment_addresses.h"
 #include "native/http/http_agent.h"
 #include "model/release.h"
 #include "base/result.h"

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "model/brand_profile.h"
-#include "model/deployment.h"
+#include "model/deployment_addresses.h"
 #include "ui/details/details_drawer_model.h"
 #include "ui/i18n/catalog.h"
 #include "ui/kes_about/about.h"
