@@ -58,17 +58,17 @@ TEST(RunAndWait, TimeLimitAndStartFailure) {
   EXPECT_EQ(missing.error().rfind("couldn't start /no/such/program-tolvane (", 0), 0u) << missing.error();
 }
 
-TEST(SpawnDetached, StartFailureHasItsText) {
+TEST(StartAndLeave, StartFailureHasItsText) {
   platform::Command command;
   command.program = "/no/such/program-tolvane";
-  Result<void> started = native::spawn_detached(command);
+  Result<void> started = start_and_leave(command);
   ASSERT_FALSE(started);
   EXPECT_EQ(started.error().rfind("couldn't start it (", 0), 0u) << started.error();
 
   command.program = child_program();
   command.args = {"exit", "0"};
   command.output = platform::OutputMode::Capture;  // overridden: nothing to read it
-  EXPECT_TRUE(native::spawn_detached(command));
+  EXPECT_TRUE(start_and_leave(command));
 }
 
 TEST(PlatformLabel, NamesTheSystemAndProcessor) {

@@ -49,12 +49,12 @@ Result<std::string> run_and_wait(std::string_view program, const std::vector<std
   return make_error(name + " failed (" + status + ")");
 }
 
-Result<void> spawn_detached(platform::Command command) {
+Result<void> start_and_leave(platform::Command command) {
   command.input = platform::InputMode::Null;
   command.input_data.clear();
   command.output = platform::OutputMode::Null;
   command.error_output = platform::OutputMode::Null;
-  if (Result<void> started = platform::spawn_detached(command); !started) {
+  if (Result<void> started = platform::start_detached_process(command); !started) {
     return make_error("couldn't start it (" + started.error() + ")");
   }
   return {};

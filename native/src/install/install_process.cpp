@@ -130,7 +130,7 @@ Result<void> flatpak_host_command(const fs::path& program, const std::vector<std
   }
   for (const std::string& arg : args) command.args.emplace_back(arg);
   if (program.has_parent_path()) command.working_folder = program.parent_path();
-  return native::spawn_detached(std::move(command));
+  return start_and_leave(std::move(command));
 }
 
 }  // namespace tolvane::native

@@ -189,7 +189,7 @@ platform::Command powershell_command(std::uint32_t launcher_pid, std::string_vie
 }
 
 Result<void> schedule_powershell(std::uint32_t launcher_pid, std::string_view script, const fs::path& executable) {
-  if (Result<void> started = native::spawn_detached(powershell_command(launcher_pid, script, executable)); !started) {
+  if (Result<void> started = start_and_leave(powershell_command(launcher_pid, script, executable)); !started) {
     return make_error("couldn't schedule the update (" + started.error() + ")");
   }
   return {};
