@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "base/ascii.h"
+#include "brand_profile_testing.h"
 #include "catalog_internal.h"
 
 namespace tolvane::model {
@@ -225,7 +226,7 @@ Result<void> install_repository_catalog(const std::vector<RepositoryProduct>& pr
   return {};
 }
 
-void reset_profile_state_for_tests() {
+void testing::reset_profile_state() {
   CatalogState& state = catalog_state();
   const std::lock_guard guard(state.lock);
   state.installed_catalog.clear();

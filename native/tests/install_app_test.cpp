@@ -172,7 +172,7 @@ TEST_F(InstallAppTest, RefusesARunningProgramBeforeDownloadingAndOtherKindsAfter
 }
 
 TEST_F(InstallAppTest, CatalogModeRefusesWithoutTheChannelChecks) {
-  model::reset_profile_state_for_tests();
+  testsupport::reset_profile_state();
   EXPECT_EQ(install_app(app, release(), build(digest), model::PackageKind::Msi, std::nullopt, env(), system).error(),
             kDownloadChannelUnavailable);
 

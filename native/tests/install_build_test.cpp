@@ -78,7 +78,7 @@ TEST_F(DownloadStateTest, ChoosesTheReleaseAssetForThisComputer) {
 }
 
 TEST_F(DownloadStateTest, CatalogModeTakesTheChannelsBuild) {
-  model::reset_profile_state_for_tests();  // the built-in profile is in catalog mode
+  testsupport::reset_profile_state();  // the built-in profile is in catalog mode
   const InstallBuild channel_build{asset("photo-2.0.0-windows-x64.msi"), K::Msi};
   const ChannelBuildLookup lookup = [&](std::string_view id, const model::Release& r) -> std::optional<InstallBuild> {
     EXPECT_EQ(id, "photo");
@@ -121,7 +121,7 @@ TEST_F(DownloadStateTest, ReportsThePartialAndTheFinishedDownload) {
 }
 
 TEST_F(DownloadStateTest, AnUnsafeFileNameNeverBecomesADownloadPath) {
-  model::reset_profile_state_for_tests();
+  testsupport::reset_profile_state();
   remember_release();
   for (const char* name : {".photo.msi", "sub/photo.msi", "..\\photo.msi", ""}) {
     const ChannelBuildLookup lookup = [&](std::string_view, const model::Release&) {

@@ -259,7 +259,7 @@ TEST_F(DetectionTest, TheOstrelProductHasItsOwnDetectionOnlyInCatalogMode) {
   EXPECT_EQ(detect_installed_version(ostrel, model::Manifest{}, s), std::nullopt);  // built-in: catalog mode
   EXPECT_EQ(asked, 1);
 
-  model::reset_profile_state_for_tests();
+  testsupport::reset_profile_state();
   ASSERT_TRUE(model::set_base_profile(profile_without_catalogs()));
   const std::optional<model::InstalledApp> installed = detect_installed_version(ostrel, model::Manifest{}, s);
   ASSERT_TRUE(installed);

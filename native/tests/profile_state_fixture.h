@@ -11,6 +11,7 @@
 #include "model/brand_profile.h"
 #include "model/release.h"
 #include "model/version.h"
+#include "testsupport/profile_state.h"
 
 namespace tolvane::native {
 
@@ -42,8 +43,8 @@ inline model::Release tagged_release(const std::string& tag) {
 
 class ProfileStateTest : public ::testing::Test {
  protected:
-  void SetUp() override { model::reset_profile_state_for_tests(); }
-  void TearDown() override { model::reset_profile_state_for_tests(); }
+  void SetUp() override { testsupport::reset_profile_state(); }
+  void TearDown() override { testsupport::reset_profile_state(); }
 
   static model::RepositoryProduct product(const std::string& id, std::uint64_t icon_size = 100) {
     return repository_product(id, icon_size);

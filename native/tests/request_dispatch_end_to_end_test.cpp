@@ -28,6 +28,7 @@
 #include "test_files.h"
 #include "testsupport/registry_fixture.h"
 #include "testsupport/file_times.h"
+#include "testsupport/profile_state.h"
 
 namespace tolvane::native {
 namespace {
@@ -346,7 +347,7 @@ TEST_F(EngineEndToEnd, AddedAndStoredRepositoriesShowAtOnceAndNoInstallerMeansNo
 
   // The next run, with the repository out of reach.
   backend.reset();
-  model::reset_profile_state_for_tests();
+  testsupport::reset_profile_state();
   docs.server().on("GET", "/repo/example.json", [](const ts::Request&) { return ts::text_answer("", 404); });
   fs::remove(system32() / "msiexec.exe");
   start();

@@ -25,7 +25,7 @@ class StartupScan : public ProfileStateTest {
     model::BrandProfile profile = model::builtin_profile();
     profile.apps.resize(count);
     profile.catalog_override = catalog_mode;
-    model::reset_profile_state_for_tests();
+    testsupport::reset_profile_state();
     ASSERT_TRUE(use_base_profile(std::move(profile)));
   }
   void run() {
@@ -136,7 +136,7 @@ TEST_F(StartupScan, ReleaseFeedModePrunesOldDownloadsAndSendsNoMachine) {
 
   // Catalog mode leaves the folder alone.
   testsupport::set_last_write_time(new_installer, now - std::chrono::hours(24 * 60));
-  model::reset_profile_state_for_tests();
+  testsupport::reset_profile_state();
   profile_of(1, true);
   run();
   EXPECT_TRUE(fs::exists(new_installer));

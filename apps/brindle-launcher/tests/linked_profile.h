@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "model/brand_profile.h"
+#include "testsupport/profile_state.h"
 
 namespace tolvane::launcher::test {
 
@@ -13,12 +14,12 @@ inline constexpr const char* kCommunityUrl = "https://community.example/kesmark"
 class LinkedProfile {
  public:
   LinkedProfile() : profile_(model::builtin_profile()) {
-    model::reset_profile_state_for_tests();
+    testsupport::reset_profile_state();
     profile_.github_url = kSourceUrl;
     profile_.community_url = kCommunityUrl;
     EXPECT_TRUE(model::set_base_profile(profile_));
   }
-  ~LinkedProfile() { model::reset_profile_state_for_tests(); }
+  ~LinkedProfile() { testsupport::reset_profile_state(); }
   LinkedProfile(const LinkedProfile&) = delete;
   LinkedProfile& operator=(const LinkedProfile&) = delete;
 

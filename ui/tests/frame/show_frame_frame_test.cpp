@@ -42,7 +42,7 @@ const model::BrandProfile& picture_profile() {
 class ShowFrame : public ::testing::Test {
  protected:
   ShowFrame() {
-    model::reset_profile_state_for_tests();
+    testsupport::reset_profile_state();
     EXPECT_TRUE(model::set_base_profile(picture_profile()));
     set_language(kLanguages[0]);
     auto recording = std::make_unique<testsupport::RecordingBackend>();
@@ -54,7 +54,7 @@ class ShowFrame : public ::testing::Test {
     hooks = platform.hooks();
   }
   ~ShowFrame() override {
-    model::reset_profile_state_for_tests();
+    testsupport::reset_profile_state();
     set_language(kLanguages[0]);
   }
 
@@ -274,7 +274,7 @@ TEST_F(ShowFrame, TheNavigationPaneStartsEightPointsDownAndFollowsTheLanguagesEd
 TEST_F(ShowFrame, TheFullHeadersButtonsShowTheirGlyphs) {
   model::BrandProfile plain = picture_profile();
   plain.catalog_override = false;
-  model::reset_profile_state_for_tests();
+  testsupport::reset_profile_state();
   ASSERT_TRUE(model::set_base_profile(plain));
   start();
   const WidgetRecord settings = h.record("Settings");

@@ -4,6 +4,7 @@
 
 #include "headless_frame.h"
 #include "model/brand_profile.h"
+#include "testsupport/profile_state.h"
 #include "ui/views/menu_entries/menu_entries_view.h"
 #include "ui/views/social_links/social_links_view.h"
 #include "ui/views/window_controls/window_controls_view.h"
@@ -106,7 +107,7 @@ TEST(WindowControlsFrames, TheEmptyHeaderDragsAndMaximisesOnADoubleClick) {
 }
 
 TEST(SocialLinksFrames, OneButtonPerKnownServiceThatOpensItsAddress) {
-  model::reset_profile_state_for_tests();
+  testsupport::reset_profile_state();
   model::BrandProfile profile = model::builtin_profile();
   profile.social_accounts = {{"YouTube", "https://video.example/kesmark"}, {"Fediverse", "https://toot.example/"}};
   ASSERT_TRUE(model::set_base_profile(profile));
@@ -118,7 +119,7 @@ TEST(SocialLinksFrames, OneButtonPerKnownServiceThatOpensItsAddress) {
   EXPECT_EQ(h.log().find("Fediverse"), nullptr);
   h.click(youtube.rect, draw);
   EXPECT_EQ(h.opened_urls, (std::vector<std::string>{"https://video.example/kesmark"}));
-  model::reset_profile_state_for_tests();
+  testsupport::reset_profile_state();
 }
 
 TEST(MenuEntriesFrames, TextButtonWidthAndMenuItemClicks) {

@@ -127,7 +127,7 @@ TEST_F(AppRows, StateTable) {
        RowSpec().at("1.0.0").found("1.1.0").files({}), AppState::Installed},
   };
   for (const Case& c : cases) {
-    model::reset_profile_state_for_tests();
+    testsupport::reset_profile_state();
     if (!c.catalog) use_feed_mode();
     const AppRow row = build_row(profile_app("photo"), c.row);
     EXPECT_EQ(app_state(row, c.os, kX64, c.installs_supported), c.expected) << c.name;
@@ -253,7 +253,7 @@ TEST_F(AppRows, VersionTexts) {
     EXPECT_EQ(installed_version_label(row), label) << installed;
   }
 
-  model::reset_profile_state_for_tests();
+  testsupport::reset_profile_state();
   use_feed_mode();
   AppRow feed_row = new_app_row(profile_app("photo"));
   feed_row.check = native::CheckFound{release};

@@ -20,11 +20,11 @@ namespace {
 class LibrarySearch : public ::testing::Test {
  protected:
   void SetUp() override {
-    model::reset_profile_state_for_tests();
+    testsupport::reset_profile_state();
     set_language(kLanguages[0]);
   }
   void TearDown() override {
-    model::reset_profile_state_for_tests();
+    testsupport::reset_profile_state();
     set_language(kLanguages[0]);
   }
 

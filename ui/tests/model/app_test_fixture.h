@@ -13,6 +13,7 @@
 #include "feed/repository_list.h"
 #include "model/brand_profile.h"
 #include "model/version.h"
+#include "testsupport/profile_state.h"
 #include "testsupport/recording_backend.h"
 #include "ui/app/backend_event_handler.h"
 #include "ui/app/launcher_app.h"
@@ -59,10 +60,10 @@ inline const model::BrandProfile& feed_mode_profile() {
 class AppTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    model::reset_profile_state_for_tests();
+    testsupport::reset_profile_state();
     set_language(kLanguages[0]);
   }
-  void TearDown() override { model::reset_profile_state_for_tests(); }
+  void TearDown() override { testsupport::reset_profile_state(); }
 
   // Switches to the release-feed mode; call before make_app.
   static void use_feed_mode() { ASSERT_TRUE(model::set_base_profile(feed_mode_profile())); }
