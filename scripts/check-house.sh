@@ -38,7 +38,7 @@ function library_of_file(f) {
   if (f ~ /^native\//) return "native"
   if (f ~ /^kes-dialogs\//) return "bidi"
   if (f ~ /^kes-search\//) return "search"
-  if (f ~ /^ui\/(src|include\/ui)\/i18n\//) return "ui_i18n"
+  if (f ~ /^ui\/(src|include\/ui)\/i18n\// || f == "ui/include/ui/log_targets.h") return "ui_i18n"
   if (f ~ /^ui\/(src|include\/ui)\/settings\//) return "ui_settings"
   if (f ~ /^ui\//) return "ui"
   if (f ~ /^apps\/brindle-launcher\//) return "launcher"
@@ -48,7 +48,8 @@ function library_of_file(f) {
 # header or a library'"'"'s own private one.
 function library_of_include(i) {
   if (i ~ /^testsupport\//) return "test"
-  if (i ~ /^ui\/i18n\//) return "ui_i18n"
+  # The four window libraries name their log targets once, in the lowest of them.
+  if (i ~ /^ui\/i18n\// || i == "ui/log_targets.h") return "ui_i18n"
   if (i ~ /^ui\/settings\//) return "ui_settings"
   n = split(i, parts, "/")
   if (n > 1 && (parts[1] in rank)) return parts[1]

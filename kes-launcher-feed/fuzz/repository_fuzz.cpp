@@ -52,7 +52,7 @@ void check_document(std::string_view body, bool allow_unsigned) {
   require(document.products.size() <= kMaxRepositoryProducts);
   std::set<std::string> ids;
   std::set<std::string> app_ids;
-  for (const tolvane::native::RepositoryProduct& product : document.products) {
+  for (const tolvane::model::RepositoryProduct& product : document.products) {
     require(product.repo_id == document.id);
     require(ids.insert(product.id).second && app_ids.insert(product.app_id).second);
     require(has_icon_extension(product.icon.url) && product.icon.size >= 1 && product.icon.size <= kMaxIconSize);

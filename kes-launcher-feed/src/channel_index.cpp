@@ -80,14 +80,14 @@ struct WireIndex {
 };
 
 std::optional<WireIndex> read_wire_index(std::string_view body) {
-  Result<native::JsonValue> document = native::parse_json(body);
+  Result<model::JsonValue> document = model::parse_json(body);
   if (!document) return std::nullopt;
   WireIndex index;
-  Result<void> read = native::read_json_record(*document, {
-                                                              native::json_required("schema", index.schema),
-                                                              native::json_required("created", index.created),
-                                                              native::json_required("expires", index.expires),
-                                                              native::json_required("products", index.products,
+  Result<void> read = model::read_json_record(*document, {
+                                                              model::json_required("schema", index.schema),
+                                                              model::json_required("created", index.created),
+                                                              model::json_required("expires", index.expires),
+                                                              model::json_required("products", index.products,
                                                                                     read_wire_products),
                                                           });
   if (!read) return std::nullopt;

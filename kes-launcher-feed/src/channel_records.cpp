@@ -8,8 +8,8 @@ namespace tolvane::feed {
 
 namespace {
 
-using native::JsonType;
-using native::JsonValue;
+using model::JsonType;
+using model::JsonValue;
 
 // In the order of the enumerations' values.
 constexpr std::array<std::string_view, kPlatformCount> kPlatformNames = {
@@ -25,7 +25,7 @@ Result<void> read_wire_name(const JsonValue& value, const std::array<std::string
              value.members().front().value.is_null()) {
     text = value.members().front().key;
   } else {
-    return make_error(std::string("expected a name, found ") + native::describe_json(value));
+    return make_error(std::string("expected a name, found ") + model::describe_json(value));
   }
   for (std::size_t i = 0; i < N; ++i) {
     if (names[i] == text) {
@@ -46,7 +46,7 @@ Result<void> read_wire_name(const JsonValue& value, const std::array<std::string
 Result<void> refuse_null(const JsonValue& record, std::string_view name, std::size_t position) {
   bool is_null = false;
   if (record.type() == JsonType::Object) {
-    for (const native::JsonMember& member : record.members()) is_null = is_null || (member.key == name && member.value.is_null());
+    for (const model::JsonMember& member : record.members()) is_null = is_null || (member.key == name && member.value.is_null());
   } else if (record.type() == JsonType::Array) {
     is_null = position < record.items().size() && record.items()[position].is_null();
   }
@@ -54,73 +54,73 @@ Result<void> refuse_null(const JsonValue& record, std::string_view name, std::si
   return {};
 }
 
-Result<void> read_text(const JsonValue& value, std::string& target) { return native::read_json(value, target); }
+Result<void> read_text(const JsonValue& value, std::string& target) { return model::read_json(value, target); }
 
 Result<void> read_gpu(const JsonValue& value, GpuRequirement& target) { return read_wire_name(value, kGpuNames, target); }
 
 Result<void> read_min_os(const JsonValue& value, MinOs& target) {
-  return native::read_json_record(value, {
-                                             native::json_optional("windows_build", target.windows_build),
-                                             native::json_optional("macos", target.macos),
-                                             native::json_optional("glibc", target.glibc),
+  return model::read_json_record(value, {
+                                             model::json_optional("windows_build", target.windows_build),
+                                             model::json_optional("macos", target.macos),
+                                             model::json_optional("glibc", target.glibc),
                                          });
 }
 
 Result<void> read_requirements_record(const JsonValue& value, Requirements& target) {
   if (Result<void> checked = refuse_null(value, "cpu_features", 3); !checked) return checked;
   const auto read_features = [](const JsonValue& v, std::vector<std::string>& list) {
-    return native::read_json_list(v, list, read_text);
+    return model::read_json_list(v, list, read_text);
   };
-  return native::read_json_record(value, {
-                                             native::json_optional("min_os", target.min_os, read_min_os),
-                                             native::json_optional("ram_mb", target.ram_mb),
-                                             native::json_optional("disk_mb", target.disk_mb),
-                                             native::json_defaulted("cpu_features", target.cpu_features, read_features),
-                                             native::json_optional("gpu", target.gpu, read_gpu),
+  return model::read_json_record(value, {
+                                             model::json_optional("min_os", target.min_os, read_min_os),
+                                             model::json_optional("ram_mb", target.ram_mb),
+                                             model::json_optional("disk_mb", target.disk_mb),
+                                             model::json_defaulted("cpu_features", target.cpu_features, read_features),
+                                             model::json_optional("gpu", target.gpu, read_gpu),
                                          });
 }
 
 Result<void> read_wire_entry(const JsonValue& value, WireEntry& target) {
   if (Result<void> checked = refuse_null(value, "release_notes", 12); !checked) return checked;
   const auto read_notes = [](const JsonValue& v, std::map<std::string, std::string>& map) {
-    return native::read_json_map(v, map, read_text);
+    return model::read_json_map(v, map, read_text);
   };
-  return native::read_json_record(
+  return model::read_json_record(
       value, {
-                 native::json_required("product", target.product),
-                 native::json_required("platform", target.platform, read_platform),
-                 native::json_required("version", target.version),
-                 native::json_required("upstream_version", target.upstream_version),
-                 native::json_required("revision", target.revision),
-                 native::json_required("machine_version", target.machine_version),
-                 native::json_required("url", target.url),
-                 native::json_required("artifact_sha256", target.artifact_sha256),
-                 native::json_required("size", target.size),
-                 native::json_optional("min_os", target.min_os),
-                 native::json_optional("requirements", target.requirements, read_requirements_record),
-                 native::json_optional("published", target.published),
-                 native::json_defaulted("release_notes", target.release_notes, read_notes),
-                 native::json_required("sha256", target.sha256),
-                 native::json_required("manifest_url", target.manifest_url),
+                 model::json_required("product", target.product),
+                 model::json_required("platform", target.platform, read_platform),
+                 model::json_required("version", target.version),
+                 model::json_required("upstream_version", target.upstream_version),
+                 model::json_required("revision", target.revision),
+                 model::json_required("machine_version", target.machine_version),
+                 model::json_required("url", target.url),
+                 model::json_required("artifact_sha256", target.artifact_sha256),
+                 model::json_required("size", target.size),
+                 model::json_optional("min_os", target.min_os),
+                 model::json_optional("requirements", target.requirements, read_requirements_record),
+                 model::json_optional("published", target.published),
+                 model::json_defaulted("release_notes", target.release_notes, read_notes),
+                 model::json_required("sha256", target.sha256),
+                 model::json_required("manifest_url", target.manifest_url),
              });
 }
 
 Result<void> read_wire_product(const JsonValue& value, WireProduct& target) {
   const auto read_platforms = [](const JsonValue& v, std::map<std::string, WireEntry>& map) {
-    return native::read_json_map(v, map, read_wire_entry);
+    return model::read_json_map(v, map, read_wire_entry);
   };
-  return native::read_json_record(value, {
-                                             native::json_required("id", target.id),
-                                             native::json_required("platforms", target.platforms, read_platforms),
+  return model::read_json_record(value, {
+                                             model::json_required("id", target.id),
+                                             model::json_required("platforms", target.platforms, read_platforms),
                                          });
 }
 
 Result<void> read_manifest_file(const JsonValue& value, ManifestFile& target) {
-  return native::read_json_record(value, {
-                                             native::json_required("name", target.name),
-                                             native::json_required("url", target.url),
-                                             native::json_required("sha256", target.sha256),
-                                             native::json_required("size", target.size),
+  return model::read_json_record(value, {
+                                             model::json_required("name", target.name),
+                                             model::json_required("url", target.url),
+                                             model::json_required("sha256", target.sha256),
+                                             model::json_required("size", target.size),
                                          });
 }
 
@@ -146,11 +146,11 @@ std::optional<std::size_t> find_first_slash(std::string_view text) {
 Result<void> read_platform(const JsonValue& value, Platform& target) { return read_wire_name(value, kPlatformNames, target); }
 
 Result<void> read_wire_products(const JsonValue& value, std::vector<WireProduct>& target) {
-  return native::read_json_list(value, target, read_wire_product);
+  return model::read_json_list(value, target, read_wire_product);
 }
 
 Result<void> read_manifest_files(const JsonValue& value, std::vector<ManifestFile>& target) {
-  return native::read_json_list(value, target, read_manifest_file);
+  return model::read_json_list(value, target, read_manifest_file);
 }
 
 Result<void> read_requirements(const JsonValue& value, std::optional<Requirements>& target) {

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "feed/channel_records.h"
-#include "model/deployment.h"
+#include "model/deployment_addresses.h"
 #include "base/trim.h"
 #include "base/utf8.h"
 #include "platform/environment.h"
@@ -33,7 +33,7 @@ bool is_forbidden_in_repository_url(char32_t c) {
 
 std::string builtin_channel_base() {
   std::string base = "https://";
-  base += native::kMakerDownloadHost;
+  base += model::kMakerDownloadHost;
   return base;
 }
 

@@ -14,7 +14,7 @@ std::string_view word_of(const std::array<std::string_view, N>& words, E value) 
   return index < N ? words[index] : words[N - 1];
 }
 
-void optional_text(native::JsonWriter& writer, std::string_view key, const std::optional<std::string>& value) {
+void optional_text(model::JsonWriter& writer, std::string_view key, const std::optional<std::string>& value) {
   writer.key(key);
   if (value) {
     writer.string(*value);
@@ -24,7 +24,7 @@ void optional_text(native::JsonWriter& writer, std::string_view key, const std::
 }
 
 template <typename T>
-void optional_number(native::JsonWriter& writer, std::string_view key, const std::optional<T>& value) {
+void optional_number(model::JsonWriter& writer, std::string_view key, const std::optional<T>& value) {
   writer.key(key);
   if (value) {
     writer.unsigned_integer(*value);
@@ -33,7 +33,7 @@ void optional_number(native::JsonWriter& writer, std::string_view key, const std
   }
 }
 
-void text_list(native::JsonWriter& writer, std::string_view key, const std::vector<std::string>& items) {
+void text_list(model::JsonWriter& writer, std::string_view key, const std::vector<std::string>& items) {
   writer.key(key);
   writer.begin_array();
   for (const auto& item : items) writer.string(item);
@@ -67,7 +67,7 @@ std::string_view desktop_session_word(DesktopSession session) {
   return word_of(kWords, session);
 }
 
-void serialize_profile(native::JsonWriter& writer, const Profile& profile) {
+void serialize_profile(model::JsonWriter& writer, const Profile& profile) {
   writer.begin_object();
   writer.key("os");
   writer.string(os_family_word(profile.os));
@@ -75,8 +75,8 @@ void serialize_profile(native::JsonWriter& writer, const Profile& profile) {
   optional_text(writer, "os_version", profile.os_version);
   optional_number(writer, "windows_build", profile.windows_build);
   optional_number(writer, "windows_ubr", profile.windows_ubr);
-  native::write_arch_field(writer, "native_arch", profile.native_arch);
-  native::write_arch_field(writer, "process_arch", profile.process_arch);
+  model::write_arch_field(writer, "native_arch", profile.native_arch);
+  model::write_arch_field(writer, "process_arch", profile.process_arch);
   writer.key("emulated");
   writer.boolean(profile.emulated);
   writer.key("rosetta_installed");
@@ -130,7 +130,7 @@ void serialize_profile(native::JsonWriter& writer, const Profile& profile) {
 }
 
 Result<std::string> profile_json(const Profile& profile) {
-  native::JsonWriter writer(native::JsonFormat::compact());
+  model::JsonWriter writer(model::JsonFormat::compact());
   serialize_profile(writer, profile);
   return std::move(writer).finish();
 }

@@ -5,7 +5,7 @@
 #include <limits>
 #include <utility>
 
-#include "feed/deployment.h"
+#include "feed/deployment_signing.h"
 #include "feed/feed_address.h"
 #include "feed/signature.h"
 #include "base/ascii.h"
@@ -18,53 +18,53 @@ namespace {
 constexpr std::uint32_t kCatalogIndexSchema = 2;
 constexpr std::uint32_t kCatalogSchema = 1;
 
-using native::JsonValue;
+using model::JsonValue;
 
 Result<void> read_indexed(const JsonValue& value, Indexed& target) {
-  return native::read_json_record(value, {native::json_required("version", target.version)});
+  return model::read_json_record(value, {model::json_required("version", target.version)});
 }
 
 Result<void> read_product(const JsonValue& value, Product& target) {
-  return native::read_json_record(
+  return model::read_json_record(
       value, {
-                 native::json_required("id", target.id),
-                 native::json_required("platforms", target.platforms,
+                 model::json_required("id", target.id),
+                 model::json_required("platforms", target.platforms,
                                        [](const JsonValue& v, std::map<std::string, Indexed>& platforms) {
-                                         return native::read_json_map(v, platforms, read_indexed);
+                                         return model::read_json_map(v, platforms, read_indexed);
                                        }),
              });
 }
 
 Result<void> read_products(const JsonValue& value, std::vector<Product>& target) {
-  return native::read_json_list(value, target, read_product);
+  return model::read_json_list(value, target, read_product);
 }
 
 Result<void> read_installer(const JsonValue& value, OstrelInstaller& target) {
-  return native::read_json_record(value, {
-                                             native::json_required("product", target.product),
-                                             native::json_required("platform", target.platform),
-                                             native::json_required("version", target.version),
-                                             native::json_required("kind", target.kind),
-                                             native::json_required("url", target.url),
-                                             native::json_required("size", target.size),
-                                             native::json_required("sha256", target.sha256),
-                                             native::json_optional("published", target.published),
+  return model::read_json_record(value, {
+                                             model::json_required("product", target.product),
+                                             model::json_required("platform", target.platform),
+                                             model::json_required("version", target.version),
+                                             model::json_required("kind", target.kind),
+                                             model::json_required("url", target.url),
+                                             model::json_required("size", target.size),
+                                             model::json_required("sha256", target.sha256),
+                                             model::json_optional("published", target.published),
                                          });
 }
 
 Result<void> read_installers(const JsonValue& value, std::vector<OstrelInstaller>& target) {
-  return native::read_json_list(value, target, read_installer);
+  return model::read_json_list(value, target, read_installer);
 }
 
 std::optional<Index> read_index(std::string_view text) {
-  Result<JsonValue> json = native::parse_json(text);
+  Result<JsonValue> json = model::parse_json(text);
   if (!json) return std::nullopt;
   Index index;
-  const Result<void> read = native::read_json_record(*json, {
-                                                                native::json_required("schema", index.schema),
-                                                                native::json_required("created", index.created),
-                                                                native::json_required("expires", index.expires),
-                                                                native::json_required("products", index.products,
+  const Result<void> read = model::read_json_record(*json, {
+                                                                model::json_required("schema", index.schema),
+                                                                model::json_required("created", index.created),
+                                                                model::json_required("expires", index.expires),
+                                                                model::json_required("products", index.products,
                                                                                       read_products),
                                                             });
   if (!read) return std::nullopt;
@@ -72,12 +72,12 @@ std::optional<Index> read_index(std::string_view text) {
 }
 
 std::optional<Catalog> read_catalog(std::string_view text) {
-  Result<JsonValue> json = native::parse_json(text);
+  Result<JsonValue> json = model::parse_json(text);
   if (!json) return std::nullopt;
   Catalog catalog;
-  const Result<void> read = native::read_json_record(*json, {
-                                                                native::json_required("schema", catalog.schema),
-                                                                native::json_required("entries", catalog.entries,
+  const Result<void> read = model::read_json_record(*json, {
+                                                                model::json_required("schema", catalog.schema),
+                                                                model::json_required("entries", catalog.entries,
                                                                                       read_installers),
                                                             });
   if (!read) return std::nullopt;

@@ -29,23 +29,23 @@ struct PlatformManifest {
 };
 
 std::optional<PlatformManifest> read_manifest(std::string_view body) {
-  Result<native::JsonValue> document = native::parse_json(body);
+  Result<model::JsonValue> document = model::parse_json(body);
   if (!document) return std::nullopt;
   PlatformManifest manifest;
-  const auto read_optional_requirements = [](const native::JsonValue& value, std::optional<Requirements>& target) {
+  const auto read_optional_requirements = [](const model::JsonValue& value, std::optional<Requirements>& target) {
     return read_requirements(value, target);
   };
-  Result<void> read = native::read_json_record(
+  Result<void> read = model::read_json_record(
       *document, {
-                     native::json_required("schema", manifest.schema),
-                     native::json_required("product", manifest.product),
-                     native::json_required("platform", manifest.platform, read_platform),
-                     native::json_required("version", manifest.version),
-                     native::json_required("upstream_version", manifest.upstream_version),
-                     native::json_required("revision", manifest.revision),
-                     native::json_required("machine_version", manifest.machine_version),
-                     native::json_required("files", manifest.files, read_manifest_files),
-                     native::json_defaulted("requirements", manifest.requirements, read_optional_requirements),
+                     model::json_required("schema", manifest.schema),
+                     model::json_required("product", manifest.product),
+                     model::json_required("platform", manifest.platform, read_platform),
+                     model::json_required("version", manifest.version),
+                     model::json_required("upstream_version", manifest.upstream_version),
+                     model::json_required("revision", manifest.revision),
+                     model::json_required("machine_version", manifest.machine_version),
+                     model::json_required("files", manifest.files, read_manifest_files),
+                     model::json_defaulted("requirements", manifest.requirements, read_optional_requirements),
                  });
   if (!read) return std::nullopt;
   return manifest;

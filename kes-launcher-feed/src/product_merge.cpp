@@ -18,14 +18,14 @@ std::string conflict_text(std::string_view product_id, std::string_view owner) {
 
 }  // namespace
 
-MergedProducts merge_repository_products(const std::vector<native::RepositoryProduct>& previous,
+MergedProducts merge_repository_products(const std::vector<model::RepositoryProduct>& previous,
                                          const std::vector<RepositoryProducts>& repositories,
                                          const std::unordered_set<std::string>& keep) {
   MergedProducts merged;
   std::unordered_map<std::string, std::string> owners;
 
   for (const auto& [repository, products] : repositories) {
-    for (const native::RepositoryProduct& product : products) {
+    for (const model::RepositoryProduct& product : products) {
       if (const auto owner = owners.find(product.id); owner != owners.end()) {
         merged.conflicts[repository].push_back(conflict_text(product.id, owner->second));
         continue;
@@ -33,24 +33,24 @@ MergedProducts merge_repository_products(const std::vector<native::RepositoryPro
       // A full catalog ends this repository's turn: its remaining claims are not even looked at.
       if (merged.products.size() >= kMaxRepositoryProducts) break;
       owners.emplace(product.id, repository);
-      native::RepositoryProduct copy = native::clone_repository_product(product);
+      model::RepositoryProduct copy = model::clone_repository_product(product);
       copy.repo_id = repository;
       copy.delisted = false;
       merged.products.push_back(std::move(copy));
     }
   }
 
-  for (const native::RepositoryProduct& product : previous) {
+  for (const model::RepositoryProduct& product : previous) {
     if (owners.contains(product.id) || !keep.contains(product.id)) continue;
     if (merged.products.size() >= kMaxRepositoryProducts) continue;
     owners.emplace(product.id, product.repo_id);
-    native::RepositoryProduct copy = native::clone_repository_product(product);
+    model::RepositoryProduct copy = model::clone_repository_product(product);
     copy.delisted = true;
     merged.products.push_back(std::move(copy));
   }
 
   std::stable_sort(merged.products.begin(), merged.products.end(),
-                   [](const native::RepositoryProduct& a, const native::RepositoryProduct& b) {
+                   [](const model::RepositoryProduct& a, const model::RepositoryProduct& b) {
                      if (a.order != b.order) return a.order < b.order;
                      return a.id < b.id;
                    });

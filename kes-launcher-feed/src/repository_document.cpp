@@ -5,7 +5,7 @@
 #include <unordered_set>
 #include <variant>
 
-#include "feed/deployment.h"
+#include "feed/deployment_signing.h"
 #include "feed/digest.h"
 #include "feed/feed_address.h"
 #include "feed/signature.h"
@@ -29,26 +29,26 @@ constexpr std::size_t kMaxStatusBytes = 64;
 bool is_control(char32_t c) { return c < 0x20 || (c >= 0x7f && c <= 0x9f); }
 
 std::optional<RepositoryDocument> read_document(std::string_view body) {
-  Result<native::JsonValue> json = native::parse_json(body);
+  Result<model::JsonValue> json = model::parse_json(body);
   if (!json) return std::nullopt;
   RepositoryDocument document;
-  const Result<void> read = native::read_json_record(
+  const Result<void> read = model::read_json_record(
       *json, {
-                 native::json_required("schema", document.schema),
-                 native::json_required("id", document.id),
-                 native::json_required("name", document.name, native::json_via(native::deserialize_localized)),
-                 native::json_required("publisher", document.publisher),
-                 native::json_required("created", document.created),
-                 native::json_required("expires", document.expires),
-                 native::json_required("products", document.products,
-                                       native::json_via(native::deserialize_repository_products)),
+                 model::json_required("schema", document.schema),
+                 model::json_required("id", document.id),
+                 model::json_required("name", document.name, model::json_via(model::deserialize_localized)),
+                 model::json_required("publisher", document.publisher),
+                 model::json_required("created", document.created),
+                 model::json_required("expires", document.expires),
+                 model::json_required("products", document.products,
+                                       model::json_via(model::deserialize_repository_products)),
              });
   if (!read) return std::nullopt;
   return document;
 }
 
 // The texts of one product, tests a to l: every failure is InvalidRelease.
-bool product_texts_hold(const native::RepositoryProduct& product, std::unordered_set<std::string_view>& ids,
+bool product_texts_hold(const model::RepositoryProduct& product, std::unordered_set<std::string_view>& ids,
                         std::unordered_set<std::string_view>& app_ids) {
   return is_repository_id(product.id) && ids.insert(product.id).second && app_ids.insert(product.app_id).second &&
          is_valid_text(product.name, kMaxNameBytes) && is_valid_text(product.app_id, kMaxAppIdBytes) &&
@@ -59,15 +59,15 @@ bool product_texts_hold(const native::RepositoryProduct& product, std::unordered
 }
 
 // The addresses of one product, tests m to p: every failure is InvalidUrl.
-bool product_addresses_hold(const native::RepositoryProduct& product, bool allow_loopback_http) {
+bool product_addresses_hold(const model::RepositoryProduct& product, bool allow_loopback_http) {
   const auto acceptable = [&](std::string_view url) { return validate_repository_url(url, allow_loopback_http); };
   if (!acceptable(product.icon.url) || !has_icon_extension(product.icon.url)) return false;
   if (!acceptable(product.page.en) || !acceptable(product.page.ar)) return false;
   const auto& source = product.source.value;
-  if (const auto* channel = std::get_if<native::ProductSource::KesmarkChannel>(&source)) {
+  if (const auto* channel = std::get_if<model::ProductSource::KesmarkChannel>(&source)) {
     return acceptable(channel->index);
   }
-  if (const auto* pendry = std::get_if<native::ProductSource::PendryCatalog>(&source)) {
+  if (const auto* pendry = std::get_if<model::ProductSource::PendryCatalog>(&source)) {
     return acceptable(pendry->index) && acceptable(pendry->catalog);
   }
   return true;  // a kind of source this version does not know is refused at install time
@@ -107,7 +107,7 @@ Result<ParsedRepositoryDocument, FeedError> parse_repository_document(std::strin
     return *broken;
   }
   if (!repository.id.empty() && repository.id != document->id) return FeedError::InvalidRelease;
-  for (native::RepositoryProduct& product : document->products) product.repo_id = document->id;
+  for (model::RepositoryProduct& product : document->products) product.repo_id = document->id;
   return ParsedRepositoryDocument{std::move(*document), trust};
 }
 
@@ -125,7 +125,7 @@ std::optional<FeedError> validate_repository_document(const RepositoryDocument& 
   }
   std::unordered_set<std::string_view> ids;
   std::unordered_set<std::string_view> app_ids;
-  for (const native::RepositoryProduct& product : document.products) {
+  for (const model::RepositoryProduct& product : document.products) {
     if (!product_texts_hold(product, ids, app_ids)) return FeedError::InvalidRelease;
     if (!product_addresses_hold(product, allow_unsigned)) return FeedError::InvalidUrl;
   }
@@ -142,7 +142,7 @@ bool is_valid_text(std::string_view text, std::size_t max_bytes) {
   return true;
 }
 
-bool is_valid_localized(const native::Localized& text, std::size_t max_bytes) {
+bool is_valid_localized(const model::Localized& text, std::size_t max_bytes) {
   return is_valid_text(text.en, max_bytes) && is_valid_text(text.ar, max_bytes);
 }
 
@@ -157,7 +157,7 @@ bool has_icon_extension(std::string_view url) {
   return ends_with_ignoring_ascii_case(url, ".png") || ends_with_ignoring_ascii_case(url, ".svg");
 }
 
-std::optional<FeedError> verify_icon_bytes(const native::RepositoryIcon& icon, std::string_view bytes) {
+std::optional<FeedError> verify_icon_bytes(const model::RepositoryIcon& icon, std::string_view bytes) {
   if (bytes.size() > kMaxIconSize) return FeedError::TooLarge;
   if (bytes.size() != icon.size) return FeedError::SizeMismatch;
   if (!equals_ignoring_ascii_case(sha256_hex(bytes), icon.sha256)) return FeedError::IntegrityFailed;

@@ -6,9 +6,9 @@
 #include <unordered_set>
 
 #include "feed/base64.h"
-#include "feed/deployment.h"
+#include "feed/deployment_signing.h"
 #include "feed/signature_primitives.h"
-#include "model/deployment.h"
+#include "model/deployment_addresses.h"
 #include "two_language_text.h"
 
 namespace tolvane::feed {
@@ -40,7 +40,7 @@ std::string_view repository_status_label(RepositoryStatus status, std::string_vi
 
 std::string builtin_repository_url() {
   std::string url = "https://";
-  url += native::kMakerDownloadHost;
+  url += model::kMakerDownloadHost;
   url += "/repo/kesmark.json";
   return url;
 }

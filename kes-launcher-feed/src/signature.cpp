@@ -3,7 +3,7 @@
 #include <optional>
 
 #include "feed/base64.h"
-#include "feed/deployment.h"
+#include "feed/deployment_signing.h"
 #include "feed/digest.h"
 #include "feed/signature_primitives.h"
 #include "model/json.h"
@@ -11,13 +11,13 @@
 namespace tolvane::feed {
 
 Result<ReleaseSig> parse_release_sig(std::string_view text) {
-  Result<native::JsonValue> document = native::parse_json(text);
+  Result<model::JsonValue> document = model::parse_json(text);
   if (!document) return make_error(document.error());
-  if (document->type() != native::JsonType::Object) return make_error("a signature file must be a JSON object");
+  if (document->type() != model::JsonType::Object) return make_error("a signature file must be a JSON object");
   ReleaseSig sig;
-  Result<void> read = native::read_json_record(*document, {
-                                                              native::json_required("key_id", sig.key_id),
-                                                              native::json_required("sig", sig.sig),
+  Result<void> read = model::read_json_record(*document, {
+                                                              model::json_required("key_id", sig.key_id),
+                                                              model::json_required("sig", sig.sig),
                                                           });
   if (!read) return make_error(read.error());
   return sig;

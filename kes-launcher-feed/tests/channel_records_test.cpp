@@ -50,7 +50,7 @@ TEST(ChannelRecords, RequirementsEquality) {
 TEST(ChannelRecords, RequirementsReader) {
   const auto read = [](std::string_view text) {
     std::optional<Requirements> target = Requirements{};
-    Result<native::JsonValue> json = native::parse_json(text);
+    Result<model::JsonValue> json = model::parse_json(text);
     EXPECT_TRUE(json.ok()) << text;
     Result<void> status = read_requirements(*json, target);
     return std::make_pair(status.ok(), target);

@@ -13,8 +13,8 @@ namespace {
 const std::string png = std::string("\x89PNG\r\n\x1a\n", 8) + std::string("\0\0\0\rIHDR", 8) + "pixels";
 const std::string svg = R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 8 8"><rect width="8" height="8"/></svg>)";
 
-native::RepositoryIcon icon_for(std::string_view bytes, std::string url) {
-  native::RepositoryIcon icon;
+model::RepositoryIcon icon_for(std::string_view bytes, std::string url) {
+  model::RepositoryIcon icon;
   icon.url = std::move(url);
   icon.sha256 = sha256_hex(bytes);
   icon.size = bytes.size();
@@ -36,11 +36,11 @@ TEST(IconBytes, OutcomesInOrder) {
 
   struct Case {
     const char* what;
-    native::RepositoryIcon icon;
+    model::RepositoryIcon icon;
     std::string bytes;
     std::optional<FeedError> expected;
   };
-  auto with = [](native::RepositoryIcon icon, auto change) {
+  auto with = [](model::RepositoryIcon icon, auto change) {
     change(icon);
     return icon;
   };

@@ -10,7 +10,7 @@
 namespace tolvane::feed {
 namespace {
 
-using native::RepositoryProduct;
+using model::RepositoryProduct;
 
 RepositoryProduct product(std::string id, std::int32_t order = 0, std::string name = "") {
   RepositoryProduct p;

@@ -8,7 +8,7 @@
 #include <variant>
 #include <vector>
 
-#include "feed/deployment.h"
+#include "feed/deployment_signing.h"
 #include "feed/signature.h"
 #include "repository_fixture.h"
 
@@ -52,25 +52,25 @@ TEST(RepositoryDocument, ReadsTheDocumentAndNamesTheRepository) {
   const RepositoryDocument& document = parsed->document;
   EXPECT_EQ(document.schema, 1u);
   EXPECT_EQ(document.id, "tools");
-  EXPECT_EQ(document.name, (native::Localized{"Tools", "أدوات"}));
+  EXPECT_EQ(document.name, (model::Localized{"Tools", "أدوات"}));
   EXPECT_EQ(document.publisher, "Tool Makers");
   EXPECT_EQ(document.created, kCreated);
   EXPECT_EQ(document.expires, kExpires);
   ASSERT_EQ(document.products.size(), 2u);
 
-  const native::RepositoryProduct& quill = document.products[0];
+  const model::RepositoryProduct& quill = document.products[0];
   EXPECT_EQ(quill.id, "quill");
   EXPECT_EQ(quill.app_id, "com.example.Quill");
   EXPECT_EQ(quill.icon.sha256, "9F86D081884C7D659A2FEAA0C55AD015A3BF4F1B2B0B822CD15D6C15B0F00A08");
   EXPECT_EQ(quill.order, 2);
   EXPECT_EQ(quill.repo_id, "tools");
   EXPECT_FALSE(quill.delisted);
-  EXPECT_EQ(std::get<native::ProductSource::KesmarkChannel>(quill.source.value).index,
+  EXPECT_EQ(std::get<model::ProductSource::KesmarkChannel>(quill.source.value).index,
             "https://tools.example/channel/beta/index.json");
 
-  const native::RepositoryProduct& ledger = document.products[1];
+  const model::RepositoryProduct& ledger = document.products[1];
   EXPECT_EQ(ledger.repo_id, "tools");
-  const auto& pendry = std::get<native::ProductSource::PendryCatalog>(ledger.source.value);
+  const auto& pendry = std::get<model::ProductSource::PendryCatalog>(ledger.source.value);
   EXPECT_EQ(pendry.catalog, "https://pendry.example/catalog.json");
 }
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "feed/deployment.h"
+#include "feed/deployment_signing.h"
 #include "testsupport/signing_keys.h"
 
 namespace tolvane::feed {

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "feed/base64.h"
-#include "feed/deployment.h"
+#include "feed/deployment_signing.h"
 #include "feed/digest.h"
 #include "feed/signature_primitives.h"
 #include "testsupport/signing_keys.h"

@@ -18,7 +18,7 @@
 namespace tolvane::feed {
 namespace {
 
-using native::JsonValue;
+using model::JsonValue;
 
 JsonValue read_vectors(const std::string& name) {
   const auto path = testsupport::source_dir() / "kes-launcher-feed" / "tests" / "data" / "wycheproof" / name;
@@ -26,7 +26,7 @@ JsonValue read_vectors(const std::string& name) {
   std::ostringstream text;
   text << in.rdbuf();
   EXPECT_TRUE(in.good() || in.eof()) << path;
-  Result<JsonValue> document = native::parse_json(text.str());
+  Result<JsonValue> document = model::parse_json(text.str());
   EXPECT_TRUE(document.ok()) << path << ": " << (document.ok() ? "" : document.error());
   return document.ok() ? std::move(document).value() : JsonValue{};
 }
@@ -53,7 +53,7 @@ Tally run_vectors(const std::string& file, const std::function<std::string(const
                   const std::function<bool(std::string_view, std::string_view, std::string_view)>& verify) {
   const JsonValue vectors = read_vectors(file);
   Tally tally;
-  if (vectors.type() != native::JsonType::Object) return tally;
+  if (vectors.type() != model::JsonType::Object) return tally;
   tally.announced = member(vectors, "numberOfTests").as_uint();
   for (const JsonValue& group : member(vectors, "testGroups").items()) {
     const std::string key = key_of(group);

@@ -8,7 +8,7 @@
 #include "base/utf8.h"
 #include "model/version.h"
 
-namespace tolvane::native {
+namespace tolvane::model {
 namespace {
 
 struct Suffix {
@@ -140,4 +140,4 @@ std::optional<AssetChoice> choose_asset(const Release& release,
   return std::nullopt;
 }
 
-}  // namespace tolvane::native
+}  // namespace tolvane::model

@@ -12,9 +12,10 @@
 #include <utility>
 
 #include "base/ascii.h"
+#include "brand_profile_testing.h"
 #include "catalog_internal.h"
 
-namespace tolvane::native {
+namespace tolvane::model {
 
 namespace {
 
@@ -225,7 +226,7 @@ Result<void> install_repository_catalog(const std::vector<RepositoryProduct>& pr
   return {};
 }
 
-void reset_profile_state_for_tests() {
+void testing::reset_profile_state() {
   CatalogState& state = catalog_state();
   const std::lock_guard guard(state.lock);
   state.installed_catalog.clear();
@@ -236,4 +237,4 @@ void reset_profile_state_for_tests() {
   g_base_profile.store(nullptr, std::memory_order_release);
 }
 
-}  // namespace tolvane::native
+}  // namespace tolvane::model

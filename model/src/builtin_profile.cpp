@@ -6,9 +6,9 @@
 
 #include "embedded_data.h"
 #include "model/brand_profile.h"
-#include "model/deployment.h"
+#include "model/deployment_addresses.h"
 
-namespace tolvane::native {
+namespace tolvane::model {
 
 namespace {
 
@@ -138,4 +138,4 @@ const BrandProfile& builtin_profile() {
   return *profile;
 }
 
-}  // namespace tolvane::native
+}  // namespace tolvane::model

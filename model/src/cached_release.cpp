@@ -9,7 +9,7 @@
 #include "model/shorten.h"
 #include "model/version.h"
 
-namespace tolvane::native {
+namespace tolvane::model {
 namespace {
 
 constexpr std::int64_t kFreshnessSeconds = 86'400;
@@ -90,4 +90,4 @@ std::vector<Asset> convert_raw_assets(std::span<const FeedAsset> assets, std::st
   return converted;
 }
 
-}  // namespace tolvane::native
+}  // namespace tolvane::model

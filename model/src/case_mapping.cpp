@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <limits>
 
-namespace tolvane::native {
+namespace tolvane::model {
 namespace {
 
 constexpr UChar32 kReplacementCharacter = 0xFFFD;
@@ -62,4 +62,4 @@ std::string lower_case_full(std::string_view text) {
   return encoded ? result : std::string(text);
 }
 
-}  // namespace tolvane::native
+}  // namespace tolvane::model

@@ -8,7 +8,7 @@
 #include "model/json.h"
 #include "base/utf8.h"
 
-namespace tolvane::native {
+namespace tolvane::model {
 
 namespace {
 
@@ -227,4 +227,4 @@ std::vector<RepositoryProduct> builtin_catalog() { return builtin_catalog_produc
 
 std::string_view builtin_catalog_document() { return embedded::builtin_catalog; }
 
-}  // namespace tolvane::native
+}  // namespace tolvane::model

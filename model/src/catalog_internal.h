@@ -5,9 +5,9 @@
 
 #include "model/catalog.h"
 
-namespace tolvane::native {
+namespace tolvane::model {
 
 // The parsed built-in catalog; built on first use and never destroyed.
 const std::vector<RepositoryProduct>& builtin_catalog_products();
 
-}  // namespace tolvane::native
+}  // namespace tolvane::model

@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-namespace tolvane::native::embedded {
+namespace tolvane::model::embedded {
 
 extern const std::string_view builtin_catalog;
 
@@ -25,4 +25,4 @@ extern const std::string_view icon_pdf;
 extern const std::string_view icon_cad;
 extern const std::string_view icon_ostrel;
 
-}  // namespace tolvane::native::embedded
+}  // namespace tolvane::model::embedded

@@ -9,7 +9,7 @@
 #include "model/shorten.h"
 #include "model/version.h"
 
-namespace tolvane::native {
+namespace tolvane::model {
 namespace {
 
 constexpr std::size_t kMaxTagBytes = 64;
@@ -159,4 +159,4 @@ Release release_from_tag(std::string_view repo, std::string_view tag, std::span<
   return release;
 }
 
-}  // namespace tolvane::native
+}  // namespace tolvane::model

@@ -1,6 +1,6 @@
 #include "model/github_web.h"
 
-namespace tolvane::native {
+namespace tolvane::model {
 
 std::string github_releases_base(std::string_view repo) {
   std::string address(kGitHubWebUrl);
@@ -18,4 +18,4 @@ std::string github_release_page(std::string_view repo, std::string_view tag) {
   return address;
 }
 
-}  // namespace tolvane::native
+}  // namespace tolvane::model

@@ -2,7 +2,7 @@
 
 #include <array>
 
-namespace tolvane::native {
+namespace tolvane::model {
 
 std::optional<std::string_view> origin_label(InstallOrigin origin) {
   switch (origin) {
@@ -29,4 +29,4 @@ bool has_running_check(InstallOrigin origin) {
   }
 }
 
-}  // namespace tolvane::native
+}  // namespace tolvane::model

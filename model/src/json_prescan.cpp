@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-namespace tolvane::native::json_detail {
+namespace tolvane::model::json_detail {
 
 namespace {
 
@@ -142,4 +142,4 @@ std::string position_text(std::string_view text, std::size_t offset) {
   return "line " + std::to_string(line) + ", column " + std::to_string(column);
 }
 
-}  // namespace tolvane::native::json_detail
+}  // namespace tolvane::model::json_detail

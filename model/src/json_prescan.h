@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-namespace tolvane::native::json_detail {
+namespace tolvane::model::json_detail {
 
 // A number beyond a double's range: its place in the text and among the document's numbers
 // (counted from 0 in document order, as the parser reports them).
@@ -36,4 +36,4 @@ std::string with_finite_numbers(std::string_view text, const std::vector<HugeNum
 // "line 1, column 3" of a byte offset, counted as the parser counts them.
 std::string position_text(std::string_view text, std::size_t offset);
 
-}  // namespace tolvane::native::json_detail
+}  // namespace tolvane::model::json_detail

@@ -9,7 +9,7 @@
 #include "model/json.h"
 #include "json_prescan.h"
 
-namespace tolvane::native {
+namespace tolvane::model {
 
 namespace {
 
@@ -212,4 +212,4 @@ Result<JsonValue> parse_json(std::string_view text, const JsonReadOptions& optio
   return std::move(builder.root());
 }
 
-}  // namespace tolvane::native
+}  // namespace tolvane::model

@@ -6,7 +6,7 @@
 
 #include "model/json.h"
 
-namespace tolvane::native {
+namespace tolvane::model {
 
 namespace {
 
@@ -142,4 +142,4 @@ Result<void> read_json_record(const JsonValue& value, std::initializer_list<Json
   return expected("an object or an array", value);
 }
 
-}  // namespace tolvane::native
+}  // namespace tolvane::model

@@ -3,7 +3,7 @@
 
 #include "model/json.h"
 
-namespace tolvane::native {
+namespace tolvane::model {
 
 namespace {
 
@@ -85,4 +85,4 @@ std::string describe_json(const JsonValue& value) {
   return "a value";
 }
 
-}  // namespace tolvane::native
+}  // namespace tolvane::model

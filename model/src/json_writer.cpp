@@ -2,7 +2,7 @@
 
 #include "model/json.h"
 
-namespace tolvane::native {
+namespace tolvane::model {
 
 bool append_json_string(std::string& out, std::string_view text) {
   if (!is_valid_utf8(text)) return false;
@@ -123,4 +123,4 @@ Result<std::string> JsonWriter::finish() && {
   return std::move(out_);
 }
 
-}  // namespace tolvane::native
+}  // namespace tolvane::model

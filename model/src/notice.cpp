@@ -7,7 +7,7 @@
 #include "base/utf8.h"
 #include "model/version.h"
 
-namespace tolvane::native {
+namespace tolvane::model {
 namespace {
 
 constexpr std::size_t kTitleLimit = 200;
@@ -37,4 +37,4 @@ std::optional<Notice> notice_from_raw(RawNotice raw, std::string_view kind) {
   return notice;
 }
 
-}  // namespace tolvane::native
+}  // namespace tolvane::model

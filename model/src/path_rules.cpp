@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace tolvane::native {
+namespace tolvane::model {
 namespace {
 
 constexpr std::size_t kMaxRelativePathBytes = 2048;
@@ -26,4 +26,4 @@ bool is_safe_relative_path(std::string_view path) {
   }
 }
 
-}  // namespace tolvane::native
+}  // namespace tolvane::model

@@ -1,8 +1,8 @@
 #include "model/profile_lookup.h"
 
-#include "model/deployment.h"
+#include "model/deployment_addresses.h"
 
-namespace tolvane::native {
+namespace tolvane::model {
 
 namespace {
 
@@ -70,4 +70,4 @@ std::string app_id_lookup(const BrandProfile& profile, std::string_view id) {
 
 std::string app_id_for(std::string_view id) { return app_id_lookup(active_profile(), id); }
 
-}  // namespace tolvane::native
+}  // namespace tolvane::model

@@ -9,7 +9,7 @@
 
 #include "model/semver.h"
 
-namespace tolvane::native {
+namespace tolvane::model {
 
 namespace {
 
@@ -314,4 +314,4 @@ void write_arch_field(JsonWriter& writer, std::string_view key, Arch arch) {
   writer.string(index < kNames.size() ? kNames[index] : kNames.back());
 }
 
-}  // namespace tolvane::native
+}  // namespace tolvane::model

@@ -10,7 +10,7 @@
 #include "model/shorten.h"
 #include "model/version.h"
 
-namespace tolvane::native {
+namespace tolvane::model {
 namespace {
 
 constexpr std::size_t kMaxTagBytes = 64;
@@ -123,4 +123,4 @@ bool is_maker_repo(std::string_view repo) {
          slash + 1 < repo.size() && std::all_of(repo.begin(), repo.end(), is_repo_name_char);
 }
 
-}  // namespace tolvane::native
+}  // namespace tolvane::model

@@ -5,7 +5,7 @@
 
 #include "model/json.h"
 
-namespace tolvane::native {
+namespace tolvane::model {
 namespace {
 
 // Arrays and objects, the document itself included, may nest this deep outside skipped values.
@@ -203,4 +203,4 @@ std::optional<RawResponse> read_release_info_answer(std::string_view text) {
   return std::nullopt;
 }
 
-}  // namespace tolvane::native
+}  // namespace tolvane::model

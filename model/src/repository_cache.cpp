@@ -3,7 +3,7 @@
 #include "model/json.h"
 #include "base/utf8.h"
 
-namespace tolvane::native {
+namespace tolvane::model {
 
 std::string serialize_cached(const Cached& cached) {
   std::string out = "{\"body\":";
@@ -18,4 +18,4 @@ std::string serialize_cached(const Cached& cached) {
   return out;
 }
 
-}  // namespace tolvane::native
+}  // namespace tolvane::model

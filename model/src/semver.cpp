@@ -6,7 +6,7 @@
 #include "base/ascii.h"
 #include "base/utf8.h"
 
-namespace tolvane::native {
+namespace tolvane::model {
 namespace {
 
 bool is_identifier_char(char c) {
@@ -94,4 +94,4 @@ std::string to_string(const SemVer& version) {
   return text;
 }
 
-}  // namespace tolvane::native
+}  // namespace tolvane::model

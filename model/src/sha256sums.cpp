@@ -6,7 +6,7 @@
 #include "base/trim.h"
 #include "base/utf8.h"
 
-namespace tolvane::native {
+namespace tolvane::model {
 namespace {
 
 constexpr std::size_t kMaxFileNameBytes = 200;
@@ -59,4 +59,4 @@ std::optional<Sha256Entry> parse_sha256sums_line(std::string_view line) {
   return entry;
 }
 
-}  // namespace tolvane::native
+}  // namespace tolvane::model

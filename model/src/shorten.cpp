@@ -1,6 +1,6 @@
 #include "model/shorten.h"
 
-namespace tolvane::native {
+namespace tolvane::model {
 namespace {
 
 constexpr std::string_view kEllipsis = "\xE2\x80\xA6";
@@ -20,4 +20,4 @@ std::string shorten_text(std::string_view text, std::size_t limit) {
   return shortened;
 }
 
-}  // namespace tolvane::native
+}  // namespace tolvane::model

@@ -9,7 +9,7 @@
 #include "base/trim.h"
 #include "base/utf8.h"
 
-namespace tolvane::native {
+namespace tolvane::model {
 namespace {
 
 constexpr std::size_t kMaxVersionBytes = 64;
@@ -175,4 +175,4 @@ AppState app_state_from_versions(const InstalledApp* installed, const ReleaseOut
                                                                 : AppState::UpToDate;
 }
 
-}  // namespace tolvane::native
+}  // namespace tolvane::model

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace tolvane::native {
+namespace tolvane::model {
 namespace {
 
 using Names = std::vector<std::string>;
@@ -184,4 +184,4 @@ TEST(ChooseAsset, NothingToChoose) {
 }
 
 }  // namespace
-}  // namespace tolvane::native
+}  // namespace tolvane::model

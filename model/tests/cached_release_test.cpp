@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace tolvane::native {
+namespace tolvane::model {
 namespace {
 
 const std::string ellipsis = "\xE2\x80\xA6";
@@ -189,4 +189,4 @@ TEST(ConvertRawAssets, DigestsAndOrder) {
 }
 
 }  // namespace
-}  // namespace tolvane::native
+}  // namespace tolvane::model

@@ -8,10 +8,10 @@
 #include <utility>
 #include <vector>
 
-#include "model/deployment.h"
+#include "model/deployment_addresses.h"
 #include "model/json.h"
 
-namespace tolvane::native {
+namespace tolvane::model {
 namespace {
 
 JsonValue json(std::string_view text) {
@@ -438,4 +438,4 @@ TEST(BuiltinCatalog, EveryCallGetsItsOwnCopy) {
 }
 
 }  // namespace
-}  // namespace tolvane::native
+}  // namespace tolvane::model

@@ -7,7 +7,7 @@
 
 #include "model/json.h"
 
-namespace tolvane::native {
+namespace tolvane::model {
 namespace {
 
 const std::string ellipsis = "\xE2\x80\xA6";
@@ -249,4 +249,4 @@ TEST(ReleaseFromTag, AssetsFromTheChecksumList) {
 }
 
 }  // namespace
-}  // namespace tolvane::native
+}  // namespace tolvane::model

@@ -4,7 +4,7 @@
 
 #include "model/json.h"
 
-namespace tolvane::native {
+namespace tolvane::model {
 namespace {
 
 JsonReadOptions skipping_key(std::string_view skipped, std::size_t max_depth = 128) {
@@ -44,4 +44,4 @@ TEST(JsonSkipMember, SkippedValuesAreSyntaxCheckedAtAnyDepth) {
 }
 
 }  // namespace
-}  // namespace tolvane::native
+}  // namespace tolvane::model

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace tolvane::native {
+namespace tolvane::model {
 namespace {
 
 JsonValue parse_ok(std::string_view text, const JsonReadOptions& options = {}) {
@@ -512,4 +512,4 @@ TEST(JsonWrite, InvalidUtf8FailsTheDocument) {
 }
 
 }  // namespace
-}  // namespace tolvane::native
+}  // namespace tolvane::model

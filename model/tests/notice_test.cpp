@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace tolvane::native {
+namespace tolvane::model {
 namespace {
 
 const std::string ellipsis = "\xE2\x80\xA6";
@@ -87,4 +87,4 @@ TEST(NoticeFromRaw, LinkRule) {
 }
 
 }  // namespace
-}  // namespace tolvane::native
+}  // namespace tolvane::model

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-namespace tolvane::native {
+namespace tolvane::model {
 namespace {
 
 std::string utf8(const std::filesystem::path& path) {
@@ -388,4 +388,4 @@ TEST(Arch, WriteArchField) {
 }
 
 }  // namespace
-}  // namespace tolvane::native
+}  // namespace tolvane::model

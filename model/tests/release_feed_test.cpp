@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace tolvane::native {
+namespace tolvane::model {
 namespace {
 
 const std::string ellipsis = "\xE2\x80\xA6";
@@ -188,4 +188,4 @@ TEST(IsMakerRepo, OwnerNameAndCharacters) {
 }
 
 }  // namespace
-}  // namespace tolvane::native
+}  // namespace tolvane::model

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace tolvane::native {
+namespace tolvane::model {
 namespace {
 
 std::string nested_arrays(std::size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); }
@@ -249,4 +249,4 @@ TEST(ReleaseInfoAnswer, AMillionOpenBracketsAreRefusedCleanly) {
 }
 
 }  // namespace
-}  // namespace tolvane::native
+}  // namespace tolvane::model

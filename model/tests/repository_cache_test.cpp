@@ -6,7 +6,7 @@
 
 #include "model/json.h"
 
-namespace tolvane::native {
+namespace tolvane::model {
 namespace {
 
 TEST(RepositoryCache, StoredForm) {
@@ -37,4 +37,4 @@ TEST(RepositoryCache, InvalidUtf8StillGivesJson) {
 }
 
 }  // namespace
-}  // namespace tolvane::native
+}  // namespace tolvane::model

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace tolvane::native {
+namespace tolvane::model {
 namespace {
 
 const std::string upper_digest = "0123456789ABCDEF0123456789ABCDEF0123456789ABCDEF0123456789ABCDEF";
@@ -119,4 +119,4 @@ TEST(ParseSha256Sums, LineShapes) {
 }
 
 }  // namespace
-}  // namespace tolvane::native
+}  // namespace tolvane::model

@@ -7,7 +7,7 @@
 #include "model/path_rules.h"
 #include "model/shorten.h"
 
-namespace tolvane::native {
+namespace tolvane::model {
 namespace {
 
 const std::string ellipsis = "\xE2\x80\xA6";
@@ -67,4 +67,4 @@ TEST(IsSafeRelativePath, AcceptsAndRefuses) {
 }
 
 }  // namespace
-}  // namespace tolvane::native
+}  // namespace tolvane::model

@@ -8,7 +8,7 @@
 #include "model/installed_app.h"
 #include "model/release.h"
 
-namespace tolvane::native {
+namespace tolvane::model {
 namespace {
 
 std::optional<std::string> canonical(const std::optional<SemVer>& version) {
@@ -331,4 +331,4 @@ TEST(AppStateFromVersions, Table) {
 }
 
 }  // namespace
-}  // namespace tolvane::native
+}  // namespace tolvane::model

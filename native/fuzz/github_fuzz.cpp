@@ -12,7 +12,7 @@
 
 namespace {
 
-using namespace tolvane::native;
+using namespace tolvane::model;
 
 constexpr std::string_view kRepo = "kesmark/notes";
 

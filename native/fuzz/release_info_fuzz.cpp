@@ -13,7 +13,7 @@
 
 namespace {
 
-using namespace tolvane::native;
+using namespace tolvane::model;
 
 constexpr std::size_t kEllipsisBytes = 3;
 

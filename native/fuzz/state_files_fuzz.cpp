@@ -27,22 +27,22 @@ void require(bool condition) {
 }
 
 void check_manifest(std::string_view text) {
-  const tolvane::Result<Manifest> manifest = parse_manifest(text);
+  const tolvane::Result<tolvane::model::Manifest> manifest = tolvane::model::parse_manifest(text);
   if (!manifest) return;
-  const tolvane::Result<std::string> written = serialize_manifest(*manifest);
+  const tolvane::Result<std::string> written = tolvane::model::serialize_manifest(*manifest);
   if (!written) return;  // a path that is not UTF-8 is refused on saving
-  const tolvane::Result<Manifest> again = parse_manifest(*written);
+  const tolvane::Result<tolvane::model::Manifest> again = tolvane::model::parse_manifest(*written);
   require(again && *again == *manifest);
 }
 
 void check_release_cache(std::string_view text) {
-  const tolvane::Result<CacheFile> cache = parse_cache_file(text);
+  const tolvane::Result<tolvane::model::CacheFile> cache = tolvane::model::parse_cache_file(text);
   if (!cache) return;
-  const tolvane::Result<std::string> written = serialize_cache_file(*cache);
+  const tolvane::Result<std::string> written = tolvane::model::serialize_cache_file(*cache);
   if (!written) return;
-  const tolvane::Result<CacheFile> again = parse_cache_file(*written);
+  const tolvane::Result<tolvane::model::CacheFile> again = tolvane::model::parse_cache_file(*written);
   require(again.ok());
-  const tolvane::Result<std::string> rewritten = serialize_cache_file(*again);
+  const tolvane::Result<std::string> rewritten = tolvane::model::serialize_cache_file(*again);
   require(rewritten && *rewritten == *written);
 }
 
@@ -54,9 +54,9 @@ void check_throttle(std::string_view text) {
 }
 
 void check_repository_record(std::string_view text) {
-  const std::optional<Cached> cached = parse_cached(text);
+  const std::optional<tolvane::model::Cached> cached = parse_cached(text);
   if (!cached) return;
-  require(parse_cached(serialize_cached(*cached)) == cached);
+  require(parse_cached(tolvane::model::serialize_cached(*cached)) == cached);
 }
 
 void check_self_update_records(std::string_view text) {
@@ -77,7 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   check_manifest(text);
   check_release_cache(text);
-  (void)parse_release_info_response(text);
+  (void)tolvane::model::parse_release_info_response(text);
   check_throttle(text);
   check_repository_record(text);
   check_self_update_records(text);

@@ -12,7 +12,7 @@
 
 namespace {
 
-using namespace tolvane::native;
+using namespace tolvane::model;
 using tolvane::feed::DottedOrder;
 
 void require(bool condition) {

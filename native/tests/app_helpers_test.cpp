@@ -28,15 +28,15 @@ platform::EnvironmentLookup environment_of(std::map<std::string, std::string> va
   };
 }
 
-ProfileApp app_named(std::string id, std::string name) {
-  ProfileApp app;
+model::ProfileApp app_named(std::string id, std::string name) {
+  model::ProfileApp app;
   app.id = std::move(id);
   app.name = std::move(name);
   return app;
 }
 
-InstalledApp installed_at(std::string location, InstallOrigin origin, std::optional<std::string> package = {}) {
-  InstalledApp app;
+model::InstalledApp installed_at(std::string location, model::InstallOrigin origin, std::optional<std::string> package = {}) {
+  model::InstalledApp app;
   app.location = std::move(location);
   app.origin = origin;
   app.package = std::move(package);
@@ -74,56 +74,56 @@ TEST(LoopbackMirrorUrl, AcceptsOnlyPlainHttpOnALoopbackHostWithAPort) {
 TEST(HostPlatformTest, TheWow64VariableDecidesWhenItIsUsable) {
   const struct {
     std::map<std::string, std::string> environment;
-    HostArch arch;
+    model::HostArch arch;
   } cases[] = {
-      {{}, HostArch::X64},
-      {{{"PROCESSOR_ARCHITEW6432", "ARM64"}, {"PROCESSOR_ARCHITECTURE", "AMD64"}}, HostArch::Arm64},
-      {{{"PROCESSOR_ARCHITEW6432", "AMD64"}, {"PROCESSOR_ARCHITECTURE", "ARM64"}}, HostArch::X64},
-      {{{"PROCESSOR_ARCHITECTURE", "arm64"}}, HostArch::Arm64},
-      {{{"PROCESSOR_ARCHITECTURE", "Arm64"}}, HostArch::Arm64},
-      {{{"PROCESSOR_ARCHITECTURE", "x86"}}, HostArch::X64},
-      {{{"PROCESSOR_ARCHITECTURE", "arm64 "}}, HostArch::X64},
-      {{{"PROCESSOR_ARCHITEW6432", ""}, {"PROCESSOR_ARCHITECTURE", "ARM64"}}, HostArch::X64},
+      {{}, model::HostArch::X64},
+      {{{"PROCESSOR_ARCHITEW6432", "ARM64"}, {"PROCESSOR_ARCHITECTURE", "AMD64"}}, model::HostArch::Arm64},
+      {{{"PROCESSOR_ARCHITEW6432", "AMD64"}, {"PROCESSOR_ARCHITECTURE", "ARM64"}}, model::HostArch::X64},
+      {{{"PROCESSOR_ARCHITECTURE", "arm64"}}, model::HostArch::Arm64},
+      {{{"PROCESSOR_ARCHITECTURE", "Arm64"}}, model::HostArch::Arm64},
+      {{{"PROCESSOR_ARCHITECTURE", "x86"}}, model::HostArch::X64},
+      {{{"PROCESSOR_ARCHITECTURE", "arm64 "}}, model::HostArch::X64},
+      {{{"PROCESSOR_ARCHITEW6432", ""}, {"PROCESSOR_ARCHITECTURE", "ARM64"}}, model::HostArch::X64},
       // A value that is no Unicode text counts as unset.
-      {{{"PROCESSOR_ARCHITEW6432", "\xff"}, {"PROCESSOR_ARCHITECTURE", "ARM64"}}, HostArch::Arm64},
+      {{{"PROCESSOR_ARCHITEW6432", "\xff"}, {"PROCESSOR_ARCHITECTURE", "ARM64"}}, model::HostArch::Arm64},
   };
   for (const auto& c : cases) {
-    const HostPlatform platform = host_platform(environment_of(c.environment));
-    EXPECT_EQ(platform.os, HostOs::Windows);
+    const model::HostPlatform platform = host_platform(environment_of(c.environment));
+    EXPECT_EQ(platform.os, model::HostOs::Windows);
     EXPECT_EQ(platform.arch, c.arch);
   }
 }
 
 TEST(DefaultInstallDir, ByKindUnlessTheAppIsAlreadyInstalled) {
-  const ProfileApp app = app_named("photo", "Photo");
+  const model::ProfileApp app = app_named("photo", "Photo");
   const fs::path data = fs::path("data-root");
   const InstallFolders known{[] { return Result<fs::path>(fs::path("local")); },
                              [] { return Result<fs::path>(fs::path("home")); }};
   const InstallFolders unknown{[] { return Result<fs::path>(make_error("none")); },
                                [] { return Result<fs::path>(make_error("none")); }};
   const struct {
-    PackageKind kind;
+    model::PackageKind kind;
     const InstallFolders* folders;
     fs::path expected;
   } cases[] = {
-      {PackageKind::Msi, &known, fs::path("local") / "Programs" / "Photo"},
-      {PackageKind::Msi, &unknown, data / "Programs" / "Photo"},
-      {PackageKind::AppImage, &known, fs::path("home") / "Applications"},
-      {PackageKind::AppImage, &unknown, data / "Applications"},
-      {PackageKind::Dmg, &known, "/Applications"},
-      {PackageKind::Deb, &known, "/usr"},
-      {PackageKind::Rpm, &known, "/usr"},
-      {PackageKind::PortableZip, &known, data / "apps" / "photo"},
-      {PackageKind::Flatpak, &known, data / "apps" / "photo"},
-      {PackageKind::TarGz, &known, data / "apps" / "photo"},
+      {model::PackageKind::Msi, &known, fs::path("local") / "Programs" / "Photo"},
+      {model::PackageKind::Msi, &unknown, data / "Programs" / "Photo"},
+      {model::PackageKind::AppImage, &known, fs::path("home") / "Applications"},
+      {model::PackageKind::AppImage, &unknown, data / "Applications"},
+      {model::PackageKind::Dmg, &known, "/Applications"},
+      {model::PackageKind::Deb, &known, "/usr"},
+      {model::PackageKind::Rpm, &known, "/usr"},
+      {model::PackageKind::PortableZip, &known, data / "apps" / "photo"},
+      {model::PackageKind::Flatpak, &known, data / "apps" / "photo"},
+      {model::PackageKind::TarGz, &known, data / "apps" / "photo"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(default_install_dir(app, c.kind, std::nullopt, data, *c.folders), c.expected)
         << static_cast<int>(c.kind);
   }
   // An update goes where the app already is, whatever the kind would say.
-  const InstalledApp there = installed_at("D:/Apps/Photo Ünïcode", InstallOrigin::WindowsInstaller);
-  EXPECT_EQ(default_install_dir(app, PackageKind::Deb, there, data, known), platform::utf8_path("D:/Apps/Photo Ünïcode"));
+  const model::InstalledApp there = installed_at("D:/Apps/Photo Ünïcode", model::InstallOrigin::WindowsInstaller);
+  EXPECT_EQ(default_install_dir(app, model::PackageKind::Deb, there, data, known), platform::utf8_path("D:/Apps/Photo Ünïcode"));
 }
 
 class OutsideInstallNotice : public ProfileStateTest {};
@@ -144,12 +144,12 @@ TEST_F(OutsideInstallNotice, AdvisesOnlyForSystemAndAurInstalls) {
     }
     return environment_of({{"PATH", path}});
   };
-  const ProfileApp app = app_named("glyph", "Glyph");
+  const model::ProfileApp app = app_named("glyph", "Glyph");
 
-  EXPECT_EQ(outside_install_notice(app, installed_at("/usr/bin/glyph", InstallOrigin::SystemBinary), environment_of({})),
+  EXPECT_EQ(outside_install_notice(app, installed_at("/usr/bin/glyph", model::InstallOrigin::SystemBinary), environment_of({})),
             "Glyph was installed outside the launcher. Update or remove it the way it was installed.");
-  const InstalledApp aur = installed_at("/usr/bin/glyph", InstallOrigin::ArchPackage, "glyph-bin");
-  const InstalledApp aur_unnamed = installed_at("/usr/bin/glyph", InstallOrigin::ArchPackage);
+  const model::InstalledApp aur = installed_at("/usr/bin/glyph", model::InstallOrigin::ArchPackage, "glyph-bin");
+  const model::InstalledApp aur_unnamed = installed_at("/usr/bin/glyph", model::InstallOrigin::ArchPackage);
   EXPECT_EQ(outside_install_notice(app, aur_unnamed, environment_of({})),
             "Glyph was installed from the AUR (glyph). Update it with your AUR helper (for example: yay -S glyph)");
   EXPECT_EQ(outside_install_notice(app, aur, path_of({"bin3", "bin1", "bin2"})),
@@ -159,13 +159,13 @@ TEST_F(OutsideInstallNotice, AdvisesOnlyForSystemAndAurInstalls) {
   EXPECT_EQ(outside_install_notice(app, aur, path_of({"bin3"})),
             "Glyph was installed from the AUR (glyph-bin). Update it with your AUR helper (for example: yay -S glyph-bin)");
 
-  for (InstallOrigin origin : {InstallOrigin::Launcher, InstallOrigin::WindowsInstaller, InstallOrigin::Flatpak,
-                               InstallOrigin::DebianPackage, InstallOrigin::AppImage}) {
+  for (model::InstallOrigin origin : {model::InstallOrigin::Launcher, model::InstallOrigin::WindowsInstaller, model::InstallOrigin::Flatpak,
+                               model::InstallOrigin::DebianPackage, model::InstallOrigin::AppImage}) {
     EXPECT_EQ(outside_install_notice(app, installed_at("x", origin), environment_of({})), std::nullopt);
   }
   // The built-in profile is in catalog mode, where the Ostrel product gets no advice.
-  ASSERT_TRUE(active_profile().catalog_override);
-  EXPECT_EQ(outside_install_notice(app_named("ostrel", "Ostrel"), installed_at("x", InstallOrigin::SystemBinary),
+  ASSERT_TRUE(model::active_profile().catalog_override);
+  EXPECT_EQ(outside_install_notice(app_named("ostrel", "Ostrel"), installed_at("x", model::InstallOrigin::SystemBinary),
                                    environment_of({})),
             std::nullopt);
 }
@@ -196,22 +196,22 @@ class LaunchApp : public ProfileStateTest {};
 TEST_F(LaunchApp, StartsTheRecordedProgramInItsFolder) {
   testsupport::TempDir dir;
   const fs::path program = test_files::write_file(dir.path(), "Photo.exe", "binary");
-  const ProfileApp app = app_named("photo", "Photo");
+  const model::ProfileApp app = app_named("photo", "Photo");
   Starts starts;
-  ASSERT_TRUE(launch_app(app, installed_at(platform::path_text(program), InstallOrigin::Launcher), starts));
+  ASSERT_TRUE(launch_app(app, installed_at(platform::path_text(program), model::InstallOrigin::Launcher), starts));
   ASSERT_EQ(starts.commands.size(), 1u);
   EXPECT_EQ(starts.commands[0].program, program);
   EXPECT_TRUE(starts.commands[0].args.empty());
   EXPECT_EQ(starts.commands[0].working_folder, dir.path());
 
   starts.sandboxed = true;
-  ASSERT_TRUE(launch_app(app, installed_at(platform::path_text(program), InstallOrigin::WindowsInstaller), starts));
+  ASSERT_TRUE(launch_app(app, installed_at(platform::path_text(program), model::InstallOrigin::WindowsInstaller), starts));
   ASSERT_EQ(starts.commands.size(), 2u);
   EXPECT_EQ(starts.commands[1].program, "flatpak-spawn");
   EXPECT_EQ(texts(starts.commands[1].args), (std::vector<std::string>{"--host", platform::path_text(program)}));
 
   starts.failure = "couldn't start it (denied)";
-  const Result<void> failed = launch_app(app, installed_at(platform::path_text(program), InstallOrigin::Launcher), starts);
+  const Result<void> failed = launch_app(app, installed_at(platform::path_text(program), model::InstallOrigin::Launcher), starts);
   ASSERT_FALSE(failed);
   EXPECT_EQ(failed.error(), "Couldn't open Photo: couldn't start it (denied)");
 }
@@ -220,7 +220,7 @@ TEST_F(LaunchApp, AProgramThatIsGoneIsReportedWithoutStartingAnything) {
   testsupport::TempDir dir;
   const std::string gone = platform::path_text(dir / "Photo" / "Photo.exe");
   Starts starts;
-  const Result<void> result = launch_app(app_named("photo", "Photo"), installed_at(gone, InstallOrigin::Launcher), starts);
+  const Result<void> result = launch_app(app_named("photo", "Photo"), installed_at(gone, model::InstallOrigin::Launcher), starts);
   ASSERT_FALSE(result);
   EXPECT_EQ(result.error(), "Photo isn't where it was installed (" + gone + ")");
   EXPECT_TRUE(starts.commands.empty());
@@ -228,21 +228,21 @@ TEST_F(LaunchApp, AProgramThatIsGoneIsReportedWithoutStartingAnything) {
 
 TEST_F(LaunchApp, BundlesFlatpaksAndOstrelHaveTheirOwnStarters) {
   Starts starts;
-  ASSERT_TRUE(launch_app(app_named("photo", "Photo"), installed_at("/Applications/Photo.app", InstallOrigin::ApplicationsFolder),
+  ASSERT_TRUE(launch_app(app_named("photo", "Photo"), installed_at("/Applications/Photo.app", model::InstallOrigin::ApplicationsFolder),
                          starts));
-  ASSERT_TRUE(launch_app(app_named("photo", "Photo"), installed_at("ignored", InstallOrigin::Flatpak), starts));
+  ASSERT_TRUE(launch_app(app_named("photo", "Photo"), installed_at("ignored", model::InstallOrigin::Flatpak), starts));
   starts.sandboxed = true;
-  ASSERT_TRUE(launch_app(app_named("photo", "Photo"), installed_at("ignored", InstallOrigin::Flatpak), starts));
+  ASSERT_TRUE(launch_app(app_named("photo", "Photo"), installed_at("ignored", model::InstallOrigin::Flatpak), starts));
   // In catalog mode the Ostrel product is started where it is, without looking first.
-  ASSERT_TRUE(launch_app(app_named("ostrel", "Ostrel"), installed_at("C:/Ostrel/ostrel.exe", InstallOrigin::WindowsInstaller),
+  ASSERT_TRUE(launch_app(app_named("ostrel", "Ostrel"), installed_at("C:/Ostrel/ostrel.exe", model::InstallOrigin::WindowsInstaller),
                          starts));
   ASSERT_EQ(starts.commands.size(), 4u);
   EXPECT_EQ(starts.commands[0].program, "explorer");
   EXPECT_EQ(texts(starts.commands[0].args), (std::vector<std::string>{"/Applications/Photo.app"}));
   EXPECT_EQ(starts.commands[1].program, "flatpak");
-  EXPECT_EQ(texts(starts.commands[1].args), (std::vector<std::string>{"run", app_id_for("photo")}));
+  EXPECT_EQ(texts(starts.commands[1].args), (std::vector<std::string>{"run", model::app_id_for("photo")}));
   EXPECT_EQ(starts.commands[2].program, "flatpak-spawn");
-  EXPECT_EQ(texts(starts.commands[2].args), (std::vector<std::string>{"--host", "flatpak", "run", app_id_for("photo")}));
+  EXPECT_EQ(texts(starts.commands[2].args), (std::vector<std::string>{"--host", "flatpak", "run", model::app_id_for("photo")}));
   EXPECT_EQ(starts.commands[3].program, platform::utf8_path("C:/Ostrel/ostrel.exe"));
   EXPECT_TRUE(starts.commands[3].args.empty());
 }

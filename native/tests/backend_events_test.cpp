@@ -30,7 +30,7 @@ TEST(EventQueue, EmptyTakeLeavesTheQueueUsable) {
 TEST(EventQueue, OneThreadsEventsArriveInPushOrderWithTheirPayloads) {
   std::atomic<int> repaints = 0;
   EventQueue queue(counting(repaints));
-  Release release;
+  model::Release release;
   release.tag = "v1.2.0";
   push_backend_event(queue, event::AppCheck{CheckFound{release}, "photo", true});
   push_backend_event(queue, event::AppCheck{CheckNotAvailable{"secure connections aren't available"}, "photo", false});

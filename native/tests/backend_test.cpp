@@ -22,7 +22,7 @@ namespace {
 constexpr std::string_view kBackendTarget = "brindle_launcher_native::backend";
 
 std::shared_ptr<BackendState> new_state() {
-  return std::make_shared<BackendState>(std::make_shared<const EventQueue::Repaint>([] {}), Manifest{},
+  return std::make_shared<BackendState>(std::make_shared<const EventQueue::Repaint>([] {}), model::Manifest{},
                                         FeedThrottle{});
 }
 
@@ -63,7 +63,7 @@ Backend::Parts parts_with(std::shared_ptr<BackendState> state, std::function<voi
   Backend::Parts parts;
   parts.dirs = UserDirs{"data", "cache", true};
   parts.state = std::move(state);
-  parts.platform = HostPlatform{HostOs::Windows, HostArch::Arm64};
+  parts.platform = model::HostPlatform{model::HostOs::Windows, model::HostArch::Arm64};
   if (body) parts.install_jobs = std::make_shared<JobsThrough>(std::move(body));
   return parts;
 }
@@ -91,19 +91,19 @@ TEST(UnixTime, CountsWholeSecondsFrom1970AndNeverGoesBelowZero) {
 
 TEST(HostFactsTest, LabelFollowsTheSystem) {
   struct Case {
-    HostOs os;
+    model::HostOs os;
     const char* label;
   };
-  const Case cases[] = {{HostOs::Windows, "Show in Explorer"},
-                        {HostOs::MacOs, "Show in Finder"},
-                        {HostOs::Linux, "Show in Files"},
-                        {HostOs::FreeBsd, "Show in Files"},
-                        {HostOs::Unsupported, "Show in Files"}};
+  const Case cases[] = {{model::HostOs::Windows, "Show in Explorer"},
+                        {model::HostOs::MacOs, "Show in Finder"},
+                        {model::HostOs::Linux, "Show in Files"},
+                        {model::HostOs::FreeBsd, "Show in Files"},
+                        {model::HostOs::Unsupported, "Show in Files"}};
   for (const Case& c : cases) {
-    EXPECT_EQ(host_facts(HostPlatform{c.os, HostArch::X64}, false), (HostFacts{c.label, true, false}));
+    EXPECT_EQ(host_facts(model::HostPlatform{c.os, model::HostArch::X64}, false), (HostFacts{c.label, true, false}));
   }
-  EXPECT_TRUE(host_facts(HostPlatform{}, true).self_update_supported);
-  EXPECT_FALSE(host_facts(HostPlatform{}, false, false).installs_supported) << "no Windows Installer here";
+  EXPECT_TRUE(host_facts(model::HostPlatform{}, true).self_update_supported);
+  EXPECT_FALSE(host_facts(model::HostPlatform{}, false, false).installs_supported) << "no Windows Installer here";
 }
 
 TEST(BackendTest, WithoutTlsThereIsNoReleaseSourceAndTheRestWorks) {
@@ -122,13 +122,13 @@ TEST(BackendTest, WithoutTlsThereIsNoReleaseSourceAndTheRestWorks) {
 
 TEST(BackendTest, StateAccessorsCopyUnderTheirLocks) {
   auto state = new_state();
-  state->installed.with([](auto& installed) { installed["photo"] = InstalledApp{}; });
+  state->installed.with([](auto& installed) { installed["photo"] = model::InstalledApp{}; });
   EXPECT_TRUE(find_installed(*state, "photo").has_value());
   EXPECT_FALSE(find_installed(*state, "Photo").has_value());
   EXPECT_FALSE(find_installed(*state, "photo ").has_value());
 
   EXPECT_EQ(preferences_snapshot(*state), InstallPreferences{});
-  const InstallPreferences changed{{PackageKind::Msi, PackageKind::PortableZip}, true, true};
+  const InstallPreferences changed{{model::PackageKind::Msi, model::PackageKind::PortableZip}, true, true};
   const InstallPreferences before = preferences_snapshot(*state);
   state->preferences.set(changed);
   EXPECT_EQ(before, InstallPreferences{});
@@ -149,7 +149,7 @@ TEST(RequestJob, UnknownAppsStartNothingAndLogNothing) {
 TEST(RequestJob, ASecondRequestForOneAppIsIgnoredButLogged) {
   testsupport::LogCapture log;
   auto state = new_state();
-  const ProfileApp& app = active_profile().apps.at(0);
+  const model::ProfileApp& app = model::active_profile().apps.at(0);
   std::mutex mutex;
   std::condition_variable released;
   bool release = false;
@@ -162,7 +162,7 @@ TEST(RequestJob, ASecondRequestForOneAppIsIgnoredButLogged) {
     remove_job(*job.state, job.app.id);
     finished.add();
   }));
-  state->preferences.set(InstallPreferences{{PackageKind::Msi}, true, false});
+  state->preferences.set(InstallPreferences{{model::PackageKind::Msi}, true, false});
   backend.request_job(app.id, false);
   backend.request_job(app.id, true);
   {
@@ -178,8 +178,8 @@ TEST(RequestJob, ASecondRequestForOneAppIsIgnoredButLogged) {
   const InstallJob& job = seen[0];
   EXPECT_EQ(job.app, app);
   EXPECT_FALSE(job.uninstall);
-  EXPECT_EQ(job.platform, (HostPlatform{HostOs::Windows, HostArch::Arm64}));
-  EXPECT_EQ(job.preferences, (InstallPreferences{{PackageKind::Msi}, true, false}));
+  EXPECT_EQ(job.platform, (model::HostPlatform{model::HostOs::Windows, model::HostArch::Arm64}));
+  EXPECT_EQ(job.preferences, (InstallPreferences{{model::PackageKind::Msi}, true, false}));
   EXPECT_FALSE(job.dirs.keep_installers);
   EXPECT_EQ(job.state, state);
   ASSERT_NE(job.control, nullptr);
@@ -193,7 +193,7 @@ TEST(RequestJob, WhileTheLauncherRestartsANoticeAndNoJob) {
   state->restarting = true;
   bool ran = false;
   Backend backend(parts_with(state, [&](InstallJob) { ran = true; }));
-  const std::string id = active_profile().apps.at(1).id;
+  const std::string id = model::active_profile().apps.at(1).id;
   backend.request_job(id, false);
   EXPECT_FALSE(ran);
   EXPECT_TRUE(state->jobs.copy().empty());
@@ -204,14 +204,14 @@ TEST(RequestJob, WhileTheLauncherRestartsANoticeAndNoJob) {
   EXPECT_TRUE(notice->is_error);
   EXPECT_EQ(notice->app_id, id);
   EXPECT_EQ(notice->message,
-            active_profile().launcher.name + " is restarting to finish its update. Try again once it's back.");
+            model::active_profile().launcher.name + " is restarting to finish its update. Try again once it's back.");
 }
 
 TEST(RequestJob, WithoutAJobBodyTheEntryIsRemovedAndTheFailureReported) {
   testsupport::LogCapture log;
   auto state = new_state();
   Backend backend(parts_with(state, {}));
-  const std::string id = active_profile().apps.at(0).id;
+  const std::string id = model::active_profile().apps.at(0).id;
   backend.request_job(id, false);
   EXPECT_TRUE(state->jobs.copy().empty());
   const std::vector<BackendEvent> events = backend.take_events();
@@ -237,7 +237,7 @@ TEST(RequestJob, ManyJobsAndPushersDeliverEveryEventOnceInOrder) {
     finished.add();
   }));
   std::vector<std::string> senders;
-  for (const ProfileApp& app : active_profile().apps) {
+  for (const model::ProfileApp& app : model::active_profile().apps) {
     backend.request_job(app.id, false);
     senders.push_back(app.id);
   }

@@ -8,7 +8,7 @@
 #include <map>
 #include <thread>
 
-#include "model/deployment.h"
+#include "model/deployment_addresses.h"
 #include "profile_state_fixture.h"
 #include "test_files.h"
 #include "testsupport/temp_dir.h"
@@ -32,7 +32,7 @@ std::string lower(std::string text) {
 }
 
 // Stands in for the feed library's icon check: the length and the digest must match the record.
-bool size_and_digest_match(std::string_view bytes, const RepositoryIcon& icon) {
+bool size_and_digest_match(std::string_view bytes, const model::RepositoryIcon& icon) {
   return bytes.size() == icon.size && sha256_hex(bytes) == lower(icon.sha256);
 }
 
@@ -42,8 +42,8 @@ std::string numbered(std::string prefix, int number) {
   return prefix;
 }
 
-const ProfileIcon* icon_of(const BrandProfile& profile, std::string_view id) {
-  for (const ProfileIcon& icon : profile.icons) {
+const model::ProfileIcon* icon_of(const model::BrandProfile& profile, std::string_view id) {
+  for (const model::ProfileIcon& icon : profile.icons) {
     if (icon.id == id) return &icon;
   }
   return nullptr;
@@ -51,7 +51,7 @@ const ProfileIcon* icon_of(const BrandProfile& profile, std::string_view id) {
 
 // Every profile of this build takes catalogs and leaves the screenshot texts, the spare text and
 // the two optional links empty.
-void expect_catalog_profile_extras(const BrandProfile& profile) {
+void expect_catalog_profile_extras(const model::BrandProfile& profile) {
   EXPECT_TRUE(profile.screenshot_base.empty());
   EXPECT_TRUE(profile.screenshot_path.empty());
   EXPECT_TRUE(profile.spare_text.empty());
@@ -64,15 +64,15 @@ void expect_catalog_profile_extras(const BrandProfile& profile) {
 // The built-in profile
 
 TEST(BuiltinProfile, AppRowsFollowTheBuiltinCatalog) {
-  const BrandProfile& profile = builtin_profile();
-  const std::vector<RepositoryProduct> catalog = builtin_catalog();
+  const model::BrandProfile& profile = model::builtin_profile();
+  const std::vector<model::RepositoryProduct> catalog = model::builtin_catalog();
   ASSERT_EQ(profile.apps.size(), 15u);
   ASSERT_EQ(catalog.size(), 16u);
   std::map<std::string, int> categories;
   int with_repository = 0;
   int marked_new = 0;
   for (std::size_t i = 0; i < profile.apps.size(); ++i) {
-    const ProfileApp& app = profile.apps[i];
+    const model::ProfileApp& app = profile.apps[i];
     SCOPED_TRACE(app.id);
     EXPECT_EQ(app.id, catalog[i + 1].id);
     EXPECT_EQ(app.name, catalog[i + 1].name);
@@ -80,13 +80,13 @@ TEST(BuiltinProfile, AppRowsFollowTheBuiltinCatalog) {
     ++categories[app.category];
     if (!app.repo.empty()) {
       ++with_repository;
-      EXPECT_EQ(app.repo, std::string(kGitHubOrganisation) + "/" + app.id);
+      EXPECT_EQ(app.repo, std::string(model::kGitHubOrganisation) + "/" + app.id);
     }
     EXPECT_TRUE(app.aliases.empty());
     EXPECT_TRUE(app.uninstall_names.empty());
-    EXPECT_EQ(app.accent, (Rgb{0x23, 0x70, 0xB4}));
-    EXPECT_EQ(app.dark, (Rgb{0x19, 0x4B, 0x82}));
-    EXPECT_EQ(app.light, (Rgb{0x82, 0xBE, 0xFF}));
+    EXPECT_EQ(app.accent, (model::Rgb{0x23, 0x70, 0xB4}));
+    EXPECT_EQ(app.dark, (model::Rgb{0x19, 0x4B, 0x82}));
+    EXPECT_EQ(app.light, (model::Rgb{0x82, 0xBE, 0xFF}));
     ASSERT_LE(app.is_new, 1);
     marked_new += app.is_new;
   }
@@ -95,23 +95,23 @@ TEST(BuiltinProfile, AppRowsFollowTheBuiltinCatalog) {
   EXPECT_EQ(with_repository, 13);
   EXPECT_EQ(marked_new, 12);
 
-  const ProfileApp& launcher = profile.launcher;
+  const model::ProfileApp& launcher = profile.launcher;
   EXPECT_EQ(launcher.id, "tolvane");
   EXPECT_EQ(launcher.name, "Tolvane");
   EXPECT_EQ(launcher.category, "Platform");
-  EXPECT_EQ(launcher.repo, std::string(kGitHubOrganisation) + "/tolvane");
-  EXPECT_EQ(launcher.accent, kDefaultAccent);
+  EXPECT_EQ(launcher.repo, std::string(model::kGitHubOrganisation) + "/tolvane");
+  EXPECT_EQ(launcher.accent, model::kDefaultAccent);
   EXPECT_EQ(launcher.is_new, 0);
 }
 
 TEST(BuiltinProfile, DetailsAppIdsAndTexts) {
-  const BrandProfile& profile = builtin_profile();
+  const model::BrandProfile& profile = model::builtin_profile();
   ASSERT_EQ(profile.details.size(), 15u);
   int planned = 0;
   int published = 0;
   for (std::size_t i = 0; i < profile.details.size(); ++i) {
-    const ProfileDetails& details = profile.details[i];
-    const ProfileApp& app = profile.apps[i];
+    const model::ProfileDetails& details = profile.details[i];
+    const model::ProfileApp& app = profile.apps[i];
     EXPECT_EQ(details.id, app.id);
     EXPECT_EQ(details.category, app.category);
     EXPECT_TRUE(details.features.empty());
@@ -133,12 +133,12 @@ TEST(BuiltinProfile, DetailsAppIdsAndTexts) {
   EXPECT_EQ(published, 2);
 
   ASSERT_EQ(profile.app_ids.size(), 16u);
-  EXPECT_EQ(profile.app_ids.front(), (ProfileAppId{"tolvane", "com.kesmark.tolvane"}));
+  EXPECT_EQ(profile.app_ids.front(), (model::ProfileAppId{"tolvane", "com.kesmark.tolvane"}));
   for (std::size_t i = 1; i < profile.app_ids.size(); ++i) {
-    EXPECT_EQ(profile.app_ids[i], (ProfileAppId{profile.apps[i - 1].id, "com.kesmark." + profile.apps[i - 1].id}));
+    EXPECT_EQ(profile.app_ids[i], (model::ProfileAppId{profile.apps[i - 1].id, "com.kesmark." + profile.apps[i - 1].id}));
   }
 
-  EXPECT_EQ(profile.site_url, kMakerSiteUrl);
+  EXPECT_EQ(profile.site_url, model::kMakerSiteUrl);
   EXPECT_TRUE(profile.site_url.starts_with("https://"));
   EXPECT_EQ(profile.tray_updates_one, "Tolvane · {n} update available");
   EXPECT_EQ(profile.tray_updates_many, "Tolvane · {n} updates available");
@@ -156,12 +156,12 @@ TEST(BuiltinProfile, DetailsAppIdsAndTexts) {
 }
 
 TEST(BuiltinProfile, IconsAreTheCatalogsIconFiles) {
-  const BrandProfile& profile = builtin_profile();
-  const std::vector<RepositoryProduct> catalog = builtin_catalog();
+  const model::BrandProfile& profile = model::builtin_profile();
+  const std::vector<model::RepositoryProduct> catalog = model::builtin_catalog();
   ASSERT_EQ(profile.icons.size(), 16u);
   for (std::size_t i = 0; i < profile.icons.size(); ++i) {
-    const ProfileIcon& icon = profile.icons[i];
-    const RepositoryProduct& product = catalog[i];
+    const model::ProfileIcon& icon = profile.icons[i];
+    const model::RepositoryProduct& product = catalog[i];
     SCOPED_TRACE(product.id);
     EXPECT_EQ(icon.id, profile.app_ids[i].id);
     EXPECT_EQ(icon.id, product.id);
@@ -187,45 +187,45 @@ TEST(BuiltinProfile, IconsAreTheCatalogsIconFiles) {
 using ActiveProfile = ProfileStateTest;
 
 TEST_F(ActiveProfile, BuiltinStandsInUntilTheBaseIsSet) {
-  EXPECT_EQ(&active_profile(), &builtin_profile());
-  EXPECT_TRUE(set_base_profile(builtin_profile()));
-  EXPECT_EQ(&active_profile(), &builtin_profile());
+  EXPECT_EQ(&model::active_profile(), &model::builtin_profile());
+  EXPECT_TRUE(model::set_base_profile(model::builtin_profile()));
+  EXPECT_EQ(&model::active_profile(), &model::builtin_profile());
 
-  static const BrandProfile other{};
-  EXPECT_FALSE(set_base_profile(other));
-  EXPECT_EQ(&active_profile(), &builtin_profile());
+  static const model::BrandProfile other{};
+  EXPECT_FALSE(model::set_base_profile(other));
+  EXPECT_EQ(&model::active_profile(), &model::builtin_profile());
 }
 
 TEST_F(ActiveProfile, ProductLookupsUseTheBuiltinCatalogUntilOneIsInstalled) {
-  std::optional<RepositoryProduct> launcher = find_repository_product("tolvane");
+  std::optional<model::RepositoryProduct> launcher = model::find_repository_product("tolvane");
   ASSERT_TRUE(launcher.has_value());
-  EXPECT_EQ(*launcher, builtin_catalog().front());
-  EXPECT_FALSE(find_repository_product("nothing").has_value());
-  EXPECT_FALSE(find_repository_product("Photo").has_value());
+  EXPECT_EQ(*launcher, model::builtin_catalog().front());
+  EXPECT_FALSE(model::find_repository_product("nothing").has_value());
+  EXPECT_FALSE(model::find_repository_product("Photo").has_value());
 
-  ASSERT_TRUE(install_repository_catalog({product("alpha")}).ok());
-  EXPECT_TRUE(find_repository_product("alpha").has_value());
-  EXPECT_FALSE(find_repository_product("tolvane").has_value());
-  EXPECT_FALSE(find_repository_product("photo").has_value());
+  ASSERT_TRUE(model::install_repository_catalog({product("alpha")}).ok());
+  EXPECT_TRUE(model::find_repository_product("alpha").has_value());
+  EXPECT_FALSE(model::find_repository_product("tolvane").has_value());
+  EXPECT_FALSE(model::find_repository_product("photo").has_value());
 }
 
 TEST_F(ActiveProfile, ABaseProfileWithoutCatalogOverrideIgnoresInstalledCatalogs) {
-  static const BrandProfile release_feed_profile = [] {
-    BrandProfile profile = builtin_profile();
+  static const model::BrandProfile release_feed_profile = [] {
+    model::BrandProfile profile = model::builtin_profile();
     profile.catalog_override = false;
     return profile;
   }();
-  ASSERT_TRUE(set_base_profile(release_feed_profile));
-  ASSERT_TRUE(install_repository_catalog({product("alpha")}).ok());
-  EXPECT_EQ(&active_profile(), &release_feed_profile);
+  ASSERT_TRUE(model::set_base_profile(release_feed_profile));
+  ASSERT_TRUE(model::install_repository_catalog({product("alpha")}).ok());
+  EXPECT_EQ(&model::active_profile(), &release_feed_profile);
 }
 
 TEST_F(ActiveProfile, InstalledProfilesStayValidAfterTheyAreReplaced) {
-  ASSERT_TRUE(install_repository_catalog({product("alpha")}).ok());
-  const BrandProfile& first = active_profile();
-  EXPECT_NE(&first, &builtin_profile());
-  ASSERT_TRUE(install_repository_catalog({product("beta")}).ok());
-  const BrandProfile& second = active_profile();
+  ASSERT_TRUE(model::install_repository_catalog({product("alpha")}).ok());
+  const model::BrandProfile& first = model::active_profile();
+  EXPECT_NE(&first, &model::builtin_profile());
+  ASSERT_TRUE(model::install_repository_catalog({product("beta")}).ok());
+  const model::BrandProfile& second = model::active_profile();
   EXPECT_NE(&second, &first);
   ASSERT_EQ(first.apps.size(), 1u);
   EXPECT_EQ(first.apps.front().id, "alpha");
@@ -238,97 +238,97 @@ TEST_F(ActiveProfile, InstalledProfilesStayValidAfterTheyAreReplaced) {
 using CatalogInstall = ProfileStateTest;
 
 TEST_F(CatalogInstall, EmptyListAtStartChangesNothing) {
-  EXPECT_TRUE(install_repository_catalog({}).ok());
-  EXPECT_EQ(&active_profile(), &builtin_profile());
-  EXPECT_TRUE(find_repository_product("tolvane").has_value());
+  EXPECT_TRUE(model::install_repository_catalog({}).ok());
+  EXPECT_EQ(&model::active_profile(), &model::builtin_profile());
+  EXPECT_TRUE(model::find_repository_product("tolvane").has_value());
 }
 
 TEST_F(CatalogInstall, EmptyListAfterACatalogMakesAnEmptyProfile) {
-  ASSERT_TRUE(install_repository_catalog({product("alpha"), product("tolvane")}).ok());
-  ASSERT_TRUE(install_repository_catalog({}).ok());
-  const BrandProfile& profile = active_profile();
-  EXPECT_NE(&profile, &builtin_profile());
+  ASSERT_TRUE(model::install_repository_catalog({product("alpha"), product("tolvane")}).ok());
+  ASSERT_TRUE(model::install_repository_catalog({}).ok());
+  const model::BrandProfile& profile = model::active_profile();
+  EXPECT_NE(&profile, &model::builtin_profile());
   EXPECT_TRUE(profile.apps.empty());
   EXPECT_TRUE(profile.details.empty());
   EXPECT_TRUE(profile.app_ids.empty());
   EXPECT_TRUE(profile.icons.empty());
   EXPECT_TRUE(profile.catalog_override);
-  EXPECT_FALSE(find_repository_product("alpha").has_value());
-  EXPECT_FALSE(find_repository_product("tolvane").has_value());
+  EXPECT_FALSE(model::find_repository_product("alpha").has_value());
+  EXPECT_FALSE(model::find_repository_product("tolvane").has_value());
 }
 
 TEST_F(CatalogInstall, OneHundredTwentyEightInstallsPerRunAndRepeatsDoNotCount) {
-  ASSERT_TRUE(install_repository_catalog({product("first")}).ok());
-  const BrandProfile* installed = &active_profile();
+  ASSERT_TRUE(model::install_repository_catalog({product("first")}).ok());
+  const model::BrandProfile* installed = &model::active_profile();
   // The same list again is no install: no new profile, nothing counted.
-  ASSERT_TRUE(install_repository_catalog({product("first")}).ok());
-  EXPECT_EQ(&active_profile(), installed);
+  ASSERT_TRUE(model::install_repository_catalog({product("first")}).ok());
+  EXPECT_EQ(&model::active_profile(), installed);
   for (int i = 2; i <= 128; ++i) {
-    ASSERT_TRUE(install_repository_catalog({product(numbered("p", i))}).ok()) << i;
+    ASSERT_TRUE(model::install_repository_catalog({product(numbered("p", i))}).ok()) << i;
   }
-  const BrandProfile* last = &active_profile();
-  Result<void> refused = install_repository_catalog({product("tiny", 1)});
+  const model::BrandProfile* last = &model::active_profile();
+  Result<void> refused = model::install_repository_catalog({product("tiny", 1)});
   ASSERT_FALSE(refused.ok());
   EXPECT_EQ(refused.error(), kLimitText);
-  EXPECT_EQ(&active_profile(), last);
-  EXPECT_TRUE(find_repository_product("p128").has_value());
-  EXPECT_FALSE(find_repository_product("tiny").has_value());
+  EXPECT_EQ(&model::active_profile(), last);
+  EXPECT_TRUE(model::find_repository_product("p128").has_value());
+  EXPECT_FALSE(model::find_repository_product("tiny").has_value());
   // The list in force may still be handed in again.
-  EXPECT_TRUE(install_repository_catalog({product("p128")}).ok());
+  EXPECT_TRUE(model::install_repository_catalog({product("p128")}).ok());
 }
 
 TEST_F(CatalogInstall, AtMost512Products) {
-  std::vector<RepositoryProduct> products;
+  std::vector<model::RepositoryProduct> products;
   for (int i = 0; i < 513; ++i) products.push_back(product(numbered("p", i), 1));
-  Result<void> refused = install_repository_catalog(products);
+  Result<void> refused = model::install_repository_catalog(products);
   ASSERT_FALSE(refused.ok());
   EXPECT_EQ(refused.error(), kLimitText);
-  EXPECT_EQ(&active_profile(), &builtin_profile());
+  EXPECT_EQ(&model::active_profile(), &model::builtin_profile());
 
   products.pop_back();
-  ASSERT_TRUE(install_repository_catalog(products).ok());
-  EXPECT_EQ(active_profile().apps.size(), 512u);
+  ASSERT_TRUE(model::install_repository_catalog(products).ok());
+  EXPECT_EQ(model::active_profile().apps.size(), 512u);
 }
 
 // A one-product list whose catalog size is exactly `total`: the declared icon size makes up the
 // difference to the JSON text, so no icon bytes exist anywhere.
-std::vector<RepositoryProduct> list_of_size(const std::string& id, std::uint64_t total) {
-  std::vector<RepositoryProduct> list = {repository_product(id)};
+std::vector<model::RepositoryProduct> list_of_size(const std::string& id, std::uint64_t total) {
+  std::vector<model::RepositoryProduct> list = {repository_product(id)};
   for (int round = 0; round < 4; ++round) {
-    const std::uint64_t text = catalog_size(list) - list.front().icon.size;
+    const std::uint64_t text = model::catalog_size(list) - list.front().icon.size;
     list.front().icon.size = total - text;
   }
-  EXPECT_EQ(catalog_size(list), total);
+  EXPECT_EQ(model::catalog_size(list), total);
   return list;
 }
 
 TEST_F(CatalogInstall, ThirtyTwoMebibytesPerRunExactly) {
-  const std::vector<RepositoryProduct> small = {product("small", 1000)};
-  const std::uint64_t small_size = catalog_size(small);
-  ASSERT_TRUE(install_repository_catalog(small).ok());
+  const std::vector<model::RepositoryProduct> small = {product("small", 1000)};
+  const std::uint64_t small_size = model::catalog_size(small);
+  ASSERT_TRUE(model::install_repository_catalog(small).ok());
 
   // One byte over what is left is refused and changes nothing ...
-  Result<void> refused = install_repository_catalog(list_of_size("big", k32MiB - small_size + 1));
+  Result<void> refused = model::install_repository_catalog(list_of_size("big", k32MiB - small_size + 1));
   ASSERT_FALSE(refused.ok());
   EXPECT_EQ(refused.error(), kLimitText);
-  EXPECT_TRUE(find_repository_product("small").has_value());
+  EXPECT_TRUE(model::find_repository_product("small").has_value());
   // ... while exactly what is left is accepted, after which nothing more fits.
-  ASSERT_TRUE(install_repository_catalog(list_of_size("big", k32MiB - small_size)).ok());
-  EXPECT_TRUE(find_repository_product("big").has_value());
-  EXPECT_FALSE(install_repository_catalog({}).ok());
+  ASSERT_TRUE(model::install_repository_catalog(list_of_size("big", k32MiB - small_size)).ok());
+  EXPECT_TRUE(model::find_repository_product("big").has_value());
+  EXPECT_FALSE(model::install_repository_catalog({}).ok());
 }
 
 TEST_F(CatalogInstall, SizesSaturateInsteadOfWrapping) {
   const std::uint64_t huge = std::numeric_limits<std::uint64_t>::max();
-  const std::vector<RepositoryProduct> list = {product("a", huge), product("b", huge)};
-  EXPECT_EQ(catalog_size(list), huge);
-  EXPECT_FALSE(install_repository_catalog(list).ok());
+  const std::vector<model::RepositoryProduct> list = {product("a", huge), product("b", huge)};
+  EXPECT_EQ(model::catalog_size(list), huge);
+  EXPECT_FALSE(model::install_repository_catalog(list).ok());
 }
 
 TEST_F(CatalogInstall, CatalogSizeIsTheCompactTextPlusDeclaredIconSizes) {
-  EXPECT_EQ(catalog_size({}), 2u);
-  const std::vector<RepositoryProduct> list = {product("a", 10), product("b", 32)};
-  EXPECT_EQ(catalog_size(list), serialize_repository_products(list).size() + 42);
+  EXPECT_EQ(model::catalog_size({}), 2u);
+  const std::vector<model::RepositoryProduct> list = {product("a", 10), product("b", 32)};
+  EXPECT_EQ(model::catalog_size(list), model::serialize_repository_products(list).size() + 42);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -337,48 +337,48 @@ TEST_F(CatalogInstall, CatalogSizeIsTheCompactTextPlusDeclaredIconSizes) {
 using CatalogProfile = ProfileStateTest;
 
 TEST_F(CatalogProfile, RowsOfEachProduct) {
-  RepositoryProduct launcher = product("tolvane");
-  RepositoryProduct known = product("photo");
+  model::RepositoryProduct launcher = product("tolvane");
+  model::RepositoryProduct known = product("photo");
   known.tagline.en = "Pictures, edited";
-  RepositoryProduct unknown = product("newcomer");
-  ASSERT_TRUE(install_repository_catalog({known, launcher, unknown}).ok());
-  const BrandProfile& profile = active_profile();
+  model::RepositoryProduct unknown = product("newcomer");
+  ASSERT_TRUE(model::install_repository_catalog({known, launcher, unknown}).ok());
+  const model::BrandProfile& profile = model::active_profile();
 
-  EXPECT_EQ(profile.app_ids, (std::vector<ProfileAppId>{{"photo", "org.example.photo"},
+  EXPECT_EQ(profile.app_ids, (std::vector<model::ProfileAppId>{{"photo", "org.example.photo"},
                                                           {"tolvane", "org.example.tolvane"},
                                                           {"newcomer", "org.example.newcomer"}}));
   ASSERT_EQ(profile.apps.size(), 2u);
-  const ProfileApp& photo = profile.apps[0];
+  const model::ProfileApp& photo = profile.apps[0];
   EXPECT_EQ(photo.id, "photo");
   EXPECT_EQ(photo.name, "Name of photo");
   EXPECT_EQ(photo.category, "Pictures, edited");
   EXPECT_EQ(photo.repo, "");
-  EXPECT_EQ(photo.is_new, builtin_profile().apps.front().is_new);
+  EXPECT_EQ(photo.is_new, model::builtin_profile().apps.front().is_new);
   EXPECT_EQ(photo.is_new, 0);
-  EXPECT_EQ(photo.accent, kDefaultAccent);
-  const ProfileApp& newcomer = profile.apps[1];
+  EXPECT_EQ(photo.accent, model::kDefaultAccent);
+  const model::ProfileApp& newcomer = profile.apps[1];
   EXPECT_EQ(newcomer.id, "newcomer");
   EXPECT_EQ(newcomer.is_new, 1);
-  EXPECT_EQ(newcomer.accent, kDefaultAccent);
-  EXPECT_EQ(newcomer.dark, kDefaultDark);
-  EXPECT_EQ(newcomer.light, kDefaultLight);
+  EXPECT_EQ(newcomer.accent, model::kDefaultAccent);
+  EXPECT_EQ(newcomer.dark, model::kDefaultDark);
+  EXPECT_EQ(newcomer.light, model::kDefaultLight);
 
   ASSERT_EQ(profile.details.size(), 2u);
   EXPECT_EQ(profile.details[0],
-            (ProfileDetails{"photo", "Pictures, edited", "Pictures, edited", {}, {}, "Published builds only"}));
+            (model::ProfileDetails{"photo", "Pictures, edited", "Pictures, edited", {}, {}, "Published builds only"}));
   EXPECT_EQ(profile.details[1].id, "newcomer");
 
   // Without cached files the built-in images serve the built-in ids; the newcomer has none.
   ASSERT_EQ(profile.icons.size(), 2u);
-  EXPECT_EQ(profile.icons[0], *icon_of(builtin_profile(), "photo"));
-  EXPECT_EQ(profile.icons[1], builtin_profile().launcher_icon);
+  EXPECT_EQ(profile.icons[0], *icon_of(model::builtin_profile(), "photo"));
+  EXPECT_EQ(profile.icons[1], model::builtin_profile().launcher_icon);
   EXPECT_EQ(icon_of(profile, "newcomer"), nullptr);
 }
 
 TEST_F(CatalogProfile, SharedFieldsComeFromTheBuiltinProfile) {
-  ASSERT_TRUE(install_repository_catalog({product("alpha")}).ok());
-  const BrandProfile& profile = active_profile();
-  const BrandProfile& builtin = builtin_profile();
+  ASSERT_TRUE(model::install_repository_catalog({product("alpha")}).ok());
+  const model::BrandProfile& profile = model::active_profile();
+  const model::BrandProfile& builtin = model::builtin_profile();
   EXPECT_EQ(profile.launcher, builtin.launcher);
   EXPECT_EQ(profile.site_url, builtin.site_url);
   EXPECT_EQ(profile.social_accounts, builtin.social_accounts);
@@ -398,10 +398,10 @@ TEST_F(CatalogProfile, SharedFieldsComeFromTheBuiltinProfile) {
 }
 
 TEST_F(CatalogProfile, TheInstalledCatalogIsACopy) {
-  std::vector<RepositoryProduct> list = {product("alpha")};
-  ASSERT_TRUE(install_repository_catalog(list).ok());
+  std::vector<model::RepositoryProduct> list = {product("alpha")};
+  ASSERT_TRUE(model::install_repository_catalog(list).ok());
   list.front().name = "changed";
-  EXPECT_EQ(find_repository_product("alpha")->name, "Name of alpha");
+  EXPECT_EQ(model::find_repository_product("alpha")->name, "Name of alpha");
 }
 
 // One product whose icon record names a file of the scratch folder.
@@ -439,7 +439,7 @@ TEST_F(CatalogProfile, CachedIconFiles) {
   int round = 0;
   for (const IconCase& c : cases) {
     SCOPED_TRACE(c.name);
-    RepositoryProduct p = product(c.product_id);
+    model::RepositoryProduct p = product(c.product_id);
     const std::string file_name = numbered("icon-", ++round);
     p.icon_path = c.missing ? scratch.path() / file_name : write_file(scratch.path(), file_name, c.bytes);
     p.icon.url = c.url;
@@ -450,13 +450,13 @@ TEST_F(CatalogProfile, CachedIconFiles) {
                      [](char ch) { return ch >= 'a' && ch <= 'f' ? static_cast<char>(ch - 'a' + 'A') : ch; });
     }
     // A second product makes every round a different list.
-    ASSERT_TRUE(install_repository_catalog({p, product(numbered("round", round))}, size_and_digest_match).ok());
-    const ProfileIcon* icon = icon_of(active_profile(), c.product_id);
+    ASSERT_TRUE(model::install_repository_catalog({p, product(numbered("round", round))}, size_and_digest_match).ok());
+    const model::ProfileIcon* icon = icon_of(model::active_profile(), c.product_id);
     if (c.expected.empty()) {
       EXPECT_EQ(icon, nullptr);
     } else if (c.expected == "builtin") {
       ASSERT_NE(icon, nullptr);
-      EXPECT_EQ(*icon, *icon_of(builtin_profile(), c.product_id));
+      EXPECT_EQ(*icon, *icon_of(model::builtin_profile(), c.product_id));
     } else {
       ASSERT_NE(icon, nullptr);
       EXPECT_EQ(icon->uri, "bytes://repo/example/" + p.icon.sha256 + "." + c.expected);
@@ -469,16 +469,16 @@ TEST_F(CatalogProfile, CachedIconFiles) {
 TEST_F(CatalogProfile, WithoutAVerifierNoCachedFileIsTrusted) {
   TempDir scratch;
   const std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\"/>";
-  RepositoryProduct photo = product("photo");
-  RepositoryProduct newcomer = product("newcomer");
-  for (RepositoryProduct* p : {&photo, &newcomer}) {
+  model::RepositoryProduct photo = product("photo");
+  model::RepositoryProduct newcomer = product("newcomer");
+  for (model::RepositoryProduct* p : {&photo, &newcomer}) {
     p->icon_path = write_file(scratch.path(), p->id + ".svg", svg);
     p->icon.size = svg.size();
     p->icon.sha256 = sha256_hex(svg);
   }
-  ASSERT_TRUE(install_repository_catalog({photo, newcomer}).ok());
-  EXPECT_EQ(*icon_of(active_profile(), "photo"), *icon_of(builtin_profile(), "photo"));
-  EXPECT_EQ(icon_of(active_profile(), "newcomer"), nullptr);
+  ASSERT_TRUE(model::install_repository_catalog({photo, newcomer}).ok());
+  EXPECT_EQ(*icon_of(model::active_profile(), "photo"), *icon_of(model::builtin_profile(), "photo"));
+  EXPECT_EQ(icon_of(model::active_profile(), "newcomer"), nullptr);
 }
 
 TEST_F(CatalogProfile, ReadersSeeWholeProfilesWhileCatalogsAreInstalled) {
@@ -488,17 +488,17 @@ TEST_F(CatalogProfile, ReadersSeeWholeProfilesWhileCatalogsAreInstalled) {
   for (int t = 0; t < 3; ++t) {
     readers.emplace_back([&] {
       while (!done.load()) {
-        const BrandProfile& profile = active_profile();
+        const model::BrandProfile& profile = model::active_profile();
         // Each installed list has as many app rows as app-id rows; a half-built profile would not.
-        if (profile.apps.size() != profile.app_ids.size() && &profile != &builtin_profile()) ++torn;
-        (void)find_repository_product("p1");
+        if (profile.apps.size() != profile.app_ids.size() && &profile != &model::builtin_profile()) ++torn;
+        (void)model::find_repository_product("p1");
       }
     });
   }
   for (int i = 0; i < 100; ++i) {
-    std::vector<RepositoryProduct> list;
+    std::vector<model::RepositoryProduct> list;
     for (int j = 0; j <= i % 5; ++j) list.push_back(product(numbered(numbered("p", j) + "x", i)));
-    ASSERT_TRUE(install_repository_catalog(list).ok());
+    ASSERT_TRUE(model::install_repository_catalog(list).ok());
   }
   done = true;
   for (std::thread& reader : readers) reader.join();

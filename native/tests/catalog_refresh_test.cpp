@@ -21,7 +21,7 @@ class CatalogRefresh : public ProfileStateTest {
  protected:
   void SetUp() override {
     ProfileStateTest::SetUp();
-    BrandProfile profile = builtin_profile();
+    model::BrandProfile profile = model::builtin_profile();
     profile.apps.resize(3);  // photo, vector, layout
     ASSERT_TRUE(use_base_profile(std::move(profile)));
     services.installed = std::make_shared<TablePrograms>(*this);
@@ -34,18 +34,18 @@ class CatalogRefresh : public ProfileStateTest {
   class TablePrograms final : public InstalledPrograms {
    public:
     explicit TablePrograms(CatalogRefresh& test) : test_(test) {}
-    std::optional<InstalledApp> detect(const ProfileApp& app, const Manifest&) override {
+    std::optional<model::InstalledApp> detect(const model::ProfileApp& app, const model::Manifest&) override {
       if (!test_.detected.contains(app.id)) return std::nullopt;
-      InstalledApp found;
+      model::InstalledApp found;
       found.location = "C:/" + app.id;
       return found;
     }
-    ExpectedDownload expected_download(const ProfileApp&, BackendState&, const UserDirs&, HostPlatform,
-                                       std::span<const PackageKind>) override {
+    ExpectedDownload expected_download(const model::ProfileApp&, BackendState&, const UserDirs&, model::HostPlatform,
+                                       std::span<const model::PackageKind>) override {
       return std::nullopt;
     }
-    void report_download_state(const ProfileApp&, BackendState&, const UserDirs&, HostPlatform,
-                               std::span<const PackageKind>) override {}
+    void report_download_state(const model::ProfileApp&, BackendState&, const UserDirs&, model::HostPlatform,
+                               std::span<const model::PackageKind>) override {}
 
    private:
     CatalogRefresh& test_;
@@ -83,7 +83,7 @@ class CatalogRefresh : public ProfileStateTest {
    public:
     explicit TableChannel(CatalogRefresh& test) : test_(test) {}
     void refresh(const HttpAgent&) override { ++test_.channel_refreshes; }
-    CheckOutcome release(const ProfileApp& app) override {
+    CheckOutcome release(const model::ProfileApp& app) override {
       const auto found = test_.channel.find(app.id);
       if (found == test_.channel.end()) return CheckNotAvailable{"Refresh the download index"};
       return CheckFound{found->second};
@@ -100,8 +100,8 @@ class CatalogRefresh : public ProfileStateTest {
   class RunningVersion final : public SelfUpdateService {
    public:
     void run(LauncherUpdateJob) override {}
-    std::optional<SemVer> current_version() override { return parse_version("0.4.1"); }
-    bool recently_attempted(const std::filesystem::path&, const Release&) override { return false; }
+    std::optional<model::SemVer> current_version() override { return model::parse_version("0.4.1"); }
+    bool recently_attempted(const std::filesystem::path&, const model::Release&) override { return false; }
   };
 
   std::vector<BackendEvent> run() {
@@ -117,7 +117,7 @@ class CatalogRefresh : public ProfileStateTest {
   int changes_left = 0;  // how many checks still find the list replaced
   std::optional<std::string> rejection;
   int channel_refreshes = 0;
-  std::map<std::string, Release> channel;
+  std::map<std::string, model::Release> channel;
 };
 
 TEST_F(CatalogRefresh, ACompleteRunReportsEveryAppInItsFixedOrder) {
@@ -125,8 +125,8 @@ TEST_F(CatalogRefresh, ACompleteRunReportsEveryAppInItsFixedOrder) {
   channel = {{"photo", tagged_release("v2.0.0")}, {"layout", tagged_release("v1.0.0")}, {"tolvane", tagged_release("v0.5.0")}};
   state->releases.with([](auto& releases) { releases["vector"] = tagged_release("v0.9.0"); });
   state->installed.with([](auto& installed) {
-    installed["layout"] = InstalledApp{};  // its installation vanished
-    installed["retired"] = InstalledApp{};  // not in the profile: still counts as installed
+    installed["layout"] = model::InstalledApp{};  // its installation vanished
+    installed["retired"] = model::InstalledApp{};  // not in the profile: still counts as installed
   });
   const std::vector<BackendEvent> events = run();
   EXPECT_EQ(event_names(events),

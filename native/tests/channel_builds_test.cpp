@@ -55,11 +55,11 @@ struct Gate {
   feed::Profile install_volume = testing::windows_machine();
   std::vector<std::filesystem::path> probed;
   std::map<std::string, std::string> blocks;
-  std::optional<RepositoryProduct> ostrel_product;
+  std::optional<model::RepositoryProduct> ostrel_product;
   std::int64_t now = kNow;
   OstrelChannelState ostrel{OstrelSources{[] { return testing::windows_machine(); }, [this] { return now; },
-                                          [] { return std::optional<InstalledApp>(); },
-                                          [](std::string_view) { return std::optional<RepositoryProduct>(); },
+                                          [] { return std::optional<model::InstalledApp>(); },
+                                          [](std::string_view) { return std::optional<model::RepositoryProduct>(); },
                                           "https://pendry.example", "", ""}};
   std::unique_ptr<KesChannel> channel;
 
@@ -70,7 +70,7 @@ struct Gate {
       if (found == blocks.end()) return {};
       return make_error(found->second);
     };
-    sources.find_product = [this](std::string_view id) -> std::optional<RepositoryProduct> {
+    sources.find_product = [this](std::string_view id) -> std::optional<model::RepositoryProduct> {
       if (ostrel_product && ostrel_product->id == id) return ostrel_product;
       return std::nullopt;
     };
@@ -89,15 +89,15 @@ struct Gate {
   }
 };
 
-ProfileApp app_row(std::string id) {
-  ProfileApp app;
+model::ProfileApp app_row(std::string id) {
+  model::ProfileApp app;
   app.id = id;
   app.name = "App ";
   app.name += id;
   return app;
 }
 
-Release found_release(Gate& gate, const ProfileApp& app) {
+model::Release found_release(Gate& gate, const model::ProfileApp& app) {
   CheckOutcome outcome = channel_release(*gate.channel, app);
   if (auto* found = std::get_if<CheckFound>(&outcome)) return found->release;
   ADD_FAILURE() << "no release for " << app.id;
@@ -125,7 +125,7 @@ TEST(ChannelBuilds, BlockedBuildIsReportedButNeverResolved) {
   gate.install_volume.gpus.clear();
   gate.serve({snapshot_of({blocked}, {"quill"})});
 
-  const Release release = found_release(gate, app_row("quill"));
+  const model::Release release = found_release(gate, app_row("quill"));
   ChannelBuildNotices notices = channel_builds(*gate.channel, "quill");
   EXPECT_TRUE(notices.blocked);
   ASSERT_EQ(notices.lines.size(), 3U);  // memory, feature, then the warning
@@ -151,7 +151,7 @@ TEST(ChannelBuilds, WarningsAreListedAndDoNotStopTheInstall) {
   ChannelBuildNotices notices = channel_builds(*gate.channel, "quill");
   EXPECT_FALSE(notices.blocked);
   EXPECT_EQ(notices.lines.size(), 2U);
-  const Release release = found_release(gate, app_row("quill"));
+  const model::Release release = found_release(gate, app_row("quill"));
   std::optional<InstallBuild> build = resolve_channel_build(*gate.channel, "quill", release);
   ASSERT_TRUE(build);
   EXPECT_EQ(error_text(check_channel_build(*gate.channel, build->asset, ".")), std::nullopt);
@@ -166,7 +166,7 @@ TEST(ChannelBuilds, ReleaseOfTheChosenBuild) {
   feed::IndexEntry bare = entry("quill", feed::Platform::WindowsX64, "Quill.msi");
   bare.published = std::nullopt;
   gate.serve({snapshot_of({bare}, {"quill"})});
-  const Release release = found_release(gate, app_row("quill"));
+  const model::Release release = found_release(gate, app_row("quill"));
   EXPECT_EQ(release.name, "App quill 2.0.0 r1");
   EXPECT_EQ(release.tag, "2.0.1");
   EXPECT_EQ(release.notes, "");  // nothing stored for this build
@@ -203,25 +203,25 @@ TEST(ChannelBuilds, AnswersWithoutAUsableBuild) {
     gate.serve(c.snapshots);
     EXPECT_EQ(channel_release(*gate.channel, app_row("quill")), c.release);
     EXPECT_EQ(channel_builds(*gate.channel, "quill"), ChannelBuildNotices{});
-    EXPECT_FALSE(resolve_channel_build(*gate.channel, "quill", Release{}));
+    EXPECT_FALSE(resolve_channel_build(*gate.channel, "quill", model::Release{}));
   }
 }
 
 TEST(ChannelBuilds, ReleaseMustStillListTheCurrentFile) {
   Gate gate;
   gate.serve({snapshot_of({entry("quill", feed::Platform::WindowsX64, "quill/Quill.msi")}, {"quill"})});
-  const Release release = found_release(gate, app_row("quill"));
+  const model::Release release = found_release(gate, app_row("quill"));
   ASSERT_TRUE(resolve_channel_build(*gate.channel, "quill", release));
-  const std::vector<std::pair<std::string, std::function<void(Asset&)>>> changes = {
-      {"name", [](Asset& a) { a.name += "x"; }},
-      {"size", [](Asset& a) { a.size += 1; }},
-      {"url", [](Asset& a) { a.url += "x"; }},
-      {"digest", [](Asset& a) { a.sha256 = feed::sha256_hex("other"); }},
-      {"no digest", [](Asset& a) { a.sha256.reset(); }},
+  const std::vector<std::pair<std::string, std::function<void(model::Asset&)>>> changes = {
+      {"name", [](model::Asset& a) { a.name += "x"; }},
+      {"size", [](model::Asset& a) { a.size += 1; }},
+      {"url", [](model::Asset& a) { a.url += "x"; }},
+      {"digest", [](model::Asset& a) { a.sha256 = feed::sha256_hex("other"); }},
+      {"no digest", [](model::Asset& a) { a.sha256.reset(); }},
   };
   for (const auto& [name, change] : changes) {
     SCOPED_TRACE(name);
-    Release changed = release;
+    model::Release changed = release;
     change(changed.assets[0]);
     EXPECT_FALSE(resolve_channel_build(*gate.channel, "quill", changed));
   }
@@ -240,13 +240,13 @@ TEST(ChannelBuilds, OstrelFromThePendryCatalogIsAnsweredByItsOwnChannel) {
   gate.serve({snapshot_of({entry("ostrel", feed::Platform::WindowsX64, "ostrel/o.msi")}, {"ostrel"})});
 
   // With a channel source Ostrel is an app like any other.
-  RepositoryProduct product = testing::channel_product("ostrel", "https://download.example/channel/beta/index.json");
+  model::RepositoryProduct product = testing::channel_product("ostrel", "https://download.example/channel/beta/index.json");
   gate.ostrel_product = product;
   EXPECT_EQ(found_release(gate, app_row("ostrel")).tag, "2.0.1");
 
-  product.source.value = ProductSource::PendryCatalog{"https://pendry.example/i.json", "https://pendry.example/c.json"};
+  product.source.value = model::ProductSource::PendryCatalog{"https://pendry.example/i.json", "https://pendry.example/c.json"};
   gate.ostrel_product = product;
-  const Release release = found_release(gate, app_row("ostrel"));
+  const model::Release release = found_release(gate, app_row("ostrel"));
   EXPECT_EQ(release.name, "Ostrel 2.1.0");
   EXPECT_TRUE(release.assets.empty());  // the catalog offers no installer
   EXPECT_EQ(channel_builds(*gate.channel, "ostrel"), ChannelBuildNotices{});
@@ -270,13 +270,13 @@ std::filesystem::path write_file(const testsupport::TempDir& dir, std::string_vi
 // Every refusal text of the gate, before and after the download.
 TEST(DownloadAuthorization, RefusalTexts) {
   const feed::IndexEntry quill = entry("quill", feed::Platform::WindowsX64, "quill/Quill.msi");
-  const Asset asset = *channel_asset(kBase, quill);
+  const model::Asset asset = *channel_asset(kBase, quill);
   feed::IndexEntry exe = entry("quill", feed::Platform::WindowsX64, "quill/Quill.exe");
   feed::IndexEntry linux_only = entry("quill", feed::Platform::LinuxX64, "quill/quill.deb");
   struct Case {
     std::string name;
     std::function<void(Gate&)> setup;
-    Asset build;
+    model::Asset build;
     std::optional<std::string> before;  // check_channel_build
     std::optional<std::string> after;   // authorize_download of the right file
   };
@@ -289,9 +289,9 @@ TEST(DownloadAuthorization, RefusalTexts) {
       gate.serve({s});
     };
   };
-  Asset without_digest = asset;
+  model::Asset without_digest = asset;
   without_digest.sha256.reset();
-  Asset other_url = asset;
+  model::Asset other_url = asset;
   other_url.url = "https://elsewhere.example/quill/Quill.msi";
   const std::string unavailable(kDownloadChannelUnavailable);
   const std::vector<Case> cases = {
@@ -345,7 +345,7 @@ TEST(DownloadAuthorization, DownloadedFileMustBeTheAuthorizedOne) {
   Gate gate;
   const feed::IndexEntry quill = entry("quill", feed::Platform::WindowsX64, "quill/Quill.msi", "payload");
   gate.serve({snapshot_of({quill}, {"quill"})});
-  const Asset asset = *channel_asset(kBase, quill);
+  const model::Asset asset = *channel_asset(kBase, quill);
   testsupport::TempDir dir;
   EXPECT_EQ(error_text(authorize_download(*gate.channel, asset, write_file(dir, "a", "payload"))), std::nullopt);
   EXPECT_EQ(error_text(authorize_download(*gate.channel, asset, write_file(dir, "b", "paylOad"))),
@@ -366,18 +366,18 @@ TEST(DownloadAuthorization, OstrelInstallerGoesToItsOwnChecks) {
                                            "https://pendry.example/ostrel-2.1.0.exe", 7, feed::sha256_hex("ostrel!"),
                                            std::nullopt};
   testsupport::store_ostrel_channel(gate.ostrel, pendry);
-  const Asset installer = *installer_file_name(pendry);
+  const model::Asset installer = *installer_file_name(pendry);
 
   EXPECT_EQ(error_text(check_channel_build(*gate.channel, installer, ".")), std::string(kOstrelDownloadNotAuthorized));
   EXPECT_EQ(error_text(authorize_download(*gate.channel, installer, "x")), std::string(kOstrelDownloadNotAuthorized));
 
   std::vector<std::string> calls;
   OstrelInstallerChecks checks;
-  checks.resolve_download = [&](const Asset& a, const std::filesystem::path& folder) -> Result<void> {
+  checks.resolve_download = [&](const model::Asset& a, const std::filesystem::path& folder) -> Result<void> {
     calls.push_back(testsupport::concat({"resolve ", a.name, " ", folder.string()}));
     return {};
   };
-  checks.verify_installer = [&](const Asset& a, const std::filesystem::path& file) -> Result<void> {
+  checks.verify_installer = [&](const model::Asset& a, const std::filesystem::path& file) -> Result<void> {
     calls.push_back(testsupport::concat({"verify ", a.name, " ", file.string()}));
     return make_error("Ostrel installer size mismatch");
   };

@@ -208,11 +208,11 @@ inline void publish_channel(DocumentServer& server, const testsupport::TestKey& 
 }
 
 // A catalog product named by a channel source.
-inline RepositoryProduct channel_product(std::string id, std::string index_url, std::string repository = "core") {
-  RepositoryProduct product;
+inline model::RepositoryProduct channel_product(std::string id, std::string index_url, std::string repository = "core") {
+  model::RepositoryProduct product;
   product.id = std::move(id);
   product.name = product.id;
-  product.source.value = ProductSource::KesmarkChannel{std::move(index_url)};
+  product.source.value = model::ProductSource::KesmarkChannel{std::move(index_url)};
   product.repo_id = std::move(repository);
   return product;
 }

@@ -58,29 +58,29 @@ TEST(RunAndWait, TimeLimitAndStartFailure) {
   EXPECT_EQ(missing.error().rfind("couldn't start /no/such/program-tolvane (", 0), 0u) << missing.error();
 }
 
-TEST(SpawnDetached, StartFailureHasItsText) {
+TEST(StartAndLeave, StartFailureHasItsText) {
   platform::Command command;
   command.program = "/no/such/program-tolvane";
-  Result<void> started = native::spawn_detached(command);
+  Result<void> started = start_and_leave(command);
   ASSERT_FALSE(started);
   EXPECT_EQ(started.error().rfind("couldn't start it (", 0), 0u) << started.error();
 
   command.program = child_program();
   command.args = {"exit", "0"};
   command.output = platform::OutputMode::Capture;  // overridden: nothing to read it
-  EXPECT_TRUE(native::spawn_detached(command));
+  EXPECT_TRUE(start_and_leave(command));
 }
 
 TEST(PlatformLabel, NamesTheSystemAndProcessor) {
   struct Case {
-    HostPlatform platform;
+    model::HostPlatform platform;
     const char* label;
   };
   const Case cases[] = {
-      {{HostOs::Windows, HostArch::X64}, "Windows x64"},  {{HostOs::Windows, HostArch::Arm64}, "Windows ARM64"},
-      {{HostOs::MacOs, HostArch::Arm64}, "macOS"},        {{HostOs::MacOs, HostArch::X64}, "macOS"},
-      {{HostOs::Linux, HostArch::RiscV}, "Linux RISC-V"}, {{HostOs::FreeBsd, HostArch::X64}, "FreeBSD x64"},
-      {{HostOs::Linux, HostArch::X86}, "Linux x86"},
+      {{model::HostOs::Windows, model::HostArch::X64}, "Windows x64"},  {{model::HostOs::Windows, model::HostArch::Arm64}, "Windows ARM64"},
+      {{model::HostOs::MacOs, model::HostArch::Arm64}, "macOS"},        {{model::HostOs::MacOs, model::HostArch::X64}, "macOS"},
+      {{model::HostOs::Linux, model::HostArch::RiscV}, "Linux RISC-V"}, {{model::HostOs::FreeBsd, model::HostArch::X64}, "FreeBSD x64"},
+      {{model::HostOs::Linux, model::HostArch::X86}, "Linux x86"},
   };
   for (const Case& c : cases) EXPECT_EQ(platform_label(c.platform), c.label);
 }

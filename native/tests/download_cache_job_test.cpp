@@ -16,7 +16,7 @@ namespace {
 namespace fs = std::filesystem;
 
 std::shared_ptr<BackendState> new_state() {
-  return std::make_shared<BackendState>(std::make_shared<const EventQueue::Repaint>([] {}), Manifest{},
+  return std::make_shared<BackendState>(std::make_shared<const EventQueue::Repaint>([] {}), model::Manifest{},
                                         FeedThrottle{});
 }
 

@@ -51,8 +51,8 @@ class TableSource final : public ReleaseSource {
   void save_release_cache() override { ++saves; }
 
   std::mutex mutex;
-  std::map<std::string, Release> answers;
-  std::map<std::string, Release> saved;
+  std::map<std::string, model::Release> answers;
+  std::map<std::string, model::Release> saved;
   SourceStatus status = SourceStatus::Api;
   std::optional<std::int64_t> limited_until;
   std::vector<std::string> fetched;
@@ -64,8 +64,8 @@ class TableSource final : public ReleaseSource {
 struct SharedState {
   EventQueue events{nullptr};
   std::mutex releases_mutex, launcher_mutex, times_mutex, answered_mutex, feed_mutex, throttle_mutex, last_mutex;
-  std::map<std::string, Release> releases;
-  std::optional<Release> launcher_release;
+  std::map<std::string, model::Release> releases;
+  std::optional<model::Release> launcher_release;
   std::map<std::string, std::int64_t> check_times;
   std::set<std::string> answered;
   std::atomic<bool> all_answered = false;
@@ -85,8 +85,8 @@ struct SharedState {
                          running};
 };
 
-ProfileApp row(const std::string& id) {
-  ProfileApp app;
+model::ProfileApp row(const std::string& id) {
+  model::ProfileApp app;
   app.id = id;
   app.name = id;
   app.repo = "kesmark/" + id;
@@ -97,11 +97,11 @@ class FeedRefreshTest : public ProfileStateTest {
  protected:
   void SetUp() override {
     ProfileStateTest::SetUp();
-    profile = builtin_profile();
+    profile = model::builtin_profile();
     profile.catalog_override = false;  // the release-feed mode this job serves
     profile.apps = {row("alpha"), row("beta")};
     profile.launcher = row("tolvane");
-    ASSERT_TRUE(set_base_profile(profile));
+    ASSERT_TRUE(model::set_base_profile(profile));
     state.throttle = load_feed_throttle(dir / "data" / "feed-throttle.json", kNow);
     source->answers = {{"kesmark/alpha", tagged_release("v0.9.0")}, {"kesmark/beta", tagged_release("v2.0.0")},
                        {"kesmark/tolvane", tagged_release("v0.5.0")}};
@@ -109,7 +109,7 @@ class FeedRefreshTest : public ProfileStateTest {
   }
 
   FeedRefreshJob job(bool prereleases = false, bool force = false) {
-    FeedRefreshJob j{dir / "data", dir / "cache", agent, &state.view, source, HostPlatform{}, prereleases, force, {}};
+    FeedRefreshJob j{dir / "data", dir / "cache", agent, &state.view, source, model::HostPlatform{}, prereleases, force, {}};
     j.hooks.clock = [this] { return now.load(); };
     j.hooks.sleep = [this](std::chrono::seconds s) { now += s.count(); };
     j.hooks.random = [] { return 0.5; };
@@ -117,9 +117,9 @@ class FeedRefreshTest : public ProfileStateTest {
     j.hooks.environment = [url](std::string_view name) {
       return std::string(name) == "BRINDLE_LAUNCHER_FEED_URL" ? std::optional<std::string>(url) : std::nullopt;
     };
-    j.hooks.current_version = [] { return parse_version("0.4.1"); };
-    j.hooks.self_update_recently_attempted = [this](const std::filesystem::path&, const Release&) { return recently; };
-    j.hooks.report_download_state = [this](const ProfileApp& app) {
+    j.hooks.current_version = [] { return model::parse_version("0.4.1"); };
+    j.hooks.self_update_recently_attempted = [this](const std::filesystem::path&, const model::Release&) { return recently; };
+    j.hooks.report_download_state = [this](const model::ProfileApp& app) {
       // Jobs that run side by side report from their own threads.
       std::lock_guard lock(reported_mutex);
       reported.push_back(app.id);
@@ -134,7 +134,7 @@ class FeedRefreshTest : public ProfileStateTest {
 
   std::size_t feed_requests() { return feed.requests().size(); }
 
-  BrandProfile profile;
+  model::BrandProfile profile;
   ts::TestServer feed{ts::Scheme::Http};
   HttpAgent agent = local_agent({});
   ts::TempDir dir;
@@ -357,7 +357,7 @@ TEST_F(FeedRefreshTest, SideBySideRefreshesKeepTheStateFilesWhole) {
     }
     for (auto& r : runs) r.join();
   }
-  Result<CacheFile> cache = parse_cache_file(read_file(dir / "data" / "releases.json"));
+  Result<model::CacheFile> cache = model::parse_cache_file(read_file(dir / "data" / "releases.json"));
   ASSERT_TRUE(cache.ok()) << cache.error();
   EXPECT_EQ(cache->entries.size(), 3u);
   EXPECT_EQ(cache->entries.at("kesmark/beta").release->tag, "v3.0.0");

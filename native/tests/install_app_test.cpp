@@ -26,7 +26,7 @@ class InstallAppTest : public ProfileStateTest {
  protected:
   void SetUp() override {
     ProfileStateTest::SetUp();
-    ASSERT_TRUE(set_base_profile(profile_without_catalogs()));
+    ASSERT_TRUE(model::set_base_profile(profile_without_catalogs()));
     server.on("GET", std::string("/") + kMsiName, [](const ts::Request& r) { return ts::file_answer(r, std::string(kInstaller)); });
     server.on("GET", "/photo.zip", [](const ts::Request& r) { return ts::file_answer(r, std::string(kInstaller)); });
     system.registry = registry;
@@ -43,17 +43,17 @@ class InstallAppTest : public ProfileStateTest {
                       }};
   }
   InstallBuild build(std::optional<std::string> sha256 = std::nullopt, std::string name = kMsiName) {
-    return InstallBuild{Asset{name, kInstaller.size(), server.url("/" + std::string(kMsiName)), std::move(sha256)}, PackageKind::Msi};
+    return InstallBuild{model::Asset{name, kInstaller.size(), server.url("/" + std::string(kMsiName)), std::move(sha256)}, model::PackageKind::Msi};
   }
-  Asset sums(std::string name = "SHA256SUMS.txt") { return Asset{std::move(name), 0, server.url("/SHA256SUMS.txt"), std::nullopt}; }
+  model::Asset sums(std::string name = "SHA256SUMS.txt") { return model::Asset{std::move(name), 0, server.url("/SHA256SUMS.txt"), std::nullopt}; }
   void serve_sums(std::string text, int status = 200) {
     server.on("GET", "/SHA256SUMS.txt", [=](const ts::Request&) { return ts::text_answer(text, status); });
   }
   fs::path downloaded() const { return dir / "cache" / "downloads" / kMsiName; }
-  Release release() {
-    Release r;
+  model::Release release() {
+    model::Release r;
     r.tag = "v1.4.0";
-    r.version = parse_semver_strict("1.4.0");
+    r.version = model::parse_semver_strict("1.4.0");
     return r;
   }
 
@@ -90,7 +90,7 @@ class InstallAppTest : public ProfileStateTest {
   std::mutex mutex;
   std::vector<ProgressStage> stages;
   const std::string digest = test_files::sha256_hex(kInstaller);
-  ProfileApp app = install_test_app("photo", "Photo");
+  model::ProfileApp app = install_test_app("photo", "Photo");
 };
 
 TEST_F(InstallAppTest, TakesTheDigestFromTheBuildOrTheFirstLineOfTheChecksumList) {
@@ -132,55 +132,55 @@ TEST_F(InstallAppTest, RefusesABuildWithoutChecksumBeforeDownloading) {
 }
 
 TEST_F(InstallAppTest, RunsTheInstallerAndKeepsItOnlyWhenAsked) {
-  ASSERT_TRUE(install_app(app, release(), build(digest), PackageKind::Msi, std::nullopt, env(), system));
+  ASSERT_TRUE(install_app(app, release(), build(digest), model::PackageKind::Msi, std::nullopt, env(), system));
   ASSERT_EQ(runs.size(), 1u);
   EXPECT_EQ(runs[0], msi_install_arguments(downloaded()));
   EXPECT_FALSE(fs::exists(downloaded()));
   EXPECT_TRUE(asked_running.empty());  // nothing was installed before
 
   keep = true;
-  ASSERT_TRUE(install_app(app, release(), build(digest), PackageKind::Msi, std::nullopt, env(), system));
+  ASSERT_TRUE(install_app(app, release(), build(digest), model::PackageKind::Msi, std::nullopt, env(), system));
   EXPECT_TRUE(fs::exists(downloaded()));
   EXPECT_EQ(stages.back(), ProgressStage::Installing);
 
   exit_code = 1602;
-  EXPECT_EQ(install_app(app, release(), build(digest), PackageKind::Msi, std::nullopt, env(), system).error(),
+  EXPECT_EQ(install_app(app, release(), build(digest), model::PackageKind::Msi, std::nullopt, env(), system).error(),
             "install cancelled");
   exit_code = 1603;
   keep = false;
-  EXPECT_EQ(install_app(app, release(), build(digest), PackageKind::Msi, std::nullopt, env(), system).error(),
+  EXPECT_EQ(install_app(app, release(), build(digest), model::PackageKind::Msi, std::nullopt, env(), system).error(),
             "the Windows Installer stopped with error 1603");
   EXPECT_TRUE(fs::exists(downloaded()));  // kept for the next try
 }
 
 TEST_F(InstallAppTest, RefusesARunningProgramBeforeDownloadingAndOtherKindsAfter) {
-  const InstalledApp installed{parse_semver_strict("1.0.0"), "C:\\Photo\\photo.exe", "{A}", InstallOrigin::WindowsInstaller};
+  const model::InstalledApp installed{model::parse_semver_strict("1.0.0"), "C:\\Photo\\photo.exe", "{A}", model::InstallOrigin::WindowsInstaller};
   running = true;
-  EXPECT_EQ(install_app(app, release(), build(digest), PackageKind::Msi, installed, env(), system).error(),
+  EXPECT_EQ(install_app(app, release(), build(digest), model::PackageKind::Msi, installed, env(), system).error(),
             "Photo is running. Quit it, then try again.");
   EXPECT_EQ(asked_running, std::vector<std::string>{"C:\\Photo\\photo.exe"});
   EXPECT_TRUE(server.requests().empty());
 
-  InstalledApp other = installed;
-  other.origin = InstallOrigin::DebianPackage;  // no running check for it
+  model::InstalledApp other = installed;
+  other.origin = model::InstallOrigin::DebianPackage;  // no running check for it
   InstallBuild zip = build(digest);
-  zip.kind = PackageKind::PortableZip;
-  EXPECT_EQ(install_app(app, release(), zip, PackageKind::PortableZip, other, env(), system).error(),
+  zip.kind = model::PackageKind::PortableZip;
+  EXPECT_EQ(install_app(app, release(), zip, model::PackageKind::PortableZip, other, env(), system).error(),
             "Portable (.zip) isn't supported on this system");
   EXPECT_TRUE(fs::exists(downloaded()));
   EXPECT_TRUE(runs.empty());
 }
 
 TEST_F(InstallAppTest, CatalogModeRefusesWithoutTheChannelChecks) {
-  reset_profile_state_for_tests();
-  EXPECT_EQ(install_app(app, release(), build(digest), PackageKind::Msi, std::nullopt, env(), system).error(),
+  testsupport::reset_profile_state();
+  EXPECT_EQ(install_app(app, release(), build(digest), model::PackageKind::Msi, std::nullopt, env(), system).error(),
             kDownloadChannelUnavailable);
 
   std::vector<std::string> checks;
   // Lets every build through its check and authorizes no download.
   struct RefusingChannel final : InstallChannel {
     explicit RefusingChannel(std::vector<std::string>& checks) : checks(checks) {}
-    std::optional<InstallBuild> resolve_build(std::string_view, const Release&) override { return std::nullopt; }
+    std::optional<InstallBuild> resolve_build(std::string_view, const model::Release&) override { return std::nullopt; }
     Result<void> check_build(const InstallBuild&, const fs::path& folder) override {
       checks.push_back("check " + folder.filename().string());
       return {};
@@ -193,7 +193,7 @@ TEST_F(InstallAppTest, CatalogModeRefusesWithoutTheChannelChecks) {
     std::vector<std::string>& checks;
   };
   system.channel = std::make_shared<RefusingChannel>(checks);
-  EXPECT_EQ(install_app(app, release(), build(digest), PackageKind::Msi, std::nullopt, env(), system).error(),
+  EXPECT_EQ(install_app(app, release(), build(digest), model::PackageKind::Msi, std::nullopt, env(), system).error(),
             "Download not authorized");
   EXPECT_EQ(checks, (std::vector<std::string>{"check photo", std::string("authorize ") + kMsiName}));
   EXPECT_TRUE(runs.empty());
@@ -202,26 +202,26 @@ TEST_F(InstallAppTest, CatalogModeRefusesWithoutTheChannelChecks) {
 TEST_F(InstallAppTest, UninstallsOnlyWhatTheWindowsInstallerRegistered) {
   const JobControl control{kJobRun};
   const ProgressCallback progress = [](const DownloadProgress&) {};
-  const auto uninstall = [&](InstallOrigin origin) {
-    return uninstall_app(app, InstalledApp{std::nullopt, "photo.exe", std::nullopt, origin}, control, progress, system);
+  const auto uninstall = [&](model::InstallOrigin origin) {
+    return uninstall_app(app, model::InstalledApp{std::nullopt, "photo.exe", std::nullopt, origin}, control, progress, system);
   };
-  EXPECT_EQ(uninstall(InstallOrigin::Launcher).error(), "Tolvane can't be removed from here");
-  EXPECT_EQ(uninstall(InstallOrigin::DebianPackage).error(), "Debian package can't be removed from here");
-  EXPECT_EQ(uninstall(InstallOrigin::SystemBinary).error(),
+  EXPECT_EQ(uninstall(model::InstallOrigin::Launcher).error(), "Tolvane can't be removed from here");
+  EXPECT_EQ(uninstall(model::InstallOrigin::DebianPackage).error(), "Debian package can't be removed from here");
+  EXPECT_EQ(uninstall(model::InstallOrigin::SystemBinary).error(),
             "Photo was installed outside the launcher. Update or remove it the way it was installed.");
-  EXPECT_EQ(uninstall(InstallOrigin::WindowsInstaller).error(), "Photo isn't registered with the Windows Installer");
+  EXPECT_EQ(uninstall(model::InstallOrigin::WindowsInstaller).error(), "Photo isn't registered with the Windows Installer");
 
   const std::string key = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\{AAAAAAAA-0000-0000-0000-000000000001}";
   registry->set(platform::Hive::CurrentUser, key, "DisplayName", platform::RegistryValue::text("Photo"));
   registry->set(platform::Hive::CurrentUser, key, "Publisher", platform::RegistryValue::text("Kesmark"));
-  EXPECT_TRUE(uninstall(InstallOrigin::WindowsInstaller));
+  EXPECT_TRUE(uninstall(model::InstallOrigin::WindowsInstaller));
   ASSERT_EQ(runs.size(), 1u);
   EXPECT_EQ(runs[0], msi_uninstall_arguments("{AAAAAAAA-0000-0000-0000-000000000001}"));
 
   running = true;
-  EXPECT_EQ(uninstall(InstallOrigin::WindowsInstaller).error(), "Photo is running. Quit it, then try again.");
-  EXPECT_EQ(uninstall(InstallOrigin::Launcher).error(), "Photo is running. Quit it, then try again.");
-  EXPECT_EQ(uninstall(InstallOrigin::Flatpak).error(), "Flatpak can't be removed from here");
+  EXPECT_EQ(uninstall(model::InstallOrigin::WindowsInstaller).error(), "Photo is running. Quit it, then try again.");
+  EXPECT_EQ(uninstall(model::InstallOrigin::Launcher).error(), "Photo is running. Quit it, then try again.");
+  EXPECT_EQ(uninstall(model::InstallOrigin::Flatpak).error(), "Flatpak can't be removed from here");
   EXPECT_EQ(runs.size(), 1u);
 }
 

@@ -11,17 +11,17 @@ namespace tolvane::native {
 namespace {
 
 namespace fs = std::filesystem;
-using K = PackageKind;
+using K = model::PackageKind;
 
 TEST(InstallKinds, MsiAlwaysAndThePreferencesOrder) {
-  const InstalledApp by_installer{std::nullopt, "Photo", "{A}", InstallOrigin::WindowsInstaller};
-  const InstalledApp by_launcher{std::nullopt, "C:\\Photo", std::nullopt, InstallOrigin::Launcher};
-  Record user_record;
-  Record root_record;
+  const model::InstalledApp by_installer{std::nullopt, "Photo", "{A}", model::InstallOrigin::WindowsInstaller};
+  const model::InstalledApp by_launcher{std::nullopt, "C:\\Photo", std::nullopt, model::InstallOrigin::Launcher};
+  model::Record user_record;
+  model::Record root_record;
   root_record.needs_root = true;
   struct Case {
-    std::optional<InstalledApp> installed;
-    std::optional<Record> record;
+    std::optional<model::InstalledApp> installed;
+    std::optional<model::Record> record;
     std::vector<K> preferred;
     std::vector<K> kinds;
   };
@@ -40,15 +40,15 @@ TEST(InstallKinds, MsiAlwaysAndThePreferencesOrder) {
   }
 }
 
-Asset asset(std::string name, std::uint64_t size = 10) {
-  return Asset{name, size, "https://example.test/" + name, std::nullopt};
+model::Asset asset(std::string name, std::uint64_t size = 10) {
+  return model::Asset{name, size, "https://example.test/" + name, std::nullopt};
 }
 
 class DownloadStateTest : public ProfileStateTest {
  protected:
   void SetUp() override {
     ProfileStateTest::SetUp();
-    ASSERT_TRUE(set_base_profile(profile_without_catalogs()));
+    ASSERT_TRUE(model::set_base_profile(profile_without_catalogs()));
     release.tag = "v1.4.0";
     release.assets = {asset("photo-1.4.0-macos-arm64.dmg"), asset("photo-1.4.0-windows-x64.msi", 5),
                       asset("photo-1.4.0-windows-x64.zip")};
@@ -59,11 +59,11 @@ class DownloadStateTest : public ProfileStateTest {
   }
   void remember_release() { state->releases.with([&](auto& map) { map["photo"] = release; }); }
 
-  ProfileApp app = install_test_app("photo", "Photo");
-  Release release;
-  HostPlatform host{HostOs::Windows, HostArch::X64};
+  model::ProfileApp app = install_test_app("photo", "Photo");
+  model::Release release;
+  model::HostPlatform host{model::HostOs::Windows, model::HostArch::X64};
   std::shared_ptr<BackendState> state = std::make_shared<BackendState>(
-      std::make_shared<const EventQueue::Repaint>([] {}), Manifest{}, FeedThrottle{});
+      std::make_shared<const EventQueue::Repaint>([] {}), model::Manifest{}, FeedThrottle{});
   testsupport::TempDir dir;
   UserDirs dirs = dirs_under(dir.path());
 };
@@ -74,13 +74,13 @@ TEST_F(DownloadStateTest, ChoosesTheReleaseAssetForThisComputer) {
   ASSERT_TRUE(build);
   EXPECT_EQ(build->asset.name, "photo-1.4.0-windows-x64.msi");
   EXPECT_EQ(build->kind, K::Msi);
-  EXPECT_FALSE(resolve_install_build(app, release, {HostOs::Linux, HostArch::X64}, {}, std::nullopt, std::nullopt, {}));
+  EXPECT_FALSE(resolve_install_build(app, release, {model::HostOs::Linux, model::HostArch::X64}, {}, std::nullopt, std::nullopt, {}));
 }
 
 TEST_F(DownloadStateTest, CatalogModeTakesTheChannelsBuild) {
-  reset_profile_state_for_tests();  // the built-in profile is in catalog mode
+  testsupport::reset_profile_state();  // the built-in profile is in catalog mode
   const InstallBuild channel_build{asset("photo-2.0.0-windows-x64.msi"), K::Msi};
-  const ChannelBuildLookup lookup = [&](std::string_view id, const Release& r) -> std::optional<InstallBuild> {
+  const ChannelBuildLookup lookup = [&](std::string_view id, const model::Release& r) -> std::optional<InstallBuild> {
     EXPECT_EQ(id, "photo");
     EXPECT_EQ(r.tag, "v1.4.0");
     return channel_build;
@@ -117,14 +117,14 @@ TEST_F(DownloadStateTest, ReportsThePartialAndTheFinishedDownload) {
   fs::create_directory(kept);
   EXPECT_FALSE(events_of(report()).second);  // a folder of that name
 
-  EXPECT_FALSE(expected_download(app, *state, dirs, {HostOs::Unsupported, HostArch::X64}, {}, {}));
+  EXPECT_FALSE(expected_download(app, *state, dirs, {model::HostOs::Unsupported, model::HostArch::X64}, {}, {}));
 }
 
 TEST_F(DownloadStateTest, AnUnsafeFileNameNeverBecomesADownloadPath) {
-  reset_profile_state_for_tests();
+  testsupport::reset_profile_state();
   remember_release();
   for (const char* name : {".photo.msi", "sub/photo.msi", "..\\photo.msi", ""}) {
-    const ChannelBuildLookup lookup = [&](std::string_view, const Release&) {
+    const ChannelBuildLookup lookup = [&](std::string_view, const model::Release&) {
       return std::optional(InstallBuild{asset(name), K::Msi});
     };
     EXPECT_FALSE(expected_download(app, *state, dirs, host, {}, lookup)) << name;

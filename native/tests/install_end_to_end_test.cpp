@@ -47,18 +47,18 @@ class InstallEndToEnd : public ProfileStateTest {
  protected:
   void SetUp() override {
     ProfileStateTest::SetUp();
-    ASSERT_TRUE(set_base_profile(profile_without_catalogs()));
+    ASSERT_TRUE(model::set_base_profile(profile_without_catalogs()));
     std::string sums;
     for (const char* id : {"photo", "vector", "layout"}) {
       const std::string name = std::string(id) + "-1.4.0-windows-x64.msi";
       const std::string bytes = std::string("installer of ") + id;
       server.on("GET", "/" + name, [bytes](const ts::Request& r) { return ts::file_answer(r, bytes); });
       sums += test_files::sha256_hex(bytes) + "  " + name + "\n";
-      Release release;
+      model::Release release;
       release.tag = "v1.4.0";
-      release.version = parse_semver_strict("1.4.0");
-      release.assets = {Asset{name, bytes.size(), server.url("/" + name), std::nullopt},
-                        Asset{"SHA256SUMS.txt", 0, server.url("/SHA256SUMS.txt"), std::nullopt}};
+      release.version = model::parse_semver_strict("1.4.0");
+      release.assets = {model::Asset{name, bytes.size(), server.url("/" + name), std::nullopt},
+                        model::Asset{"SHA256SUMS.txt", 0, server.url("/SHA256SUMS.txt"), std::nullopt}};
       state->releases.with([&](auto& map) { map[id] = release; });
     }
     server.on("GET", "/SHA256SUMS.txt", [sums](const ts::Request&) { return ts::text_answer(sums); });
@@ -71,10 +71,10 @@ class InstallEndToEnd : public ProfileStateTest {
                   system32() / "msiexec.exe");
     fs::permissions(system32() / "msiexec.exe", fs::perms::owner_all);
 
-    Record stale;
+    model::Record stale;
     stale.version = "1.0.0";
     stale.path = dir / "removed by hand";
-    state->manifest.with([&](Manifest& m) { m.apps["photo"] = stale; });
+    state->manifest.with([&](model::Manifest& m) { m.apps["photo"] = stale; });
 
     auto system = std::make_shared<InstallSystem>();
     system->registry = std::make_shared<testsupport::RegistryFixture>();
@@ -86,7 +86,7 @@ class InstallEndToEnd : public ProfileStateTest {
     parts.dirs = dirs;
     parts.http = local_agent(server.ca_file());
     parts.state = state;
-    parts.platform = HostPlatform{HostOs::Windows, HostArch::X64};
+    parts.platform = model::HostPlatform{model::HostOs::Windows, model::HostArch::X64};
     parts.install_jobs = install_job_runner(system);
     backend.emplace(std::move(parts));
   }
@@ -127,7 +127,7 @@ class InstallEndToEnd : public ProfileStateTest {
   ts::TempDir dir;
   UserDirs dirs = dirs_under(dir.path());
   std::shared_ptr<BackendState> state = std::make_shared<BackendState>(
-      std::make_shared<const EventQueue::Repaint>([] {}), Manifest{}, FeedThrottle{});
+      std::make_shared<const EventQueue::Repaint>([] {}), model::Manifest{}, FeedThrottle{});
   std::optional<Backend> backend;
   std::map<std::string, std::vector<BackendEvent>> events;
 };

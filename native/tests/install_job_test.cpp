@@ -40,8 +40,8 @@ const std::vector<std::string> kEnd = {"PartialDownload", "DownloadReady", "Inst
 // A channel that lists "ostrel-setup.exe" for every app; its checks are never reached here.
 class OstrelSetupChannel final : public InstallChannel {
  public:
-  std::optional<InstallBuild> resolve_build(std::string_view, const Release&) override {
-    return InstallBuild{Asset{"ostrel-setup.exe", 1, "https://example.test/o", std::nullopt}, PackageKind::Msi};
+  std::optional<InstallBuild> resolve_build(std::string_view, const model::Release&) override {
+    return InstallBuild{model::Asset{"ostrel-setup.exe", 1, "https://example.test/o", std::nullopt}, model::PackageKind::Msi};
   }
   Result<void> check_build(const InstallBuild&, const fs::path&) override { return make_error("not checked here"); }
   Result<void> authorize(const InstallBuild&, const fs::path&) override { return make_error("not checked here"); }
@@ -52,11 +52,11 @@ class OstrelThrough final : public OstrelInstaller {
  public:
   using Body = std::function<Result<void>(const InstallEnv& env)>;
   explicit OstrelThrough(Body body) : body_(std::move(body)) {}
-  Result<void> install(const ProfileApp&, const Release&, const InstallBuild&, const std::optional<InstalledApp>&,
+  Result<void> install(const model::ProfileApp&, const model::Release&, const InstallBuild&, const std::optional<model::InstalledApp>&,
                        const InstallEnv& env) override {
     return body_(env);
   }
-  Result<void> uninstall(const InstalledApp&) override { return make_error("not removed here"); }
+  Result<void> uninstall(const model::InstalledApp&) override { return make_error("not removed here"); }
 
  private:
   Body body_;
@@ -73,21 +73,21 @@ class InstallJobTest : public ProfileStateTest {
     system.processes = nullptr;  // nothing runs
   }
   // Runs one job on this thread and answers its events; the job entry is registered first.
-  std::vector<BackendEvent> run(const ProfileApp& app, bool uninstall, std::optional<HttpAgent> http = std::nullopt) {
+  std::vector<BackendEvent> run(const model::ProfileApp& app, bool uninstall, std::optional<HttpAgent> http = std::nullopt) {
     state->jobs.with([&](auto& jobs) { jobs[app.id] = control; });
     install_job(InstallJob{state, dirs, std::move(http), host, InstallPreferences{}, app, uninstall, control}, system);
     EXPECT_FALSE(state->jobs.with([&](auto& jobs) { return jobs.contains(app.id); }));
     return state->events.take();
   }
   static event::Notice notice(const std::vector<BackendEvent>& events) { return std::get<event::Notice>(events.back()); }
-  void know_release(const std::string& id, std::vector<Asset> assets = {}) {
-    Release release;
+  void know_release(const std::string& id, std::vector<model::Asset> assets = {}) {
+    model::Release release;
     release.tag = "v1.4.0";
-    release.version = parse_semver_strict("1.4.0");
+    release.version = model::parse_semver_strict("1.4.0");
     release.assets = std::move(assets);
     state->releases.with([&](auto& map) { map[id] = release; });
   }
-  void detected(const std::string& id, InstalledApp installed) {
+  void detected(const std::string& id, model::InstalledApp installed) {
     state->installed.with([&](auto& map) { map[id] = std::move(installed); });
   }
   void register_product(const std::string& name, const std::string& code) {
@@ -99,10 +99,10 @@ class InstallJobTest : public ProfileStateTest {
   HttpAgent any_agent() { return local_agent(fs::path()); }
 
   std::shared_ptr<BackendState> state = std::make_shared<BackendState>(
-      std::make_shared<const EventQueue::Repaint>([] {}), Manifest{}, FeedThrottle{});
+      std::make_shared<const EventQueue::Repaint>([] {}), model::Manifest{}, FeedThrottle{});
   ts::TempDir dir;
   UserDirs dirs = dirs_under(dir.path());
-  HostPlatform host{HostOs::Windows, HostArch::X64};
+  model::HostPlatform host{model::HostOs::Windows, model::HostArch::X64};
   std::shared_ptr<JobControl> control = std::make_shared<JobControl>(kJobRun);
   std::shared_ptr<testsupport::RegistryFixture> registry = std::make_shared<testsupport::RegistryFixture>();
   InstallerTurn turn;
@@ -114,12 +114,12 @@ class InstallJobTest : public ProfileStateTest {
   } msiexec{*this};
   InstallSystem system;
   std::uint32_t exit_code = 0;
-  ProfileApp photo = install_test_app("photo", "Photo");
-  ProfileApp ostrel = install_test_app("ostrel", "Ostrel");
+  model::ProfileApp photo = install_test_app("photo", "Photo");
+  model::ProfileApp ostrel = install_test_app("ostrel", "Ostrel");
 };
 
 TEST_F(InstallJobTest, AnUninstallOfNothingDetectedEndsLikeEveryJob) {
-  ASSERT_TRUE(set_base_profile(profile_without_catalogs()));
+  ASSERT_TRUE(model::set_base_profile(profile_without_catalogs()));
   const std::vector<BackendEvent> events = run(photo, true);
   std::vector<std::string> expected{"Progress"};
   expected.insert(expected.end(), kEnd.begin(), kEnd.end());
@@ -131,30 +131,30 @@ TEST_F(InstallJobTest, AnUninstallOfNothingDetectedEndsLikeEveryJob) {
 }
 
 TEST_F(InstallJobTest, TheFirstFailingCheckOfAnInstallDecides) {
-  ASSERT_TRUE(set_base_profile(profile_without_catalogs()));
+  ASSERT_TRUE(model::set_base_profile(profile_without_catalogs()));
   struct Case {
     bool outside;  // installed by another package manager
     bool agent;
-    HostOs os;
+    model::HostOs os;
     bool release;
     std::string text;
   };
   const std::vector<Case> cases = {
-      {true, false, HostOs::Windows, false, "Photo came from elsewhere"},
-      {false, false, HostOs::Windows, false, "secure connections aren't available on this system"},
-      {false, true, HostOs::Unsupported, false, "this system isn't supported"},
-      {false, true, HostOs::Windows, false, "the latest release hasn't been found yet. Check for updates first."},
-      {false, true, HostOs::Windows, true, "Photo 1.4.0 has no download for Windows x64"},
+      {true, false, model::HostOs::Windows, false, "Photo came from elsewhere"},
+      {false, false, model::HostOs::Windows, false, "secure connections aren't available on this system"},
+      {false, true, model::HostOs::Unsupported, false, "this system isn't supported"},
+      {false, true, model::HostOs::Windows, false, "the latest release hasn't been found yet. Check for updates first."},
+      {false, true, model::HostOs::Windows, true, "Photo 1.4.0 has no download for Windows x64"},
   };
-  system.outside_install_notice = [](const ProfileApp& app, const InstalledApp& installed) -> std::optional<std::string> {
-    if (installed.origin != InstallOrigin::ArchPackage) return std::nullopt;
+  system.outside_install_notice = [](const model::ProfileApp& app, const model::InstalledApp& installed) -> std::optional<std::string> {
+    if (installed.origin != model::InstallOrigin::ArchPackage) return std::nullopt;
     return app.name + " came from elsewhere";
   };
   for (const Case& c : cases) {
     state->installed.with([](auto& map) { map.clear(); });
     state->releases.with([](auto& map) { map.clear(); });
-    if (c.outside) detected("photo", InstalledApp{std::nullopt, "/usr/bin/photo", "photo", InstallOrigin::ArchPackage});
-    if (c.release) know_release("photo", {Asset{"photo-1.4.0-macos-arm64.dmg", 1, "https://example.test/a", std::nullopt}});
+    if (c.outside) detected("photo", model::InstalledApp{std::nullopt, "/usr/bin/photo", "photo", model::InstallOrigin::ArchPackage});
+    if (c.release) know_release("photo", {model::Asset{"photo-1.4.0-macos-arm64.dmg", 1, "https://example.test/a", std::nullopt}});
     host.os = c.os;
     const std::vector<BackendEvent> events = run(photo, false, c.agent ? std::optional(any_agent()) : std::nullopt);
     EXPECT_EQ(kinds(events), kEnd) << c.text;
@@ -196,14 +196,14 @@ TEST_F(InstallJobTest, ASuccessRewritesTheManifestOnlyWhenItHeldTheApp) {
   EXPECT_FALSE(notice(events).is_error);
   EXPECT_FALSE(fs::exists(manifest));
 
-  Record record;
+  model::Record record;
   record.version = "1.0.0";
   record.path = dir / "gone";
-  state->manifest.with([&](Manifest& m) {
+  state->manifest.with([&](model::Manifest& m) {
     m.apps["ostrel"] = record;
     m.apps["vector"] = record;
   });
-  detected("ostrel", InstalledApp{parse_semver_strict("1.0.0"), "ostrel.exe", std::nullopt, InstallOrigin::Launcher});
+  detected("ostrel", model::InstalledApp{model::parse_semver_strict("1.0.0"), "ostrel.exe", std::nullopt, model::InstallOrigin::Launcher});
   events = run(ostrel, false, any_agent());
   EXPECT_EQ(notice(events).message, "Ostrel updated to 1.4.0");
   const std::string written = test_files::read_file(manifest);
@@ -215,18 +215,18 @@ TEST_F(InstallJobTest, ASuccessRewritesTheManifestOnlyWhenItHeldTheApp) {
 }
 
 TEST_F(InstallJobTest, UninstallKeepsTheManifestWhenItFails) {
-  ASSERT_TRUE(set_base_profile(profile_without_catalogs()));
+  ASSERT_TRUE(model::set_base_profile(profile_without_catalogs()));
   register_product("Photo", "{AAAAAAAA-0000-0000-0000-000000000001}");
-  Record record;
+  model::Record record;
   record.path = dir / "gone";
-  state->manifest.with([&](Manifest& m) { m.apps["photo"] = record; });
-  detected("photo", InstalledApp{std::nullopt, "Photo", "{AAAAAAAA-0000-0000-0000-000000000001}", InstallOrigin::WindowsInstaller});
+  state->manifest.with([&](model::Manifest& m) { m.apps["photo"] = record; });
+  detected("photo", model::InstalledApp{std::nullopt, "Photo", "{AAAAAAAA-0000-0000-0000-000000000001}", model::InstallOrigin::WindowsInstaller});
 
   exit_code = 1603;
   std::vector<BackendEvent> events = run(photo, true);
   EXPECT_EQ(notice(events).message, "the Windows Installer stopped with error 1603");
   EXPECT_FALSE(fs::exists(manifest_file(dirs)));
-  EXPECT_TRUE(state->manifest.with([](Manifest& m) { return m.apps.contains("photo"); }));
+  EXPECT_TRUE(state->manifest.with([](model::Manifest& m) { return m.apps.contains("photo"); }));
   const auto& changed = std::get<event::InstalledChanged>(events[events.size() - 2]);
   ASSERT_TRUE(changed.installed);
   EXPECT_EQ(changed.installed->package, "{AAAAAAAA-0000-0000-0000-000000000001}");
@@ -236,7 +236,7 @@ TEST_F(InstallJobTest, UninstallKeepsTheManifestWhenItFails) {
   EXPECT_EQ(notice(events).message, "Photo was removed");
   EXPECT_FALSE(notice(events).is_error);
   EXPECT_TRUE(fs::exists(manifest_file(dirs)));
-  EXPECT_FALSE(state->manifest.with([](Manifest& m) { return m.apps.contains("photo"); }));
+  EXPECT_FALSE(state->manifest.with([](model::Manifest& m) { return m.apps.contains("photo"); }));
 }
 
 }  // namespace
@@ -249,14 +249,14 @@ namespace tolvane::native {
 namespace {
 
 TEST_F(InstallJobTest, TheBackendServicesReachTheSameDetectionAndDownloadState) {
-  ASSERT_TRUE(set_base_profile(profile_without_catalogs()));
+  ASSERT_TRUE(model::set_base_profile(profile_without_catalogs()));
   register_product("Photo", "{AAAAAAAA-0000-0000-0000-000000000001}");
-  know_release("photo", {Asset{"photo-1.4.0-windows-x64.msi", 3, "https://example.test/p", std::nullopt}});
+  know_release("photo", {model::Asset{"photo-1.4.0-windows-x64.msi", 3, "https://example.test/p", std::nullopt}});
   const std::shared_ptr<InstalledPrograms> programs = system_installed_programs(std::make_shared<InstallSystem>(system));
 
-  const std::optional<InstalledApp> found = programs->detect(photo, Manifest{});
+  const std::optional<model::InstalledApp> found = programs->detect(photo, model::Manifest{});
   ASSERT_TRUE(found);
-  EXPECT_EQ(found->origin, InstallOrigin::WindowsInstaller);
+  EXPECT_EQ(found->origin, model::InstallOrigin::WindowsInstaller);
   const ExpectedDownload expected = programs->expected_download(photo, *state, dirs, host, {});
   ASSERT_TRUE(expected);
   EXPECT_EQ(expected->first, downloads_dir(dirs) / "photo-1.4.0-windows-x64.msi");

@@ -7,8 +7,8 @@
 
 namespace tolvane::native {
 
-inline ProfileApp install_test_app(std::string id, std::string name) {
-  ProfileApp app;
+inline model::ProfileApp install_test_app(std::string id, std::string name) {
+  model::ProfileApp app;
   app.id = std::move(id);
   app.name = std::move(name);
   return app;
@@ -16,9 +16,9 @@ inline ProfileApp install_test_app(std::string id, std::string name) {
 
 // The built-in profile without catalog mode, so that installs choose release assets. The base
 // profile cell keeps a pointer, so the profile lives for the whole run.
-inline const BrandProfile& profile_without_catalogs() {
-  static const BrandProfile profile = [] {
-    BrandProfile p = builtin_profile();
+inline const model::BrandProfile& profile_without_catalogs() {
+  static const model::BrandProfile profile = [] {
+    model::BrandProfile p = model::builtin_profile();
     p.catalog_override = false;
     return p;
   }();

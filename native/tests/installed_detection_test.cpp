@@ -27,7 +27,7 @@ std::string utf8(const fs::path& path) {
   return std::string(text.begin(), text.end());
 }
 
-ProfileApp photo() { return install_test_app("photo", "Photo"); }
+model::ProfileApp photo() { return install_test_app("photo", "Photo"); }
 
 class DetectionTest : public ProfileStateTest {
  protected:
@@ -62,7 +62,7 @@ class DetectionTest : public ProfileStateTest {
     };
     return s;
   }
-  std::vector<std::string> keys(const ProfileApp& app) {
+  std::vector<std::string> keys(const model::ProfileApp& app) {
     std::vector<std::string> out;
     for (const InstalledProduct& p : find_installed_products(app, sources())) out.push_back(p.key_name);
     return out;
@@ -97,7 +97,7 @@ TEST_F(DetectionTest, TakesOnlyEntriesOfTheMakerUnderTheAppsNames) {
   for (const Case& c : cases) entry(Hive::LocalMachine, RegistryView::Bits64, c.key, c.name, c.publisher);
   registry.add_unreadable_subkey(Hive::LocalMachine, kUninstall, RegistryView::Bits64);
 
-  ProfileApp app = photo();
+  model::ProfileApp app = photo();
   app.uninstall_names = {"Photo Classic"};
   const std::vector<std::string> found = keys(app);
   for (const Case& c : cases) {
@@ -115,7 +115,7 @@ TEST_F(DetectionTest, ListsASubkeyNameOnceFromItsFirstPlace) {
 
   const std::vector<InstalledProduct> found = find_installed_products(photo(), sources());
   ASSERT_EQ(found.size(), 3u);
-  for (const InstalledProduct& p : found) EXPECT_EQ(p.version, parse_version("1.0.0")) << p.key_name;
+  for (const InstalledProduct& p : found) EXPECT_EQ(p.version, model::parse_version("1.0.0")) << p.key_name;
   EXPECT_EQ(keys(photo()), (std::vector<std::string>{"{A}", "{B}", "{C}"}));
 }
 
@@ -138,10 +138,10 @@ TEST_F(DetectionTest, PutsEntriesWithoutVersionFirstThenTheHighest) {
   EXPECT_EQ(std::vector<std::string>(found.begin() + 3, found.end()),
             (std::vector<std::string>{"v2", "v2-again", "v1.10", "v1.2"}));
 
-  const std::optional<InstalledApp> installed = installed_product_version(photo(), sources());
+  const std::optional<model::InstalledApp> installed = installed_product_version(photo(), sources());
   ASSERT_TRUE(installed);
   EXPECT_EQ(installed->version, std::nullopt);
-  EXPECT_EQ(installed->origin, InstallOrigin::WindowsInstaller);
+  EXPECT_EQ(installed->origin, model::InstallOrigin::WindowsInstaller);
 }
 
 TEST_F(DetectionTest, FindsTheExecutableThroughAppPathsWithoutItsQuotes) {
@@ -150,16 +150,16 @@ TEST_F(DetectionTest, FindsTheExecutableThroughAppPathsWithoutItsQuotes) {
   const std::string key = std::string(kAppPaths) + "\\photo.exe";
   registry.set(Hive::LocalMachine, key, "", RegistryValue::text("\"\"" + utf8(exe) + "\""), RegistryView::Bits32);
 
-  const std::optional<InstalledApp> installed = installed_product_version(photo(), sources());
+  const std::optional<model::InstalledApp> installed = installed_product_version(photo(), sources());
   ASSERT_TRUE(installed);
   EXPECT_EQ(installed->location, utf8(exe));
   EXPECT_EQ(installed->package, "{A}");
-  EXPECT_EQ(installed->version, parse_version("1.0.0"));
+  EXPECT_EQ(installed->version, model::parse_version("1.0.0"));
 }
 
 TEST_F(DetectionTest, AppPathsValuesThatNameNoFileFallBackToTheFolders) {
   maker_entry("{A}", "1.0.0");
-  ProfileApp app = photo();
+  model::ProfileApp app = photo();
   app.aliases = {"photo-cli"};
   const std::string key = std::string(kAppPaths) + "\\photo.exe";
   registry.set(Hive::LocalMachine, key, "", RegistryValue::text(utf8(dir / "missing.exe")), RegistryView::Bits64);
@@ -180,7 +180,7 @@ TEST_F(DetectionTest, AppPathsValuesThatNameNoFileFallBackToTheFolders) {
 }
 
 TEST_F(DetectionTest, SearchesTheInstallLocationThenTheProgramFilesFolders) {
-  ProfileApp app = photo();
+  model::ProfileApp app = photo();
   app.uninstall_names = {"Photo Classic"};
   entry(Hive::LocalMachine, RegistryView::Bits64, "{A}", RegistryValue::text("Photo"), RegistryValue::text("Kesmark"),
         std::nullopt, utf8(dir / "loc"));
@@ -198,11 +198,11 @@ TEST_F(DetectionTest, SearchesTheInstallLocationThenTheProgramFilesFolders) {
 TEST_F(DetectionTest, AnEntryWithoutExecutableIsLocatedByTheAppsName) {
   entry(Hive::CurrentUser, RegistryView::Default, "{A}", RegistryValue::text("Photo"), RegistryValue::text("Kesmark"),
         RegistryValue::text("3.1"), "");
-  const std::optional<InstalledApp> installed = installed_product_version(photo(), sources());
+  const std::optional<model::InstalledApp> installed = installed_product_version(photo(), sources());
   ASSERT_TRUE(installed);
   EXPECT_EQ(installed->location, "Photo");
-  EXPECT_EQ(installed->version, parse_version("3.1.0"));
-  EXPECT_EQ(installed->origin, InstallOrigin::WindowsInstaller);
+  EXPECT_EQ(installed->version, model::parse_version("3.1.0"));
+  EXPECT_EQ(installed->origin, model::InstallOrigin::WindowsInstaller);
 
   EXPECT_EQ(installed_product_version(photo(), DetectionSources{}), std::nullopt);
 }
@@ -216,20 +216,20 @@ TEST(ExeCandidates, FirstNameThenTheFurtherOnes) {
 }
 
 TEST_F(DetectionTest, TheManifestCountsWhileItsPathExists) {
-  ASSERT_TRUE(set_base_profile(profile_without_catalogs()));
+  ASSERT_TRUE(model::set_base_profile(profile_without_catalogs()));
 
-  Manifest manifest;
-  Record record;
+  model::Manifest manifest;
+  model::Record record;
   record.version = "2.1";
   record.path = dir / "Photo";
   manifest.apps["photo"] = record;
   fs::create_directories(record.path);
   maker_entry("{A}", "1.0.0");
 
-  std::optional<InstalledApp> installed = detect_installed_version(photo(), manifest, sources());
+  std::optional<model::InstalledApp> installed = detect_installed_version(photo(), manifest, sources());
   ASSERT_TRUE(installed);
-  EXPECT_EQ(installed->origin, InstallOrigin::Launcher);
-  EXPECT_EQ(installed->version, parse_version("2.1.0"));
+  EXPECT_EQ(installed->origin, model::InstallOrigin::Launcher);
+  EXPECT_EQ(installed->version, model::parse_version("2.1.0"));
   EXPECT_EQ(installed->location, utf8(record.path));
   EXPECT_EQ(installed->package, std::nullopt);
 
@@ -241,40 +241,40 @@ TEST_F(DetectionTest, TheManifestCountsWhileItsPathExists) {
   fs::remove(record.path);
   installed = detect_installed_version(photo(), manifest, sources());
   ASSERT_TRUE(installed);
-  EXPECT_EQ(installed->origin, InstallOrigin::WindowsInstaller);
+  EXPECT_EQ(installed->origin, model::InstallOrigin::WindowsInstaller);
   EXPECT_EQ(installed->package, "{A}");
 }
 
 TEST_F(DetectionTest, TheOstrelProductHasItsOwnDetectionOnlyInCatalogMode) {
-  ProfileApp ostrel;
+  model::ProfileApp ostrel;
   ostrel.id = "ostrel";
   ostrel.name = "Photo";  // so that the registry entry names it
   maker_entry("{A}", "1.0.0");
   DetectionSources s = sources();
   int asked = 0;
-  s.detect_ostrel = [&](const ProfileApp&) {
+  s.detect_ostrel = [&](const model::ProfileApp&) {
     ++asked;
-    return std::optional<InstalledApp>();
+    return std::optional<model::InstalledApp>();
   };
-  EXPECT_EQ(detect_installed_version(ostrel, Manifest{}, s), std::nullopt);  // built-in: catalog mode
+  EXPECT_EQ(detect_installed_version(ostrel, model::Manifest{}, s), std::nullopt);  // built-in: catalog mode
   EXPECT_EQ(asked, 1);
 
-  reset_profile_state_for_tests();
-  ASSERT_TRUE(set_base_profile(profile_without_catalogs()));
-  const std::optional<InstalledApp> installed = detect_installed_version(ostrel, Manifest{}, s);
+  testsupport::reset_profile_state();
+  ASSERT_TRUE(model::set_base_profile(profile_without_catalogs()));
+  const std::optional<model::InstalledApp> installed = detect_installed_version(ostrel, model::Manifest{}, s);
   ASSERT_TRUE(installed);
   EXPECT_EQ(installed->package, "{A}");
   EXPECT_EQ(asked, 1);
 }
 
 TEST(InstallOrigin, LabelsAndRunningChecks) {
-  EXPECT_EQ(origin_label(InstallOrigin::Launcher), "Tolvane");
-  EXPECT_EQ(origin_label(InstallOrigin::WindowsInstaller), std::nullopt);
-  EXPECT_EQ(origin_label(InstallOrigin::ArchPackage), "Arch package (AUR)");
-  EXPECT_EQ(origin_label(InstallOrigin::SystemBinary), "System binary");
+  EXPECT_EQ(model::origin_label(model::InstallOrigin::Launcher), "Tolvane");
+  EXPECT_EQ(model::origin_label(model::InstallOrigin::WindowsInstaller), std::nullopt);
+  EXPECT_EQ(model::origin_label(model::InstallOrigin::ArchPackage), "Arch package (AUR)");
+  EXPECT_EQ(model::origin_label(model::InstallOrigin::SystemBinary), "System binary");
   unsigned bits = 0;
   for (unsigned v = 0; v <= 8; ++v) {
-    if (has_running_check(static_cast<InstallOrigin>(v))) bits |= 1u << v;
+    if (model::has_running_check(static_cast<model::InstallOrigin>(v))) bits |= 1u << v;
   }
   EXPECT_EQ(bits, 135u);
 }

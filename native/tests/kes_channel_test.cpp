@@ -36,14 +36,14 @@ constexpr std::string_view kLogTarget = "brindle_launcher_native::kes_channel";
 struct ChannelWorld {
   DocumentServer server;
   TestKey key = TestKey::generate(KeyType::P256);
-  std::vector<RepositoryProduct> products;
+  std::vector<model::RepositoryProduct> products;
   std::map<std::string, std::string> repository_keys;  // repository id -> key text
   std::map<std::string, std::string> environment;
   std::vector<std::string> app_ids = {"quill", "ledger"};
   std::shared_ptr<std::atomic<std::int64_t>> now = std::make_shared<std::atomic<std::int64_t>>(kNow);
   OstrelChannelState ostrel{OstrelSources{[] { return testing::windows_machine(); }, [] { return kNow; },
-                                          [] { return std::optional<InstalledApp>(); },
-                                          [](std::string_view) { return std::optional<RepositoryProduct>(); },
+                                          [] { return std::optional<model::InstalledApp>(); },
+                                          [](std::string_view) { return std::optional<model::RepositoryProduct>(); },
                                           "https://pendry.example", "", ""}};
   HttpAgent agent = local_agent(server.ca_file(), true);
 
@@ -66,7 +66,7 @@ struct ChannelWorld {
     // stored a refresh before this one would block these products.
     sources.block_reason = [](std::string_view) { return Result<void>(); };
     sources.app_ids = [this] { return app_ids; };
-    sources.find_product = [](std::string_view) { return std::optional<RepositoryProduct>(); };
+    sources.find_product = [](std::string_view) { return std::optional<model::RepositoryProduct>(); };
     sources.environment = [this](std::string_view name) -> std::optional<std::string> {
       const auto found = environment.find(std::string(name));
       if (found == environment.end()) return std::nullopt;
@@ -89,8 +89,8 @@ struct ChannelWorld {
   }
 };
 
-ProfileApp app_row(std::string id, std::string name) {
-  ProfileApp app;
+model::ProfileApp app_row(std::string id, std::string name) {
+  model::ProfileApp app;
   app.id = std::move(id);
   app.name = std::move(name);
   return app;
@@ -128,22 +128,22 @@ TEST(KesChannelRefresh, SignedChannelGivesBuildsReleasesEventsAndAuthorizesTheIn
                                  {"quill/1.4.2/Quill-1.4.2-x64.msi",
                                   R"({"ar":"فرش أسرع.","en":"Faster brushes."})"}}));
 
-  const ProfileApp quill = app_row("quill", "Quill");
+  const model::ProfileApp quill = app_row("quill", "Quill");
   ChannelRowEvents row = channel_row_events(*channel, quill, false);
   const auto* found = std::get_if<CheckFound>(&row.outcome);
   ASSERT_TRUE(found);
-  const Release& release = found->release;
+  const model::Release& release = found->release;
   EXPECT_EQ(release.tag, "1.4.203");
-  EXPECT_EQ(release.version, parse_version("1.4.203"));
+  EXPECT_EQ(release.version, model::parse_version("1.4.203"));
   EXPECT_EQ(release.name, "Quill 1.4.2 r3");
   EXPECT_EQ(release.published_at, 1'699'990'000);
-  EXPECT_EQ(release.html_url, releases_page_url(quill));
+  EXPECT_EQ(release.html_url, model::releases_page_url(quill));
   EXPECT_EQ(release.notes, R"({"ar":"فرش أسرع.","en":"Faster brushes."})");
   EXPECT_FALSE(release.prerelease);
   const std::string installer_bytes = testing::quill_build().files[0].bytes;
-  const Asset expected_asset{"Quill-1.4.2-x64.msi", installer_bytes.size(),
+  const model::Asset expected_asset{"Quill-1.4.2-x64.msi", installer_bytes.size(),
                              world.server.url("/quill/1.4.2/Quill-1.4.2-x64.msi"), feed::sha256_hex(installer_bytes)};
-  EXPECT_EQ(release.assets, std::vector<Asset>{expected_asset});
+  EXPECT_EQ(release.assets, std::vector<model::Asset>{expected_asset});
 
   ASSERT_EQ(row.events.size(), 2U);
   const auto* builds = std::get_if<event::ChannelBuilds>(&row.events[0]);
@@ -166,7 +166,7 @@ TEST(KesChannelRefresh, SignedChannelGivesBuildsReleasesEventsAndAuthorizesTheIn
   std::optional<InstallBuild> build = resolve_channel_build(*channel, "quill", release);
   ASSERT_TRUE(build);
   EXPECT_EQ(build->asset, expected_asset);
-  EXPECT_EQ(build->kind, PackageKind::Msi);
+  EXPECT_EQ(build->kind, model::PackageKind::Msi);
 
   testsupport::TempDir dir;
   EXPECT_EQ(error_text(check_channel_build(*channel, build->asset, dir.path())), std::nullopt);
@@ -263,7 +263,7 @@ TEST(KesChannelRefresh, ChannelIsKeptOrLeftOutWithItsReason) {
     channel->refresh(world.agent);
     std::optional<ChannelSnapshot> snapshot = channel->entry("quill");
     const std::vector<std::string> messages = log.messages(kLogTarget);
-    ProfileApp quill;
+    model::ProfileApp quill;
     quill.id = "quill";
     const CheckOutcome outcome = channel_release(*channel, quill);
     if (c.kept) {
@@ -296,7 +296,7 @@ TEST(KesChannelRefresh, ChannelsAreKeyedByIndexAddressAndKey) {
   world.products.push_back(testing::channel_product("pad", world.index_url(), "other"));
   world.repository_keys["other"] = TestKey::generate(KeyType::Ed25519).public_key_text();
   // A product kept only because it is installed names no channel any more.
-  RepositoryProduct delisted = testing::channel_product("gone", world.index_url());
+  model::RepositoryProduct delisted = testing::channel_product("gone", world.index_url());
   delisted.delisted = true;
   world.products.push_back(delisted);
   auto channel = world.channel();
@@ -372,7 +372,7 @@ TEST(KesChannelRefresh, ReadersFindNothingWhileARefreshRuns) {
   });
   std::thread refresh([&] { channel->refresh(world.agent); });
   while (channel->entry("quill")) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  EXPECT_EQ(error_text(check_channel_build(*channel, Asset{}, ".")), std::string(kDownloadChannelUnavailable));
+  EXPECT_EQ(error_text(check_channel_build(*channel, model::Asset{}, ".")), std::string(kDownloadChannelUnavailable));
   asked.set_value();
   refresh.join();
   EXPECT_TRUE(channel->entry("quill"));

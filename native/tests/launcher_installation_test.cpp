@@ -106,7 +106,7 @@ TEST_F(DetectInstallation, PortableMarkerWinsOverTheInstallFolder) {
   ASSERT_TRUE(found);
   EXPECT_EQ(found->kind, OwnInstallation::Kind::Portable);
   EXPECT_EQ(installation_executable_path(*found), fs::path("/u/Programs/Tolvane/tolvane.exe"));
-  EXPECT_EQ(update_package_kind(*found), PackageKind::PortableZip);
+  EXPECT_EQ(update_package_kind(*found), model::PackageKind::PortableZip);
 }
 
 TEST_F(DetectInstallation, InstallFolderFromTheRegistryOrTheDefaultPlace) {
@@ -114,7 +114,7 @@ TEST_F(DetectInstallation, InstallFolderFromTheRegistryOrTheDefaultPlace) {
   auto found = detect_install_location(lookup());
   ASSERT_TRUE(found);
   EXPECT_EQ(found->kind, OwnInstallation::Kind::Msi);
-  EXPECT_EQ(update_package_kind(*found), PackageKind::Msi);
+  EXPECT_EQ(update_package_kind(*found), model::PackageKind::Msi);
 
   // Elsewhere: only a registry value naming the folder makes it an installed copy.
   executable = fs::path("/opt/Kesmark/Tolvane/tolvane.exe");

@@ -222,7 +222,7 @@ class MsiUninstallTest : public ::testing::Test {
     r.detection.registry = &registry;
     return r;
   }
-  ProfileApp app = install_test_app("photo", "Photo");
+  model::ProfileApp app = install_test_app("photo", "Photo");
   testsupport::RegistryFixture registry;
   InstallerTurn turn;
   FakeRunner fake;

@@ -33,9 +33,9 @@ std::string utf8(const std::filesystem::path& path) {
   return std::string(text.begin(), text.end());
 }
 
-InstalledApp installed_ostrel(std::string location, std::optional<SemVer> version) {
-  return InstalledApp{std::move(version), std::move(location), std::string(kOstrelPackage),
-                      InstallOrigin::WindowsInstaller};
+model::InstalledApp installed_ostrel(std::string location, std::optional<model::SemVer> version) {
+  return model::InstalledApp{std::move(version), std::move(location), std::string(kOstrelPackage),
+                      model::InstallOrigin::WindowsInstaller};
 }
 
 std::string pendry_index(std::string_view platform = "windows-x86_64", std::string_view version = "2.1.0") {
@@ -55,8 +55,8 @@ struct OstrelWorld {
   TestKey key = TestKey::generate(KeyType::P256);
   feed::Profile machine = testing::windows_machine();
   std::int64_t now = kNow;
-  std::optional<InstalledApp> installed;
-  std::optional<RepositoryProduct> product;
+  std::optional<model::InstalledApp> installed;
+  std::optional<model::RepositoryProduct> product;
   OstrelChannelState state{OstrelSources{[this] { return machine; }, [this] { return now; },
                                          [this] { return installed; },
                                          [this](std::string_view) { return product; }, "https://pendry.example",
@@ -92,28 +92,28 @@ TEST(OstrelChannel, RefreshFetchesVerifiesAndStoresTheChannel) {
   EXPECT_EQ(world.state.status(), OstrelStatus{});
 
   OstrelReleaseResult result = world.state.release("ostrel");
-  const auto* release = std::get_if<Release>(&result);
+  const auto* release = std::get_if<model::Release>(&result);
   ASSERT_TRUE(release);
   EXPECT_EQ(release->tag, "2.1.0");
-  EXPECT_EQ(release->version, parse_version("2.1.0"));
+  EXPECT_EQ(release->version, model::parse_version("2.1.0"));
   EXPECT_EQ(release->name, "Ostrel 2.1.0");
   EXPECT_EQ(release->published_at, 1'699'990'000);
   EXPECT_EQ(release->html_url, "https://pendry.example");
   EXPECT_EQ(release->notes, concat({R"({"ar":")", kOstrelNotesAr, R"(","en":")", kOstrelNotesEn,
                                     R"(","installer_version":"2.1.0"})"}));
   EXPECT_FALSE(release->prerelease);
-  const Asset installer{"ostrel-2.1.0.exe", kInstallerBytes.size(), "https://pendry.example/dl/ostrel-2.1.0.exe",
+  const model::Asset installer{"ostrel-2.1.0.exe", kInstallerBytes.size(), "https://pendry.example/dl/ostrel-2.1.0.exe",
                         feed::sha256_hex(kInstallerBytes)};
-  EXPECT_EQ(release->assets, std::vector<Asset>{installer});
+  EXPECT_EQ(release->assets, std::vector<model::Asset>{installer});
   EXPECT_EQ(world.state.release_state(*release), installer);
   EXPECT_TRUE(world.state.build_matches(installer));
 
   // The catalog product's English page is the release page when the catalog has one.
-  RepositoryProduct product;
+  model::RepositoryProduct product;
   product.id = "ostrel";
-  product.page = Localized{"https://pendry.example/ostrel", "https://pendry.example/ar/ostrel"};
+  product.page = model::Localized{"https://pendry.example/ostrel", "https://pendry.example/ar/ostrel"};
   world.product = product;
-  EXPECT_EQ(std::get<Release>(world.state.release("ostrel")).html_url, "https://pendry.example/ostrel");
+  EXPECT_EQ(std::get<model::Release>(world.state.release("ostrel")).html_url, "https://pendry.example/ostrel");
 
   // A failed refresh drops the earlier good channel.
   pendry.server.remove("/pendry/catalog.json");
@@ -250,8 +250,8 @@ TEST(OstrelChannel, FreshnessOfTheStoredChannel) {
     channel.trust = c.trust;
     testsupport::store_ostrel_channel(world.state, channel);
     world.now = c.now;
-    const Asset asset = *installer_file_name(channel);
-    Release listing;
+    const model::Asset asset = *installer_file_name(channel);
+    model::Release listing;
     listing.assets = {asset};
     OstrelReleaseResult release = world.state.release("ostrel");
     OstrelStatus status = world.state.status();
@@ -260,11 +260,11 @@ TEST(OstrelChannel, FreshnessOfTheStoredChannel) {
     if (c.failure) {
       EXPECT_EQ(release, OstrelReleaseResult(feed::bilingual_text(*c.failure)));
       EXPECT_TRUE(status.blocked);
-      EXPECT_EQ(status.notices, (std::vector<Localized>{{std::string(feed::feed_error_message(*c.failure, "en")),
+      EXPECT_EQ(status.notices, (std::vector<model::Localized>{{std::string(feed::feed_error_message(*c.failure, "en")),
                                                          std::string(feed::feed_error_message(*c.failure, "ar"))}}));
       EXPECT_FALSE(world.state.release_state(listing));
     } else {
-      EXPECT_TRUE(std::holds_alternative<Release>(release));
+      EXPECT_TRUE(std::holds_alternative<model::Release>(release));
       EXPECT_EQ(status, OstrelStatus{});
       EXPECT_EQ(world.state.release_state(listing), asset);
     }
@@ -287,7 +287,7 @@ TEST(OstrelChannel, InstallerAssetNames) {
     SCOPED_TRACE(c.url);
     feed::OstrelChannel channel = stored_channel();
     channel.installer->url = c.url;
-    std::optional<Asset> asset = installer_file_name(channel);
+    std::optional<model::Asset> asset = installer_file_name(channel);
     if (!c.name) {
       EXPECT_FALSE(asset);
       continue;
@@ -311,14 +311,14 @@ TEST(OstrelChannel, InstallerOfferedOnlyWhenNewerThanTheInstalledOne) {
   struct Case {
     std::string name;
     std::string installer_version;
-    std::optional<InstalledApp> installed;
+    std::optional<model::InstalledApp> installed;
     bool offered;
   };
   const std::vector<Case> cases = {
       {"not installed", "1.4.0", std::nullopt, true},
-      {"same version installed", "1.4.0", installed_ostrel("ostrel-app.exe", parse_version("1.4.0")), false},
-      {"newer installer", "1.5.0", installed_ostrel("ostrel-app.exe", parse_version("1.4.0")), true},
-      {"older installer", "1.3.9", installed_ostrel("ostrel-app.exe", parse_version("1.4.0")), false},
+      {"same version installed", "1.4.0", installed_ostrel("ostrel-app.exe", model::parse_version("1.4.0")), false},
+      {"newer installer", "1.5.0", installed_ostrel("ostrel-app.exe", model::parse_version("1.4.0")), true},
+      {"older installer", "1.3.9", installed_ostrel("ostrel-app.exe", model::parse_version("1.4.0")), false},
       {"installed version unknown", "1.5.0", installed_ostrel("ostrel-app.exe", std::nullopt), false},
   };
   for (const Case& c : cases) {
@@ -327,8 +327,8 @@ TEST(OstrelChannel, InstallerOfferedOnlyWhenNewerThanTheInstalledOne) {
     world.installed = c.installed;
     feed::OstrelChannel channel = stored_channel(c.installer_version);
     testsupport::store_ostrel_channel(world.state, channel);
-    const Asset asset = *installer_file_name(channel);
-    Release listing;
+    const model::Asset asset = *installer_file_name(channel);
+    model::Release listing;
     listing.assets = {asset};
     EXPECT_EQ(world.state.release_state(listing).has_value(), c.offered);
   }
@@ -337,12 +337,12 @@ TEST(OstrelChannel, InstallerOfferedOnlyWhenNewerThanTheInstalledOne) {
   OstrelWorld world;
   feed::OstrelChannel channel = stored_channel();
   testsupport::store_ostrel_channel(world.state, channel);
-  Asset upper = *installer_file_name(channel);
+  model::Asset upper = *installer_file_name(channel);
   for (char& ch : *upper.sha256) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-  Release listing;
+  model::Release listing;
   listing.assets = {upper};
   EXPECT_FALSE(world.state.release_state(listing));
-  EXPECT_FALSE(world.state.release_state(Release{}));
+  EXPECT_FALSE(world.state.release_state(model::Release{}));
 }
 
 constexpr std::string_view kUninstall = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
@@ -381,18 +381,18 @@ TEST(OstrelChannel, DetectedInTheUninstallKeys) {
   struct Case {
     std::string name;
     std::vector<OstrelEntry> entries;
-    std::optional<InstalledApp> found;
+    std::optional<model::InstalledApp> found;
   };
   const auto at = [](const std::string& folder) {
     return utf8(std::filesystem::path(std::u8string(folder.begin(), folder.end())) / "ostrel-app.exe");
   };
   const std::vector<Case> cases = {
       {"per-user entry", {{Hive::CurrentUser, RegistryView::Default, "Pendry Ostrel", "Pendry Ostrel", "Kesmark", user, "1.4.0"}},
-       installed_ostrel(at(user), parse_version("1.4.0"))},
+       installed_ostrel(at(user), model::parse_version("1.4.0"))},
       {"per-user wins over the machine",
        {{Hive::LocalMachine, RegistryView::Bits64, "Pendry Ostrel", "Ostrel", "Kesmark", machine, "1.3.0"},
         {Hive::CurrentUser, RegistryView::Default, "com.kesmark.ostrel", "Ostrel", "Kesmark", user, "1.4.0"}},
-       installed_ostrel(at(user), parse_version("1.4.0"))},
+       installed_ostrel(at(user), model::parse_version("1.4.0"))},
       {"32-bit view, no version",
        {{Hive::LocalMachine, RegistryView::Bits32, "com.kesmark.ostrel", "Ostrel", "Kesmark", machine, std::nullopt}},
        installed_ostrel(at(machine), std::nullopt)},
@@ -413,7 +413,7 @@ TEST(OstrelChannel, DetectedInTheUninstallKeys) {
       {"bad per-user entry, good machine entry",
        {{Hive::CurrentUser, RegistryView::Default, "Pendry Ostrel", "Ostrel", "Kesmark", utf8(empty_dir.path()), "9.0.0"},
         {Hive::LocalMachine, RegistryView::Bits64, "Pendry Ostrel", "Ostrel", "Kesmark", machine, "1.3.0"}},
-       installed_ostrel(at(machine), parse_version("1.3.0"))},
+       installed_ostrel(at(machine), model::parse_version("1.3.0"))},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -32,7 +32,7 @@ class OstrelInstallHook : public ProfileStateTest {
   void SetUp() override {
     ProfileStateTest::SetUp();  // the built-in profile: catalog mode, "ostrel" is the Ostrel product
     server.on("GET", "/ostrel-setup-1.5.0.exe", [](const ts::Request& r) { return ts::file_answer(r, kInstaller); });
-    asset = Asset{"ostrel-setup-1.5.0.exe", kInstaller.size(), server.url("/ostrel-setup-1.5.0.exe"),
+    asset = model::Asset{"ostrel-setup-1.5.0.exe", kInstaller.size(), server.url("/ostrel-setup-1.5.0.exe"),
                   test_files::sha256_hex(kInstaller)};
     release.tag = "1.5.0";
     release.assets = {asset};
@@ -49,12 +49,12 @@ class OstrelInstallHook : public ProfileStateTest {
     };
   }
 
-  Result<void> install(const std::optional<InstalledApp>& installed, bool keep) {
+  Result<void> install(const std::optional<model::InstalledApp>& installed, bool keep) {
     const InstallEnv env{local_agent(server.ca_file()), InstallContext{dir / "data", dir / "cache", keep},
                          std::make_shared<JobControl>(kJobRun), [](const DownloadProgress&) {}};
     system.ostrel = launcher_ostrel_installer(view, run);
-    return install_app(install_test_app("ostrel", "Ostrel"), release, InstallBuild{asset, PackageKind::Msi},
-                       PackageKind::Msi, installed, env, system);
+    return install_app(install_test_app("ostrel", "Ostrel"), release, InstallBuild{asset, model::PackageKind::Msi},
+                       model::PackageKind::Msi, installed, env, system);
   }
   fs::path downloads() const { return dir / "cache" / "downloads"; }
 
@@ -64,8 +64,8 @@ class OstrelInstallHook : public ProfileStateTest {
   InstallSystem system = program_install_system(channel);
   OstrelChannelView view = system_ostrel_channel_view();
   std::function<Result<void>(const fs::path&)> run;
-  Asset asset;
-  Release release;
+  model::Asset asset;
+  model::Release release;
   std::mutex mutex;
   std::vector<fs::path> measured;
   std::vector<fs::path> ran;
@@ -81,7 +81,7 @@ TEST_F(OstrelInstallHook, ANewInstallMeasuresTheDownloadsFolder) {
 
 TEST_F(OstrelInstallHook, AnUpdateMeasuresTheFolderOfTheInstalledProgram) {
   const fs::path program = dir / "Programs" / "Ostrel" / "ostrel.exe";
-  const InstalledApp installed{std::nullopt, program.string(), std::nullopt, InstallOrigin::Launcher};
+  const model::InstalledApp installed{std::nullopt, program.string(), std::nullopt, model::InstallOrigin::Launcher};
   const Result<void> done = install(installed, false);
   ASSERT_TRUE(done) << done.error();
   // Before the download and again before the run; the downloaded file's own check measures where

@@ -37,7 +37,7 @@ TEST(OstrelRuns, UninstallRunsTheFoldersUninstaller) {
   testsupport::TempDir dir;
   const fs::path marker = dir.path() / "removed";
   program(dir.path(), "uninstall.exe", "touch '" + marker.string() + "'");
-  InstalledApp installed;
+  model::InstalledApp installed;
   installed.location = (dir.path() / "ostrel-app.exe").string();
   EXPECT_TRUE(uninstall_ostrel(installed));
   EXPECT_TRUE(fs::exists(marker));

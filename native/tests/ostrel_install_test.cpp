@@ -30,8 +30,8 @@ constexpr std::string_view kExpired =
 
 const std::string kContent = "the Ostrel installer";
 
-Asset installer(std::uint64_t size = kContent.size()) {
-  return Asset{"ostrel-setup-1.5.0.exe", size, "https://download.pendry.org/ostrel/ostrel-setup-1.5.0.exe",
+model::Asset installer(std::uint64_t size = kContent.size()) {
+  return model::Asset{"ostrel-setup-1.5.0.exe", size, "https://download.pendry.org/ostrel/ostrel-setup-1.5.0.exe",
                sha256_hex(kContent)};
 }
 
@@ -65,36 +65,36 @@ TEST(OstrelInstall, NeededSpaceInWholeMiB) {
 TEST(OstrelInstall, DownloadIsAllowedOnlyForTheFreshChannelsExactInstaller) {
   struct Case {
     std::string what;
-    std::function<void(FakeChannel&, Asset&)> change;
+    std::function<void(FakeChannel&, model::Asset&)> change;
     std::string error;  // empty: allowed
   };
   const Case cases[] = {
-      {"as published", [](FakeChannel&, Asset&) {}, ""},
-      {"repository disabled", [](FakeChannel& c, Asset&) { c.blocked = "Repository disabled"; }, "Repository disabled"},
-      {"empty slot", [](FakeChannel& c, Asset&) { c.slot = {}; }, "Ostrel channel unavailable"},
-      {"stale", [](FakeChannel& c, Asset&) { c.slot.stale_reason = std::string(kExpired); }, std::string(kExpired)},
-      {"no installer", [](FakeChannel& c, Asset&) { c.slot.asset.reset(); }, "Ostrel download not authorized"},
-      {"other address", [](FakeChannel&, Asset& a) { a.url += "?x"; }, "Ostrel download not authorized"},
+      {"as published", [](FakeChannel&, model::Asset&) {}, ""},
+      {"repository disabled", [](FakeChannel& c, model::Asset&) { c.blocked = "Repository disabled"; }, "Repository disabled"},
+      {"empty slot", [](FakeChannel& c, model::Asset&) { c.slot = {}; }, "Ostrel channel unavailable"},
+      {"stale", [](FakeChannel& c, model::Asset&) { c.slot.stale_reason = std::string(kExpired); }, std::string(kExpired)},
+      {"no installer", [](FakeChannel& c, model::Asset&) { c.slot.asset.reset(); }, "Ostrel download not authorized"},
+      {"other address", [](FakeChannel&, model::Asset& a) { a.url += "?x"; }, "Ostrel download not authorized"},
       {"upper-case digest",
-       [](FakeChannel&, Asset& a) {
+       [](FakeChannel&, model::Asset& a) {
          for (char& ch : *a.sha256) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
        },
        "Ostrel download not authorized"},
-      {"no digest", [](FakeChannel&, Asset& a) { a.sha256.reset(); }, "Ostrel download not authorized"},
+      {"no digest", [](FakeChannel&, model::Asset& a) { a.sha256.reset(); }, "Ostrel download not authorized"},
       {"exactly the free space",
-       [](FakeChannel& c, Asset& a) {
+       [](FakeChannel& c, model::Asset& a) {
          a.size = c.slot.asset->size = 3 * kMiB;
          c.free_mib = 3;
        },
        ""},
       {"one byte more",
-       [](FakeChannel& c, Asset& a) {
+       [](FakeChannel& c, model::Asset& a) {
          a.size = c.slot.asset->size = 3 * kMiB + 1;
          c.free_mib = 3;
        },
        std::string(kNoSpace)},
       {"free space unknown",
-       [](FakeChannel& c, Asset& a) {
+       [](FakeChannel& c, model::Asset& a) {
          a.size = c.slot.asset->size = 300 * kMiB;
          c.free_mib.reset();
        },
@@ -102,7 +102,7 @@ TEST(OstrelInstall, DownloadIsAllowedOnlyForTheFreshChannelsExactInstaller) {
   };
   for (const Case& c : cases) {
     FakeChannel channel;
-    Asset asked = installer();
+    model::Asset asked = installer();
     c.change(channel, asked);
     const Result<void> allowed = resolve_ostrel_download(asked, "/downloads", channel.view());
     if (c.error.empty()) {
@@ -118,7 +118,7 @@ TEST(OstrelInstall, BuildMatchesIgnoresFreshness) {
   channel.slot.stale_reason = std::string(kExpired);
   EXPECT_TRUE(ostrel_build_matches(installer(), channel.view()));
   EXPECT_EQ(resolve_ostrel_download(installer(), "/downloads", channel.view()).error(), kExpired);
-  Asset other = installer();
+  model::Asset other = installer();
   other.name = "ostrel-setup-1.4.0.exe";
   EXPECT_FALSE(ostrel_build_matches(other, channel.view()));
   channel.slot = {};
@@ -144,7 +144,7 @@ TEST(OstrelInstall, DownloadedFileIsCheckedBySizeThenContent) {
   EXPECT_EQ(verify_ostrel_installer(installer(), dir.path() / "missing.exe", channel.view()).error(),
             "Cannot inspect Ostrel installer");
 
-  Asset unsummed = installer();
+  model::Asset unsummed = installer();
   unsummed.sha256.reset();
   channel.slot.asset = unsummed;
   EXPECT_EQ(verify_ostrel_installer(unsummed, good, channel.view()).error(), "Missing Ostrel checksum");
@@ -157,7 +157,7 @@ TEST(OstrelInstall, DownloadedFileIsCheckedBySizeThenContent) {
 TEST(OstrelInstall, InstallChecksDownloadsChecksAgainAndRuns) {
   testsupport::TempDir dir;
   FakeChannel channel;
-  Release release;
+  model::Release release;
   release.tag = "1.5.0";
   release.assets = {installer()};
   std::vector<std::string> steps;
@@ -167,7 +167,7 @@ TEST(OstrelInstall, InstallChecksDownloadsChecksAgainAndRuns) {
     if (p.stage == ProgressStage::Installing) steps.push_back("installing");
   };
   std::function<void()> after_download;
-  const OstrelDownload download = [&](const std::vector<Asset>& assets, const Asset& asset,
+  const OstrelDownload download = [&](const std::vector<model::Asset>& assets, const model::Asset& asset,
                                       const InstallEnv&) -> Result<fs::path> {
     EXPECT_EQ(assets, release.assets);
     steps.push_back("download " + asset.name);
@@ -179,13 +179,13 @@ TEST(OstrelInstall, InstallChecksDownloadsChecksAgainAndRuns) {
     return {};
   };
 
-  const auto build = [](Asset a) { return a; };
+  const auto build = [](model::Asset a) { return a; };
   ASSERT_TRUE(install_ostrel(release, build(installer()), dir.path(), env, download, channel.view(), run));
   EXPECT_EQ(steps, (std::vector<std::string>{"download ostrel-setup-1.5.0.exe", "installing", "run ostrel-setup-1.5.0.exe"}));
 
   // Not authorised: nothing is downloaded.
   steps.clear();
-  Asset other = installer();
+  model::Asset other = installer();
   other.url += "?old";
   EXPECT_EQ(install_ostrel(release, build(other), dir.path(), env, download, channel.view(), run).error(),
             "Ostrel download not authorized");
@@ -256,9 +256,9 @@ TEST(OstrelInstall, UninstallerMustBeAFileInTheInstallFolder) {
   const fs::path exe = write_file(dir.path(), "ostrel-app.exe", "app");
   const auto location = [](const fs::path& p) {
     const std::u8string text = p.u8string();
-    InstalledApp installed;
+    model::InstalledApp installed;
     installed.location = std::string(text.begin(), text.end());
-    installed.origin = InstallOrigin::WindowsInstaller;
+    installed.origin = model::InstallOrigin::WindowsInstaller;
     return installed;
   };
   EXPECT_EQ(uninstall_ostrel(location("ostrel-app.exe")).error(), "Ostrel installation folder unavailable");

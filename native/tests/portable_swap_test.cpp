@@ -254,7 +254,7 @@ TEST(PortableUpdateResult, TheScriptsTextAndNothingElse) {
 
 TEST_F(PortableSwap, TheNextStartReportsAFailureOnceAndRemovesTheFile) {
   test_files::write_file(dir.path(), "Tolvane.update-result.txt", "failed\r\nthe disk is full\r\n");
-  const OwnInstallation own{OwnInstallation::Kind::Portable, install / "tolvane.exe", PackageKind::Deb};
+  const OwnInstallation own{OwnInstallation::Kind::Portable, install / "tolvane.exe", model::PackageKind::Deb};
   EventQueue events{nullptr};
   report_portable_update_result(own, events);
   const std::vector<BackendEvent> taken = events.take();

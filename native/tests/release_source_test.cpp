@@ -26,8 +26,8 @@ const std::string kList = "/repos/kesmark/notes/releases";
 const std::string kPage = "/kesmark/notes/releases/latest";
 const std::string kSums = "/kesmark/notes/releases/download/v2.0.0/SHA256SUMS.txt";
 
-Release saved_release(const std::string& tag) {
-  Release release;
+model::Release saved_release(const std::string& tag) {
+  model::Release release;
   release.tag = tag;
   release.name = "Saved " + tag;
   release.notes = "saved notes";
@@ -58,7 +58,7 @@ class ReleaseSourceTest : public ::testing::Test {
  protected:
   ReleaseSourceTest() { agent.github_api_base = api.base_url() + "/"; }
 
-  GitHubReleaseSource& source(std::map<std::string, Entry> cache = {}) {
+  GitHubReleaseSource& source(std::map<std::string, model::Entry> cache = {}) {
     GitHubReleaseSource::Options options;
     options.web_base = web.base_url();
     options.clock = [this] { return now.load(); };
@@ -66,12 +66,12 @@ class ReleaseSourceTest : public ::testing::Test {
     return *source_;
   }
 
-  Entry stored(const std::string& repo = kRepo) {
+  model::Entry stored(const std::string& repo = kRepo) {
     source_->save_release_cache();
-    Result<CacheFile> read = parse_cache_file(read_file(cache_path));
+    Result<model::CacheFile> read = model::parse_cache_file(read_file(cache_path));
     EXPECT_TRUE(read.ok());
     const auto found = read->entries.find(repo);
-    return found == read->entries.end() ? Entry{std::nullopt, std::nullopt, false, -1} : found->second;
+    return found == read->entries.end() ? model::Entry{std::nullopt, std::nullopt, false, -1} : found->second;
   }
 
   std::shared_ptr<const ts::TestCertificate> certificate = std::make_shared<ts::TestCertificate>();
@@ -85,11 +85,11 @@ class ReleaseSourceTest : public ::testing::Test {
 };
 
 TEST_F(ReleaseSourceTest, ApiAnswers) {
-  const Entry saved_plain{"\"e1\"", saved_release("v1.0.0"), false, 100};
-  const Entry saved_pre{"\"p1\"", saved_release("v1.1.0-beta"), true, 100};
+  const model::Entry saved_plain{"\"e1\"", saved_release("v1.0.0"), false, 100};
+  const model::Entry saved_pre{"\"p1\"", saved_release("v1.1.0-beta"), true, 100};
   struct Case {
     std::string name;
-    std::optional<Entry> saved;
+    std::optional<model::Entry> saved;
     bool prereleases;
     ts::Answer answer;
     // what is expected
@@ -97,11 +97,11 @@ TEST_F(ReleaseSourceTest, ApiAnswers) {
     std::optional<std::string> tag;  // of the answered release; none with `error` empty: no release
     std::string error;
     SourceStatus status;
-    std::optional<Entry> entry;  // the remembered entry afterwards; none: nothing remembered
+    std::optional<model::Entry> entry;  // the remembered entry afterwards; none: nothing remembered
   };
   const std::string latest_body = R"({"tag_name":"v2.0.0","name":"Two"})";
   const std::string list_body = R"([{"tag_name":"v2.0.0"},{"tag_name":"v2.1.0-rc.1","prerelease":true}])";
-  Entry refreshed = saved_plain;
+  model::Entry refreshed = saved_plain;
   refreshed.fetched_at = kNow;
   const Case cases[] = {
       {"fresh", std::nullopt, false, with_etag(ts::text_answer(latest_body), "\"e2\""), std::nullopt, "v2.0.0", "",
@@ -115,7 +115,7 @@ TEST_F(ReleaseSourceTest, ApiAnswers) {
       {"other kind unused", saved_pre, false, ts::text_answer("", 304), std::nullopt, std::nullopt,
        "GitHub said nothing changed, but there's no saved answer", SourceStatus::Fallback, saved_pre},
       {"not found", saved_plain, false, ts::text_answer("gone", 404), "\"e1\"", std::nullopt, "", SourceStatus::Api,
-       Entry{std::nullopt, std::nullopt, false, kNow}},
+       model::Entry{std::nullopt, std::nullopt, false, kNow}},
       {"server error falls back", saved_plain, false, ts::text_answer("oops", 500), "\"e1\"", "v1.0.0", "",
        SourceStatus::Fallback, saved_plain},
       {"unreadable falls back", saved_plain, false, ts::text_answer("{\"tag_name\":5}"), "\"e1\"", "v1.0.0", "",
@@ -125,14 +125,14 @@ TEST_F(ReleaseSourceTest, ApiAnswers) {
       {"pre-release list", saved_pre, true, with_etag(ts::text_answer(list_body), "\"p2\""), "\"p1\"",
        "v2.1.0-rc.1", "", SourceStatus::Api, std::nullopt},
       {"pre-release entry not modified", saved_pre, true, ts::text_answer("", 304), "\"p1\"", "v1.1.0-beta", "",
-       SourceStatus::Api, Entry{saved_pre.etag, saved_pre.release, true, kNow}},
+       SourceStatus::Api, model::Entry{saved_pre.etag, saved_pre.release, true, kNow}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     api.clear_requests();
     const ts::Answer answer = c.answer;
     api.on("GET", c.prereleases ? kList : kLatest, [answer](const ts::Request&) { return answer; });
-    std::map<std::string, Entry> cache;
+    std::map<std::string, model::Entry> cache;
     if (c.saved) cache.emplace(kRepo, *c.saved);
     GitHubReleaseSource& s = source(cache);
 
@@ -150,7 +150,7 @@ TEST_F(ReleaseSourceTest, ApiAnswers) {
     EXPECT_EQ(requests[0].target, c.prereleases ? kList + "?per_page=30" : kLatest);
     EXPECT_EQ(requests[0].has_header("If-None-Match") ? std::optional(requests[0].header("If-None-Match")) : std::nullopt,
               c.condition);
-    const Entry after = stored();
+    const model::Entry after = stored();
     if (c.entry) {
       EXPECT_EQ(after, *c.entry);
     } else if (c.status == SourceStatus::Api) {
@@ -169,14 +169,14 @@ TEST_F(ReleaseSourceTest, ApiAnswers) {
 }
 
 TEST_F(ReleaseSourceTest, RateLimitedPaths) {
-  const Entry saved_v2{"\"e1\"", saved_release("v2.0.0"), false, 100};
-  const Entry saved_v1{"\"e1\"", saved_release("v1.0.0"), false, 100};
-  const Entry saved_pre{"\"p1\"", saved_release("v1.1.0-beta"), true, 100};
+  const model::Entry saved_v2{"\"e1\"", saved_release("v2.0.0"), false, 100};
+  const model::Entry saved_v1{"\"e1\"", saved_release("v1.0.0"), false, 100};
+  const model::Entry saved_pre{"\"p1\"", saved_release("v1.1.0-beta"), true, 100};
   const std::string tag_page = "https://github.com/kesmark/notes/releases/tag/v2.0.0";
   const std::string digest(64, 'c');
   struct Case {
     std::string name;
-    std::optional<Entry> saved;
+    std::optional<model::Entry> saved;
     bool prereleases;
     ts::Answer page;  // the redirect probe's answer
     std::optional<ts::Answer> sums;
@@ -184,13 +184,13 @@ TEST_F(ReleaseSourceTest, RateLimitedPaths) {
     std::string error;
     SourceStatus status;
     std::size_t web_requests;
-    std::optional<std::vector<Asset>> assets;  // of the answered release
+    std::optional<std::vector<model::Asset>> assets;  // of the answered release
     bool stores;                               // a new entry is remembered (prereleases false, no etag)
   };
-  const std::vector<Asset> from_sums{
+  const std::vector<model::Asset> from_sums{
       {"notes.msi", 0, "https://github.com/kesmark/notes/releases/download/v2.0.0/notes.msi", digest},
       {"SHA256SUMS.txt", 0, "https://github.com/kesmark/notes/releases/download/v2.0.0/SHA256SUMS.txt", std::nullopt}};
-  const std::vector<Asset> sums_only{from_sums[1]};
+  const std::vector<model::Asset> sums_only{from_sums[1]};
   const Case cases[] = {
       {"pre-releases use the saved entry", saved_pre, true, ts::text_answer("", 500), std::nullopt, "v1.1.0-beta", "",
        SourceStatus::Fallback, 0, std::nullopt, false},
@@ -221,7 +221,7 @@ TEST_F(ReleaseSourceTest, RateLimitedPaths) {
     web.on("GET", kPage, [page](const ts::Request&) { return page; });
     const ts::Answer sums = c.sums.value_or(ts::text_answer("", 599));
     web.on("GET", kSums, [sums](const ts::Request&) { return sums; });
-    std::map<std::string, Entry> cache;
+    std::map<std::string, model::Entry> cache;
     if (c.saved) cache.emplace(kRepo, *c.saved);
     GitHubReleaseSource& s = source(cache);
     ts::LogCapture log;
@@ -248,9 +248,9 @@ TEST_F(ReleaseSourceTest, RateLimitedPaths) {
     if (c.status == SourceStatus::Fallback && c.web_requests > 0) {
       EXPECT_NE(logged(log).find("kesmark/notes: release pages: "), std::string::npos) << logged(log);
     }
-    const Entry after = stored();
+    const model::Entry after = stored();
     if (c.stores) {
-      EXPECT_EQ(after, (Entry{std::nullopt, lookup.answer.ok() ? *lookup.answer : std::nullopt, false, kNow}));
+      EXPECT_EQ(after, (model::Entry{std::nullopt, lookup.answer.ok() ? *lookup.answer : std::nullopt, false, kNow}));
     } else if (c.saved) {
       EXPECT_EQ(after, *c.saved) << "nothing changed";
     } else {
@@ -280,8 +280,8 @@ TEST_F(ReleaseSourceTest, TheLimitEndsAtItsSecond) {
 }
 
 TEST_F(ReleaseSourceTest, CachedReleasesMatchTheFlag) {
-  std::map<std::string, Entry> cache{{kRepo, Entry{std::nullopt, saved_release("v1.0.0"), false, 1}},
-                                     {"kesmark/empty", Entry{std::nullopt, std::nullopt, true, 1}}};
+  std::map<std::string, model::Entry> cache{{kRepo, model::Entry{std::nullopt, saved_release("v1.0.0"), false, 1}},
+                                     {"kesmark/empty", model::Entry{std::nullopt, std::nullopt, true, 1}}};
   GitHubReleaseSource& s = source(cache);
   EXPECT_EQ(s.cached_releases(kRepo, false), std::optional<ReleaseAnswer>(saved_release("v1.0.0")));
   EXPECT_EQ(s.cached_releases(kRepo, true), std::nullopt);
@@ -294,7 +294,7 @@ TEST_F(ReleaseSourceTest, SavingAndLoadingTheCache) {
   source().save_release_cache();
   EXPECT_EQ(read_file(cache_path), R"({"entries":{}})");
 
-  std::map<std::string, Entry> cache{{kRepo, Entry{"\"e\"", saved_release("v1.0.0"), false, 7}}};
+  std::map<std::string, model::Entry> cache{{kRepo, model::Entry{"\"e\"", saved_release("v1.0.0"), false, 7}}};
   source(cache).save_release_cache();
   std::shared_ptr<ReleaseSource> loaded = load_release_cache(cache_path, agent);
   EXPECT_EQ(loaded->cached_releases(kRepo, false), std::optional<ReleaseAnswer>(saved_release("v1.0.0")));
@@ -336,7 +336,7 @@ TEST_F(ReleaseSourceTest, ConcurrentFetchesAndSavesKeepTheFileWhole) {
     while (!done) {
       const std::string text = test_files::read_file_if_present(cache_path);
       if (!text.empty()) {
-        EXPECT_TRUE(parse_cache_file(text).ok()) << text.size();
+        EXPECT_TRUE(model::parse_cache_file(text).ok()) << text.size();
       }
     }
   });
@@ -344,7 +344,7 @@ TEST_F(ReleaseSourceTest, ConcurrentFetchesAndSavesKeepTheFileWhole) {
   done = true;
   reader.join();
   s.save_release_cache();
-  Result<CacheFile> file = parse_cache_file(read_file(cache_path));
+  Result<model::CacheFile> file = model::parse_cache_file(read_file(cache_path));
   ASSERT_TRUE(file.ok()) << file.error();
   EXPECT_EQ(file->entries.size(), 20u);
 }

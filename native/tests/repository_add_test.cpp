@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "feed/deployment.h"
+#include "feed/deployment_signing.h"
 #include "native/kes_backend/repository_cache_files.h"
 #include "repository_fixture.h"
 #include "test_files.h"
@@ -40,7 +40,7 @@ TEST_F(RepositoryAddTest, VerifiedRepositoryIsCompletedAndCached) {
   EXPECT_TRUE(added->conflicts.empty());
 
   const auto cached = parse_cached(read_file(repository_cache_path(data.path(), added->url, added->public_key)));
-  EXPECT_EQ(cached, (Cached{body, key.signature_file(body)}));
+  EXPECT_EQ(cached, (model::Cached{body, key.signature_file(body)}));
   EXPECT_EQ(read_file(repository_icon_path(data.path(), served_product("beta").icon)), png_bytes("beta"));
   EXPECT_EQ(state.snapshot().repositories.size(), 1u) << "the list changes only through SetRepositories";
 }
@@ -51,10 +51,10 @@ TEST_F(RepositoryAddTest, Checks) {
   publish("/unsigned.json", plan("example", {}), nullptr);
   publish("/core.json", plan("kesmark", {}), &key);
   publish("/listed-id.json", plan("listed", {}), &key);
-  RepositoryProduct no_icon = served_product("noicon");
+  model::RepositoryProduct no_icon = served_product("noicon");
   server.on("GET", "/icons/noicon.png", [](const ts::Request&) { return ts::text_answer("", 404); });
   publish("/no-icon.json", plan("example", {no_icon}), &key);
-  RepositoryProduct bad_icon = served_product("badicon");
+  model::RepositoryProduct bad_icon = served_product("badicon");
   bad_icon.icon.sha256 = std::string(64, 'b');
   publish("/bad-icon.json", plan("example", {bad_icon}), &key);
   DocumentPlan old = plan("example", {});
@@ -129,7 +129,7 @@ TEST_F(RepositoryAddTest, JobAnswersWithOneEvent) {
   // The job works on the process's own state, environment and clock.
   const std::int64_t real_now = RepositorySystem::system_unix_seconds();
   publish("/repo.json", {"example", "Example", real_now - 60, real_now + 86'400, {}}, &key);
-  auto backend_state = std::make_shared<BackendState>(nullptr, Manifest{}, FeedThrottle{});
+  auto backend_state = std::make_shared<BackendState>(nullptr, model::Manifest{}, FeedThrottle{});
 
   add_repository_job(std::nullopt, data.path(), server.url("/repo.json"), key.public_key_text(), backend_state);
   std::vector<BackendEvent> events = take_events(backend_state->events);

@@ -26,9 +26,9 @@ struct World {
     RepositoryConfig core = feed::default_repository();
     refreshed = {core, r};
     current = refreshed;
-    RepositoryProduct p = repository_product("p");
+    model::RepositoryProduct p = repository_product("p");
     p.repo_id = "r";
-    RepositoryProduct core_app = repository_product("core-app");
+    model::RepositoryProduct core_app = repository_product("core-app");
     core_app.repo_id = "kesmark";
     products = {p, core_app};
     windows = {{"r", {kNow - 60, kNow + 3600}}};
@@ -39,7 +39,7 @@ struct World {
   bool store = true;
   std::vector<RepositoryConfig> refreshed;
   std::vector<RepositoryConfig> current;
-  std::vector<RepositoryProduct> products;
+  std::vector<model::RepositoryProduct> products;
   RepositoryWindows windows;
 };
 
@@ -81,7 +81,7 @@ TEST(RepositoryBlockReason, Ladder) {
          w.current_r().enabled = false;
        },
        "No longer listed / لم يعد مدرجًا"},
-      {"source unknown to this version", [](World& w) { w.products[0].source.value = ProductSource::Unsupported{}; },
+      {"source unknown to this version", [](World& w) { w.products[0].source.value = model::ProductSource::Unsupported{}; },
        "Not supported by this Tolvane version"},
       {"disabled since", [](World& w) { w.current_r().enabled = false; }, "Repository disabled"},
       {"removed since", [](World& w) { w.current.pop_back(); }, "Repository disabled"},

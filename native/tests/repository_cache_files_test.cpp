@@ -57,10 +57,10 @@ TEST(RepositoryCacheFiles, ReadsUpToTheCapAndNotOneByteMore) {
 TEST(RepositoryCacheFiles, CachedRecordForms) {
   struct Case {
     const char* text;
-    std::optional<Cached> expected;
+    std::optional<model::Cached> expected;
   };
-  const Cached both{"b", "s"};
-  const Cached body_only{"b", std::nullopt};
+  const model::Cached both{"b", "s"};
+  const model::Cached body_only{"b", std::nullopt};
   const Case cases[] = {
       {R"({"body":"b","signature":"s"})", both},
       {R"( { "signature" : "s" , "body" : "b" } )", both},
@@ -86,8 +86,8 @@ TEST(RepositoryCacheFiles, CachedRecordForms) {
 }
 
 TEST(RepositoryCacheFiles, StoredRecordReadsBack) {
-  for (const Cached& cached : {Cached{"{\"id\":\"a\"}\n", "{\"key_id\":\"k\"}"}, Cached{"body \"quoted\"", std::nullopt}}) {
-    EXPECT_EQ(parse_cached(serialize_cached(cached)), cached);
+  for (const model::Cached& cached : {model::Cached{"{\"id\":\"a\"}\n", "{\"key_id\":\"k\"}"}, model::Cached{"body \"quoted\"", std::nullopt}}) {
+    EXPECT_EQ(parse_cached(model::serialize_cached(cached)), cached);
   }
 }
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "feed/deployment.h"
+#include "feed/deployment_signing.h"
 #include "feed/feed_address.h"
 #include "native/kes_backend/repository_cache_files.h"
 #include "native/kes_backend/repository_icons.h"
@@ -122,39 +122,39 @@ TEST_F(RepositoryFetchTest, CoreMirrorOnlyWithTheUnsignedSwitch) {
 
 class RepositoryIconTest : public RepositoryTest {
  protected:
-  Result<void> cache(std::vector<RepositoryProduct>& products, bool offline = false) {
+  Result<void> cache(std::vector<model::RepositoryProduct>& products, bool offline = false) {
     return cache_repository_icons(agent, data.path(), products, offline);
   }
 };
 
 TEST_F(RepositoryIconTest, DownloadedOnceThenTakenFromTheCache) {
-  std::vector<RepositoryProduct> products = {served_product("alpha"), served_product("beta")};
+  std::vector<model::RepositoryProduct> products = {served_product("alpha"), served_product("beta")};
   ASSERT_TRUE(cache(products));
-  for (const RepositoryProduct& product : products) {
+  for (const model::RepositoryProduct& product : products) {
     ASSERT_TRUE(product.icon_path);
     EXPECT_EQ(*product.icon_path, repository_icon_path(data.path(), product.icon));
     EXPECT_EQ(read_file(*product.icon_path), png_bytes(product.id));
   }
   EXPECT_EQ(requests_for("/icons/alpha.png"), 1u);
 
-  std::vector<RepositoryProduct> again = {served_product("alpha"), served_product("beta")};
+  std::vector<model::RepositoryProduct> again = {served_product("alpha"), served_product("beta")};
   ASSERT_TRUE(cache(again, true));
   EXPECT_EQ(again[1].icon_path, products[1].icon_path);
   EXPECT_EQ(requests_for("/icons/alpha.png"), 1u);
 }
 
 TEST_F(RepositoryIconTest, SameDigestSharesOneFile) {
-  RepositoryProduct alpha = served_product("alpha");
-  RepositoryProduct twin = served_product("twin");
+  model::RepositoryProduct alpha = served_product("alpha");
+  model::RepositoryProduct twin = served_product("twin");
   twin.icon = alpha.icon;
-  std::vector<RepositoryProduct> products = {alpha, twin};
+  std::vector<model::RepositoryProduct> products = {alpha, twin};
   ASSERT_TRUE(cache(products));
   EXPECT_EQ(products[0].icon_path, products[1].icon_path);
   EXPECT_EQ(requests_for("/icons/alpha.png"), 1u);
 }
 
 TEST_F(RepositoryIconTest, DamagedCachedIconIsFetchedAgainUnlessOffline) {
-  std::vector<RepositoryProduct> products = {served_product("alpha")};
+  std::vector<model::RepositoryProduct> products = {served_product("alpha")};
   const std::filesystem::path path = repository_icon_path(data.path(), products[0].icon);
   std::filesystem::create_directories(path.parent_path());
   write_file(path.parent_path(), path.filename().string(), "damaged");
@@ -166,18 +166,18 @@ TEST_F(RepositoryIconTest, DamagedCachedIconIsFetchedAgainUnlessOffline) {
 }
 
 TEST_F(RepositoryIconTest, FailuresStopAtTheFirstProduct) {
-  RepositoryProduct wrong = served_product("wrong");
+  model::RepositoryProduct wrong = served_product("wrong");
   server.on("GET", "/icons/wrong.png", [](const ts::Request&) { return ts::text_answer(png_bytes("other!"), 200, "image/png"); });
-  RepositoryProduct missing = served_product("missing");
+  model::RepositoryProduct missing = served_product("missing");
   server.on("GET", "/icons/missing.png", [](const ts::Request&) { return ts::text_answer("", 404); });
-  RepositoryProduct failing = served_product("failing");
+  model::RepositoryProduct failing = served_product("failing");
   server.on("GET", "/icons/failing.png", [](const ts::Request&) { return ts::text_answer("", 503); });
-  RepositoryProduct not_png = served_product("notpng");
+  model::RepositoryProduct not_png = served_product("notpng");
   not_png.icon = {server.url("/icons/notpng.png"), feed::sha256_hex("plain text"), 10};
   server.on("GET", "/icons/notpng.png", [](const ts::Request&) { return ts::text_answer("plain text", 200, "image/png"); });
 
   struct Case {
-    RepositoryProduct product;
+    model::RepositoryProduct product;
     std::string error;
   };
   const Case cases[] = {
@@ -188,14 +188,14 @@ TEST_F(RepositoryIconTest, FailuresStopAtTheFirstProduct) {
   };
   wrong.icon.size = png_bytes("other!").size();
   for (const Case& c : cases) {
-    std::vector<RepositoryProduct> products = {served_product("alpha"), c.product, served_product("beta")};
+    std::vector<model::RepositoryProduct> products = {served_product("alpha"), c.product, served_product("beta")};
     EXPECT_EQ(cache(products).error(), c.error) << c.product.id;
     EXPECT_TRUE(products[0].icon_path) << "done before the failure";
     EXPECT_FALSE(products[2].icon_path) << "never reached";
     EXPECT_FALSE(std::filesystem::exists(repository_icon_path(data.path(), c.product.icon)));
   }
 
-  std::vector<RepositoryProduct> products = {wrong};
+  std::vector<model::RepositoryProduct> products = {wrong};
   EXPECT_EQ(cache(products).error(), feed::bilingual_text(feed::FeedError::IntegrityFailed));
 }
 

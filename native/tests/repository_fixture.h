@@ -96,20 +96,20 @@ struct DocumentPlan {
   std::string name_en;
   std::int64_t created = 0;
   std::int64_t expires = 0;
-  std::vector<RepositoryProduct> products;
+  std::vector<model::RepositoryProduct> products;
 };
 
 inline std::string document_json(const DocumentPlan& plan) {
   std::string out = "{\"schema\":1,\"id\":";
-  append_json_string(out, plan.id);
+  model::append_json_string(out, plan.id);
   out += ",\"name\":{\"en\":";
-  append_json_string(out, plan.name_en);
+  model::append_json_string(out, plan.name_en);
   out += ",\"ar\":\"مستودع\"},\"publisher\":\"Example publisher\",\"created\":";
   out += std::to_string(plan.created);
   out += ",\"expires\":";
   out += std::to_string(plan.expires);
   out += ",\"products\":";
-  out += serialize_repository_products(plan.products);
+  out += model::serialize_repository_products(plan.products);
   out += "}";
   return out;
 }
@@ -160,8 +160,8 @@ class RepositoryTest : public ProfileStateTest {
   }
 
   // A product of repository `repo` whose PNG icon the server publishes at /icons/{id}.png.
-  RepositoryProduct served_product(const std::string& id, const std::string& repo = "example") {
-    RepositoryProduct product = repository_product(id);
+  model::RepositoryProduct served_product(const std::string& id, const std::string& repo = "example") {
+    model::RepositoryProduct product = repository_product(id);
     const std::string icon = png_bytes(id);
     product.icon = {server.url("/icons/" + id + ".png"), feed::sha256_hex(icon), icon.size()};
     product.repo_id = repo;
@@ -181,7 +181,7 @@ class RepositoryTest : public ProfileStateTest {
     return body;
   }
 
-  DocumentPlan plan(const std::string& id, std::vector<RepositoryProduct> products) {
+  DocumentPlan plan(const std::string& id, std::vector<model::RepositoryProduct> products) {
     return {id, "Repository " + id, now - 60, now + 86'400, std::move(products)};
   }
 

@@ -23,20 +23,20 @@ class RepositoryRefreshTest : public RepositoryTest {
  protected:
   RepositoryRefresh refresh() { return refresh_repositories(agent, data.path(), installed, state, system); }
 
-  static std::vector<std::string> ids(const std::vector<RepositoryProduct>& products) {
+  static std::vector<std::string> ids(const std::vector<model::RepositoryProduct>& products) {
     std::vector<std::string> out;
-    for (const RepositoryProduct& product : products) out.push_back(product.id);
+    for (const model::RepositoryProduct& product : products) out.push_back(product.id);
     return out;
   }
-  static std::vector<std::string> ids_of(const std::vector<RepositoryProduct>& products, const std::string& repo) {
+  static std::vector<std::string> ids_of(const std::vector<model::RepositoryProduct>& products, const std::string& repo) {
     std::vector<std::string> out;
-    for (const RepositoryProduct& product : products) {
+    for (const model::RepositoryProduct& product : products) {
       if (product.repo_id == repo) out.push_back(product.id);
     }
     return out;
   }
-  static const RepositoryProduct* find(const RepositoryRefresh& result, const std::string& id) {
-    for (const RepositoryProduct& product : result.products) {
+  static const model::RepositoryProduct* find(const RepositoryRefresh& result, const std::string& id) {
+    for (const model::RepositoryProduct& product : result.products) {
       if (product.id == id) return &product;
     }
     return nullptr;
@@ -57,7 +57,7 @@ class RepositoryRefreshTest : public RepositoryTest {
 
   RepositoryKey key;
   std::unordered_set<std::string> installed;
-  const std::vector<RepositoryProduct> builtin = builtin_catalog();
+  const std::vector<model::RepositoryProduct> builtin = model::builtin_catalog();
 };
 
 TEST_F(RepositoryRefreshTest, FreshSignedDocumentIsAcceptedCachedAndStored) {
@@ -79,12 +79,12 @@ TEST_F(RepositoryRefreshTest, FreshSignedDocumentIsAcceptedCachedAndStored) {
 
   EXPECT_EQ(ids_of(result.products, "example"), (std::vector<std::string>{"alpha", "beta"}));
   EXPECT_EQ(ids_of(result.products, "kesmark"), ids(builtin)) << "the core falls back to the built-in catalog";
-  const RepositoryProduct* alpha = find(result, "alpha");
+  const model::RepositoryProduct* alpha = find(result, "alpha");
   ASSERT_TRUE(alpha && alpha->icon_path);
   EXPECT_EQ(read_file(*alpha->icon_path), png_bytes("alpha"));
   EXPECT_EQ(result.new_products, (std::vector<std::string>{"alpha", "beta"}));
 
-  EXPECT_EQ(parse_cached(read_file(cache_file(example))), (Cached{body, key.signature_file(body)}));
+  EXPECT_EQ(parse_cached(read_file(cache_file(example))), (model::Cached{body, key.signature_file(body)}));
   ASSERT_TRUE(state.last_refresh());
   EXPECT_EQ(state.last_refresh()->repositories, result.repositories);
   EXPECT_EQ(state.snapshot().repositories, result.repositories);
@@ -237,7 +237,7 @@ TEST_F(RepositoryRefreshTest, CacheFilesThatCannotStandIn) {
   make_unavailable("/away.json");
   RepositoryKey stranger;
   const std::string body = document_json(plan("example", {}));
-  const std::string record = serialize_cached({body, key.signature_file(body)});
+  const std::string record = model::serialize_cached({body, key.signature_file(body)});
   struct Case {
     const char* what;
     std::string file;
@@ -249,9 +249,9 @@ TEST_F(RepositoryRefreshTest, CacheFilesThatCannotStandIn) {
        RepositoryStatus::Offline},
       {"cut short", record.substr(0, record.size() / 2), RepositoryStatus::Unsupported},
       {"no body", R"({"signature":null})", RepositoryStatus::Unsupported},
-      {"signed by another key", serialize_cached({body, stranger.signature_file(body)}), RepositoryStatus::SignatureInvalid},
-      {"unsigned", serialize_cached({body, std::nullopt}), RepositoryStatus::SignatureInvalid},
-      {"not a document", serialize_cached({"[]", key.signature_file("[]")}), RepositoryStatus::Unsupported},
+      {"signed by another key", model::serialize_cached({body, stranger.signature_file(body)}), RepositoryStatus::SignatureInvalid},
+      {"unsigned", model::serialize_cached({body, std::nullopt}), RepositoryStatus::SignatureInvalid},
+      {"not a document", model::serialize_cached({"[]", key.signature_file("[]")}), RepositoryStatus::Unsupported},
   };
   for (const Case& c : cases) {
     ASSERT_TRUE(write_cache_file(cache_file(example), c.file));
@@ -293,7 +293,7 @@ TEST_F(RepositoryRefreshTest, DisabledRepositoryIsNotContacted) {
 TEST_F(RepositoryRefreshTest, IconFailureRefusesAFreshDocument) {
   const feed::RepositoryConfig example = user_repository("example", "/repo.json", key);
   state.set_repositories(with_core({example}));
-  RepositoryProduct alpha = served_product("alpha");
+  model::RepositoryProduct alpha = served_product("alpha");
   server.on("GET", "/icons/alpha.png", [](const ts::Request&) { return ts::text_answer("", 404); });
   publish("/repo.json", plan("example", {alpha}), &key);
 

@@ -28,17 +28,17 @@ TEST_F(RepositorySideBySideTest, RefreshBesideAnAddKeepsEveryCacheFileWhole) {
   RepositoryKey key;
   // Many products with long texts make each write of the document take a while; their icons are
   // one shared file.
-  const RepositoryProduct first = served_product("p0");
-  std::vector<RepositoryProduct> products;
+  const model::RepositoryProduct first = served_product("p0");
+  std::vector<model::RepositoryProduct> products;
   for (int i = 0; i < 40; ++i) {
-    RepositoryProduct product = repository_product("p" + std::to_string(i));
+    model::RepositoryProduct product = repository_product("p" + std::to_string(i));
     product.icon = first.icon;
     product.tagline.en = std::string(1000, 'a' + static_cast<char>(i % 26));
     products.push_back(product);
   }
   const std::string body = publish("/repo.json", plan("example", products), &key);
   const std::string signature = key.signature_file(body);
-  const Cached expected{body, signature};
+  const model::Cached expected{body, signature};
   // The two signature requests of a round are answered together, so that the two writers that
   // follow reach the same files at about the same moment.
   std::mutex meeting_mutex;

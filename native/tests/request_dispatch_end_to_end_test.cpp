@@ -29,6 +29,7 @@
 #include "test_files.h"
 #include "testsupport/registry_fixture.h"
 #include "testsupport/file_times.h"
+#include "testsupport/profile_state.h"
 
 namespace tolvane::native {
 namespace {
@@ -74,9 +75,9 @@ class EngineEndToEnd : public ProfileStateTest {
     // The user repository's product, its icon and its signed channel with one Windows build.
     const std::string icon = repository_testing::png_bytes("quill");
     docs.put("/icons/quill.png", icon);
-    RepositoryProduct quill = repository_product("quill");
+    model::RepositoryProduct quill = repository_product("quill");
     quill.icon = {docs.url("/icons/quill.png"), feed::sha256_hex(icon), icon.size()};
-    quill.source.value = ProductSource::KesmarkChannel{docs.url("/channel/beta/index.json")};
+    quill.source.value = model::ProductSource::KesmarkChannel{docs.url("/channel/beta/index.json")};
     quill.repo_id = "example";
     testing::Build build = testing::quill_build();
     build.files.front().bytes = installer;
@@ -87,7 +88,7 @@ class EngineEndToEnd : public ProfileStateTest {
       return ts::sent_slowly(ts::file_answer(request, installer), 64 * 1024, std::chrono::milliseconds(15));
     });
 
-    const auto publish = [&](const std::string& path, const std::string& id, std::vector<RepositoryProduct> products,
+    const auto publish = [&](const std::string& path, const std::string& id, std::vector<model::RepositoryProduct> products,
                              bool sign) {
       const std::string body = repository_testing::document_json({id, "Repository " + id, now - 60, now + 86'400, products});
       docs.put(path, body);
@@ -166,7 +167,7 @@ class EngineEndToEnd : public ProfileStateTest {
     // The program's sources: the stored repository refresh, the repositories' keys and blocks.
     sources.products = [] {
       std::optional<RepositoryRefresh> last = last_repository_refresh();
-      return last ? last->products : builtin_catalog();
+      return last ? last->products : model::builtin_catalog();
     };
     sources.repository_key = [](std::string_view id) { return repository_key(id); };
     sources.block_reason = [](std::string_view id) { return repository_block_reason(id); };
@@ -193,8 +194,8 @@ TEST_F(EngineEndToEnd, RefreshInstallPauseResumeAndUninstall) {
   // built-in app's installation and downloads.
   std::vector<BackendEvent> events = phase([&](const auto&) { return !state().scan_running; });
   std::vector<std::string> expected{"MachineProfile"};
-  for (const ProfileApp& app : builtin_profile().apps) expected.push_back("InstalledChanged:" + app.id);
-  for (const ProfileApp& app : builtin_profile().apps) {
+  for (const model::ProfileApp& app : model::builtin_profile().apps) expected.push_back("InstalledChanged:" + app.id);
+  for (const model::ProfileApp& app : model::builtin_profile().apps) {
     expected.push_back("PartialDownload:" + app.id);
     expected.push_back("DownloadReady:" + app.id);
   }
@@ -219,7 +220,7 @@ TEST_F(EngineEndToEnd, RefreshInstallPauseResumeAndUninstall) {
   const auto& check = std::get<event::AppCheck>(events[4]);
   ASSERT_TRUE(std::holds_alternative<CheckFound>(check.outcome)) << std::get<CheckNotAvailable>(check.outcome).reason;
   EXPECT_FALSE(std::get<event::ChannelBuilds>(events[3]).blocked);
-  EXPECT_EQ(active_profile().apps.size(), 1u);
+  EXPECT_EQ(model::active_profile().apps.size(), 1u);
   EXPECT_TRUE(fs::exists(data / "repositories"));
 
   // Install, paused in the middle of the download.
@@ -251,7 +252,7 @@ TEST_F(EngineEndToEnd, RefreshInstallPauseResumeAndUninstall) {
   std::vector<BackendEvent> resumed = phase([&](const auto&) { return fs::exists(system32() / "running"); });
   ASSERT_TRUE(fs::exists(system32() / "running")) << "msiexec never started";
   const std::string key_path = std::string(kUninstall) + "\\" + std::string(kProductCode);
-  registry->set(platform::Hive::LocalMachine, key_path, "DisplayName", platform::RegistryValue::text(active_profile().apps[0].name),
+  registry->set(platform::Hive::LocalMachine, key_path, "DisplayName", platform::RegistryValue::text(model::active_profile().apps[0].name),
                 platform::RegistryView::Bits64);
   registry->set(platform::Hive::LocalMachine, key_path, "Publisher", platform::RegistryValue::text("Kesmark"),
                 platform::RegistryView::Bits64);
@@ -273,7 +274,7 @@ TEST_F(EngineEndToEnd, RefreshInstallPauseResumeAndUninstall) {
   EXPECT_EQ(test_files::read_file_if_present(data / "installed.json").find("\"quill\""), std::string::npos);
   const auto& installed_event = std::get<event::InstalledChanged>(resumed[resumed.size() - 2]);
   ASSERT_TRUE(installed_event.installed.has_value());
-  EXPECT_EQ(installed_event.installed->origin, InstallOrigin::WindowsInstaller);
+  EXPECT_EQ(installed_event.installed->origin, model::InstallOrigin::WindowsInstaller);
 
   // Uninstall through the Windows Installer; the package is gone from the registry afterwards.
   test_files::write_file(system32(), "hold", "");
@@ -334,10 +335,10 @@ TEST_F(EngineEndToEnd, AddedAndStoredRepositoriesShowAtOnceAndNoInstallerMeansNo
   // The core repository has stored nothing yet: the built-in catalog stands in for it, as in a
   // refresh that cannot reach it.
   std::vector<std::string> expected{"RepositoriesRefreshed"};
-  for (const ProfileApp& app : active_profile().apps) expected.push_back("InstalledChanged:" + app.id);
+  for (const model::ProfileApp& app : model::active_profile().apps) expected.push_back("InstalledChanged:" + app.id);
   EXPECT_EQ(event_names(backend->take_events()), expected);
-  ASSERT_TRUE(find_profile_app("quill")) << "the added repository's app is listed";
-  EXPECT_EQ(active_profile().apps.size(), builtin_profile().apps.size() + 1);
+  ASSERT_TRUE(model::find_profile_app("quill")) << "the added repository's app is listed";
+  EXPECT_EQ(model::active_profile().apps.size(), model::builtin_profile().apps.size() + 1);
 
   backend->submit(request::Refresh{true});
   events = phase([](const auto& all) { return has_event<event::RefreshFinished>(all); });
@@ -347,13 +348,13 @@ TEST_F(EngineEndToEnd, AddedAndStoredRepositoriesShowAtOnceAndNoInstallerMeansNo
 
   // The next run, with the repository out of reach.
   backend.reset();
-  reset_profile_state_for_tests();
+  testsupport::reset_profile_state();
   docs.server().on("GET", "/repo/example.json", [](const ts::Request&) { return ts::text_answer("", 404); });
   fs::remove(system32() / "msiexec.exe");
   start();
   EXPECT_FALSE(backend->reveal_label().installs_supported);
   phase([&](const auto&) { return !state().scan_running; });
-  EXPECT_EQ(active_profile().apps.size(), builtin_profile().apps.size());
+  EXPECT_EQ(model::active_profile().apps.size(), model::builtin_profile().apps.size());
   backend->submit(request::SetRepositories{first.repositories});
   events = backend->take_events();
   EXPECT_EQ(event_names(events), (std::vector<std::string>{"RepositoriesRefreshed", "InstalledChanged:quill"}));
@@ -362,8 +363,8 @@ TEST_F(EngineEndToEnd, AddedAndStoredRepositoriesShowAtOnceAndNoInstallerMeansNo
   ASSERT_NE(shown, nullptr);
   EXPECT_EQ(shown->refresh->repositories[1].status, feed::RepositoryStatus::Ok);
   EXPECT_TRUE(shown->refresh->new_products.empty());
-  ASSERT_EQ(active_profile().apps.size(), 1u);
-  EXPECT_EQ(active_profile().apps[0].id, "quill");
+  ASSERT_EQ(model::active_profile().apps.size(), 1u);
+  EXPECT_EQ(model::active_profile().apps[0].id, "quill");
 }
 
 }  // namespace

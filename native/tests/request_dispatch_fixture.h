@@ -21,15 +21,15 @@ namespace tolvane::native {
 
 // Makes `profile` the base profile. The active profile is read by reference for the rest of the
 // run, so test profiles are kept, like the program's, until the process ends.
-inline bool use_base_profile(BrandProfile profile) {
+inline bool use_base_profile(model::BrandProfile profile) {
   static std::mutex mutex;
-  static std::deque<BrandProfile> kept;
+  static std::deque<model::BrandProfile> kept;
   std::lock_guard lock(mutex);
   kept.push_back(std::move(profile));
-  return set_base_profile(kept.back());
+  return model::set_base_profile(kept.back());
 }
 
-inline std::shared_ptr<BackendState> new_backend_state(Manifest manifest = {}) {
+inline std::shared_ptr<BackendState> new_backend_state(model::Manifest manifest = {}) {
   return std::make_shared<BackendState>(std::make_shared<const EventQueue::Repaint>([] {}), std::move(manifest),
                                         FeedThrottle{});
 }

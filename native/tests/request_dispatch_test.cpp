@@ -63,13 +63,13 @@ class RecordingShell final : public Shell {
 class KeptDownloads final : public InstalledPrograms {
  public:
   explicit KeptDownloads(Calls& calls) : calls_(calls) {}
-  std::optional<InstalledApp> detect(const ProfileApp&, const Manifest&) override { return std::nullopt; }
-  ExpectedDownload expected_download(const ProfileApp& app, BackendState&, const UserDirs& dirs, HostPlatform,
-                                     std::span<const PackageKind>) override {
+  std::optional<model::InstalledApp> detect(const model::ProfileApp&, const model::Manifest&) override { return std::nullopt; }
+  ExpectedDownload expected_download(const model::ProfileApp& app, BackendState&, const UserDirs& dirs, model::HostPlatform,
+                                     std::span<const model::PackageKind>) override {
     return std::pair{downloads_dir(dirs) / (app.id + ".msi"), std::uint64_t{10}};
   }
-  void report_download_state(const ProfileApp& app, BackendState&, const UserDirs&, HostPlatform,
-                             std::span<const PackageKind> kinds) override {
+  void report_download_state(const model::ProfileApp& app, BackendState&, const UserDirs&, model::HostPlatform,
+                             std::span<const model::PackageKind> kinds) override {
     calls_.add(app.id + " " + std::to_string(kinds.size()));
   }
 
@@ -85,8 +85,8 @@ class RecordingSelfUpdate final : public SelfUpdateService {
     calls_.add("self-update " + job.release.tag);
     job.state->jobs.with([](auto& jobs) { jobs.erase("tolvane"); });
   }
-  std::optional<SemVer> current_version() override { return std::nullopt; }
-  bool recently_attempted(const fs::path&, const Release&) override { return false; }
+  std::optional<model::SemVer> current_version() override { return std::nullopt; }
+  bool recently_attempted(const fs::path&, const model::Release&) override { return false; }
 
  private:
   Calls& calls_;
@@ -132,8 +132,8 @@ class RecordingJobs final : public InstallJobRunner {
   Calls& calls_;
 };
 
-Release release_tagged(std::string tag) {
-  Release release;
+model::Release release_tagged(std::string tag) {
+  model::Release release;
   release.tag = std::move(tag);
   return release;
 }
@@ -145,7 +145,7 @@ class RequestDispatch : public ProfileStateTest {
     parts.dirs = UserDirs{dir / "data", dir / "cache", false};
     if (with_agent) parts.http = offline_agent();
     parts.state = state;
-    parts.platform = HostPlatform{HostOs::Windows, HostArch::X64};
+    parts.platform = model::HostPlatform{model::HostOs::Windows, model::HostArch::X64};
     if (own_installation) {
       parts.own_installation = std::make_shared<const OwnInstallation>();
     }
@@ -226,11 +226,11 @@ TEST_F(RequestDispatch, LaunchAndRevealAnswerWithTheirNotices) {
   backend.submit(request::Launch{"photo"});
   EXPECT_EQ(notices(), (std::vector<std::string>{"photo: Photo isn't installed"}));
 
-  InstalledApp photo;
+  model::InstalledApp photo;
   photo.location = platform::path_text(program);
-  InstalledApp vector;
+  model::InstalledApp vector;
   vector.location = platform::path_text(test_files::write_file(dir.path(), "Vector.exe", "binary"));
-  InstalledApp gone;
+  model::InstalledApp gone;
   gone.location = platform::path_text(dir / "gone" / "Layout.exe");
   state->installed.with([&](auto& installed) {
     installed["photo"] = photo;
@@ -255,7 +255,7 @@ TEST_F(RequestDispatch, LaunchAndRevealAnswerWithTheirNotices) {
 TEST_F(RequestDispatch, WithoutServicesLaunchRevealAndRepositoriesSayTheyAreNotAvailable) {
   testsupport::LogCapture log;
   const fs::path program = test_files::write_file(dir.path(), "Photo.exe", "binary");
-  InstalledApp photo;
+  model::InstalledApp photo;
   photo.location = platform::path_text(program);
   state->installed.with([&](auto& installed) { installed["photo"] = photo; });
   Backend backend = make();
@@ -308,14 +308,14 @@ TEST_F(RequestDispatch, UpdateLauncherNeedsAnOwnInstallationAKnownReleaseAndNoRu
 }
 
 TEST_F(RequestDispatch, ScreenshotsAreFetchedOncePerAppAndRun) {
-  BrandProfile pictured = builtin_profile();
-  ProfileDetails photo;
+  model::BrandProfile pictured = model::builtin_profile();
+  model::ProfileDetails photo;
   photo.id = "photo";
   photo.pictures = {{"canvas", "The canvas"}, {"layers", "Layers"}};
   pictured.details.insert(pictured.details.begin(), photo);
   ASSERT_TRUE(use_base_profile(std::move(pictured)));
   Backend backend = make();  // without an agent every picture fails
-  const ProfileDetails* details = find_product_details("photo");
+  const model::ProfileDetails* details = model::find_product_details("photo");
   ASSERT_NE(details, nullptr);
   ASSERT_EQ(details->pictures.size(), 2u);
   backend.submit(request::FetchScreenshots{"photo"});
@@ -352,11 +352,11 @@ TEST_F(RequestDispatch, PreferencesReportEveryAppAndForceARefreshOnlyWhenPrerele
   services.installed = std::make_shared<KeptDownloads>(calls);
   Backend backend = make(true);
   state->last_refresh.set(static_cast<std::int64_t>(unix_now()));  // a refresh just ended
-  backend.submit(request::SetInstallPreferences{{PackageKind::Msi, PackageKind::Msi}, true, false});
+  backend.submit(request::SetInstallPreferences{{model::PackageKind::Msi, model::PackageKind::Msi}, true, false});
   std::vector<std::string> expected;
-  for (const ProfileApp& app : active_profile().apps) expected.push_back(app.id + " 2");
+  for (const model::ProfileApp& app : model::active_profile().apps) expected.push_back(app.id + " 2");
   EXPECT_EQ(calls.taken(), expected);
-  EXPECT_EQ(preferences_snapshot(*state), (InstallPreferences{{PackageKind::Msi, PackageKind::Msi}, true, false}));
+  EXPECT_EQ(preferences_snapshot(*state), (InstallPreferences{{model::PackageKind::Msi, model::PackageKind::Msi}, true, false}));
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
   EXPECT_TRUE(backend.take_events().empty());  // kinds and keep_installers alone start no refresh
 
@@ -407,17 +407,17 @@ TEST_F(RequestDispatch, CatalogModeWithoutHttpsRefreshesNothing) {
 }
 
 TEST_F(RequestDispatch, ReleaseFeedModeWithoutHttpsAnswersEveryBuiltInAppAtEachRefresh) {
-  BrandProfile release_feed = builtin_profile();
+  model::BrandProfile release_feed = model::builtin_profile();
   release_feed.catalog_override = false;
   ASSERT_TRUE(use_base_profile(std::move(release_feed)));
   Backend backend = make(false);
   for (bool force : {false, true, false}) {
     backend.submit(request::Refresh{force});
     const std::vector<BackendEvent> events = backend.take_events();
-    ASSERT_EQ(events.size(), builtin_profile().apps.size());
+    ASSERT_EQ(events.size(), model::builtin_profile().apps.size());
     for (std::size_t i = 0; i < events.size(); ++i) {
       const auto& check = std::get<event::AppCheck>(events[i]);
-      EXPECT_EQ(check.app_id, builtin_profile().apps[i].id);
+      EXPECT_EQ(check.app_id, model::builtin_profile().apps[i].id);
       EXPECT_EQ(check.outcome, CheckOutcome(CheckNotAvailable{"secure connections aren't available"}));
       EXPECT_TRUE(check.from_release_source);
     }

@@ -25,11 +25,11 @@ class ScreenshotTest : public ProfileStateTest {
  protected:
   void SetUp() override {
     ProfileStateTest::SetUp();
-    profile = builtin_profile();
+    profile = model::builtin_profile();
     profile.catalog_override = false;
     profile.screenshot_base = server.base_url();
     profile.screenshot_path = "shots";
-    ASSERT_TRUE(set_base_profile(profile));
+    ASSERT_TRUE(model::set_base_profile(profile));
     agent = local_agent(server.ca_file());
     details.id = "photo";
   }
@@ -44,7 +44,7 @@ class ScreenshotTest : public ProfileStateTest {
 
   void pictures(std::initializer_list<const char*> names) {
     for (const char* name : names) {
-      ProfilePicture picture;
+      model::ProfilePicture picture;
       picture.name = name;
       details.pictures.push_back(picture);
     }
@@ -57,10 +57,10 @@ class ScreenshotTest : public ProfileStateTest {
   }
 
   ts::TestServer server{ts::Scheme::Https};
-  BrandProfile profile;  // the base profile cell keeps its address
+  model::BrandProfile profile;  // the base profile cell keeps its address
   HttpAgent agent;
   ts::TempDir dir;
-  ProfileDetails details;
+  model::ProfileDetails details;
 };
 
 TEST_F(ScreenshotTest, FetchedPicturesAreKeptAndServedFromTheCache) {

@@ -58,7 +58,7 @@ class CacheOnlySource final : public ReleaseSource {
 class Seeding : public ProfileStateTest {
  protected:
   void release_feed_mode() {
-    BrandProfile profile = builtin_profile();
+    model::BrandProfile profile = model::builtin_profile();
     profile.catalog_override = false;
     ASSERT_TRUE(use_base_profile(std::move(profile)));
   }

@@ -102,12 +102,12 @@ TEST(SchedulePowershell, MissingPowershellIsReported) {
 class SelfUpdateEndToEnd : public ProfileStateTest {};
 
 TEST_F(SelfUpdateEndToEnd, DownloadsVerifiesRecordsAndHandsOver) {
-  static const BrandProfile release_feed_profile = [] {
-    BrandProfile p = builtin_profile();
+  static const model::BrandProfile release_feed_profile = [] {
+    model::BrandProfile p = model::builtin_profile();
     p.catalog_override = false;
     return p;
   }();
-  ASSERT_TRUE(set_base_profile(release_feed_profile));
+  ASSERT_TRUE(model::set_base_profile(release_feed_profile));
   StandInPowershell powershell;
 
   const std::string package = "the new launcher's installer package";
@@ -116,16 +116,16 @@ TEST_F(SelfUpdateEndToEnd, DownloadsVerifiesRecordsAndHandsOver) {
             [&](const testsupport::Request& r) { return testsupport::file_answer(r, package); });
 
   testsupport::TempDir dir;
-  Release release;
+  model::Release release;
   release.tag = "v0.5.0";
-  release.version = parse_version("0.5.0");
-  release.assets = {Asset{"tolvane-0.5.0-windows-x64.msi", package.size(), server.url("/tolvane-0.5.0-windows-x64.msi"),
+  release.version = model::parse_version("0.5.0");
+  release.assets = {model::Asset{"tolvane-0.5.0-windows-x64.msi", package.size(), server.url("/tolvane-0.5.0-windows-x64.msi"),
                           test_files::sha256_hex(package)}};
   const fs::path install = dir.path() / "Programs" / "Tolvane";
   bool restart_prepared = false;
   SelfUpdateRequest request{release,
-                            OwnInstallation{OwnInstallation::Kind::Msi, install / "tolvane", PackageKind::Deb},
-                            HostPlatform{HostOs::Windows, HostArch::X64},
+                            OwnInstallation{OwnInstallation::Kind::Msi, install / "tolvane", model::PackageKind::Deb},
+                            model::HostPlatform{model::HostOs::Windows, model::HostArch::X64},
                             local_agent(server.ca_file()),
                             dirs_under(dir.path()),
                             std::make_shared<JobControl>(kJobRun),

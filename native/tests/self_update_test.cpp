@@ -45,9 +45,9 @@ TEST(CurrentVersion, PretendVersionWhenItReadsAsOne) {
       if (name != kPretendVersionVariable) return std::nullopt;
       return c.pretend;
     };
-    const std::optional<SemVer> version = current_version_from(environment);
+    const std::optional<model::SemVer> version = current_version_from(environment);
     ASSERT_TRUE(version);
-    EXPECT_EQ(to_string(*version), c.expected) << c.pretend.value_or("(unset)");
+    EXPECT_EQ(model::to_string(*version), c.expected) << c.pretend.value_or("(unset)");
   }
 }
 
@@ -99,7 +99,7 @@ TEST(AttemptRecord, HoldsBackOnlyThatTagForADay) {
 
 TEST(AttemptRecord, ReadFromTheDataFolder) {
   testsupport::TempDir data;
-  Release release;
+  model::Release release;
   release.tag = "v0.5.0";
   EXPECT_FALSE(self_update_recently_attempted_at(data.path(), release, 100));  // no record
   write_file(data.path(), "self-update.txt", "v0.5.0\n50\n");
@@ -182,14 +182,14 @@ TEST(UpdateScripts, CommandWaitsRunsAndRestartsWithoutThePretendVersion) {
   EXPECT_EQ(powershell_command(1, "SCRIPT", base / "gone" / "Tolvane" / "tolvane.exe").working_folder, std::nullopt);
 }
 
-Asset asset(const std::string& name) {
-  return Asset{name, 1234, "https://download.example.test/" + name, std::string(64, 'a')};
+model::Asset asset(const std::string& name) {
+  return model::Asset{name, 1234, "https://download.example.test/" + name, std::string(64, 'a')};
 }
 
-Release launcher_release(std::vector<Asset> assets) {
-  Release r;
+model::Release launcher_release(std::vector<model::Asset> assets) {
+  model::Release r;
   r.tag = "v0.5.0";
-  r.version = parse_semver_strict("0.5.0");
+  r.version = model::parse_semver_strict("0.5.0");
   r.name = "Tolvane 0.5.0";
   r.assets = std::move(assets);
   return r;
@@ -200,18 +200,18 @@ class RunSelfUpdate : public ProfileStateTest {
  protected:
   void use_release_feed_profile() {
     // The cell keeps a pointer: the profile must outlive the test.
-    static const BrandProfile profile = [] {
-      BrandProfile p = builtin_profile();
+    static const model::BrandProfile profile = [] {
+      model::BrandProfile p = model::builtin_profile();
       p.catalog_override = false;
       return p;
     }();
-    ASSERT_TRUE(set_base_profile(profile));
+    ASSERT_TRUE(model::set_base_profile(profile));
   }
 
-  SelfUpdateRequest request(OwnInstallation::Kind kind, std::vector<Asset> assets) {
+  SelfUpdateRequest request(OwnInstallation::Kind kind, std::vector<model::Asset> assets) {
     SelfUpdateRequest r{launcher_release(std::move(assets)),
-                        OwnInstallation{kind, exe_folder / "tolvane.exe", PackageKind::Deb},
-                        HostPlatform{HostOs::Windows, HostArch::X64},
+                        OwnInstallation{kind, exe_folder / "tolvane.exe", model::PackageKind::Deb},
+                        model::HostPlatform{model::HostOs::Windows, model::HostArch::X64},
                         local_agent({}),
                         dirs_under(dir.path()),
                         control,
@@ -225,7 +225,7 @@ class RunSelfUpdate : public ProfileStateTest {
 
   SelfUpdateServices services() {
     SelfUpdateServices s;
-    s.channel_build = [this](std::string_view id, const Release&) {
+    s.channel_build = [this](std::string_view id, const model::Release&) {
       calls.push_back("build " + std::string(id));
       return channel_package;
     };
@@ -296,7 +296,7 @@ TEST_F(RunSelfUpdate, NoPackageOfTheNeededKindDownloadsNothing) {
 }
 
 TEST_F(RunSelfUpdate, CatalogModeChecksTheChannelAroundTheDownload) {
-  channel_package = InstallBuild{asset("Tolvane-0.5.0.msi"), PackageKind::Msi};
+  channel_package = InstallBuild{asset("Tolvane-0.5.0.msi"), model::PackageKind::Msi};
   const Result<void> done = run_self_update(request(OwnInstallation::Kind::Msi, {}), services());
   ASSERT_TRUE(done) << done.error();
   EXPECT_EQ(calls, (std::vector<std::string>{"build tolvane", "check tolvane.exe", "download Tolvane-0.5.0.msi",
@@ -305,7 +305,7 @@ TEST_F(RunSelfUpdate, CatalogModeChecksTheChannelAroundTheDownload) {
 }
 
 TEST_F(RunSelfUpdate, CatalogModeRefusesAChannelBuildOfAnotherKind) {
-  channel_package = InstallBuild{asset("Tolvane-0.5.0.zip"), PackageKind::PortableZip};
+  channel_package = InstallBuild{asset("Tolvane-0.5.0.zip"), model::PackageKind::PortableZip};
   EXPECT_EQ(run_self_update(request(OwnInstallation::Kind::Msi, {}), services()).error(), kFormatDiffers);
   EXPECT_EQ(calls, (std::vector<std::string>{"build tolvane"}));
 
@@ -344,7 +344,7 @@ TEST_F(RunSelfUpdate, AnUnwritableRecordIsLoggedAndTheUpdateGoesOn) {
 TEST_F(RunSelfUpdate, OtherInstallationsCannotBeReplacedFromHere) {
   use_release_feed_profile();
   auto r = request(OwnInstallation::Kind::AppImage, {asset("tolvane-0.5.0-linux-x86_64.AppImage")});
-  r.platform = HostPlatform{HostOs::Linux, HostArch::X64};
+  r.platform = model::HostPlatform{model::HostOs::Linux, model::HostArch::X64};
   EXPECT_EQ(run_self_update(r, services()).error(),
             "this copy of Tolvane can't update itself; download the new version instead");
 
@@ -369,8 +369,8 @@ class SelfUpdateJobTest : public ProfileStateTest {
   LauncherUpdateJob job(bool with_http) {
     state->jobs.with([&](auto& jobs) { jobs.emplace("tolvane", control); });
     LauncherUpdateJob j{std::make_shared<const OwnInstallation>(
-                            OwnInstallation{OwnInstallation::Kind::Msi, dir.path() / "tolvane.exe", PackageKind::Deb}),
-                        HostPlatform{},
+                            OwnInstallation{OwnInstallation::Kind::Msi, dir.path() / "tolvane.exe", model::PackageKind::Deb}),
+                        model::HostPlatform{},
                         launcher_release({}),
                         state,
                         control,
@@ -386,7 +386,7 @@ class SelfUpdateJobTest : public ProfileStateTest {
 
   testsupport::TempDir dir;
   std::shared_ptr<BackendState> state = std::make_shared<BackendState>(
-      std::make_shared<const EventQueue::Repaint>([] {}), Manifest{}, FeedThrottle{});
+      std::make_shared<const EventQueue::Repaint>([] {}), model::Manifest{}, FeedThrottle{});
   std::shared_ptr<JobControl> control = std::make_shared<JobControl>(kJobRun);
 };
 

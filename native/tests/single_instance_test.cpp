@@ -25,12 +25,12 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-SemVer v(std::string_view text) { return *parse_version(text); }
+model::SemVer v(std::string_view text) { return *model::parse_version(text); }
 
 // --- The rules -------------------------------------------------------------------------------
 
 TEST(InstanceMessages, TheListenerActsOnlyOnTheLauncherMessages) {
-  const std::optional<SemVer> own = v("0.4.1");
+  const std::optional<model::SemVer> own = v("0.4.1");
   struct Case {
     std::string bytes;
     std::optional<InstanceRequest> request;
@@ -79,7 +79,7 @@ TEST(InstanceMessages, AListenerWithoutAVersionShowsAndAnswersUnknown) {
 }
 
 TEST(InstanceAnswers, TheNewStartDecidesByTheAnswer) {
-  const std::optional<SemVer> own = v("0.4.1");
+  const std::optional<model::SemVer> own = v("0.4.1");
   struct Case {
     std::string answer;
     AnswerEnd end;

@@ -22,15 +22,15 @@ class StartupScan : public ProfileStateTest {
  protected:
   // A base profile of the first `count` built-in apps.
   void profile_of(std::size_t count, bool catalog_mode) {
-    BrandProfile profile = builtin_profile();
+    model::BrandProfile profile = model::builtin_profile();
     profile.apps.resize(count);
     profile.catalog_override = catalog_mode;
-    reset_profile_state_for_tests();
+    testsupport::reset_profile_state();
     ASSERT_TRUE(use_base_profile(std::move(profile)));
   }
   void run() {
     state->scan_running = true;
-    startup_scan_job(StartupScanJob{state, dirs, {{PackageKind::Msi}, false, false}, HostPlatform{}}, services);
+    startup_scan_job(StartupScanJob{state, dirs, {{model::PackageKind::Msi}, false, false}, model::HostPlatform{}}, services);
   }
 
   testsupport::TempDir dir;
@@ -52,7 +52,7 @@ class StartupScan : public ProfileStateTest {
    public:
     explicit MachineOnly(StartupScan& test) : test_(test) {}
     void refresh(const HttpAgent&) override {}
-    CheckOutcome release(const ProfileApp&) override { return CheckNotAvailable{}; }
+    CheckOutcome release(const model::ProfileApp&) override { return CheckNotAvailable{}; }
     ChannelFindings builds(std::string_view) override { return {}; }
     std::optional<std::string> machine_profile_json() override { return test_.machine_json; }
 
@@ -64,18 +64,18 @@ class StartupScan : public ProfileStateTest {
   class PhotoInstalled final : public InstalledPrograms {
    public:
     explicit PhotoInstalled(StartupScan& test) : test_(test) {}
-    std::optional<InstalledApp> detect(const ProfileApp& app, const Manifest&) override {
+    std::optional<model::InstalledApp> detect(const model::ProfileApp& app, const model::Manifest&) override {
       if (app.id != "photo") return std::nullopt;
-      InstalledApp installed;
+      model::InstalledApp installed;
       installed.location = "C:/Photo/Photo.exe";
       return installed;
     }
-    ExpectedDownload expected_download(const ProfileApp&, BackendState&, const UserDirs&, HostPlatform,
-                                       std::span<const PackageKind>) override {
+    ExpectedDownload expected_download(const model::ProfileApp&, BackendState&, const UserDirs&, model::HostPlatform,
+                                       std::span<const model::PackageKind>) override {
       return std::nullopt;
     }
-    void report_download_state(const ProfileApp& app, BackendState& s, const UserDirs&, HostPlatform,
-                               std::span<const PackageKind> kinds) override {
+    void report_download_state(const model::ProfileApp& app, BackendState& s, const UserDirs&, model::HostPlatform,
+                               std::span<const model::PackageKind> kinds) override {
       test_.kinds_seen.push_back(app.id + ":" + std::to_string(kinds.size()));
       push_backend_event(s.events, event::PartialDownload{std::nullopt, app.id});
       push_backend_event(s.events, event::DownloadReady{app.id, false});
@@ -89,7 +89,7 @@ class StartupScan : public ProfileStateTest {
 TEST_F(StartupScan, CatalogModeSendsTheMachineThenInstallationsThenDownloads) {
   profile_of(3, true);
   // "vector" vanished since the last scan.
-  state->installed.with([](auto& installed) { installed["vector"] = InstalledApp{}; });
+  state->installed.with([](auto& installed) { installed["vector"] = model::InstalledApp{}; });
   run();
   EXPECT_EQ(event_names(state->events.take()),
             (std::vector<std::string>{"MachineProfile", "InstalledChanged:photo", "InstalledChanged:vector",
@@ -136,7 +136,7 @@ TEST_F(StartupScan, ReleaseFeedModePrunesOldDownloadsAndSendsNoMachine) {
 
   // Catalog mode leaves the folder alone.
   testsupport::set_last_write_time(new_installer, now - std::chrono::hours(24 * 60));
-  reset_profile_state_for_tests();
+  testsupport::reset_profile_state();
   profile_of(1, true);
   run();
   EXPECT_TRUE(fs::exists(new_installer));

@@ -52,10 +52,10 @@ class StoreTest : public ::testing::Test {
   fs::path dir_;
 };
 
-Manifest sample_manifest() {
-  Manifest manifest;
-  manifest.apps["ledger"] = Record{"1.4.0", PackageKind::Msi, "/opt/ledger", 1700000000, {"/opt/ledger/a"}, true};
-  manifest.apps["quill"] = Record{"2.0.0", PackageKind::Deb, "/opt/quill", 1700000001, {}, false};
+model::Manifest sample_manifest() {
+  model::Manifest manifest;
+  manifest.apps["ledger"] = model::Record{"1.4.0", model::PackageKind::Msi, "/opt/ledger", 1700000000, {"/opt/ledger/a"}, true};
+  manifest.apps["quill"] = model::Record{"2.0.0", model::PackageKind::Deb, "/opt/quill", 1700000001, {}, false};
   return manifest;
 }
 
@@ -131,20 +131,20 @@ TEST_F(StoreTest, WriteAtomicErrors) {
 
 TEST_F(StoreTest, ManifestSavesAndLoads) {
   const fs::path path = dir_ / "data" / "installed.json";
-  const Manifest manifest = sample_manifest();
+  const model::Manifest manifest = sample_manifest();
   ASSERT_TRUE(save_manifest(manifest, path).ok());
-  EXPECT_EQ(read(path), serialize_manifest(manifest).value());
+  EXPECT_EQ(read(path), model::serialize_manifest(manifest).value());
   LogCapture log;
   EXPECT_EQ(load_manifest(path), manifest);
   EXPECT_TRUE(log.lines().empty());
 
-  ASSERT_TRUE(save_manifest(Manifest{}, path).ok());
+  ASSERT_TRUE(save_manifest(model::Manifest{}, path).ok());
   EXPECT_EQ(read(path), "{\n  \"apps\": {}\n}");
 }
 
 TEST_F(StoreTest, MissingManifestIsEmptyWithoutAWord) {
   LogCapture log;
-  EXPECT_EQ(load_manifest(dir_ / "installed.json"), Manifest{});
+  EXPECT_EQ(load_manifest(dir_ / "installed.json"), model::Manifest{});
   EXPECT_TRUE(log.lines().empty());
   EXPECT_TRUE(names().empty());
 }
@@ -154,7 +154,7 @@ TEST_F(StoreTest, SaveWithAPathThatIsNotUnicodeKeepsTheOldFile) {
   ASSERT_TRUE(save_manifest(sample_manifest(), path).ok());
   const std::string before = read(path);
   using Unit = fs::path::value_type;
-  Manifest bad = sample_manifest();
+  model::Manifest bad = sample_manifest();
   bad.apps["ledger"].files.emplace_back(
       fs::path::string_type(1, static_cast<Unit>(sizeof(Unit) == 1 ? 0xFF : 0xD800)));
   EXPECT_EQ(save_manifest(bad, path).error(), "path contains invalid UTF-8 characters");
@@ -182,7 +182,7 @@ TEST_F(StoreTest, MalformedManifestIsKeptAsBad) {
     const fs::path path = dir_ / "installed.json";
     write(path, bytes);
     LogCapture log;
-    EXPECT_EQ(load_manifest(path), Manifest{});
+    EXPECT_EQ(load_manifest(path), model::Manifest{});
     ASSERT_EQ(log.lines().size(), 1u);
     EXPECT_EQ(log.lines()[0].level, platform::LogLevel::Warn);
     EXPECT_EQ(log.lines()[0].target, "brindle_launcher_native::store");
@@ -210,8 +210,8 @@ TEST_F(StoreTest, KeptCopiesAreNeitherRepeatedNorOverwritten) {
   const fs::path path = dir_ / "installed.json";
   const std::string first = R"({"apps":{"ledger":{"version":"1","kind":"Msi","path":"/p","installed_at":"soon"}}})";
   write(path, first);
-  EXPECT_EQ(load_manifest(path), Manifest{});
-  EXPECT_EQ(load_manifest(path), Manifest{});  // the same bytes are kept once
+  EXPECT_EQ(load_manifest(path), model::Manifest{});
+  EXPECT_EQ(load_manifest(path), model::Manifest{});  // the same bytes are kept once
   EXPECT_EQ(names(), (std::vector<std::string>{"installed.json", "installed.json.bad"}));
 
   // The next save replaces the manifest; the kept copy stays.
@@ -222,13 +222,13 @@ TEST_F(StoreTest, KeptCopiesAreNeitherRepeatedNorOverwritten) {
   // Other unusable bytes go to a new name; the first copy is not overwritten.
   const std::string second = "{\"apps\":{\"quill\":";
   write(path, second);
-  EXPECT_EQ(load_manifest(path), Manifest{});
+  EXPECT_EQ(load_manifest(path), model::Manifest{});
   EXPECT_EQ(read(dir_ / "installed.json.bad"), first);
   EXPECT_EQ(read(dir_ / "installed.json.bad.2"), second);
 
   // Nothing worth keeping: an empty file is reported but not copied.
   write(path, " \n");
-  EXPECT_EQ(load_manifest(path), Manifest{});
+  EXPECT_EQ(load_manifest(path), model::Manifest{});
   ASSERT_EQ(log.lines().size(), 4u);  // every unusable read was reported
   EXPECT_EQ(log.lines()[3].message.find("copy"), std::string::npos) << log.lines()[3].message;
   EXPECT_EQ(names(), (std::vector<std::string>{"installed.json", "installed.json.bad", "installed.json.bad.2"}));
@@ -237,7 +237,7 @@ TEST_F(StoreTest, KeptCopiesAreNeitherRepeatedNorOverwritten) {
 TEST_F(StoreTest, ManifestThatIsNotAFileIsLeftAlone) {
   fs::create_directories(dir_ / "installed.json");
   LogCapture log;
-  EXPECT_EQ(load_manifest(dir_ / "installed.json"), Manifest{});
+  EXPECT_EQ(load_manifest(dir_ / "installed.json"), model::Manifest{});
   ASSERT_EQ(log.lines().size(), 1u);
   EXPECT_TRUE(fs::is_directory(dir_ / "installed.json"));
 }
@@ -249,9 +249,9 @@ TEST_F(StoreTest, ReleaseCacheLoadsOrIsEmpty) {
   LogCapture log;
   EXPECT_TRUE(load_release_cache_file(path).empty());
 
-  CacheFile cache;
-  cache.entries["kesmark/ledger"] = Entry{"etag", std::nullopt, false, 12};
-  ASSERT_TRUE(write_atomic(path, serialize_cache_file(cache).value()).ok());
+  model::CacheFile cache;
+  cache.entries["kesmark/ledger"] = model::Entry{"etag", std::nullopt, false, 12};
+  ASSERT_TRUE(write_atomic(path, model::serialize_cache_file(cache).value()).ok());
   EXPECT_EQ(load_release_cache_file(path), cache.entries);
 
   write(path,

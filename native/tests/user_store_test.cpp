@@ -203,8 +203,8 @@ TEST_F(UserStore, CachedFeedIsNoneUnlessReadable) {
   EXPECT_EQ(load_cached_feed(temp.path()), std::nullopt);
   const std::string answer = R"({"release_info":{"apps":{"Notes":{}}}})";
   write_file(temp / "feed.json", answer);
-  ASSERT_TRUE(parse_release_info_response(answer).has_value());
-  EXPECT_EQ(load_cached_feed(temp.path()), parse_release_info_response(answer));
+  ASSERT_TRUE(model::parse_release_info_response(answer).has_value());
+  EXPECT_EQ(load_cached_feed(temp.path()), model::parse_release_info_response(answer));
 }
 
 }  // namespace

@@ -339,7 +339,7 @@ Result<ProcessOutcome> run_process(const Command& command, std::optional<std::ch
   return outcome;
 }
 
-Result<void> spawn_detached(const Command& command) {
+Result<void> start_detached_process(const Command& command) {
   Stream in;
   Stream out;
   Stream err;

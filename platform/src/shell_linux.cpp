@@ -52,7 +52,7 @@ Result<void> open_for_user(std::string_view target) {
   Command command;
   command.program = "xdg-open";
   command.args.emplace_back(target);
-  return spawn_detached(command);
+  return start_detached_process(command);
 }
 
 Result<void> reveal_in_file_manager(const std::filesystem::path& file) {

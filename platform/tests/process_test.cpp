@@ -251,7 +251,7 @@ TEST(Process, ReportsAProgramThatCannotStart) {
     auto outcome = run_process(command, 10s);
     ASSERT_FALSE(outcome.ok()) << program.string();
     EXPECT_FALSE(outcome.error().empty());
-    EXPECT_FALSE(spawn_detached(command).ok()) << program.string();
+    EXPECT_FALSE(start_detached_process(command).ok()) << program.string();
   }
   Command empty;
   EXPECT_FALSE(run_process(empty).ok());
@@ -272,7 +272,7 @@ TEST(Process, DetachedStartReturnsAtOnceAndTheChildRunsOn) {
   const fs::path marker = folder.path() / "detached-done";
   const auto begun = std::chrono::steady_clock::now();
   const std::u8string marker_text = marker.u8string();
-  ASSERT_TRUE(spawn_detached(child({"touch", std::string(marker_text.begin(), marker_text.end()), "2000"})).ok());
+  ASSERT_TRUE(start_detached_process(child({"touch", std::string(marker_text.begin(), marker_text.end()), "2000"})).ok());
   // The child needs 2 seconds; the start does not wait for it.
   EXPECT_LT(std::chrono::steady_clock::now() - begun, 1500ms);
   EXPECT_FALSE(fs::exists(marker));

@@ -24,10 +24,10 @@ inline const std::vector<std::string> kTaglines = {"Edit photos with layers, mas
 inline std::string app_id(std::size_t i) { return kSubjects[i % kSubjects.size()] + "-" + std::to_string(i); }
 
 // The first `count` products, at most 512.
-inline std::vector<native::RepositoryProduct> catalog(std::size_t count = kApps) {
-  std::vector<native::RepositoryProduct> products;
+inline std::vector<model::RepositoryProduct> catalog(std::size_t count = kApps) {
+  std::vector<model::RepositoryProduct> products;
   for (std::size_t i = 0; i < count && i < kApps; ++i) {
-    native::RepositoryProduct p;
+    model::RepositoryProduct p;
     p.id = app_id(i);
     p.name = kSubjects[i % kSubjects.size()] + " " + std::to_string(i);
     p.name[0] = static_cast<char>(p.name[0] - 'a' + 'A');
@@ -39,7 +39,7 @@ inline std::vector<native::RepositoryProduct> catalog(std::size_t count = kApps)
     p.status = "released";
     p.stage = "stable";
     p.order = static_cast<std::int32_t>(i);
-    p.source.value = native::ProductSource::KesmarkChannel{"https://example.test/index.json"};
+    p.source.value = model::ProductSource::KesmarkChannel{"https://example.test/index.json"};
     p.repo_id = "example";
     products.push_back(std::move(p));
   }
@@ -48,19 +48,19 @@ inline std::vector<native::RepositoryProduct> catalog(std::size_t count = kApps)
 
 // The built-in profile, taking catalogs, with `count` apps named as the catalog's products are,
 // each with a details page; the apps have no catalog product behind them.
-inline native::BrandProfile test_profile(std::size_t count) {
-  native::BrandProfile profile = native::builtin_profile();
+inline model::BrandProfile test_profile(std::size_t count) {
+  model::BrandProfile profile = model::builtin_profile();
   profile.apps.clear();
   profile.details.clear();
   for (std::size_t i = 0; i < count; ++i) {
-    native::ProfileApp app;
+    model::ProfileApp app;
     app.id = app_id(i);
     app.name = kSubjects[i % kSubjects.size()] + " " + std::to_string(i);
     app.name[0] = static_cast<char>(app.name[0] - 'a' + 'A');
     app.category = kTaglines[i % kTaglines.size()];
-    app.accent = native::kDefaultAccent;
-    app.dark = native::kDefaultDark;
-    app.light = native::kDefaultLight;
+    app.accent = model::kDefaultAccent;
+    app.dark = model::kDefaultDark;
+    app.light = model::kDefaultLight;
     app.is_new = 1;
     profile.details.push_back({app.id, app.category, app.category, {}, {}, "Published builds only"});
     profile.apps.push_back(std::move(app));

@@ -38,14 +38,14 @@ std::vector<native::BackendEvent> full_batch(std::int64_t turn) {
     std::vector<native::BackendEvent> batch;
     batch.reserve(2 * kApps);
     for (std::size_t i = 0; i < kApps; ++i) {
-      native::InstalledApp installed;
-      installed.version = native::parse_version("1.0.0");
+      model::InstalledApp installed;
+      installed.version = model::parse_version("1.0.0");
       installed.location = "C:\\Apps";
       batch.push_back(native::event::InstalledChanged{app_id(i), std::move(installed)});
-      native::Release release;
+      model::Release release;
       release.tag = "2.0." + std::to_string(turn % 7);
       release.name = release.tag;
-      release.version = native::parse_version(release.tag);
+      release.version = model::parse_version(release.tag);
       release.assets.push_back({app_id(i) + "-" + release.tag + "-windows-x64.msi", 100, "https://example.test/a.msi", {}});
       batch.push_back(native::event::AppCheck{native::CheckFound{std::move(release)}, app_id(i), false});
     }
@@ -80,7 +80,7 @@ using testsupport::thread_cpu_seconds;
 int main(int argc, char** argv) {
   const int frames = argc > 1 ? std::max(1, std::atoi(argv[1])) : 200;
   const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 7;
-  if (!native::install_repository_catalog(catalog())) {
+  if (!model::install_repository_catalog(catalog())) {
     std::fprintf(stderr, "the catalog was refused\n");
     return 1;
   }

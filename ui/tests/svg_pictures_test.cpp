@@ -25,9 +25,9 @@ std::uint8_t alpha_at(const DecodedImage& image, int x, int y) {
 
 TEST(SvgPictures, EveryPictureTheProgramShipsDraws) {
   ASSERT_TRUE(svg_supported()) << "this build draws no SVG pictures";
-  const native::BrandProfile& profile = native::builtin_profile();
+  const model::BrandProfile& profile = model::builtin_profile();
   std::vector<std::pair<std::string, std::string_view>> pictures;
-  for (const native::ProfileIcon& icon : profile.icons) pictures.emplace_back(icon.uri, icon.bytes);
+  for (const model::ProfileIcon& icon : profile.icons) pictures.emplace_back(icon.uri, icon.bytes);
   pictures.emplace_back(profile.launcher_icon.uri, profile.launcher_icon.bytes);
   for (const char* network : {"X", "Instagram", "YouTube", "LinkedIn", "TikTok"}) {
     pictures.emplace_back(network, social_icon_svg(social_icon_source(network)));
@@ -66,7 +66,7 @@ TEST(SvgPictures, ADocumentIsFittedAndCentredWithItsAspectRatio) {
 }
 
 TEST(SvgPictures, BrokenAndOversizeDocumentsAreRefused) {
-  const std::string photo(native::builtin_profile().icons.front().bytes);
+  const std::string photo(model::builtin_profile().icons.front().bytes);
   const struct {
     std::string name;
     std::string bytes;

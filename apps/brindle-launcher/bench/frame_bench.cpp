@@ -76,10 +76,10 @@ struct Library {
 
 std::unique_ptr<LauncherUi> launcher(PlatformHooks& hooks, const Library& library) {
   if (library.from_catalog) {
-    if (!native::install_repository_catalog(bench::catalog(library.apps))) std::fprintf(stderr, "the catalog was refused\n");
+    if (!model::install_repository_catalog(bench::catalog(library.apps))) std::fprintf(stderr, "the catalog was refused\n");
   } else {
-    static const native::BrandProfile profile = bench::test_profile(library.apps);
-    if (!native::set_base_profile(profile)) std::fprintf(stderr, "the test profile was refused\n");
+    static const model::BrandProfile profile = bench::test_profile(library.apps);
+    if (!model::set_base_profile(profile)) std::fprintf(stderr, "the test profile was refused\n");
   }
   ui::LauncherSetup setup;
   setup.environment = [](std::string_view) { return std::optional<std::string>(); };

@@ -52,7 +52,7 @@ std::optional<ui::Settings> stored_settings(const std::filesystem::path& path) {
 
 ProgramParts program_parts() {
   ProgramParts parts;
-  parts.set_base_profile = [] { return native::set_base_profile(native::builtin_profile()); };
+  parts.set_base_profile = [] { return model::set_base_profile(model::builtin_profile()); };
   parts.install_logging = [] { return install_logging(platform::environment_variable); };
   parts.install_panic_hook = [] { platform::set_panic_hook(panic_hook); };
   parts.spawn_locale_probe = [] { ui::spawn_locale_probe(); };

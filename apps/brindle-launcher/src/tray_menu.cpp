@@ -13,7 +13,7 @@ std::string translated(const ui::LanguageCatalog& catalog, const std::string& so
 
 }  // namespace
 
-TrayMenu tray_menu(const native::BrandProfile& profile, const ui::LanguageCatalog& catalog) {
+TrayMenu tray_menu(const model::BrandProfile& profile, const ui::LanguageCatalog& catalog) {
   ui::ensure_parsed(catalog);
   const auto item = [&](std::string_view id, const std::string& text) {
     return platform::TrayMenuItem::item(std::string(id), translated(catalog, text));

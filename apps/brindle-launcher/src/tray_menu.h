@@ -50,6 +50,6 @@ struct TrayMenu {
 
 // The menu of `profile` with its texts translated in `catalog`, each profile text standing for
 // itself where the catalog has no translation.
-TrayMenu tray_menu(const native::BrandProfile& profile, const ui::LanguageCatalog& catalog);
+TrayMenu tray_menu(const model::BrandProfile& profile, const ui::LanguageCatalog& catalog);
 
 }  // namespace tolvane::launcher

@@ -20,6 +20,7 @@
 
 #include "launcher_ui.h"
 #include "model/brand_profile.h"
+#include "testsupport/profile_state.h"
 #include "testsupport/recording_backend.h"
 #include "testsupport/wine.h"
 #include "ui/app/launcher_app.h"
@@ -139,11 +140,11 @@ class ScriptedWindow final : public WindowApplication {
 class LauncherWindow : public ::testing::Test {
  protected:
   LauncherWindow() {
-    native::reset_profile_state_for_tests();
-    EXPECT_TRUE(native::set_base_profile(native::builtin_profile()));
+    testsupport::reset_profile_state();
+    EXPECT_TRUE(model::set_base_profile(model::builtin_profile()));
   }
   ~LauncherWindow() override {
-    native::reset_profile_state_for_tests();
+    testsupport::reset_profile_state();
     ui::set_language(ui::kLanguages[0]);
   }
 

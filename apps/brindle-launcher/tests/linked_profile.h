@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "model/brand_profile.h"
+#include "testsupport/profile_state.h"
 
 namespace tolvane::launcher::test {
 
@@ -12,18 +13,18 @@ inline constexpr const char* kCommunityUrl = "https://community.example/kesmark"
 
 class LinkedProfile {
  public:
-  LinkedProfile() : profile_(native::builtin_profile()) {
-    native::reset_profile_state_for_tests();
+  LinkedProfile() : profile_(model::builtin_profile()) {
+    testsupport::reset_profile_state();
     profile_.github_url = kSourceUrl;
     profile_.community_url = kCommunityUrl;
-    EXPECT_TRUE(native::set_base_profile(profile_));
+    EXPECT_TRUE(model::set_base_profile(profile_));
   }
-  ~LinkedProfile() { native::reset_profile_state_for_tests(); }
+  ~LinkedProfile() { testsupport::reset_profile_state(); }
   LinkedProfile(const LinkedProfile&) = delete;
   LinkedProfile& operator=(const LinkedProfile&) = delete;
 
  private:
-  native::BrandProfile profile_;  // the cell keeps a reference to it
+  model::BrandProfile profile_;  // the cell keeps a reference to it
 };
 
 }  // namespace tolvane::launcher::test

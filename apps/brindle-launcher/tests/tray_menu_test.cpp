@@ -14,7 +14,7 @@ const ui::LanguageCatalog& english() { return ui::kLanguages[0]; }
 const ui::LanguageCatalog& german() { return *ui::language_by_code("de"); }
 
 TEST(TrayMenu, BuiltInProfile) {
-  const native::BrandProfile& profile = native::builtin_profile();
+  const model::BrandProfile& profile = model::builtin_profile();
   const TrayMenu menu = tray_menu(profile, english());
   ASSERT_EQ(profile.tray_visit_site.rfind("Visit ", 0), 0U);
   EXPECT_EQ(menu.items, (std::vector<TrayMenuItem>{TrayMenuItem::item("show", "Show Tolvane"),
@@ -34,7 +34,7 @@ TEST(TrayMenu, BuiltInProfile) {
 
 TEST(TrayMenu, LinkItemsFollowQuit) {
   test::LinkedProfile linked;
-  const native::BrandProfile& profile = native::active_profile();
+  const model::BrandProfile& profile = model::active_profile();
   const TrayMenu menu = tray_menu(profile, english());
   ASSERT_EQ(menu.items.size(), 8U);
   EXPECT_EQ(menu.items[5], TrayMenuItem::item("quit", "Quit Tolvane"));
@@ -46,7 +46,7 @@ TEST(TrayMenu, LinkItemsFollowQuit) {
 }
 
 TEST(TrayMenu, TextsAreTranslatedAndTheirSourcesKeptInEnglish) {
-  native::BrandProfile profile = native::builtin_profile();
+  model::BrandProfile profile = model::builtin_profile();
   profile.tray_check_updates = "Look for new versions";  // no catalog knows it
   const TrayMenu menu = tray_menu(profile, german());
   EXPECT_EQ(menu.items[0].text, *ui::tr_in(german(), "Show Tolvane"));

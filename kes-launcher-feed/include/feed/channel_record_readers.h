@@ -13,15 +13,15 @@
 namespace tolvane::feed {
 
 // A wire name as a string, or as an object whose one member is the name with the value null.
-Result<void> read_platform(const native::JsonValue& value, Platform& target);
+Result<void> read_platform(const model::JsonValue& value, Platform& target);
 
 // The index member `products`.
-Result<void> read_wire_products(const native::JsonValue& value, std::vector<WireProduct>& target);
+Result<void> read_wire_products(const model::JsonValue& value, std::vector<WireProduct>& target);
 
 // The manifest member `files`.
-Result<void> read_manifest_files(const native::JsonValue& value, std::vector<ManifestFile>& target);
+Result<void> read_manifest_files(const model::JsonValue& value, std::vector<ManifestFile>& target);
 
 // A Requirements object, or null for none.
-Result<void> read_requirements(const native::JsonValue& value, std::optional<Requirements>& target);
+Result<void> read_requirements(const model::JsonValue& value, std::optional<Requirements>& target);
 
 }  // namespace tolvane::feed

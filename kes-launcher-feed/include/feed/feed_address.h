@@ -38,7 +38,7 @@ Result<Url, FeedError> parse_feed_url(std::string_view text);
 
 // 1 to 2048 bytes of ASCII letters, digits, "-", ".", "_" and "/" whose "/"-separated segments
 // are all non-empty and none is "." or "..": a path that stays below its base.
-using native::is_safe_relative_path;
+using model::is_safe_relative_path;
 
 // The base without its trailing "/", then "/" and the relative path. InvalidUrl unless the path
 // is safe and the base passes the feed address policy.

@@ -11,13 +11,13 @@
 #include "model/arch.h"
 #include "base/result.h"
 
-namespace tolvane::native {
+namespace tolvane::model {
 class JsonWriter;
 }
 
 namespace tolvane::feed {
 
-using native::Arch;
+using model::Arch;
 
 enum class OsFamily : std::uint8_t { Windows = 0, Macos = 1, Linux = 2, Other = 3 };
 enum class PackageFamily : std::uint8_t { Deb = 0, Rpm = 1, Other = 2 };
@@ -85,7 +85,7 @@ std::string_view libc_kind_word(LibcKind kind);
 std::string_view desktop_session_word(DesktopSession session);
 
 // Writes the profile as one object with its 19 members in field order, absent values as null.
-void serialize_profile(native::JsonWriter& writer, const Profile& profile);
+void serialize_profile(model::JsonWriter& writer, const Profile& profile);
 // The compact JSON text; fails only when a text is not valid UTF-8.
 Result<std::string> profile_json(const Profile& profile);
 

@@ -30,11 +30,11 @@ inline constexpr std::uint32_t kRepositoryDocumentSchema = 1;
 struct RepositoryDocument {
   std::uint32_t schema = 0;
   std::string id;
-  native::Localized name;
+  model::Localized name;
   std::string publisher;
   std::int64_t created = 0;  // Unix seconds
   std::int64_t expires = 0;  // Unix seconds
-  std::vector<native::RepositoryProduct> products;
+  std::vector<model::RepositoryProduct> products;
 
   friend bool operator==(const RepositoryDocument&, const RepositoryDocument&) = default;
 };
@@ -67,7 +67,7 @@ std::optional<FeedError> validate_repository_document(const RepositoryDocument& 
 // character (U+0000 to U+001F, U+007F to U+009F) anywhere; invalid UTF-8 fails too.
 bool is_valid_text(std::string_view text, std::size_t max_bytes);
 // is_valid_text of the English and then of the Arabic text.
-bool is_valid_localized(const native::Localized& text, std::size_t max_bytes);
+bool is_valid_localized(const model::Localized& text, std::size_t max_bytes);
 
 // True when a byte is not an ASCII letter, digit, ".", "-" or "_".
 bool app_id_has_invalid_char(std::string_view app_id);
@@ -78,6 +78,6 @@ bool has_icon_extension(std::string_view url);
 // Checks downloaded or cached icon bytes against the product's icon record: at most
 // kMaxIconSize (TooLarge), exactly its size (SizeMismatch), its SHA-256 in either case
 // (IntegrityFailed), and for a ".png" address (any case) the PNG signature (InvalidRelease).
-std::optional<FeedError> verify_icon_bytes(const native::RepositoryIcon& icon, std::string_view bytes);
+std::optional<FeedError> verify_icon_bytes(const model::RepositoryIcon& icon, std::string_view bytes);
 
 }  // namespace tolvane::feed

@@ -39,7 +39,7 @@ inline constexpr int kRepositoryStatusCount = 8;
 // One stored repository; the field names are the record's names in the settings file.
 struct RepositoryConfig {
   std::string id;  // 1 to 64 bytes of a-z, 0-9 and "-"
-  native::Localized name;
+  model::Localized name;
   std::string url;         // address of the signed repository document
   std::string public_key;  // base64: 44 characters (Ed25519) for user repositories, 88 (P-256) for the core one
   bool enabled = true;

@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-namespace tolvane::native {
+namespace tolvane::model {
 
 enum class Arch : std::uint8_t { X64 = 0, Arm64 = 1, X86 = 2, Other = 3 };
 
-}  // namespace tolvane::native
+}  // namespace tolvane::model

@@ -10,7 +10,7 @@
 
 #include "model/release.h"
 
-namespace tolvane::native {
+namespace tolvane::model {
 
 enum class HostOs : std::uint8_t {
   Windows = 0,
@@ -57,4 +57,4 @@ std::optional<AssetChoice> choose_asset(const Release& release,
                                         std::span<const std::string> app_names, HostPlatform host,
                                         std::span<const PackageKind> kinds);
 
-}  // namespace tolvane::native
+}  // namespace tolvane::model

@@ -13,7 +13,7 @@
 #include "model/catalog.h"
 #include "base/result.h"
 
-namespace tolvane::native {
+namespace tolvane::model {
 
 // A colour as red, green and blue bytes.
 struct Rgb {
@@ -165,8 +165,4 @@ Result<void> install_repository_catalog(const std::vector<RepositoryProduct>& pr
 // declared size of every icon, saturating.
 std::uint64_t catalog_size(const std::vector<RepositoryProduct>& products);
 
-// Tests only: forgets the base profile, the installed catalog and profile, and the counters.
-// Profiles already handed out stay valid.
-void reset_profile_state_for_tests();
-
-}  // namespace tolvane::native
+}  // namespace tolvane::model

@@ -11,7 +11,7 @@
 #include "model/release.h"
 #include "model/release_feed.h"
 
-namespace tolvane::native {
+namespace tolvane::model {
 
 // What the feed says of an app it can answer for.
 struct CachedAnswer {
@@ -36,4 +36,4 @@ std::string resolve_repo_renames(const ReleaseFeed& feed, std::string_view repo)
 // query or fragment). A digest that is not 64 hexadecimal digits is dropped, not the asset.
 std::vector<Asset> convert_raw_assets(std::span<const FeedAsset> assets, std::string_view download_base);
 
-}  // namespace tolvane::native
+}  // namespace tolvane::model

@@ -12,7 +12,7 @@
 
 #include "base/result.h"
 
-namespace tolvane::native {
+namespace tolvane::model {
 
 class JsonValue;
 class JsonWriter;
@@ -113,4 +113,4 @@ std::vector<RepositoryProduct> builtin_catalog();
 // The built-in catalog document as the program carries it.
 std::string_view builtin_catalog_document();
 
-}  // namespace tolvane::native
+}  // namespace tolvane::model

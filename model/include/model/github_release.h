@@ -11,7 +11,7 @@
 #include "model/sha256sums.h"
 #include "base/result.h"
 
-namespace tolvane::native {
+namespace tolvane::model {
 
 class JsonValue;
 
@@ -43,4 +43,4 @@ std::optional<std::string> tag_from_release_url(std::string_view address, std::s
 // "SHA256SUMS.txt" itself, all of size 0.
 Release release_from_tag(std::string_view repo, std::string_view tag, std::span<const Sha256Entry> entries);
 
-}  // namespace tolvane::native
+}  // namespace tolvane::model

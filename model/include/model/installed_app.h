@@ -8,7 +8,7 @@
 
 #include "model/semver.h"
 
-namespace tolvane::native {
+namespace tolvane::model {
 
 // Who installed an app. On Windows detection gives only Launcher and WindowsInstaller; the other
 // values belong to other systems and are still known to the rules that read them.
@@ -44,4 +44,4 @@ std::optional<std::string_view> origin_label(InstallOrigin origin);
 // is installed over or removed.
 bool has_running_check(InstallOrigin origin);
 
-}  // namespace tolvane::native
+}  // namespace tolvane::model

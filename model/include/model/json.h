@@ -18,7 +18,7 @@
 #include "base/utf8.h"
 #include "base/result.h"
 
-namespace tolvane::native {
+namespace tolvane::model {
 
 // ---------------------------------------------------------------------------------------------
 // Parsed documents
@@ -311,4 +311,4 @@ class JsonWriter {
 // everything else as it is. False (nothing appended) when the text is not valid UTF-8.
 bool append_json_string(std::string& out, std::string_view text);
 
-}  // namespace tolvane::native
+}  // namespace tolvane::model

@@ -8,7 +8,7 @@
 
 #include "model/release_info.h"
 
-namespace tolvane::native {
+namespace tolvane::model {
 
 // One notice. Its kind is the first part of `id` ("announcement", "alert" or "rename").
 struct Notice {
@@ -28,4 +28,4 @@ struct Notice {
 // left out.
 std::optional<Notice> notice_from_raw(RawNotice raw, std::string_view kind);
 
-}  // namespace tolvane::native
+}  // namespace tolvane::model

@@ -8,7 +8,7 @@
 
 #include "model/brand_profile.h"
 
-namespace tolvane::native {
+namespace tolvane::model {
 
 // The first app row of the active profile with this id (the launcher's own row is not searched),
 // or null. The row stays valid for the whole run.
@@ -35,4 +35,4 @@ std::optional<std::string> screenshot_url(const ProfileDetails& details, std::st
 std::string app_id_lookup(const BrandProfile& profile, std::string_view id);
 std::string app_id_for(std::string_view id);
 
-}  // namespace tolvane::native
+}  // namespace tolvane::model

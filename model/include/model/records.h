@@ -12,7 +12,7 @@
 #include "model/release.h"
 #include "base/result.h"
 
-namespace tolvane::native {
+namespace tolvane::model {
 
 // The variant name of a package kind: "Msi", "PortableZip", …
 std::string_view package_kind_name(PackageKind kind);
@@ -55,4 +55,4 @@ bool contains_asset(const std::vector<Asset>& assets, const Asset& asset);
 // Writes the member `key` with the architecture's text: "x64", "arm64", "x86" or "other".
 void write_arch_field(JsonWriter& writer, std::string_view key, Arch arch);
 
-}  // namespace tolvane::native
+}  // namespace tolvane::model

@@ -10,7 +10,7 @@
 
 #include "model/semver.h"
 
-namespace tolvane::native {
+namespace tolvane::model {
 
 // The kind of an installer package; the variant name is its text form in installed.json.
 enum class PackageKind : std::uint8_t { Msi, PortableZip, Dmg, AppImage, Deb, Rpm, Flatpak, TarGz };
@@ -75,4 +75,4 @@ struct Manifest {
   friend bool operator==(const Manifest&, const Manifest&) = default;
 };
 
-}  // namespace tolvane::native
+}  // namespace tolvane::model

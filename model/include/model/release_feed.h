@@ -11,7 +11,7 @@
 
 #include "model/notice.h"
 
-namespace tolvane::native {
+namespace tolvane::model {
 
 // One file of a feed release, as received; whether it may be downloaded is decided when a
 // Release is built from it.
@@ -85,4 +85,4 @@ std::optional<ReleaseFeed> parse_release_info_response(std::string_view text);
 // one "/".
 bool is_maker_repo(std::string_view repo);
 
-}  // namespace tolvane::native
+}  // namespace tolvane::model

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-namespace tolvane::native {
+namespace tolvane::model {
 
 // Optional texts are none when the member was missing, null or of another JSON type; a present
 // empty string stays "". Times are RFC 3339 texts, unparsed.
@@ -102,4 +102,4 @@ struct RawResponse {
 // top-level keys (those are checked for syntax only, at any depth).
 std::optional<RawResponse> read_release_info_answer(std::string_view text);
 
-}  // namespace tolvane::native
+}  // namespace tolvane::model

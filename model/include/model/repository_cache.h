@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-namespace tolvane::native {
+namespace tolvane::model {
 
 struct Cached {
   std::string body;                      // the repository document exactly as fetched
@@ -19,4 +19,4 @@ struct Cached {
 // copy then no longer verifies, but the file is still JSON.
 std::string serialize_cached(const Cached& cached);
 
-}  // namespace tolvane::native
+}  // namespace tolvane::model

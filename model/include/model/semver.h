@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-namespace tolvane::native {
+namespace tolvane::model {
 
 struct SemVer {
   std::uint64_t major = 0;
@@ -25,4 +25,4 @@ std::optional<SemVer> parse_semver_strict(std::string_view text);
 // Canonical text: "1.2.3", then "-" and the pre-release identifiers, then "+" and the build metadata.
 std::string to_string(const SemVer& version);
 
-}  // namespace tolvane::native
+}  // namespace tolvane::model

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-namespace tolvane::native {
+namespace tolvane::model {
 
 // One accepted line of a checksum list.
 struct Sha256Entry {
@@ -27,4 +27,4 @@ std::vector<Sha256Entry> parse_sha256sums(std::string_view text);
 // One line: digest, white space, optional "*" marks, name; none when it is not such a line.
 std::optional<Sha256Entry> parse_sha256sums_line(std::string_view line);
 
-}  // namespace tolvane::native
+}  // namespace tolvane::model

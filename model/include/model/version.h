@@ -9,7 +9,7 @@
 
 #include "model/semver.h"
 
-namespace tolvane::native {
+namespace tolvane::model {
 
 struct InstalledApp;
 struct Release;
@@ -70,4 +70,4 @@ enum class AppState : std::uint8_t {
 // `installed` is null when the app is not installed; only its version is read.
 AppState app_state_from_versions(const InstalledApp* installed, const ReleaseOutlook& outlook);
 
-}  // namespace tolvane::native
+}  // namespace tolvane::model

@@ -19,7 +19,7 @@ namespace fs = std::filesystem;
 
 constexpr std::string_view kOstrelId = "ostrel";
 
-bool is_catalog_ostrel(std::string_view id) { return id == kOstrelId && active_profile().catalog_override; }
+bool is_catalog_ostrel(std::string_view id) { return id == kOstrelId && model::active_profile().catalog_override; }
 
 platform::Command command_for(fs::path program, std::vector<std::string> args) {
   platform::Command command;
@@ -63,19 +63,19 @@ bool on_path(std::string_view name, const platform::EnvironmentLookup& environme
 
 }  // namespace
 
-Result<void> launch_app(const ProfileApp& app, const InstalledApp& installation, Shell& shell) {
+Result<void> launch_app(const model::ProfileApp& app, const model::InstalledApp& installation, Shell& shell) {
   const auto start = [&](platform::Command command) { return shell.start(std::move(command)); };
   const auto sandboxed = [&] { return shell.inside_flatpak(); };
 
   Result<void> started;
   if (is_catalog_ostrel(app.id)) {
     started = start(command_for(platform::utf8_path(installation.location), {}));
-  } else if (installation.origin == InstallOrigin::ApplicationsFolder) {
+  } else if (installation.origin == model::InstallOrigin::ApplicationsFolder) {
     started = start(command_for("explorer", {installation.location}));
-  } else if (installation.origin == InstallOrigin::Flatpak) {
+  } else if (installation.origin == model::InstallOrigin::Flatpak) {
     platform::Command command = host_command("flatpak", sandboxed());
     command.args.emplace_back("run");
-    command.args.emplace_back(app_id_for(app.id));
+    command.args.emplace_back(model::app_id_for(app.id));
     started = start(std::move(command));
   } else {
     const fs::path program = platform::utf8_path(installation.location);
@@ -92,29 +92,29 @@ Result<void> launch_app(const ProfileApp& app, const InstalledApp& installation,
 
 InstallFolders system_install_folders() { return {platform::local_app_data_folder, platform::user_profile_folder}; }
 
-fs::path default_install_dir(const ProfileApp& app, PackageKind kind, const std::optional<InstalledApp>& installed,
+fs::path default_install_dir(const model::ProfileApp& app, model::PackageKind kind, const std::optional<model::InstalledApp>& installed,
                              const fs::path& data_root, const InstallFolders& folders) {
   if (installed) return platform::utf8_path(installed->location);
   switch (kind) {
-    case PackageKind::Msi: return folder_or(folders.local_app_data, data_root) / "Programs" / platform::utf8_path(app.name);
-    case PackageKind::Dmg: return "/Applications";
-    case PackageKind::AppImage: return folder_or(folders.profile, data_root) / "Applications";
-    case PackageKind::Deb:
-    case PackageKind::Rpm: return "/usr";
-    case PackageKind::PortableZip:
-    case PackageKind::Flatpak:
-    case PackageKind::TarGz: break;
+    case model::PackageKind::Msi: return folder_or(folders.local_app_data, data_root) / "Programs" / platform::utf8_path(app.name);
+    case model::PackageKind::Dmg: return "/Applications";
+    case model::PackageKind::AppImage: return folder_or(folders.profile, data_root) / "Applications";
+    case model::PackageKind::Deb:
+    case model::PackageKind::Rpm: return "/usr";
+    case model::PackageKind::PortableZip:
+    case model::PackageKind::Flatpak:
+    case model::PackageKind::TarGz: break;
   }
   return data_root / "apps" / platform::utf8_path(app.id);
 }
 
-std::optional<std::string> outside_install_notice(const ProfileApp& app, const InstalledApp& installation,
+std::optional<std::string> outside_install_notice(const model::ProfileApp& app, const model::InstalledApp& installation,
                                                   const platform::EnvironmentLookup& environment) {
   if (is_catalog_ostrel(app.id)) return std::nullopt;
-  if (installation.origin == InstallOrigin::SystemBinary) {
+  if (installation.origin == model::InstallOrigin::SystemBinary) {
     return app.name + " was installed outside the launcher. Update or remove it the way it was installed.";
   }
-  if (installation.origin != InstallOrigin::ArchPackage) return std::nullopt;
+  if (installation.origin != model::InstallOrigin::ArchPackage) return std::nullopt;
   const std::string package = installation.package.value_or(app.id);
   std::string command;
   for (std::string_view helper : {"paru", "yay"}) {
@@ -127,11 +127,11 @@ std::optional<std::string> outside_install_notice(const ProfileApp& app, const I
   return app.name + " was installed from the AUR (" + package + "). Update it with " + command;
 }
 
-HostPlatform host_platform(const platform::EnvironmentLookup& environment) {
+model::HostPlatform host_platform(const platform::EnvironmentLookup& environment) {
   std::optional<std::string> value = environment("PROCESSOR_ARCHITEW6432");
   if (!value || !is_valid_utf8(*value)) value = environment("PROCESSOR_ARCHITECTURE");
   const bool arm64 = value && is_valid_utf8(*value) && equals_ignoring_ascii_case(*value, "arm64");
-  return HostPlatform{HostOs::Windows, arm64 ? HostArch::Arm64 : HostArch::X64};
+  return model::HostPlatform{model::HostOs::Windows, arm64 ? model::HostArch::Arm64 : model::HostArch::X64};
 }
 
 }  // namespace tolvane::native

@@ -24,7 +24,7 @@ constexpr std::string_view kLogTarget = log_targets::kProcess;
 class SystemShell final : public Shell {
  public:
   Result<void> open_path(std::string_view path) override { return native::open_path(path); }
-  Result<void> start(platform::Command command) override { return native::spawn_detached(std::move(command)); }
+  Result<void> start(platform::Command command) override { return start_and_leave(std::move(command)); }
   bool inside_flatpak() override { return native::inside_flatpak(); }
 };
 

@@ -36,17 +36,17 @@ void not_available(const std::string& what) {
 }
 
 std::string launcher_name() {
-  const std::string& name = active_profile().launcher.name;
+  const std::string& name = model::active_profile().launcher.name;
   return name.empty() ? std::string(kFallbackLauncherName) : name;
 }
 
 }  // namespace
 
-HostFacts host_facts(HostPlatform platform, bool own_installation_known, bool installer_present) {
+HostFacts host_facts(model::HostPlatform platform, bool own_installation_known, bool installer_present) {
   HostFacts facts;
   switch (platform.os) {
-    case HostOs::Windows: facts.label = "Show in Explorer"; break;
-    case HostOs::MacOs: facts.label = "Show in Finder"; break;
+    case model::HostOs::Windows: facts.label = "Show in Explorer"; break;
+    case model::HostOs::MacOs: facts.label = "Show in Finder"; break;
     default: facts.label = "Show in Files"; break;
   }
   facts.installs_supported = installer_present;
@@ -145,7 +145,7 @@ bool Backend::may_refresh(bool force) {
 }
 
 void Backend::refresh(bool force) {
-  if (!active_profile().catalog_override) {
+  if (!model::active_profile().catalog_override) {
     refresh_release_feed(force);
     return;
   }
@@ -157,13 +157,13 @@ void Backend::refresh(bool force) {
 }
 
 void Backend::show_cached_catalog() {
-  if (!active_profile().catalog_override || !http_) return;
+  if (!model::active_profile().catalog_override || !http_) return;
   catalog_from_cache_job(CatalogRefreshJob{state_, dirs_.data, *http_}, services_);
 }
 
 void Backend::refresh_release_feed(bool force) {
   if (!release_source_ || !http_) {
-    for (const ProfileApp& row : builtin_profile().apps) {
+    for (const model::ProfileApp& row : model::builtin_profile().apps) {
       state_->events.push(event::AppCheck{CheckNotAvailable{"secure connections aren't available"}, row.id, true});
     }
     return;
@@ -196,13 +196,13 @@ void Backend::refresh_release_feed(bool force) {
   job.force = force;
   if (const std::shared_ptr<SelfUpdateService>& self_update = services_.self_update) {
     job.hooks.current_version = [self_update] { return self_update->current_version(); };
-    job.hooks.self_update_recently_attempted = [self_update](const std::filesystem::path& data, const Release& release) {
+    job.hooks.self_update_recently_attempted = [self_update](const std::filesystem::path& data, const model::Release& release) {
       return self_update->recently_attempted(data, release);
     };
   }
   if (services_.installed) {
     job.hooks.report_download_state = [installed = services_.installed, state = state_, dirs = dirs_,
-                                       platform = platform_, kinds = preferences.preferred_kinds](const ProfileApp& app) {
+                                       platform = platform_, kinds = preferences.preferred_kinds](const model::ProfileApp& app) {
       installed->report_download_state(app, *state, dirs, platform, kinds);
     };
   }
@@ -231,9 +231,9 @@ void Backend::start_startup_scan() {
 }
 
 void Backend::launch(const std::string& app_id) {
-  const ProfileApp* app = find_profile_app(app_id);
+  const model::ProfileApp* app = model::find_profile_app(app_id);
   if (app == nullptr) return;
-  const std::optional<InstalledApp> installed = find_installed(*state_, app_id);
+  const std::optional<model::InstalledApp> installed = find_installed(*state_, app_id);
   Result<void> launched;
   if (!installed) {
     launched = make_error(app->name + " isn't installed");
@@ -247,7 +247,7 @@ void Backend::launch(const std::string& app_id) {
 }
 
 void Backend::reveal(const std::string& app_id) {
-  const std::optional<InstalledApp> installed = find_installed(*state_, app_id);
+  const std::optional<model::InstalledApp> installed = find_installed(*state_, app_id);
   if (!installed) return;
   std::error_code ec;
   const std::filesystem::file_type type = std::filesystem::status(platform::utf8_path(installed->location), ec).type();
@@ -283,7 +283,7 @@ void Backend::cancel(const std::string& app_id) {
     return;
   }
   // No job: the user discards the app's kept download.
-  if (const ProfileApp* app = find_profile_app(app_id)) {
+  if (const model::ProfileApp* app = model::find_profile_app(app_id)) {
     const InstallPreferences preferences = preferences_snapshot(*state_);
     if (services_.installed) {
       if (ExpectedDownload kept =
@@ -299,15 +299,15 @@ void Backend::cancel(const std::string& app_id) {
 }
 
 void Backend::update_launcher() {
-  const ProfileApp launcher = active_profile().launcher;
+  const model::ProfileApp launcher = model::active_profile().launcher;
   // A profile without a launcher row has nothing to update.
   if (launcher.id.empty()) return;
-  if (!own_installation_ || platform_.os == HostOs::Unsupported) {
+  if (!own_installation_ || platform_.os == model::HostOs::Unsupported) {
     state_->events.push(event::Notice{
         true, "this copy of " + launcher_name() + " can't update itself; download the new version instead", launcher.id});
     return;
   }
-  std::optional<Release> release = state_->launcher_release.copy();
+  std::optional<model::Release> release = state_->launcher_release.copy();
   if (!release) return;
   auto control = std::make_shared<JobControl>(kJobRun);
   const bool registered = state_->jobs.with([&](auto& jobs) { return jobs.emplace(launcher.id, control).second; });
@@ -333,7 +333,7 @@ void Backend::update_launcher() {
 }
 
 void Backend::fetch_screenshots(const std::string& app_id) {
-  const ProfileDetails* details = find_product_details(app_id);
+  const model::ProfileDetails* details = model::find_product_details(app_id);
   if (details == nullptr) return;
   const bool first = state_->screenshots_requested.with([&](auto& requested) { return requested.insert(app_id).second; });
   if (!first) return;
@@ -350,7 +350,7 @@ void Backend::set_install_preferences(request::SetInstallPreferences preferences
   });
   const InstallPreferences snapshot = preferences_snapshot(*state_);
   if (services_.installed) {
-    for (const ProfileApp& app : active_profile().apps) {
+    for (const model::ProfileApp& app : model::active_profile().apps) {
       services_.installed->report_download_state(app, *state_, dirs_, platform_, snapshot.preferred_kinds);
     }
   } else {
@@ -372,7 +372,7 @@ std::pair<std::uint8_t, std::uint8_t> Backend::target_platform() const {
 std::uint64_t Backend::unix_now() const { return native::unix_now(); }
 
 void Backend::request_job(std::string_view app_id, bool uninstall) {
-  const ProfileApp* app = find_profile_app(app_id);
+  const model::ProfileApp* app = model::find_profile_app(app_id);
   if (app == nullptr) return;
   platform::log(platform::LogLevel::Info, kLogTarget,
                 app->name + ": starting " + (uninstall ? "uninstall" : "install/update") + " job");

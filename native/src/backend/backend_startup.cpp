@@ -42,7 +42,7 @@ constexpr std::string_view kLogTarget = log_targets::kBackend;
 InstallSystem program_install_system(KesChannel& channel) {
   InstallSystem system = system_install_system();
   system.channel = signed_install_channel(channel);
-  system.detect_ostrel = [registry = system.registry](const ProfileApp&) -> std::optional<InstalledApp> {
+  system.detect_ostrel = [registry = system.registry](const model::ProfileApp&) -> std::optional<model::InstalledApp> {
     if (!registry) return std::nullopt;
     return detect_ostrel(*registry);
   };
@@ -86,7 +86,7 @@ std::unique_ptr<Backend> start_backend(BackendStartup startup) {
   std::shared_ptr<ReleaseSource> source;
   if (http) source = load_release_cache(release_cache_file(*dirs), *http);
 
-  Manifest manifest = load_manifest(manifest_file(*dirs));
+  model::Manifest manifest = load_manifest(manifest_file(*dirs));
   FeedThrottle throttle = load_feed_throttle(feed_throttle_file(*dirs), system_unix_now());
   auto repaint = startup.repaint ? startup.repaint : std::make_shared<const EventQueue::Repaint>([] {});
   auto state = std::make_shared<BackendState>(std::move(repaint), std::move(manifest), std::move(throttle));

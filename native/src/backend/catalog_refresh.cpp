@@ -29,12 +29,12 @@ void finish(BackendState& state) {
 
 // The ids that count as installed: those the backend knows, corrected by a look at each app of
 // the active profile now.
-std::unordered_set<std::string> installed_ids(BackendState& state, InstalledPrograms& programs, const Manifest& manifest) {
+std::unordered_set<std::string> installed_ids(BackendState& state, InstalledPrograms& programs, const model::Manifest& manifest) {
   std::unordered_set<std::string> installed;
   state.installed.with([&](const auto& known) {
     for (const auto& [id, app] : known) installed.insert(id);
   });
-  for (const ProfileApp& app : active_profile().apps) {
+  for (const model::ProfileApp& app : model::active_profile().apps) {
     if (programs.detect(app, manifest)) {
       installed.insert(app.id);
     } else {
@@ -53,7 +53,7 @@ void catalog_from_cache_job(const CatalogRefreshJob& job, const BackendServices&
   // Only the window's thread starts refreshes, and this runs on it: none can start meanwhile.
   if (state.refresh_running) return;
   RepositoryService& repositories = *services.repositories;
-  const Manifest manifest = state.manifest.copy();
+  const model::Manifest manifest = state.manifest.copy();
   std::shared_ptr<const RepositoryRefresh> cached =
       repositories.read_cache(job.agent, job.data_root, installed_ids(state, *services.installed, manifest));
   if (!cached || !repositories.list_unchanged(*cached)) return;
@@ -77,7 +77,7 @@ void kes_backend_job(const CatalogRefreshJob& job, const BackendServices& servic
   InstalledPrograms& programs = *services.installed;
   RepositoryService& repositories = *services.repositories;
   ChannelService& channel = *services.channel;
-  const Manifest manifest = state.manifest.copy();
+  const model::Manifest manifest = state.manifest.copy();
   const std::unordered_set<std::string> installed = installed_ids(state, programs, manifest);
 
   std::shared_ptr<const RepositoryRefresh> refresh = repositories.refresh(job.agent, job.data_root, installed);
@@ -98,21 +98,21 @@ void kes_backend_job(const CatalogRefreshJob& job, const BackendServices& servic
   push_backend_event(state.events, event::RepositoriesRefreshed{refresh});
 
   // The catalog just installed is the profile in force from here on.
-  const BrandProfile& profile = active_profile();
+  const model::BrandProfile& profile = model::active_profile();
   report_installed_apps(state, programs, manifest);
 
   channel.refresh(job.agent);
   state.releases.with([](auto& releases) { releases.clear(); });
   state.launcher_release.set(std::nullopt);
 
-  const auto report_row = [&](const ProfileApp& row, bool launcher_row) {
+  const auto report_row = [&](const model::ProfileApp& row, bool launcher_row) {
     CheckOutcome outcome = channel.release(row);
     if (const auto* found = std::get_if<CheckFound>(&outcome)) {
       if (!launcher_row) {
         state.releases.with([&](auto& releases) { releases.insert_or_assign(row.id, found->release); });
       } else {
-        const std::optional<SemVer> running = services.self_update ? services.self_update->current_version() : std::nullopt;
-        if (found->release.version && running && compare_versions(*found->release.version, *running)) {
+        const std::optional<model::SemVer> running = services.self_update ? services.self_update->current_version() : std::nullopt;
+        if (found->release.version && running && model::compare_versions(*found->release.version, *running)) {
           state.launcher_release.set(found->release);
           push_backend_event(state.events, event::LauncherUpdate{found->release});
         }
@@ -122,7 +122,7 @@ void kes_backend_job(const CatalogRefreshJob& job, const BackendServices& servic
     push_backend_event(state.events, event::ChannelBuilds{row.id, std::move(findings.lines), findings.blocked});
     if (!launcher_row) push_backend_event(state.events, event::AppCheck{std::move(outcome), row.id, false});
   };
-  for (const ProfileApp& app : profile.apps) report_row(app, false);
+  for (const model::ProfileApp& app : profile.apps) report_row(app, false);
   if (!profile.launcher.id.empty()) report_row(profile.launcher, true);
 
   state.last_refresh.set(now_seconds());

@@ -11,24 +11,24 @@
 namespace tolvane::native {
 
 void seed_builtin_apps(const Backend& backend) {
-  if (active_profile().catalog_override) return;
+  if (model::active_profile().catalog_override) return;
   BackendState& state = *backend.state();
   // Before the window has sent its preferences this is the default, false.
   const bool prereleases = preferences_snapshot(state).prereleases;
-  std::optional<ReleaseFeed> feed = load_cached_feed(backend.dirs().cache);
+  std::optional<model::ReleaseFeed> feed = load_cached_feed(backend.dirs().cache);
   const std::int64_t now = static_cast<std::int64_t>(unix_now());
 
-  for (const ProfileApp& row : builtin_profile().apps) {
+  for (const model::ProfileApp& row : model::builtin_profile().apps) {
     std::optional<CheckOutcome> outcome;
     bool from_release_source = false;
     if (feed) {
-      if (std::optional<CachedAnswer> cached = release_from_cached_info(*feed, row.id, row.repo, now)) {
+      if (std::optional<model::CachedAnswer> cached = model::release_from_cached_info(*feed, row.id, row.repo, now)) {
         outcome = cached->release ? CheckOutcome(CheckFound{std::move(*cached->release)}) : CheckOutcome(CheckComingSoon{});
       }
     }
     if (!outcome) {
       if (!backend.release_source()) continue;
-      const std::string repo = feed ? resolve_repo_renames(*feed, row.repo) : row.repo;
+      const std::string repo = feed ? model::resolve_repo_renames(*feed, row.repo) : row.repo;
       std::optional<ReleaseAnswer> cached = backend.release_source()->cached_releases(repo, prereleases);
       if (!cached) continue;
       outcome = *cached ? CheckOutcome(CheckFound{std::move(**cached)}) : CheckOutcome(CheckComingSoon{});

@@ -16,9 +16,9 @@ constexpr std::chrono::seconds kOtherAgeLimit{604'800};      // 7 days
 
 }  // namespace
 
-void report_installed_apps(BackendState& state, InstalledPrograms& programs, const Manifest& manifest) {
-  for (const ProfileApp& app : active_profile().apps) {
-    std::optional<InstalledApp> found = programs.detect(app, manifest);
+void report_installed_apps(BackendState& state, InstalledPrograms& programs, const model::Manifest& manifest) {
+  for (const model::ProfileApp& app : model::active_profile().apps) {
+    std::optional<model::InstalledApp> found = programs.detect(app, manifest);
     state.installed.with([&](auto& installed) {
       if (found) {
         installed.insert_or_assign(app.id, *found);
@@ -32,10 +32,10 @@ void report_installed_apps(BackendState& state, InstalledPrograms& programs, con
 
 void startup_scan_job(const StartupScanJob& job, const BackendServices& services) {
   BackendState& state = *job.state;
-  if (!active_profile().catalog_override) prune_stale_downloads(downloads_dir(job.dirs), kPartialAgeLimit, kOtherAgeLimit);
+  if (!model::active_profile().catalog_override) prune_stale_downloads(downloads_dir(job.dirs), kPartialAgeLimit, kOtherAgeLimit);
 
   // The profile may be replaced while the scan runs: each step reads the one in force then.
-  if (active_profile().catalog_override) {
+  if (model::active_profile().catalog_override) {
     std::optional<std::string> json = services.channel ? services.channel->machine_profile_json() : std::nullopt;
     if (json) push_backend_event(state.events, event::MachineProfile{std::move(*json)});
   }
@@ -47,7 +47,7 @@ void startup_scan_job(const StartupScanJob& job, const BackendServices& services
   }
 
   if (services.installed) {
-    for (const ProfileApp& app : active_profile().apps) {
+    for (const model::ProfileApp& app : model::active_profile().apps) {
       services.installed->report_download_state(app, state, job.dirs, job.platform, job.preferences.preferred_kinds);
     }
   } else {

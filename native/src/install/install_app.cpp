@@ -26,20 +26,20 @@ constexpr std::string_view kLogTarget = log_targets::kInstall;
 constexpr std::string_view kOstrelId = "ostrel";
 constexpr std::string_view kChecksumsAsset = "SHA256SUMS.txt";
 
-bool catalog_mode() { return active_profile().catalog_override; }
+bool catalog_mode() { return model::active_profile().catalog_override; }
 
-bool is_ostrel(const ProfileApp& app) { return app.id == kOstrelId && catalog_mode(); }
+bool is_ostrel(const model::ProfileApp& app) { return app.id == kOstrelId && catalog_mode(); }
 
 void log_info(const std::string& message) { platform::log(platform::LogLevel::Info, kLogTarget, message); }
 
-std::string running_text(const ProfileApp& app) { return app.name + " is running. Quit it, then try again."; }
+std::string running_text(const model::ProfileApp& app) { return app.name + " is running. Quit it, then try again."; }
 
-bool runs_now(const std::optional<InstalledApp>& installed, const InstallSystem& system) {
-  return installed && has_running_check(installed->origin) && system.processes &&
+bool runs_now(const std::optional<model::InstalledApp>& installed, const InstallSystem& system) {
+  return installed && model::has_running_check(installed->origin) && system.processes &&
          system.processes->is_running(installed->location);
 }
 
-fs::path install_dir(const ProfileApp& app, PackageKind kind, const std::optional<InstalledApp>& installed,
+fs::path install_dir(const model::ProfileApp& app, model::PackageKind kind, const std::optional<model::InstalledApp>& installed,
                      const InstallContext& context, const InstallSystem& system) {
   if (system.default_install_dir) return system.default_install_dir(app, kind, installed, context.data);
   return context.data / "Programs" / platform::utf8_path(app.id);
@@ -51,12 +51,12 @@ Result<void> channel_check(const InstallBuild& build, const fs::path& dir, const
 }
 
 // The expected digest of the build's file: its own, else the release's checksum list's.
-Result<std::string> expected_digest(const std::vector<Asset>& assets, const InstallBuild& build, const InstallEnv& env) {
+Result<std::string> expected_digest(const std::vector<model::Asset>& assets, const InstallBuild& build, const InstallEnv& env) {
   if (build.asset.sha256) return lower_sha256_hex(*build.asset.sha256).value_or(*build.asset.sha256);
   const std::string none = "the release publishes no checksum for " + build.asset.name +
                            ", so it can't be verified and wasn't installed. Try again later, or report it on GitHub.";
-  const Asset* sums = nullptr;
-  for (const Asset& asset : assets) {
+  const model::Asset* sums = nullptr;
+  for (const model::Asset& asset : assets) {
     if (asset.name == kChecksumsAsset) {
       sums = &asset;
       break;
@@ -66,17 +66,17 @@ Result<std::string> expected_digest(const std::vector<Asset>& assets, const Inst
   Result<std::optional<std::string>> text = get_text(*env.agent, sums->url);
   if (!text) return make_error("couldn't fetch the release's checksums (" + text.error() + "). Try again");
   if (!*text) return make_error(none);
-  for (const Sha256Entry& entry : parse_sha256sums(**text)) {
+  for (const model::Sha256Entry& entry : model::parse_sha256sums(**text)) {
     if (entry.name == build.asset.name) return entry.digest;
   }
   return make_error(none);
 }
 
-Result<void> install_other_app(const ProfileApp& app, const Release& release, const InstallBuild& build,
-                               PackageKind kind, const std::optional<InstalledApp>& installed, const InstallEnv& env,
+Result<void> install_other_app(const model::ProfileApp& app, const model::Release& release, const InstallBuild& build,
+                               model::PackageKind kind, const std::optional<model::InstalledApp>& installed, const InstallEnv& env,
                                const InstallSystem& system) {
   if (runs_now(installed, system)) return make_error(running_text(app));
-  const std::string version = version_label(release);
+  const std::string version = model::version_label(release);
   log_info(app.name + ": starting " + (installed ? "update" : "install") + " to " + version + " (" +
            std::string(package_kind_label(kind)) + ")");
   const bool catalog = catalog_mode();
@@ -98,7 +98,7 @@ Result<void> install_other_app(const ProfileApp& app, const Release& release, co
   env.progress(DownloadProgress{ProgressStage::Installing, 0, 0});
 
   Result<void> result;
-  if (kind == PackageKind::Msi) {
+  if (kind == model::PackageKind::Msi) {
     MsiRuntime runtime = system.msi;
     runtime.detection = system.detection();
     result = msi_install(*file, *env.control, env.progress, runtime);
@@ -134,19 +134,19 @@ InstallSystem system_install_system() {
   system.registry = std::shared_ptr<const platform::Registry>(platform::open_system_registry());
   system.channel = signed_install_channel(kes_channel());
   system.ostrel = launcher_ostrel_installer();
-  system.detect_ostrel = [registry = system.registry](const ProfileApp&) { return detect_ostrel(*registry); };
-  system.outside_install_notice = [](const ProfileApp& app, const InstalledApp& installed) {
+  system.detect_ostrel = [registry = system.registry](const model::ProfileApp&) { return detect_ostrel(*registry); };
+  system.outside_install_notice = [](const model::ProfileApp& app, const model::InstalledApp& installed) {
     return outside_install_notice(app, installed);
   };
-  system.default_install_dir = [](const ProfileApp& app, PackageKind kind, const std::optional<InstalledApp>& installed,
+  system.default_install_dir = [](const model::ProfileApp& app, model::PackageKind kind, const std::optional<model::InstalledApp>& installed,
                                   const fs::path& data) { return default_install_dir(app, kind, installed, data); };
   return system;
 }
 
 fs::path install_downloads_dir(const InstallContext& context) { return context.cache / "downloads"; }
 
-Result<fs::path> verify_and_download(const std::vector<Asset>& assets, const InstallBuild& build, const InstallEnv& env) {
-  if (!is_safe_file_name(build.asset.name)) return make_error("the release has an unexpected file name");
+Result<fs::path> verify_and_download(const std::vector<model::Asset>& assets, const InstallBuild& build, const InstallEnv& env) {
+  if (!model::is_safe_file_name(build.asset.name)) return make_error("the release has an unexpected file name");
   if (!env.agent) return make_error("secure connections aren't available on this system");
   Result<std::string> digest = expected_digest(assets, build, env);
   if (!digest) return make_error(digest.error());
@@ -158,8 +158,8 @@ Result<fs::path> verify_and_download(const std::vector<Asset>& assets, const Ins
   return target;
 }
 
-Result<void> install_app(const ProfileApp& app, const Release& release, const InstallBuild& build, PackageKind kind,
-                         const std::optional<InstalledApp>& installed, const InstallEnv& env,
+Result<void> install_app(const model::ProfileApp& app, const model::Release& release, const InstallBuild& build, model::PackageKind kind,
+                         const std::optional<model::InstalledApp>& installed, const InstallEnv& env,
                          const InstallSystem& system) {
   if (is_ostrel(app)) {
     if (!system.ostrel) return make_error(app.name + " can't be installed from here");
@@ -168,22 +168,22 @@ Result<void> install_app(const ProfileApp& app, const Release& release, const In
   return install_other_app(app, release, build, kind, installed, env, system);
 }
 
-Result<void> uninstall_app(const ProfileApp& app, const InstalledApp& installed, const JobControl& control,
+Result<void> uninstall_app(const model::ProfileApp& app, const model::InstalledApp& installed, const JobControl& control,
                            const ProgressCallback& progress, const InstallSystem& system) {
   if (is_ostrel(app)) {
     if (!system.ostrel) return make_error(app.name + " can't be removed from here");
     return system.ostrel->uninstall(installed);
   }
-  if (installed.origin == InstallOrigin::SystemBinary) {
+  if (installed.origin == model::InstallOrigin::SystemBinary) {
     return make_error(app.name + " was installed outside the launcher. Update or remove it the way it was installed.");
   }
   if (runs_now(installed, system)) return make_error(running_text(app));
-  if (installed.origin == InstallOrigin::WindowsInstaller) {
+  if (installed.origin == model::InstallOrigin::WindowsInstaller) {
     MsiRuntime runtime = system.msi;
     runtime.detection = system.detection();
     return msi_uninstall(app, control, progress, runtime);
   }
-  return make_error(std::string(origin_label(installed.origin).value_or("this installation")) +
+  return make_error(std::string(model::origin_label(installed.origin).value_or("this installation")) +
                     " can't be removed from here");
 }
 

@@ -15,7 +15,7 @@ class SignedInstallChannel final : public InstallChannel {
  public:
   explicit SignedInstallChannel(KesChannel& channel) : channel_(channel), ostrel_(system_ostrel_checks()) {}
 
-  std::optional<InstallBuild> resolve_build(std::string_view app_id, const Release& release) override {
+  std::optional<InstallBuild> resolve_build(std::string_view app_id, const model::Release& release) override {
     return resolve_channel_build(channel_, app_id, release);
   }
   Result<void> check_build(const InstallBuild& build, const std::filesystem::path& install_dir) override {
@@ -38,14 +38,14 @@ std::shared_ptr<InstallChannel> signed_install_channel(KesChannel& channel) {
 
 ChannelBuildLookup channel_build_lookup(const std::shared_ptr<InstallChannel>& channel) {
   if (!channel) return {};
-  return [channel](std::string_view app_id, const Release& release) { return channel->resolve_build(app_id, release); };
+  return [channel](std::string_view app_id, const model::Release& release) { return channel->resolve_build(app_id, release); };
 }
 
-Result<void> check_channel_build(const Asset& build, const std::filesystem::path& install_folder) {
+Result<void> check_channel_build(const model::Asset& build, const std::filesystem::path& install_folder) {
   return check_channel_build(kes_channel(), build, install_folder, system_ostrel_checks());
 }
 
-Result<void> authorize_download(const Asset& build, const std::filesystem::path& file) {
+Result<void> authorize_download(const model::Asset& build, const std::filesystem::path& file) {
   return authorize_download(kes_channel(), build, file, system_ostrel_checks());
 }
 

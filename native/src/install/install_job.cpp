@@ -24,13 +24,13 @@ Outcome failure(std::string text) { return {true, std::move(text)}; }
 // Takes the app's entry out of the manifest and rewrites installed.json only when there was one.
 // The lock stays held while the file is written, so that two jobs never write it at once.
 Result<void> forget_manifest_entry(BackendState& state, const std::string& app_id, const UserDirs& dirs) {
-  return state.manifest.with([&](Manifest& manifest) -> Result<void> {
+  return state.manifest.with([&](model::Manifest& manifest) -> Result<void> {
     if (manifest.apps.erase(app_id) == 0) return {};
     return save_manifest(manifest, manifest_file(dirs));
   });
 }
 
-Outcome run_uninstall(const InstallJob& job, const std::optional<InstalledApp>& installed, const InstallSystem& system) {
+Outcome run_uninstall(const InstallJob& job, const std::optional<model::InstalledApp>& installed, const InstallSystem& system) {
   job.state->events.push(event::Progress{DownloadProgress{ProgressStage::Removing, 0, 0}, job.app.id});
   if (!installed) return failure(job.app.name + " isn't installed");
   Result<void> removed = uninstall_app(job.app, *installed, *job.control, push_progress(job.state, job.app.id), system);
@@ -40,16 +40,16 @@ Outcome run_uninstall(const InstallJob& job, const std::optional<InstalledApp>& 
   return {false, job.app.name + " was removed"};
 }
 
-Outcome run_install(const InstallJob& job, const std::optional<InstalledApp>& installed,
-                    const std::optional<Record>& record, const InstallSystem& system) {
-  const ProfileApp& app = job.app;
-  const bool keep_installers = active_profile().catalog_override && job.preferences.keep_installers;
+Outcome run_install(const InstallJob& job, const std::optional<model::InstalledApp>& installed,
+                    const std::optional<model::Record>& record, const InstallSystem& system) {
+  const model::ProfileApp& app = job.app;
+  const bool keep_installers = model::active_profile().catalog_override && job.preferences.keep_installers;
   if (installed && system.outside_install_notice) {
     if (std::optional<std::string> notice = system.outside_install_notice(app, *installed)) return failure(*notice);
   }
   if (!job.http) return failure("secure connections aren't available on this system");
-  if (job.platform.os == HostOs::Unsupported) return failure("this system isn't supported");
-  const std::optional<Release> release = job.state->releases.with([&](const auto& releases) -> std::optional<Release> {
+  if (job.platform.os == model::HostOs::Unsupported) return failure("this system isn't supported");
+  const std::optional<model::Release> release = job.state->releases.with([&](const auto& releases) -> std::optional<model::Release> {
     auto found = releases.find(app.id);
     if (found == releases.end()) return std::nullopt;
     return found->second;
@@ -58,7 +58,7 @@ Outcome run_install(const InstallJob& job, const std::optional<InstalledApp>& in
   const std::optional<InstallBuild> build = resolve_install_build(
       app, *release, job.platform, job.preferences.preferred_kinds, installed, record, channel_build_lookup(system.channel));
   if (!build) {
-    return failure(app.name + " " + version_label(*release) + " has no download for " + platform_label(job.platform));
+    return failure(app.name + " " + model::version_label(*release) + " has no download for " + platform_label(job.platform));
   }
 
   InstallEnv env{job.http, InstallContext{job.dirs.data, job.dirs.cache, keep_installers}, job.control,
@@ -78,16 +78,16 @@ Outcome run_install(const InstallJob& job, const std::optional<InstalledApp>& in
   if (Result<void> saved = forget_manifest_entry(*job.state, app.id, job.dirs); !saved) {
     platform::log(platform::LogLevel::Warn, kBackendTarget, "couldn't save the install record: " + saved.error());
   }
-  return {false, app.name + " " + (installed ? "updated to" : "installed:") + " " + version_label(*release)};
+  return {false, app.name + " " + (installed ? "updated to" : "installed:") + " " + model::version_label(*release)};
 }
 
 }  // namespace
 
 void install_job(InstallJob job, const InstallSystem& system) {
   BackendState& state = *job.state;
-  const ProfileApp& app = job.app;
-  const std::optional<InstalledApp> installed = find_installed(state, app.id);
-  const std::optional<Record> record = state.manifest.with([&](const Manifest& manifest) -> std::optional<Record> {
+  const model::ProfileApp& app = job.app;
+  const std::optional<model::InstalledApp> installed = find_installed(state, app.id);
+  const std::optional<model::Record> record = state.manifest.with([&](const model::Manifest& manifest) -> std::optional<model::Record> {
     auto found = manifest.apps.find(app.id);
     if (found == manifest.apps.end()) return std::nullopt;
     return found->second;
@@ -97,8 +97,8 @@ void install_job(InstallJob job, const InstallSystem& system) {
 
   report_download_state(app, state, job.dirs, job.platform, job.preferences.preferred_kinds,
                         channel_build_lookup(system.channel));
-  const Manifest manifest = state.manifest.copy();
-  const std::optional<InstalledApp> now = detect_installed_version(app, manifest, system.detection());
+  const model::Manifest manifest = state.manifest.copy();
+  const std::optional<model::InstalledApp> now = detect_installed_version(app, manifest, system.detection());
   state.installed.with([&](auto& map) {
     if (now) {
       map[app.id] = *now;

@@ -42,13 +42,13 @@ bool path_exists(const fs::path& path) {
   return !ec && fs::exists(status);
 }
 
-std::vector<std::string> base_names(const ProfileApp& app) {
+std::vector<std::string> base_names(const model::ProfileApp& app) {
   std::vector<std::string> names{app.id};
   names.insert(names.end(), app.aliases.begin(), app.aliases.end());
   return names;
 }
 
-std::optional<fs::path> app_paths_executable(const ProfileApp& app, const platform::Registry& registry) {
+std::optional<fs::path> app_paths_executable(const model::ProfileApp& app, const platform::Registry& registry) {
   for (const std::string& base : base_names(app)) {
     std::string key_path(kAppPathsKey);
     key_path += base;
@@ -68,7 +68,7 @@ std::optional<fs::path> app_paths_executable(const ProfileApp& app, const platfo
   return std::nullopt;
 }
 
-std::optional<fs::path> folder_executable(const ProfileApp& app, const std::optional<std::string>& install_location,
+std::optional<fs::path> folder_executable(const model::ProfileApp& app, const std::optional<std::string>& install_location,
                                           const platform::EnvironmentLookup& environment) {
   std::vector<fs::path> folders;
   if (install_location) folders.push_back(platform::utf8_path(*install_location));
@@ -90,7 +90,7 @@ std::optional<fs::path> folder_executable(const ProfileApp& app, const std::opti
   return std::nullopt;
 }
 
-bool names_app(const ProfileApp& app, std::string_view display_name) {
+bool names_app(const model::ProfileApp& app, std::string_view display_name) {
   if (display_name == app.name) return true;
   return std::find(app.uninstall_names.begin(), app.uninstall_names.end(), display_name) != app.uninstall_names.end();
 }
@@ -110,7 +110,7 @@ std::vector<fs::path> exe_candidates(const fs::path& folder, const std::optional
   return paths;
 }
 
-std::vector<InstalledProduct> find_installed_products(const ProfileApp& app, const DetectionSources& sources) {
+std::vector<InstalledProduct> find_installed_products(const model::ProfileApp& app, const DetectionSources& sources) {
   std::vector<InstalledProduct> found;
   if (sources.registry == nullptr) return found;
   const platform::Registry& registry = *sources.registry;
@@ -135,7 +135,7 @@ std::vector<InstalledProduct> find_installed_products(const ProfileApp& app, con
       InstalledProduct product;
       product.key_name = name;
       if (std::optional<std::string> version = read_text(**entry, "DisplayVersion")) {
-        product.version = parse_version(*version);
+        product.version = model::parse_version(*version);
       }
       std::optional<std::string> location = read_text(**entry, "InstallLocation");
       if (location && location->empty()) location.reset();
@@ -146,34 +146,34 @@ std::vector<InstalledProduct> find_installed_products(const ProfileApp& app, con
   }
   std::stable_sort(found.begin(), found.end(), [](const InstalledProduct& a, const InstalledProduct& b) {
     if (!a.version || !b.version) return !a.version && b.version;
-    return compare_versions(*a.version, *b.version);
+    return model::compare_versions(*a.version, *b.version);
   });
   return found;
 }
 
-std::optional<InstalledApp> installed_product_version(const ProfileApp& app, const DetectionSources& sources) {
+std::optional<model::InstalledApp> installed_product_version(const model::ProfileApp& app, const DetectionSources& sources) {
   std::vector<InstalledProduct> products = find_installed_products(app, sources);
   if (products.empty()) return std::nullopt;
   InstalledProduct& first = products.front();
-  InstalledApp installed;
+  model::InstalledApp installed;
   installed.location = first.executable ? platform::path_text(*first.executable) : app.name;
   installed.package = std::move(first.key_name);
   installed.version = std::move(first.version);
-  installed.origin = InstallOrigin::WindowsInstaller;
+  installed.origin = model::InstallOrigin::WindowsInstaller;
   return installed;
 }
 
-std::optional<InstalledApp> detect_installed_version(const ProfileApp& app, const Manifest& manifest,
+std::optional<model::InstalledApp> detect_installed_version(const model::ProfileApp& app, const model::Manifest& manifest,
                                                      const DetectionSources& sources) {
-  if (active_profile().catalog_override && app.id == kOstrelId) {
+  if (model::active_profile().catalog_override && app.id == kOstrelId) {
     return sources.detect_ostrel ? sources.detect_ostrel(app) : std::nullopt;
   }
   if (auto record = manifest.apps.find(app.id); record != manifest.apps.end()) {
     if (path_exists(record->second.path)) {
-      InstalledApp installed;
+      model::InstalledApp installed;
       installed.location = platform::path_text(record->second.path);
-      installed.version = parse_version(record->second.version);
-      installed.origin = InstallOrigin::Launcher;
+      installed.version = model::parse_version(record->second.version);
+      installed.origin = model::InstallOrigin::Launcher;
       return installed;
     }
   }

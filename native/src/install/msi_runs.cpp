@@ -125,7 +125,7 @@ Result<void> msi_install(const fs::path& installer, const JobControl& control, c
   return run_msiexec(runtime, msi_install_arguments(installer));
 }
 
-Result<void> msi_uninstall(const ProfileApp& app, const JobControl& control, const ProgressCallback& progress,
+Result<void> msi_uninstall(const model::ProfileApp& app, const JobControl& control, const ProgressCallback& progress,
                            const MsiRuntime& runtime) {
   // msiexec /x also takes a package path, so a subkey name of any other shape is never passed on.
   std::vector<std::string> codes;

@@ -35,11 +35,11 @@ bool is_plain_file(const fs::path& path) {
 
 }  // namespace
 
-std::uint64_t ostrel_needed_mib(const Asset& asset) {
+std::uint64_t ostrel_needed_mib(const model::Asset& asset) {
   return asset.size / kMebibyte + (asset.size % kMebibyte != 0 ? 1 : 0);
 }
 
-bool same_ostrel_asset(const Asset& a, const Asset& b) {
+bool same_ostrel_asset(const model::Asset& a, const model::Asset& b) {
   return a.name == b.name && a.url == b.url && a.size == b.size && a.sha256 == b.sha256;
 }
 
@@ -63,13 +63,13 @@ OstrelChannelView system_ostrel_channel_view() {
   return view;
 }
 
-bool ostrel_build_matches(const Asset& asset, const OstrelChannelView& view) {
+bool ostrel_build_matches(const model::Asset& asset, const OstrelChannelView& view) {
   if (!view.slot) return false;
   const OstrelChannelView::Slot slot = view.slot();
   return slot.present && slot.asset && same_ostrel_asset(*slot.asset, asset);
 }
 
-Result<void> resolve_ostrel_download(const Asset& asset, const fs::path& folder, const OstrelChannelView& view) {
+Result<void> resolve_ostrel_download(const model::Asset& asset, const fs::path& folder, const OstrelChannelView& view) {
   if (view.block_reason) {
     if (Result<void> allowed = view.block_reason(kOstrelProduct); !allowed) return allowed;
   }
@@ -84,11 +84,11 @@ Result<void> resolve_ostrel_download(const Asset& asset, const fs::path& folder,
   return {};
 }
 
-Result<void> resolve_ostrel_download(const Asset& asset, const fs::path& folder) {
+Result<void> resolve_ostrel_download(const model::Asset& asset, const fs::path& folder) {
   return resolve_ostrel_download(asset, folder, system_ostrel_channel_view());
 }
 
-Result<void> verify_ostrel_installer(const Asset& asset, const fs::path& file, const OstrelChannelView& view) {
+Result<void> verify_ostrel_installer(const model::Asset& asset, const fs::path& file, const OstrelChannelView& view) {
   const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
   if (Result<void> allowed = resolve_ostrel_download(asset, folder, view); !allowed) return allowed;
   std::error_code ec;
@@ -102,16 +102,16 @@ Result<void> verify_ostrel_installer(const Asset& asset, const fs::path& file, c
   return {};
 }
 
-Result<void> verify_ostrel_installer(const Asset& asset, const fs::path& file) {
+Result<void> verify_ostrel_installer(const model::Asset& asset, const fs::path& file) {
   return verify_ostrel_installer(asset, file, system_ostrel_channel_view());
 }
 
 OstrelInstallerChecks system_ostrel_checks() {
   OstrelInstallerChecks checks;
-  checks.resolve_download = [](const Asset& build, const std::filesystem::path& folder) {
+  checks.resolve_download = [](const model::Asset& build, const std::filesystem::path& folder) {
     return resolve_ostrel_download(build, folder);
   };
-  checks.verify_installer = [](const Asset& build, const std::filesystem::path& file) {
+  checks.verify_installer = [](const model::Asset& build, const std::filesystem::path& file) {
     return verify_ostrel_installer(build, file);
   };
   return checks;
@@ -130,7 +130,7 @@ Result<void> run_ostrel_installer(const fs::path& program) {
   return {};
 }
 
-Result<void> uninstall_ostrel(const InstalledApp& installed) {
+Result<void> uninstall_ostrel(const model::InstalledApp& installed) {
   const fs::path executable = path_of(installed.location);
   if (!executable.has_parent_path() || executable.parent_path() == executable) {
     return make_error("Ostrel installation folder unavailable");
@@ -144,7 +144,7 @@ Result<void> uninstall_ostrel(const InstalledApp& installed) {
 
 namespace tolvane::native {
 
-Result<void> install_ostrel(const Release& release, const Asset& installer, const fs::path& check_folder,
+Result<void> install_ostrel(const model::Release& release, const model::Asset& installer, const fs::path& check_folder,
                             const InstallEnv& env, const OstrelDownload& download, const OstrelChannelView& view,
                             const std::function<Result<void>(const fs::path&)>& run) {
   if (Result<void> allowed = resolve_ostrel_download(installer, check_folder, view); !allowed) return allowed;

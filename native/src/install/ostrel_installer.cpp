@@ -19,15 +19,15 @@ class LauncherOstrelInstaller final : public OstrelInstaller {
   LauncherOstrelInstaller(OstrelChannelView view, std::function<Result<void>(const fs::path&)> run)
       : view_(std::move(view)), run_(std::move(run)) {}
 
-  Result<void> install(const ProfileApp&, const Release& release, const InstallBuild& build,
-                       const std::optional<InstalledApp>& installed, const InstallEnv& env) override {
+  Result<void> install(const model::ProfileApp&, const model::Release& release, const InstallBuild& build,
+                       const std::optional<model::InstalledApp>& installed, const InstallEnv& env) override {
     fs::path check_folder = install_downloads_dir(env.context);
     if (installed) {
       const fs::path location = platform::utf8_path(installed->location);
       if (location.has_parent_path()) check_folder = location.parent_path();
     }
     std::optional<fs::path> downloaded;
-    const OstrelDownload download = [&](const std::vector<Asset>& assets, const Asset& installer,
+    const OstrelDownload download = [&](const std::vector<model::Asset>& assets, const model::Asset& installer,
                                         const InstallEnv& download_env) -> Result<fs::path> {
       Result<fs::path> file = verify_and_download(assets, InstallBuild{installer, build.kind}, download_env);
       if (file) downloaded = *file;
@@ -38,7 +38,7 @@ class LauncherOstrelInstaller final : public OstrelInstaller {
     return result;
   }
 
-  Result<void> uninstall(const InstalledApp& installed) override { return uninstall_ostrel(installed); }
+  Result<void> uninstall(const model::InstalledApp& installed) override { return uninstall_ostrel(installed); }
 
  private:
   OstrelChannelView view_;

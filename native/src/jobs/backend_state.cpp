@@ -4,8 +4,8 @@ namespace tolvane::native {
 
 InstallPreferences preferences_snapshot(BackendState& state) { return state.preferences.copy(); }
 
-std::optional<InstalledApp> find_installed(BackendState& state, std::string_view app_id) {
-  return state.installed.with([&](const auto& installed) -> std::optional<InstalledApp> {
+std::optional<model::InstalledApp> find_installed(BackendState& state, std::string_view app_id) {
+  return state.installed.with([&](const auto& installed) -> std::optional<model::InstalledApp> {
     const auto found = installed.find(std::string(app_id));
     if (found == installed.end()) return std::nullopt;
     return found->second;

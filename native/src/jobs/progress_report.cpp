@@ -54,7 +54,7 @@ ProgressCallback push_progress(std::shared_ptr<BackendState> state, std::string 
 ProgressCallback report_launcher_progress(std::shared_ptr<BackendState> state, ReportClock clock) {
   auto throttle = std::make_shared<ProgressThrottle>(clock.now());
   return [state = std::move(state), clock = std::move(clock), throttle](const DownloadProgress& report) {
-    if (throttle->admit(report, clock.now())) push_for(*state, active_profile().launcher.id, report);
+    if (throttle->admit(report, clock.now())) push_for(*state, model::active_profile().launcher.id, report);
   };
 }
 
@@ -88,10 +88,10 @@ Result<void> prepare_launcher_restart(const std::shared_ptr<BackendState>& state
 
     std::vector<std::string> names;
     const bool ready = state->jobs.with([&](const auto& jobs) {
-      const std::string launcher_id = active_profile().launcher.id;
+      const std::string launcher_id = model::active_profile().launcher.id;
       for (const auto& [id, job] : jobs) {
         if (id == launcher_id) continue;
-        const ProfileApp* app = find_profile_app(id);
+        const model::ProfileApp* app = model::find_profile_app(id);
         names.push_back(app != nullptr ? app->name : "another app");
       }
       if (!names.empty()) return false;
@@ -108,7 +108,7 @@ Result<void> prepare_launcher_restart(const std::shared_ptr<BackendState>& state
     }
     if (first_pass) {
       state->events.push(event::Progress{DownloadProgress{ProgressStage::WaitingForOtherApp, 0, 0},
-                                         active_profile().launcher.id});
+                                         model::active_profile().launcher.id});
       first_pass = false;
     }
     sleep_with(clock, kRestartPoll);

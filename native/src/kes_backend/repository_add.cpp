@@ -58,7 +58,7 @@ Result<feed::RepositoryConfig> add_repository(const HttpAgent& agent, const std:
   if (!is_valid_utf8(fetched.body)) return make_error("Invalid repository text");
   if (fetched.signature && !is_valid_utf8(*fetched.signature)) return make_error("Invalid signature text");
   // The texts are valid UTF-8 by now, so the record always encodes.
-  const std::string record = serialize_cached({fetched.body, fetched.signature});
+  const std::string record = model::serialize_cached({fetched.body, fetched.signature});
   if (Result<void> written =
           write_cache_file(repository_cache_path(data_root, candidate.url, candidate.public_key), record);
       !written) {

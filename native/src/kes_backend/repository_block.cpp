@@ -26,8 +26,8 @@ Result<void> repository_block_reason(std::string_view product_id, RepositoryStat
   const std::optional<RepositoryRefresh> last = state.last_refresh();
   if (!last) return {};
 
-  const RepositoryProduct* product = nullptr;
-  for (const RepositoryProduct& candidate : last->products) {
+  const model::RepositoryProduct* product = nullptr;
+  for (const model::RepositoryProduct& candidate : last->products) {
     if (candidate.id == product_id) {
       product = &candidate;
       break;
@@ -35,7 +35,7 @@ Result<void> repository_block_reason(std::string_view product_id, RepositoryStat
   }
   if (product == nullptr) return {};
   if (product->delisted) return make_error("No longer listed / لم يعد مدرجًا");
-  if (std::holds_alternative<ProductSource::Unsupported>(product->source.value)) {
+  if (std::holds_alternative<model::ProductSource::Unsupported>(product->source.value)) {
     return make_error("Not supported by this Tolvane version");
   }
 

@@ -29,7 +29,7 @@ fs::path repository_cache_path(const fs::path& data_root, std::string_view url, 
   return repositories_dir(data_root) / feed::sha256_hex(identity) / "repository.json";
 }
 
-fs::path repository_icon_path(const fs::path& data_root, const RepositoryIcon& icon) {
+fs::path repository_icon_path(const fs::path& data_root, const model::RepositoryIcon& icon) {
   std::string name = icon.sha256;
   for (char& c : name) c = lower_ascii(c);
   const std::string_view url = icon.url;
@@ -91,12 +91,12 @@ TemporaryPattern repository_cache_temporaries(const fs::path& data_root) {
           }};
 }
 
-std::optional<Cached> parse_cached(std::string_view text) {
-  Result<JsonValue> document = parse_json(text);
+std::optional<model::Cached> parse_cached(std::string_view text) {
+  Result<model::JsonValue> document = model::parse_json(text);
   if (!document) return std::nullopt;
-  Cached cached;
-  const Result<void> read = read_json_record(
-      *document, {json_required("body", cached.body), json_optional("signature", cached.signature)});
+  model::Cached cached;
+  const Result<void> read = model::read_json_record(
+      *document, {model::json_required("body", cached.body), model::json_optional("signature", cached.signature)});
   if (!read) return std::nullopt;
   return cached;
 }

@@ -11,8 +11,8 @@
 namespace tolvane::native {
 
 Result<void> cache_repository_icons(const HttpAgent& agent, const std::filesystem::path& data_root,
-                                    std::vector<RepositoryProduct>& products, bool offline) {
-  for (RepositoryProduct& product : products) {
+                                    std::vector<model::RepositoryProduct>& products, bool offline) {
+  for (model::RepositoryProduct& product : products) {
     const std::filesystem::path path = repository_icon_path(data_root, product.icon);
     const std::optional<std::string> cached = read_file_capped(path, kRepositoryIconLimit);
     if (!cached || feed::verify_icon_bytes(product.icon, *cached)) {

@@ -52,7 +52,7 @@ std::variant<Accepted, RepositoryStatus> read_cached_copy(const std::filesystem:
   const std::optional<std::string> bytes =
       read_file_capped(repository_cache_path(data_root, repository.url, repository.public_key), kRepositoryCacheFileLimit);
   if (!bytes) return RepositoryStatus::Offline;
-  std::optional<Cached> cached = parse_cached(*bytes);
+  std::optional<model::Cached> cached = parse_cached(*bytes);
   if (!cached) return RepositoryStatus::Unsupported;
   std::optional<std::string_view> signature;
   if (cached->signature) signature = *cached->signature;
@@ -68,10 +68,10 @@ std::variant<Accepted, RepositoryStatus> read_cached_copy(const std::filesystem:
 void keep_copy(const std::filesystem::path& data_root, const feed::RepositoryConfig& repository,
                const FetchedRepository& fetched) {
   if (!is_valid_utf8(fetched.body)) return;
-  Cached cached{fetched.body, std::nullopt};
+  model::Cached cached{fetched.body, std::nullopt};
   if (fetched.signature && is_valid_utf8(*fetched.signature)) cached.signature = *fetched.signature;
   (void)write_cache_file(repository_cache_path(data_root, repository.url, repository.public_key),
-                         serialize_cached(cached));
+                         model::serialize_cached(cached));
 }
 
 // `cache_only`: no repository is contacted; each one's stored copy stands for it and the status,
@@ -86,11 +86,11 @@ std::optional<RepositoryRefresh> refresh_or_read_cache(const HttpAgent& agent, c
   std::vector<feed::RepositoryConfig> working = std::move(snapshot.repositories);
   feed::normalize_repositories(working);
 
-  const std::vector<RepositoryProduct> builtin = builtin_catalog();
+  const std::vector<model::RepositoryProduct> builtin = model::builtin_catalog();
   std::optional<RepositoryRefresh> last = state.last_refresh();
-  const std::vector<RepositoryProduct> previous = last ? std::move(last->products) : builtin;
+  const std::vector<model::RepositoryProduct> previous = last ? std::move(last->products) : builtin;
   std::unordered_set<std::string> previous_ids;
-  for (const RepositoryProduct& product : previous) previous_ids.insert(product.id);
+  for (const model::RepositoryProduct& product : previous) previous_ids.insert(product.id);
 
   // Built aside and put in place only with the stored result, so that checks made while the
   // refresh runs still see the windows of the documents accepted last time.
@@ -165,7 +165,7 @@ std::optional<RepositoryRefresh> refresh_or_read_cache(const HttpAgent& agent, c
   RepositoryRefresh result;
   // What the stored copies hold was known to an earlier run or to the add that stored them: it is
   // no news.
-  for (const RepositoryProduct& product : merged.products) {
+  for (const model::RepositoryProduct& product : merged.products) {
     if (cache_only) break;
     if (!product.delisted && !previous_ids.contains(product.id)) result.new_products.push_back(product.id);
   }

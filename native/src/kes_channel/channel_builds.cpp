@@ -15,8 +15,8 @@ namespace {
 // The Ostrel product whose builds come from the Pendry catalog is answered by its own channel.
 bool is_pendry_ostrel(KesChannel& channel, std::string_view app_id) {
   if (app_id != kOstrelId) return false;
-  std::optional<RepositoryProduct> product = channel.sources().find_product(app_id);
-  return product && std::holds_alternative<ProductSource::PendryCatalog>(product->source.value);
+  std::optional<model::RepositoryProduct> product = channel.sources().find_product(app_id);
+  return product && std::holds_alternative<model::ProductSource::PendryCatalog>(product->source.value);
 }
 
 std::vector<std::pair<std::string, std::string>> finding_pairs(const std::vector<feed::RequirementFinding>& findings) {
@@ -38,11 +38,11 @@ ChannelSelection select_channel_build(const ChannelSnapshot& snapshot, std::stri
   return feed::ReleaseSelection::NoBuild{};
 }
 
-std::optional<Asset> channel_asset(std::string_view base, const feed::IndexEntry& entry) {
+std::optional<model::Asset> channel_asset(std::string_view base, const feed::IndexEntry& entry) {
   Result<std::string, feed::FeedError> url = feed::join_url(base, entry.url);
   if (!url) return std::nullopt;
   const std::size_t slash = entry.url.rfind('/');
-  Asset asset;
+  model::Asset asset;
   asset.name = slash == std::string::npos ? entry.url : entry.url.substr(slash + 1);
   asset.size = entry.size;
   asset.url = std::move(*url);
@@ -50,23 +50,23 @@ std::optional<Asset> channel_asset(std::string_view base, const feed::IndexEntry
   return asset;
 }
 
-PackageKind package_kind_of(feed::ArtifactKind kind) {
+model::PackageKind package_kind_of(feed::ArtifactKind kind) {
   switch (kind) {
-    case feed::ArtifactKind::Msi: return PackageKind::Msi;
-    case feed::ArtifactKind::Zip: return PackageKind::PortableZip;
-    case feed::ArtifactKind::Dmg: return PackageKind::Dmg;
-    case feed::ArtifactKind::AppImage: return PackageKind::AppImage;
-    case feed::ArtifactKind::Deb: return PackageKind::Deb;
-    case feed::ArtifactKind::Rpm: return PackageKind::Rpm;
-    case feed::ArtifactKind::TarGz: return PackageKind::TarGz;
+    case feed::ArtifactKind::Msi: return model::PackageKind::Msi;
+    case feed::ArtifactKind::Zip: return model::PackageKind::PortableZip;
+    case feed::ArtifactKind::Dmg: return model::PackageKind::Dmg;
+    case feed::ArtifactKind::AppImage: return model::PackageKind::AppImage;
+    case feed::ArtifactKind::Deb: return model::PackageKind::Deb;
+    case feed::ArtifactKind::Rpm: return model::PackageKind::Rpm;
+    case feed::ArtifactKind::TarGz: return model::PackageKind::TarGz;
   }
-  return PackageKind::Msi;
+  return model::PackageKind::Msi;
 }
 
-CheckOutcome channel_release(KesChannel& channel, const ProfileApp& app) {
+CheckOutcome channel_release(KesChannel& channel, const model::ProfileApp& app) {
   if (is_pendry_ostrel(channel, app.id)) {
     OstrelReleaseResult result = channel.sources().ostrel->release(app.id);
-    if (auto* release = std::get_if<Release>(&result)) return CheckFound{std::move(*release)};
+    if (auto* release = std::get_if<model::Release>(&result)) return CheckFound{std::move(*release)};
     if (auto* error = std::get_if<std::string>(&result)) return CheckNotAvailable{std::move(*error)};
     // The Pendry catalog offers nothing for this machine (or was not refreshed yet).
     return CheckComingSoon{};
@@ -82,12 +82,12 @@ CheckOutcome channel_release(KesChannel& channel, const ProfileApp& app) {
 
   const auto& chosen = std::get<feed::ReleaseSelection::Chosen>(selection);
   const feed::IndexEntry& entry = snapshot->entries[chosen.entry_index];
-  std::optional<Asset> asset = channel_asset(snapshot->base, entry);
+  std::optional<model::Asset> asset = channel_asset(snapshot->base, entry);
   if (!asset) return CheckNotAvailable{std::string(kInvalidDownloadAddress)};
 
-  Release release;
+  model::Release release;
   release.tag = entry.machine_version;
-  release.version = parse_version(entry.machine_version);
+  release.version = model::parse_version(entry.machine_version);
   std::string name = app.name;
   name += ' ';
   name += entry.upstream_version;
@@ -95,7 +95,7 @@ CheckOutcome channel_release(KesChannel& channel, const ProfileApp& app) {
   name += std::to_string(entry.revision);
   release.name = std::move(name);
   release.published_at = entry.published;
-  release.html_url = releases_page_url(app);
+  release.html_url = model::releases_page_url(app);
   const auto notes = snapshot->notes.find(entry.url);
   if (notes != snapshot->notes.end()) release.notes = notes->second;
   release.prerelease = false;
@@ -108,7 +108,7 @@ ChannelBuildNotices channel_builds(KesChannel& channel, std::string_view app_id)
     OstrelStatus status = channel.sources().ostrel->status();
     ChannelBuildNotices notices;
     notices.blocked = status.blocked;
-    for (Localized& line : status.notices) notices.lines.emplace_back(std::move(line.en), std::move(line.ar));
+    for (model::Localized& line : status.notices) notices.lines.emplace_back(std::move(line.en), std::move(line.ar));
     return notices;
   }
   std::optional<ChannelSnapshot> snapshot = channel.entry(app_id);
@@ -123,29 +123,29 @@ ChannelBuildNotices channel_builds(KesChannel& channel, std::string_view app_id)
 }
 
 std::optional<InstallBuild> resolve_channel_build(KesChannel& channel, std::string_view app_id,
-                                                  const Release& release) {
+                                                  const model::Release& release) {
   if (!channel.sources().block_reason(app_id)) return std::nullopt;
   if (is_pendry_ostrel(channel, app_id)) {
-    std::optional<Asset> asset = channel.sources().ostrel->release_state(release);
+    std::optional<model::Asset> asset = channel.sources().ostrel->release_state(release);
     if (!asset) return std::nullopt;
     // The Ostrel installer has an install path of its own; the kind only fills the record.
-    return InstallBuild{std::move(*asset), PackageKind::Msi};
+    return InstallBuild{std::move(*asset), model::PackageKind::Msi};
   }
   std::optional<ChannelSnapshot> snapshot = channel.entry(app_id);
   if (!snapshot) return std::nullopt;
   ChannelSelection selection = select_channel_build(*snapshot, app_id, channel.system_profile());
   const auto* chosen = std::get_if<feed::ReleaseSelection::Chosen>(&selection);
   if (chosen == nullptr || chosen->choice.outcome == feed::CandidateOutcome::Blocked) return std::nullopt;
-  std::optional<Asset> asset = channel_asset(snapshot->base, snapshot->entries[chosen->entry_index]);
-  if (!asset || !contains_asset(release.assets, *asset)) return std::nullopt;
+  std::optional<model::Asset> asset = channel_asset(snapshot->base, snapshot->entries[chosen->entry_index]);
+  if (!asset || !model::contains_asset(release.assets, *asset)) return std::nullopt;
   return InstallBuild{std::move(*asset), package_kind_of(chosen->choice.kind)};
 }
 
-std::optional<InstallBuild> resolve_channel_build(std::string_view app_id, const Release& release) {
+std::optional<InstallBuild> resolve_channel_build(std::string_view app_id, const model::Release& release) {
   return resolve_channel_build(kes_channel(), app_id, release);
 }
 
-ChannelRowEvents channel_row_events(KesChannel& channel, const ProfileApp& app, bool launcher_row) {
+ChannelRowEvents channel_row_events(KesChannel& channel, const model::ProfileApp& app, bool launcher_row) {
   ChannelRowEvents row{channel_release(channel, app), {}};
   ChannelBuildNotices notices = channel_builds(channel, app.id);
   row.events.emplace_back(event::ChannelBuilds{app.id, std::move(notices.lines), notices.blocked});

@@ -17,7 +17,7 @@ class SignedChannelService final : public ChannelService {
 
   void refresh(const HttpAgent& agent) override { channel_.refresh(agent); }
 
-  CheckOutcome release(const ProfileApp& app) override { return channel_release(channel_, app); }
+  CheckOutcome release(const model::ProfileApp& app) override { return channel_release(channel_, app); }
 
   ChannelFindings builds(std::string_view app_id) override {
     ChannelBuildNotices notices = channel_builds(channel_, app_id);

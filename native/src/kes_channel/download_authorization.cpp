@@ -20,10 +20,10 @@ struct Authorized {
   const feed::IndexEntry& entry() const { return snapshot.entries[entry_index]; }
 };
 
-std::variant<Authorized, std::string> find_authorized(KesChannel& channel, const Asset& build) {
+std::variant<Authorized, std::string> find_authorized(KesChannel& channel, const model::Asset& build) {
   std::optional<KesChannel::Found> found =
       channel.find_entry([&build](const ChannelSnapshot& snapshot, const feed::IndexEntry& entry) {
-        std::optional<Asset> asset = channel_asset(snapshot.base, entry);
+        std::optional<model::Asset> asset = channel_asset(snapshot.base, entry);
         return asset && *asset == build;
       });
   if (!found) return std::string(kDownloadChannelUnavailable);
@@ -63,7 +63,7 @@ std::vector<std::string> finding_lines(const std::vector<feed::RequirementFindin
   return lines;
 }
 
-Result<void> check_channel_build(KesChannel& channel, const Asset& build, const std::filesystem::path& install_folder,
+Result<void> check_channel_build(KesChannel& channel, const model::Asset& build, const std::filesystem::path& install_folder,
                                  const OstrelInstallerChecks& ostrel) {
   if (channel.sources().ostrel->build_matches(build)) {
     if (!ostrel.resolve_download) return make_error(std::string(kOstrelDownloadNotAuthorized));
@@ -86,7 +86,7 @@ Result<void> check_channel_build(KesChannel& channel, const Asset& build, const 
   return make_error(joined_lines(finding_lines(choice->findings)));
 }
 
-Result<void> authorize_download(KesChannel& channel, const Asset& build, const std::filesystem::path& file,
+Result<void> authorize_download(KesChannel& channel, const model::Asset& build, const std::filesystem::path& file,
                                 const OstrelInstallerChecks& ostrel) {
   if (channel.sources().ostrel->build_matches(build)) {
     if (!ostrel.verify_installer) return make_error(std::string(kOstrelDownloadNotAuthorized));

@@ -29,10 +29,10 @@ namespace {
 constexpr std::string_view kLogTarget = log_targets::kKesChannel;
 
 std::vector<std::string> active_app_ids() {
-  const BrandProfile& profile = active_profile();
+  const model::BrandProfile& profile = model::active_profile();
   std::vector<std::string> ids;
   ids.reserve(profile.apps.size() + 1);
-  for (const ProfileApp& app : profile.apps) ids.push_back(app.id);
+  for (const model::ProfileApp& app : profile.apps) ids.push_back(app.id);
   if (!profile.launcher.id.empty()) ids.push_back(profile.launcher.id);
   return ids;
 }
@@ -41,7 +41,7 @@ ChannelSources filled(ChannelSources sources) {
   if (!sources.products) {
     sources.products = [] {
       std::optional<RepositoryRefresh> last = last_repository_refresh();
-      return last ? std::move(last->products) : builtin_catalog();
+      return last ? std::move(last->products) : model::builtin_catalog();
     };
   }
   if (!sources.repository_key) sources.repository_key = [](std::string_view id) { return repository_key(id); };
@@ -49,7 +49,7 @@ ChannelSources filled(ChannelSources sources) {
     sources.block_reason = [](std::string_view product_id) { return repository_block_reason(product_id); };
   }
   if (!sources.app_ids) sources.app_ids = active_app_ids;
-  if (!sources.find_product) sources.find_product = [](std::string_view id) { return find_repository_product(id); };
+  if (!sources.find_product) sources.find_product = [](std::string_view id) { return model::find_repository_product(id); };
   if (!sources.environment) sources.environment = platform::environment_variable;
   if (!sources.now) sources.now = [] { return static_cast<std::int64_t>(unix_now()); };
   if (!sources.probe_machine) sources.probe_machine = [] { return feed::probe_machine(); };
@@ -147,9 +147,9 @@ ChannelSnapshot clone_channel_snapshot(const ChannelSnapshot& snapshot) {
 std::string release_notes_json(std::string_view ar, std::string_view en) {
   // Both texts come from valid UTF-8 (fetched bodies are checked, the fallbacks are ours).
   std::string out = "{\"ar\":";
-  append_json_string(out, ar);
+  model::append_json_string(out, ar);
   out += ",\"en\":";
-  append_json_string(out, en);
+  model::append_json_string(out, en);
   out += '}';
   return out;
 }
@@ -255,13 +255,13 @@ void KesChannel::refresh(const HttpAgent& agent) {
   }
 
   std::map<ChannelKey, std::unordered_set<std::string>> channels;
-  for (const RepositoryProduct& product : state_->sources.products()) {
+  for (const model::RepositoryProduct& product : state_->sources.products()) {
     if (product.delisted) continue;
-    if (const auto* channel = std::get_if<ProductSource::KesmarkChannel>(&product.source.value)) {
+    if (const auto* channel = std::get_if<model::ProductSource::KesmarkChannel>(&product.source.value)) {
       std::optional<std::string> key_text = state_->sources.repository_key(product.repo_id);
       ChannelKey key{channel->index, key_text ? std::move(*key_text) : std::string(feed::builtin_catalog_key())};
       channels[std::move(key)].insert(product.id);
-    } else if (const auto* pendry = std::get_if<ProductSource::PendryCatalog>(&product.source.value)) {
+    } else if (const auto* pendry = std::get_if<model::ProductSource::PendryCatalog>(&product.source.value)) {
       // Its outcome is that channel's own business.
       if (product.id == kOstrelId) (void)state_->sources.ostrel->refresh(agent, pendry->index, pendry->catalog);
     }

@@ -6,13 +6,13 @@
 
 #include "kes_channel/kes_channel_testing.h"
 #include "feed/channel_index.h"
-#include "feed/deployment.h"
+#include "feed/deployment_signing.h"
 #include "feed/feed_address.h"
 #include "feed/feed_error.h"
 #include "feed/pendry_catalog.h"
 #include "native/runtime/clock.h"
 #include "model/brand_profile.h"
-#include "model/deployment.h"
+#include "model/deployment_addresses.h"
 #include "native/http/http.h"
 #include "model/json.h"
 #include "native/kes_channel/kes_channel.h"
@@ -44,8 +44,8 @@ OstrelSources filled(OstrelSources sources) {
   if (!sources.profile) sources.profile = [] { return cached_system_profile(); };
   if (!sources.now) sources.now = [] { return static_cast<std::int64_t>(unix_now()); };
   if (!sources.detect) sources.detect = [] { return detect_ostrel(); };
-  if (!sources.find_product) sources.find_product = [](std::string_view id) { return find_repository_product(id); };
-  if (sources.fallback_page.empty()) sources.fallback_page = std::string(kPendrySiteUrl);
+  if (!sources.find_product) sources.find_product = [](std::string_view id) { return model::find_repository_product(id); };
+  if (sources.fallback_page.empty()) sources.fallback_page = std::string(model::kPendrySiteUrl);
   if (sources.key_text.empty()) {
     sources.key_text = std::string(feed::kBuiltinCatalogKeyText);
     sources.key_id = std::string(feed::kBuiltinCatalogKeyId);
@@ -67,10 +67,10 @@ Result<std::string> fetch_document(const HttpAgent& agent, std::string_view url,
 std::optional<std::string_view> ostrel_platform_key(const feed::Profile& profile) {
   using feed::Arch;
   using feed::OsFamily;
-  if (profile.os == OsFamily::Windows && profile.native_arch == Arch::X64) return "windows-x64";
-  if (profile.os == OsFamily::Windows && profile.native_arch == Arch::Arm64) return "windows-arm64";
-  if (profile.os == OsFamily::Macos && profile.native_arch == Arch::X64) return "macos-x64";
-  if (profile.os == OsFamily::Macos && profile.native_arch == Arch::Arm64) return "macos-arm64";
+  if (profile.os == OsFamily::Windows && profile.native_arch == model::Arch::X64) return "windows-x64";
+  if (profile.os == OsFamily::Windows && profile.native_arch == model::Arch::Arm64) return "windows-arm64";
+  if (profile.os == OsFamily::Macos && profile.native_arch == model::Arch::X64) return "macos-x64";
+  if (profile.os == OsFamily::Macos && profile.native_arch == model::Arch::Arm64) return "macos-arm64";
   return std::nullopt;
 }
 
@@ -79,7 +79,7 @@ std::optional<feed::FeedError> ostrel_channel_failure(const feed::OstrelChannel&
   return feed::check_document_window(channel.created, channel.expires, now);
 }
 
-std::optional<Asset> installer_file_name(const feed::OstrelChannel& channel) {
+std::optional<model::Asset> installer_file_name(const feed::OstrelChannel& channel) {
   if (!channel.installer) return std::nullopt;
   const feed::OstrelInstaller& installer = *channel.installer;
   const std::size_t slash = installer.url.rfind('/');
@@ -88,7 +88,7 @@ std::optional<Asset> installer_file_name(const feed::OstrelChannel& channel) {
   for (char c : name) {
     if (!is_file_name_byte(c)) return std::nullopt;
   }
-  Asset asset;
+  model::Asset asset;
   asset.name = name;
   asset.size = installer.size;
   asset.url = installer.url;
@@ -97,7 +97,7 @@ std::optional<Asset> installer_file_name(const feed::OstrelChannel& channel) {
 }
 
 std::string ostrel_release_notes(const std::optional<std::string>& installer_version) {
-  JsonWriter writer;
+  model::JsonWriter writer;
   writer.begin_object();
   writer.key("ar");
   writer.string(kOstrelNotesAr);
@@ -115,7 +115,7 @@ std::string ostrel_release_notes(const std::optional<std::string>& installer_ver
   return text ? std::move(*text) : std::string();
 }
 
-std::optional<InstalledApp> detect_ostrel(const platform::Registry& registry) {
+std::optional<model::InstalledApp> detect_ostrel(const platform::Registry& registry) {
   using platform::Hive;
   using platform::RegistryView;
   struct Place {
@@ -143,18 +143,18 @@ std::optional<InstalledApp> detect_ostrel(const platform::Registry& registry) {
       if (!folder || folder->empty()) continue;
       std::filesystem::path executable = platform::utf8_path(*folder) / std::string(kOstrelExecutable);
       if (!is_plain_file(executable)) continue;
-      InstalledApp found;
+      model::InstalledApp found;
       found.location = platform::path_text(executable);
       found.package = std::string(kOstrelPackage);
-      found.origin = InstallOrigin::WindowsInstaller;
-      if (Result<std::string> version = (*key)->read_text("DisplayVersion")) found.version = parse_version(*version);
+      found.origin = model::InstallOrigin::WindowsInstaller;
+      if (Result<std::string> version = (*key)->read_text("DisplayVersion")) found.version = model::parse_version(*version);
       return found;
     }
   }
   return std::nullopt;
 }
 
-std::optional<InstalledApp> detect_ostrel() {
+std::optional<model::InstalledApp> detect_ostrel() {
   std::unique_ptr<platform::Registry> registry = platform::open_system_registry();
   if (!registry) return std::nullopt;
   return detect_ostrel(*registry);
@@ -235,7 +235,7 @@ OstrelStatus OstrelChannelState::status() const {
   if (!failure) return {};
   OstrelStatus status;
   status.blocked = true;
-  status.notices.push_back(Localized{std::string(feed::feed_error_message(*failure, "en")),
+  status.notices.push_back(model::Localized{std::string(feed::feed_error_message(*failure, "en")),
                                      std::string(feed::feed_error_message(*failure, "ar"))});
   return status;
 }
@@ -245,41 +245,41 @@ OstrelReleaseResult OstrelChannelState::release(std::string_view product_id) con
   if (!channel) return OstrelNoChannel{};
   if (auto failure = ostrel_channel_failure(*channel, state_->sources.now())) return feed::bilingual_text(*failure);
 
-  Release release;
+  model::Release release;
   release.tag = channel->version;
-  release.version = parse_version(channel->version);
+  release.version = model::parse_version(channel->version);
   release.name = "Ostrel ";
   release.name += channel->version;
   if (channel->installer) release.published_at = channel->installer->published;
-  std::optional<RepositoryProduct> product = state_->sources.find_product(product_id);
+  std::optional<model::RepositoryProduct> product = state_->sources.find_product(product_id);
   release.html_url = product ? product->page.en : state_->sources.fallback_page;
   release.notes = ostrel_release_notes(channel->installer ? std::optional<std::string>(channel->installer->version)
                                                           : std::nullopt);
   release.prerelease = false;
-  if (std::optional<Asset> asset = installer_file_name(*channel)) release.assets.push_back(std::move(*asset));
+  if (std::optional<model::Asset> asset = installer_file_name(*channel)) release.assets.push_back(std::move(*asset));
   return release;
 }
 
-std::optional<Asset> OstrelChannelState::release_state(const Release& release) const {
+std::optional<model::Asset> OstrelChannelState::release_state(const model::Release& release) const {
   std::optional<feed::OstrelChannel> channel = snapshot();
   if (!channel || ostrel_channel_failure(*channel, state_->sources.now())) return std::nullopt;
-  std::optional<Asset> asset = installer_file_name(*channel);
+  std::optional<model::Asset> asset = installer_file_name(*channel);
   if (!asset) return std::nullopt;
-  if (std::optional<InstalledApp> installed = state_->sources.detect()) {
+  if (std::optional<model::InstalledApp> installed = state_->sources.detect()) {
     // Installed: offer only a strictly newer installer; an unknown version offers nothing.
-    std::optional<SemVer> offered = parse_version(channel->installer->version);
-    if (!offered || !installed->version || !compare_versions(*offered, *installed->version)) return std::nullopt;
+    std::optional<model::SemVer> offered = model::parse_version(channel->installer->version);
+    if (!offered || !installed->version || !model::compare_versions(*offered, *installed->version)) return std::nullopt;
   }
-  for (const Asset& listed : release.assets) {
+  for (const model::Asset& listed : release.assets) {
     if (listed == *asset) return asset;
   }
   return std::nullopt;
 }
 
-bool OstrelChannelState::build_matches(const Asset& build) const {
+bool OstrelChannelState::build_matches(const model::Asset& build) const {
   std::optional<feed::OstrelChannel> channel = snapshot();
   if (!channel) return false;
-  std::optional<Asset> asset = installer_file_name(*channel);
+  std::optional<model::Asset> asset = installer_file_name(*channel);
   return asset && *asset == build;
 }
 
@@ -295,6 +295,6 @@ OstrelChannelState& ostrel_channel() {
 }
 
 std::optional<feed::OstrelChannel> ostrel_channel_snapshot() { return ostrel_channel().snapshot(); }
-bool ostrel_build_matches(const Asset& build) { return ostrel_channel().build_matches(build); }
+bool ostrel_build_matches(const model::Asset& build) { return ostrel_channel().build_matches(build); }
 
 }  // namespace tolvane::native

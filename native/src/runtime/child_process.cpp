@@ -49,38 +49,38 @@ Result<std::string> run_and_wait(std::string_view program, const std::vector<std
   return make_error(name + " failed (" + status + ")");
 }
 
-Result<void> spawn_detached(platform::Command command) {
+Result<void> start_and_leave(platform::Command command) {
   command.input = platform::InputMode::Null;
   command.input_data.clear();
   command.output = platform::OutputMode::Null;
   command.error_output = platform::OutputMode::Null;
-  if (Result<void> started = platform::spawn_detached(command); !started) {
+  if (Result<void> started = platform::start_detached_process(command); !started) {
     return make_error("couldn't start it (" + started.error() + ")");
   }
   return {};
 }
 
-std::string platform_label(HostPlatform platform) {
-  const auto os_text = [](HostOs os) -> std::string_view {
+std::string platform_label(model::HostPlatform platform) {
+  const auto os_text = [](model::HostOs os) -> std::string_view {
     switch (os) {
-      case HostOs::Windows: return "Windows";
-      case HostOs::MacOs: return "macOS";
-      case HostOs::Linux: return "Linux";
-      case HostOs::FreeBsd: return "FreeBSD";
-      case HostOs::Unsupported: break;
+      case model::HostOs::Windows: return "Windows";
+      case model::HostOs::MacOs: return "macOS";
+      case model::HostOs::Linux: return "Linux";
+      case model::HostOs::FreeBsd: return "FreeBSD";
+      case model::HostOs::Unsupported: break;
     }
     return "unsupported system";
   };
-  const auto arch_text = [](HostArch arch) -> std::string_view {
+  const auto arch_text = [](model::HostArch arch) -> std::string_view {
     switch (arch) {
-      case HostArch::X64: return "x64";
-      case HostArch::X86: return "x86";
-      case HostArch::Arm64: return "ARM64";
-      case HostArch::RiscV: return "RISC-V";
+      case model::HostArch::X64: return "x64";
+      case model::HostArch::X86: return "x86";
+      case model::HostArch::Arm64: return "ARM64";
+      case model::HostArch::RiscV: return "RISC-V";
     }
     return "unknown processor";
   };
-  if (platform.os == HostOs::MacOs) return "macOS";
+  if (platform.os == model::HostOs::MacOs) return "macOS";
   return std::string(os_text(platform.os)) + " " + std::string(arch_text(platform.arch));
 }
 

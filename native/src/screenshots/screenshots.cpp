@@ -35,7 +35,7 @@ ScreenshotFetch fetch_screenshot(const HttpAgent& agent, std::string_view url, c
 void screenshot_job(const ScreenshotJob& job) {
   const std::string& app_id = job.details.id;
   std::optional<std::string> remembered;
-  for (const ProfilePicture& picture : job.details.pictures) {
+  for (const model::ProfilePicture& picture : job.details.pictures) {
     const std::filesystem::path file = screenshot_cache_file(job.cache_dir, app_id, picture.name);
     if (std::optional<std::string> cached = read_cached_screenshot(file)) {
       push_screenshot_event(*job.events, app_id, picture.name, std::move(*cached));
@@ -48,7 +48,7 @@ void screenshot_job(const ScreenshotJob& job) {
     ScreenshotFetch fetch = PictureMissing{"this page has no such picture"};
     if (!job.agent) {
       fetch = RequestFailed{"HTTPS isn't available"};
-    } else if (std::optional<std::string> url = screenshot_url(job.details, picture.name)) {
+    } else if (std::optional<std::string> url = model::screenshot_url(job.details, picture.name)) {
       fetch = fetch_screenshot(*job.agent, *url, file);
     }
     if (auto* fetched = std::get_if<Fetched>(&fetch)) {

@@ -141,15 +141,15 @@ fs::path canonical_or_same(const InstallationLookup& lookup, const fs::path& pat
 
 }  // namespace
 
-PackageKind update_package_kind(const OwnInstallation& installation) {
+model::PackageKind update_package_kind(const OwnInstallation& installation) {
   switch (installation.kind) {
-    case OwnInstallation::Kind::DiskImage: return PackageKind::Dmg;
-    case OwnInstallation::Kind::Msi: return PackageKind::Msi;
-    case OwnInstallation::Kind::Portable: return PackageKind::PortableZip;
-    case OwnInstallation::Kind::AppImage: return PackageKind::AppImage;
+    case OwnInstallation::Kind::DiskImage: return model::PackageKind::Dmg;
+    case OwnInstallation::Kind::Msi: return model::PackageKind::Msi;
+    case OwnInstallation::Kind::Portable: return model::PackageKind::PortableZip;
+    case OwnInstallation::Kind::AppImage: return model::PackageKind::AppImage;
     case OwnInstallation::Kind::SystemPackage: return installation.system_package;
   }
-  return PackageKind::Msi;
+  return model::PackageKind::Msi;
 }
 
 fs::path installation_executable_path(const OwnInstallation& installation) { return installation.executable; }
@@ -175,7 +175,7 @@ InstallationLookup system_installation_lookup() {
   };
   lookup.local_app_data = [] { return platform::local_app_data_folder(); };
   lookup.registry = platform::open_system_registry();
-  lookup.launcher_name = active_profile().launcher.name;
+  lookup.launcher_name = model::active_profile().launcher.name;
   return lookup;
 }
 
@@ -188,7 +188,7 @@ std::optional<OwnInstallation> detect_install_location(const InstallationLookup&
   const fs::path folder = executable.parent_path();
 
   if (lookup.is_regular_file && lookup.is_regular_file(folder / platform::utf8_path(kPortableMarker))) {
-    return OwnInstallation{OwnInstallation::Kind::Portable, executable, PackageKind::Deb};
+    return OwnInstallation{OwnInstallation::Kind::Portable, executable, model::PackageKind::Deb};
   }
 
   std::vector<fs::path> candidates;
@@ -208,7 +208,7 @@ std::optional<OwnInstallation> detect_install_location(const InstallationLookup&
     }
   }
   for (const fs::path& candidate : candidates) {
-    if (same_path(folder, candidate)) return OwnInstallation{OwnInstallation::Kind::Msi, executable, PackageKind::Deb};
+    if (same_path(folder, candidate)) return OwnInstallation{OwnInstallation::Kind::Msi, executable, model::PackageKind::Deb};
   }
   return std::nullopt;
 }

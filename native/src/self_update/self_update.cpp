@@ -91,16 +91,16 @@ std::int64_t clock_now() {
 
 }  // namespace
 
-std::optional<SemVer> current_version_from(const platform::EnvironmentLookup& environment) {
+std::optional<model::SemVer> current_version_from(const platform::EnvironmentLookup& environment) {
   if (environment) {
     if (std::optional<std::string> pretend = environment(kPretendVersionVariable)) {
-      if (std::optional<SemVer> version = parse_version(*pretend)) return version;
+      if (std::optional<model::SemVer> version = model::parse_version(*pretend)) return version;
     }
   }
-  return parse_version(kBuiltinLauncherVersion);
+  return model::parse_version(kBuiltinLauncherVersion);
 }
 
-std::optional<SemVer> current_version() { return current_version_from(platform::environment_variable); }
+std::optional<model::SemVer> current_version() { return current_version_from(platform::environment_variable); }
 
 fs::path attempt_record_file(const fs::path& data_dir) { return data_dir / std::string(kAttemptRecordName); }
 
@@ -133,13 +133,13 @@ bool attempt_holds_back(std::string_view record, std::string_view tag, std::int6
   return age < static_cast<std::uint64_t>(kSelfUpdateHoldBackSeconds);
 }
 
-bool self_update_recently_attempted_at(const fs::path& data_dir, const Release& release, std::int64_t now) {
+bool self_update_recently_attempted_at(const fs::path& data_dir, const model::Release& release, std::int64_t now) {
   const std::optional<std::string> record = read_small_file(attempt_record_file(data_dir));
   if (!record || !is_valid_utf8(*record)) return false;
   return attempt_holds_back(*record, release.tag, now);
 }
 
-bool self_update_recently_attempted(const fs::path& data_dir, const Release& release) {
+bool self_update_recently_attempted(const fs::path& data_dir, const model::Release& release) {
   return self_update_recently_attempted_at(data_dir, release, clock_now());
 }
 
@@ -195,7 +195,7 @@ platform::Command powershell_command(std::uint32_t launcher_pid, std::string_vie
 }
 
 Result<void> schedule_powershell(std::uint32_t launcher_pid, std::string_view script, const fs::path& executable) {
-  if (Result<void> started = native::spawn_detached(powershell_command(launcher_pid, script, executable)); !started) {
+  if (Result<void> started = start_and_leave(powershell_command(launcher_pid, script, executable)); !started) {
     return make_error("couldn't schedule the update (" + started.error() + ")");
   }
   return {};
@@ -203,7 +203,7 @@ Result<void> schedule_powershell(std::uint32_t launcher_pid, std::string_view sc
 
 SelfUpdateServices system_self_update_services() {
   SelfUpdateServices services;
-  services.channel_build = [](std::string_view id, const Release& release) { return resolve_channel_build(id, release); };
+  services.channel_build = [](std::string_view id, const model::Release& release) { return resolve_channel_build(id, release); };
   services.check_channel_build = [](const InstallBuild& build, const fs::path& executable) {
     return check_channel_build(build.asset, executable);
   };
@@ -224,11 +224,11 @@ SelfUpdateServices system_self_update_services() {
 }
 
 Result<void> run_self_update(const SelfUpdateRequest& request, const SelfUpdateServices& services) {
-  const BrandProfile& profile = active_profile();
+  const model::BrandProfile& profile = model::active_profile();
   const std::string launcher_id = profile.launcher.id;
   const std::string launcher_name = profile.launcher.name;
   const bool catalog_mode = profile.catalog_override;
-  const PackageKind needed = update_package_kind(request.installation);
+  const model::PackageKind needed = update_package_kind(request.installation);
   const fs::path executable = installation_executable_path(request.installation);
 
   std::optional<InstallBuild> package;
@@ -236,13 +236,13 @@ Result<void> run_self_update(const SelfUpdateRequest& request, const SelfUpdateS
     if (services.channel_build) package = services.channel_build(launcher_id, request.release);
   } else {
     const std::array<std::string, 1> names{launcher_id};
-    const std::array<PackageKind, 1> kinds{needed};
-    if (const std::optional<AssetChoice> choice = choose_asset(request.release, names, request.platform, kinds)) {
+    const std::array<model::PackageKind, 1> kinds{needed};
+    if (const std::optional<model::AssetChoice> choice = model::choose_asset(request.release, names, request.platform, kinds)) {
       package = InstallBuild{*choice->asset, choice->kind};
     }
   }
   if (!package) {
-    return make_error(launcher_name + " " + version_label(request.release) + " has no " +
+    return make_error(launcher_name + " " + model::version_label(request.release) + " has no " +
                       std::string(package_kind_label(needed)) + " for " + platform_label(request.platform));
   }
   if (package->kind != needed) return make_error(std::string(kFormatDiffers));
@@ -311,11 +311,11 @@ void run_self_update_job(LauncherUpdateJob job, const SelfUpdateRunner& run) {
     };
     outcome = run ? run(request) : run_self_update(request);
   } else if (job.http) {
-    outcome = make_error("this copy of " + active_profile().launcher.name +
+    outcome = make_error("this copy of " + model::active_profile().launcher.name +
                          " can't update itself; download the new version instead");
   }
 
-  const std::string launcher_id = active_profile().launcher.id;
+  const std::string launcher_id = model::active_profile().launcher.id;
   job.state->jobs.with([&](auto& jobs) {
     const auto found = jobs.find(launcher_id);
     if (found != jobs.end() && found->second == job.control) jobs.erase(found);
@@ -341,7 +341,7 @@ void report_portable_update_result(const OwnInstallation& installation, EventQue
     return;
   }
   platform::log(platform::LogLevel::Warn, kLogTarget, "the last self-update failed: " + result->reason);
-  const ProfileApp& launcher = active_profile().launcher;
+  const model::ProfileApp& launcher = model::active_profile().launcher;
   events.push(event::Notice{true, launcher.name + " couldn't update itself (" + result->reason + ")", launcher.id});
 }
 

@@ -11,8 +11,8 @@ namespace {
 class LauncherSelfUpdate final : public SelfUpdateService {
  public:
   void run(LauncherUpdateJob job) override { self_update_job(std::move(job)); }
-  std::optional<SemVer> current_version() override { return native::current_version(); }
-  bool recently_attempted(const std::filesystem::path& data_dir, const Release& release) override {
+  std::optional<model::SemVer> current_version() override { return native::current_version(); }
+  bool recently_attempted(const std::filesystem::path& data_dir, const model::Release& release) override {
     return self_update_recently_attempted(data_dir, release);
   }
 };

@@ -71,14 +71,14 @@ std::pair<std::string, AnswerEnd> read_answer(platform::LoopbackStream& stream) 
 }
 
 // The answered version of a launcher's running message; none for "unknown" or an unreadable one.
-std::optional<SemVer> running_version(std::string_view answer) {
+std::optional<model::SemVer> running_version(std::string_view answer) {
   answer = answer.substr(0, kInstanceMessageLimit);
   if (!is_valid_utf8(answer) || !answer.starts_with(kRunningPrefix)) return std::nullopt;
-  return parse_version(answer.substr(kRunningPrefix.size()));
+  return model::parse_version(answer.substr(kRunningPrefix.size()));
 }
 
-std::string version_text(const std::optional<SemVer>& version) {
-  return version ? to_string(*version) : std::string("of an unknown version");
+std::string version_text(const std::optional<model::SemVer>& version) {
+  return version ? model::to_string(*version) : std::string("of an unknown version");
 }
 
 // Counts the connections the listener ignored and logs the count now and then.
@@ -142,24 +142,24 @@ void WakeSlot::wake() const {
   if (wake && *wake) (*wake)();
 }
 
-std::optional<SemVer> InstanceLink::builtin_instance_version() { return parse_version(kBuiltinLauncherVersion); }
+std::optional<model::SemVer> InstanceLink::builtin_instance_version() { return model::parse_version(kBuiltinLauncherVersion); }
 
-std::string hello_message(const SemVer& version) { return std::string(kHelloPrefix) + to_string(version); }
+std::string hello_message(const model::SemVer& version) { return std::string(kHelloPrefix) + model::to_string(version); }
 
-std::string running_message(const std::optional<SemVer>& version) {
-  return std::string(kRunningPrefix) + (version ? to_string(*version) : std::string("unknown"));
+std::string running_message(const std::optional<model::SemVer>& version) {
+  return std::string(kRunningPrefix) + (version ? model::to_string(*version) : std::string("unknown"));
 }
 
-ListenerVerdict judge_instance_message(std::string_view bytes, const std::optional<SemVer>& own_version) {
+ListenerVerdict judge_instance_message(std::string_view bytes, const std::optional<model::SemVer>& own_version) {
   bytes = bytes.substr(0, kInstanceMessageLimit);
   if (bytes == kShowMessage) return {InstanceRequest::Show, std::nullopt};
   if (!is_valid_utf8(bytes) || !bytes.starts_with(kHelloPrefix)) return {};
-  const std::optional<SemVer> sender = parse_version(bytes.substr(kHelloPrefix.size()));
-  const bool newer = own_version && sender && compare_versions(*sender, *own_version);
+  const std::optional<model::SemVer> sender = model::parse_version(bytes.substr(kHelloPrefix.size()));
+  const bool newer = own_version && sender && model::compare_versions(*sender, *own_version);
   return {newer ? InstanceRequest::Quit : InstanceRequest::Show, running_message(own_version)};
 }
 
-HelloOutcome judge_answer(std::string_view answer, AnswerEnd end, const std::optional<SemVer>& own_version) {
+HelloOutcome judge_answer(std::string_view answer, AnswerEnd end, const std::optional<model::SemVer>& own_version) {
   if (answer.empty()) {
     const bool closed = end == AnswerEnd::EndOfStream || end == AnswerEnd::Reset || end == AnswerEnd::Aborted;
     return closed ? HelloOutcome::StartAnyway : HelloOutcome::NotALauncher;
@@ -167,12 +167,12 @@ HelloOutcome judge_answer(std::string_view answer, AnswerEnd end, const std::opt
   answer = answer.substr(0, kInstanceMessageLimit);
   // Any running message is a launcher's, also one whose version this start cannot read.
   if (!answer.starts_with(kRunningPrefix)) return HelloOutcome::NotALauncher;
-  const std::optional<SemVer> running = running_version(answer);
-  if (running && own_version && compare_versions(*own_version, *running)) return HelloOutcome::WaitForPort;
+  const std::optional<model::SemVer> running = running_version(answer);
+  if (running && own_version && model::compare_versions(*own_version, *running)) return HelloOutcome::WaitForPort;
   return HelloOutcome::Exit;
 }
 
-void single_instance_listener(platform::LoopbackListener& listener, const std::optional<SemVer>& own_version,
+void single_instance_listener(platform::LoopbackListener& listener, const std::optional<model::SemVer>& own_version,
                               const Sender<InstanceRequest>& requests, const WakeSlot& wake) {
   std::deque<PendingConnection> pending;
   IgnoredConnections ignored;
@@ -207,7 +207,7 @@ void single_instance_listener(platform::LoopbackListener& listener, const std::o
 }
 
 Receiver<InstanceRequest> spawn_single_instance_listener(platform::LoopbackListener listener,
-                                                         std::optional<SemVer> own_version,
+                                                         std::optional<model::SemVer> own_version,
                                                          std::shared_ptr<WakeSlot> wake) {
   auto [sender, receiver] = make_channel<InstanceRequest>();
   auto owned = std::make_shared<platform::LoopbackListener>(std::move(listener));

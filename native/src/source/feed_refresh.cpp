@@ -35,7 +35,7 @@ enum class FeedOutcome : std::uint8_t { Fresh, Failed, HeldOff };
 
 struct FeedAttempts {
   FeedOutcome outcome = FeedOutcome::HeldOff;
-  std::optional<ReleaseFeed> fresh;
+  std::optional<model::ReleaseFeed> fresh;
 };
 
 class FeedFetch {
@@ -43,7 +43,7 @@ class FeedFetch {
   explicit FeedFetch(const FeedRefreshJob& job) : job_(job), shared_(*job.shared) {}
 
   FeedAttempts run(int attempts, const std::string& url) {
-    const std::string brand = active_profile().brand_name;
+    const std::string brand = model::active_profile().brand_name;
     for (int n = 1; n <= attempts; ++n) {
       const bool earlier = n > 1;
       std::int64_t wait = 0;
@@ -67,7 +67,7 @@ class FeedFetch {
 
       FeedResult result = get_json(job_.agent, url);
       if (auto* body = std::get_if<std::string>(&result)) {
-        if (std::optional<ReleaseFeed> feed = parse_release_info_response(*body)) {
+        if (std::optional<model::ReleaseFeed> feed = model::parse_release_info_response(*body)) {
           if (Result<void> written = write_atomic(cached_feed_file(job_.cache_dir), *body); !written) {
             log_line(platform::LogLevel::Warn, "couldn't save the release feed: " + written.error());
           }
@@ -113,13 +113,13 @@ class FeedFetch {
 // What the workers share.
 struct WorkList {
   std::mutex rows_mutex;
-  std::vector<ProfileApp> rows;
+  std::vector<model::ProfileApp> rows;
   std::mutex statuses_mutex;
   std::vector<SourceStatus> statuses;
 };
 
 struct WorkerSettings {
-  const ReleaseFeed* feed = nullptr;
+  const model::ReleaseFeed* feed = nullptr;
   std::int64_t now = 0;
   bool trust_feed = false;
   std::int64_t github_interval = kFirstPhaseInterval;
@@ -131,12 +131,12 @@ CheckOutcome outcome_of(Result<ReleaseAnswer> answer) {
   return CheckFound{std::move(**answer)};
 }
 
-void resolve_row(const FeedRefreshJob& job, const WorkerSettings& settings, WorkList& work, const ProfileApp& row) {
+void resolve_row(const FeedRefreshJob& job, const WorkerSettings& settings, WorkList& work, const model::ProfileApp& row) {
   FeedRefreshShared& shared = *job.shared;
   std::optional<CheckOutcome> outcome;
   bool from_source = false;
   if (settings.trust_feed && settings.feed) {
-    if (std::optional<CachedAnswer> cached = release_from_cached_info(*settings.feed, row.id, row.repo, settings.now)) {
+    if (std::optional<model::CachedAnswer> cached = model::release_from_cached_info(*settings.feed, row.id, row.repo, settings.now)) {
       outcome = cached->release ? CheckOutcome(CheckFound{std::move(*cached->release)}) : CheckOutcome(CheckComingSoon{});
       std::lock_guard lock(work.statuses_mutex);
       work.statuses.push_back(SourceStatus::Feed);
@@ -144,7 +144,7 @@ void resolve_row(const FeedRefreshJob& job, const WorkerSettings& settings, Work
   }
   if (!outcome) {
     from_source = true;
-    const std::string repo = settings.feed ? resolve_repo_renames(*settings.feed, row.repo) : row.repo;
+    const std::string repo = settings.feed ? model::resolve_repo_renames(*settings.feed, row.repo) : row.repo;
     bool due = false;
     {
       std::lock_guard lock(shared.github_check_times.mutex);
@@ -170,8 +170,8 @@ void resolve_row(const FeedRefreshJob& job, const WorkerSettings& settings, Work
   if (row.id == kLauncherId) {
     const auto* found = std::get_if<CheckFound>(&*outcome);
     if (!found || !found->release.version || !job.hooks.current_version) return;
-    const std::optional<SemVer> running = job.hooks.current_version();
-    if (!running || !compare_versions(*found->release.version, *running)) return;
+    const std::optional<model::SemVer> running = job.hooks.current_version();
+    if (!running || !model::compare_versions(*found->release.version, *running)) return;
     if (job.hooks.self_update_recently_attempted && job.hooks.self_update_recently_attempted(job.data_dir, found->release)) {
       return;
     }
@@ -195,7 +195,7 @@ void resolve_row(const FeedRefreshJob& job, const WorkerSettings& settings, Work
 
 void feed_worker(const FeedRefreshJob& job, const WorkerSettings& settings, WorkList& work) {
   for (;;) {
-    std::optional<ProfileApp> row;
+    std::optional<model::ProfileApp> row;
     {
       std::lock_guard lock(work.rows_mutex);
       if (work.rows.empty()) return;
@@ -215,9 +215,9 @@ std::uint8_t worst_status(const std::vector<SourceStatus>& statuses) {
 }  // namespace
 
 // The feed keeps its rename notices after the announcements; the window takes them apart.
-event::FeedRefreshed feed_notices(const ReleaseFeed& feed) {
+event::FeedRefreshed feed_notices(const model::ReleaseFeed& feed) {
   event::FeedRefreshed notices;
-  for (const Notice& notice : feed.announcements) {
+  for (const model::Notice& notice : feed.announcements) {
     (notice.id.starts_with("rename:") ? notices.renames : notices.notices).push_back(notice);
   }
   notices.notices.insert(notices.notices.end(), feed.alerts.begin(), feed.alerts.end());
@@ -256,10 +256,10 @@ void refresh_release_feed_job(const FeedRefreshJob& job) {
   FeedRefreshShared& shared = *job.shared;
   push_backend_event(shared.events, event::RefreshStarted{});
 
-  std::optional<ReleaseFeed> feed;
+  std::optional<model::ReleaseFeed> feed;
   WorkerSettings settings;
   if (!job.prereleases) {
-    std::optional<ReleaseFeed> saved = load_cached_feed(job.cache_dir);
+    std::optional<model::ReleaseFeed> saved = load_cached_feed(job.cache_dir);
     const bool all_answered = shared.all_apps_answered.load();
     const int attempts = all_answered || saved ? 3 : 1;
     FeedAttempts fetched = FeedFetch(job).run(attempts, release_feed_url(job.hooks.environment));
@@ -291,7 +291,7 @@ void refresh_release_feed_job(const FeedRefreshJob& job) {
     if (feed) push_backend_event(shared.events, feed_notices(*feed));
   }
 
-  const BrandProfile& profile = active_profile();
+  const model::BrandProfile& profile = model::active_profile();
   WorkList work;
   work.rows = profile.apps;
   work.rows.push_back(profile.launcher);
@@ -310,11 +310,11 @@ void refresh_release_feed_job(const FeedRefreshJob& job) {
   {
     std::lock_guard lock(shared.answered_apps.mutex);
     bool all = true;
-    for (const ProfileApp& app : profile.apps) all = all && shared.answered_apps.value.contains(app.id);
+    for (const model::ProfileApp& app : profile.apps) all = all && shared.answered_apps.value.contains(app.id);
     if (all) shared.all_apps_answered = true;
   }
   if (job.hooks.report_download_state) {
-    for (const ProfileApp& app : profile.apps) job.hooks.report_download_state(app);
+    for (const model::ProfileApp& app : profile.apps) job.hooks.report_download_state(app);
   }
 
   const std::uint8_t worst = worst_status(work.statuses);

@@ -32,12 +32,12 @@ struct Saved {
 };
 
 Saved parse_saved(std::string_view text) {
-  Result<JsonValue> document = parse_json(text);
-  if (!document || document->type() != JsonType::Object) return {};
+  Result<model::JsonValue> document = model::parse_json(text);
+  if (!document || document->type() != model::JsonType::Object) return {};
   Saved saved;
-  const Result<void> read = read_json_record(*document, {json_defaulted("not_before", saved.not_before),
-                                                         json_defaulted("failures", saved.failures),
-                                                         json_defaulted("throttles", saved.throttles)});
+  const Result<void> read = model::read_json_record(*document, {model::json_defaulted("not_before", saved.not_before),
+                                                         model::json_defaulted("failures", saved.failures),
+                                                         model::json_defaulted("throttles", saved.throttles)});
   return read ? saved : Saved{};
 }
 

@@ -32,26 +32,26 @@ std::int64_t system_unix_now() {
 }
 
 GitHubReleaseSource::GitHubReleaseSource(std::filesystem::path cache_path, HttpAgent agent,
-                                         std::map<std::string, Entry> cache, Options options)
+                                         std::map<std::string, model::Entry> cache, Options options)
     : cache_path_(std::move(cache_path)),
       agent_(std::move(agent)),
       options_(std::move(options)),
       cache_(std::move(cache)) {}
 
-std::optional<Entry> GitHubReleaseSource::cached_answer(const std::string& repo, bool include_prereleases) {
+std::optional<model::Entry> GitHubReleaseSource::cached_answer(const std::string& repo, bool include_prereleases) {
   std::lock_guard lock(cache_mutex_);
   const auto found = cache_.find(repo);
   if (found == cache_.end() || found->second.prereleases != include_prereleases) return std::nullopt;
   return found->second;
 }
 
-void GitHubReleaseSource::store_answer(const std::string& repo, Entry entry) {
+void GitHubReleaseSource::store_answer(const std::string& repo, model::Entry entry) {
   std::lock_guard lock(cache_mutex_);
   cache_.insert_or_assign(repo, std::move(entry));
 }
 
 std::optional<ReleaseAnswer> GitHubReleaseSource::cached_releases(const std::string& repo, bool include_prereleases) {
-  std::optional<Entry> entry = cached_answer(repo, include_prereleases);
+  std::optional<model::Entry> entry = cached_answer(repo, include_prereleases);
   if (!entry) return std::nullopt;
   return std::move(entry->release);
 }
@@ -73,7 +73,7 @@ ReleaseLookup GitHubReleaseSource::fetch_releases(const std::string& repo, bool 
   }
   const std::string url = agent_.github_api_base + "repos/" + repo +
                           (include_prereleases ? "/releases?per_page=30" : "/releases/latest");
-  std::optional<Entry> saved = cached_answer(repo, include_prereleases);
+  std::optional<model::Entry> saved = cached_answer(repo, include_prereleases);
   std::optional<std::string> condition;
   if (saved) condition = saved->etag;
 
@@ -81,14 +81,14 @@ ReleaseLookup GitHubReleaseSource::fetch_releases(const std::string& repo, bool 
   const std::int64_t now = options_.clock();
   if (auto* fresh = std::get_if<GitHubAnswer::Fresh>(&answer.value)) {
     Result<ReleaseAnswer> parsed = include_prereleases
-                                       ? parse_github_release_list(fresh->body, repo, true)
+                                       ? model::parse_github_release_list(fresh->body, repo, true)
                                        : [&]() -> Result<ReleaseAnswer> {
-      Result<Release> latest = parse_github_latest_release(fresh->body, repo);
+      Result<model::Release> latest = model::parse_github_latest_release(fresh->body, repo);
       if (!latest) return make_error(latest.error());
       return ReleaseAnswer(std::move(*latest));
     }();
     if (!parsed) return fallback(repo, include_prereleases, parsed.error());
-    store_answer(repo, Entry{fresh->etag, *parsed, include_prereleases, now});
+    store_answer(repo, model::Entry{fresh->etag, *parsed, include_prereleases, now});
     return {std::move(parsed), SourceStatus::Api};
   }
   if (std::holds_alternative<GitHubAnswer::NotModified>(answer.value)) {
@@ -99,7 +99,7 @@ ReleaseLookup GitHubReleaseSource::fetch_releases(const std::string& repo, bool 
     return {std::move(release), SourceStatus::Api};
   }
   if (std::holds_alternative<GitHubAnswer::NotFound>(answer.value)) {
-    store_answer(repo, Entry{std::nullopt, std::nullopt, include_prereleases, now});
+    store_answer(repo, model::Entry{std::nullopt, std::nullopt, include_prereleases, now});
     return {ReleaseAnswer(), SourceStatus::Api};
   }
   if (auto* limited = std::get_if<GitHubAnswer::RateLimited>(&answer.value)) {
@@ -121,10 +121,10 @@ ReleaseLookup GitHubReleaseSource::from_pages(const std::string& repo) {
     return fallback(repo, false, std::string(kLimitReached));
   }
   if (!*target) return {ReleaseAnswer(), SourceStatus::Pages};
-  std::optional<std::string> tag = tag_from_release_url(**target, repo);
+  std::optional<std::string> tag = model::tag_from_release_url(**target, repo);
   if (!tag) return {ReleaseAnswer(), SourceStatus::Pages};
 
-  if (std::optional<Entry> saved = cached_answer(repo, false); saved && saved->release && saved->release->tag == *tag) {
+  if (std::optional<model::Entry> saved = cached_answer(repo, false); saved && saved->release && saved->release->tag == *tag) {
     return {std::move(saved->release), SourceStatus::Pages};
   }
   Result<std::optional<std::string>> sums = get_text(agent_, repo_base + "/releases/download/" + *tag + "/SHA256SUMS.txt");
@@ -132,14 +132,14 @@ ReleaseLookup GitHubReleaseSource::from_pages(const std::string& repo) {
     warn_pages(repo, sums.error());
     return fallback(repo, false, std::string(kLimitReached));
   }
-  const std::vector<Sha256Entry> entries = *sums ? parse_sha256sums(**sums) : std::vector<Sha256Entry>();
-  Release release = release_from_tag(repo, *tag, entries);
-  store_answer(repo, Entry{std::nullopt, release, false, options_.clock()});
+  const std::vector<model::Sha256Entry> entries = *sums ? model::parse_sha256sums(**sums) : std::vector<model::Sha256Entry>();
+  model::Release release = model::release_from_tag(repo, *tag, entries);
+  store_answer(repo, model::Entry{std::nullopt, release, false, options_.clock()});
   return {ReleaseAnswer(std::move(release)), SourceStatus::Pages};
 }
 
 ReleaseLookup GitHubReleaseSource::fallback(const std::string& repo, bool include_prereleases, std::string error) {
-  if (std::optional<Entry> saved = cached_answer(repo, include_prereleases)) {
+  if (std::optional<model::Entry> saved = cached_answer(repo, include_prereleases)) {
     return {std::move(saved->release), SourceStatus::Fallback};
   }
   return {make_error(std::move(error)), SourceStatus::Fallback};
@@ -149,8 +149,8 @@ void GitHubReleaseSource::save_release_cache() {
   std::lock_guard saving(save_mutex_);
   Result<std::string> text = [&] {
     std::lock_guard lock(cache_mutex_);
-    CacheFile file{cache_};
-    return serialize_cache_file(file);
+    model::CacheFile file{cache_};
+    return model::serialize_cache_file(file);
   }();
   if (!text) {
     platform::log(platform::LogLevel::Warn, kLogTarget, "release cache: " + text.error());

@@ -144,7 +144,7 @@ Result<void> write_atomic(const fs::path& target, std::string_view bytes, const 
   });
 }
 
-Manifest load_manifest(const fs::path& path) {
+model::Manifest load_manifest(const fs::path& path) {
   const FileRead file = read_whole_file(path);
   if (file.outcome == FileRead::Outcome::Missing) return {};
   if (file.outcome != FileRead::Outcome::Read) {
@@ -156,7 +156,7 @@ Manifest load_manifest(const fs::path& path) {
                       "); starting without them; " + kept);
     return {};
   }
-  Result<Manifest> manifest = parse_manifest(file.bytes);
+  Result<model::Manifest> manifest = model::parse_manifest(file.bytes);
   if (manifest) return std::move(manifest).value();
   std::string message =
       "couldn't read the install records in " + display_path(path) + " (" + manifest.error() + "); starting without them";
@@ -165,16 +165,16 @@ Manifest load_manifest(const fs::path& path) {
   return {};
 }
 
-Result<void> save_manifest(const Manifest& manifest, const fs::path& path) {
-  Result<std::string> bytes = serialize_manifest(manifest);
+Result<void> save_manifest(const model::Manifest& manifest, const fs::path& path) {
+  Result<std::string> bytes = model::serialize_manifest(manifest);
   if (!bytes) return make_error(bytes.error());
   return write_atomic(path, *bytes);
 }
 
-std::map<std::string, Entry> load_release_cache_file(const fs::path& path) {
+std::map<std::string, model::Entry> load_release_cache_file(const fs::path& path) {
   const FileRead file = read_whole_file(path);
   if (file.outcome != FileRead::Outcome::Read) return {};
-  Result<CacheFile> cache = parse_cache_file(file.bytes);
+  Result<model::CacheFile> cache = model::parse_cache_file(file.bytes);
   if (!cache) return {};
   return std::move(cache->entries);
 }
@@ -190,10 +190,10 @@ std::optional<std::string> read_cached_screenshot(const fs::path& path) {
   return std::move(file.bytes);
 }
 
-std::optional<ReleaseFeed> load_cached_feed(const fs::path& folder) {
+std::optional<model::ReleaseFeed> load_cached_feed(const fs::path& folder) {
   const FileRead file = read_whole_file(cached_feed_file(folder));
   if (file.outcome != FileRead::Outcome::Read || !is_valid_utf8(file.bytes)) return std::nullopt;
-  return parse_release_info_response(file.bytes);
+  return model::parse_release_info_response(file.bytes);
 }
 
 FolderLookup system_folders() { return {platform::executable_path, platform::local_app_data_folder}; }

@@ -35,7 +35,7 @@ int main(int argc, char** argv) {
   if (argc < 4) return 2;
   InstanceLink link;
   link.port = static_cast<std::uint16_t>(std::atoi(argv[1]));
-  link.own_version = std::string(argv[2]) == "none" ? std::nullopt : parse_version(argv[2]);
+  link.own_version = std::string(argv[2]) == "none" ? std::nullopt : tolvane::model::parse_version(argv[2]);
   link.port_wait = std::chrono::milliseconds(1500);
   const std::filesystem::path ready = argv[3];
   const bool stubborn = argc > 4 && std::string(argv[4]) == "stubborn";

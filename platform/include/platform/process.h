@@ -101,7 +101,7 @@ Result<ProcessOutcome> run_process(const Command& command,
 
 // Starts `command` with every standard stream on the null device and returns at once; the child
 // is left alone and collected when it ends. The error is the system's text.
-Result<void> spawn_detached(const Command& command);
+Result<void> start_detached_process(const Command& command);
 
 // Quotes one argument so that CommandLineToArgvW and the C runtime read it back unchanged.
 std::string quote_windows_argument(std::string_view argument);

@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "feed/deployment.h"
+#include "feed/deployment_signing.h"
 #include "feed/signature.h"
 
 namespace tolvane::testsupport {

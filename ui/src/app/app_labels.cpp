@@ -14,23 +14,23 @@ StatusLabel label(std::string_view english, StatusTone tone) { return {std::stri
 }  // namespace
 
 std::optional<std::string> latest_version_label(const AppRow& row) {
-  const native::Release* release = known_release(row);
+  const model::Release* release = known_release(row);
   if (!release) return std::nullopt;
-  if (native::active_profile().catalog_override) return release_version_text(*row.app, *release);
-  return native::version_label(*release);
+  if (model::active_profile().catalog_override) return release_version_text(*row.app, *release);
+  return model::version_label(*release);
 }
 
 std::optional<std::string> installed_version_label(const AppRow& row) {
   if (!row.installed) return std::nullopt;
-  const native::SemVer* version = installed_version(row);
+  const model::SemVer* version = installed_version(row);
   if (!version) return std::string(tr("Installed"));
   // The installed release is named as the card names the latest one, so that one release never
   // reads two ways (a title "1.4.2 r3" beside the package version 1.4.203).
-  const native::Release* release = known_release(row);
+  const model::Release* release = known_release(row);
   if (release && release->version && *release->version == *version) {
     if (std::optional<std::string> latest = latest_version_label(row); latest && !latest->empty()) return latest;
   }
-  return native::to_string(*version);
+  return model::to_string(*version);
 }
 
 StatusLabel status_labels(AppState state, bool installs_supported) {
@@ -61,7 +61,7 @@ std::string_view check_failure_key(const AppRow& row) {
 }
 
 StatusLabel job_status_label(const AppRow& row, AppState state, bool installs_supported) {
-  if (native::active_profile().catalog_override && ostrel_managed_update(row)) {
+  if (model::active_profile().catalog_override && ostrel_managed_update(row)) {
     return label("Update available — open Ostrel to update", StatusTone::Warning);
   }
   const bool installed = is_installed_state(state);

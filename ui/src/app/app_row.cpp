@@ -5,7 +5,7 @@
 
 namespace tolvane::ui {
 
-AppRow new_app_row(const native::ProfileApp& app) {
+AppRow new_app_row(const model::ProfileApp& app) {
   AppRow row;
   row.app = &app;
   return row;
@@ -48,18 +48,18 @@ AppRow* AppRowIndex::find(std::vector<AppRow>& apps, std::string_view id) {
   return const_cast<AppRow*>(find(std::as_const(apps), id));
 }
 
-const native::Release* known_release(const AppRow& row) {
+const model::Release* known_release(const AppRow& row) {
   if (!row.check) return nullptr;
   const auto* found = std::get_if<native::CheckFound>(&*row.check);
   return found ? &found->release : nullptr;
 }
 
 bool build_blocked(const AppRow& row) {
-  const native::Release* release = known_release(row);
+  const model::Release* release = known_release(row);
   return release && !release->assets.empty() && row.channel_builds && row.channel_builds->blocked != 0;
 }
 
-const native::SemVer* installed_version(const AppRow& row) {
+const model::SemVer* installed_version(const AppRow& row) {
   return row.installed && row.installed->version ? &*row.installed->version : nullptr;
 }
 

@@ -74,14 +74,14 @@ std::string_view app_synonyms(std::string_view app_id) {
   return {};
 }
 
-search::SearchDocument app_search_document(const native::ProfileApp& app) {
+search::SearchDocument app_search_document(const model::ProfileApp& app) {
   search::SearchDocument document;
   document.id = app.id;
   document.name = app.name;
   const std::string_view synonyms = app_synonyms(app.id);
   document.second_name = std::string(synonyms);
   for (std::string_view word : split_words(synonyms)) document.keywords.emplace_back(word);
-  if (!native::visit_repository_product(app.id, [&](const native::RepositoryProduct& product) {
+  if (!model::visit_repository_product(app.id, [&](const model::RepositoryProduct& product) {
         document.summary = product.tagline.en;
         document.description = product.tagline.ar;
         document.keywords.push_back(product.category.en);
@@ -131,7 +131,7 @@ bool app_matches_query(const search::SearchDocument& document, std::string_view 
   return false;
 }
 
-void AppSearch::rebuild(const native::BrandProfile& profile, const LanguageCatalog& language) {
+void AppSearch::rebuild(const model::BrandProfile& profile, const LanguageCatalog& language) {
   profile_ = &profile;
   language_ = &language;
   query_.reset();
@@ -141,7 +141,7 @@ void AppSearch::rebuild(const native::BrandProfile& profile, const LanguageCatal
   documents.reserve(profile.apps.size());
   fields_.clear();
   fields_.reserve(profile.apps.size());
-  for (const native::ProfileApp& app : profile.apps) {
+  for (const model::ProfileApp& app : profile.apps) {
     all_ids_.push_back(app.id);
     search::SearchDocument document = app_search_document(app);
     std::vector<std::string> texts;
@@ -166,7 +166,7 @@ bool AppSearch::matches(std::size_t document, std::string_view query) const {
 }
 
 const std::vector<std::string>& AppSearch::keywords(std::string_view query) {
-  const native::BrandProfile& profile = native::active_profile();
+  const model::BrandProfile& profile = model::active_profile();
   const LanguageCatalog& language = current_language();
   if (profile_ != &profile || language_ != &language) rebuild(profile, language);
   if (query_ && *query_ == query) return ids_;

@@ -9,52 +9,52 @@
 namespace tolvane::ui {
 namespace {
 
-using native::PackageKind;
+using model::PackageKind;
 
-native::ReleaseOutlook outlook_of(native::ReleaseOutlook::Kind kind) {
-  native::ReleaseOutlook outlook;
+model::ReleaseOutlook outlook_of(model::ReleaseOutlook::Kind kind) {
+  model::ReleaseOutlook outlook;
   outlook.kind = kind;
   return outlook;
 }
 
-native::ReleaseOutlook release_outlook(const AppRow& row, std::uint8_t platform_os, std::uint8_t platform_arch) {
-  using Kind = native::ReleaseOutlook::Kind;
+model::ReleaseOutlook release_outlook(const AppRow& row, std::uint8_t platform_os, std::uint8_t platform_arch) {
+  using Kind = model::ReleaseOutlook::Kind;
   if (!row.check) return outlook_of(Kind::Checking);
   if (std::holds_alternative<native::CheckNotAvailable>(*row.check)) return outlook_of(Kind::NotAvailableHere);
   if (std::holds_alternative<native::CheckComingSoon>(*row.check)) return outlook_of(Kind::ComingSoon);
   const bool has_build = platform_asset_available(row, platform_os, platform_arch);
   // A catalog lists apps before they ship for every system: no download here means not yet.
-  if (native::active_profile().catalog_override && !has_build && !build_blocked(row)) return outlook_of(Kind::ComingSoon);
+  if (model::active_profile().catalog_override && !has_build && !build_blocked(row)) return outlook_of(Kind::ComingSoon);
   return {Kind::Known, has_build, known_release(row)->version};
 }
 
 }  // namespace
 
-std::vector<PackageKind> default_package_kinds(native::HostOs os) {
+std::vector<PackageKind> default_package_kinds(model::HostOs os) {
   switch (os) {
-    case native::HostOs::Windows: return {PackageKind::Msi, PackageKind::PortableZip};
-    case native::HostOs::MacOs: return {PackageKind::Dmg};
-    case native::HostOs::Linux:
+    case model::HostOs::Windows: return {PackageKind::Msi, PackageKind::PortableZip};
+    case model::HostOs::MacOs: return {PackageKind::Dmg};
+    case model::HostOs::Linux:
       return {PackageKind::AppImage, PackageKind::Deb, PackageKind::Rpm, PackageKind::Flatpak, PackageKind::TarGz};
-    case native::HostOs::FreeBsd: return {PackageKind::TarGz};
-    case native::HostOs::Unsupported: break;
+    case model::HostOs::FreeBsd: return {PackageKind::TarGz};
+    case model::HostOs::Unsupported: break;
   }
   return {};
 }
 
-std::vector<std::string> asset_app_names(const native::ProfileApp& app) {
+std::vector<std::string> asset_app_names(const model::ProfileApp& app) {
   std::vector<std::string> names{app.id};
   names.insert(names.end(), app.aliases.begin(), app.aliases.end());
   return names;
 }
 
-const native::Asset* platform_asset(const AppRow& row, std::uint8_t platform_os, std::uint8_t platform_arch) {
-  const native::Release* release = known_release(row);
-  const auto os = static_cast<native::HostOs>(platform_os);
-  if (!release || os == native::HostOs::Unsupported) return nullptr;
+const model::Asset* platform_asset(const AppRow& row, std::uint8_t platform_os, std::uint8_t platform_arch) {
+  const model::Release* release = known_release(row);
+  const auto os = static_cast<model::HostOs>(platform_os);
+  if (!release || os == model::HostOs::Unsupported) return nullptr;
   const std::vector<PackageKind> kinds = default_package_kinds(os);
-  const auto choice = native::choose_asset(*release, asset_app_names(*row.app),
-                                           {os, static_cast<native::HostArch>(platform_arch)}, kinds);
+  const auto choice = model::choose_asset(*release, asset_app_names(*row.app),
+                                           {os, static_cast<model::HostArch>(platform_arch)}, kinds);
   return choice ? choice->asset : nullptr;
 }
 
@@ -64,12 +64,12 @@ bool is_installed_state(AppState state) {
 
 AppState app_state(const AppRow& row, std::uint8_t platform_os, std::uint8_t platform_arch, bool installs_supported) {
   if (installs_supported && !row.install_state_known) return AppState::Checking;
-  const native::ReleaseOutlook outlook = release_outlook(row, platform_os, platform_arch);
-  return native::app_state_from_versions(row.installed ? &*row.installed : nullptr, outlook);
+  const model::ReleaseOutlook outlook = release_outlook(row, platform_os, platform_arch);
+  return model::app_state_from_versions(row.installed ? &*row.installed : nullptr, outlook);
 }
 
 bool platform_asset_available(const AppRow& row, std::uint8_t platform_os, std::uint8_t platform_arch) {
-  const native::Release* release = known_release(row);
+  const model::Release* release = known_release(row);
   if (!release || release->assets.empty()) return false;
   if (row.channel_builds) return row.channel_builds->blocked == 0;
   return platform_asset(row, platform_os, platform_arch) != nullptr;

@@ -17,15 +17,15 @@ bool arabic_by_prefix(std::string_view code) { return code.starts_with("ar"); }
 
 namespace {
 
-std::string_view localized(const native::Localized& text) {
+std::string_view localized(const model::Localized& text) {
   return arabic_by_prefix(current_language().code) ? text.ar : text.en;
 }
 
 }  // namespace
 
 std::string localized_product_text(std::string_view app_id, std::string_view text) {
-  if (!native::active_profile().catalog_override) return std::string(text);
-  if (const auto product = native::find_repository_product(app_id)) {
+  if (!model::active_profile().catalog_override) return std::string(text);
+  if (const auto product = model::find_repository_product(app_id)) {
     if (text == product->tagline.en) return std::string(localized(product->tagline));
     if (text == product->category.en) return std::string(localized(product->category));
   }
@@ -33,11 +33,11 @@ std::string localized_product_text(std::string_view app_id, std::string_view tex
 }
 
 std::string localized_release_notes(std::string_view notes) {
-  const Result<native::JsonValue> parsed = native::parse_json(notes);
-  if (!parsed || parsed->type() != native::JsonType::Object) return std::string(notes);
+  const Result<model::JsonValue> parsed = model::parse_json(notes);
+  if (!parsed || parsed->type() != model::JsonType::Object) return std::string(notes);
   for (const std::string_view key : {current_language().code, std::string_view("en"), std::string_view("ar")}) {
-    if (const native::JsonValue* value = native::find_json_member(*parsed, key)) {
-      return value->type() == native::JsonType::String ? value->as_string() : std::string();
+    if (const model::JsonValue* value = model::find_json_member(*parsed, key)) {
+      return value->type() == model::JsonType::String ? value->as_string() : std::string();
     }
   }
   return {};
@@ -62,11 +62,11 @@ std::string decimal_size_text(std::uint64_t bytes, std::string_view code) {
 }
 
 std::string app_meta_line(const AppRow& row) {
-  const native::Release* release = known_release(row);
+  const model::Release* release = known_release(row);
   std::string line;
   if (release) {
-    line = native::active_profile().catalog_override ? release_version_text(*row.app, *release)
-                                                     : native::version_label(*release);
+    line = model::active_profile().catalog_override ? release_version_text(*row.app, *release)
+                                                     : model::version_label(*release);
   }
   if (line.empty()) line = tr("Coming soon");
   if (release && !release->assets.empty()) {
@@ -95,9 +95,9 @@ std::string app_icon_label(std::string_view app_name) {
   return fill_placeholders(tr("{name} icon"), {{"name", app_name}});
 }
 
-std::string card_tagline(const native::ProfileApp& app) {
-  if (native::active_profile().catalog_override) {
-    if (const auto product = native::find_repository_product(app.id)) return std::string(localized(product->tagline));
+std::string card_tagline(const model::ProfileApp& app) {
+  if (model::active_profile().catalog_override) {
+    if (const auto product = model::find_repository_product(app.id)) return std::string(localized(product->tagline));
   }
   return std::string(tr_ctx(current_language(), app.id, app.category));
 }

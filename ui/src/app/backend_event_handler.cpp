@@ -29,7 +29,7 @@ struct EventApplier {
       // there every check starts from nothing, so the old release can no longer be installed and
       // the failure is what the card must tell.
       const bool keeps_release = std::holds_alternative<native::CheckNotAvailable>(event.outcome) &&
-                                 known_release(*found) && !native::active_profile().catalog_override;
+                                 known_release(*found) && !model::active_profile().catalog_override;
       if (!keeps_release) found->check = std::move(event.outcome);
       found->check_status = event.from_release_source ? 1 : 0;
     }
@@ -96,10 +96,10 @@ struct EventApplier {
     // The backend keeps the announcements and alerts in one list, told apart by their id's kind.
     app.feed_notices.clear();
     app.feed_alerts.clear();
-    for (native::Notice& notice : event.notices) {
+    for (model::Notice& notice : event.notices) {
       (notice.id.starts_with("alert:") ? app.feed_alerts : app.feed_notices).push_back(std::move(notice));
     }
-    for (native::Notice& rename : event.renames) app.feed_notices.push_back(std::move(rename));
+    for (model::Notice& rename : event.renames) app.feed_notices.push_back(std::move(rename));
     return false;
   }
 
@@ -164,7 +164,7 @@ struct EventApplier {
 
 }  // namespace
 
-bool launcher_version_changed(const std::optional<native::Release>& known, const native::Release& offered) {
+bool launcher_version_changed(const std::optional<model::Release>& known, const model::Release& offered) {
   if (!known) return true;
   return known->version != offered.version;
 }

@@ -96,10 +96,10 @@ std::vector<Announcement> new_update_versions(const LauncherApp& app, bool catal
   for (const AppRow& row : app.apps) {
     if (app.settings.hidden.count(row.id()) != 0) continue;
     if (app_state(row, app.platform_os, app.platform_arch, app.installs_supported) != AppState::UpdateAvailable) continue;
-    const native::Release* release = known_release(row);
+    const model::Release* release = known_release(row);
     if (release == nullptr) continue;
     std::string version =
-        catalog_override ? release_version_text(*row.app, *release) : native::version_label(*release);
+        catalog_override ? release_version_text(*row.app, *release) : model::version_label(*release);
     const auto notified = app.settings.notified.find(row.id());
     if (notified != app.settings.notified.end() && notified->second == version) continue;
     taken.push_back({row.id(), row.app->name, std::move(version)});
@@ -136,7 +136,7 @@ void after_changes(LauncherApp& app, const PlatformHooks& hooks, bool catalog_ov
 
 void update_frame(LauncherApp& app, const FrameEnvironment& frame, const PlatformHooks& hooks) {
   follow_language(app, frame);
-  const bool catalog_override = native::active_profile().catalog_override;
+  const bool catalog_override = model::active_profile().catalog_override;
   if (catalog_override) send_repositories(app);
   send_install_preferences(app);
 

@@ -19,9 +19,9 @@ const LanguageCatalog& construction_language(const Settings& settings, const Lau
 // Apps present at the first run under a catalog profile never count as new; only apps a later
 // catalog brings do.
 void mark_first_run_seen(KesSettings& settings) {
-  const native::BrandProfile& profile = native::active_profile();
+  const model::BrandProfile& profile = model::active_profile();
   if (!profile.catalog_override || settings.seen_initialized) return;
-  for (const native::ProfileApp& app : profile.apps) settings.seen_apps.insert(seen_key(app.id));
+  for (const model::ProfileApp& app : profile.apps) settings.seen_apps.insert(seen_key(app.id));
   settings.seen_initialized = true;
 }
 
@@ -29,11 +29,11 @@ void mark_first_run_seen(KesSettings& settings) {
 
 std::vector<AppRow> profile_rows() {
   std::vector<AppRow> rows;
-  for (const native::ProfileApp& app : native::active_profile().apps) rows.push_back(new_app_row(app));
+  for (const model::ProfileApp& app : model::active_profile().apps) rows.push_back(new_app_row(app));
   return rows;
 }
 
-const std::string& launcher_id() { return native::active_profile().launcher.id; }
+const std::string& launcher_id() { return model::active_profile().launcher.id; }
 
 LauncherApp new_launcher_app(std::unique_ptr<Backend> backend, Settings settings, const LauncherSetup& setup) {
   LauncherApp app;

@@ -9,7 +9,7 @@ namespace tolvane::ui {
 
 namespace {
 
-using native::PackageKind;
+using model::PackageKind;
 
 constexpr std::array<PackageKind, 2> kWindowsKinds{PackageKind::Msi, PackageKind::PortableZip};
 constexpr std::array<PackageKind, 1> kMacOsKinds{PackageKind::Dmg};
@@ -19,27 +19,27 @@ constexpr std::array<PackageKind, 1> kFreeBsdKinds{PackageKind::TarGz};
 }  // namespace
 
 std::span<const PackageKind> launcher_download_kinds(std::uint8_t os) {
-  switch (static_cast<native::HostOs>(os)) {
-    case native::HostOs::Windows:
+  switch (static_cast<model::HostOs>(os)) {
+    case model::HostOs::Windows:
       return kWindowsKinds;
-    case native::HostOs::MacOs:
+    case model::HostOs::MacOs:
       return kMacOsKinds;
-    case native::HostOs::Linux:
+    case model::HostOs::Linux:
       return kLinuxKinds;
-    case native::HostOs::FreeBsd:
+    case model::HostOs::FreeBsd:
       return kFreeBsdKinds;
-    case native::HostOs::Unsupported:
+    case model::HostOs::Unsupported:
       break;
   }
   return {};
 }
 
-std::string launcher_download_url(const native::Release& release, std::uint8_t os, std::uint8_t arch) {
+std::string launcher_download_url(const model::Release& release, std::uint8_t os, std::uint8_t arch) {
   const std::span<const PackageKind> kinds = launcher_download_kinds(os);
   if (!kinds.empty()) {
-    const std::array<std::string, 1> names{native::active_profile().launcher.id};
-    const native::HostPlatform host{static_cast<native::HostOs>(os), static_cast<native::HostArch>(arch)};
-    if (const auto choice = native::choose_asset(release, names, host, kinds)) return choice->asset->url;
+    const std::array<std::string, 1> names{model::active_profile().launcher.id};
+    const model::HostPlatform host{static_cast<model::HostOs>(os), static_cast<model::HostArch>(arch)};
+    if (const auto choice = model::choose_asset(release, names, host, kinds)) return choice->asset->url;
   }
   return release.html_url;
 }

@@ -48,33 +48,33 @@ int compare_build(std::string_view a, std::string_view b) {
 }
 
 // The full order of versions: precedence first, then build metadata.
-bool newer_in_full_order(const native::SemVer& a, const native::SemVer& b) {
-  if (native::compare_versions(a, b)) return true;
-  if (native::compare_versions(b, a)) return false;
+bool newer_in_full_order(const model::SemVer& a, const model::SemVer& b) {
+  if (model::compare_versions(a, b)) return true;
+  if (model::compare_versions(b, a)) return false;
   return compare_build(a.build, b.build) > 0;
 }
 
 // The installer version the release notes offer; none when the notes name none that reads.
-std::optional<native::SemVer> offered_installer_version(const std::string& notes) {
-  const Result<native::JsonValue> document = native::parse_json(notes);
-  if (!document || document->type() != native::JsonType::Object) return std::nullopt;
-  const native::JsonValue* member = native::find_json_member(*document, "installer_version");
-  if (!member || member->type() != native::JsonType::String) return std::nullopt;
-  return native::parse_version(member->as_string());
+std::optional<model::SemVer> offered_installer_version(const std::string& notes) {
+  const Result<model::JsonValue> document = model::parse_json(notes);
+  if (!document || document->type() != model::JsonType::Object) return std::nullopt;
+  const model::JsonValue* member = model::find_json_member(*document, "installer_version");
+  if (!member || member->type() != model::JsonType::String) return std::nullopt;
+  return model::parse_version(member->as_string());
 }
 
 }  // namespace
 
 bool ostrel_managed_update(const AppRow& row) {
   bool from_pendry = false;
-  native::visit_repository_product(row.id(), [&](const native::RepositoryProduct& product) {
-    from_pendry = std::holds_alternative<native::ProductSource::PendryCatalog>(product.source.value);
+  model::visit_repository_product(row.id(), [&](const model::RepositoryProduct& product) {
+    from_pendry = std::holds_alternative<model::ProductSource::PendryCatalog>(product.source.value);
   });
   if (!from_pendry) return false;
-  const native::SemVer* installed = installed_version(row);
-  const native::Release* release = known_release(row);
+  const model::SemVer* installed = installed_version(row);
+  const model::Release* release = known_release(row);
   if (!installed || !release || !release->version || !newer_in_full_order(*release->version, *installed)) return false;
-  const std::optional<native::SemVer> installer = offered_installer_version(release->notes);
+  const std::optional<model::SemVer> installer = offered_installer_version(release->notes);
   return !installer || !newer_in_full_order(*installer, *installed);
 }
 

@@ -4,9 +4,9 @@
 
 namespace tolvane::ui {
 
-bool ask_for_pictures(LauncherApp& app, const native::ProfileDetails& details) {
+bool ask_for_pictures(LauncherApp& app, const model::ProfileDetails& details) {
   bool ask = false;
-  for (const native::ProfilePicture& shot : details.pictures) {
+  for (const model::ProfilePicture& shot : details.pictures) {
     const auto [entry, added] = app.pictures.try_emplace(PictureKey{details.id, shot.name}, picture::Pending{});
     if (added || std::holds_alternative<picture::Failed>(entry->second)) ask = true;
   }

@@ -40,7 +40,7 @@ void merge_refresh_results(std::vector<feed::RepositoryConfig>& stored,
 void rebuild_rows(std::vector<AppRow>& apps) {
   std::vector<AppRow> old = std::move(apps);
   apps.clear();
-  for (const native::ProfileApp& entry : native::active_profile().apps) {
+  for (const model::ProfileApp& entry : model::active_profile().apps) {
     AppRow* kept = find_app_row(old, entry.id);
     if (kept == nullptr) {
       apps.push_back(new_app_row(entry));
@@ -57,7 +57,7 @@ void push_new_apps_toast(std::vector<Toast>& toasts, double now, const std::vect
   std::string names;
   for (const std::string& id : ids) {
     if (!names.empty()) names += ", ";
-    const native::ProfileApp* entry = native::find_profile_app(id);
+    const model::ProfileApp* entry = model::find_profile_app(id);
     names += entry ? entry->name : id;
   }
   push_catalog_toast(toasts, now, ids.size() == 1 ? "1 new app: {apps}" : "{count} new apps: {apps}", false,
@@ -77,7 +77,7 @@ bool apply_repositories_refreshed(LauncherApp& app, double input_time, const nat
   }
 
   const Result<void> installed =
-      native::install_repository_catalog(refresh.products, [](std::string_view bytes, const native::RepositoryIcon& icon) {
+      model::install_repository_catalog(refresh.products, [](std::string_view bytes, const model::RepositoryIcon& icon) {
         return !feed::verify_icon_bytes(icon, bytes).has_value();
       });
   if (!installed) {

@@ -2,11 +2,11 @@
 
 namespace tolvane::ui {
 
-Wordmark product_wordmark_layout(const native::ProfileApp& app, float size, bool dark_theme) {
+Wordmark product_wordmark_layout(const model::ProfileApp& app, float size, bool dark_theme) {
   Wordmark mark;
   mark.letter_spacing = -0.03F * size;
-  const native::Rgb plain = dark_theme ? native::Rgb{0xff, 0xff, 0xff} : native::Rgb{0x00, 0x00, 0x00};
-  const native::Rgb shade = dark_theme ? app.light : app.dark;
+  const model::Rgb plain = dark_theme ? model::Rgb{0xff, 0xff, 0xff} : model::Rgb{0x00, 0x00, 0x00};
+  const model::Rgb shade = dark_theme ? app.light : app.dark;
   std::string first = app.name;
   std::string second;
   if (app.name.ends_with(kFamilyWord)) {

@@ -11,7 +11,7 @@ void bidi_row(Ui& ui, std::string_view text) {
   ui.row(rtl, [&](Ui& row) { details_dot_row(row, text, !rtl); }, ui.style().spacing.interaction_size.y);
 }
 
-void card_new_badge(Ui& ui, float spacing, const native::ProfileApp& app, const std::function<void(Ui&)>& new_badge) {
+void card_new_badge(Ui& ui, float spacing, const model::ProfileApp& app, const std::function<void(Ui&)>& new_badge) {
   const bool rtl = arabic_by_code(current_language().code);
   ui.column(rtl, [&](Ui& column) {
     column.row(rtl, new_badge, 1.0f);

@@ -23,7 +23,7 @@ std::string repository_name(const LauncherApp& app, const std::string& repositor
 
 CardBadges card_badges_for(const LauncherApp& app, const AppRow& row) {
   CardBadges badges;
-  if (!native::visit_repository_product(row.id(), [&](const native::RepositoryProduct& product) {
+  if (!model::visit_repository_product(row.id(), [&](const model::RepositoryProduct& product) {
         badges = card_badges_for(app, row, &product);
       })) {
     badges = card_badges_for(app, row, nullptr);
@@ -31,13 +31,13 @@ CardBadges card_badges_for(const LauncherApp& app, const AppRow& row) {
   return badges;
 }
 
-CardBadges card_badges_for(const LauncherApp& app, const AppRow& row, const native::RepositoryProduct* product) {
+CardBadges card_badges_for(const LauncherApp& app, const AppRow& row, const model::RepositoryProduct* product) {
   CardBadges badges;
   badges.is_new = is_unseen_key(app, seen_key(product, row.id()));
   if (product != nullptr) {
     if (product->repo_id != feed::kCoreRepositoryId) badges.repository = repository_name(app, product->repo_id);
     badges.delisted = product->delisted;
-    badges.unsupported_source = std::holds_alternative<native::ProductSource::Unsupported>(product->source.value);
+    badges.unsupported_source = std::holds_alternative<model::ProductSource::Unsupported>(product->source.value);
   }
   return badges;
 }

@@ -27,7 +27,7 @@ bool arabic_language() {
 RowFacts row_facts(const LauncherApp& app, const AppRow& row, std::size_t position, std::string* group_label) {
   RowFacts facts;
   facts.position = position;
-  const bool in_catalog = native::visit_repository_product(row.id(), [&](const native::RepositoryProduct& product) {
+  const bool in_catalog = model::visit_repository_product(row.id(), [&](const model::RepositoryProduct& product) {
     facts.catalog_order = product.order;
     facts.group_key = product.category.en;
     facts.unseen = is_unseen_key(app, seen_key(&product, row.id()));
@@ -85,7 +85,7 @@ std::vector<NavigationRow> count_categories(const LauncherApp& app, const std::v
 
   std::map<std::string, std::string> groups;  // ascending byte order of the group key
   for (std::size_t i = 0; i < all.size(); ++i) groups.emplace(all[i].group_key, labels[i]);
-  const native::BrandProfile& profile = native::active_profile();
+  const model::BrandProfile& profile = model::active_profile();
   if (!profile.launcher.id.empty()) groups.insert(navigation_group(profile.launcher.id, profile.launcher.category));
   std::map<std::string_view, std::size_t> group_rows;
   for (auto& [key, label] : groups) {
@@ -134,7 +134,7 @@ std::shared_ptr<LibraryFacts> make_library_facts(const LauncherApp& app, const s
   return facts;
 }
 
-bool made_for(const LibraryFactsKey& key, const LauncherApp& app, const native::BrandProfile& profile,
+bool made_for(const LibraryFactsKey& key, const LauncherApp& app, const model::BrandProfile& profile,
               std::string_view language) {
   const KesSettings& kes = app.settings.kesmark;
   return key.profile == &profile && key.rows == app.apps.data() && key.row_count == app.apps.size() &&
@@ -150,7 +150,7 @@ bool made_for(const LibraryFactsKey& key, const LauncherApp& app, const native::
 std::pair<std::string, std::string> navigation_group(std::string_view app_id, std::string_view category) {
   const bool arabic = arabic_language();
   std::pair<std::string, std::string> group;
-  if (native::visit_repository_product(app_id, [&](const native::RepositoryProduct& product) {
+  if (model::visit_repository_product(app_id, [&](const model::RepositoryProduct& product) {
         // The catalog names its category in English and Arabic; the other languages translate the English.
         group = {product.category.en, arabic ? product.category.ar : std::string(tr(product.category.en))};
       })) {
@@ -192,7 +192,7 @@ std::vector<NavigationRow> navigation_categories(const LauncherApp& app) {
 
 std::shared_ptr<const LibraryFacts> library_facts(const LauncherApp& app) {
   LibraryFactsCache& cache = app.library_facts;
-  const native::BrandProfile& profile = native::active_profile();
+  const model::BrandProfile& profile = model::active_profile();
   const std::string_view language = current_language().code;
   if (cache.facts && made_for(cache.key, app, profile, language)) return cache.facts;
   const KesSettings& kes = app.settings.kesmark;

@@ -155,11 +155,11 @@ void card_badges(Ui& ui, LauncherApp& app, const AppRow& row) {
   // One look at the catalog product serves the badges and the seen key.
   CardBadges badges;
   std::string key;
-  const auto from_product = [&](const native::RepositoryProduct* product) {
+  const auto from_product = [&](const model::RepositoryProduct* product) {
     badges = card_badges_for(app, row, product);
     key = seen_key(product, row.id());
   };
-  if (!native::visit_repository_product(row.id(), [&](const native::RepositoryProduct& p) { from_product(&p); })) {
+  if (!model::visit_repository_product(row.id(), [&](const model::RepositoryProduct& p) { from_product(&p); })) {
     from_product(nullptr);
   }
   const bidi::FontId small = ui.style().font(TextStyle::Small);

@@ -36,7 +36,7 @@ void write_value(NotationWriter& writer, E value) {
   writer.name(EnumSpelling<E>::kNames[static_cast<std::size_t>(value)]);
 }
 
-void write_value(NotationWriter& writer, const native::Localized& value);
+void write_value(NotationWriter& writer, const model::Localized& value);
 void write_value(NotationWriter& writer, const feed::RepositoryConfig& value);
 
 template <typename T>
@@ -91,7 +91,7 @@ void read_value(NotationReader& reader, E& value) {
   value = enum_from_accepted<E>(reader.read_variant(EnumSpelling<E>::kEnumeration, accepted_names<E>()));
 }
 
-void read_value(NotationReader& reader, native::Localized& value);
+void read_value(NotationReader& reader, model::Localized& value);
 void read_value(NotationReader& reader, feed::RepositoryConfig& value);
 
 template <typename T>

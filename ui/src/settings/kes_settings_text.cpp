@@ -24,7 +24,7 @@ constexpr std::array<std::string_view, 2> kLocalizedFields = {"en", "ar"};
 
 }  // namespace
 
-void write_value(NotationWriter& writer, const native::Localized& value) {
+void write_value(NotationWriter& writer, const model::Localized& value) {
   writer.open_record();
   write_field(writer, "en", value.en);
   write_field(writer, "ar", value.ar);
@@ -61,7 +61,7 @@ void serialize_kes_settings(NotationWriter& writer, const KesSettings& settings)
   writer.close_record();
 }
 
-void read_value(NotationReader& reader, native::Localized& value) {
+void read_value(NotationReader& reader, model::Localized& value) {
   reader.record_name(kLocalized);
   NotationCursor cursor;
   reader.open_record(cursor, kLocalized);

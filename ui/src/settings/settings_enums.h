@@ -67,12 +67,12 @@ struct EnumSpelling<feed::RepositoryStatus> {
 };
 
 template <>
-struct EnumSpelling<native::PackageKind> {
+struct EnumSpelling<model::PackageKind> {
   static constexpr std::string_view kEnumeration = "PackageKind";
   // The names installed.json uses as well.
   static inline const std::array<std::string_view, 8> kNames = [] {
     std::array<std::string_view, 8> all;
-    for (std::size_t i = 0; i < all.size(); ++i) all[i] = native::package_kind_name(static_cast<native::PackageKind>(i));
+    for (std::size_t i = 0; i < all.size(); ++i) all[i] = model::package_kind_name(static_cast<model::PackageKind>(i));
     return all;
   }();
 };

@@ -103,7 +103,7 @@ void notes_rate_limit_note(Ui& ui, std::string_view notes) {
             ui.visuals().text_colour(), "normal");
 }
 
-void notes_dialog_body(Ui& ui, const native::Release& release) {
+void notes_dialog_body(Ui& ui, const model::Release& release) {
   const bool rtl = arabic_by_code(current_language().code);
   // Notes with no text in the interface's language come in English and keep reading left to right.
   const std::string notes = localized_release_notes(release.notes);

@@ -24,16 +24,16 @@ std::string_view social_icon_source(std::string_view network) {
   return {};
 }
 
-std::vector<SocialLinkButton> social_link_buttons(const std::vector<native::SocialAccount>& accounts, bool rtl) {
+std::vector<SocialLinkButton> social_link_buttons(const std::vector<model::SocialAccount>& accounts, bool rtl) {
   std::vector<SocialLinkButton> buttons;
-  const auto add = [&](const native::SocialAccount& account) {
+  const auto add = [&](const model::SocialAccount& account) {
     const std::string_view source = social_icon_source(account.network);
     if (!source.empty()) buttons.push_back({account.network, account.url, source});
   };
   if (rtl) {
     for (auto it = accounts.rbegin(); it != accounts.rend(); ++it) add(*it);
   } else {
-    for (const native::SocialAccount& account : accounts) add(account);
+    for (const model::SocialAccount& account : accounts) add(account);
   }
   return buttons;
 }

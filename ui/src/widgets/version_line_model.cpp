@@ -13,12 +13,12 @@
 namespace tolvane::ui {
 
 std::string version_line(const AppRow& row, AppState state) {
-  if (native::active_profile().catalog_override) return app_meta_line(row);
-  const native::SemVer* installed_semver = installed_version(row);
+  if (model::active_profile().catalog_override) return app_meta_line(row);
+  const model::SemVer* installed_semver = installed_version(row);
   const std::optional<std::string> installed =
-      installed_semver ? std::optional(native::to_string(*installed_semver)) : std::nullopt;
-  const native::Release* release = known_release(row);
-  const std::optional<std::string> latest = release ? std::optional(native::version_label(*release)) : std::nullopt;
+      installed_semver ? std::optional(model::to_string(*installed_semver)) : std::nullopt;
+  const model::Release* release = known_release(row);
+  const std::optional<std::string> latest = release ? std::optional(model::version_label(*release)) : std::nullopt;
   std::string date;
   if (release && release->published_at) date.append(" · ").append(format_date(*release->published_at));
   const bool is_installed = row.installed.has_value();

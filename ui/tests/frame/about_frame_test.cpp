@@ -42,7 +42,7 @@ TEST_F(AboutFrames, AboutPageLicencesAndClose) {
   EXPECT_TRUE(shown("Tolvane"));
   EXPECT_TRUE(shown("0.4.1 \u00b7 Alpha"));
   EXPECT_TRUE(shown("kesmark.com"));
-  EXPECT_TRUE(shown(native::active_profile().trademark));
+  EXPECT_TRUE(shown(model::active_profile().trademark));
   click("Open-source licences", draw);
   EXPECT_TRUE(app.memory.about->licences);
   EXPECT_TRUE(shown("Back to About"));

@@ -304,7 +304,7 @@ TEST_F(ChromeFrame, StatusBarLinesAndTheGithubLimit) {
   EXPECT_EQ(find("github-limit").text, "\u00B7 GitHub's hourly limit was reached; full details return in 2 min");
   EXPECT_NE(h.log().find("Installing for Windows x64"), nullptr);
   click("Website");
-  EXPECT_EQ(h.opened_urls.back(), native::active_profile().site_url);
+  EXPECT_EQ(h.opened_urls.back(), model::active_profile().site_url);
 }
 
 TEST_F(ChromeFrame, ToastsExpireOnTheClockAndLeaveWhenClicked) {

@@ -39,7 +39,7 @@ class DetailsPageFrame : public AppTest {
     if (state == AppState::ComingSoon) {
       row.check = native::CheckComingSoon{};
     } else if (state != AppState::Checking) {
-      native::Release release = release_with("v2.0.0", {"photo-2.0.0-windows-x64.msi"});
+      model::Release release = release_with("v2.0.0", {"photo-2.0.0-windows-x64.msi"});
       release.published_at = 1'700'000'000;
       row.check = native::CheckFound{release};
     }
@@ -65,7 +65,7 @@ class DetailsPageFrame : public AppTest {
   bool shown(std::string_view id) const { return frame.log().find(id) != nullptr; }
 
   HeadlessFrame frame{{900.0f, 1600.0f}};
-  native::ProfileDetails details;
+  model::ProfileDetails details;
   DrawerSlots slots;
 };
 
@@ -164,7 +164,7 @@ TEST_F(DetailsPageFrame, ReleaseSectionAndLinksOfTheFeedMode) {
   LauncherApp app = app_in(AppState::Available);
   click(app, "GitHub ↗");
   ASSERT_EQ(frame.opened_urls.size(), 1u);
-  EXPECT_EQ(frame.opened_urls[0], native::repository_page_url(*native::find_profile_app("photo")));
+  EXPECT_EQ(frame.opened_urls[0], model::repository_page_url(*model::find_profile_app("photo")));
 }
 
 // The three link buttons keep their arrow at their text's end: at its right in English, at its

@@ -16,8 +16,8 @@ using testing::release_with;
 
 class DialogContentFrames : public DialogFrameTest {
  protected:
-  native::Release photo_release() {
-    native::Release release = release_with("v2.1.0");
+  model::Release photo_release() {
+    model::Release release = release_with("v2.1.0");
     release.name = "Photo 2.1";
     release.notes = "Faster brushes.\nNew export dialog.";
     release.html_url = "https://example.test/photo/releases/v2.1.0";
@@ -29,8 +29,8 @@ class DialogContentFrames : public DialogFrameTest {
 
 TEST_F(DialogContentFrames, UninstallSendsOneRequestAndTheDialogIsGoneInTheNextFrame) {
   open();
-  native::InstalledApp installed;
-  installed.origin = native::InstallOrigin::WindowsInstaller;
+  model::InstalledApp installed;
+  installed.origin = model::InstallOrigin::WindowsInstaller;
   find_app_row(app->apps, "photo")->installed = installed;
   app->dialog = dialog::Uninstall{"photo"};
   settle();
@@ -73,7 +73,7 @@ TEST_F(DialogContentFrames, UninstallOfAnAppNoLongerListedClosesAtOnce) {
 TEST_F(DialogContentFrames, LauncherUpdateRestartsWhereThisCopyCanReplaceItself) {
   open();
   app->self_update_supported = true;
-  native::Release release = release_with("v0.5.0", {"tolvane-0.5.0-windows-x64.msi"});
+  model::Release release = release_with("v0.5.0", {"tolvane-0.5.0-windows-x64.msi"});
   release.html_url = "https://example.test/tolvane/v0.5.0";
   app->dialog = dialog::LauncherUpdate{release};
   settle();
@@ -88,7 +88,7 @@ TEST_F(DialogContentFrames, LauncherUpdateRestartsWhereThisCopyCanReplaceItself)
 }
 
 TEST_F(DialogContentFrames, LauncherUpdateDownloadsWhereThisCopyCannotReplaceItself) {
-  native::Release release = release_with("v0.5.0", {"tolvane-0.5.0-windows-x64.msi"});
+  model::Release release = release_with("v0.5.0", {"tolvane-0.5.0-windows-x64.msi"});
   release.html_url = "https://example.test/tolvane/v0.5.0";
   for (const std::string button : {"Download", "Later"}) {
     SCOPED_TRACE(button);
@@ -140,7 +140,7 @@ TEST_F(DialogContentFrames, SettingsOtherFormStacksItsFooterInANarrowWindow) {
     app->dialog = dialog::Settings{};
     settle();
     EXPECT_TRUE(sent().empty()) << "only the catalog form asks for the cache";
-    EXPECT_TRUE(shown(native::active_profile().launcher.name + " 0.4.1"));
+    EXPECT_TRUE(shown(model::active_profile().launcher.name + " 0.4.1"));
     const Rect quit = record("Quit Tolvane").rect;
     const Rect done = record("Done").rect;
     if (width > 400.0f) {
@@ -222,7 +222,7 @@ TEST_F(DialogContentFrames, ReleaseNotesGithubFormWithoutAReleaseClosesInTheSame
     EXPECT_FALSE(app->dialog) << id;
   }
   open();
-  native::Release undated = photo_release();
+  model::Release undated = photo_release();
   undated.published_at.reset();
   find_app_row(app->apps, "photo")->check = native::CheckFound{undated};
   app->dialog = dialog::ReleaseNotes{"photo"};

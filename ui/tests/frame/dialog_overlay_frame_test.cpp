@@ -15,8 +15,8 @@ namespace {
 
 using testing::DialogFrameTest;
 
-native::Notice alert(const std::string& id, std::optional<std::string> link = std::nullopt) {
-  native::Notice notice;
+model::Notice alert(const std::string& id, std::optional<std::string> link = std::nullopt) {
+  model::Notice notice;
   notice.id = id;
   notice.title = "Alert " + id;
   notice.body = "What the maker wants everyone to know.";
@@ -158,7 +158,7 @@ TEST_F(DialogOverlayFrames, AlertsLeaveOnlyThroughOkOneAfterTheOther) {
 
 TEST_F(DialogOverlayFrames, ALongAlertBodyScrollsAndKeepsOkInTheWindow) {
   open({720.0f, 500.0f});
-  native::Notice long_alert = alert("long");
+  model::Notice long_alert = alert("long");
   for (int i = 0; i < 80; ++i) long_alert.body += "\nLine of a long announcement.";
   app->feed_alerts = {long_alert};
   settle();

@@ -67,7 +67,7 @@ TEST_P(HostileNotesFrame, PaintNoMoreThanTheScreenAndNeverOverflowTheIndices) {
     ASSERT_LE(hostile.notes.size(), kNotesCap);
     testing::HeadlessFrame frame;
     if (vertex_offset) ImGui::GetIO().BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;
-    native::Release release;
+    model::Release release;
     release.notes = hostile.notes;
     const std::vector<std::pair<std::string, std::function<void(Ui&)>>> views{
         {"details page", [&](Ui& ui) { render_release_notes(ui, hostile.notes); }},

@@ -45,8 +45,8 @@ class LibraryFrames : public LibraryTest {
     ui.row(false, [&](Ui& line) { card_actions(line, *app, copy, state, width, true); });
   }
   // Offers the launcher's own update to 0.5.0, with no asset: its download is the release page.
-  native::Release offer_launcher_update() {
-    native::Release release = testing::release_with("v0.5.0", {});
+  model::Release offer_launcher_update() {
+    model::Release release = testing::release_with("v0.5.0", {});
     release.html_url = "https://example.test/releases/v0.5.0";
     app->launcher_release = release;
     return release;
@@ -196,7 +196,7 @@ TEST_F(LibraryFrames, LongCellTextsAreCutWithAnEllipsis) {
   app->settings.view = ViewMode::Table;
   const std::string category = "Tools for the long winter evenings when nothing else is left to do at all, "
                                "and then some more tools for the mornings after those evenings";
-  const_cast<native::ProfileApp&>(app_at(0)).category = category;
+  const_cast<model::ProfileApp&>(app_at(0)).category = category;
   const std::vector<std::string> ids{"app01"};
   const auto draw = [&](Ui& ui) { cards_grid(ui, *app, ids, palette_for(true).text_muted); };
   h.frame(draw);
@@ -271,7 +271,7 @@ TEST_F(LibraryFrames, EmptyLibraryShowsItsCaption) {
 
 TEST_F(LibraryFrames, BannersDismissAndLearnMore) {
   use_library(1);
-  const native::Release release = offer_launcher_update();
+  const model::Release release = offer_launcher_update();
   app->feed_notices = {{"maintenance", "Maintenance tonight", "Downloads pause for an hour.", "https://example.test/status", {}}};
   const auto draw = [&](Ui& ui) { library_view(ui, *app, palette_for(true).text_muted); };
   h.frame(draw);
@@ -327,8 +327,8 @@ TEST_F(LibraryFrames, ALinksArrowEndsItsText) {
 // too).
 TEST_F(LibraryFrames, BannerSentencesEndWithTheirFullStop) {
   use_library(1);
-  const native::Release release = offer_launcher_update();
-  const native::Notice notice{"resume", "", "Paused downloads resume where they stopped.", std::nullopt, std::nullopt};
+  const model::Release release = offer_launcher_update();
+  const model::Notice notice{"resume", "", "Paused downloads resume where they stopped.", std::nullopt, std::nullopt};
   app->feed_notices = {notice};
   const auto draw = [&](Ui& ui) { library_view(ui, *app, palette_for(true).text_muted); };
   const float body = h.gui().style().font(TextStyle::Body).size;

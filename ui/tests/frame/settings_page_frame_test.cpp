@@ -94,14 +94,14 @@ TEST_F(SettingsPageFrames, SectionsFollowThePlatform) {
   EXPECT_FALSE(shown("current-desktop"));
   EXPECT_FALSE(shown("login-item"));
 
-  app.platform_os = static_cast<std::uint8_t>(native::HostOs::Linux);
-  app.settings.preferred_kinds = {native::PackageKind::Rpm, native::PackageKind::Deb};
+  app.platform_os = static_cast<std::uint8_t>(model::HostOs::Linux);
+  app.settings.preferred_kinds = {model::PackageKind::Rpm, model::PackageKind::Deb};
   platform.tray = true;
   platform.current_desktop = true;
   platform.login_item = LoginItemState::On;
   h.frame(draw);
   EXPECT_TRUE(shown("Installing on Linux"));
-  EXPECT_EQ(app.settings.preferred_kinds, std::vector<native::PackageKind>{native::PackageKind::Rpm});
+  EXPECT_EQ(app.settings.preferred_kinds, std::vector<model::PackageKind>{model::PackageKind::Rpm});
   EXPECT_EQ(h.record("kind").text, "RPM package (.rpm)");
   EXPECT_TRUE(shown("close-to-tray") && shown("current-desktop"));
   EXPECT_TRUE(h.record("login-item").selected);
@@ -196,8 +196,8 @@ TEST_F(SettingsPageFrames, QuitButtonOnlyWhenShown) {
 
 // The community section ends with the profile's social icons, left to right in both languages.
 TEST_F(SettingsPageFrames, CommunityRowHoldsTheSocialIcons) {
-  static const native::BrandProfile profile = [] {
-    native::BrandProfile copy = native::builtin_profile();
+  static const model::BrandProfile profile = [] {
+    model::BrandProfile copy = model::builtin_profile();
     copy.catalog_override = false;
     copy.community_url = "https://chat.example.test/kesmark";
     copy.social_accounts = {{"YouTube", "https://video.example.test/kesmark"},
@@ -205,7 +205,7 @@ TEST_F(SettingsPageFrames, CommunityRowHoldsTheSocialIcons) {
                             {"X", "https://x.example.test/kesmark"}};
     return copy;
   }();
-  ASSERT_TRUE(native::set_base_profile(profile));
+  ASSERT_TRUE(model::set_base_profile(profile));
   LauncherApp app = make_app();
   testsupport::RecordingPlatform platform;  // its hooks read it while the frames run
   const PlatformHooks hooks = platform.hooks();

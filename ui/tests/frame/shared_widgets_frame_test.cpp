@@ -254,7 +254,7 @@ TEST(SharedWidgetFrames, EmptyAndUnfetchedNotes) {
   EXPECT_NE(h.log().records()[0].text.find("request limit"), std::string::npos);
   h.frame([&](Ui& ui) { notes_rate_limit_note(ui, " "); });
   EXPECT_EQ(h.log().records()[0].text, "No notes were published with this release.");
-  native::Release release;
+  model::Release release;
   release.notes = R"({"en": "English notes", "ar": "ملاحظات"})";
   h.frame([&](Ui& ui) { notes_dialog_body(ui, release); });
   EXPECT_EQ(h.log().records()[0].text, "English notes");
@@ -302,7 +302,7 @@ TEST(SharedWidgetFrames, StackedLinesAndCardColumn) {
   EXPECT_GT(body_line, 0.0f);
   EXPECT_FLOAT_EQ(height, body_line + 4.0f + small_line);
 
-  native::ProfileApp app;
+  model::ProfileApp app;
   app.id = "nothing-listed";
   app.category = "Creative Studio";
   h.frame([&](Ui& ui) { card_new_badge(ui, 6.0f, app, [](Ui& row) { badge(row, "NEW", kDarkPalette.text_muted); }); });

@@ -28,10 +28,10 @@ constexpr int kEscape = 256;
 constexpr int kRight = 262;
 
 // The built-in profile whose "photo" details show three pictures.
-const native::BrandProfile& picture_profile() {
-  static const native::BrandProfile profile = [] {
-    native::BrandProfile copy = native::builtin_profile();
-    for (native::ProfileDetails& details : copy.details) {
+const model::BrandProfile& picture_profile() {
+  static const model::BrandProfile profile = [] {
+    model::BrandProfile copy = model::builtin_profile();
+    for (model::ProfileDetails& details : copy.details) {
       if (details.id == "photo") details.pictures = {{"one", "First"}, {"two", "Second"}, {"three", "Third"}};
     }
     return copy;
@@ -42,8 +42,8 @@ const native::BrandProfile& picture_profile() {
 class ShowFrame : public ::testing::Test {
  protected:
   ShowFrame() {
-    native::reset_profile_state_for_tests();
-    EXPECT_TRUE(native::set_base_profile(picture_profile()));
+    testsupport::reset_profile_state();
+    EXPECT_TRUE(model::set_base_profile(picture_profile()));
     set_language(kLanguages[0]);
     auto recording = std::make_unique<testsupport::RecordingBackend>();
     backend = recording.get();
@@ -54,7 +54,7 @@ class ShowFrame : public ::testing::Test {
     hooks = platform.hooks();
   }
   ~ShowFrame() override {
-    native::reset_profile_state_for_tests();
+    testsupport::reset_profile_state();
     set_language(kLanguages[0]);
   }
 
@@ -272,10 +272,10 @@ TEST_F(ShowFrame, TheNavigationPaneStartsEightPointsDownAndFollowsTheLanguagesEd
 // buttons as the header's icon buttons, with their glyphs; the update one is busy while a
 // refresh runs.
 TEST_F(ShowFrame, TheFullHeadersButtonsShowTheirGlyphs) {
-  native::BrandProfile plain = picture_profile();
+  model::BrandProfile plain = picture_profile();
   plain.catalog_override = false;
-  native::reset_profile_state_for_tests();
-  ASSERT_TRUE(native::set_base_profile(plain));
+  testsupport::reset_profile_state();
+  ASSERT_TRUE(model::set_base_profile(plain));
   start();
   const WidgetRecord settings = h.record("Settings");
   EXPECT_EQ(settings.text, "\u2699");

@@ -4,6 +4,7 @@
 
 #include "headless_frame.h"
 #include "model/brand_profile.h"
+#include "testsupport/profile_state.h"
 #include "ui/views/menu_entries/menu_entries_view.h"
 #include "ui/widgets/social_links.h"
 #include "ui/views/window_controls/window_controls_view.h"
@@ -106,10 +107,10 @@ TEST(WindowControlsFrames, TheEmptyHeaderDragsAndMaximisesOnADoubleClick) {
 }
 
 TEST(SocialLinksFrames, OneButtonPerKnownServiceThatOpensItsAddress) {
-  native::reset_profile_state_for_tests();
-  native::BrandProfile profile = native::builtin_profile();
+  testsupport::reset_profile_state();
+  model::BrandProfile profile = model::builtin_profile();
   profile.social_accounts = {{"YouTube", "https://video.example/kesmark"}, {"Fediverse", "https://toot.example/"}};
-  ASSERT_TRUE(native::set_base_profile(profile));
+  ASSERT_TRUE(model::set_base_profile(profile));
   HeadlessFrame h;
   const auto draw = [](Ui& ui) { ui.row(false, [](Ui& row) { social_links(row, 16.0f); }); };
   h.frame(draw);
@@ -118,7 +119,7 @@ TEST(SocialLinksFrames, OneButtonPerKnownServiceThatOpensItsAddress) {
   EXPECT_EQ(h.log().find("Fediverse"), nullptr);
   h.click(youtube.rect, draw);
   EXPECT_EQ(h.opened_urls, (std::vector<std::string>{"https://video.example/kesmark"}));
-  native::reset_profile_state_for_tests();
+  testsupport::reset_profile_state();
 }
 
 TEST(MenuEntriesFrames, TextButtonWidthAndMenuItemClicks) {

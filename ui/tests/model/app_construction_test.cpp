@@ -33,7 +33,7 @@ TEST_F(Construction, TakesTheBackendsFactsAndOneFreshRowPerApp) {
   EXPECT_EQ(app.platform_os, 2);
   EXPECT_EQ(app.platform_arch, 2);
 
-  const auto& profile_apps = native::active_profile().apps;
+  const auto& profile_apps = model::active_profile().apps;
   ASSERT_EQ(app.apps.size(), profile_apps.size());
   for (std::size_t i = 0; i < profile_apps.size(); ++i) {
     const AppRow& row = app.apps[i];
@@ -105,7 +105,7 @@ TEST_F(Construction, FirstRunMarksTheCurrentAppsAsSeen) {
   LauncherApp first = make_app();
   const KesSettings& kes = first.settings.kesmark;
   EXPECT_TRUE(kes.seen_initialized);
-  ASSERT_EQ(kes.seen_apps.size(), native::active_profile().apps.size());
+  ASSERT_EQ(kes.seen_apps.size(), model::active_profile().apps.size());
   EXPECT_TRUE(kes.seen_apps.contains("kesmark:photo"));
   EXPECT_TRUE(kes.seen_apps.contains("kesmark:ostrel"));
 
@@ -131,7 +131,7 @@ TEST_F(Construction, FeedModeMarksNothing) {
 TEST_F(Construction, SeenKeyNamesTheProductsRepository) {
   EXPECT_EQ(seen_key("photo"), "kesmark:photo");
   EXPECT_EQ(seen_key("not-a-product"), "kesmark:not-a-product");
-  ASSERT_TRUE(native::install_repository_catalog({native::repository_product("quill")}));
+  ASSERT_TRUE(model::install_repository_catalog({native::repository_product("quill")}));
   EXPECT_EQ(seen_key("quill"), "example:quill");
   EXPECT_EQ(seen_key("photo"), "kesmark:photo");  // no longer a product of the installed catalog
 }

@@ -187,13 +187,13 @@ TEST_F(Events, AddRepositoryAnswerKeepsTheWindowOpenOrClosed) {
 }
 
 TEST_F(Events, FeedListsReplaceTheOldOnes) {
-  const auto notice = [](std::string id) { return native::Notice{std::move(id), "Title", "Body", std::nullopt, 1}; };
+  const auto notice = [](std::string id) { return model::Notice{std::move(id), "Title", "Body", std::nullopt, 1}; };
   app.feed_notices = {notice("announcement:old:Old")};
   EXPECT_FALSE(apply(ev::FeedRefreshed{{notice("rename:a:b")},
                                        {notice("announcement:1:One"), notice("alert:2:Two"), notice("announcement:3:Three")}}));
-  const auto ids = [](const std::vector<native::Notice>& list) {
+  const auto ids = [](const std::vector<model::Notice>& list) {
     std::vector<std::string> out;
-    for (const native::Notice& n : list) out.push_back(n.id);
+    for (const model::Notice& n : list) out.push_back(n.id);
     return out;
   };
   EXPECT_EQ(ids(app.feed_notices), (std::vector<std::string>{"announcement:1:One", "announcement:3:Three", "rename:a:b"}));
@@ -358,7 +358,7 @@ class CatalogRefresh : public Events {
 
   // The refresh the backend reports for `repositories`, with names and statuses it learned.
   static std::shared_ptr<const native::RepositoryRefresh> refreshed(std::vector<feed::RepositoryConfig> repositories,
-                                                                   std::vector<native::RepositoryProduct> products,
+                                                                   std::vector<model::RepositoryProduct> products,
                                                                    std::vector<std::string> new_ids = {},
                                                                    bool is_unsigned = false) {
     for (feed::RepositoryConfig& repository : repositories) {
@@ -372,8 +372,8 @@ class CatalogRefresh : public Events {
         native::RepositoryRefresh{std::move(repositories), std::move(products), std::move(new_ids), is_unsigned});
   }
 
-  static native::RepositoryProduct builtin_product(std::string_view id) {
-    for (native::RepositoryProduct& product : native::builtin_catalog()) {
+  static model::RepositoryProduct builtin_product(std::string_view id) {
+    for (model::RepositoryProduct& product : model::builtin_catalog()) {
       if (product.id == id) return product;
     }
     ADD_FAILURE() << id;
@@ -393,13 +393,13 @@ TEST_F(CatalogRefresh, InstallsTheCatalogAndKeepsTheRowsOfAppsItStillLists) {
 
   ASSERT_EQ(app.apps.size(), 2u);
   EXPECT_EQ(app.apps[0].id(), "photo");
-  EXPECT_EQ(app.apps[0].app, &native::active_profile().apps[0]);
+  EXPECT_EQ(app.apps[0].app, &model::active_profile().apps[0]);
   EXPECT_EQ(known_release(app.apps[0])->tag, "1.0.0");
   EXPECT_EQ(app.apps[0].installed, installed_at("0.9.0"));
   EXPECT_TRUE(app.apps[0].progress);
   EXPECT_EQ(app.apps[1].id(), "quill");
   EXPECT_FALSE(app.apps[1].check || app.apps[1].install_state_known);
-  EXPECT_EQ(app.apps[1].app, &native::active_profile().apps[1]);
+  EXPECT_EQ(app.apps[1].app, &model::active_profile().apps[1]);
 
   const auto& stored = app.settings.kesmark.repositories;
   ASSERT_EQ(stored.size(), 2u);
@@ -421,7 +421,7 @@ TEST_F(CatalogRefresh, InstallsTheCatalogAndKeepsTheRowsOfAppsItStillLists) {
 }
 
 TEST_F(CatalogRefresh, NewAppsToastNamesEveryNewApp) {
-  std::vector<native::RepositoryProduct> products = {native::repository_product("quill"),
+  std::vector<model::RepositoryProduct> products = {native::repository_product("quill"),
                                                      native::repository_product("ledger")};
   apply(ev::RepositoriesRefreshed{refreshed(app.settings.kesmark.repositories, products, {"quill", "ledger", "gone"})});
   EXPECT_EQ(toasts(), (std::vector<std::pair<std::string, bool>>{
@@ -451,7 +451,7 @@ TEST_F(CatalogRefresh, RefreshOfAnOlderListInstallsNothing) {
     EXPECT_TRUE(apply(ev::RepositoriesRefreshed{refreshed(older, {native::repository_product("quill")}, {"quill"})}))
         << c.name;
     EXPECT_EQ(app.apps.size(), rows) << c.name;
-    EXPECT_EQ(native::find_profile_app("quill"), nullptr) << c.name;
+    EXPECT_EQ(model::find_profile_app("quill"), nullptr) << c.name;
     EXPECT_FALSE(app.memory.sent_repositories) << c.name;  // the next frame sends the list again
     EXPECT_TRUE(app.toasts.empty()) << c.name;
     // The stored switches, addresses and order stay as they are.
@@ -462,7 +462,7 @@ TEST_F(CatalogRefresh, RefreshOfAnOlderListInstallsNothing) {
 }
 
 TEST_F(CatalogRefresh, RefusedCatalogKeepsEverything) {
-  std::vector<native::RepositoryProduct> products;
+  std::vector<model::RepositoryProduct> products;
   for (int i = 0; i < 513; ++i) {
     char id[16];
     std::snprintf(id, sizeof id, "p%d", i);
@@ -471,14 +471,14 @@ TEST_F(CatalogRefresh, RefusedCatalogKeepsEverything) {
   const std::size_t rows = app.apps.size();
   EXPECT_FALSE(apply(ev::RepositoriesRefreshed{refreshed(app.settings.kesmark.repositories, products, {"p0"})}));
   EXPECT_EQ(app.apps.size(), rows);
-  EXPECT_EQ(&native::active_profile(), &native::builtin_profile());
+  EXPECT_EQ(&model::active_profile(), &model::builtin_profile());
   ASSERT_EQ(app.toasts.size(), 1u);
   EXPECT_TRUE(app.toasts[0].error);
   EXPECT_TRUE(app.toasts[0].text.starts_with("Repository catalog limit reached; restart Tolvane / ")) << app.toasts[0].text;
 }
 
 TEST_F(Events, PictureFailureStaysUntilANewAnswer) {
-  native::ProfileDetails details;
+  model::ProfileDetails details;
   details.id = "photo";
   details.pictures = {{"main", "Main window"}, {"tools", "Tools"}};
 
@@ -496,7 +496,7 @@ TEST_F(Events, PictureFailureStaysUntilANewAnswer) {
 
   apply(ev::Screenshot{"photo", "main", std::string("more bytes")});
   EXPECT_FALSE(ask_for_pictures(app, details));
-  EXPECT_FALSE(ask_for_pictures(app, native::ProfileDetails{}));
+  EXPECT_FALSE(ask_for_pictures(app, model::ProfileDetails{}));
 }
 
 }  // namespace

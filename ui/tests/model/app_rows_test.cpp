@@ -56,7 +56,7 @@ struct RowSpec {
   }
 };
 
-AppRow build_row(const native::ProfileApp& app, const RowSpec& spec) {
+AppRow build_row(const model::ProfileApp& app, const RowSpec& spec) {
   AppRow row = new_app_row(app);
   row.install_state_known = spec.scanned;
   if (spec.installed) row.installed = installed_at(*spec.installed == "?" ? "not a version" : *spec.installed);
@@ -73,8 +73,8 @@ AppRow build_row(const native::ProfileApp& app, const RowSpec& spec) {
 class AppRows : public AppTest {
  protected:
   // The profile row of `id` in the active profile (catalog mode unless feed mode was chosen).
-  static const native::ProfileApp& profile_app(std::string_view id) {
-    const native::ProfileApp* app = native::find_profile_app(id);
+  static const model::ProfileApp& profile_app(std::string_view id) {
+    const model::ProfileApp* app = model::find_profile_app(id);
     EXPECT_NE(app, nullptr) << id;
     return *app;
   }
@@ -127,7 +127,7 @@ TEST_F(AppRows, StateTable) {
        RowSpec().at("1.0.0").found("1.1.0").files({}), AppState::Installed},
   };
   for (const Case& c : cases) {
-    native::reset_profile_state_for_tests();
+    testsupport::reset_profile_state();
     if (!c.catalog) use_feed_mode();
     const AppRow row = build_row(profile_app("photo"), c.row);
     EXPECT_EQ(app_state(row, c.os, kX64, c.installs_supported), c.expected) << c.name;
@@ -135,7 +135,7 @@ TEST_F(AppRows, StateTable) {
 }
 
 TEST_F(AppRows, AssetAvailability) {
-  native::ProfileApp notes;
+  model::ProfileApp notes;
   notes.id = "notes";
   notes.aliases = {"Notes"};
   struct Case {
@@ -204,7 +204,7 @@ TEST_F(AppRows, StatusTexts) {
 
 TEST_F(AppRows, JobStatusTexts) {
   use_feed_mode();
-  const native::ProfileApp& photo = profile_app("photo");
+  const model::ProfileApp& photo = profile_app("photo");
   struct Case {
     const char* name;
     std::optional<native::ProgressStage> stage;
@@ -240,7 +240,7 @@ TEST_F(AppRows, VersionTexts) {
   EXPECT_EQ(installed_version_label(row), std::nullopt);
 
   // Catalog mode reads the version from the release title.
-  native::Release release = release_with("v2.1.0");
+  model::Release release = release_with("v2.1.0");
   release.name = "Photo 2.1 r3";
   row.check = native::CheckFound{release};
   EXPECT_EQ(latest_version_label(row), "2.1 r3");
@@ -253,7 +253,7 @@ TEST_F(AppRows, VersionTexts) {
     EXPECT_EQ(installed_version_label(row), label) << installed;
   }
 
-  native::reset_profile_state_for_tests();
+  testsupport::reset_profile_state();
   use_feed_mode();
   AppRow feed_row = new_app_row(profile_app("photo"));
   feed_row.check = native::CheckFound{release};
@@ -265,7 +265,7 @@ TEST_F(AppRows, VersionTexts) {
 }
 
 TEST(ReleaseVersionText, TitleAfterTheAppName) {
-  native::ProfileApp photo;
+  model::ProfileApp photo;
   photo.name = "Photo";
   struct Case {
     const char* title;
@@ -277,7 +277,7 @@ TEST(ReleaseVersionText, TitleAfterTheAppName) {
                                           {"Photo ", "1.0.0"},
                                           {"Photography 2", "1.0.0"},
                                           {"Vector 2.1", "1.0.0"}}) {
-    native::Release release = native::tagged_release("v1.0");
+    model::Release release = native::tagged_release("v1.0");
     release.name = c.title;
     EXPECT_EQ(release_version_text(photo, release), c.expected) << c.title;
   }
@@ -285,7 +285,7 @@ TEST(ReleaseVersionText, TitleAfterTheAppName) {
 
 TEST_F(AppRows, OstrelDeliversItsOwnUpdates) {
   // The built-in catalog's Ostrel comes from the Pendry catalog.
-  const native::ProfileApp& ostrel = profile_app("ostrel");
+  const model::ProfileApp& ostrel = profile_app("ostrel");
   struct Case {
     const char* name;
     std::optional<std::string> installed;
@@ -328,7 +328,7 @@ TEST_F(AppRows, OstrelDeliversItsOwnUpdates) {
 }
 
 TEST(ProductWordmark, SplitsTheFamilyWord) {
-  native::ProfileApp app;
+  model::ProfileApp app;
   app.dark = {0x10, 0x20, 0x30};
   app.light = {0xa0, 0xb0, 0xc0};
   struct Case {
@@ -349,11 +349,11 @@ TEST(ProductWordmark, SplitsTheFamilyWord) {
   }
   app.name = "Photo Vellum";
   const Wordmark light = product_wordmark_layout(app, 20.0F, false);
-  EXPECT_EQ(light.first.colour, (native::Rgb{0, 0, 0}));
+  EXPECT_EQ(light.first.colour, (model::Rgb{0, 0, 0}));
   EXPECT_EQ(light.second.colour, app.dark);
   EXPECT_FLOAT_EQ(light.letter_spacing, -0.6F);
   const Wordmark dark = product_wordmark_layout(app, 20.0F, true);
-  EXPECT_EQ(dark.first.colour, (native::Rgb{0xff, 0xff, 0xff}));
+  EXPECT_EQ(dark.first.colour, (model::Rgb{0xff, 0xff, 0xff}));
   EXPECT_EQ(dark.second.colour, app.light);
 }
 

@@ -49,7 +49,7 @@ class Scenario : public AppTest {
     settings.kesmark.repositories.push_back(testing::example_repository());
     app = make_app(settings);
     quill = native::repository_product("quill");
-    quill.source.value = native::ProductSource::KesmarkChannel{"https://127.0.0.1:8443/channel/beta/index.json"};
+    quill.source.value = model::ProductSource::KesmarkChannel{"https://127.0.0.1:8443/channel/beta/index.json"};
   }
 
   // The frame logic's event step, one second of input time after the last.
@@ -63,7 +63,7 @@ class Scenario : public AppTest {
   }
 
   // The tail the engine sends after every job: downloads, installation, the job's end.
-  void job_end(std::optional<ev::PartialSize> partial, std::optional<native::InstalledApp> installed, bool is_error,
+  void job_end(std::optional<ev::PartialSize> partial, std::optional<model::InstalledApp> installed, bool is_error,
                std::string message) {
     backend->push(ev::PartialDownload{partial, "quill"});
     backend->push(ev::DownloadReady{"quill", false});
@@ -78,7 +78,7 @@ class Scenario : public AppTest {
   }
 
   LauncherApp app;
-  native::RepositoryProduct quill;
+  model::RepositoryProduct quill;
   double time = 0.0;
 };
 
@@ -88,17 +88,17 @@ TEST_F(Scenario, StartRefreshInstallPauseResumeUninstall) {
   machine.os_name = "Windows 11";
   machine.cpu.features = {"avx2"};
   backend->push(ev::MachineProfile{*feed::profile_json(machine)});
-  for (const native::ProfileApp& entry : native::builtin_profile().apps) {
+  for (const model::ProfileApp& entry : model::builtin_profile().apps) {
     backend->push(ev::InstalledChanged{entry.id, std::nullopt});
   }
-  for (const native::ProfileApp& entry : native::builtin_profile().apps) {
+  for (const model::ProfileApp& entry : model::builtin_profile().apps) {
     backend->push(ev::PartialDownload{std::nullopt, entry.id});
     backend->push(ev::DownloadReady{entry.id, false});
   }
   EXPECT_TRUE(next_frame());
   ASSERT_TRUE(app.computer_report);
   EXPECT_EQ(app.computer_report->os_name, "Windows 11");
-  EXPECT_EQ(app.apps.size(), native::builtin_profile().apps.size());
+  EXPECT_EQ(app.apps.size(), model::builtin_profile().apps.size());
   for (const AppRow& row : app.apps) {
     EXPECT_TRUE(row.install_state_known) << row.id();
     EXPECT_EQ(seen(row.id()), (Seen{AppState::Checking, "Checking…", StatusTone::Faint, std::nullopt, std::nullopt}));
@@ -109,9 +109,9 @@ TEST_F(Scenario, StartRefreshInstallPauseResumeUninstall) {
   for (feed::RepositoryConfig& repository : refreshed) repository.status = feed::RepositoryStatus::Ok;
   refreshed[1].name = {"Repository example", "Repository example"};
   refreshed[1].product_count = 1;
-  native::Release release;
+  model::Release release;
   release.tag = "1.4.2";
-  release.version = native::parse_version("1.4.2");
+  release.version = model::parse_version("1.4.2");
   release.name = quill.name + " 1.4.2 r1";
   release.published_at = 1'699'990'000;
   release.assets = {{"Quill-1.4.2-x64.msi", kInstallerSize, "https://127.0.0.1:8443/quill/1.4.2/Quill-1.4.2-x64.msi",
@@ -158,8 +158,8 @@ TEST_F(Scenario, StartRefreshInstallPauseResumeUninstall) {
   backend->push(ev::Progress{{Stage::Installing, 0, 0}, "quill"});
   EXPECT_FALSE(next_frame());
   EXPECT_EQ(seen("quill").status, "Installing…");
-  native::InstalledApp installed = testing::installed_at("1.4.2");
-  installed.origin = native::InstallOrigin::WindowsInstaller;
+  model::InstalledApp installed = testing::installed_at("1.4.2");
+  installed.origin = model::InstallOrigin::WindowsInstaller;
   installed.package = "{6F1A2B3C-4D5E-4F60-8172-93A4B5C6D7E8}";
   job_end(std::nullopt, installed, false, quill.name + " installed: 1.4.2");
   EXPECT_TRUE(next_frame());

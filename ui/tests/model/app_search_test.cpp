@@ -20,22 +20,22 @@ namespace {
 class LibrarySearch : public ::testing::Test {
  protected:
   void SetUp() override {
-    native::reset_profile_state_for_tests();
+    testsupport::reset_profile_state();
     set_language(kLanguages[0]);
   }
   void TearDown() override {
-    native::reset_profile_state_for_tests();
+    testsupport::reset_profile_state();
     set_language(kLanguages[0]);
   }
 
   static std::vector<std::string> profile_ids() {
     std::vector<std::string> ids;
-    for (const native::ProfileApp& app : native::active_profile().apps) ids.push_back(app.id);
+    for (const model::ProfileApp& app : model::active_profile().apps) ids.push_back(app.id);
     return ids;
   }
 
-  static const native::ProfileApp& profile_app(const std::string& id) {
-    for (const native::ProfileApp& app : native::active_profile().apps) {
+  static const model::ProfileApp& profile_app(const std::string& id) {
+    for (const model::ProfileApp& app : model::active_profile().apps) {
       if (app.id == id) return app;
     }
     throw std::runtime_error("no app " + id);
@@ -77,7 +77,7 @@ TEST_F(LibrarySearch, EveryBuiltInSuiteAppHasItsSynonymsAndCatalogFields) {
   EXPECT_EQ(photo.name, "Photo");
   EXPECT_EQ(photo.second_name, "Photo photos image editor تصوير صور صورة تحرير الصور");
   EXPECT_EQ(photo.summary, "Image editing with layers, masks and live filters.");
-  EXPECT_EQ(photo.description, native::find_repository_product("photo")->tagline.ar);
+  EXPECT_EQ(photo.description, model::find_repository_product("photo")->tagline.ar);
   const std::vector<std::string> keywords = {"Photo", "photos", "image", "editor", "تصوير", "صور", "صورة",
                                              "تحرير", "الصور", "Creative Studio", "الاستوديو الإبداعي"};
   EXPECT_EQ(photo.keywords, keywords);
@@ -86,7 +86,7 @@ TEST_F(LibrarySearch, EveryBuiltInSuiteAppHasItsSynonymsAndCatalogFields) {
 
   // Every synonym text names its app's kind in its first word.
   std::size_t with_synonyms = 0;
-  for (const native::ProfileApp& app : native::active_profile().apps) {
+  for (const model::ProfileApp& app : model::active_profile().apps) {
     const std::string_view synonyms = app_synonyms(app.id);
     if (synonyms.empty()) continue;
     ++with_synonyms;
@@ -98,7 +98,7 @@ TEST_F(LibrarySearch, EveryBuiltInSuiteAppHasItsSynonymsAndCatalogFields) {
 
 TEST_F(LibrarySearch, AnAppWithoutACatalogProductDescribesItselfByItsCategory) {
   set_language(*language_by_code("ar"));
-  native::ProfileApp custom;
+  model::ProfileApp custom;
   custom.id = "custom";
   custom.name = "Custom";
   custom.category = "Productivity";
@@ -145,7 +145,7 @@ TEST_F(LibrarySearch, TheOtherKeyboardLayoutFindsWhatTheQueryAsTypedDoesNot) {
 }
 
 TEST_F(LibrarySearch, SearchesTheInstalledCatalogsApps) {
-  ASSERT_TRUE(native::install_repository_catalog({native::repository_product("alpha"), native::repository_product("beta")}));
+  ASSERT_TRUE(model::install_repository_catalog({native::repository_product("alpha"), native::repository_product("beta")}));
   EXPECT_EQ(search_keywords(""), (std::vector<std::string>{"alpha", "beta"}));
   EXPECT_EQ(search_keywords("beta"), std::vector<std::string>{"beta"});
 }
@@ -165,7 +165,7 @@ TEST_F(LibrarySearch, TheKeptIndexAnswersAsAFreshOneAndFollowsTheInstalledCatalo
   EXPECT_EQ(moved.keywords("phot"), search_keywords("phot"));
   kept = std::move(moved);
   EXPECT_EQ(kept.keywords(""), profile_ids());
-  ASSERT_TRUE(native::install_repository_catalog({native::repository_product("alpha"), native::repository_product("beta")}));
+  ASSERT_TRUE(model::install_repository_catalog({native::repository_product("alpha"), native::repository_product("beta")}));
   EXPECT_EQ(kept.keywords(""), (std::vector<std::string>{"alpha", "beta"}));
   EXPECT_EQ(kept.keywords("beta"), std::vector<std::string>{"beta"});
   EXPECT_TRUE(kept.keywords("spread").empty());

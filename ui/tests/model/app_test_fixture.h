@@ -13,6 +13,7 @@
 #include "feed/repository_list.h"
 #include "model/brand_profile.h"
 #include "model/version.h"
+#include "testsupport/profile_state.h"
 #include "testsupport/recording_backend.h"
 #include "ui/app/backend_event_handler.h"
 #include "ui/app/launcher_app.h"
@@ -23,15 +24,15 @@ namespace tolvane::ui::testing {
 
 // A release with the version read from `tag`, its title "{title_prefix}{tag}", and one asset per
 // file name.
-inline native::Release release_with(const std::string& tag, const std::vector<std::string>& asset_names = {}) {
-  native::Release release = native::tagged_release(tag);
+inline model::Release release_with(const std::string& tag, const std::vector<std::string>& asset_names = {}) {
+  model::Release release = native::tagged_release(tag);
   for (const std::string& name : asset_names) release.assets.push_back({name, 100, "https://example.test/" + name, {}});
   return release;
 }
 
-inline native::InstalledApp installed_at(const std::string& version) {
-  native::InstalledApp app;
-  app.version = native::parse_version(version);
+inline model::InstalledApp installed_at(const std::string& version) {
+  model::InstalledApp app;
+  app.version = model::parse_version(version);
   app.location = "C:\\Apps";
   return app;
 }
@@ -47,9 +48,9 @@ inline feed::RepositoryConfig example_repository() {
 }
 
 // The built-in profile without catalog override: the release-feed mode of the launcher.
-inline const native::BrandProfile& feed_mode_profile() {
-  static const native::BrandProfile profile = [] {
-    native::BrandProfile copy = native::builtin_profile();
+inline const model::BrandProfile& feed_mode_profile() {
+  static const model::BrandProfile profile = [] {
+    model::BrandProfile copy = model::builtin_profile();
     copy.catalog_override = false;
     return copy;
   }();
@@ -59,13 +60,13 @@ inline const native::BrandProfile& feed_mode_profile() {
 class AppTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    native::reset_profile_state_for_tests();
+    testsupport::reset_profile_state();
     set_language(kLanguages[0]);
   }
-  void TearDown() override { native::reset_profile_state_for_tests(); }
+  void TearDown() override { testsupport::reset_profile_state(); }
 
   // Switches to the release-feed mode; call before make_app.
-  static void use_feed_mode() { ASSERT_TRUE(native::set_base_profile(feed_mode_profile())); }
+  static void use_feed_mode() { ASSERT_TRUE(model::set_base_profile(feed_mode_profile())); }
 
   // The state on a fresh recording backend; `backend` points at it for the test's checks.
   LauncherApp make_app(Settings settings = default_settings(), LauncherSetup setup = no_environment()) {

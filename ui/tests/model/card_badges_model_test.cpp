@@ -18,22 +18,22 @@ using testing::AppTest;
 
 class CardBadgesModel : public AppTest {
  protected:
-  static native::RepositoryProduct product(const std::string& id, const std::string& repository) {
-    native::RepositoryProduct p = native::repository_product(id);
+  static model::RepositoryProduct product(const std::string& id, const std::string& repository) {
+    model::RepositoryProduct p = native::repository_product(id);
     p.repo_id = repository;
     return p;
   }
 };
 
 TEST_F(CardBadgesModel, BadgesOfRepositoryProducts) {
-  native::RepositoryProduct core = product("alpha", "kesmark");
-  native::RepositoryProduct listed = product("beta", "example");
-  native::RepositoryProduct gone = product("gamma", "removed-repo");
+  model::RepositoryProduct core = product("alpha", "kesmark");
+  model::RepositoryProduct listed = product("beta", "example");
+  model::RepositoryProduct gone = product("gamma", "removed-repo");
   gone.delisted = true;
-  gone.source.value = native::ProductSource::Unsupported{};
-  listed.source.value = native::ProductSource::KesmarkChannel{"https://example.test/index.json"};
-  core.source.value = native::ProductSource::KesmarkChannel{"https://example.test/index.json"};
-  ASSERT_TRUE(native::install_repository_catalog({core, listed, gone}));
+  gone.source.value = model::ProductSource::Unsupported{};
+  listed.source.value = model::ProductSource::KesmarkChannel{"https://example.test/index.json"};
+  core.source.value = model::ProductSource::KesmarkChannel{"https://example.test/index.json"};
+  ASSERT_TRUE(model::install_repository_catalog({core, listed, gone}));
   Settings settings = default_settings();
   settings.kesmark.repositories.push_back(testing::example_repository());
   LauncherApp app = make_app(settings);

@@ -75,7 +75,7 @@ TEST_F(DetailsActions, DownloadOnlyCopiesOfferTheSystemsDownloadsInKindOrder) {
   LauncherApp app = make_app();
   app.installs_supported = false;
   AppRow& row = photo(app);
-  native::Release release = release_with("v2.0.0", {"photo-2.0.0-windows-x64-portable.zip", "photo-2.0.0-windows-x64.msi",
+  model::Release release = release_with("v2.0.0", {"photo-2.0.0-windows-x64-portable.zip", "photo-2.0.0-windows-x64.msi",
                                                     "photo-2.0.0-macos-arm64.dmg"});
   release.assets[0].size = 3 * 1024 * 1024;
   release.assets[1].size = 2'000'000'000;

@@ -57,8 +57,8 @@ class DetailsFacts : public AppTest {
     details.id = "photo";
     details.badge_text = "Published builds only";
   }
-  AppRow row_with(native::Release release) {
-    AppRow row = new_app_row(*native::find_profile_app("photo"));
+  AppRow row_with(model::Release release) {
+    AppRow row = new_app_row(*model::find_profile_app("photo"));
     row.check = native::CheckFound{std::move(release)};
     return row;
   }
@@ -67,16 +67,16 @@ class DetailsFacts : public AppTest {
     for (const ReleaseFact& fact : facts) out.push_back(fact.caption);
     return out;
   }
-  native::ProfileDetails details;
+  model::ProfileDetails details;
 };
 
 TEST_F(DetailsFacts, RowsFollowWhatTheReleaseTells) {
   using Captions = std::vector<std::string>;
-  native::Release dated = release_with("v2.1.0", {"photo-2.1.0-windows-x64.msi"});
+  model::Release dated = release_with("v2.1.0", {"photo-2.1.0-windows-x64.msi"});
   dated.published_at = 1'700'000'000;
   EXPECT_EQ(captions(release_facts(row_with(dated), details, 0, 0)), (Captions{"Version", "Released", "Download", "Platforms"}));
   // Without a publication time, and on a system with no download: Version and Platforms.
-  native::Release undated = release_with("v2.1.0", {"photo-2.1.0-windows-x64.msi"});
+  model::Release undated = release_with("v2.1.0", {"photo-2.1.0-windows-x64.msi"});
   EXPECT_EQ(captions(release_facts(row_with(undated), details, 0, 0)), (Captions{"Version", "Download", "Platforms"}));
   EXPECT_EQ(captions(release_facts(row_with(undated), details, 255, 0)), (Captions{"Version", "Platforms"}));
   EXPECT_EQ(captions(release_facts(row_with(undated), details, 1, 0)), (Captions{"Version", "Platforms"}));
@@ -84,7 +84,7 @@ TEST_F(DetailsFacts, RowsFollowWhatTheReleaseTells) {
   EXPECT_EQ(facts[0].value, "2.1.0");
   EXPECT_EQ(facts[3].value, "Published builds only");
   // No release known: nothing.
-  AppRow coming = new_app_row(*native::find_profile_app("photo"));
+  AppRow coming = new_app_row(*model::find_profile_app("photo"));
   coming.check = native::CheckComingSoon{};
   EXPECT_TRUE(release_facts(coming, details, 0, 0).empty());
 }
@@ -95,7 +95,7 @@ TEST_F(DetailsFacts, DownloadSizeInPowersOf1024) {
       {1'073'741'823, "1024 MB"}, {1'073'741'824, "1.0 GB"}, {3'500'000'000, "3.3 GB"},
   };
   for (const auto& [bytes, text] : sizes) {
-    native::Release release = release_with("v1.0.0", {"photo-1.0.0-windows-x64-portable.zip", "photo-1.0.0-windows-x64.msi"});
+    model::Release release = release_with("v1.0.0", {"photo-1.0.0-windows-x64-portable.zip", "photo-1.0.0-windows-x64.msi"});
     release.assets[1].size = bytes;  // the installer is chosen before the zip
     EXPECT_EQ(release_facts(row_with(release), details, 0, 0)[1].value, text) << bytes;
   }
@@ -113,10 +113,10 @@ class DetailsProductPage : public AppTest {
  protected:
   // The built-in catalog with photo's pages replaced.
   static void install_photo_pages(std::string en, std::string ar) {
-    std::vector<native::RepositoryProduct> products;
-    for (const std::string id : {"tolvane", "photo", "vector"}) products.push_back(*native::find_repository_product(id));
+    std::vector<model::RepositoryProduct> products;
+    for (const std::string id : {"tolvane", "photo", "vector"}) products.push_back(*model::find_repository_product(id));
     products[1].page = {std::move(en), std::move(ar)};
-    ASSERT_TRUE(native::install_repository_catalog(products));
+    ASSERT_TRUE(model::install_repository_catalog(products));
   }
 };
 

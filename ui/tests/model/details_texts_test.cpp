@@ -104,7 +104,7 @@ TEST(LocalizedTexts, OneLinePerNoticeInTheLanguage) {
 }
 
 TEST_F(DetailsTexts, ProductTextsUnderTheCatalogProfile) {
-  const auto product = native::find_repository_product("photo");
+  const auto product = model::find_repository_product("photo");
   ASSERT_TRUE(product.has_value());
   EXPECT_EQ(localized_product_text("photo", product->tagline.en), product->tagline.en);
   in("ar");
@@ -122,12 +122,12 @@ TEST_F(DetailsTexts, ProductTextsOutsideTheCatalogProfileAreUnchanged) {
 }
 
 TEST_F(DetailsTexts, CardTaglineFollowsTheProfile) {
-  const native::ProfileApp* photo = nullptr;
-  for (const auto& app : native::active_profile().apps) {
+  const model::ProfileApp* photo = nullptr;
+  for (const auto& app : model::active_profile().apps) {
     if (app.id == "photo") photo = &app;
   }
   ASSERT_NE(photo, nullptr);
-  const auto product = native::find_repository_product("photo");
+  const auto product = model::find_repository_product("photo");
   EXPECT_EQ(card_tagline(*photo), product->tagline.en);
   in("ar");
   EXPECT_EQ(card_tagline(*photo), product->tagline.ar);
@@ -136,7 +136,7 @@ TEST_F(DetailsTexts, CardTaglineFollowsTheProfile) {
 TEST_F(DetailsTexts, CardTaglineInTheFeedModeIsTheTranslatedCategory) {
   use_feed_mode();
   in("ar");
-  const native::ProfileApp& photo = native::active_profile().apps.front();
+  const model::ProfileApp& photo = model::active_profile().apps.front();
   EXPECT_EQ(card_tagline(photo), std::string(tr_ctx(current_language(), photo.id, photo.category)));
 }
 

@@ -16,8 +16,8 @@ namespace {
 using testing::AppTest;
 using testing::release_with;
 
-native::Notice alert(const std::string& id) {
-  native::Notice notice;
+model::Notice alert(const std::string& id) {
+  model::Notice notice;
   notice.id = id;
   notice.title = "Title " + id;
   notice.body = "Body";

@@ -97,7 +97,7 @@ TEST_F(DialogRules, TheDownloadCacheIsInspectedAgainWhenAKeptRecordIsOld) {
 }
 
 TEST(DialogRulesUninstall, TheSentenceFollowsTheInstallOrigin) {
-  using O = native::InstallOrigin;
+  using O = model::InstallOrigin;
   const std::string_view generic = "The app will be removed. Your documents and settings stay.";
   const std::string_view package =
       "Your system's package manager will remove it, and may ask for your password. Your documents and settings stay.";
@@ -112,30 +112,30 @@ TEST(DialogRulesUninstall, TheSentenceFollowsTheInstallOrigin) {
            {O::Flatpak, generic},
            {O::AppImage, generic},
            {O::SystemBinary, generic}}) {
-    native::InstalledApp installed;
+    model::InstalledApp installed;
     installed.origin = origin;
     EXPECT_EQ(uninstall_sentence(installed), sentence) << static_cast<int>(origin);
   }
 }
 
 TEST_F(DialogRules, TheLauncherDownloadIsTheBestAssetForThisComputerElseTheReleasePage) {
-  native::Release release = release_with("v0.5.0", {"tolvane-0.5.0-linux-x86_64.deb", "tolvane-0.5.0-linux-x86_64.AppImage",
+  model::Release release = release_with("v0.5.0", {"tolvane-0.5.0-linux-x86_64.deb", "tolvane-0.5.0-linux-x86_64.AppImage",
                                                     "tolvane-0.5.0-linux-x86_64.rpm", "tolvane-0.5.0-windows-x64.zip",
                                                     "tolvane-0.5.0-windows-x64.msi", "photo-0.5.0-macos-arm64.dmg"});
   release.html_url = "https://example.test/releases/v0.5.0";
   const std::string base = "https://example.test/";
   struct Case {
-    native::HostOs os;
-    native::HostArch arch;
+    model::HostOs os;
+    model::HostArch arch;
     std::string url;
   };
   for (const Case& c : std::vector<Case>{
-           {native::HostOs::Linux, native::HostArch::X64, base + "tolvane-0.5.0-linux-x86_64.AppImage"},
-           {native::HostOs::Windows, native::HostArch::X64, base + "tolvane-0.5.0-windows-x64.msi"},
-           {native::HostOs::MacOs, native::HostArch::Arm64, release.html_url},  // only another app's image
-           {native::HostOs::Linux, native::HostArch::Arm64, release.html_url},
-           {native::HostOs::FreeBsd, native::HostArch::X64, release.html_url},
-           {native::HostOs::Unsupported, native::HostArch::X64, release.html_url}}) {
+           {model::HostOs::Linux, model::HostArch::X64, base + "tolvane-0.5.0-linux-x86_64.AppImage"},
+           {model::HostOs::Windows, model::HostArch::X64, base + "tolvane-0.5.0-windows-x64.msi"},
+           {model::HostOs::MacOs, model::HostArch::Arm64, release.html_url},  // only another app's image
+           {model::HostOs::Linux, model::HostArch::Arm64, release.html_url},
+           {model::HostOs::FreeBsd, model::HostArch::X64, release.html_url},
+           {model::HostOs::Unsupported, model::HostArch::X64, release.html_url}}) {
     EXPECT_EQ(launcher_download_url(release, static_cast<std::uint8_t>(c.os), static_cast<std::uint8_t>(c.arch)), c.url)
         << static_cast<int>(c.os);
   }
@@ -153,7 +153,7 @@ TEST_F(DialogRules, TheReleaseNotesSubjectNeedsARowWithAKnownRelease) {
   ASSERT_NE(photo, nullptr);
   photo->check = native::CheckComingSoon{};
   EXPECT_EQ(release_notes_subject(app.apps, "photo", false), std::nullopt);
-  native::Release release = release_with("v2.1.0");
+  model::Release release = release_with("v2.1.0");
   release.name = "Photo 2.1 Spring";
   photo->check = native::CheckFound{release};
   const auto catalog = release_notes_subject(app.apps, "photo", true);

@@ -180,7 +180,7 @@ TEST_F(FrameLogic, RepositoriesAreSentAgainOnlyWhenWhatTheBackendIsToldChanges) 
 
 TEST_F(FrameLogic, InstallPreferencesAreSentOncePerChange) {
   Settings settings = unscheduled();
-  settings.preferred_kinds = {native::PackageKind::Msi, native::PackageKind::PortableZip};
+  settings.preferred_kinds = {model::PackageKind::Msi, model::PackageKind::PortableZip};
   start(settings);
   EXPECT_EQ(step(), (Requests{"SetRepositories:kesmark", "SetInstallPreferences"}));
   const auto last_preferences = [&] {
@@ -189,7 +189,7 @@ TEST_F(FrameLogic, InstallPreferencesAreSentOncePerChange) {
   };
   EXPECT_EQ(step(), Requests{});
 
-  app.settings.preferred_kinds = {native::PackageKind::PortableZip, native::PackageKind::Msi};  // order only
+  app.settings.preferred_kinds = {model::PackageKind::PortableZip, model::PackageKind::Msi};  // order only
   EXPECT_EQ(step(), Requests{"SetInstallPreferences"});
   EXPECT_EQ(last_preferences(), (native::InstallPreferences{app.settings.preferred_kinds, false, false}));
   EXPECT_EQ(app.sent_install_preferences, last_preferences());

@@ -19,8 +19,8 @@ using testing::LibraryTest;
 
 class LibraryBanners : public LibraryTest {
  protected:
-  static native::Release launcher_release(std::vector<std::string> assets) {
-    native::Release release = testing::release_with("v0.5.0", assets);
+  static model::Release launcher_release(std::vector<std::string> assets) {
+    model::Release release = testing::release_with("v0.5.0", assets);
     release.html_url = "https://example.test/tolvane/releases/v0.5.0";
     return release;
   }
@@ -28,7 +28,7 @@ class LibraryBanners : public LibraryTest {
 
 TEST_F(LibraryBanners, ActionsWithoutAnUpdateRunning) {
   use_library(1);
-  const native::Release release =
+  const model::Release release =
       launcher_release({"tolvane-0.5.0-windows-x64-portable.zip", "tolvane-0.5.0-windows-x64.msi"});
   app->self_update_supported = true;
   LauncherBannerPlan plan = launcher_banner_plan(*app, release);
@@ -49,7 +49,7 @@ TEST_F(LibraryBanners, ActionsWithoutAnUpdateRunning) {
 
 TEST_F(LibraryBanners, ProgressTexts) {
   use_library(1);
-  const native::Release release = launcher_release({});
+  const model::Release release = launcher_release({});
   struct Case {
     native::DownloadProgress progress;
     std::string text;
@@ -77,13 +77,13 @@ TEST_F(LibraryBanners, ProgressTexts) {
 TEST_F(LibraryBanners, AtMostThreeAnnouncementsNotDismissed) {
   use_library(1);
   for (const char* id : {"a", "b", "c", "d"}) {
-    native::Notice notice;
+    model::Notice notice;
     notice.id = id;
     app->feed_notices.push_back(notice);
   }
   const auto ids = [&] {
     std::vector<std::string> out;
-    for (const native::Notice& notice : visible_announcements(*app)) out.push_back(notice.id);
+    for (const model::Notice& notice : visible_announcements(*app)) out.push_back(notice.id);
     return out;
   };
   EXPECT_EQ(ids(), (std::vector<std::string>{"a", "b", "c"}));

@@ -214,10 +214,10 @@ TEST_F(CardActions, ClicksSendTheirRequestsAndInstallRechecksTheBlock) {
 
 TEST_F(CardActions, DownloadOptionsOneKindEach) {
   use_library(1);
-  const native::Release release =
+  const model::Release release =
       testing::release_with("2.0.0", {"app01-2.0.0-windows-x64-portable.zip", "app01-2.0.0-windows-x64.msi",
                                       "app01-2.0.0-windows-arm64.msi", "app01-2.0.0-linux-x86_64.deb"});
-  native::Release sized = release;
+  model::Release sized = release;
   sized.assets[0].size = 3u << 20;
   sized.assets[1].size = std::uint64_t{5} << 30;
   DownloadOptions options = download_options(sized, app_at(0), 0, 0);

@@ -17,29 +17,29 @@ namespace tolvane::ui::testing {
 
 // `count` apps named after the built-in ones ("Photo", "Vector" … then "Photo 2" …), with ids
 // "app01" …, each with a details entry and the built-in app's icon.
-inline native::BrandProfile library_profile(std::size_t count, bool catalog_override = false) {
-  const native::BrandProfile& builtin = native::builtin_profile();
-  native::BrandProfile profile = builtin;
+inline model::BrandProfile library_profile(std::size_t count, bool catalog_override = false) {
+  const model::BrandProfile& builtin = model::builtin_profile();
+  model::BrandProfile profile = builtin;
   profile.apps.clear();
   profile.details.clear();
   profile.icons.clear();
   profile.catalog_override = catalog_override;
   for (std::size_t i = 0; i < count; ++i) {
-    const native::ProfileApp& model = builtin.apps[i % builtin.apps.size()];
-    native::ProfileApp app = model;
+    const model::ProfileApp& model = builtin.apps[i % builtin.apps.size()];
+    model::ProfileApp app = model;
     const std::string number = std::to_string(i + 1);
     app.id = (number.size() < 2 ? "app0" : "app") + number;
     if (i >= builtin.apps.size()) app.name += " " + std::to_string(i / builtin.apps.size() + 1);
     app.aliases.clear();
     app.is_new = 0;
     profile.apps.push_back(app);
-    native::ProfileDetails details;
+    model::ProfileDetails details;
     details.id = app.id;
     details.category = app.category;
     profile.details.push_back(details);
-    for (const native::ProfileIcon& icon : builtin.icons) {
+    for (const model::ProfileIcon& icon : builtin.icons) {
       if (icon.id == model.id) {
-        native::ProfileIcon copy = icon;
+        model::ProfileIcon copy = icon;
         copy.id = app.id;
         copy.uri = "bytes://library-test/" + app.id + ".svg";
         profile.icons.push_back(copy);
@@ -57,13 +57,13 @@ inline std::vector<std::string> windows_assets(const std::string& id, const std:
 // A row written as a chain: RowOf(app).found("1.2.0").at("1.0.0").downloading(12, 30).
 class RowOf {
  public:
-  explicit RowOf(const native::ProfileApp& app) : row_(new_app_row(app)) { row_.install_state_known = true; }
+  explicit RowOf(const model::ProfileApp& app) : row_(new_app_row(app)) { row_.install_state_known = true; }
 
   RowOf& unscanned() { return change([](AppRow& r) { r.install_state_known = false; }); }
   RowOf& found(const std::string& version, std::optional<std::int64_t> published_at = 1'690'000'000,
                std::optional<std::vector<std::string>> assets = std::nullopt) {
-    native::Release release = release_with(version, assets.value_or(windows_assets(row_.id(), version)));
-    for (native::Asset& asset : release.assets) asset.size = 30u << 20;
+    model::Release release = release_with(version, assets.value_or(windows_assets(row_.id(), version)));
+    for (model::Asset& asset : release.assets) asset.size = 30u << 20;
     release.published_at = published_at;
     release.html_url = "https://example.test/" + row_.id() + "/releases/" + version;
     return change([&](AppRow& r) { r.check = native::CheckFound{release}; });
@@ -105,8 +105,8 @@ class RowOf {
 };
 
 // The active profile's app with this id.
-inline const native::ProfileApp& profile_app(std::string_view id) {
-  const native::ProfileApp* app = native::find_profile_app(id);
+inline const model::ProfileApp& profile_app(std::string_view id) {
+  const model::ProfileApp* app = model::find_profile_app(id);
   EXPECT_NE(app, nullptr) << id;
   return *app;
 }
@@ -116,14 +116,14 @@ inline const native::ProfileApp& profile_app(std::string_view id) {
 class LibraryTest : public AppTest {
  protected:
   void use_library(std::size_t count, bool catalog_override = false) {
-    static std::vector<std::unique_ptr<native::BrandProfile>> profiles;  // kept: rows point into them
-    profiles.push_back(std::make_unique<native::BrandProfile>(library_profile(count, catalog_override)));
-    ASSERT_TRUE(native::set_base_profile(*profiles.back()));
+    static std::vector<std::unique_ptr<model::BrandProfile>> profiles;  // kept: rows point into them
+    profiles.push_back(std::make_unique<model::BrandProfile>(library_profile(count, catalog_override)));
+    ASSERT_TRUE(model::set_base_profile(*profiles.back()));
     app.emplace(make_app());
     for (AppRow& row : app->apps) row.install_state_known = true;
   }
   AppRow& row(std::size_t index) { return app->apps.at(index); }
-  const native::ProfileApp& app_at(std::size_t index) { return *app->apps.at(index).app; }
+  const model::ProfileApp& app_at(std::size_t index) { return *app->apps.at(index).app; }
   void set(std::size_t index, const AppRow& value) { app->apps.at(index) = value; }
 
   std::optional<LauncherApp> app;

@@ -68,7 +68,7 @@ TEST_F(LibraryList, SearchByNameOrCategory) {
   five_apps();
   EXPECT_EQ(ids_with(Filter::All, "   "), ids_with(Filter::All)) << "white space alone is no search";
   EXPECT_EQ(ids_with(Filter::All, "  VECT "), (std::vector<std::string>{"app02"}));
-  const_cast<native::ProfileApp&>(app_at(3)).category = "Étude tools";
+  const_cast<model::ProfileApp&>(app_at(3)).category = "Étude tools";
   EXPECT_EQ(ids_with(Filter::All, "ÉTUDE"), (std::vector<std::string>{"app04"})) << "found by its category";
   EXPECT_TRUE(ids_with(Filter::All, "app01").empty()) << "the id is not searched";
   EXPECT_TRUE(ids_with(Filter::Updates, "photo").empty()) << "filter and search both hold";

@@ -36,7 +36,7 @@ TEST_F(MenuBarModel, ReleaseNotesOnlyForAnOpenAppWithAKnownRelease) {
 TEST_F(MenuBarModel, ProductPageFollowsTheLanguage) {
   const std::string english = localized_product_page("tolvane", "en").value();
   EXPECT_TRUE(english.starts_with("https://")) << english;
-  const std::optional<native::RepositoryProduct> product = native::find_repository_product("tolvane");
+  const std::optional<model::RepositoryProduct> product = model::find_repository_product("tolvane");
   if (product && !product->page.ar.empty()) {
     EXPECT_EQ(localized_product_page("tolvane", "ar"), product->page.ar);
     EXPECT_EQ(localized_product_page("tolvane", "ar-EG"), product->page.ar);

@@ -48,8 +48,8 @@ class Navigation : public AppTest {
     row->check = native::CheckFound{release_with(latest, {id + "-" + latest + "-windows-x64.msi"})};
   }
 
-  static native::RepositoryProduct product(const std::string& id, std::int32_t order, native::Localized category) {
-    native::RepositoryProduct p = native::repository_product(id);
+  static model::RepositoryProduct product(const std::string& id, std::int32_t order, model::Localized category) {
+    model::RepositoryProduct p = native::repository_product(id);
     p.order = order;
     p.category = std::move(category);
     return p;
@@ -158,7 +158,7 @@ TEST_F(Navigation, KeysOfOneRow) {
 }
 
 TEST_F(Navigation, CatalogCategoriesMergeByEnglishTextAndShowArabicNames) {
-  ASSERT_TRUE(native::install_repository_catalog({product("alpha", 2, {"Tools", "أدوات"}),
+  ASSERT_TRUE(model::install_repository_catalog({product("alpha", 2, {"Tools", "أدوات"}),
                                                   product("beta", 1, {"Tools", "عدة"}),
                                                   product("gamma", 3, {"Games", "ألعاب"})}));
   LauncherApp app = make_app();
@@ -201,11 +201,11 @@ TEST_F(Navigation, BuiltInCategoriesSpeakTheInterfaceLanguage) {
 }
 
 TEST_F(Navigation, AppsOfAKeyInCatalogOrderThenRowOrder) {
-  ASSERT_TRUE(native::install_repository_catalog({product("alpha", 5, {"Tools", "أدوات"}),
+  ASSERT_TRUE(model::install_repository_catalog({product("alpha", 5, {"Tools", "أدوات"}),
                                                   product("beta", 1, {"Tools", "أدوات"}),
                                                   product("gamma", 1, {"Games", "ألعاب"})}));
   LauncherApp app = make_app();
-  static const native::ProfileApp stray{"stray", "Stray", "Tools", "", {}, {}, {}, {}, {}, 0};
+  static const model::ProfileApp stray{"stray", "Stray", "Tools", "", {}, {}, {}, {}, {}, 0};
   app.apps.insert(app.apps.begin(), new_app_row(stray));  // no catalog product: sorts last
 
   const std::vector<std::string> everything = {"stray", "alpha", "beta", "gamma"};
@@ -281,8 +281,8 @@ TEST_F(Navigation, FactsFollowTheRowsTheFrameLogicChanges) {
   update_frame(app, frame, {});
   EXPECT_EQ(library_facts(app), quiet) << "a frame without events keeps the facts";
 
-  native::InstalledApp installed;
-  installed.version = native::parse_version("1.0.0");
+  model::InstalledApp installed;
+  installed.version = model::parse_version("1.0.0");
   backend->push(native::event::InstalledChanged{"sheet", std::move(installed)});
   backend->push(native::event::AppCheck{native::CheckFound{release_with("1.0.0", {"sheet-1.0.0-windows-x64.msi"})},
                                         "sheet", false});

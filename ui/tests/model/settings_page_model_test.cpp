@@ -59,7 +59,7 @@ TEST_F(SettingsPageModel, CheckModesAndPackageKinds) {
   EXPECT_EQ(modes[0].first, CheckEvery::Hour);
   EXPECT_EQ(modes[1].first, CheckEvery::Never);
 
-  using native::PackageKind;
+  using model::PackageKind;
   const auto kinds = package_kind_items();
   ASSERT_EQ(kinds.size(), 5u);
   EXPECT_EQ(kinds[0], (std::pair<std::optional<PackageKind>, std::string>{std::nullopt, "System package (recommended)"}));

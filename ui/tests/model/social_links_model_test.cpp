@@ -9,7 +9,7 @@ namespace tolvane::ui {
 namespace {
 
 TEST(SocialLinksModel, OnlyKnownServicesByExactNameInProfileOrderOrReversedRightToLeft) {
-  const std::vector<native::SocialAccount> accounts = {
+  const std::vector<model::SocialAccount> accounts = {
       {"YouTube", "https://video.example/kesmark"},
       {"Mastodon", "https://toot.example/@kesmark"},
       {"youtube", "https://video.example/other"},

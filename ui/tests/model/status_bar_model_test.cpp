@@ -81,7 +81,7 @@ TEST_F(StatusBarModel, PlatformLines) {
 }
 
 TEST_F(StatusBarModel, LinksKeepThoseWithAnAddressInOrder) {
-  native::BrandProfile profile = native::builtin_profile();
+  model::BrandProfile profile = model::builtin_profile();
   profile.community_url = "https://chat.example/";
   profile.github_url = "https://github.example/kesmark";
   profile.site_url = "https://kesmark.example/";

@@ -18,8 +18,8 @@ using testing::release_with;
 
 class VersionLine : public AppTest {
  protected:
-  static const native::ProfileApp& photo() {
-    for (const native::ProfileApp& app : native::active_profile().apps) {
+  static const model::ProfileApp& photo() {
+    for (const model::ProfileApp& app : model::active_profile().apps) {
       if (app.id == "photo") return app;
     }
     throw std::runtime_error("no photo");
@@ -57,7 +57,7 @@ TEST_F(VersionLine, ReleaseFeedTable) {
     AppRow row = new_app_row(photo());
     if (c.installed) row.installed = installed_at(*c.installed == "?" ? "not a version" : *c.installed);
     if (c.latest) {
-      native::Release release = release_with(*c.latest);
+      model::Release release = release_with(*c.latest);
       if (c.dated) release.published_at = kPublished;
       row.check = native::CheckFound{release};
     }
@@ -78,7 +78,7 @@ TEST_F(VersionLine, TranslatedInTheInterfaceLanguage) {
 
 TEST_F(VersionLine, CatalogProfileShowsTheMetaLine) {
   AppRow row = new_app_row(photo());
-  native::Release release = release_with("2.1.0", {"photo-2.1.0-x64.msi"});
+  model::Release release = release_with("2.1.0", {"photo-2.1.0-x64.msi"});
   release.name = "Photo 2.1";
   release.assets[0].size = 1'500'000;
   row.check = native::CheckFound{release};
@@ -94,7 +94,7 @@ TEST_F(VersionLine, CatalogProfileShowsTheMetaLine) {
 // The release that is installed is named as the latest one is: its title, not the package version.
 TEST_F(VersionLine, TheInstalledReleaseReadsAsTheLatestOne) {
   AppRow row = new_app_row(photo());
-  native::Release release = release_with("1.4.203", {"photo-1.4.203-x64.msi"});
+  model::Release release = release_with("1.4.203", {"photo-1.4.203-x64.msi"});
   release.name = "Photo 1.4.2 r3";
   release.assets[0].size = 11'534'336;
   row.check = native::CheckFound{release};
@@ -111,7 +111,7 @@ TEST_F(VersionLine, MetaLineWithoutReleaseOrVersion) {
   EXPECT_EQ(app_meta_line(row), "Coming soon");
   row.installed = installed_at("not a version");
   EXPECT_EQ(app_meta_line(row), "Coming soon · Installed");
-  native::Release untitled;  // no tag, no title: no version text
+  model::Release untitled;  // no tag, no title: no version text
   row.check = native::CheckFound{untitled};
   EXPECT_EQ(app_meta_line(row), "Coming soon · Installed");
 }

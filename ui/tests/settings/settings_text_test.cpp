@@ -77,7 +77,7 @@ Settings unusual_settings() {
   settings.auto_update = true;
   settings.notify = false;
   settings.prereleases = true;
-  settings.preferred_kinds = {native::PackageKind::TarGz, native::PackageKind::Msi, native::PackageKind::TarGz};
+  settings.preferred_kinds = {model::PackageKind::TarGz, model::PackageKind::Msi, model::PackageKind::TarGz};
   settings.dismissed_notices = {"notice-2", "notice-1", std::string("nul\0inside", 10)};
   settings.notified = {{"photo", "2.0.0"}, {"audio", "1.0.0-beta.1"}};
   settings.last_check = 1700000000;
@@ -141,7 +141,7 @@ TEST(SettingsText, LenientShape) {
   EXPECT_EQ(settings.last_check, 5);
   EXPECT_EQ(settings.kesmark.seen_apps, (std::set<std::string>{"y", "z"}));
   ASSERT_EQ(settings.kesmark.repositories.size(), 2u);
-  EXPECT_EQ(settings.kesmark.repositories[0].name, (native::Localized{"E", "ع"}));
+  EXPECT_EQ(settings.kesmark.repositories[0].name, (model::Localized{"E", "ع"}));
   // An empty entry: enabled, status Offline, the rest empty.
   EXPECT_EQ(settings.kesmark.repositories[1], feed::RepositoryConfig{});
   EXPECT_TRUE(settings.kesmark.repositories[1].enabled);

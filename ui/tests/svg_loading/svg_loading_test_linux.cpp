@@ -27,7 +27,7 @@ TEST(SvgLoading, TheFirstSvgPictureLoadsTheRenderer) {
   (void)decode_image({reinterpret_cast<const std::uint8_t*>(png_signature.data()), png_signature.size()}, "a.png", 0, 0);
   EXPECT_FALSE(loaded("librsvg-2.so.2"));
 
-  const native::ProfileIcon& logo = native::builtin_profile().launcher_icon;
+  const model::ProfileIcon& logo = model::builtin_profile().launcher_icon;
   const Result<DecodedImage> image =
       decode_image({reinterpret_cast<const std::uint8_t*>(logo.bytes.data()), logo.bytes.size()}, logo.uri, 32, 32);
   ASSERT_TRUE(image) << image.error();

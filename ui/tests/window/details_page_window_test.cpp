@@ -33,14 +33,14 @@ TEST_F(DetailsPageWindow, EnglishDarkAndArabicLight) {
 
   LauncherApp app = make_app();
   AppRow& row = *find_app_row(app.apps, "photo");
-  native::Release release = release_with("v2.1.0", {"photo-2.1.0-windows-x64.msi"});
+  model::Release release = release_with("v2.1.0", {"photo-2.1.0-windows-x64.msi"});
   release.assets[0].size = 48 * 1024 * 1024;
   release.published_at = 1'700'000'000;
   release.notes = "Faster layers and a new export panel.";
   row.check = native::CheckFound{release};
   row.install_state_known = true;
   row.installed = installed_at("2.0.0");
-  native::ProfileDetails details = *native::find_product_details("photo");
+  model::ProfileDetails details = *model::find_product_details("photo");
   details.description = "Edit photos with layers, masks and non-destructive filters.\n\nEvery change can be undone.";
   details.features = {{"Layers", "Stack, group and blend without limits."}, {"Masks", "Paint what each layer shows."}};
   details.pictures = {{"canvas", "Canvas"}, {"sketch", "Sketch"}, {"export", "Export"}};
@@ -87,7 +87,7 @@ TEST_F(DetailsPageWindow, TheFeedModesLinkButtonsInEnglishAndArabic) {
   AppRow& row = *find_app_row(app.apps, "photo");
   row.check = native::CheckFound{release_with("v2.1.0", {"photo-2.1.0-windows-x64.msi"})};
   row.install_state_known = true;
-  const native::ProfileDetails details = *native::find_product_details("photo");
+  const model::ProfileDetails details = *model::find_product_details("photo");
   app.details_app = "photo";
 
   for (const bool arabic : {false, true}) {

@@ -23,8 +23,8 @@ namespace {
 constexpr int kWidth = 800;
 constexpr int kHeight = 560;
 
-native::Notice sample_alert() {
-  native::Notice notice;
+model::Notice sample_alert() {
+  model::Notice notice;
   notice.id = "maintenance";
   notice.title = "Download service maintenance";
   notice.body = "Downloads may be slow on Saturday between 08:00 and 10:00 UTC while the servers move.";
@@ -32,8 +32,8 @@ native::Notice sample_alert() {
   return notice;
 }
 
-native::Release sample_release() {
-  native::Release release = testing::release_with("v2.1.0");
+model::Release sample_release() {
+  model::Release release = testing::release_with("v2.1.0");
   release.name = "Photo 2.1";
   release.notes = "Faster brushes and a new export dialog.\nLayers can be grouped.\nFixes a crash when opening large files.";
   release.html_url = "https://example.test/photo/releases/v2.1.0";
@@ -66,7 +66,7 @@ TEST_F(DialogWindow, EveryDialogInEnglishAndArabic) {
            app.dialog = dialog::ReleaseNotes{"photo"};
          }},
         {"launcher_update", [](LauncherApp& app) {
-           native::Release release = testing::release_with("v0.5.0");
+           model::Release release = testing::release_with("v0.5.0");
            release.html_url = "https://example.test/tolvane/v0.5.0";
            app.self_update_supported = true;
            app.dialog = dialog::LauncherUpdate{release};

@@ -43,13 +43,13 @@ class LibraryWindow : public testing::ArabicFontTest<LibraryTest> {
         default: set(i, RowOf(a).found("2.0.0").at("1.0.0").job(native::ProgressStage::Installing)); break;
       }
     }
-    native::Notice notice;
+    model::Notice notice;
     notice.id = "welcome";
     notice.title = "Tolvane now keeps your downloads";
     notice.body = "Paused downloads resume where they stopped.";
     notice.link = "https://example.test/news";
     app->feed_notices = {notice};
-    native::Release launcher = testing::release_with("v0.5.0", {});
+    model::Release launcher = testing::release_with("v0.5.0", {});
     launcher.html_url = "https://example.test/releases/v0.5.0";
     app->launcher_release = launcher;
   }

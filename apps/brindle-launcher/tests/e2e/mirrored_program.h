@@ -50,8 +50,8 @@ namespace {
 namespace fs = std::filesystem;
 namespace ts = testsupport;
 using namespace std::chrono_literals;
-using native::ProductSource;
-using native::RepositoryProduct;
+using model::ProductSource;
+using model::RepositoryProduct;
 
 constexpr std::string_view kProductCode = "{6F1A2B3C-4D5E-4F60-8172-93A4B5C6D7E8}";
 constexpr std::size_t kInstallerSize = 4 * 1024 * 1024;

@@ -22,7 +22,7 @@ namespace tolvane::native {
 // Starts the installed app through `shell` and does not wait for it. Errors: "{name} isn't where
 // it was installed ({location})" when the recorded program is gone, "Couldn't open {name}:
 // {error}" when it cannot be started.
-Result<void> launch_app(const ProfileApp& app, const InstalledApp& installation, Shell& shell);
+Result<void> launch_app(const model::ProfileApp& app, const model::InstalledApp& installation, Shell& shell);
 
 // The known folders default_install_dir names; an error falls back to the data root.
 struct InstallFolders {
@@ -33,18 +33,18 @@ InstallFolders system_install_folders();
 
 // Where an install goes: the detected installation's location (an update stays where the app
 // is), else a folder by package kind. The folder is only named, never created.
-std::filesystem::path default_install_dir(const ProfileApp& app, PackageKind kind,
-                                          const std::optional<InstalledApp>& installed,
+std::filesystem::path default_install_dir(const model::ProfileApp& app, model::PackageKind kind,
+                                          const std::optional<model::InstalledApp>& installed,
                                           const std::filesystem::path& data_root,
                                           const InstallFolders& folders = system_install_folders());
 
 // The advice shown instead of an install for an app the system's own programs or the AUR
 // installed; none for every other origin and, in catalog mode, for the Ostrel product.
-std::optional<std::string> outside_install_notice(const ProfileApp& app, const InstalledApp& installation,
+std::optional<std::string> outside_install_notice(const model::ProfileApp& app, const model::InstalledApp& installation,
                                                   const platform::EnvironmentLookup& environment = platform::environment_variable);
 
 // This computer: always Windows; ARM64 when PROCESSOR_ARCHITEW6432 (or, when that is unset or not
 // Unicode, PROCESSOR_ARCHITECTURE) is "arm64" in any letter case, else x64.
-HostPlatform host_platform(const platform::EnvironmentLookup& environment = platform::environment_variable);
+model::HostPlatform host_platform(const platform::EnvironmentLookup& environment = platform::environment_variable);
 
 }  // namespace tolvane::native

@@ -38,7 +38,7 @@ struct HostFacts {
 
 // The reveal label, install support and self-update support of a platform; `installer_present`
 // tells whether the Windows Installer can run here at all.
-HostFacts host_facts(HostPlatform platform, bool own_installation_known, bool installer_present = true);
+HostFacts host_facts(model::HostPlatform platform, bool own_installation_known, bool installer_present = true);
 
 class Backend {
  public:
@@ -48,7 +48,7 @@ class Backend {
     std::shared_ptr<const OwnInstallation> own_installation;  // null: it cannot update itself
     std::shared_ptr<BackendState> state;
     std::shared_ptr<ReleaseSource> release_source;       // null without `http`
-    HostPlatform platform;
+    model::HostPlatform platform;
     std::shared_ptr<InstallJobRunner> install_jobs;      // what request_job starts; null: none
     BackendServices services;                            // the neighbouring modules' work
     bool installer_present = true;                       // false: nothing can be installed here
@@ -82,7 +82,7 @@ class Backend {
   const std::optional<HttpAgent>& http() const { return http_; }
   const std::shared_ptr<BackendState>& state() const { return state_; }
   const std::shared_ptr<ReleaseSource>& release_source() const { return release_source_; }
-  HostPlatform platform() const { return platform_; }
+  model::HostPlatform platform() const { return platform_; }
   const BackendServices& services() const { return services_; }
 
  private:
@@ -107,7 +107,7 @@ class Backend {
   std::shared_ptr<const OwnInstallation> own_installation_;
   std::shared_ptr<BackendState> state_;
   std::shared_ptr<ReleaseSource> release_source_;
-  HostPlatform platform_;
+  model::HostPlatform platform_;
   std::shared_ptr<InstallJobRunner> install_jobs_;
   BackendServices services_;
   bool installer_present_ = true;

@@ -65,7 +65,7 @@ struct FetchScreenshots {
 };
 // The user's install preferences; a change of `prereleases` forces a refresh.
 struct SetInstallPreferences {
-  std::vector<PackageKind> preferred_kinds;
+  std::vector<model::PackageKind> preferred_kinds;
   bool keep_installers = false;
   bool prereleases = false;
 };

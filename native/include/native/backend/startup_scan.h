@@ -16,12 +16,12 @@ struct StartupScanJob {
   std::shared_ptr<BackendState> state;
   UserDirs dirs;
   InstallPreferences preferences;  // taken when the scan was started
-  HostPlatform platform;
+  model::HostPlatform platform;
 };
 
 // Detects every app of the active profile, keeps what was found in the state's `installed` and
 // pushes InstalledChanged for each, in the profile's order.
-void report_installed_apps(BackendState& state, InstalledPrograms& programs, const Manifest& manifest);
+void report_installed_apps(BackendState& state, InstalledPrograms& programs, const model::Manifest& manifest);
 
 // The worker body. Events: MachineProfile (catalog mode), InstalledChanged per app, then
 // PartialDownload and DownloadReady per app; clears `scan_running` after the last of them.

@@ -32,12 +32,12 @@ struct InstallSystem {
   // The app "ostrel" in catalog mode; null: "{name} can't be installed from here" and "... can't be
   // removed from here".
   std::shared_ptr<OstrelInstaller> ostrel;
-  std::function<std::optional<InstalledApp>(const ProfileApp& app)> detect_ostrel;
+  std::function<std::optional<model::InstalledApp>(const model::ProfileApp& app)> detect_ostrel;
   // The advice for an app installed outside the launcher; empty: none.
-  std::function<std::optional<std::string>(const ProfileApp& app, const InstalledApp& installed)> outside_install_notice;
+  std::function<std::optional<std::string>(const model::ProfileApp& app, const model::InstalledApp& installed)> outside_install_notice;
   // The folder a new install goes to (catalog-mode checks); empty: the data root's "Programs".
-  std::function<std::filesystem::path(const ProfileApp& app, PackageKind kind,
-                                      const std::optional<InstalledApp>& installed, const std::filesystem::path& data)>
+  std::function<std::filesystem::path(const model::ProfileApp& app, model::PackageKind kind,
+                                      const std::optional<model::InstalledApp>& installed, const std::filesystem::path& data)>
       default_install_dir;
 
   // The detection sources over `registry`, with the Ostrel detection.
@@ -53,16 +53,16 @@ std::filesystem::path install_downloads_dir(const InstallContext& context);
 
 // The verified installer of `build` in the downloads folder: the digest from the build, else from
 // the release's "SHA256SUMS.txt". Errors pass through from the download ("paused", "cancelled").
-Result<std::filesystem::path> verify_and_download(const std::vector<Asset>& assets, const InstallBuild& build,
+Result<std::filesystem::path> verify_and_download(const std::vector<model::Asset>& assets, const InstallBuild& build,
                                                   const InstallEnv& env);
 
 // Downloads, checks and runs the installer of `build`; success leaves no install record.
-Result<void> install_app(const ProfileApp& app, const Release& release, const InstallBuild& build, PackageKind kind,
-                         const std::optional<InstalledApp>& installed, const InstallEnv& env,
+Result<void> install_app(const model::ProfileApp& app, const model::Release& release, const InstallBuild& build, model::PackageKind kind,
+                         const std::optional<model::InstalledApp>& installed, const InstallEnv& env,
                          const InstallSystem& system);
 
 // Removes the app the way it was installed (only Windows Installer products can be removed here).
-Result<void> uninstall_app(const ProfileApp& app, const InstalledApp& installed, const JobControl& control,
+Result<void> uninstall_app(const model::ProfileApp& app, const model::InstalledApp& installed, const JobControl& control,
                            const ProgressCallback& progress, const InstallSystem& system);
 
 // Removes `file` unless `keep`; a failed removal is ignored.

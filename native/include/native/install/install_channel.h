@@ -20,7 +20,7 @@ class InstallChannel {
  public:
   virtual ~InstallChannel() = default;
 
-  virtual std::optional<InstallBuild> resolve_build(std::string_view app_id, const Release& release) = 0;
+  virtual std::optional<InstallBuild> resolve_build(std::string_view app_id, const model::Release& release) = 0;
   // The build against the repository state and the machine, for an install into `install_dir`.
   virtual Result<void> check_build(const InstallBuild& build, const std::filesystem::path& install_dir) = 0;
   // The downloaded file against the build's authorized entry.
@@ -35,7 +35,7 @@ ChannelBuildLookup channel_build_lookup(const std::shared_ptr<InstallChannel>& c
 
 // check_channel_build and authorize_download on the process-wide channel, with the Ostrel
 // install's own checks.
-Result<void> check_channel_build(const Asset& build, const std::filesystem::path& install_folder);
-Result<void> authorize_download(const Asset& build, const std::filesystem::path& file);
+Result<void> check_channel_build(const model::Asset& build, const std::filesystem::path& install_folder);
+Result<void> authorize_download(const model::Asset& build, const std::filesystem::path& file);
 
 }  // namespace tolvane::native

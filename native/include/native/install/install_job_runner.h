@@ -17,9 +17,9 @@ struct InstallJob {
   std::shared_ptr<BackendState> state;
   UserDirs dirs;
   std::optional<HttpAgent> http;
-  HostPlatform platform;
+  model::HostPlatform platform;
   InstallPreferences preferences;
-  ProfileApp app;
+  model::ProfileApp app;
   bool uninstall = false;
   std::shared_ptr<JobControl> control;
 };

@@ -28,14 +28,14 @@ struct DetectionSources {
   const platform::Registry* registry = nullptr;  // none: no registered programs are found
   platform::EnvironmentLookup environment = platform::environment_variable;  // the Program Files variables
   // The Ostrel product's own detection in catalog mode; empty: it is never found.
-  std::function<std::optional<InstalledApp>(const ProfileApp& app)> detect_ostrel;
+  std::function<std::optional<model::InstalledApp>(const model::ProfileApp& app)> detect_ostrel;
 };
 
 // One Uninstall entry that belongs to an app.
 struct InstalledProduct {
   std::string key_name;  // the subkey name; the product code for Windows Installer products
   std::optional<std::filesystem::path> executable;
-  std::optional<SemVer> version;  // from DisplayVersion, read leniently
+  std::optional<model::SemVer> version;  // from DisplayVersion, read leniently
 
   friend bool operator==(const InstalledProduct&, const InstalledProduct&) = default;
 };
@@ -43,10 +43,10 @@ struct InstalledProduct {
 // Every Uninstall entry of the app: HKLM 64-bit view, HKLM 32-bit view, then HKCU, each subkey
 // name once (from its first place), then entries without a version first and the others from the
 // highest version down, ties in discovery order. Never fails; empty when nothing is found.
-std::vector<InstalledProduct> find_installed_products(const ProfileApp& app, const DetectionSources& sources);
+std::vector<InstalledProduct> find_installed_products(const model::ProfileApp& app, const DetectionSources& sources);
 
 // The first entry of find_installed_products as an installation of origin WindowsInstaller.
-std::optional<InstalledApp> installed_product_version(const ProfileApp& app, const DetectionSources& sources);
+std::optional<model::InstalledApp> installed_product_version(const model::ProfileApp& app, const DetectionSources& sources);
 
 // folder/"{name}.exe" for `first` (when given), then for each of `further` in order.
 std::vector<std::filesystem::path> exe_candidates(const std::filesystem::path& folder,
@@ -55,7 +55,7 @@ std::vector<std::filesystem::path> exe_candidates(const std::filesystem::path& f
 
 // The app's current installation: the Ostrel product's own detection in catalog mode; else the
 // manifest record while its path exists (origin Launcher); else the registered programs.
-std::optional<InstalledApp> detect_installed_version(const ProfileApp& app, const Manifest& manifest,
+std::optional<model::InstalledApp> detect_installed_version(const model::ProfileApp& app, const model::Manifest& manifest,
                                                      const DetectionSources& sources);
 
 }  // namespace tolvane::native

@@ -69,7 +69,7 @@ Result<void> msi_install(const std::filesystem::path& installer, const JobContro
 
 // Removes every registered product of the app (in detection order) when the turn comes; the first
 // failure stops. Subkey names that are not product codes are skipped with a warning.
-Result<void> msi_uninstall(const ProfileApp& app, const JobControl& control, const ProgressCallback& progress,
+Result<void> msi_uninstall(const model::ProfileApp& app, const JobControl& control, const ProgressCallback& progress,
                            const MsiRuntime& runtime = {});
 
 }  // namespace tolvane::native

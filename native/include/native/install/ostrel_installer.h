@@ -21,9 +21,9 @@ class OstrelInstaller {
  public:
   virtual ~OstrelInstaller() = default;
 
-  virtual Result<void> install(const ProfileApp& app, const Release& release, const InstallBuild& build,
-                               const std::optional<InstalledApp>& installed, const InstallEnv& env) = 0;
-  virtual Result<void> uninstall(const InstalledApp& installed) = 0;
+  virtual Result<void> install(const model::ProfileApp& app, const model::Release& release, const InstallBuild& build,
+                               const std::optional<model::InstalledApp>& installed, const InstallEnv& env) = 0;
+  virtual Result<void> uninstall(const model::InstalledApp& installed) = 0;
 };
 
 // The launcher's own Ostrel install over `view` and `run`: the download check for the folder of

@@ -55,7 +55,7 @@ class Guarded {
 
 // The last install preferences the window sent.
 struct InstallPreferences {
-  std::vector<PackageKind> preferred_kinds;
+  std::vector<model::PackageKind> preferred_kinds;
   bool keep_installers = false;
   bool prereleases = false;
 
@@ -63,7 +63,7 @@ struct InstallPreferences {
 };
 
 struct BackendState {
-  BackendState(std::shared_ptr<const EventQueue::Repaint> repaint, Manifest loaded_manifest,
+  BackendState(std::shared_ptr<const EventQueue::Repaint> repaint, model::Manifest loaded_manifest,
                FeedThrottle loaded_throttle)
       : events(std::move(repaint)), manifest(std::move(loaded_manifest)), feed_throttle(std::move(loaded_throttle)) {}
 
@@ -72,19 +72,19 @@ struct BackendState {
 
   EventQueue events;
   // Latest known release of each app id.
-  Guarded<std::map<std::string, Release>> releases;
+  Guarded<std::map<std::string, model::Release>> releases;
   // Last detected installation of each app id.
-  Guarded<std::map<std::string, InstalledApp>> installed;
+  Guarded<std::map<std::string, model::InstalledApp>> installed;
   // One control per running job, from acceptance until the job removes it; the launcher's own
   // update runs under the launcher's id.
   Guarded<std::map<std::string, std::shared_ptr<JobControl>>> jobs;
   // The records of installed.json; saved while this lock is held.
-  Guarded<Manifest> manifest;
+  Guarded<model::Manifest> manifest;
   Guarded<InstallPreferences> preferences;
   // Unix seconds when the last refresh job completed.
   Guarded<std::optional<std::int64_t>> last_refresh;
   // The newest release of the launcher itself that a refresh found.
-  Guarded<std::optional<Release>> launcher_release;
+  Guarded<std::optional<model::Release>> launcher_release;
 
   // Kept by the release-feed refresh:
   Guarded<std::map<std::string, std::int64_t>> fetched_at;  // Unix seconds of each app's last GitHub fetch
@@ -109,6 +109,6 @@ struct BackendState {
 InstallPreferences preferences_snapshot(BackendState& state);
 
 // A copy of the app's detected installation; the id is compared byte for byte.
-std::optional<InstalledApp> find_installed(BackendState& state, std::string_view app_id);
+std::optional<model::InstalledApp> find_installed(BackendState& state, std::string_view app_id);
 
 }  // namespace tolvane::native

@@ -32,7 +32,7 @@ std::filesystem::path repository_cache_path(const std::filesystem::path& data_ro
 
 // data/"repositories"/"icons"/{declared sha256, lower-cased}.{"png" when the address ends in
 // ".png" in any case, else "svg"}; products with the same digest share one file.
-std::filesystem::path repository_icon_path(const std::filesystem::path& data_root, const RepositoryIcon& icon);
+std::filesystem::path repository_icon_path(const std::filesystem::path& data_root, const model::RepositoryIcon& icon);
 
 // The whole file when its size is at most `cap`; none when it is missing, larger, or unreadable.
 std::optional<std::string> read_file_capped(const std::filesystem::path& path, std::uint64_t cap);
@@ -54,6 +54,6 @@ TemporaryPattern repository_cache_temporaries(const std::filesystem::path& data_
 // Reads a cached record: an object with "body" (string, required) and "signature" (string;
 // null or missing means none) in any order, other members skipped, or the array [body,
 // signature]. None for anything else: a repeated member, a wrong type, trailing text.
-std::optional<Cached> parse_cached(std::string_view text);
+std::optional<model::Cached> parse_cached(std::string_view text);
 
 }  // namespace tolvane::native

@@ -17,6 +17,6 @@ namespace tolvane::native {
 // "Repository icon unavailable" (404), the download's error text, the English / Arabic pair of a
 // failed check, or the cache writer's text.
 Result<void> cache_repository_icons(const HttpAgent& agent, const std::filesystem::path& data_root,
-                                    std::vector<RepositoryProduct>& products, bool offline);
+                                    std::vector<model::RepositoryProduct>& products, bool offline);
 
 }  // namespace tolvane::native

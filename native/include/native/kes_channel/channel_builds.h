@@ -44,21 +44,21 @@ ChannelSelection select_channel_build(const ChannelSnapshot& snapshot, std::stri
 
 // The download of an entry: its file name (the url after its last "/"), size, address below the
 // base and digest; none when the address cannot be joined.
-std::optional<Asset> channel_asset(std::string_view base, const feed::IndexEntry& entry);
+std::optional<model::Asset> channel_asset(std::string_view base, const feed::IndexEntry& entry);
 
 // The package kind of an installer kind.
-PackageKind package_kind_of(feed::ArtifactKind kind);
+model::PackageKind package_kind_of(feed::ArtifactKind kind);
 
 // The latest release of the app on its channel (a blocked build still counts).
-CheckOutcome channel_release(KesChannel& channel, const ProfileApp& app);
+CheckOutcome channel_release(KesChannel& channel, const model::ProfileApp& app);
 // The findings of the build chosen for this machine.
 ChannelBuildNotices channel_builds(KesChannel& channel, std::string_view app_id);
 // The build to download for `release`; none unless its repository allows it, a build fits this
 // machine without a block, and `release` still lists exactly that file.
-std::optional<InstallBuild> resolve_channel_build(KesChannel& channel, std::string_view app_id, const Release& release);
+std::optional<InstallBuild> resolve_channel_build(KesChannel& channel, std::string_view app_id, const model::Release& release);
 
 // The same on the process-wide channel.
-std::optional<InstallBuild> resolve_channel_build(std::string_view app_id, const Release& release);
+std::optional<InstallBuild> resolve_channel_build(std::string_view app_id, const model::Release& release);
 
 // The two events the catalog refresh sends for one app row: ChannelBuilds, then AppCheck (the
 // AppCheck only for an app, not for the launcher's own row). Also gives the outcome, so that the
@@ -67,6 +67,6 @@ struct ChannelRowEvents {
   CheckOutcome outcome;
   std::vector<BackendEvent> events;
 };
-ChannelRowEvents channel_row_events(KesChannel& channel, const ProfileApp& app, bool launcher_row);
+ChannelRowEvents channel_row_events(KesChannel& channel, const model::ProfileApp& app, bool launcher_row);
 
 }  // namespace tolvane::native

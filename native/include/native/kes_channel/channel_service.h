@@ -30,7 +30,7 @@ class ChannelService {
   // Fetches and checks the channel's index again.
   virtual void refresh(const HttpAgent& agent) = 0;
   // The app's latest release as the channel lists it.
-  virtual CheckOutcome release(const ProfileApp& app) = 0;
+  virtual CheckOutcome release(const model::ProfileApp& app) = 0;
   virtual ChannelFindings builds(std::string_view app_id) = 0;
   // The machine profile as compact JSON (probed once per process); none when it cannot be written.
   virtual std::optional<std::string> machine_profile_json() = 0;

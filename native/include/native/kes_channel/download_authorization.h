@@ -32,17 +32,17 @@ std::vector<std::string> finding_lines(const std::vector<feed::RequirementFindin
 // the installer may go ahead, else fails with the text to show.
 struct OstrelInstallerChecks {
   // Before the download: (installer, install folder).
-  std::function<Result<void>(const Asset&, const std::filesystem::path&)> resolve_download;
+  std::function<Result<void>(const model::Asset&, const std::filesystem::path&)> resolve_download;
   // After it: (installer, downloaded file).
-  std::function<Result<void>(const Asset&, const std::filesystem::path&)> verify_installer;
+  std::function<Result<void>(const model::Asset&, const std::filesystem::path&)> verify_installer;
 };
 
 // Before the download, and again just before the installer starts. `install_folder` is where the
 // app goes; its volume is the one measured for free space.
-Result<void> check_channel_build(KesChannel& channel, const Asset& build, const std::filesystem::path& install_folder,
+Result<void> check_channel_build(KesChannel& channel, const model::Asset& build, const std::filesystem::path& install_folder,
                                  const OstrelInstallerChecks& ostrel = {});
 // After the download: the file must have the size and SHA-256 of the build's channel entry.
-Result<void> authorize_download(KesChannel& channel, const Asset& build, const std::filesystem::path& file,
+Result<void> authorize_download(KesChannel& channel, const model::Asset& build, const std::filesystem::path& file,
                                 const OstrelInstallerChecks& ostrel = {});
 
 }  // namespace tolvane::native

@@ -66,7 +66,7 @@ std::string release_notes_json(std::string_view ar, std::string_view en);
 // falls back to the program's own source (named on each line).
 struct ChannelSources {
   // The catalog products: those of the last stored repository refresh, else the built-in catalog.
-  std::function<std::vector<RepositoryProduct>()> products;
+  std::function<std::vector<model::RepositoryProduct>()> products;
   // The public key of an enabled repository with this id; none for a missing or disabled one.
   std::function<std::optional<std::string>(std::string_view repository_id)> repository_key;
   // Refused with the reason when the repository of this product forbids installing now.
@@ -74,7 +74,7 @@ struct ChannelSources {
   // The apps whose chosen builds get notes: the active profile's apps in order, then its launcher row.
   std::function<std::vector<std::string>()> app_ids;
   // The catalog product with this id (the Ostrel test of the per-app answers).
-  std::function<std::optional<RepositoryProduct>(std::string_view id)> find_product;
+  std::function<std::optional<model::RepositoryProduct>(std::string_view id)> find_product;
   // TOLVANE_FEED and TOLVANE_ALLOW_UNSIGNED.
   platform::EnvironmentLookup environment;
   // Whole Unix seconds, 0 before 1970.

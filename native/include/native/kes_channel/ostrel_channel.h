@@ -59,7 +59,7 @@ std::optional<feed::FeedError> ostrel_channel_failure(const feed::OstrelChannel&
 
 // The installer of the channel as a release asset: named after the last segment of its address
 // (ASCII letters, digits, ".", "_", "-" only), digest in lower case; none without a usable name.
-std::optional<Asset> installer_file_name(const feed::OstrelChannel& channel);
+std::optional<model::Asset> installer_file_name(const feed::OstrelChannel& channel);
 
 // The notes JSON of the Ostrel release, with the installer's version or null.
 std::string ostrel_release_notes(const std::optional<std::string>& installer_version);
@@ -71,20 +71,20 @@ inline constexpr std::string_view kOstrelPackage = "com.kesmark.ostrel";
 // "com.kesmark.ostrel" published by "Kesmark" whose install folder holds the regular file
 // "ostrel-app.exe". The installation's location is that file, its package kOstrelPackage, its
 // version the registered DisplayVersion when that parses, its origin WindowsInstaller.
-std::optional<InstalledApp> detect_ostrel(const platform::Registry& registry);
+std::optional<model::InstalledApp> detect_ostrel(const platform::Registry& registry);
 // The same in the system's registry.
-std::optional<InstalledApp> detect_ostrel();
+std::optional<model::InstalledApp> detect_ostrel();
 
 // The Ostrel release, or why there is none.
 struct OstrelNoChannel {
   friend bool operator==(const OstrelNoChannel&, const OstrelNoChannel&) = default;
 };
-using OstrelReleaseResult = std::variant<Release, OstrelNoChannel, std::string>;
+using OstrelReleaseResult = std::variant<model::Release, OstrelNoChannel, std::string>;
 
 // Channel notices of the Ostrel product.
 struct OstrelStatus {
   bool blocked = false;
-  std::vector<Localized> notices;  // one (English, Arabic) pair when blocked
+  std::vector<model::Localized> notices;  // one (English, Arabic) pair when blocked
 
   friend bool operator==(const OstrelStatus&, const OstrelStatus&) = default;
 };
@@ -94,8 +94,8 @@ struct OstrelStatus {
 struct OstrelSources {
   std::function<feed::Profile()> profile;  // cached_system_profile
   std::function<std::int64_t()> now;       // whole Unix seconds, 0 before 1970
-  std::function<std::optional<InstalledApp>()> detect;  // detect_ostrel in the system registry
-  std::function<std::optional<RepositoryProduct>(std::string_view id)> find_product;  // find_repository_product
+  std::function<std::optional<model::InstalledApp>()> detect;  // detect_ostrel in the system registry
+  std::function<std::optional<model::RepositoryProduct>(std::string_view id)> find_product;  // find_repository_product
   std::string fallback_page;  // the Pendry site: the release page when no catalog product has the id
   // The key the Pendry index is signed with, and its id (the built-in catalog key).
   std::string key_text;
@@ -119,9 +119,9 @@ class OstrelChannelState {
   OstrelStatus status() const;
   OstrelReleaseResult release(std::string_view product_id) const;
   // The installer to install or update now; none when nothing is to be offered.
-  std::optional<Asset> release_state(const Release& release) const;
+  std::optional<model::Asset> release_state(const model::Release& release) const;
   // The slot's installer equals `build` (no freshness test).
-  bool build_matches(const Asset& build) const;
+  bool build_matches(const model::Asset& build) const;
 
   const OstrelSources& sources() const;
 
@@ -149,6 +149,6 @@ OstrelChannelState& ostrel_channel();
 
 // The operations on the process-wide slot.
 std::optional<feed::OstrelChannel> ostrel_channel_snapshot();
-bool ostrel_build_matches(const Asset& build);
+bool ostrel_build_matches(const model::Asset& build);
 
 }  // namespace tolvane::native

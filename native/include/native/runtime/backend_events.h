@@ -28,7 +28,7 @@ struct RepositoryRefresh;
 
 // The result of checking one app for its latest release.
 struct CheckFound {
-  Release release;
+  model::Release release;
   friend bool operator==(const CheckFound&, const CheckFound&) = default;
 };
 // The app is listed but has no release yet.
@@ -75,17 +75,17 @@ struct AppCheck {
   bool from_release_source = false;  // the outcome came from the GitHub release source
 };
 struct LauncherUpdate {
-  Release release;  // a newer release of the launcher itself
+  model::Release release;  // a newer release of the launcher itself
 };
 // The launcher's own update was handed to the installer; the window then asks to quit.
 struct LauncherUpdateFinished {};
 struct FeedRefreshed {
-  std::vector<native::Notice> renames;  // one per app rename
-  std::vector<native::Notice> notices;  // announcements and alerts
+  std::vector<model::Notice> renames;  // one per app rename
+  std::vector<model::Notice> notices;  // announcements and alerts
 };
 struct InstalledChanged {
   std::string app_id;
-  std::optional<InstalledApp> installed;  // none when the app is not installed
+  std::optional<model::InstalledApp> installed;  // none when the app is not installed
 };
 struct Progress {
   DownloadProgress progress;

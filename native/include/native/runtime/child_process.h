@@ -25,10 +25,9 @@ Result<std::string> run_and_wait(std::string_view program, const std::vector<std
 
 // Starts `command` with every standard stream on the null device, whatever it asked for, and
 // returns at once; the child is collected when it ends. Error: "couldn't start it ({error})".
-// Call it qualified: argument lookup also finds platform::spawn_detached.
-Result<void> spawn_detached(platform::Command command);
+Result<void> start_and_leave(platform::Command command);
 
 // "macOS", or the system and the architecture, e.g. "Windows x64", "Linux ARM64".
-std::string platform_label(HostPlatform platform);
+std::string platform_label(model::HostPlatform platform);
 
 }  // namespace tolvane::native

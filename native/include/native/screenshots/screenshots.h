@@ -33,7 +33,7 @@ struct ScreenshotJob {
   std::filesystem::path cache_dir;
   std::optional<HttpAgent> agent;  // none when secure connections are unavailable
   EventQueue* events = nullptr;
-  ProfileDetails details;
+  model::ProfileDetails details;
 };
 
 // One Screenshot event per picture of the details row, in its order.

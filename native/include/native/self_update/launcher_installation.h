@@ -22,13 +22,13 @@ struct OwnInstallation {
 
   Kind kind = Kind::Msi;
   std::filesystem::path executable;  // the running program, canonical when that succeeded
-  PackageKind system_package = PackageKind::Deb;  // SystemPackage only: the kind it came as
+  model::PackageKind system_package = model::PackageKind::Deb;  // SystemPackage only: the kind it came as
 
   friend bool operator==(const OwnInstallation&, const OwnInstallation&) = default;
 };
 
 // The package kind a self-update of this installation must use.
-PackageKind update_package_kind(const OwnInstallation& installation);
+model::PackageKind update_package_kind(const OwnInstallation& installation);
 
 // A copy of the executable path every variant carries.
 std::filesystem::path installation_executable_path(const OwnInstallation& installation);

@@ -38,8 +38,8 @@ inline constexpr std::int64_t kSelfUpdateHoldBackSeconds = 86400;
 
 // The version the launcher takes as its own: BRINDLE_LAUNCHER_PRETEND_VERSION when it is set and
 // reads as a version, else the built-in one. Never none; optional for the callers' hooks.
-std::optional<SemVer> current_version_from(const platform::EnvironmentLookup& environment);
-std::optional<SemVer> current_version();
+std::optional<model::SemVer> current_version_from(const platform::EnvironmentLookup& environment);
+std::optional<model::SemVer> current_version();
 
 // data/"self-update.txt": the tag last handed to the installer and the Unix time of the attempt.
 std::filesystem::path attempt_record_file(const std::filesystem::path& data_dir);
@@ -57,8 +57,8 @@ bool attempt_holds_back(std::string_view record, std::string_view tag, std::int6
 
 // The same for the record in `data_dir` at the system clock; false when the file is missing,
 // unreadable or not UTF-8.
-bool self_update_recently_attempted(const std::filesystem::path& data_dir, const Release& release);
-bool self_update_recently_attempted_at(const std::filesystem::path& data_dir, const Release& release, std::int64_t now);
+bool self_update_recently_attempted(const std::filesystem::path& data_dir, const model::Release& release);
+bool self_update_recently_attempted_at(const std::filesystem::path& data_dir, const model::Release& release, std::int64_t now);
 
 // A PowerShell single-quoted literal of the path's text, every single quote doubled.
 std::string powershell_literal(const std::filesystem::path& path);
@@ -83,9 +83,9 @@ Result<void> schedule_powershell(std::uint32_t launcher_pid, std::string_view sc
 
 // One launcher update, with the job's callbacks.
 struct SelfUpdateRequest {
-  Release release;
+  model::Release release;
   OwnInstallation installation;
-  HostPlatform platform;
+  model::HostPlatform platform;
   HttpAgent agent;
   UserDirs dirs;
   std::shared_ptr<JobControl> control;
@@ -96,7 +96,7 @@ struct SelfUpdateRequest {
 // What the update asks of the signed channel, the verified download, the clock and the system.
 struct SelfUpdateServices {
   // Catalog mode: the launcher's build of the release in the signed channel, or none.
-  std::function<std::optional<InstallBuild>(std::string_view launcher_id, const Release& release)> channel_build;
+  std::function<std::optional<InstallBuild>(std::string_view launcher_id, const model::Release& release)> channel_build;
   // Catalog mode: the channel's checks of the build for the installation's executable.
   std::function<Result<void>(const InstallBuild&, const std::filesystem::path& executable)> check_channel_build;
   // Catalog mode: the downloaded file against its authorised entry.

@@ -20,8 +20,8 @@ struct OwnInstallation;
 // Everything one run of the launcher's own update owns.
 struct LauncherUpdateJob {
   std::shared_ptr<const OwnInstallation> own_installation;
-  HostPlatform platform;
-  Release release;  // the newest launcher release
+  model::HostPlatform platform;
+  model::Release release;  // the newest launcher release
   std::shared_ptr<BackendState> state;
   std::shared_ptr<JobControl> control;  // registered under the launcher's id
   UserDirs dirs;
@@ -34,9 +34,9 @@ class SelfUpdateService {
 
   // The worker body of the UpdateLauncher request.
   virtual void run(LauncherUpdateJob job) = 0;
-  virtual std::optional<SemVer> current_version() = 0;
+  virtual std::optional<model::SemVer> current_version() = 0;
   // True when the launcher's update to this release was tried less than a day ago.
-  virtual bool recently_attempted(const std::filesystem::path& data_dir, const Release& release) = 0;
+  virtual bool recently_attempted(const std::filesystem::path& data_dir, const model::Release& release) = 0;
 };
 
 // The update through the signed channel or the release feed, handed to PowerShell.

@@ -50,12 +50,12 @@ class WakeSlot {
 struct InstanceLink {
   std::uint16_t port = kInstancePort;
   // This launcher's version; none when its version text does not parse.
-  std::optional<SemVer> own_version = builtin_instance_version();
+  std::optional<model::SemVer> own_version = builtin_instance_version();
   // How long a newer start waits for the older launcher to free the port.
   std::chrono::milliseconds port_wait{10'000};
 
   // The launcher's built-in version (never the pretend version of the self-update).
-  static std::optional<SemVer> builtin_instance_version();
+  static std::optional<model::SemVer> builtin_instance_version();
 };
 
 // This start must end: another launcher answered and takes care of the user.
@@ -72,14 +72,14 @@ InstanceOutcome acquire_single_instance(std::shared_ptr<WakeSlot> wake, const In
 // of its requests. When no thread can be started the error is logged, the port is freed and the
 // end never yields a request.
 Receiver<InstanceRequest> spawn_single_instance_listener(platform::LoopbackListener listener,
-                                                         std::optional<SemVer> own_version,
+                                                         std::optional<model::SemVer> own_version,
                                                          std::shared_ptr<WakeSlot> wake);
 
 // The listener thread's body: serves the connections until the receiver is gone. Connections
 // are served side by side, each with its own one-second deadline, so that a peer that says nothing
 // cannot hold up another; beyond a bound the oldest silent ones are dropped. Ignored connections
 // are logged only as a count, at most once a minute.
-void single_instance_listener(platform::LoopbackListener& listener, const std::optional<SemVer>& own_version,
+void single_instance_listener(platform::LoopbackListener& listener, const std::optional<model::SemVer>& own_version,
                               const Sender<InstanceRequest>& requests, const WakeSlot& wake);
 
 // The rules of the link, apart from the sockets.
@@ -89,11 +89,11 @@ struct ListenerVerdict {
   std::optional<InstanceRequest> request;  // none: not a launcher message, ignored
   std::optional<std::string> answer;       // the running message to write back (hellos only)
 };
-ListenerVerdict judge_instance_message(std::string_view bytes, const std::optional<SemVer>& own_version);
+ListenerVerdict judge_instance_message(std::string_view bytes, const std::optional<model::SemVer>& own_version);
 
 // "brindle-launcher:hello 0.4.1", or "brindle-launcher:running " with the version or "unknown".
-std::string hello_message(const SemVer& version);
-std::string running_message(const std::optional<SemVer>& version);
+std::string hello_message(const model::SemVer& version);
+std::string running_message(const std::optional<model::SemVer>& version);
 
 // How the read of the running launcher's answer ended.
 enum class AnswerEnd { EndOfStream, Reset, Aborted, TimedOut, Failed };
@@ -106,6 +106,6 @@ enum class HelloOutcome {
   NotALauncher,   // the port's owner gave no launcher answer in time: go on without a listener
 };
 // `answer` holds the bytes that arrived (at most 64); `end` how the read ended when none did.
-HelloOutcome judge_answer(std::string_view answer, AnswerEnd end, const std::optional<SemVer>& own_version);
+HelloOutcome judge_answer(std::string_view answer, AnswerEnd end, const std::optional<model::SemVer>& own_version);
 
 }  // namespace tolvane::native

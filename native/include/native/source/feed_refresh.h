@@ -48,8 +48,8 @@ struct FeedBookkeeping {
 // The parts of the backend's shared state the refresh reads and writes.
 struct FeedRefreshShared {
   EventQueue& events;
-  Locked<std::map<std::string, Release>> releases;          // latest release per app id
-  Locked<std::optional<Release>> launcher_release;          // newest launcher release found
+  Locked<std::map<std::string, model::Release>> releases;          // latest release per app id
+  Locked<std::optional<model::Release>> launcher_release;          // newest launcher release found
   Locked<std::map<std::string, std::int64_t>> github_check_times;  // last lookup through the source
   Locked<std::set<std::string>> answered_apps;              // answered other than with an error; only grows
   std::atomic<bool>& all_apps_answered;
@@ -67,11 +67,11 @@ struct FeedRefreshHooks {
   std::function<double()> random = random_fraction;
   platform::EnvironmentLookup environment = platform::environment_variable;
   // The running launcher's version.
-  std::function<std::optional<SemVer>()> current_version;
+  std::function<std::optional<model::SemVer>()> current_version;
   // True when the launcher's update to this release was tried less than a day ago.
-  std::function<bool(const std::filesystem::path& data_dir, const Release&)> self_update_recently_attempted;
+  std::function<bool(const std::filesystem::path& data_dir, const model::Release&)> self_update_recently_attempted;
   // Pushes the app's partial-download and download-ready state.
-  std::function<void(const ProfileApp&)> report_download_state;
+  std::function<void(const model::ProfileApp&)> report_download_state;
 };
 
 struct FeedRefreshJob {
@@ -80,7 +80,7 @@ struct FeedRefreshJob {
   HttpAgent agent;
   FeedRefreshShared* shared = nullptr;
   std::shared_ptr<ReleaseSource> source;
-  HostPlatform host;
+  model::HostPlatform host;
   bool prereleases = false;  // the user wants pre-releases
   bool force = false;        // every app is looked up again now
   FeedRefreshHooks hooks;
@@ -91,7 +91,7 @@ struct FeedRefreshJob {
 void refresh_release_feed_job(const FeedRefreshJob& job);
 
 // The FeedRefreshed event of a feed: its rename notices, then its announcements and alerts.
-event::FeedRefreshed feed_notices(const ReleaseFeed& feed);
+event::FeedRefreshed feed_notices(const model::ReleaseFeed& feed);
 
 // True for "http://" on [::1], 127.0.0.1 or localhost followed by a port ("+" allowed before
 // it, at most 65535), up to the first "/", "?" or "#".

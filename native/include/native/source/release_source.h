@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "model/deployment.h"
+#include "model/deployment_addresses.h"
 #include "native/http/http_agent.h"
 #include "model/release.h"
 #include "base/result.h"
@@ -29,7 +29,7 @@ enum class SourceStatus : std::uint8_t {
 };
 
 // A release, or none when the repository has no release.
-using ReleaseAnswer = std::optional<Release>;
+using ReleaseAnswer = std::optional<model::Release>;
 
 struct ReleaseLookup {
   Result<ReleaseAnswer> answer;
@@ -57,11 +57,11 @@ class ReleaseSource {
 class GitHubReleaseSource final : public ReleaseSource {
  public:
   struct Options {
-    std::string web_base = std::string(kGitHubWebUrl);  // GitHub's web pages, without a final "/"
+    std::string web_base = std::string(model::kGitHubWebUrl);  // GitHub's web pages, without a final "/"
     UnixClock clock = system_unix_now;
   };
 
-  GitHubReleaseSource(std::filesystem::path cache_path, HttpAgent agent, std::map<std::string, Entry> cache,
+  GitHubReleaseSource(std::filesystem::path cache_path, HttpAgent agent, std::map<std::string, model::Entry> cache,
                       Options options);
 
   ReleaseLookup fetch_releases(const std::string& repo, bool include_prereleases) override;
@@ -70,8 +70,8 @@ class GitHubReleaseSource final : public ReleaseSource {
   void save_release_cache() override;
 
  private:
-  std::optional<Entry> cached_answer(const std::string& repo, bool include_prereleases);
-  void store_answer(const std::string& repo, Entry entry);
+  std::optional<model::Entry> cached_answer(const std::string& repo, bool include_prereleases);
+  void store_answer(const std::string& repo, model::Entry entry);
   ReleaseLookup from_pages(const std::string& repo);
   ReleaseLookup fallback(const std::string& repo, bool include_prereleases, std::string error);
 
@@ -79,7 +79,7 @@ class GitHubReleaseSource final : public ReleaseSource {
   const HttpAgent agent_;
   const Options options_;
   std::mutex cache_mutex_;
-  std::map<std::string, Entry> cache_;
+  std::map<std::string, model::Entry> cache_;
   std::mutex limit_mutex_;
   std::optional<std::int64_t> not_before_;
   // Saves one at a time: writers share the target's temporary sibling.

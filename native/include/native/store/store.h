@@ -103,14 +103,14 @@ Result<KeptCopy> keep_bad_copy(const std::filesystem::path& path, std::string_vi
 // A file that exists but cannot be used is kept beside it as "installed.json.bad" (or a numbered
 // variant when that name holds other content) and a warning is logged, so the next save cannot
 // wipe its records for good.
-Manifest load_manifest(const std::filesystem::path& path);
+model::Manifest load_manifest(const std::filesystem::path& path);
 
 // Writes installed.json in its pretty form. A path that cannot be written as UTF-8 text, or a
 // failed write, is an error and leaves the old file in place.
-Result<void> save_manifest(const Manifest& manifest, const std::filesystem::path& path);
+Result<void> save_manifest(const model::Manifest& manifest, const std::filesystem::path& path);
 
 // The entries of releases.json; empty when the file is missing, unreadable or malformed.
-std::map<std::string, Entry> load_release_cache_file(const std::filesystem::path& path);
+std::map<std::string, model::Entry> load_release_cache_file(const std::filesystem::path& path);
 
 // A cached picture: its bytes when the file holds at most 2 MiB and starts like a JPEG (FF D8 FF);
 // none otherwise. Larger files are not read.
@@ -118,6 +118,6 @@ std::optional<std::string> read_cached_screenshot(const std::filesystem::path& p
 
 // The release-information answer kept in folder/"feed.json"; none when it is missing,
 // unreadable, not UTF-8 or not a usable answer.
-std::optional<ReleaseFeed> load_cached_feed(const std::filesystem::path& folder);
+std::optional<model::ReleaseFeed> load_cached_feed(const std::filesystem::path& folder);
 
 }  // namespace tolvane::native

@@ -42,10 +42,10 @@ struct AppRow {
   PartialDownloadState partial_download;
   std::optional<native::CheckOutcome> check;        // none until the app was checked
   std::optional<native::DownloadProgress> progress;  // none while no job runs
-  std::optional<native::InstalledApp> installed;     // none when not installed
+  std::optional<model::InstalledApp> installed;     // none when not installed
   std::optional<ChannelBuildState> channel_builds;   // none until the channel reported
   // The app's entry in the active profile. Profiles are never freed, so it stays valid.
-  const native::ProfileApp* app = nullptr;
+  const model::ProfileApp* app = nullptr;
   bool install_state_known = false;  // an installed-app scan has reported the app
   bool installer_kept = false;       // the complete installer lies in the downloads folder
   std::uint8_t check_status = kCheckStatusUnknown;  // 1 when the last check came from the release source
@@ -54,7 +54,7 @@ struct AppRow {
 };
 
 // A row of an app nothing has been reported for yet.
-AppRow new_app_row(const native::ProfileApp& app);
+AppRow new_app_row(const model::ProfileApp& app);
 
 // The first row of `apps` whose app id is byte-equal to `id`; null when none.
 AppRow* find_app_row(std::vector<AppRow>& apps, std::string_view id);
@@ -80,12 +80,12 @@ class AppRowIndex {
 };
 
 // The latest release when the last check found one; null otherwise.
-const native::Release* known_release(const AppRow& row);
+const model::Release* known_release(const AppRow& row);
 
 // A release is known, it lists assets, and the channel blocks this computer's build.
 bool build_blocked(const AppRow& row);
 
 // The installed version, when the app is installed and its version could be read.
-const native::SemVer* installed_version(const AppRow& row);
+const model::SemVer* installed_version(const AppRow& row);
 
 }  // namespace tolvane::ui

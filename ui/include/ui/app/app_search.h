@@ -21,7 +21,7 @@ namespace tolvane::ui {
 std::string_view app_synonyms(std::string_view app_id);
 
 // The search document of one profile app, with the catalog product of the same id when there is one.
-search::SearchDocument app_search_document(const native::ProfileApp& app);
+search::SearchDocument app_search_document(const model::ProfileApp& app);
 
 // True when `query` (already normalised) occurs in `text` once normalised, or when every word of
 // the query begins some word of the text.
@@ -43,13 +43,13 @@ class AppSearch {
   const std::vector<std::string>& keywords(std::string_view query);
 
  private:
-  void rebuild(const native::BrandProfile& profile, const LanguageCatalog& language);
+  void rebuild(const model::BrandProfile& profile, const LanguageCatalog& language);
   std::vector<std::string> rank(std::string_view query);
   // app_matches_query over the normalised fields of one document.
   bool matches(std::size_t document, std::string_view query) const;
 
   // Profiles and catalogs are never freed, so their addresses tell a change.
-  const native::BrandProfile* profile_ = nullptr;
+  const model::BrandProfile* profile_ = nullptr;
   const LanguageCatalog* language_ = nullptr;
   std::unique_ptr<search::SearchIndex> index_;
   // Scores a query that extends the last one over the last one's matches only.

@@ -11,10 +11,10 @@
 
 namespace tolvane::ui {
 
-using native::AppState;
+using model::AppState;
 
 // The package kinds looked for on a system when no preference applies.
-std::vector<native::PackageKind> default_package_kinds(native::HostOs os);
+std::vector<model::PackageKind> default_package_kinds(model::HostOs os);
 
 // UpToDate, UpdateAvailable and Installed.
 bool is_installed_state(AppState state);
@@ -28,13 +28,13 @@ AppState app_state(const AppRow& row, std::uint8_t platform_os, std::uint8_t pla
 bool platform_asset_available(const AppRow& row, std::uint8_t platform_os, std::uint8_t platform_arch);
 
 // The package kinds looked for on a system when no preference applies.
-std::vector<native::PackageKind> default_package_kinds(native::HostOs os);
+std::vector<model::PackageKind> default_package_kinds(model::HostOs os);
 
 // The names an app's asset files may begin with: its id, then its aliases.
-std::vector<std::string> asset_app_names(const native::ProfileApp& app);
+std::vector<std::string> asset_app_names(const model::ProfileApp& app);
 
 // The latest release's asset for this computer among the system's default package kinds, by file
 // name alone; null when there is none or the system is unsupported.
-const native::Asset* platform_asset(const AppRow& row, std::uint8_t platform_os, std::uint8_t platform_arch);
+const model::Asset* platform_asset(const AppRow& row, std::uint8_t platform_os, std::uint8_t platform_arch);
 
 }  // namespace tolvane::ui

@@ -43,6 +43,6 @@ std::string app_icon_label(std::string_view app_name);
 
 // The line under a card's icon: the catalog tagline under a catalog profile, else the app's
 // category translated for the app.
-std::string card_tagline(const native::ProfileApp& app);
+std::string card_tagline(const model::ProfileApp& app);
 
 }  // namespace tolvane::ui

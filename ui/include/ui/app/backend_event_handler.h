@@ -14,6 +14,6 @@ bool handle_backend_event(LauncherApp& app, double input_time, native::BackendEv
 
 // True when the launcher's new release differs in version from the known one: none known yet,
 // only one of the two has a version, or the versions differ anywhere, build metadata included.
-bool launcher_version_changed(const std::optional<native::Release>& known, const native::Release& offered);
+bool launcher_version_changed(const std::optional<model::Release>& known, const model::Release& offered);
 
 }  // namespace tolvane::ui

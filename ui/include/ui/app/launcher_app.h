@@ -38,7 +38,7 @@ namespace tolvane::ui {
 // The one open modal dialog.
 namespace dialog {
 struct LauncherUpdate {
-  native::Release release;  // the offered release
+  model::Release release;  // the offered release
   friend bool operator==(const LauncherUpdate&, const LauncherUpdate&) = default;
 };
 struct ReleaseNotes {
@@ -107,9 +107,9 @@ struct LauncherApp {
   mutable AppRowIndex row_index;  // finds rows of `apps` by id; a cache the views may use
   std::uint64_t rows_generation = 0;  // moved on each time the frame logic applies backend events
   mutable LibraryFactsCache library_facts;  // what the views read of every row; see library_facts()
-  std::vector<native::Notice> feed_notices;  // announcements, shown as banners
-  std::vector<native::Notice> feed_alerts;
-  std::optional<native::Release> launcher_release;           // a newer launcher; cleared only by Dismiss
+  std::vector<model::Notice> feed_notices;  // announcements, shown as banners
+  std::vector<model::Notice> feed_alerts;
+  std::optional<model::Release> launcher_release;           // a newer launcher; cleared only by Dismiss
   std::optional<native::DownloadProgress> launcher_progress;  // the launcher's own update job
   std::optional<feed::Profile> computer_report;
   std::optional<std::int64_t> github_limit_until;  // Unix seconds; none = not limited

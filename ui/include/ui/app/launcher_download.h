@@ -11,10 +11,10 @@
 namespace tolvane::ui {
 
 // The package kinds offered for the launcher on an operating system (HostOs byte), best first.
-std::span<const native::PackageKind> launcher_download_kinds(std::uint8_t os);
+std::span<const model::PackageKind> launcher_download_kinds(std::uint8_t os);
 
 // The address "Download" opens: the release's asset for this computer (asset names beginning with
 // the launcher's id in the active profile), else the release's page.
-std::string launcher_download_url(const native::Release& release, std::uint8_t os, std::uint8_t arch);
+std::string launcher_download_url(const model::Release& release, std::uint8_t os, std::uint8_t arch);
 
 }  // namespace tolvane::ui

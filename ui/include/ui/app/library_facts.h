@@ -16,7 +16,7 @@
 #include "ui/app/app_row.h"
 #include "ui/app/app_state.h"
 
-namespace tolvane::native {
+namespace tolvane::model {
 struct BrandProfile;
 }
 
@@ -63,7 +63,7 @@ struct LibraryFacts {
 // is followed through its size and its first and last keys: the launcher only ever inserts into
 // it, and every insertion or removal changes its size.
 struct LibraryFactsKey {
-  const native::BrandProfile* profile = nullptr;
+  const model::BrandProfile* profile = nullptr;
   const AppRow* rows = nullptr;
   std::size_t row_count = 0;
   std::uint64_t rows_generation = 0;

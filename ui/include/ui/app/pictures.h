@@ -10,6 +10,6 @@ namespace tolvane::ui {
 // becomes Pending; a Failed one keeps its failure text, so that its placeholder goes on saying
 // what happened (the backend fetches an app's pictures once per run), and is asked for again.
 // True when FetchScreenshots is to be sent: some picture was not asked for or had failed.
-bool ask_for_pictures(LauncherApp& app, const native::ProfileDetails& details);
+bool ask_for_pictures(LauncherApp& app, const model::ProfileDetails& details);
 
 }  // namespace tolvane::ui

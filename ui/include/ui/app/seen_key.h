@@ -12,6 +12,6 @@ namespace tolvane::ui {
 // catalog product has.
 std::string seen_key(std::string_view app_id);
 // The same key from the app's catalog product the caller holds (null when it has none).
-std::string seen_key(const native::RepositoryProduct* product, std::string_view app_id);
+std::string seen_key(const model::RepositoryProduct* product, std::string_view app_id);
 
 }  // namespace tolvane::ui

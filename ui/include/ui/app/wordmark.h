@@ -13,7 +13,7 @@ inline constexpr std::string_view kFamilyWord = "Vellum";
 // One coloured part of the wordmark.
 struct WordmarkSection {
   std::string text;
-  native::Rgb colour;
+  model::Rgb colour;
 
   friend bool operator==(const WordmarkSection&, const WordmarkSection&) = default;
 };
@@ -29,6 +29,6 @@ struct Wordmark {
 };
 
 // The wordmark of `app` at `size` points for the light or the dark theme.
-Wordmark product_wordmark_layout(const native::ProfileApp& app, float size, bool dark_theme);
+Wordmark product_wordmark_layout(const model::ProfileApp& app, float size, bool dark_theme);
 
 }  // namespace tolvane::ui

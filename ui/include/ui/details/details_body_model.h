@@ -36,7 +36,7 @@ float thumbnail_width(float width, std::size_t count);
 std::vector<std::string_view> description_paragraphs(std::string_view description);
 
 // The package kinds the details page offers a download size for on a system.
-std::vector<native::PackageKind> details_download_kinds(native::HostOs os);
+std::vector<model::PackageKind> details_download_kinds(model::HostOs os);
 
 // One cell of the release facts: an English caption (translated when drawn) and its value.
 struct ReleaseFact {
@@ -47,7 +47,7 @@ struct ReleaseFact {
 
 // "Version", "Released" (with a publication time), "Download" (an asset for this computer) and
 // "Platforms", in this order; empty while no release is known.
-std::vector<ReleaseFact> release_facts(const AppRow& row, const native::ProfileDetails& details,
+std::vector<ReleaseFact> release_facts(const AppRow& row, const model::ProfileDetails& details,
                                        std::uint8_t platform_os, std::uint8_t platform_arch);
 
 }  // namespace tolvane::ui

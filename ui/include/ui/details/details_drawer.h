@@ -23,7 +23,7 @@ struct DrawerSlots {
 };
 
 // The whole drawer for `row`; the close button clears `details_app`.
-void details_drawer(Ui& ui, LauncherApp& app, const AppRow& row, const native::ProfileDetails& details,
+void details_drawer(Ui& ui, LauncherApp& app, const AppRow& row, const model::ProfileDetails& details,
                     const Palette& palette, const DrawerSlots& slots = {});
 
 // "Product page" as a button; opens the app's page in the current language. Nothing is drawn

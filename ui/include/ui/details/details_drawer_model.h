@@ -18,9 +18,9 @@ inline constexpr float kAccentStripHeight = 2.0f;
 inline constexpr float kDrawerIconSize = 112.0f;
 
 // The app's accent at alpha 23 on the dark theme and 18 on the light one, premultiplied.
-Colour panel_tint(const native::Rgb& accent, bool dark);
+Colour panel_tint(const model::Rgb& accent, bool dark);
 // The accent, opaque.
-Colour accent_colour(const native::Rgb& accent);
+Colour accent_colour(const model::Rgb& accent);
 
 // Three link buttons share the panel width with two item gaps between them.
 float side_link_width(float panel_width, float item_spacing);

@@ -26,7 +26,7 @@ struct CardBadges {
 // The repository's name is its Arabic one in Arabic; its id when no configured repository has it.
 CardBadges card_badges_for(const LauncherApp& app, const AppRow& row);
 // The same from the app's catalog product the caller holds (null when it has none).
-CardBadges card_badges_for(const LauncherApp& app, const AppRow& row, const native::RepositoryProduct* product);
+CardBadges card_badges_for(const LauncherApp& app, const AppRow& row, const model::RepositoryProduct* product);
 
 // First and last input time (seconds) at which a card was drawn while eligible.
 struct SeenTimes {

@@ -27,7 +27,7 @@ void settings_row(Ui& ui, std::string_view label, float min_control_width, const
 // The drop-downs of the sectioned page; each stores a choice that differs from the value.
 void language_combo(Ui& ui, std::string& code, const LanguageCatalog* installed_cjk, bool rtl);
 void check_mode_combo(Ui& ui, CheckEvery& every, bool rtl);
-void package_kind_combo(Ui& ui, std::optional<native::PackageKind>& kind, bool rtl);
+void package_kind_combo(Ui& ui, std::optional<model::PackageKind>& kind, bool rtl);
 
 // "Match system", "Dark" and "Light" as one segmented control.
 void theme_selector(Ui& ui, ThemeChoice& theme, bool rtl);

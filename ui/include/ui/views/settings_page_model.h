@@ -33,8 +33,8 @@ ComboItems<std::string> language_combo_items(const LanguageCatalog* installed_cj
 std::string check_mode_label(CheckEvery every);
 ComboItems<CheckEvery> check_mode_items();
 // "System package (recommended)" for none.
-std::string package_kind_label(std::optional<native::PackageKind> kind);
-ComboItems<std::optional<native::PackageKind>> package_kind_items();
+std::string package_kind_label(std::optional<model::PackageKind> kind);
+ComboItems<std::optional<model::PackageKind>> package_kind_items();
 
 // The three theme segments, first and last swapped when the layout runs right to left.
 std::vector<std::pair<ThemeChoice, std::string_view>> theme_segments(bool rtl);

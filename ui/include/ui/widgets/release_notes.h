@@ -24,6 +24,6 @@ void notes_link_segment(Ui& ui, Colour text_strong, Colour text_faint, std::stri
 void notes_rate_limit_note(Ui& ui, std::string_view notes);
 
 // The catalog form: the notes in the current language as one label, no Markdown.
-void notes_dialog_body(Ui& ui, const native::Release& release);
+void notes_dialog_body(Ui& ui, const model::Release& release);
 
 }  // namespace tolvane::ui

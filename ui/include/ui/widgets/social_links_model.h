@@ -24,7 +24,7 @@ struct SocialLinkButton {
 
 // The accounts with an icon, in the profile's order, or reversed for a right-to-left layout so
 // that the mirrored row still reads in the profile's order from left to right.
-std::vector<SocialLinkButton> social_link_buttons(const std::vector<native::SocialAccount>& accounts, bool rtl);
+std::vector<SocialLinkButton> social_link_buttons(const std::vector<model::SocialAccount>& accounts, bool rtl);
 
 // The icon's tint: black (light theme) or white (dark) while hovered, else the faint text colour.
 Colour social_icon_tint(const Palette& palette, bool hovered);

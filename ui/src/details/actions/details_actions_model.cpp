@@ -39,15 +39,15 @@ void send_install(LauncherApp& app, std::string_view app_id) {
 
 std::vector<DetailsAction> download_options(const AppRow& row, std::uint8_t platform_os, std::uint8_t platform_arch) {
   std::vector<DetailsAction> options;
-  const native::Release* release = known_release(row);
-  const auto os = static_cast<native::HostOs>(platform_os);
-  if (release == nullptr || os == native::HostOs::Unsupported) return options;
+  const model::Release* release = known_release(row);
+  const auto os = static_cast<model::HostOs>(platform_os);
+  if (release == nullptr || os == model::HostOs::Unsupported) return options;
   std::vector<std::string> names{row.app->id};
   names.insert(names.end(), row.app->aliases.begin(), row.app->aliases.end());
-  const native::HostPlatform host{os, static_cast<native::HostArch>(platform_arch)};
-  for (const native::PackageKind kind : default_package_kinds(os)) {
-    const native::PackageKind single[] = {kind};
-    const auto choice = native::choose_asset(*release, names, host, single);
+  const model::HostPlatform host{os, static_cast<model::HostArch>(platform_arch)};
+  for (const model::PackageKind kind : default_package_kinds(os)) {
+    const model::PackageKind single[] = {kind};
+    const auto choice = model::choose_asset(*release, names, host, single);
     if (!choice || !is_web_address(choice->asset->url)) continue;
     DetailsAction option = item(Kind::DownloadOption, native::package_kind_label(kind));
     option.label += " · " + byte_size_text(choice->asset->size);
@@ -87,14 +87,14 @@ std::vector<DetailsAction> details_action_items(const LauncherApp& app, const Ap
   }
   if (link_items) {
     const std::size_t first = items.size();
-    if (native::active_profile().catalog_override) {
+    if (model::active_profile().catalog_override) {
       if (auto page = localized_product_page(row.id(), current_language().code)) {
         add_link(items, "Product page", std::move(*page));
       }
     } else {
-      add_link(items, "Website", native::product_page_url_for(row.id()));
-      add_link(items, "GitHub repository", native::repository_page_url(*row.app));
-      add_link(items, "All releases", native::releases_page_url(*row.app));
+      add_link(items, "Website", model::product_page_url_for(row.id()));
+      add_link(items, "GitHub repository", model::repository_page_url(*row.app));
+      add_link(items, "All releases", model::releases_page_url(*row.app));
     }
     if (items.size() > first) items[first].separator_before = true;
   }

@@ -48,32 +48,32 @@ std::vector<std::string_view> description_paragraphs(std::string_view descriptio
   return paragraphs;
 }
 
-std::vector<native::PackageKind> details_download_kinds(native::HostOs os) {
-  using native::PackageKind;
+std::vector<model::PackageKind> details_download_kinds(model::HostOs os) {
+  using model::PackageKind;
   switch (os) {
-    case native::HostOs::Windows: return {PackageKind::Msi, PackageKind::PortableZip};
-    case native::HostOs::MacOs: return {PackageKind::Dmg};
-    case native::HostOs::Linux: return {PackageKind::AppImage, PackageKind::TarGz};
-    case native::HostOs::FreeBsd: return {PackageKind::TarGz};
-    case native::HostOs::Unsupported: break;
+    case model::HostOs::Windows: return {PackageKind::Msi, PackageKind::PortableZip};
+    case model::HostOs::MacOs: return {PackageKind::Dmg};
+    case model::HostOs::Linux: return {PackageKind::AppImage, PackageKind::TarGz};
+    case model::HostOs::FreeBsd: return {PackageKind::TarGz};
+    case model::HostOs::Unsupported: break;
   }
   return {};
 }
 
-std::vector<ReleaseFact> release_facts(const AppRow& row, const native::ProfileDetails& details,
+std::vector<ReleaseFact> release_facts(const AppRow& row, const model::ProfileDetails& details,
                                        std::uint8_t platform_os, std::uint8_t platform_arch) {
   std::vector<ReleaseFact> facts;
-  const native::Release* release = known_release(row);
+  const model::Release* release = known_release(row);
   if (release == nullptr) return facts;
-  facts.push_back({"Version", native::version_label(*release)});
+  facts.push_back({"Version", model::version_label(*release)});
   if (release->published_at) facts.push_back({"Released", format_date(*release->published_at)});
-  const auto os = static_cast<native::HostOs>(platform_os);
-  if (os != native::HostOs::Unsupported) {
+  const auto os = static_cast<model::HostOs>(platform_os);
+  if (os != model::HostOs::Unsupported) {
     std::vector<std::string> names{row.app->id};
     names.insert(names.end(), row.app->aliases.begin(), row.app->aliases.end());
-    const std::vector<native::PackageKind> kinds = details_download_kinds(os);
+    const std::vector<model::PackageKind> kinds = details_download_kinds(os);
     if (const auto choice =
-            native::choose_asset(*release, names, {os, static_cast<native::HostArch>(platform_arch)}, kinds)) {
+            model::choose_asset(*release, names, {os, static_cast<model::HostArch>(platform_arch)}, kinds)) {
       facts.push_back({"Download", byte_size_text(choice->asset->size)});
     }
   }

@@ -44,15 +44,15 @@ const CachedImage& cached(Ui& ui, const PictureSource& source) {
   return ui.gui().images().get(source.address, std::span<const std::uint8_t>(data, source.bytes->size()));
 }
 
-Colour ink_colour(const native::ProfileApp& product, const Palette& palette) {
-  const native::Rgb& rgb = palette.dark ? product.light : product.dark;
+Colour ink_colour(const model::ProfileApp& product, const Palette& palette) {
+  const model::Rgb& rgb = palette.dark ? product.light : product.dark;
   return premultiply(rgb.r, rgb.g, rgb.b, 255);
 }
 
-void picture_block(Ui& ui, LauncherApp& app, const native::ProfileDetails& details, const Palette& palette,
-                   const native::ProfileApp& product, float width) {
+void picture_block(Ui& ui, LauncherApp& app, const model::ProfileDetails& details, const Palette& palette,
+                   const model::ProfileApp& product, float width) {
   const std::size_t count = details.pictures.size();
-  const native::ProfilePicture& lead = details.pictures[lead_picture(app.picture_index, count)];
+  const model::ProfilePicture& lead = details.pictures[lead_picture(app.picture_index, count)];
   const Vec2 size{width, width * kPictureAspect};
   const Rect picture_rect = ui.allocate("lead-area", size, Sense::Hover).rect;
   const auto source = screenshot_image(app, details.id, lead.name);
@@ -100,8 +100,8 @@ void picture_block(Ui& ui, LauncherApp& app, const native::ProfileDetails& detai
   }, tile * kPictureAspect, kThumbnailGap);
 }
 
-void description(Ui& ui, const native::ProfileDetails& details) {
-  const bool catalog = native::active_profile().catalog_override;
+void description(Ui& ui, const model::ProfileDetails& details) {
+  const bool catalog = model::active_profile().catalog_override;
   const bool rtl = rtl_language();
   for (const std::string_view paragraph : description_paragraphs(details.description)) {
     if (catalog) {
@@ -115,15 +115,15 @@ void description(Ui& ui, const native::ProfileDetails& details) {
   }
 }
 
-void release_section(Ui& ui, LauncherApp& app, const native::ProfileDetails& details, const Palette& palette,
+void release_section(Ui& ui, LauncherApp& app, const model::ProfileDetails& details, const Palette& palette,
                      const AppRow& row) {
   const bool rtl = rtl_language();
   const bidi::FontId body = ui.style().font(TextStyle::Body);
   const BidiAlign align = rtl ? BidiAlign::Right : BidiAlign::Left;
-  if (native::active_profile().catalog_override) {
+  if (model::active_profile().catalog_override) {
     bidi_label(ui, tr("Latest release"), rtl, body, BidiTone::Normal, align);
     bidi_row(ui, app_meta_line(row));
-    if (const native::Release* release = known_release(row)) {
+    if (const model::Release* release = known_release(row)) {
       ui.add_space({0, 8});
       const std::string notes = localized_release_notes(release->notes);
       bidi_label(ui, notes, own_direction(notes), body, BidiTone::Normal, align);
@@ -132,7 +132,7 @@ void release_section(Ui& ui, LauncherApp& app, const native::ProfileDetails& det
   }
   section_caption(ui, "02", tr("Latest release"));
   ui.add_space({0, 4});
-  const native::Release* release = known_release(row);
+  const model::Release* release = known_release(row);
   if (release == nullptr) {
     styled_label(ui, styled(tr("No release published yet"), ui.style().font(TextStyle::Body).size,
                             ui.style().font(TextStyle::Body).family, palette.text_muted));
@@ -159,7 +159,7 @@ void release_section(Ui& ui, LauncherApp& app, const native::ProfileDetails& det
 
 }  // namespace
 
-void details_body(Ui& ui, LauncherApp& app, const native::ProfileDetails& details, const Palette& palette,
+void details_body(Ui& ui, LauncherApp& app, const model::ProfileDetails& details, const Palette& palette,
                   const AppRow& row) {
   const float width = ui.available_width();
   ui.column(rtl_language(), [&](Ui& body) {
@@ -182,14 +182,14 @@ void details_body(Ui& ui, LauncherApp& app, const native::ProfileDetails& detail
   }, width);
 }
 
-void details_thumbnails(Ui& ui, float gap, const native::ProfileDetails& details, LauncherApp& app, float tile_width,
+void details_thumbnails(Ui& ui, float gap, const model::ProfileDetails& details, LauncherApp& app, float tile_width,
                         const Palette& palette, Colour accent) {
   (void)gap;  // the enclosing row is laid out with it
   const std::size_t count = details.pictures.size();
   const std::size_t current = lead_picture(app.picture_index, count);
   const Vec2 size{tile_width, tile_width * kPictureAspect};
   for (std::size_t m = 0; m < count; ++m) {
-    const native::ProfilePicture& picture = details.pictures[m];
+    const model::ProfilePicture& picture = details.pictures[m];
     const std::string id = "thumbnail-" + std::to_string(m);
     const Response response = ui.allocate(id, size, Sense::Click);
     if (const auto source = screenshot_image(app, details.id, picture.name)) {
@@ -215,8 +215,8 @@ void details_thumbnails(Ui& ui, float gap, const native::ProfileDetails& details
   }
 }
 
-void details_feature_card(Ui& ui, std::size_t index, const Palette& palette, const native::ProfileApp& product,
-                          const native::ProfileFeature& feature) {
+void details_feature_card(Ui& ui, std::size_t index, const Palette& palette, const model::ProfileApp& product,
+                          const model::ProfileFeature& feature) {
   ui.column(rtl_language(), [&](Ui& card) {
     card.row(rtl_language(), [&](Ui& heading) {
       char number[24];

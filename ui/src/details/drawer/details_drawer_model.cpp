@@ -14,8 +14,8 @@ namespace {
 constexpr std::string_view kLauncherProductId = "tolvane";
 
 std::string site_page(std::string_view app_id, bool arabic) {
-  const native::BrandProfile& profile = native::active_profile();
-  const bool known = native::find_profile_app(app_id) != nullptr || app_id == profile.launcher.id;
+  const model::BrandProfile& profile = model::active_profile();
+  const bool known = model::find_profile_app(app_id) != nullptr || app_id == profile.launcher.id;
   std::string url = profile.site_url;
   if (!url.empty() && url.back() != '/') url += '/';
   if (arabic) url += "ar/";
@@ -27,14 +27,14 @@ std::string site_page(std::string_view app_id, bool arabic) {
 
 }  // namespace
 
-Colour panel_tint(const native::Rgb& accent, bool dark) { return premultiply(accent.r, accent.g, accent.b, dark ? 23 : 18); }
+Colour panel_tint(const model::Rgb& accent, bool dark) { return premultiply(accent.r, accent.g, accent.b, dark ? 23 : 18); }
 
-Colour accent_colour(const native::Rgb& accent) { return premultiply(accent.r, accent.g, accent.b, 255); }
+Colour accent_colour(const model::Rgb& accent) { return premultiply(accent.r, accent.g, accent.b, 255); }
 
 float side_link_width(float panel_width, float item_spacing) { return std::floor((panel_width - 2.0f * item_spacing) / 3.0f); }
 
 bool build_notice_applies(const AppRow& row) {
-  const native::Release* release = known_release(row);
+  const model::Release* release = known_release(row);
   return release != nullptr && !release->assets.empty() && row.channel_builds &&
          (row.channel_builds->blocked != 0 || !row.channel_builds->notices.empty());
 }
@@ -42,7 +42,7 @@ bool build_notice_applies(const AppRow& row) {
 std::optional<std::string> localized_product_page(std::string_view app_id, std::string_view code) {
   const bool arabic = arabic_by_prefix(code);
   std::string url;
-  if (const auto product = native::find_repository_product(app_id)) {
+  if (const auto product = model::find_repository_product(app_id)) {
     url = arabic ? product->page.ar : product->page.en;
     if (url.empty()) url = arabic ? product->page.en : product->page.ar;
   }

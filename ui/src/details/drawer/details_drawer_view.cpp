@@ -39,9 +39,9 @@ StyledText styled(std::string_view text, float size, std::string_view family, Co
   return StyledText{std::string(text), TextFormat{bidi::FontId{size, std::string(family)}, 0.0f}, colour};
 }
 
-Colour rgb_colour(const native::Rgb& rgb) { return premultiply(rgb.r, rgb.g, rgb.b, 255); }
+Colour rgb_colour(const model::Rgb& rgb) { return premultiply(rgb.r, rgb.g, rgb.b, 255); }
 
-void wordmark(Ui& ui, const native::ProfileApp& product) {
+void wordmark(Ui& ui, const model::ProfileApp& product) {
   const Wordmark mark = product_wordmark_layout(product, 32.0f, ui.dark());
   // The wordmark reads left to right in every language; in Arabic it sits at the right edge.
   const bool rtl = rtl_language();
@@ -68,7 +68,7 @@ void details_title(Ui& ui, LauncherApp& app, const Palette& palette) {
   });
 }
 
-void details_header(Ui& ui, const native::ProfileApp& product, const native::ProfileDetails& details,
+void details_header(Ui& ui, const model::ProfileApp& product, const model::ProfileDetails& details,
                     const Palette& palette, const AppRow& row, AppState state) {
   ui.column(rtl_language(), [&](Ui& column) {
     wordmark(column, product);
@@ -79,7 +79,7 @@ void details_header(Ui& ui, const native::ProfileApp& product, const native::Pro
                         rtl ? BidiAlign::Right : BidiAlign::Left);
     const std::string version = version_line(row, state);
     if (trim_unicode_whitespace(version).empty()) return;
-    if (native::active_profile().catalog_override) {
+    if (model::active_profile().catalog_override) {
       bidi_row(column, version);
     } else {
       styled_label(column, styled(version, 12.5f, kProportionalFamily, palette.text_muted));
@@ -87,10 +87,10 @@ void details_header(Ui& ui, const native::ProfileApp& product, const native::Pro
   }, 0.0f, 5.0f);
 }
 
-void details_header_row(Ui& ui, const native::ProfileApp& product, const native::ProfileDetails& details,
+void details_header_row(Ui& ui, const model::ProfileApp& product, const model::ProfileDetails& details,
                         const Palette& palette, const AppRow& row, AppState state) {
   ui.row(rtl_language(), [&](Ui& header) {
-    for (const native::ProfileIcon& icon : native::active_profile().icons) {
+    for (const model::ProfileIcon& icon : model::active_profile().icons) {
       if (icon.id != product.id) continue;
       const auto* data = reinterpret_cast<const std::uint8_t*>(icon.bytes.data());
       const CachedImage& image = header.gui().images().get(
@@ -115,11 +115,11 @@ void details_header_row(Ui& ui, const native::ProfileApp& product, const native:
   }, kDrawerIconSize);
 }
 
-void details_side_links(Ui& ui, const native::ProfileApp& product, float width) {
+void details_side_links(Ui& ui, const model::ProfileApp& product, float width) {
   const std::pair<std::string_view, std::string> links[] = {
-      {tr("Website"), native::product_page_url_for(product.id)},
-      {tr("GitHub"), native::repository_page_url(product)},
-      {tr("Releases"), native::releases_page_url(product)},
+      {tr("Website"), model::product_page_url_for(product.id)},
+      {tr("GitHub"), model::repository_page_url(product)},
+      {tr("Releases"), model::releases_page_url(product)},
   };
   ui.row(rtl_language(), [&](Ui& row) {
     for (const auto& [label, url] : links) {
@@ -134,9 +134,9 @@ void details_side_links(Ui& ui, const native::ProfileApp& product, float width) 
   }, 34.0f);
 }
 
-void details_panel(Ui& ui, LauncherApp& app, const AppRow& row, const native::ProfileDetails& details,
+void details_panel(Ui& ui, LauncherApp& app, const AppRow& row, const model::ProfileDetails& details,
                    const Palette& palette, AppState& state, const DrawerSlots& slots) {
-  const native::ProfileApp& product = *row.app;
+  const model::ProfileApp& product = *row.app;
   details_title(ui, app, palette);
   ui.add_space({0, 10});
   details_header_row(ui, product, details, palette, row, state);
@@ -151,7 +151,7 @@ void details_panel(Ui& ui, LauncherApp& app, const AppRow& row, const native::Pr
   if (slots.card_actions) {
     ui.row(rtl_language(), [&](Ui& actions) { slots.card_actions(actions, row, state, width); });
   }
-  if (native::active_profile().catalog_override) {
+  if (model::active_profile().catalog_override) {
     product_page_link(ui, product.id);
   } else {
     details_side_links(ui, product, side_link_width(width, ui.style().spacing.item_spacing.x));
@@ -160,7 +160,7 @@ void details_panel(Ui& ui, LauncherApp& app, const AppRow& row, const native::Pr
 
 }  // namespace
 
-void details_drawer(Ui& ui, LauncherApp& app, const AppRow& row, const native::ProfileDetails& details,
+void details_drawer(Ui& ui, LauncherApp& app, const AppRow& row, const model::ProfileDetails& details,
                     const Palette& palette, const DrawerSlots& slots) {
   AppState state = app_state(row, app.platform_os, app.platform_arch, app.installs_supported);
   ui.column(rtl_language(), [&](Ui& drawer) {

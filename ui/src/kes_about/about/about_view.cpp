@@ -6,7 +6,7 @@
 #include <string>
 
 #include "model/brand_profile.h"
-#include "model/deployment.h"
+#include "model/deployment_addresses.h"
 #include "ui/details/details_drawer_model.h"
 #include "ui/i18n/translation_catalog.h"
 #include "ui/kes_about/about.h"
@@ -30,7 +30,7 @@ BidiAlign start_align(bool rtl) { return rtl ? BidiAlign::Right : BidiAlign::Lef
 
 // The host name of the maker's site, the site button's label.
 std::string_view site_host() {
-  std::string_view url = native::kMakerSiteUrl;
+  std::string_view url = model::kMakerSiteUrl;
   if (const auto scheme = url.find("://"); scheme != std::string_view::npos) url.remove_prefix(scheme + 3);
   return url.substr(0, url.find('/'));
 }
@@ -94,7 +94,7 @@ void about_page(Ui& ui, LauncherApp& app, AboutState& state, bool& close_request
   ui.add_space({0.0f, 8.0f});
   // The launcher's own page on the site, in the interface language.
   const std::optional<std::string> page =
-      localized_product_page(native::active_profile().launcher.id, current_language().code);
+      localized_product_page(model::active_profile().launcher.id, current_language().code);
   ui.row(rtl, [&](Ui& row) {
     const Response button = bidi_button(row, site_host(), false, BidiButtonStyle::Standard, 0.0f, kCompactButtonHeight);
     if (!page) return;
@@ -103,7 +103,7 @@ void about_page(Ui& ui, LauncherApp& app, AboutState& state, bool& close_request
   });
   ui.add_space({0.0f, 20.0f});
   // The notice is Latin text with a mark; only its alignment follows the language.
-  bidi_label(ui, native::active_profile().trademark, false, proportional(12.0f), BidiTone::Weak, align);
+  bidi_label(ui, model::active_profile().trademark, false, proportional(12.0f), BidiTone::Weak, align);
   ui.add_space({0.0f, 16.0f});
   page_buttons(ui, rtl, tr("Open-source licences"), true, state, close_requested);
 }
@@ -202,7 +202,7 @@ void about_dialog(Ui& ui, bool& close_requested, LauncherApp& app) {
 }
 
 void community_links(Ui& ui) {
-  const native::BrandProfile& profile = native::active_profile();
+  const model::BrandProfile& profile = model::active_profile();
   const auto link = [&](Ui& row, std::string_view label, ButtonKind kind, const std::string& url) {
     const Response button = text_button(row, label, kind, 0.0f);
     row.hover_text(button, url);

@@ -5,7 +5,7 @@
 namespace tolvane::ui {
 
 Result<std::string> profile_report_text(const feed::Profile& profile) {
-  native::JsonWriter writer(native::JsonFormat::pretty_with(2, "\n"));
+  model::JsonWriter writer(model::JsonFormat::pretty_with(2, "\n"));
   feed::serialize_profile(writer, profile);
   return std::move(writer).finish();
 }

@@ -16,7 +16,7 @@ namespace {
 
 constexpr float kIconSize = 40.0f;
 
-void header_icon(Ui& ui, const native::ProfileIcon& icon) {
+void header_icon(Ui& ui, const model::ProfileIcon& icon) {
   const Response response = ui.allocate("dialog-icon", {kIconSize, kIconSize}, Sense::Hover);
   const auto bytes = std::span(reinterpret_cast<const std::uint8_t*>(icon.bytes.data()), icon.bytes.size());
   // SVG icons are drawn at twice their size in points, sharp on dense screens too.
@@ -35,7 +35,7 @@ void header_icon(Ui& ui, const native::ProfileIcon& icon) {
 
 }  // namespace
 
-void dialog_header(Ui& ui, const native::ProfileIcon* icon, std::string_view title, std::string_view subtitle) {
+void dialog_header(Ui& ui, const model::ProfileIcon* icon, std::string_view title, std::string_view subtitle) {
   const Palette& palette = palette_for(ui.dark());
   const bool rtl = interface_rtl();
   ui.row(rtl, [&](Ui& row) {

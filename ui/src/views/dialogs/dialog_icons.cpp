@@ -2,16 +2,16 @@
 
 namespace tolvane::ui {
 
-const native::ProfileIcon* product_icon(std::string_view app_id) {
-  for (const native::ProfileIcon& icon : native::active_profile().icons) {
+const model::ProfileIcon* product_icon(std::string_view app_id) {
+  for (const model::ProfileIcon& icon : model::active_profile().icons) {
     if (icon.id == app_id) return &icon;
   }
   return nullptr;
 }
 
-const native::ProfileIcon& launcher_icon() {
-  const native::ProfileIcon& icon = native::active_profile().launcher_icon;
-  return icon.bytes.empty() ? native::builtin_profile().launcher_icon : icon;
+const model::ProfileIcon& launcher_icon() {
+  const model::ProfileIcon& icon = model::active_profile().launcher_icon;
+  return icon.bytes.empty() ? model::builtin_profile().launcher_icon : icon;
 }
 
 }  // namespace tolvane::ui

@@ -33,7 +33,7 @@ void feed_alert_buttons(Ui& ui, const std::optional<std::string>& link, bool& di
 
 }  // namespace
 
-void feed_alert_dialog(Ui& ui, const native::Notice& alert, Colour title_colour, Colour body_colour, bool& dismissed) {
+void feed_alert_dialog(Ui& ui, const model::Notice& alert, Colour title_colour, Colour body_colour, bool& dismissed) {
   const Vec2 window = ui.gui().screen_rect().size();
   const bool rtl = interface_rtl();
   ui.column(rtl, [&](Ui& column) {

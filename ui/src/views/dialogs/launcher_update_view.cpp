@@ -16,7 +16,7 @@ namespace tolvane::ui {
 
 namespace {
 
-void launcher_update_buttons(Ui& ui, DialogOutcome& outcome, const LauncherApp& app, const native::Release& release) {
+void launcher_update_buttons(Ui& ui, DialogOutcome& outcome, const LauncherApp& app, const model::Release& release) {
   if (app.self_update_supported) {
     const Response update = text_button(ui, tr("Update and restart"), ButtonKind::Filled, 0.0f);
     ui.hover_text(update, tr("Downloads the new version, replaces this one and opens it again"));
@@ -32,7 +32,7 @@ void launcher_update_buttons(Ui& ui, DialogOutcome& outcome, const LauncherApp& 
 }
 
 void launcher_update_whats_new(Ui& ui, DialogOutcome& outcome, const LauncherApp& app,
-                               const native::Release& release) {
+                               const model::Release& release) {
   ui.row(interface_rtl(), [&](Ui& row) {
     link_button(row, tr("What's new"), release.html_url);
     row.row(true, [&](Ui& buttons) { launcher_update_buttons(buttons, outcome, app, release); });
@@ -41,12 +41,12 @@ void launcher_update_whats_new(Ui& ui, DialogOutcome& outcome, const LauncherApp
 
 }  // namespace
 
-void launcher_update_dialog(Ui& ui, DialogOutcome& outcome, const LauncherApp& app, const native::Release& release) {
+void launcher_update_dialog(Ui& ui, DialogOutcome& outcome, const LauncherApp& app, const model::Release& release) {
   const Vec2 window = ui.gui().screen_rect().size();
   const bool rtl = interface_rtl();
   const Palette& palette = palette_for(ui.dark());
   ui.column(rtl, [&](Ui& column) {
-    const std::string version = native::version_label(release);
+    const std::string version = model::version_label(release);
     const std::string title = fill_placeholders(tr("Tolvane {version} is available."), {{"version", version}});
     dialog_header(column, &launcher_icon(), title, "");
     bidi_label_coloured(column, tr("A new version is available. Would you like to relaunch with the updated version?"),

@@ -25,7 +25,7 @@ std::optional<OverlayChoice> choose_overlay(const LauncherApp& app) {
     // Kind texts hold no "/", so the key, last, cannot make two dialogs look alike.
     return OverlayChoice{OverlayKind::Dialog, "dialog/" + std::string(id.kind) + "/" + id.key, nullptr};
   }
-  for (const native::Notice& alert : app.feed_alerts) {
+  for (const model::Notice& alert : app.feed_alerts) {
     if (app.settings.dismissed_notices.count(alert.id) == 0) {
       return OverlayChoice{OverlayKind::FeedAlert, "feed_alert/" + alert.id, &alert};
     }

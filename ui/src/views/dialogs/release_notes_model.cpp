@@ -9,10 +9,10 @@ std::optional<ReleaseNotesSubject> release_notes_subject(const std::vector<AppRo
                                                          bool catalog_form) {
   const AppRow* row = find_app_row(apps, app_id);
   if (row == nullptr) return std::nullopt;
-  const native::Release* release = known_release(*row);
+  const model::Release* release = known_release(*row);
   if (release == nullptr) return std::nullopt;
   const std::string version =
-      catalog_form ? release_version_text(*row->app, *release) : native::version_label(*release);
+      catalog_form ? release_version_text(*row->app, *release) : model::version_label(*release);
   return ReleaseNotesSubject{row, release, row->app->name + " " + version};
 }
 

@@ -18,7 +18,7 @@ namespace tolvane::ui {
 
 namespace {
 
-void release_notes_footer(Ui& ui, DialogOutcome& outcome, const native::Release& release) {
+void release_notes_footer(Ui& ui, DialogOutcome& outcome, const model::Release& release) {
   ui.row(interface_rtl(), [&](Ui& row) {
     const Response link = link_button(row, tr("Open on GitHub"), release.html_url);
     row.hover_text(link, release.html_url);
@@ -51,7 +51,7 @@ void github_form(Ui& ui, DialogOutcome& outcome, const LauncherApp& app, const s
   }
   const Vec2 window = ui.gui().screen_rect().size();
   const bool rtl = interface_rtl();
-  const native::Release& release = *subject->release;
+  const model::Release& release = *subject->release;
   ui.column(rtl, [&](Ui& column) {
     std::string subtitle;
     if (release.published_at) {
@@ -68,7 +68,7 @@ void github_form(Ui& ui, DialogOutcome& outcome, const LauncherApp& app, const s
 }  // namespace
 
 void release_notes_dialog(Ui& ui, DialogOutcome& outcome, const LauncherApp& app, const std::string& app_id) {
-  if (native::active_profile().catalog_override) {
+  if (model::active_profile().catalog_override) {
     catalog_form(ui, outcome, app, app_id);
   } else {
     github_form(ui, outcome, app, app_id);

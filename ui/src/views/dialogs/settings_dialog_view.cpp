@@ -43,7 +43,7 @@ void sections_form(Ui& ui, DialogOutcome& outcome, LauncherApp& app, const Platf
   const Spacing& spacing = ui.style().spacing;
   ui.column(false, [&](Ui& column) {
     const Rect used = column.column(false, [&](Ui& inner) {
-      const std::string subtitle = native::active_profile().launcher.name + " " +
+      const std::string subtitle = model::active_profile().launcher.name + " " +
                                    std::string(native::kBuiltinLauncherVersion);
       const Rect header = inner.column(false, [&](Ui& h) { dialog_header(h, &launcher_icon(), tr("Settings"), subtitle); });
       const float quit = text_button_width(inner, tr("Quit Tolvane"), 0.0f);
@@ -91,7 +91,7 @@ void settings_footer(Ui& ui, DialogOutcome& outcome, const LauncherApp& app, con
 void settings_dialog(Ui& ui, DialogOutcome& outcome, LauncherApp& app, const PlatformHooks& hooks,
                      const DialogPages& pages) {
   const Vec2 window = ui.gui().screen_rect().size();
-  if (native::active_profile().catalog_override) {
+  if (model::active_profile().catalog_override) {
     catalog_form(ui, outcome, app, window, pages);
   } else {
     sections_form(ui, outcome, app, hooks, window, pages);

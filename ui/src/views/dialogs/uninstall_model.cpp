@@ -2,23 +2,23 @@
 
 namespace tolvane::ui {
 
-std::string_view uninstall_sentence(const std::optional<native::InstalledApp>& installed) {
+std::string_view uninstall_sentence(const std::optional<model::InstalledApp>& installed) {
   constexpr std::string_view kGeneric = "The app will be removed. Your documents and settings stay.";
   if (!installed) return kGeneric;
   switch (installed->origin) {
-    case native::InstallOrigin::DebianPackage:
-    case native::InstallOrigin::RpmPackage:
-    case native::InstallOrigin::ArchPackage:
+    case model::InstallOrigin::DebianPackage:
+    case model::InstallOrigin::RpmPackage:
+    case model::InstallOrigin::ArchPackage:
       return "Your system's package manager will remove it, and may ask for your password. Your documents and "
              "settings stay.";
-    case native::InstallOrigin::ApplicationsFolder:
+    case model::InstallOrigin::ApplicationsFolder:
       return "The app will be moved to the Trash. Your documents and settings stay.";
-    case native::InstallOrigin::WindowsInstaller:
+    case model::InstallOrigin::WindowsInstaller:
       return "Windows will remove it like any installed program. Your documents and settings stay.";
-    case native::InstallOrigin::Launcher:
-    case native::InstallOrigin::Flatpak:
-    case native::InstallOrigin::AppImage:
-    case native::InstallOrigin::SystemBinary:
+    case model::InstallOrigin::Launcher:
+    case model::InstallOrigin::Flatpak:
+    case model::InstallOrigin::AppImage:
+    case model::InstallOrigin::SystemBinary:
       break;
   }
   return kGeneric;

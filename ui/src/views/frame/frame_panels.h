@@ -12,7 +12,7 @@
 namespace tolvane::ui::frame_panels {
 
 void library(Ui& ui, LauncherApp& app, Colour muted);
-void details_drawer(Ui& ui, LauncherApp& app, const AppRow& row, const native::ProfileDetails& details,
+void details_drawer(Ui& ui, LauncherApp& app, const AppRow& row, const model::ProfileDetails& details,
                     const Palette& palette);
 void overlays(Gui& gui, LauncherApp& app, const PlatformHooks& hooks);
 void add_repository_window(Ui& ui, AddRepositoryState& state, bool ltr, LauncherApp& app);

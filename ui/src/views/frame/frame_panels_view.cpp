@@ -18,7 +18,7 @@ namespace tolvane::ui::frame_panels {
 
 void library(Ui& ui, LauncherApp& app, Colour muted) { library_view(ui, app, muted); }
 
-void details_drawer(Ui& ui, LauncherApp& app, const AppRow& row, const native::ProfileDetails& details,
+void details_drawer(Ui& ui, LauncherApp& app, const AppRow& row, const model::ProfileDetails& details,
                     const Palette& palette) {
   DrawerSlots slots;
   slots.build_notice = [](Ui& area, const AppRow& shown) { build_notice(area, shown); };

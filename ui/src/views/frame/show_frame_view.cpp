@@ -77,7 +77,7 @@ void sync_motion(LauncherApp& app, Gui& gui, const PlatformHooks& hooks) {
 }
 
 bool catalog_override() {
-  return native::builtin_profile().catalog_override && native::active_profile().catalog_override;
+  return model::builtin_profile().catalog_override && model::active_profile().catalog_override;
 }
 
 void panels(LauncherApp& app, Gui& gui, const PlatformHooks& hooks, const Palette& palette) {
@@ -113,7 +113,7 @@ void take_drawer_app(LauncherApp& app) {
   app.drawer_app = app.details_app;
   app.picture_index = 0;
   app.lightbox_open = false;
-  const native::ProfileDetails* details = native::find_product_details(*app.details_app);
+  const model::ProfileDetails* details = model::find_product_details(*app.details_app);
   if (details == nullptr) return;
   if (ask_for_pictures(app, *details)) app.backend->submit(native::request::FetchScreenshots{*app.details_app});
 }
@@ -135,14 +135,14 @@ const CachedImage* picture_image(LauncherApp& app, Gui& gui, const std::string& 
   return &image;
 }
 
-void lightbox(LauncherApp& app, Gui& gui, const native::ProfileDetails& details, const Palette& palette) {
+void lightbox(LauncherApp& app, Gui& gui, const model::ProfileDetails& details, const Palette& palette) {
   const std::size_t n = details.pictures.size();
   if (n == 0) {
     app.lightbox_open = false;
     return;
   }
   const std::size_t i = std::min(app.picture_index, n - 1);
-  const native::ProfilePicture& shown = details.pictures[i];
+  const model::ProfilePicture& shown = details.pictures[i];
   const Rect screen = gui.screen_rect();
   const Rect box = lightbox_box(screen);
   bool close = false;
@@ -183,7 +183,7 @@ void details(LauncherApp& app, Gui& gui, const Palette& palette) {
                                                 app.system_motion_reduced ? 0.0f : kDrawerSlideSeconds,
                                                 Easing::EaseOutCubic);
   if (!app.drawer_app) return;
-  const native::ProfileDetails* found = native::find_product_details(*app.drawer_app);
+  const model::ProfileDetails* found = model::find_product_details(*app.drawer_app);
   if (found == nullptr) {
     app.details_app.reset();
     app.drawer_app.reset();
@@ -196,7 +196,7 @@ void details(LauncherApp& app, Gui& gui, const Palette& palette) {
   const AppRow* listed = app.row_index.find(app.apps, *app.drawer_app);
   if (listed == nullptr) return;
   const AppRow row = *listed;
-  const native::ProfileDetails details = *found;
+  const model::ProfileDetails details = *found;
 
   if (app.details_app && !app.dialog) {
     if (gui.key_pressed(Key::Escape)) {

@@ -44,7 +44,7 @@ void compact_header(Ui& ui, WindowFrameMode mode) {
   }, kHeaderHeight);
 }
 
-void launcher_tag(Ui& ui, const native::BrandProfile& profile) {
+void launcher_tag(Ui& ui, const model::BrandProfile& profile) {
   const Palette& palette = palette_for(ui.dark());
   const Galley tag = text_galley(ui.gui(), tr("Launcher"), 11.0f, "mono-bold", 1.65f, palette.on_inverse);
   if (launcher_tag_fits(ui.available_width(), tag.size().x)) {
@@ -60,7 +60,7 @@ void launcher_tag(Ui& ui, const native::BrandProfile& profile) {
   }
 }
 
-void header_bar(Ui& ui, WindowFrameMode mode, LauncherApp& app, const native::BrandProfile& profile) {
+void header_bar(Ui& ui, WindowFrameMode mode, LauncherApp& app, const model::BrandProfile& profile) {
   if (mode == WindowFrameMode::OwnControls) window_controls_row(ui, kHeaderHeight);
   if (header_icon_button(ui, "\u2699", tr("Settings"), kHeaderHeight, false).clicked) {
     app.dialog = dialog::Settings{};
@@ -92,9 +92,9 @@ void header_bar(Ui& ui, WindowFrameMode mode, LauncherApp& app, const native::Br
   ui.row(false, [&](Ui& tag) { launcher_tag(tag, profile); }, kHeaderHeight);
 }
 
-void header_logo(Ui& ui, WindowFrameMode mode, LauncherApp& app, const native::BrandProfile& profile) {
+void header_logo(Ui& ui, WindowFrameMode mode, LauncherApp& app, const model::BrandProfile& profile) {
   if (mode == WindowFrameMode::LeadingControls) ui.add_space({kLeadingControlsInset, 0.0f});
-  const native::ProfileIcon& icon = profile.launcher_icon;
+  const model::ProfileIcon& icon = profile.launcher_icon;
   const bool own_icon = !icon.bytes.empty();
   const float width = header_logo_width(own_icon ? std::optional<float>(icon.scale) : std::nullopt);
   const Response cell = ui.allocate("header-logo", header_logo_cell(width), Sense::Hover);
@@ -132,7 +132,7 @@ void title_bar_drag_area(Ui& ui, const Rect& panel) {
 
 void header_panel(Gui& gui, LauncherApp& app, const PlatformHooks& hooks) {
   const WindowFrameMode mode = window_frame_mode(hooks.draws_window_frame && hooks.draws_window_frame());
-  const native::BrandProfile& profile = native::active_profile();
+  const model::BrandProfile& profile = model::active_profile();
   PanelOptions options;
   options.fixed = kHeaderHeight;
   options.fill = palette_for(current_theme_is_dark(gui)).background;

@@ -11,7 +11,7 @@
 namespace tolvane::ui {
 
 bool paint_app_icon(Ui& ui, std::string_view app_id, const Rect& box) {
-  for (const native::ProfileIcon& icon : native::active_profile().icons) {
+  for (const model::ProfileIcon& icon : model::active_profile().icons) {
     if (icon.id != app_id) continue;
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(icon.bytes.data());
     // SVG icons are drawn at twice the box so that they stay sharp on dense screens.

@@ -9,7 +9,7 @@
 
 namespace tolvane::ui {
 
-Response product_wordmark(Ui& ui, const native::ProfileApp& app, float size) {
+Response product_wordmark(Ui& ui, const model::ProfileApp& app, float size) {
   const Wordmark mark = product_wordmark_layout(app, size, ui.dark());
   const Galley first = text_galley(ui.gui(), mark.first.text, size, "display", mark.letter_spacing,
                                    rgb_colour(mark.first.colour));

@@ -81,7 +81,7 @@ void check_mode_combo(Ui& ui, CheckEvery& every, bool rtl) {
   combo(ui, "every", every, check_mode_items(), check_mode_label(every), kCheckModeComboWidth, rtl);
 }
 
-void package_kind_combo(Ui& ui, std::optional<native::PackageKind>& kind, bool rtl) {
+void package_kind_combo(Ui& ui, std::optional<model::PackageKind>& kind, bool rtl) {
   combo(ui, "kind", kind, package_kind_items(), package_kind_label(kind), kPackageKindComboWidth, rtl);
 }
 

@@ -35,8 +35,8 @@ ComboItems<CheckEvery> check_mode_items() {
   return {{CheckEvery::Hour, check_mode_label(CheckEvery::Hour)}, {CheckEvery::Never, check_mode_label(CheckEvery::Never)}};
 }
 
-std::string package_kind_label(std::optional<native::PackageKind> kind) {
-  using native::PackageKind;
+std::string package_kind_label(std::optional<model::PackageKind> kind) {
+  using model::PackageKind;
   if (!kind) return std::string(tr("System package (recommended)"));
   switch (*kind) {
     case PackageKind::Msi: return std::string(tr("Installer (.msi)"));
@@ -51,8 +51,8 @@ std::string package_kind_label(std::optional<native::PackageKind> kind) {
   return {};
 }
 
-ComboItems<std::optional<native::PackageKind>> package_kind_items() {
-  using native::PackageKind;
+ComboItems<std::optional<model::PackageKind>> package_kind_items() {
+  using model::PackageKind;
   ComboItems<std::optional<PackageKind>> items;
   for (const std::optional<PackageKind> kind : {std::optional<PackageKind>{}, std::optional{PackageKind::Deb},
                                                  std::optional{PackageKind::Rpm}, std::optional{PackageKind::Flatpak},

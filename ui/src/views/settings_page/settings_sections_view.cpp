@@ -64,12 +64,12 @@ void updates_section(Ui& ui, LauncherApp& app, bool rtl) {
 }
 
 void linux_section(Ui& ui, LauncherApp& app, bool rtl) {
-  if (!app.installs_supported || app.platform_os != static_cast<std::uint8_t>(native::HostOs::Linux)) return;
+  if (!app.installs_supported || app.platform_os != static_cast<std::uint8_t>(model::HostOs::Linux)) return;
   caption(ui, tr("Installing on Linux"));
-  std::vector<native::PackageKind>& kinds = app.settings.preferred_kinds;
-  std::optional<native::PackageKind> kind = kinds.empty() ? std::nullopt : std::optional{kinds.front()};
+  std::vector<model::PackageKind>& kinds = app.settings.preferred_kinds;
+  std::optional<model::PackageKind> kind = kinds.empty() ? std::nullopt : std::optional{kinds.front()};
   settings_row(ui, tr("Install new apps as"), 210.0f, [&](Ui& row) { package_kind_combo(row, kind, rtl); });
-  kinds = kind ? std::vector<native::PackageKind>{*kind} : std::vector<native::PackageKind>{};
+  kinds = kind ? std::vector<model::PackageKind>{*kind} : std::vector<model::PackageKind>{};
   hint(ui, tr("Updates always use the format an app was installed with."), 12.0f, palette_for(ui.dark()).text_muted, rtl);
 }
 

@@ -85,7 +85,7 @@ std::string platform_line(std::uint8_t os, std::uint8_t arch, bool installs_supp
                            {{"platform", platform}});
 }
 
-std::vector<StatusLink> status_links(const native::BrandProfile& profile) {
+std::vector<StatusLink> status_links(const model::BrandProfile& profile) {
   std::vector<StatusLink> links;
   if (profile.community_url && !profile.community_url->empty()) {
     links.push_back({std::string(tr("Discord")), *profile.community_url});

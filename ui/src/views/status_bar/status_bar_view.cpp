@@ -98,7 +98,7 @@ void check_line_area(Ui& ui, const std::string& line, const std::optional<LimitT
 void status_bar(Ui& ui, LauncherApp& app) {
   const Palette& palette = palette_for(ui.dark());
   const std::int64_t now = app.backend->unix_now();
-  const native::BrandProfile& profile = native::active_profile();
+  const model::BrandProfile& profile = model::active_profile();
   const std::string line = check_line(app.refresh_running, app.settings.last_check, check_sources(app.apps), now);
   const std::optional<LimitTexts> limits = github_limit_texts(app.github_limit_until, now);
   const std::string platform = platform_line(app.platform_os, app.platform_arch, app.installs_supported);

@@ -19,13 +19,13 @@ namespace tolvane::ui {
 
 // One alert with its title, its body (scrolling beyond half the window) and "OK"; "Open link" too
 // when it carries a link.
-void feed_alert_dialog(Ui& ui, const native::Notice& alert, Colour title_colour, Colour body_colour, bool& dismissed);
+void feed_alert_dialog(Ui& ui, const model::Notice& alert, Colour title_colour, Colour body_colour, bool& dismissed);
 
 // The latest release notes of an app, in the form of the active profile.
 void release_notes_dialog(Ui& ui, DialogOutcome& outcome, const LauncherApp& app, const std::string& app_id);
 
 // A newer launcher: "Update and restart" where this copy can replace itself, else "Download"; "Later".
-void launcher_update_dialog(Ui& ui, DialogOutcome& outcome, const LauncherApp& app, const native::Release& release);
+void launcher_update_dialog(Ui& ui, DialogOutcome& outcome, const LauncherApp& app, const model::Release& release);
 
 // One of the two settings pages in a scroll area, with "Done".
 void settings_dialog(Ui& ui, DialogOutcome& outcome, LauncherApp& app, const PlatformHooks& hooks, const DialogPages& pages);

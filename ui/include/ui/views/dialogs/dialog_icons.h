@@ -8,9 +8,9 @@
 namespace tolvane::ui {
 
 // The active profile's icon of the product, first match; null when it has none.
-const native::ProfileIcon* product_icon(std::string_view app_id);
+const model::ProfileIcon* product_icon(std::string_view app_id);
 
 // The active profile's launcher icon, or the built-in one when the profile carries no picture.
-const native::ProfileIcon& launcher_icon();
+const model::ProfileIcon& launcher_icon();
 
 }  // namespace tolvane::ui

@@ -23,7 +23,7 @@ enum class OverlayKind : std::uint8_t { Dialog, FeedAlert };
 struct OverlayChoice {
   OverlayKind kind = OverlayKind::Dialog;
   std::string identity;                   // the toolkit id its panel is kept under
-  const native::Notice* alert = nullptr;  // FeedAlert: the alert shown, in the app's feed_alerts
+  const model::Notice* alert = nullptr;  // FeedAlert: the alert shown, in the app's feed_alerts
 };
 
 // The kind text and key text a dialog is told apart by ("notes" and the app id, ...).

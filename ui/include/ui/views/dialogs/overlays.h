@@ -34,6 +34,6 @@ ModalStyle overlay_style(const Palette& palette);
 
 // The heading row: the icon fitted to 40 x 40 (when given), the title in "display" 22 pt and the
 // subtitle (when not empty) as a caption below it; 14 points of space after it.
-void dialog_header(Ui& ui, const native::ProfileIcon* icon, std::string_view title, std::string_view subtitle);
+void dialog_header(Ui& ui, const model::ProfileIcon* icon, std::string_view title, std::string_view subtitle);
 
 }  // namespace tolvane::ui

@@ -13,7 +13,7 @@ namespace tolvane::ui {
 
 struct ReleaseNotesSubject {
   const AppRow* row = nullptr;
-  const native::Release* release = nullptr;
+  const model::Release* release = nullptr;
   std::string heading;  // the app's name, a blank and the version text of the form
 };
 

@@ -9,6 +9,6 @@
 namespace tolvane::ui {
 
 // The English sentence for the app's installed record (none: not installed), by its origin.
-std::string_view uninstall_sentence(const std::optional<native::InstalledApp>& installed);
+std::string_view uninstall_sentence(const std::optional<model::InstalledApp>& installed);
 
 }  // namespace tolvane::ui

@@ -33,7 +33,7 @@ struct LauncherBannerPlan {
   friend bool operator==(const LauncherBannerPlan&, const LauncherBannerPlan&) = default;
 };
 
-LauncherBannerPlan launcher_banner_plan(const LauncherApp& app, const native::Release& release);
+LauncherBannerPlan launcher_banner_plan(const LauncherApp& app, const model::Release& release);
 
 // The progress text of the launcher's own update at `progress`.
 std::string launcher_progress_text(const native::DownloadProgress& progress);
@@ -45,7 +45,7 @@ std::string launcher_progress_text(const native::DownloadProgress& progress);
 bool banner_text_rtl(std::string_view text, bool from_feed, bool interface_rtl);
 
 // Copies of the first announcements not dismissed, in feed order.
-std::vector<native::Notice> visible_announcements(const LauncherApp& app);
+std::vector<model::Notice> visible_announcements(const LauncherApp& app);
 
 // Dismisses an announcement for good (and the feed alert with the same id).
 void dismiss_notice(Settings& settings, const std::string& id);

@@ -69,22 +69,22 @@ struct DownloadOption {
 
 // The kinds still to try for a release, and what choose_asset needs besides.
 struct DownloadOptions {
-  std::vector<native::PackageKind> kinds;  // remaining, first to try first
-  const native::Release* release = nullptr;
+  std::vector<model::PackageKind> kinds;  // remaining, first to try first
+  const model::Release* release = nullptr;
   std::vector<std::string> app_names;  // the app's id and its aliases
   std::uint8_t platform_os = 0;
   std::uint8_t platform_arch = 0;
 };
 
 // The options for the system's default package kinds.
-DownloadOptions download_options(const native::Release& release, const native::ProfileApp& app,
+DownloadOptions download_options(const model::Release& release, const model::ProfileApp& app,
                                  std::uint8_t platform_os, std::uint8_t platform_arch);
 
 // The next kind that has an asset, or none when the kinds are used up.
 std::optional<DownloadOption> next_download_option(DownloadOptions& options);
 
 // The label of a package kind ("Installer (.msi)" …), translated.
-std::string_view package_kind_label(native::PackageKind kind);
+std::string_view package_kind_label(model::PackageKind kind);
 
 // A glyph whose click throws something away (every cross: cancel, discard) may take the place of
 // another control right under the pointer, as "Discard download" takes the pause glyph's: the

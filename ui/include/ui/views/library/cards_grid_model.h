@@ -35,10 +35,10 @@ GridGeometry grid_geometry(float available_width, std::size_t count, bool catalo
 std::string card_number(std::string_view app_id);
 
 // The card's fill: the background mixed towards the accent by 0.05 × the hover value.
-Colour card_fill(Colour background, native::Rgb accent, float hover);
+Colour card_fill(Colour background, model::Rgb accent, float hover);
 
 // The colour of an app's accent, opaque.
-Colour rgb_colour(native::Rgb rgb);
+Colour rgb_colour(model::Rgb rgb);
 
 // The Palette colour of a status text's tone.
 Colour status_tone_colour(const Palette& palette, StatusTone tone);

@@ -26,7 +26,7 @@ bool passes_filter(Filter filter, bool hidden, AppState state);
 std::string library_query(std::string_view search);
 
 // An empty query finds every app; otherwise the lower-cased name or category must hold it.
-bool matches_library_query(const native::ProfileApp& app, std::string_view query);
+bool matches_library_query(const model::ProfileApp& app, std::string_view query);
 
 // One step over the rows that pass the filter and the query, in row order.
 struct VisibleRows {

@@ -8,6 +8,6 @@ namespace tolvane::ui {
 
 // One label of the name at `size` points in the "display" family, the family word in the app's
 // shade for the current theme.
-Response product_wordmark(Ui& ui, const native::ProfileApp& app, float size);
+Response product_wordmark(Ui& ui, const model::ProfileApp& app, float size);
 
 }  // namespace tolvane::ui

@@ -55,7 +55,7 @@ struct StatusLink {
   friend bool operator==(const StatusLink&, const StatusLink&) = default;
 };
 // Community, source repository and web site, those with an address, in that order.
-std::vector<StatusLink> status_links(const native::BrandProfile& profile);
+std::vector<StatusLink> status_links(const model::BrandProfile& profile);
 
 // Widths the fit test works on.
 struct StatusFitInput {

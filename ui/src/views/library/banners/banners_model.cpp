@@ -31,9 +31,9 @@ std::string launcher_progress_text(const native::DownloadProgress& progress) {
 }
 
 
-LauncherBannerPlan launcher_banner_plan(const LauncherApp& app, const native::Release& release) {
+LauncherBannerPlan launcher_banner_plan(const LauncherApp& app, const model::Release& release) {
   LauncherBannerPlan plan;
-  const std::string version = native::version_label(release);
+  const std::string version = model::version_label(release);
   plan.title = fill_placeholders(tr("Tolvane {version} is available."), {{"version", version}});
   plan.page_url = release.html_url;
   if (app.launcher_progress) {
@@ -55,9 +55,9 @@ bool banner_text_rtl(std::string_view text, bool from_feed, bool interface_rtl) 
   return from_feed ? bidi::first_strong_rtl(text, interface_rtl) : interface_rtl;
 }
 
-std::vector<native::Notice> visible_announcements(const LauncherApp& app) {
-  std::vector<native::Notice> shown;
-  for (const native::Notice& notice : app.feed_notices) {
+std::vector<model::Notice> visible_announcements(const LauncherApp& app) {
+  std::vector<model::Notice> shown;
+  for (const model::Notice& notice : app.feed_notices) {
     if (shown.size() == kMaxAnnouncements) break;
     if (!app.settings.dismissed_notices.contains(notice.id)) shown.push_back(notice);
   }

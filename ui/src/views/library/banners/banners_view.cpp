@@ -20,7 +20,7 @@ bool arabic() { return current_language().code == "ar"; }
 
 }  // namespace
 
-void launcher_banner_slot(Ui& ui, LauncherApp& app, const native::Release& release) {
+void launcher_banner_slot(Ui& ui, LauncherApp& app, const model::Release& release) {
   const Palette& palette = palette_for(ui.dark());
   const LauncherBannerPlan plan = launcher_banner_plan(app, release);
   const bool rtl = arabic();
@@ -54,7 +54,7 @@ void launcher_banner_slot(Ui& ui, LauncherApp& app, const native::Release& relea
   });
 }
 
-void notice_banners(Ui& ui, Settings& settings, const native::Notice& notice) {
+void notice_banners(Ui& ui, Settings& settings, const model::Notice& notice) {
   const bool rtl = arabic();
   const float body = ui.style().font(TextStyle::Body).size;
   ui.id_scope(notice.id, [&](Ui& scoped) {

@@ -139,8 +139,8 @@ CardActionPlan resume_plan(const PartialDownloadState& partial, float resume_wid
 std::optional<CardActionPlan> catalog_plan(const LauncherApp& app, const AppRow& row, AppState state, float main_width) {
   const bool installed = is_installed_state(state);
   bool unsupported = false;
-  native::visit_repository_product(row.id(), [&](const native::RepositoryProduct& product) {
-    unsupported = product.delisted || std::holds_alternative<native::ProductSource::Unsupported>(product.source.value);
+  model::visit_repository_product(row.id(), [&](const model::RepositoryProduct& product) {
+    unsupported = product.delisted || std::holds_alternative<model::ProductSource::Unsupported>(product.source.value);
   });
   if (unsupported) {
     if (installed) return open_button(main_width);
@@ -185,12 +185,12 @@ CardActionPlan installable_plan(const AppRow& row, AppState state, float main_wi
 }
 
 std::string_view os_name(std::uint8_t platform_os) {
-  switch (static_cast<native::HostOs>(platform_os)) {
-    case native::HostOs::Windows: return "Windows";
-    case native::HostOs::MacOs: return "macOS";
-    case native::HostOs::Linux: return "Linux";
-    case native::HostOs::FreeBsd: return "FreeBSD";
-    case native::HostOs::Unsupported: break;
+  switch (static_cast<model::HostOs>(platform_os)) {
+    case model::HostOs::Windows: return "Windows";
+    case model::HostOs::MacOs: return "macOS";
+    case model::HostOs::Linux: return "Linux";
+    case model::HostOs::FreeBsd: return "FreeBSD";
+    case model::HostOs::Unsupported: break;
   }
   return "";
 }
@@ -198,7 +198,7 @@ std::string_view os_name(std::uint8_t platform_os) {
 CardActionPlan download_only_plan(const LauncherApp& app, const AppRow& row, AppState state, float main_width) {
   if (state == AppState::Checking) return state_label("Checking…", main_width);
   if (state == AppState::ComingSoon) return state_label("Coming soon", main_width);
-  const native::Asset* asset = platform_asset(row, app.platform_os, app.platform_arch);
+  const model::Asset* asset = platform_asset(row, app.platform_os, app.platform_arch);
   if (asset == nullptr) return state_label("Not available", main_width);
   CardActionPlan plan = button(fill_placeholders(tr("Download for {os}"), {{"os", os_name(app.platform_os)}}),
                                ButtonKind::Filled, main_width, CardRequest::OpenAddress);
@@ -227,7 +227,7 @@ CardActionPlan plan_card_actions(const LauncherApp& app, const AppRow& row, AppS
   const bool blocked = build_blocked(row);
   if (row.partial_download.present && app.installs_supported && !blocked) {
     plan = resume_plan(row.partial_download, resume_width);
-  } else if (auto catalog = native::active_profile().catalog_override ? catalog_plan(app, row, state, main_width)
+  } else if (auto catalog = model::active_profile().catalog_override ? catalog_plan(app, row, state, main_width)
                                                                          : std::nullopt) {
     plan = std::move(*catalog);
   } else if (blocked) {
@@ -261,20 +261,20 @@ std::optional<std::string> run_card_request(LauncherApp& app, const AppRow& row,
   return std::nullopt;
 }
 
-DownloadOptions download_options(const native::Release& release, const native::ProfileApp& app,
+DownloadOptions download_options(const model::Release& release, const model::ProfileApp& app,
                                  std::uint8_t platform_os, std::uint8_t platform_arch) {
-  return {default_package_kinds(static_cast<native::HostOs>(platform_os)), &release, asset_app_names(app), platform_os,
+  return {default_package_kinds(static_cast<model::HostOs>(platform_os)), &release, asset_app_names(app), platform_os,
           platform_arch};
 }
 
 std::optional<DownloadOption> next_download_option(DownloadOptions& options) {
-  const native::HostPlatform host{static_cast<native::HostOs>(options.platform_os),
-                                  static_cast<native::HostArch>(options.platform_arch)};
+  const model::HostPlatform host{static_cast<model::HostOs>(options.platform_os),
+                                  static_cast<model::HostArch>(options.platform_arch)};
   while (!options.kinds.empty() && options.release != nullptr) {
-    const native::PackageKind kind = options.kinds.front();
+    const model::PackageKind kind = options.kinds.front();
     options.kinds.erase(options.kinds.begin());
-    const native::PackageKind single[] = {kind};
-    if (const auto choice = native::choose_asset(*options.release, options.app_names, host, single)) {
+    const model::PackageKind single[] = {kind};
+    if (const auto choice = model::choose_asset(*options.release, options.app_names, host, single)) {
       return DownloadOption{std::string(package_kind_label(kind)) + " \xc2\xb7 " + byte_size_text(choice->asset->size),
                             choice->asset->url};
     }
@@ -282,22 +282,22 @@ std::optional<DownloadOption> next_download_option(DownloadOptions& options) {
   return std::nullopt;
 }
 
-std::string_view package_kind_label(native::PackageKind kind) {
+std::string_view package_kind_label(model::PackageKind kind) {
   switch (kind) {
-    case native::PackageKind::Msi: return tr("Installer (.msi)");
-    case native::PackageKind::PortableZip: return tr("Portable (.zip)");
-    case native::PackageKind::Dmg: return tr("Disk image (.dmg)");
-    case native::PackageKind::AppImage: return tr("AppImage");
-    case native::PackageKind::Deb: return tr("Debian package (.deb)");
-    case native::PackageKind::Rpm: return tr("RPM package (.rpm)");
-    case native::PackageKind::Flatpak: return tr("Flatpak bundle");
-    case native::PackageKind::TarGz: return tr("Tarball (.tar.gz)");
+    case model::PackageKind::Msi: return tr("Installer (.msi)");
+    case model::PackageKind::PortableZip: return tr("Portable (.zip)");
+    case model::PackageKind::Dmg: return tr("Disk image (.dmg)");
+    case model::PackageKind::AppImage: return tr("AppImage");
+    case model::PackageKind::Deb: return tr("Debian package (.deb)");
+    case model::PackageKind::Rpm: return tr("RPM package (.rpm)");
+    case model::PackageKind::Flatpak: return tr("Flatpak bundle");
+    case model::PackageKind::TarGz: return tr("Tarball (.tar.gz)");
   }
   return "";
 }
 
 std::optional<BuildNotice> build_notice_plan(const AppRow& row, bool arabic) {
-  const native::Release* release = known_release(row);
+  const model::Release* release = known_release(row);
   if (release == nullptr || release->assets.empty() || !row.channel_builds) return std::nullopt;
   BuildNotice notice;
   notice.blocked = row.channel_builds->blocked != 0;

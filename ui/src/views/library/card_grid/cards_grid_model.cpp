@@ -26,7 +26,7 @@ GridGeometry grid_geometry(float available_width, std::size_t count, bool catalo
 }
 
 std::string card_number(std::string_view app_id) {
-  const auto& apps = native::active_profile().apps;
+  const auto& apps = model::active_profile().apps;
   for (std::size_t i = 0; i < apps.size(); ++i) {
     if (apps[i].id == app_id) {
       std::string number = std::to_string(i + 1);
@@ -37,7 +37,7 @@ std::string card_number(std::string_view app_id) {
   return {};
 }
 
-Colour card_fill(Colour background, native::Rgb accent, float hover) {
+Colour card_fill(Colour background, model::Rgb accent, float hover) {
   const float t = 0.05f * std::clamp(hover, 0.0f, 1.0f);
   const auto mix = [t](int from, int to) {
     return static_cast<std::uint8_t>(std::lround(static_cast<float>(from) + (static_cast<float>(to) - from) * t));
@@ -47,7 +47,7 @@ Colour card_fill(Colour background, native::Rgb accent, float hover) {
          (static_cast<Colour>(mix(blue(background), accent.b)) << 8) | mix(alpha(background), 255);
 }
 
-Colour rgb_colour(native::Rgb rgb) { return premultiply(rgb.r, rgb.g, rgb.b, 255); }
+Colour rgb_colour(model::Rgb rgb) { return premultiply(rgb.r, rgb.g, rgb.b, 255); }
 
 Colour status_tone_colour(const Palette& palette, StatusTone tone) {
   switch (tone) {

@@ -44,13 +44,13 @@ constexpr float kListRowMargin = 14.0f;
 constexpr float kListRowHeight = 86.0f + 2 * kListRowMargin;
 constexpr float kBadgeLineHeight = 18.0f;
 
-std::string details_label(const native::ProfileApp& app) {
+std::string details_label(const model::ProfileApp& app) {
   return fill_placeholders(tr("{name} details"), {{"name", app.name}});
 }
 
 // The card's click area, added before its widgets so that they keep their own clicks.
 void details_click_area(Ui& ui, LauncherApp& app, const AppRow& row, const Rect& rect, std::string_view prefix) {
-  if (native::find_product_details(row.id()) == nullptr) return;
+  if (model::find_product_details(row.id()) == nullptr) return;
   const std::string id = std::string(prefix) + row.id();
   const Response response = ui.backdrop(id, rect);
   ui.pointing_hand(response);
@@ -91,9 +91,9 @@ void card_header(Ui& ui, const AppRow& row, const Rect& band, bool catalog) {
       product_page_link(end, row.id());
       return;
     }
-    link_button(end, tr("GitHub"), native::repository_page_url(*row.app));
+    link_button(end, tr("GitHub"), model::repository_page_url(*row.app));
     gap();
-    link_button(end, tr("Website"), native::product_page_url_for(row.id()));
+    link_button(end, tr("Website"), model::product_page_url_for(row.id()));
   });
 }
 
@@ -228,7 +228,7 @@ void table_in_frame(Ui& ui, LauncherApp& app, const std::vector<std::string>& id
 
 void cards_grid(Ui& ui, LauncherApp& app, const std::vector<std::string>& ids, Colour caption) {
   const Palette& palette = palette_for(ui.dark());
-  const bool catalog = native::active_profile().catalog_override;
+  const bool catalog = model::active_profile().catalog_override;
   if (ids.empty()) {
     ui.add_space({0.0f, 40.0f});
     empty_library(ui, caption);
@@ -270,9 +270,9 @@ void empty_library(Ui& ui, Colour caption) {
   });
 }
 
-void new_badge(Ui& ui, const native::ProfileApp& app, const Palette& palette) {
+void new_badge(Ui& ui, const model::ProfileApp& app, const Palette& palette) {
   product_wordmark(ui, app, 22.0f);
-  if (!native::active_profile().catalog_override && app.is_new != 0) {
+  if (!model::active_profile().catalog_override && app.is_new != 0) {
     badge(ui, tr("New"), rgb_colour(palette.dark ? app.light : app.dark));
   }
 }

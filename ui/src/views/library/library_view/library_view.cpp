@@ -52,23 +52,23 @@ void library_view(Ui& ui, LauncherApp& app, Colour caption) {
   repair_filter(app.settings);
   const Palette& palette = palette_for(ui.dark());
   if (!app.dialog && app.launcher_release) {
-    const native::Release release = *app.launcher_release;
+    const model::Release release = *app.launcher_release;
     const FrameLook look{{1.0f, scale_colour(palette.accent, 153.0f / 255.0f)},
                          scale_colour(palette.accent, (palette.dark ? 26.0f : 18.0f) / 255.0f), 16.0f, 10.0f};
     framed(ui, "launcher-update", look, [&](Ui& inner) { launcher_banner_slot(inner, app, release); });
     ui.add_space({0.0f, 14.0f});
   }
-  for (const native::Notice& notice : visible_announcements(app)) {
+  for (const model::Notice& notice : visible_announcements(app)) {
     const FrameLook look{{1.0f, palette.hairline}, palette.sunken, 14.0f, 10.0f};
     framed(ui, "notice-" + notice.id, look, [&](Ui& inner) { notice_banners(inner, app.settings, notice); });
     ui.add_space({0.0f, 8.0f});
   }
-  if (!native::active_profile().catalog_override) {
+  if (!model::active_profile().catalog_override) {
     ui.row(current_language().code == "ar", [&](Ui& row) { filter_chips(row, app); });
   }
   ui.add_space({0.0f, 18.0f});
   const std::shared_ptr<const std::vector<std::string>> ids =
-      native::active_profile().catalog_override ? visible_app_ids(app, *library_facts(app))
+      model::active_profile().catalog_override ? visible_app_ids(app, *library_facts(app))
                                                 : std::make_shared<const std::vector<std::string>>(visible_app_ids(app));
   ui.scroll_area("library-body", ScrollOptions::filling(app.settings.view == ViewMode::Table),
                  [&](Ui& body) { cards_grid(body, app, *ids, caption); });

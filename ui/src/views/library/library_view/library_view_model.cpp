@@ -26,13 +26,13 @@ bool passes_filter(Filter filter, bool hidden, AppState state) {
 }
 
 std::string library_query(std::string_view search) {
-  return native::lower_case_full(trim_unicode_whitespace(search));
+  return model::lower_case_full(trim_unicode_whitespace(search));
 }
 
-bool matches_library_query(const native::ProfileApp& app, std::string_view query) {
+bool matches_library_query(const model::ProfileApp& app, std::string_view query) {
   if (query.empty()) return true;
-  return native::lower_case_full(app.name).find(query) != std::string::npos ||
-         native::lower_case_full(app.category).find(query) != std::string::npos;
+  return model::lower_case_full(app.name).find(query) != std::string::npos ||
+         model::lower_case_full(app.category).find(query) != std::string::npos;
 }
 
 std::optional<IndexedRow> next_visible_row(VisibleRows& rows) {
@@ -72,7 +72,7 @@ std::vector<std::string> filtered_app_ids(const LauncherApp& app) {
 }  // namespace
 
 std::vector<std::string> visible_app_ids(const LauncherApp& app) {
-  if (native::active_profile().catalog_override) {
+  if (model::active_profile().catalog_override) {
     return navigation_app_ids(app, app.settings.kesmark.selected_navigation);
   }
   return filtered_app_ids(app);

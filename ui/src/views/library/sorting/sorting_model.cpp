@@ -22,19 +22,19 @@ int status_rank(AppState state) {
   return 4;
 }
 
-std::weak_ordering version_order(const native::SemVer& a, const native::SemVer& b) {
-  if (native::compare_versions(a, b)) return std::weak_ordering::greater;
-  if (native::compare_versions(b, a)) return std::weak_ordering::less;
+std::weak_ordering version_order(const model::SemVer& a, const model::SemVer& b) {
+  if (model::compare_versions(a, b)) return std::weak_ordering::greater;
+  if (model::compare_versions(b, a)) return std::weak_ordering::less;
   return std::weak_ordering::equivalent;
 }
 
-const native::SemVer* latest_version(const AppRow& row) {
-  const native::Release* release = known_release(row);
+const model::SemVer* latest_version(const AppRow& row) {
+  const model::Release* release = known_release(row);
   return release != nullptr && release->version ? &*release->version : nullptr;
 }
 
 const std::int64_t* release_time(const AppRow& row) {
-  const native::Release* release = known_release(row);
+  const model::Release* release = known_release(row);
   return release != nullptr && release->published_at ? &*release->published_at : nullptr;
 }
 

@@ -73,8 +73,8 @@ TableCells table_cells(const AppRow& row, AppState state, bool installs_supporte
   } else {
     cells.installed = kMissing;
   }
-  const native::Release* release = known_release(row);
-  cells.latest = release != nullptr ? native::version_label(*release) : kMissing;
+  const model::Release* release = known_release(row);
+  cells.latest = release != nullptr ? model::version_label(*release) : kMissing;
   cells.latest_is_update = state == AppState::UpdateAvailable;
   if (release != nullptr && release->published_at) {
     cells.released = format_date(*release->published_at);

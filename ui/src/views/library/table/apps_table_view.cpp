@@ -68,7 +68,7 @@ void name_block(Ui& ui, const AppRow& row, const AppsTableFrame& frame, const Pa
 void app_cell(Ui& ui, LauncherApp& app, const AppRow& row, const Rect& cell, const AppsTableFrame& frame,
               const Palette& palette) {
   const bool rtl = arabic();
-  if (native::find_product_details(row.id()) != nullptr) {
+  if (model::find_product_details(row.id()) != nullptr) {
     const Response response = ui.backdrop("open-" + row.id(), cell);
     ui.pointing_hand(response);
     WidgetRecord record;

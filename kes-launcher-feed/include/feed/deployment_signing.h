@@ -1,6 +1,7 @@
 #pragma once
 // Values fixed by the deployment that the signed feeds rely on: what the maker's publishing side
-// signs with. Hosts and addresses live in native/deployment.h. Each value has exactly one home.
+// signs with. Hosts and addresses live in model/deployment_addresses.h. Each value has exactly one
+// home.
 
 #include <string_view>
 

@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-namespace tolvane::native {
+namespace tolvane::model {
 
 // Host of the maker's download channel, repository document and icons (no scheme, no path).
 inline constexpr std::string_view kMakerDownloadHost = "download.kesmark.com";
@@ -27,4 +27,4 @@ inline constexpr std::string_view kGitHubWebUrl = "https://github.com";
 // The maker's reverse-domain prefix of desktop application ids; ends with a dot.
 inline constexpr std::string_view kDesktopAppIdPrefix = "com.kesmark.";
 
-}  // namespace tolvane::native
+}  // namespace tolvane::model
