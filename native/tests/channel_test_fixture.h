@@ -31,8 +31,8 @@ inline feed::Profile windows_machine() {
   profile.os_name = "Windows 11 Pro";
   profile.os_version = "22631.4317";
   profile.windows_build = 22631;
-  profile.native_arch = feed::Arch::X64;
-  profile.process_arch = feed::Arch::X64;
+  profile.native_arch = model::Arch::X64;
+  profile.process_arch = model::Arch::X64;
   profile.cpu.features = {"sse4.2", "avx", "avx2"};
   profile.ram_mb = 16'384;
   profile.disk_free_mb = 100'000;

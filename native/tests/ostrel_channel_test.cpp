@@ -193,23 +193,23 @@ TEST(OstrelChannel, MachinesWithoutAnOfferFetchNothing) {
 TEST(OstrelChannel, PlatformKeys) {
   struct Case {
     feed::OsFamily os;
-    feed::Arch native;
+    model::Arch native;
     std::optional<std::string_view> key;
   };
   const std::vector<Case> cases = {
-      {feed::OsFamily::Windows, feed::Arch::X64, "windows-x64"},
-      {feed::OsFamily::Windows, feed::Arch::Arm64, "windows-arm64"},
-      {feed::OsFamily::Macos, feed::Arch::X64, "macos-x64"},
-      {feed::OsFamily::Macos, feed::Arch::Arm64, "macos-arm64"},
-      {feed::OsFamily::Windows, feed::Arch::X86, std::nullopt},
-      {feed::OsFamily::Linux, feed::Arch::X64, std::nullopt},
-      {feed::OsFamily::Other, feed::Arch::Arm64, std::nullopt},
+      {feed::OsFamily::Windows, model::Arch::X64, "windows-x64"},
+      {feed::OsFamily::Windows, model::Arch::Arm64, "windows-arm64"},
+      {feed::OsFamily::Macos, model::Arch::X64, "macos-x64"},
+      {feed::OsFamily::Macos, model::Arch::Arm64, "macos-arm64"},
+      {feed::OsFamily::Windows, model::Arch::X86, std::nullopt},
+      {feed::OsFamily::Linux, model::Arch::X64, std::nullopt},
+      {feed::OsFamily::Other, model::Arch::Arm64, std::nullopt},
   };
   for (const Case& c : cases) {
     feed::Profile profile = testing::windows_machine();
     profile.os = c.os;
     profile.native_arch = c.native;
-    profile.process_arch = feed::Arch::X64;  // an x64 launcher on an ARM64 machine still asks for ARM64
+    profile.process_arch = model::Arch::X64;  // an x64 launcher on an ARM64 machine still asks for ARM64
     EXPECT_EQ(ostrel_platform_key(profile), c.key);
   }
 }

@@ -50,7 +50,7 @@ TEST(UrlOpener, OnlyAbsoluteWebAddressesReachTheShell) {
     return {};
   });
   for (const Case& c : cases) {
-    EXPECT_EQ(is_web_address(c.url), c.web) << c.url;
+    EXPECT_EQ(model::is_web_address(c.url), c.web) << c.url;
     EXPECT_EQ(opener.open(c.url), c.web) << c.url;
   }
   std::vector<std::string> expected;

@@ -65,12 +65,12 @@ Result<std::string> fetch_document(const HttpAgent& agent, std::string_view url,
 }  // namespace
 
 std::optional<std::string_view> ostrel_platform_key(const feed::Profile& profile) {
-  using feed::Arch;
   using feed::OsFamily;
-  if (profile.os == OsFamily::Windows && profile.native_arch == model::Arch::X64) return "windows-x64";
-  if (profile.os == OsFamily::Windows && profile.native_arch == model::Arch::Arm64) return "windows-arm64";
-  if (profile.os == OsFamily::Macos && profile.native_arch == model::Arch::X64) return "macos-x64";
-  if (profile.os == OsFamily::Macos && profile.native_arch == model::Arch::Arm64) return "macos-arm64";
+  using model::Arch;
+  if (profile.os == OsFamily::Windows && profile.native_arch == Arch::X64) return "windows-x64";
+  if (profile.os == OsFamily::Windows && profile.native_arch == Arch::Arm64) return "windows-arm64";
+  if (profile.os == OsFamily::Macos && profile.native_arch == Arch::X64) return "macos-x64";
+  if (profile.os == OsFamily::Macos && profile.native_arch == Arch::Arm64) return "macos-arm64";
   return std::nullopt;
 }
 

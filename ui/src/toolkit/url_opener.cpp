@@ -29,7 +29,7 @@ UrlOpener::UrlOpener(Open open) : open_(std::move(open)) {
 }
 
 bool UrlOpener::open(std::string_view url) const {
-  if (!is_web_address(url)) {
+  if (!model::is_web_address(url)) {
     platform::log(platform::LogLevel::Warn, log_targets::kToolkit, "refused to open a link that is not a web address: " + loggable(url));
     return false;
   }

@@ -46,8 +46,8 @@ feed::Profile full_profile() {
   p.os_name = "Debian GNU/Linux \"bookworm\"";
   p.os_version = "12";
   p.windows_build = 4294967295u;
-  p.native_arch = feed::Arch::Arm64;
-  p.process_arch = feed::Arch::X64;
+  p.native_arch = model::Arch::Arm64;
+  p.process_arch = model::Arch::X64;
   p.emulated = true;
   p.rosetta_installed = false;
   p.distro_id = "debian";

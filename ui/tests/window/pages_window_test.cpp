@@ -34,8 +34,8 @@ feed::Profile sample_profile() {
   p.os_version = "22631.3880";
   p.windows_build = 22631;
   p.windows_ubr = 3880;
-  p.native_arch = feed::Arch::X64;
-  p.process_arch = feed::Arch::X64;
+  p.native_arch = model::Arch::X64;
+  p.process_arch = model::Arch::X64;
   p.cpu.brand = "AMD Ryzen 7 7840U";
   p.cpu.physical_cores = 8;
   p.cpu.logical_cores = 16;

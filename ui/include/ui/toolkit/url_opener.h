@@ -10,9 +10,7 @@
 
 namespace tolvane::ui {
 
-// Which addresses may reach the shell: the one rule of the tree, also the view models'.
-using model::is_web_address;
-
+// Which addresses may reach the shell is model::is_web_address, the one rule of the tree.
 class UrlOpener {
  public:
   using Open = std::function<Result<void>(std::string_view url)>;

@@ -22,7 +22,7 @@ DetailsAction item(Kind kind, std::string_view source) {
 }
 
 void add_link(std::vector<DetailsAction>& items, std::string_view source, std::string url) {
-  if (!is_web_address(url)) return;
+  if (!model::is_web_address(url)) return;
   DetailsAction link = item(Kind::Link, source);
   link.url = std::move(url);
   items.push_back(std::move(link));
@@ -48,7 +48,7 @@ std::vector<DetailsAction> download_options(const AppRow& row, std::uint8_t plat
   for (const model::PackageKind kind : default_package_kinds(os)) {
     const model::PackageKind single[] = {kind};
     const auto choice = model::choose_asset(*release, names, host, single);
-    if (!choice || !is_web_address(choice->asset->url)) continue;
+    if (!choice || !model::is_web_address(choice->asset->url)) continue;
     DetailsAction option = item(Kind::DownloadOption, native::package_kind_label(kind));
     option.label += " · " + byte_size_text(choice->asset->size);
     option.url = choice->asset->url;

@@ -47,7 +47,7 @@ std::optional<std::string> localized_product_page(std::string_view app_id, std::
     if (url.empty()) url = arabic ? product->page.en : product->page.ar;
   }
   if (url.empty()) url = site_page(app_id, arabic);
-  if (!is_web_address(url)) return std::nullopt;
+  if (!model::is_web_address(url)) return std::nullopt;
   return url;
 }
 

@@ -123,7 +123,7 @@ void details_side_links(Ui& ui, const model::ProfileApp& product, float width) {
   };
   ui.row(rtl_language(), [&](Ui& row) {
     for (const auto& [label, url] : links) {
-      if (!is_web_address(url)) {
+      if (!model::is_web_address(url)) {
         log_refused_link(row, label, url);
         continue;
       }
