@@ -6,6 +6,8 @@ set -euo pipefail
 packages=(
   # toolchain
   build-essential cmake ninja-build ccache pkg-config git ca-certificates
+  # the house style of the C++ files, checked by a test
+  clang-format
   # the download benchmark compares with the curl command-line tool
   curl
   # tests and benchmarks

@@ -29,14 +29,18 @@ TEST(NextCodePoint, ReplacesEachMaximalIllFormedPart) {
     Read expected;
   } cases[] = {
       {"a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80", {{0, U'a'}, {1, 0xE9}, {3, 0x20AC}, {6, 0x1F600}}},
-      {"\xE2\x82" "A", {{0, 0xFFFD}, {2, U'A'}}},         // cut short before an ASCII letter
-      {"\xF0\x9F\x98", {{0, 0xFFFD}}},                     // cut short at the end
-      {"\x80\x80", {{0, 0xFFFD}, {1, 0xFFFD}}},            // lone continuations, one each
-      {"\xC0\xAF", {{0, 0xFFFD}, {1, 0xFFFD}}},            // C0 never starts a sequence
-      {"\xE0\x80\x80", {{0, 0xFFFD}, {1, 0xFFFD}, {2, 0xFFFD}}},  // overlong: E0 needs A0..BF
-      {"\xED\xA0\x80", {{0, 0xFFFD}, {1, 0xFFFD}, {2, 0xFFFD}}},  // surrogate: ED needs 80..9F
+      {"\xE2\x82"
+       "A",
+       {{0, 0xFFFD}, {2, U'A'}}},                                                  // cut short before an ASCII letter
+      {"\xF0\x9F\x98", {{0, 0xFFFD}}},                                             // cut short at the end
+      {"\x80\x80", {{0, 0xFFFD}, {1, 0xFFFD}}},                                    // lone continuations, one each
+      {"\xC0\xAF", {{0, 0xFFFD}, {1, 0xFFFD}}},                                    // C0 never starts a sequence
+      {"\xE0\x80\x80", {{0, 0xFFFD}, {1, 0xFFFD}, {2, 0xFFFD}}},                   // overlong: E0 needs A0..BF
+      {"\xED\xA0\x80", {{0, 0xFFFD}, {1, 0xFFFD}, {2, 0xFFFD}}},                   // surrogate: ED needs 80..9F
       {"\xF4\x90\x80\x80", {{0, 0xFFFD}, {1, 0xFFFD}, {2, 0xFFFD}, {3, 0xFFFD}}},  // above U+10FFFF
-      {"\xF5" "a", {{0, 0xFFFD}, {1, U'a'}}},
+      {"\xF5"
+       "a",
+       {{0, 0xFFFD}, {1, U'a'}}},
   };
   for (const auto& c : cases) EXPECT_EQ(walk(c.text), c.expected) << testing::PrintToString(c.text);
 }
@@ -45,16 +49,16 @@ TEST(LastCodePoint, WholeLastCharacterElseReplacement) {
   EXPECT_EQ(last_code_point("a"), U'a');
   EXPECT_EQ(last_code_point("ab\xD9\x85"), 0x0645u);
   EXPECT_EQ(last_code_point("\xF0\x9F\x98\x80"), 0x1F600u);
-  EXPECT_EQ(last_code_point("a\xF0\x9F\x98"), 0xFFFDu);      // cut short
-  EXPECT_EQ(last_code_point("a\x80"), 0xFFFDu);              // a continuation after ASCII
-  EXPECT_EQ(last_code_point("\xC3\xA9\xA9"), 0xFFFDu);       // one continuation too many
+  EXPECT_EQ(last_code_point("a\xF0\x9F\x98"), 0xFFFDu);  // cut short
+  EXPECT_EQ(last_code_point("a\x80"), 0xFFFDu);          // a continuation after ASCII
+  EXPECT_EQ(last_code_point("\xC3\xA9\xA9"), 0xFFFDu);   // one continuation too many
   EXPECT_EQ(last_code_point("\x80\x80\x80\x80\x80"), 0xFFFDu);
 }
 
 TEST(AppendUtf8, EncodesEveryLengthAndRoundTrips) {
   std::string out;
-  for (const char32_t c : {U'A', char32_t{0x7FF}, char32_t{0x800}, char32_t{0xFFFF}, char32_t{0x10000},
-                           char32_t{0x10FFFF}}) {
+  for (const char32_t c :
+       {U'A', char32_t{0x7FF}, char32_t{0x800}, char32_t{0xFFFF}, char32_t{0x10000}, char32_t{0x10FFFF}}) {
     out.clear();
     append_utf8(out, c);
     const std::optional<Utf8Char> back = decode_utf8_at(out, 0);
@@ -63,7 +67,10 @@ TEST(AppendUtf8, EncodesEveryLengthAndRoundTrips) {
     EXPECT_EQ(back->length, out.size());
   }
   EXPECT_EQ(count_utf8_chars("a\xC3\xA9\xF0\x9F\x98\x80"), 3u);
-  EXPECT_EQ(to_valid_utf8("a\xE2\x82" "b"), "a\xEF\xBF\xBD\xEF\xBF\xBD" "b");  // one per byte
+  EXPECT_EQ(to_valid_utf8("a\xE2\x82"
+                          "b"),
+            "a\xEF\xBF\xBD\xEF\xBF\xBD"
+            "b");  // one per byte
 }
 
 TEST(AsciiCase, OnlyAsciiLettersFold) {

@@ -43,9 +43,7 @@ struct ClassifiedChar {
 
 bool european_digit(char32_t c) { return (c >= '0' && c <= '9') || (c >= 0x06F0 && c <= 0x06F9); }
 
-bool number_terminator(char32_t c) {
-  return u_charDirection(static_cast<UChar32>(c)) == U_EUROPEAN_NUMBER_TERMINATOR;
-}
+bool number_terminator(char32_t c) { return u_charDirection(static_cast<UChar32>(c)) == U_EUROPEAN_NUMBER_TERMINATOR; }
 
 std::vector<ClassifiedChar> classify(std::string_view text) {
   std::vector<ClassifiedChar> chars;
@@ -64,8 +62,8 @@ std::vector<ClassifiedChar> classify(std::string_view text) {
     }
     std::size_t end = start;
     while (end < chars.size() && number_terminator(chars[end].c)) ++end;
-    const bool touches_number = (start > 0 && european_digit(chars[start - 1].c)) ||
-                                (end < chars.size() && european_digit(chars[end].c));
+    const bool touches_number =
+        (start > 0 && european_digit(chars[start - 1].c)) || (end < chars.size() && european_digit(chars[end].c));
     if (touches_number) {
       for (std::size_t i = start; i < end; ++i) chars[i].direction = BidiClass::Ltr;
     }
@@ -96,9 +94,8 @@ void resolve_neutrals(std::vector<ClassifiedChar>& chars, bool base_rtl) {
 }  // namespace
 
 bool in_arabic_ranges(char32_t c) {
-  return (c >= 0x0600 && c <= 0x06FF) || (c >= 0x0750 && c <= 0x077F) ||
-         (c >= 0x08A0 && c <= 0x08FF) || (c >= 0xFB50 && c <= 0xFDFF) ||
-         (c >= 0xFE70 && c <= 0xFEFF);
+  return (c >= 0x0600 && c <= 0x06FF) || (c >= 0x0750 && c <= 0x077F) || (c >= 0x08A0 && c <= 0x08FF) ||
+         (c >= 0xFB50 && c <= 0xFDFF) || (c >= 0xFE70 && c <= 0xFEFF);
 }
 
 BidiClass bidi_class(char32_t c) {
@@ -109,8 +106,7 @@ BidiClass bidi_class(char32_t c) {
   if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) return BidiClass::Ltr;
   if (c < 0x00AA) return BidiClass::Neutral;
   // Letters of the other right-to-left scripts (Hebrew, Syriac, ...) land here as Ltr too.
-  return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_ALPHABETIC) ? BidiClass::Ltr
-                                                                        : BidiClass::Neutral;
+  return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_ALPHABETIC) ? BidiClass::Ltr : BidiClass::Neutral;
 }
 
 bool first_strong_rtl(std::string_view text, bool fallback) {
@@ -133,9 +129,8 @@ std::vector<DirectionalRun> split_directional_runs(std::string_view text, bool b
     const bool space = ch.c == U' ';
     // Inside a right-to-left run, Arabic letters and the neutrals around them part, so that
     // layout can keep the letters for shaping and mirror the rest.
-    const bool starts_run =
-        runs.empty() || rtl != runs.back().rtl || space || runs.back().is_space ||
-        (rtl && in_arabic_ranges(ch.c) != in_arabic_ranges(chars[i - 1].c));
+    const bool starts_run = runs.empty() || rtl != runs.back().rtl || space || runs.back().is_space ||
+                            (rtl && in_arabic_ranges(ch.c) != in_arabic_ranges(chars[i - 1].c));
     if (starts_run) runs.push_back({std::string(), rtl, space});
     runs.back().text.append(text.substr(ch.begin, ch.end - ch.begin));
   }

@@ -57,8 +57,7 @@ float place_shaped_run(BidiFieldLayout& layout, TextMeasurer& measurer, const Fo
 
 }  // namespace
 
-BidiFieldLayout layout_bidi_field(TextMeasurer& measurer, std::string_view text, bool base_rtl,
-                                  const FontId& font) {
+BidiFieldLayout layout_bidi_field(TextMeasurer& measurer, std::string_view text, bool base_rtl, const FontId& font) {
   BidiFieldLayout layout;
   layout.base_rtl = base_rtl;
   const detail::SpaceMetrics space = detail::measure_space(measurer, font);

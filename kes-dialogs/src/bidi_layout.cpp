@@ -21,17 +21,28 @@ SpaceMetrics measure_space(TextMeasurer& measurer, const FontId& font) {
 namespace {
 char32_t mirrored(char32_t c) {
   switch (c) {
-    case U'(': return U')';
-    case U')': return U'(';
-    case U'<': return U'>';
-    case U'>': return U'<';
-    case U'[': return U']';
-    case U']': return U'[';
-    case U'{': return U'}';
-    case U'}': return U'{';
-    case 0x00AB: return 0x00BB;
-    case 0x00BB: return 0x00AB;
-    default: return c;
+    case U'(':
+      return U')';
+    case U')':
+      return U'(';
+    case U'<':
+      return U'>';
+    case U'>':
+      return U'<';
+    case U'[':
+      return U']';
+    case U']':
+      return U'[';
+    case U'{':
+      return U'}';
+    case U'}':
+      return U'{';
+    case 0x00AB:
+      return 0x00BB;
+    case 0x00BB:
+      return 0x00AB;
+    default:
+      return c;
   }
 }
 }  // namespace
@@ -68,11 +79,11 @@ bool has_arabic(std::string_view text) {
 
 namespace {
 
-using detail::SpaceMetrics;
 using detail::append_mirrored;
 using detail::characters;
 using detail::has_arabic;
 using detail::measure_space;
+using detail::SpaceMetrics;
 
 // One run of a paragraph, ready for line breaking.
 struct Item {
@@ -83,8 +94,8 @@ struct Item {
   bool breaks = false;  // a space of the paragraph direction: lines may break here
 };
 
-Item make_item(TextMeasurer& measurer, const FontId& font, const DirectionalRun& run,
-               bool base_rtl, const SpaceMetrics& space) {
+Item make_item(TextMeasurer& measurer, const FontId& font, const DirectionalRun& run, bool base_rtl,
+               const SpaceMetrics& space) {
   Item item;
   item.rtl = run.rtl;
   item.is_space = run.is_space;
@@ -115,8 +126,8 @@ Item make_item(TextMeasurer& measurer, const FontId& font, const DirectionalRun&
   return item;
 }
 
-BidiLine place_line(const std::vector<Item>& items, std::size_t begin, std::size_t end,
-                    bool base_rtl, const SpaceMetrics& space) {
+BidiLine place_line(const std::vector<Item>& items, std::size_t begin, std::size_t end, bool base_rtl,
+                    const SpaceMetrics& space) {
   while (begin < end && items[begin].is_space) ++begin;
   while (end > begin && items[end - 1].is_space) --end;
   std::vector<int> levels;
@@ -146,8 +157,8 @@ BidiLine place_line(const std::vector<Item>& items, std::size_t begin, std::size
 
 // Greedy breaking: a word (the items up to the next breaking space) that does not fit starts a
 // new line, unless the current line holds no text yet.
-void break_paragraph(const std::vector<Item>& items, bool base_rtl, float wrap_width,
-                     const SpaceMetrics& space, std::vector<BidiLine>& lines) {
+void break_paragraph(const std::vector<Item>& items, bool base_rtl, float wrap_width, const SpaceMetrics& space,
+                     std::vector<BidiLine>& lines) {
   std::size_t line_start = 0;
   float width = 0.0f;
   std::size_t i = 0;
@@ -157,10 +168,9 @@ void break_paragraph(const std::vector<Item>& items, bool base_rtl, float wrap_w
     const std::size_t word_start = i;
     float word_width = 0.0f;
     while (i < items.size() && !items[i].breaks) word_width += items[i++].width;
-    const bool line_has_text =
-        std::any_of(items.begin() + static_cast<std::ptrdiff_t>(line_start),
-                    items.begin() + static_cast<std::ptrdiff_t>(word_start),
-                    [](const Item& item) { return !item.is_space; });
+    const bool line_has_text = std::any_of(items.begin() + static_cast<std::ptrdiff_t>(line_start),
+                                           items.begin() + static_cast<std::ptrdiff_t>(word_start),
+                                           [](const Item& item) { return !item.is_space; });
     if (width + word_width > wrap_width && line_has_text) {
       lines.push_back(place_line(items, line_start, word_start, base_rtl, space));
       line_start = word_start;
@@ -174,16 +184,15 @@ void break_paragraph(const std::vector<Item>& items, bool base_rtl, float wrap_w
 
 }  // namespace
 
-BidiLayout layout_bidi_paragraphs(TextMeasurer& measurer, std::string_view text, bool base_rtl,
-                                  const FontId& font, float wrap_width) {
+BidiLayout layout_bidi_paragraphs(TextMeasurer& measurer, std::string_view text, bool base_rtl, const FontId& font,
+                                  float wrap_width) {
   const SpaceMetrics space = measure_space(measurer, font);
   BidiLayout layout;
   std::size_t start = 0;
   while (true) {
     const std::size_t end = std::min(text.find('\n', start), text.size());
     std::vector<Item> items;
-    for (const DirectionalRun& run :
-         split_directional_runs(text.substr(start, end - start), base_rtl)) {
+    for (const DirectionalRun& run : split_directional_runs(text.substr(start, end - start), base_rtl)) {
       items.push_back(make_item(measurer, font, run, base_rtl, space));
     }
     break_paragraph(items, base_rtl, wrap_width, space, layout.lines);

@@ -2,8 +2,8 @@
 
 namespace tolvane::bidi {
 
-void paint_bidi_lines(const BidiLayout& layout, TextPainter& painter, const Rect& rect,
-                      BidiAlign align, Colour colour) {
+void paint_bidi_lines(const BidiLayout& layout, TextPainter& painter, const Rect& rect, BidiAlign align,
+                      Colour colour) {
   float y = rect.top;
   for (const BidiLine& line : layout.lines) {
     float left = rect.left;

@@ -107,14 +107,14 @@ TEST(BidiField, APointerPicksTheNearestBoundaryOnTheSideItReads) {
   };
   const std::size_t letter = std::string("س").size();
   const std::vector<Case> cases = {
-      {-20.0f, 0},                      // before everything: the start of "ab"
-      {2.0f, 0},                        // left half of "a"
-      {4.0f, 1},                        // right half of "a"
-      {11.0f, 2},                       // right half of "b"
-      {38.0f, 3},                       // right half of the first Arabic letter: before it
-      {33.0f, 3 + letter},              // its left half: after it
-      {16.0f, text.size()},             // the left half of the last letter: the end
-      {100.0f, 3},                      // past the right end: before the Arabic word
+      {-20.0f, 0},           // before everything: the start of "ab"
+      {2.0f, 0},             // left half of "a"
+      {4.0f, 1},             // right half of "a"
+      {11.0f, 2},            // right half of "b"
+      {38.0f, 3},            // right half of the first Arabic letter: before it
+      {33.0f, 3 + letter},   // its left half: after it
+      {16.0f, text.size()},  // the left half of the last letter: the end
+      {100.0f, 3},           // past the right end: before the Arabic word
   };
   for (const Case& c : cases) EXPECT_EQ(field_offset_at(layout, c.x), c.offset) << "x " << c.x;
 }

@@ -51,7 +51,7 @@ TEST(LayoutBidiParagraphs, PlacesRunsInVisualOrderWithMirroringAndDigitBlocks) {
       {"١٫٥", true, {{"١", 0}, {"٫", 8}, {"٥", 16}}, 24},
       {"مرحبا - hi", false, {{"مرحبا", 0}, {"-", 43}, {"hi", 52}}, 64},
       {"مرحبا - hi", true, {{"hi", 0}, {"-", 15}, {"مرحبا", 24}}, 64},
-      {"  ab  ", false, {{"ab", 0}}, 12},     // spaces at line ends are dropped
+      {"  ab  ", false, {{"ab", 0}}, 12},          // spaces at line ends are dropped
       {"a  b", false, {{"a", 0}, {"b", 12}}, 18},  // inner spaces are kept
   };
   for (const Case& c : cases) {
@@ -98,20 +98,17 @@ TEST(LayoutBidiParagraphs, BreaksAtSpacesOfTheParagraphDirection) {
       {"   verylongword", false, 5, {{{"verylongword", 0}}}},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(shapes(lay_out(c.text, c.base_rtl, c.wrap)), c.expected)
-        << "'" << c.text << "' wrap " << c.wrap;
+    EXPECT_EQ(shapes(lay_out(c.text, c.base_rtl, c.wrap)), c.expected) << "'" << c.text << "' wrap " << c.wrap;
   }
 }
 
 TEST(LayoutBidiParagraphs, SplitsParagraphsAtEveryLineFeed) {
   const BidiLayout layout = lay_out("a\n\nbb\n", false);
-  EXPECT_EQ(shapes(layout),
-            (std::vector<LineShape>{{{"a", 0}}, {}, {{"bb", 0}}, {}}));
+  EXPECT_EQ(shapes(layout), (std::vector<LineShape>{{{"a", 0}}, {}, {{"bb", 0}}, {}}));
   EXPECT_EQ(layout.width, 12);
   EXPECT_EQ(layout.height, 4 * 14);
   // A CR stays in its paragraph as a neutral character.
-  EXPECT_EQ(shapes(lay_out("a\r\nb", false)),
-            (std::vector<LineShape>{{{"a\r", 0}}, {{"b", 0}}}));
+  EXPECT_EQ(shapes(lay_out("a\r\nb", false)), (std::vector<LineShape>{{{"a\r", 0}}, {{"b", 0}}}));
 }
 
 TEST(LayoutBidiParagraphs, MeasuresInTheGivenFontAndKeepsSpacesAtLeastOnePoint) {
@@ -133,9 +130,8 @@ TEST(PaintBidiLines, AlignsEachLineAndCentresBlocksVertically) {
     float first_x;
     float second_x;
   };
-  for (const Case& c : std::vector<Case>{{BidiAlign::Left, 10, 10},
-                                         {BidiAlign::Center, 54, 48},
-                                         {BidiAlign::Right, 98, 86}}) {
+  for (const Case& c :
+       std::vector<Case>{{BidiAlign::Left, 10, 10}, {BidiAlign::Center, 54, 48}, {BidiAlign::Right, 98, 86}}) {
     RecordingPainter painter;
     paint_bidi_lines(layout, painter, rect, c.align, 0x11223344u);
     ASSERT_EQ(painter.painted.size(), 2u);

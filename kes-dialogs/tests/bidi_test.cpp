@@ -1,7 +1,7 @@
 #include "bidi/bidi.h"
 
-#include <gtest/gtest.h>
 #include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
@@ -17,16 +17,16 @@ TEST(BidiClass, ClassifiesDigitsArabicLettersAndNeutrals) {
     BidiClass expected;
   };
   const std::vector<Case> cases = {
-      {U'0', BidiClass::Ltr},      {U'9', BidiClass::Ltr},      {0x0660, BidiClass::Ltr},
-      {0x0669, BidiClass::Ltr},    {0x06F0, BidiClass::Ltr},    {0x06F9, BidiClass::Ltr},
-      {0x0628, BidiClass::Rtl},    {0x060C, BidiClass::Rtl},    {0x061F, BidiClass::Rtl},
-      {0x064E, BidiClass::Rtl},    {0x0750, BidiClass::Rtl},    {0x08A0, BidiClass::Rtl},
-      {0xFB50, BidiClass::Rtl},    {0xFEFB, BidiClass::Rtl},    {0x066B, BidiClass::Neutral},
-      {0x066C, BidiClass::Neutral}, {U'A', BidiClass::Ltr},     {U'z', BidiClass::Ltr},
-      {U' ', BidiClass::Neutral},  {U'(', BidiClass::Neutral},  {U'!', BidiClass::Neutral},
+      {U'0', BidiClass::Ltr},       {U'9', BidiClass::Ltr},       {0x0660, BidiClass::Ltr},
+      {0x0669, BidiClass::Ltr},     {0x06F0, BidiClass::Ltr},     {0x06F9, BidiClass::Ltr},
+      {0x0628, BidiClass::Rtl},     {0x060C, BidiClass::Rtl},     {0x061F, BidiClass::Rtl},
+      {0x064E, BidiClass::Rtl},     {0x0750, BidiClass::Rtl},     {0x08A0, BidiClass::Rtl},
+      {0xFB50, BidiClass::Rtl},     {0xFEFB, BidiClass::Rtl},     {0x066B, BidiClass::Neutral},
+      {0x066C, BidiClass::Neutral}, {U'A', BidiClass::Ltr},       {U'z', BidiClass::Ltr},
+      {U' ', BidiClass::Neutral},   {U'(', BidiClass::Neutral},   {U'!', BidiClass::Neutral},
       {0x00A0, BidiClass::Neutral}, {0x00A9, BidiClass::Neutral}, {0x00AA, BidiClass::Ltr},
-      {0x00D7, BidiClass::Neutral}, {0x00E9, BidiClass::Ltr},   {0x05D0, BidiClass::Ltr},
-      {0x0710, BidiClass::Ltr},    {0x4E2D, BidiClass::Ltr},    {0x20AC, BidiClass::Neutral},
+      {0x00D7, BidiClass::Neutral}, {0x00E9, BidiClass::Ltr},     {0x05D0, BidiClass::Ltr},
+      {0x0710, BidiClass::Ltr},     {0x4E2D, BidiClass::Ltr},     {0x20AC, BidiClass::Neutral},
       {0x0700, BidiClass::Neutral},  // Syriac end of paragraph: punctuation
   };
   for (const Case& c : cases) {
@@ -42,8 +42,7 @@ struct RunShape {
 };
 
 std::ostream& operator<<(std::ostream& out, const RunShape& run) {
-  return out << "{'" << run.text << "' " << (run.rtl ? "rtl" : "ltr") << (run.is_space ? " space" : "")
-             << "}";
+  return out << "{'" << run.text << "' " << (run.rtl ? "rtl" : "ltr") << (run.is_space ? " space" : "") << "}";
 }
 
 std::vector<RunShape> shapes(std::string_view text, bool base_rtl) {
@@ -61,43 +60,42 @@ TEST(SplitDirectionalRuns, OneRunForPlainLatin) {
 
 TEST(SplitDirectionalRuns, DigitsAfterArabicRunLeftToRight) {
   EXPECT_THAT(shapes("مرحبا 123", true),
-              ElementsAre(RunShape{"مرحبا", true, false}, RunShape{" ", true, true},
-                          RunShape{"123", false, false}));
+              ElementsAre(RunShape{"مرحبا", true, false}, RunShape{" ", true, true}, RunShape{"123", false, false}));
 }
 
 TEST(SplitDirectionalRuns, BracketsAroundArabicAreRunsOfTheirOwn) {
   EXPECT_THAT(shapes("(مرحبا)", true),
-              ElementsAre(RunShape{"(", true, false}, RunShape{"مرحبا", true, false},
-                          RunShape{")", true, false}));
+              ElementsAre(RunShape{"(", true, false}, RunShape{"مرحبا", true, false}, RunShape{")", true, false}));
 }
 
 TEST(SplitDirectionalRuns, NeutralsBetweenDirectionsTakeTheParagraphDirection) {
   EXPECT_THAT(shapes("مرحبا - hi", false),
-              ElementsAre(RunShape{"مرحبا", true, false}, RunShape{" ", false, true},
-                          RunShape{"-", false, false}, RunShape{" ", false, true},
-                          RunShape{"hi", false, false}));
+              ElementsAre(RunShape{"مرحبا", true, false}, RunShape{" ", false, true}, RunShape{"-", false, false},
+                          RunShape{" ", false, true}, RunShape{"hi", false, false}));
   EXPECT_THAT(shapes("مرحبا - hi", true),
-              ElementsAre(RunShape{"مرحبا", true, false}, RunShape{" ", true, true},
-                          RunShape{"-", true, false}, RunShape{" ", true, true},
-                          RunShape{"hi", false, false}));
+              ElementsAre(RunShape{"مرحبا", true, false}, RunShape{" ", true, true}, RunShape{"-", true, false},
+                          RunShape{" ", true, true}, RunShape{"hi", false, false}));
 }
 
 TEST(SplitDirectionalRuns, ArabicSeparatorBetweenArabicDigitsIsLeftToRight) {
   EXPECT_THAT(shapes("١٫٥", true), ElementsAre(RunShape{"١٫٥", false, false}));
   // Between an Arabic letter and a digit the neighbours disagree: paragraph direction.
-  EXPECT_THAT(shapes("ب٫١", false),
-              ElementsAre(RunShape{"ب", true, false}, RunShape{"٫١", false, false}));
+  EXPECT_THAT(shapes("ب٫١", false), ElementsAre(RunShape{"ب", true, false}, RunShape{"٫١", false, false}));
 }
 
 TEST(SplitDirectionalRuns, OtherWhiteSpaceIsAnOrdinaryNeutral) {
   EXPECT_THAT(shapes("a\tb\u00A0c", false), ElementsAre(RunShape{"a\tb\u00A0c", false, false}));
-  EXPECT_THAT(shapes("a  b", false),
-              ElementsAre(RunShape{"a", false, false}, RunShape{" ", false, true},
-                          RunShape{" ", false, true}, RunShape{"b", false, false}));
+  EXPECT_THAT(shapes("a  b", false), ElementsAre(RunShape{"a", false, false}, RunShape{" ", false, true},
+                                                 RunShape{" ", false, true}, RunShape{"b", false, false}));
 }
 
 TEST(SplitDirectionalRuns, IllFormedBytesStayInTheirRun) {
-  EXPECT_THAT(shapes("ab\xFF" "cd", false), ElementsAre(RunShape{"ab\xFF" "cd", false, false}));
+  EXPECT_THAT(shapes("ab\xFF"
+                     "cd",
+                     false),
+              ElementsAre(RunShape{"ab\xFF"
+                                   "cd",
+                                   false, false}));
 }
 
 TEST(ReorderByLevels, ReversesStretchesFromTheHighestLevelDown) {
@@ -111,8 +109,7 @@ TEST(ReorderByLevels, ReversesStretchesFromTheHighestLevelDown) {
   EXPECT_THAT(reorder_by_levels(runs({false, true, true, false}), false), ElementsAre(0, 2, 1, 3));
   EXPECT_THAT(reorder_by_levels(runs({true, true, true}), true), ElementsAre(2, 1, 0));
   // Left-to-right runs at level 2 keep their own order inside the reversed paragraph.
-  EXPECT_THAT(reorder_by_levels(runs({true, false, false, true, false}), true),
-              ElementsAre(4, 3, 1, 2, 0));
+  EXPECT_THAT(reorder_by_levels(runs({true, false, false, true, false}), true), ElementsAre(4, 3, 1, 2, 0));
 }
 
 TEST(VisualOrder, MixedArabicDigitsAndBrackets) {

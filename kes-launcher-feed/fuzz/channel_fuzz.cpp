@@ -80,8 +80,8 @@ void check_manifest(std::string_view body) {
     require(!validate_index_entry(file));
     require(is_lower_hex64(file.artifact_sha256));
     require(file.product == owner.product && file.sha256 == owner.sha256 && file.requirements == owner.requirements);
-    installer = installer || (file.url == owner.url && file.artifact_sha256 == owner.artifact_sha256 &&
-                              file.size == owner.size);
+    installer = installer ||
+                (file.url == owner.url && file.artifact_sha256 == owner.artifact_sha256 && file.size == owner.size);
     // File names are unique and are the last segments of the paths, so the paths are unique too.
     require(urls.insert(file.url).second);
   }

@@ -49,4 +49,3 @@ std::optional<std::string> decode_base64(std::string_view text) {
 }
 
 }  // namespace tolvane::feed
-

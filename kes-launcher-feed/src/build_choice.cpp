@@ -61,7 +61,8 @@ std::optional<ArtifactKind> artifact_kind(std::string_view file_name) {
   return std::nullopt;
 }
 
-Result<std::optional<ReleaseCandidate>, FeedError> candidate_from_entry(const IndexEntry& entry, std::string_view base) {
+Result<std::optional<ReleaseCandidate>, FeedError> candidate_from_entry(const IndexEntry& entry,
+                                                                        std::string_view base) {
   const auto slash = entry.url.rfind('/');
   const std::string_view file_name =
       slash == std::string::npos ? std::string_view(entry.url) : std::string_view(entry.url).substr(slash + 1);

@@ -5,13 +5,12 @@
 #include <unordered_set>
 
 #include "base/ascii.h"
+#include "base/utf8.h"
 #include "feed/channel_record_readers.h"
 #include "feed/feed_address.h"
 #include "feed/repository_list.h"
 #include "feed/signature.h"
-#include "base/ascii.h"
 #include "model/json.h"
-#include "base/utf8.h"
 
 namespace tolvane::feed {
 
@@ -83,13 +82,13 @@ std::optional<WireIndex> read_wire_index(std::string_view body) {
   Result<model::JsonValue> document = model::parse_json(body);
   if (!document) return std::nullopt;
   WireIndex index;
-  Result<void> read = model::read_json_record(*document, {
-                                                              model::json_required("schema", index.schema),
-                                                              model::json_required("created", index.created),
-                                                              model::json_required("expires", index.expires),
-                                                              model::json_required("products", index.products,
-                                                                                    read_wire_products),
-                                                          });
+  Result<void> read =
+      model::read_json_record(*document, {
+                                             model::json_required("schema", index.schema),
+                                             model::json_required("created", index.created),
+                                             model::json_required("expires", index.expires),
+                                             model::json_required("products", index.products, read_wire_products),
+                                         });
   if (!read) return std::nullopt;
   return index;
 }
@@ -113,15 +112,15 @@ std::optional<FeedError> check_document_window(std::int64_t created, std::int64_
 }
 
 Result<SignedIndex, FeedError> parse_signed_index(std::string_view body, std::optional<std::string_view> signature,
-                                           bool allow_unsigned, std::int64_t now, std::string_view expected_key_id,
-                                           std::string_view key_text) {
+                                                  bool allow_unsigned, std::int64_t now,
+                                                  std::string_view expected_key_id, std::string_view key_text) {
   if (body.size() > kMaxDocumentBytes) return FeedError::TooLarge;
   // Both caps and the signature check come before the body reaches the JSON reader.
   IndexTrust trust = allow_unsigned ? IndexTrust::UnsignedAllowed : IndexTrust::Unsigned;
   if (signature) {
     if (signature->size() > kMaxSignatureBytes) return FeedError::TooLarge;
     trust = verify_detached_signature(body, *signature, expected_key_id, key_text) ? IndexTrust::Verified
-                                                                                    : IndexTrust::SignatureInvalid;
+                                                                                   : IndexTrust::SignatureInvalid;
   }
 
   std::optional<WireIndex> wire = read_wire_index(body);
@@ -164,7 +163,8 @@ std::optional<FeedError> validate_index_entry(const IndexEntry& entry) {
     if (!is_safe_relative_path(path)) return FeedError::InvalidUrl;
   }
   if (entry.manifest_url) {
-    if (Result<std::string, FeedError> manifest = resolve_artifact_url(*entry.manifest_url); !manifest) return manifest.error();
+    if (Result<std::string, FeedError> manifest = resolve_artifact_url(*entry.manifest_url); !manifest)
+      return manifest.error();
   }
   return std::nullopt;
 }

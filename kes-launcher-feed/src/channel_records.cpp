@@ -12,8 +12,8 @@ using model::JsonType;
 using model::JsonValue;
 
 // In the order of the enumerations' values.
-constexpr std::array<std::string_view, kPlatformCount> kPlatformNames = {
-    "windows-x64", "windows-arm64", "macos-arm64", "macos-x64", "linux-x64", "linux-arm64"};
+constexpr std::array<std::string_view, kPlatformCount> kPlatformNames = {"windows-x64", "windows-arm64", "macos-arm64",
+                                                                         "macos-x64",   "linux-x64",     "linux-arm64"};
 constexpr std::array<std::string_view, 3> kGpuNames = {"none", "recommended", "required"};
 
 template <typename Enum, std::size_t N>
@@ -46,7 +46,8 @@ Result<void> read_wire_name(const JsonValue& value, const std::array<std::string
 Result<void> refuse_null(const JsonValue& record, std::string_view name, std::size_t position) {
   bool is_null = false;
   if (record.type() == JsonType::Object) {
-    for (const model::JsonMember& member : record.members()) is_null = is_null || (member.key == name && member.value.is_null());
+    for (const model::JsonMember& member : record.members())
+      is_null = is_null || (member.key == name && member.value.is_null());
   } else if (record.type() == JsonType::Array) {
     is_null = position < record.items().size() && record.items()[position].is_null();
   }
@@ -56,14 +57,16 @@ Result<void> refuse_null(const JsonValue& record, std::string_view name, std::si
 
 Result<void> read_text(const JsonValue& value, std::string& target) { return model::read_json(value, target); }
 
-Result<void> read_gpu(const JsonValue& value, GpuRequirement& target) { return read_wire_name(value, kGpuNames, target); }
+Result<void> read_gpu(const JsonValue& value, GpuRequirement& target) {
+  return read_wire_name(value, kGpuNames, target);
+}
 
 Result<void> read_min_os(const JsonValue& value, MinOs& target) {
   return model::read_json_record(value, {
-                                             model::json_optional("windows_build", target.windows_build),
-                                             model::json_optional("macos", target.macos),
-                                             model::json_optional("glibc", target.glibc),
-                                         });
+                                            model::json_optional("windows_build", target.windows_build),
+                                            model::json_optional("macos", target.macos),
+                                            model::json_optional("glibc", target.glibc),
+                                        });
 }
 
 Result<void> read_requirements_record(const JsonValue& value, Requirements& target) {
@@ -72,12 +75,12 @@ Result<void> read_requirements_record(const JsonValue& value, Requirements& targ
     return model::read_json_list(v, list, read_text);
   };
   return model::read_json_record(value, {
-                                             model::json_optional("min_os", target.min_os, read_min_os),
-                                             model::json_optional("ram_mb", target.ram_mb),
-                                             model::json_optional("disk_mb", target.disk_mb),
-                                             model::json_defaulted("cpu_features", target.cpu_features, read_features),
-                                             model::json_optional("gpu", target.gpu, read_gpu),
-                                         });
+                                            model::json_optional("min_os", target.min_os, read_min_os),
+                                            model::json_optional("ram_mb", target.ram_mb),
+                                            model::json_optional("disk_mb", target.disk_mb),
+                                            model::json_defaulted("cpu_features", target.cpu_features, read_features),
+                                            model::json_optional("gpu", target.gpu, read_gpu),
+                                        });
 }
 
 Result<void> read_wire_entry(const JsonValue& value, WireEntry& target) {
@@ -110,18 +113,18 @@ Result<void> read_wire_product(const JsonValue& value, WireProduct& target) {
     return model::read_json_map(v, map, read_wire_entry);
   };
   return model::read_json_record(value, {
-                                             model::json_required("id", target.id),
-                                             model::json_required("platforms", target.platforms, read_platforms),
-                                         });
+                                            model::json_required("id", target.id),
+                                            model::json_required("platforms", target.platforms, read_platforms),
+                                        });
 }
 
 Result<void> read_manifest_file(const JsonValue& value, ManifestFile& target) {
   return model::read_json_record(value, {
-                                             model::json_required("name", target.name),
-                                             model::json_required("url", target.url),
-                                             model::json_required("sha256", target.sha256),
-                                             model::json_required("size", target.size),
-                                         });
+                                            model::json_required("name", target.name),
+                                            model::json_required("url", target.url),
+                                            model::json_required("sha256", target.sha256),
+                                            model::json_required("size", target.size),
+                                        });
 }
 
 }  // namespace
@@ -143,7 +146,9 @@ std::optional<std::size_t> find_first_slash(std::string_view text) {
   return position;
 }
 
-Result<void> read_platform(const JsonValue& value, Platform& target) { return read_wire_name(value, kPlatformNames, target); }
+Result<void> read_platform(const JsonValue& value, Platform& target) {
+  return read_wire_name(value, kPlatformNames, target);
+}
 
 Result<void> read_wire_products(const JsonValue& value, std::vector<WireProduct>& target) {
   return model::read_json_list(value, target, read_wire_product);

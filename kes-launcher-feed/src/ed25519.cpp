@@ -54,8 +54,7 @@ Bytes32 to_bytes32(std::string_view bytes) {
 
 bool has_small_order(Bytes32 encoding) {
   encoding[31] &= 0x7f;
-  return std::find(kSmallOrderEncodings.begin(), kSmallOrderEncodings.end(), encoding) !=
-         kSmallOrderEncodings.end();
+  return std::find(kSmallOrderEncodings.begin(), kSmallOrderEncodings.end(), encoding) != kSmallOrderEncodings.end();
 }
 
 // Little-endian comparison of a 255-bit y (sign bit cleared) with p = 2^255 − 19.

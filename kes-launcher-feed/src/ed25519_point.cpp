@@ -30,8 +30,8 @@ bool is_ed25519_point(std::string_view key) {
   const Bn p = from_decimal("57896044618658097711785492504343953926634992332820282019728792003956564819949");
   const Bn d = from_decimal("37095705934669439343138083508754565189542113879843219016388785533085940283555");
   const Bn y(BN_lebin2bn(y_bytes.data(), static_cast<int>(y_bytes.size()), nullptr));
-  const Bn one(BN_new()), y2(BN_new()), u(BN_new()), v(BN_new()), v_inverse(BN_new()), w(BN_new()),
-      exponent(BN_new()), legendre(BN_new());
+  const Bn one(BN_new()), y2(BN_new()), u(BN_new()), v(BN_new()), v_inverse(BN_new()), w(BN_new()), exponent(BN_new()),
+      legendre(BN_new());
   if (!ctx || !p || !d || !y || !one || !y2 || !u || !v || !v_inverse || !w || !exponent || !legendre) return false;
   if (BN_cmp(y.get(), p.get()) >= 0) return false;
   if (BN_one(one.get()) != 1) return false;

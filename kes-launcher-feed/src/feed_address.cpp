@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "feed/channel_records.h"
-#include "model/deployment_addresses.h"
 #include "base/trim.h"
 #include "base/utf8.h"
+#include "feed/channel_records.h"
+#include "model/deployment_addresses.h"
 #include "platform/environment.h"
 
 namespace tolvane::feed {
@@ -16,7 +16,8 @@ constexpr std::size_t kMaxRepositoryUrlBytes = 2048;
 
 // Scheme, host and the parts that must be absent, judged on the normalised address.
 bool passes_address_rules(const Url& url, bool allow_loopback_http) {
-  const bool scheme_ok = url.scheme == "https" || (url.scheme == "http" && allow_loopback_http && is_loopback_host(url));
+  const bool scheme_ok =
+      url.scheme == "https" || (url.scheme == "http" && allow_loopback_http && is_loopback_host(url));
   return scheme_ok && !url.host.empty() && !has_credentials(url) && !url.query && !url.fragment;
 }
 

@@ -23,15 +23,12 @@ constexpr std::array<Words, kFeedErrorCount> kMessages{{
     {"The download index is dated in the future. Check this computer's clock.",
      "تاريخ فهرس التنزيلات يقع في المستقبل. تحقّق من ساعة هذا الجهاز."},  // FutureDated
     {"The download index or signature exceeds the allowed size.",
-     "حجم فهرس التنزيلات أو توقيعه يتجاوز الحد المسموح."},  // TooLarge
-    {"The download index could not be read.",
-     "تعذّرت قراءة فهرس التنزيلات."},  // Unreadable
-    {"The download index format is unsupported.",
-     "صيغة فهرس التنزيلات غير مدعومة."},  // UnsupportedFormat
+     "حجم فهرس التنزيلات أو توقيعه يتجاوز الحد المسموح."},                             // TooLarge
+    {"The download index could not be read.", "تعذّرت قراءة فهرس التنزيلات."},          // Unreadable
+    {"The download index format is unsupported.", "صيغة فهرس التنزيلات غير مدعومة."},  // UnsupportedFormat
     {"The download index contains invalid release data.",
-     "يحتوي فهرس التنزيلات على بيانات إصدار غير صالحة."},  // InvalidRelease
-    {"The download address is invalid.",
-     "عنوان التنزيل غير صالح."},  // InvalidUrl
+     "يحتوي فهرس التنزيلات على بيانات إصدار غير صالحة."},             // InvalidRelease
+    {"The download address is invalid.", "عنوان التنزيل غير صالح."},  // InvalidUrl
     {"The release manifest does not match the download index.",
      "بيانات الإصدار لا تطابق فهرس التنزيلات."},  // ManifestMismatch
     {"The downloaded file has an unexpected size. Installation was refused.",

@@ -5,10 +5,10 @@
 #include <limits>
 #include <utility>
 
+#include "base/ascii.h"
 #include "feed/deployment_signing.h"
 #include "feed/feed_address.h"
 #include "feed/signature.h"
-#include "base/ascii.h"
 #include "model/json.h"
 
 namespace tolvane::feed {
@@ -29,9 +29,9 @@ Result<void> read_product(const JsonValue& value, Product& target) {
       value, {
                  model::json_required("id", target.id),
                  model::json_required("platforms", target.platforms,
-                                       [](const JsonValue& v, std::map<std::string, Indexed>& platforms) {
-                                         return model::read_json_map(v, platforms, read_indexed);
-                                       }),
+                                      [](const JsonValue& v, std::map<std::string, Indexed>& platforms) {
+                                        return model::read_json_map(v, platforms, read_indexed);
+                                      }),
              });
 }
 
@@ -41,15 +41,15 @@ Result<void> read_products(const JsonValue& value, std::vector<Product>& target)
 
 Result<void> read_installer(const JsonValue& value, OstrelInstaller& target) {
   return model::read_json_record(value, {
-                                             model::json_required("product", target.product),
-                                             model::json_required("platform", target.platform),
-                                             model::json_required("version", target.version),
-                                             model::json_required("kind", target.kind),
-                                             model::json_required("url", target.url),
-                                             model::json_required("size", target.size),
-                                             model::json_required("sha256", target.sha256),
-                                             model::json_optional("published", target.published),
-                                         });
+                                            model::json_required("product", target.product),
+                                            model::json_required("platform", target.platform),
+                                            model::json_required("version", target.version),
+                                            model::json_required("kind", target.kind),
+                                            model::json_required("url", target.url),
+                                            model::json_required("size", target.size),
+                                            model::json_required("sha256", target.sha256),
+                                            model::json_optional("published", target.published),
+                                        });
 }
 
 Result<void> read_installers(const JsonValue& value, std::vector<OstrelInstaller>& target) {
@@ -60,13 +60,13 @@ std::optional<Index> read_index(std::string_view text) {
   Result<JsonValue> json = model::parse_json(text);
   if (!json) return std::nullopt;
   Index index;
-  const Result<void> read = model::read_json_record(*json, {
-                                                                model::json_required("schema", index.schema),
-                                                                model::json_required("created", index.created),
-                                                                model::json_required("expires", index.expires),
-                                                                model::json_required("products", index.products,
-                                                                                      read_products),
-                                                            });
+  const Result<void> read =
+      model::read_json_record(*json, {
+                                         model::json_required("schema", index.schema),
+                                         model::json_required("created", index.created),
+                                         model::json_required("expires", index.expires),
+                                         model::json_required("products", index.products, read_products),
+                                     });
   if (!read) return std::nullopt;
   return index;
 }
@@ -75,11 +75,11 @@ std::optional<Catalog> read_catalog(std::string_view text) {
   Result<JsonValue> json = model::parse_json(text);
   if (!json) return std::nullopt;
   Catalog catalog;
-  const Result<void> read = model::read_json_record(*json, {
-                                                                model::json_required("schema", catalog.schema),
-                                                                model::json_required("entries", catalog.entries,
-                                                                                      read_installers),
-                                                            });
+  const Result<void> read =
+      model::read_json_record(*json, {
+                                         model::json_required("schema", catalog.schema),
+                                         model::json_required("entries", catalog.entries, read_installers),
+                                     });
   if (!read) return std::nullopt;
   return catalog;
 }
@@ -102,11 +102,11 @@ bool installer_is_well_formed(const OstrelInstaller& installer) {
 }  // namespace
 
 Result<std::optional<OstrelChannel>, FeedError> parse_catalog_index(std::string_view index,
-                                                             std::optional<std::string_view> signature,
-                                                             std::string_view catalog, std::string_view platform,
-                                                             bool allow_unsigned, std::int64_t now) {
-  return parse_catalog_index_with_key(index, signature, catalog, platform, allow_unsigned, now,
-                                      kBuiltinCatalogKeyId, kBuiltinCatalogKeyText);
+                                                                    std::optional<std::string_view> signature,
+                                                                    std::string_view catalog, std::string_view platform,
+                                                                    bool allow_unsigned, std::int64_t now) {
+  return parse_catalog_index_with_key(index, signature, catalog, platform, allow_unsigned, now, kBuiltinCatalogKeyId,
+                                      kBuiltinCatalogKeyText);
 }
 
 Result<std::optional<OstrelChannel>, FeedError> parse_catalog_index_with_key(
@@ -149,7 +149,7 @@ Result<std::optional<OstrelChannel>, FeedError> parse_catalog_index_with_key(
 }
 
 Result<std::optional<OstrelInstaller>, FeedError> parse_catalog(std::string_view catalog, std::string_view platform,
-                                                         std::string_view index_version) {
+                                                                std::string_view index_version) {
   if (catalog.size() > kMaxCatalogBytes) return FeedError::TooLarge;
   const std::optional<CatalogVersion> ceiling = parse_catalog_version(index_version);
   const std::optional<std::string_view> catalog_platform = catalog_platform_name(platform);
@@ -230,9 +230,8 @@ const Product* find_ostrel_product(const std::vector<Product>& products) {
 }
 
 std::size_t count_ostrel_products(const std::vector<Product>& products) {
-  return static_cast<std::size_t>(std::count_if(products.begin(), products.end(), [](const Product& product) {
-    return product.id == kOstrelProductId;
-  }));
+  return static_cast<std::size_t>(std::count_if(products.begin(), products.end(),
+                                                [](const Product& product) { return product.id == kOstrelProductId; }));
 }
 
 }  // namespace tolvane::feed

@@ -3,9 +3,9 @@
 #include <vector>
 
 #include "base/ascii.h"
-#include "feed/machine_probe.h"
 #include "base/trim.h"
 #include "base/utf8.h"
+#include "feed/machine_probe.h"
 
 namespace tolvane::feed {
 namespace {

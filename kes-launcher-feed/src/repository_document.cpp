@@ -5,14 +5,14 @@
 #include <unordered_set>
 #include <variant>
 
+#include "base/ascii.h"
+#include "base/trim.h"
+#include "base/utf8.h"
 #include "feed/deployment_signing.h"
 #include "feed/digest.h"
 #include "feed/feed_address.h"
 #include "feed/signature.h"
-#include "base/ascii.h"
 #include "model/json.h"
-#include "base/trim.h"
-#include "base/utf8.h"
 
 namespace tolvane::feed {
 
@@ -33,16 +33,16 @@ std::optional<RepositoryDocument> read_document(std::string_view body) {
   if (!json) return std::nullopt;
   RepositoryDocument document;
   const Result<void> read = model::read_json_record(
-      *json, {
-                 model::json_required("schema", document.schema),
-                 model::json_required("id", document.id),
-                 model::json_required("name", document.name, model::json_via(model::deserialize_localized)),
-                 model::json_required("publisher", document.publisher),
-                 model::json_required("created", document.created),
-                 model::json_required("expires", document.expires),
-                 model::json_required("products", document.products,
-                                       model::json_via(model::deserialize_repository_products)),
-             });
+      *json,
+      {
+          model::json_required("schema", document.schema),
+          model::json_required("id", document.id),
+          model::json_required("name", document.name, model::json_via(model::deserialize_localized)),
+          model::json_required("publisher", document.publisher),
+          model::json_required("created", document.created),
+          model::json_required("expires", document.expires),
+          model::json_required("products", document.products, model::json_via(model::deserialize_repository_products)),
+      });
   if (!read) return std::nullopt;
   return document;
 }
@@ -54,8 +54,8 @@ bool product_texts_hold(const model::RepositoryProduct& product, std::unordered_
          is_valid_text(product.name, kMaxNameBytes) && is_valid_text(product.app_id, kMaxAppIdBytes) &&
          !app_id_has_invalid_char(product.app_id) && is_valid_localized(product.category, kMaxNameBytes) &&
          is_valid_localized(product.tagline, kMaxTaglineBytes) && is_valid_text(product.status, kMaxStatusBytes) &&
-         is_valid_text(product.stage, kMaxStatusBytes) && product.icon.size >= 1 &&
-         product.icon.size <= kMaxIconSize && lower_sha256_hex(product.icon.sha256).has_value();
+         is_valid_text(product.stage, kMaxStatusBytes) && product.icon.size >= 1 && product.icon.size <= kMaxIconSize &&
+         lower_sha256_hex(product.icon.sha256).has_value();
 }
 
 // The addresses of one product, tests m to p: every failure is InvalidUrl.
@@ -83,9 +83,9 @@ bool key_is_pinnable(const RepositoryConfig& repository) {
 }  // namespace
 
 Result<ParsedRepositoryDocument, FeedError> parse_repository_document(std::string_view body,
-                                                               std::optional<std::string_view> signature,
-                                                               const RepositoryConfig& repository,
-                                                               bool allow_unsigned, std::int64_t now) {
+                                                                      std::optional<std::string_view> signature,
+                                                                      const RepositoryConfig& repository,
+                                                                      bool allow_unsigned, std::int64_t now) {
   if (!validate_repository_url(repository.url, allow_unsigned)) return FeedError::InvalidUrl;
   if (!key_is_pinnable(repository)) return FeedError::InvalidRelease;
   if (body.size() > kMaxDocumentBytes) return FeedError::TooLarge;
@@ -119,8 +119,7 @@ std::optional<FeedError> validate_repository_document(const RepositoryDocument& 
   }
   if (document.created < 0 || document.created >= document.expires) return FeedError::InvalidRelease;
   if (!is_repository_id(document.id) || !is_valid_localized(document.name, kMaxNameBytes) ||
-      !is_valid_text(document.publisher, kMaxPublisherBytes) ||
-      document.products.size() > kMaxRepositoryProducts) {
+      !is_valid_text(document.publisher, kMaxPublisherBytes) || document.products.size() > kMaxRepositoryProducts) {
     return FeedError::InvalidRelease;
   }
   std::unordered_set<std::string_view> ids;
@@ -148,8 +147,7 @@ bool is_valid_localized(const model::Localized& text, std::size_t max_bytes) {
 
 bool app_id_has_invalid_char(std::string_view app_id) {
   return std::any_of(app_id.begin(), app_id.end(), [](char c) {
-    return !((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || is_ascii_digit(c) || c == '.' || c == '-' ||
-             c == '_');
+    return !((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || is_ascii_digit(c) || c == '.' || c == '-' || c == '_');
   });
 }
 
@@ -161,7 +159,8 @@ std::optional<FeedError> verify_icon_bytes(const model::RepositoryIcon& icon, st
   if (bytes.size() > kMaxIconSize) return FeedError::TooLarge;
   if (bytes.size() != icon.size) return FeedError::SizeMismatch;
   if (!equals_ignoring_ascii_case(sha256_hex(bytes), icon.sha256)) return FeedError::IntegrityFailed;
-  if (ends_with_ignoring_ascii_case(icon.url, ".png") && !bytes.starts_with(kPngSignature)) return FeedError::InvalidRelease;
+  if (ends_with_ignoring_ascii_case(icon.url, ".png") && !bytes.starts_with(kPngSignature))
+    return FeedError::InvalidRelease;
   return std::nullopt;
 }
 

@@ -59,8 +59,8 @@ RepositoryConfig default_repository() {
 
 bool is_repository_id(std::string_view id) {
   return !id.empty() && id.size() <= kMaxRepositoryIdBytes && std::all_of(id.begin(), id.end(), [](char c) {
-           return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-';
-         });
+    return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-';
+  });
 }
 
 void normalize_repositories(std::vector<RepositoryConfig>& repositories) {

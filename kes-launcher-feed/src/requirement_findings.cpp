@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <initializer_list>
 
-#include "decimal.h"
 #include "base/ascii.h"
+#include "decimal.h"
 #include "two_language_text.h"
 
 namespace tolvane::feed {

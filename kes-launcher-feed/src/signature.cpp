@@ -16,17 +16,17 @@ Result<ReleaseSig> parse_release_sig(std::string_view text) {
   if (document->type() != model::JsonType::Object) return make_error("a signature file must be a JSON object");
   ReleaseSig sig;
   Result<void> read = model::read_json_record(*document, {
-                                                              model::json_required("key_id", sig.key_id),
-                                                              model::json_required("sig", sig.sig),
-                                                          });
+                                                             model::json_required("key_id", sig.key_id),
+                                                             model::json_required("sig", sig.sig),
+                                                         });
   if (!read) return make_error(read.error());
   return sig;
 }
 
 std::string key_id_of(std::string_view key_text) { return sha256_hex(key_text).substr(0, 16); }
 
-bool verify_detached_signature(std::string_view body, std::string_view signature_text,
-                               std::string_view expected_key_id, std::string_view key_text) {
+bool verify_detached_signature(std::string_view body, std::string_view signature_text, std::string_view expected_key_id,
+                               std::string_view key_text) {
   const Result<ReleaseSig> sig = parse_release_sig(signature_text);
   if (!sig) return false;
   if (sig->key_id != expected_key_id) return false;

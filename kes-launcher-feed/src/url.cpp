@@ -273,7 +273,9 @@ struct Host {
   HostKind kind;
 };
 
-bool is_domain_character(char c) { return (c >= 'a' && c <= 'z') || is_ascii_digit(c) || c == '-' || c == '_' || c == '.'; }
+bool is_domain_character(char c) {
+  return (c >= 'a' && c <= 'z') || is_ascii_digit(c) || c == '-' || c == '_' || c == '.';
+}
 
 Result<Host> parse_host(std::string_view text) {
   if (text.empty()) return make_error("the address has no host");
@@ -364,8 +366,8 @@ Result<Url> parse_url(std::string_view text) {
   }
   Url url;
   url.scheme = lower_ascii_letters(text.substr(0, colon));
-  const auto scheme = std::find_if(kSchemes.begin(), kSchemes.end(),
-                                   [&](const Scheme& s) { return s.name == url.scheme; });
+  const auto scheme =
+      std::find_if(kSchemes.begin(), kSchemes.end(), [&](const Scheme& s) { return s.name == url.scheme; });
   if (scheme == kSchemes.end()) return make_error("unsupported scheme");
   std::string_view rest = text.substr(colon + 1);
   if (rest.substr(0, 2) != "//") return make_error("the scheme is not followed by \"//\"");

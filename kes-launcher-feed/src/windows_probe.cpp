@@ -5,9 +5,9 @@
 #include <utility>
 
 #include "base/ascii.h"
+#include "base/utf8.h"
 #include "decimal.h"
 #include "feed/machine_probe.h"
-#include "base/utf8.h"
 #include "platform/registry.h"
 
 namespace tolvane::feed {

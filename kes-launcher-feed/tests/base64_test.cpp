@@ -32,25 +32,25 @@ TEST(Base64, DecodesCanonicalText) {
 
 TEST(Base64, RefusesEverythingButCanonicalText) {
   const std::string_view cases[] = {
-      "Zg",          // padding missing
-      "Zg=",         // padding short
-      "Zm8",         // padding missing
-      "Zg===",       // padding too long
-      "Zh==",        // unused low bits not zero
-      "Zm9=",        // unused low bits not zero
-      "Zm9v\n",      // line break after
-      "Zm\n9v",      // line break inside
-      "Zm9v YmFy",   // blank inside
-      " Zm9v",       // blank before
-      "Zm9v\r\n",    // carriage return
-      "Zm9vYmF\t",   // tab
-      "Zm9-",        // URL-safe alphabet
-      "Zm9_",        // URL-safe alphabet
-      "Zg==Zg==",    // padding in the middle
-      "Z===",        // one data character
-      "====",        // padding only
-      "=Zm9",        // padding first
-      "Zm=v",        // padding inside a quantum
+      "Zg",            // padding missing
+      "Zg=",           // padding short
+      "Zm8",           // padding missing
+      "Zg===",         // padding too long
+      "Zh==",          // unused low bits not zero
+      "Zm9=",          // unused low bits not zero
+      "Zm9v\n",        // line break after
+      "Zm\n9v",        // line break inside
+      "Zm9v YmFy",     // blank inside
+      " Zm9v",         // blank before
+      "Zm9v\r\n",      // carriage return
+      "Zm9vYmF\t",     // tab
+      "Zm9-",          // URL-safe alphabet
+      "Zm9_",          // URL-safe alphabet
+      "Zg==Zg==",      // padding in the middle
+      "Z===",          // one data character
+      "====",          // padding only
+      "=Zm9",          // padding first
+      "Zm=v",          // padding inside a quantum
       "Zm9v\xc3\xa9",  // a non-ASCII byte
       std::string_view("Zm9\0", 4),
   };

@@ -19,7 +19,6 @@ inline constexpr std::int64_t kCreated = 1'700'000'000;
 inline constexpr std::int64_t kExpires = 1'700'086'400;
 inline constexpr std::int64_t kNow = kCreated + 3'600;
 
-
 // The build every entry case changes: quill for windows-x64, upstream 1.4.2 revision 3.
 inline constexpr std::string_view kEntry =
     R"({"product":"quill","platform":"windows-x64","version":"1.4.203","upstream_version":"1.4.2",)"
@@ -78,8 +77,8 @@ void expect_outcome(const Result<T, FeedError>& result, std::optional<FeedError>
 // The index document around a windows-x64 entry of quill.
 inline std::string index_text(std::string_view entry = kEntry, std::int64_t created = kCreated,
                               std::int64_t expires = kExpires) {
-  std::string text = std::string(R"({"schema":2,"created":)") + std::to_string(created) + R"(,"expires":)" + std::to_string(expires) +
-                     R"(,"products":[{"id":"quill","platforms":{"windows-x64":)";
+  std::string text = std::string(R"({"schema":2,"created":)") + std::to_string(created) + R"(,"expires":)" +
+                     std::to_string(expires) + R"(,"products":[{"id":"quill","platforms":{"windows-x64":)";
   text += entry;
   text += R"(,"linux-x64":)";
   text += kLinuxEntry;

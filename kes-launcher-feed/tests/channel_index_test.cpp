@@ -22,8 +22,8 @@ using testing::kCreated;
 using testing::kEntry;
 using testing::kExpires;
 using testing::kNow;
-using testsupport::KeyType;
 using testing::Replacements;
+using testsupport::KeyType;
 using testsupport::TestKey;
 
 constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
@@ -38,7 +38,8 @@ const TestKey& p256_key() {
   return key;
 }
 
-Result<SignedIndex, FeedError> parse_signed(std::string_view body, std::int64_t now = kNow, const TestKey& key = ed25519_key()) {
+Result<SignedIndex, FeedError> parse_signed(std::string_view body, std::int64_t now = kNow,
+                                            const TestKey& key = ed25519_key()) {
   const std::string signature = key.signature_file(body);
   const std::string key_text = key.public_key_text();
   return parse_signed_index(body, signature, false, now, key_id_of(key_text), key_text);
@@ -80,8 +81,8 @@ TEST(SignedIndex, ReadsEveryBuildInOrder) {
   EXPECT_EQ(entry.min_os, "Windows 10 22H2");
   EXPECT_EQ(entry.published, 1699990000);
   EXPECT_EQ(entry.manifest_url, "quill/1.4.2/manifest.windows-x64.json");
-  EXPECT_EQ(entry.release_notes, (std::map<std::string, std::string>{{"ar", "quill/1.4.2/notes.ar.md"},
-                                                                      {"en", "quill/1.4.2/notes.en.md"}}));
+  EXPECT_EQ(entry.release_notes,
+            (std::map<std::string, std::string>{{"ar", "quill/1.4.2/notes.ar.md"}, {"en", "quill/1.4.2/notes.en.md"}}));
   Requirements requirements;
   requirements.min_os = MinOs{19045, std::nullopt, std::nullopt};
   requirements.ram_mb = 4096;
@@ -119,7 +120,8 @@ TEST(SignedIndex, TrustOfTheSignature) {
   for (const auto& c : cases) {
     std::optional<std::string_view> signature;
     if (c.signature) signature = *c.signature;
-    Result<SignedIndex, FeedError> index = parse_signed_index(body, signature, c.allow_unsigned, kNow, key_id, key_text);
+    Result<SignedIndex, FeedError> index =
+        parse_signed_index(body, signature, c.allow_unsigned, kNow, key_id, key_text);
     ASSERT_TRUE(index.ok()) << c.name << ": " << describe(index);
     EXPECT_EQ(index->trust, c.trust) << c.name;
     EXPECT_EQ(index->entries.size(), 3u) << c.name;  // an untrusted index is still read whole
@@ -155,7 +157,8 @@ TEST(SignedIndex, TimeWindowOfTrustedIndexes) {
   };
   for (const auto& c : cases) {
     const std::string body = index_text(kEntry, c.created, c.expires);
-    Result<SignedIndex, FeedError> index = c.signed_index ? parse_signed(body, c.now) : parse_unsigned(body, true, c.now);
+    Result<SignedIndex, FeedError> index =
+        c.signed_index ? parse_signed(body, c.now) : parse_unsigned(body, true, c.now);
     ASSERT_TRUE(index.ok()) << c.name << ": " << describe(index);
     EXPECT_EQ(index->trust, c.trust) << c.name;
   }
@@ -206,7 +209,8 @@ TEST(SignedIndex, SizeCaps) {
   const std::string key_text = ed25519_key().public_key_text();
   std::string signature = ed25519_key().signature_file(body);
   signature += std::string(kMaxSignatureBytes - signature.size(), '\n');
-  Result<SignedIndex, FeedError> at_cap = parse_signed_index(body, signature, false, kNow, key_id_of(key_text), key_text);
+  Result<SignedIndex, FeedError> at_cap =
+      parse_signed_index(body, signature, false, kNow, key_id_of(key_text), key_text);
   ASSERT_TRUE(at_cap.ok());
   EXPECT_EQ(at_cap->trust, IndexTrust::Verified);
   EXPECT_EQ(parse_signed_index(body, signature + "\n", true, kNow, key_id_of(key_text), key_text).error(),
@@ -233,7 +237,8 @@ TEST(SignedIndex, DocumentRejections) {
       {"schema negative", {{R"("schema":2)", R"("schema":-2)"}}, FeedError::Unreadable},
       {"schema above 32 bits", {{R"("schema":2)", R"("schema":4294967298)"}}, FeedError::Unreadable},
       {"schema twice", {{R"("schema":2)", R"("schema":2,"schema":2)"}}, FeedError::Unreadable},
-      {"schema checked before times", {{R"("schema":2)", R"("schema":3)"}, {"1700000000,", "-1,"}},
+      {"schema checked before times",
+       {{R"("schema":2)", R"("schema":3)"}, {"1700000000,", "-1,"}},
        FeedError::UnsupportedFormat},
       {"created negative", {{"\"created\":1700000000", "\"created\":-1"}}, FeedError::InvalidRelease},
       {"created equal to expires", {{"\"created\":1700000000", "\"created\":1700086400"}}, FeedError::InvalidRelease},
@@ -241,30 +246,44 @@ TEST(SignedIndex, DocumentRejections) {
       {"created above 64 bits", {{"\"created\":1700000000", "\"created\":9223372036854775808"}}, FeedError::Unreadable},
       {"expires missing", {{",\"expires\":1700086400", ""}}, FeedError::Unreadable},
       {"products missing", {{R"(,"products":[)", R"(,"other":[)"}}, FeedError::Unreadable},
-      {"products null", {{R"("products":[{"id":"quill")", R"("products":null,"x":[{"id":"quill")"}}, FeedError::Unreadable},
+      {"products null",
+       {{R"("products":[{"id":"quill")", R"("products":null,"x":[{"id":"quill")"}},
+       FeedError::Unreadable},
       {"product id in capitals", {{R"({"id":"quill")", R"({"id":"Quill")"}}, FeedError::InvalidRelease},
       {"product id with an underscore",
        {{R"({"id":"ledger")", R"({"id":"led_ger")"}, {R"("product":"ledger")", R"("product":"led_ger")"}},
        FeedError::InvalidRelease},
-      {"product id of 65 bytes", {{R"({"id":"ledger")", id65}, {R"("product":"ledger")", product65}},
+      {"product id of 65 bytes",
+       {{R"({"id":"ledger")", id65}, {R"("product":"ledger")", product65}},
        FeedError::InvalidRelease},
-      {"empty product id", {{R"({"id":"ledger")", R"({"id":"")"}, {R"("product":"ledger")", R"("product":"")"}},
+      {"empty product id",
+       {{R"({"id":"ledger")", R"({"id":"")"}, {R"("product":"ledger")", R"("product":"")"}},
        FeedError::InvalidRelease},
-      {"product id twice", {{R"({"id":"ledger")", R"({"id":"quill")"}, {R"("product":"ledger")", R"("product":"quill")"}},
+      {"product id twice",
+       {{R"({"id":"ledger")", R"({"id":"quill")"}, {R"("product":"ledger")", R"("product":"quill")"}},
        FeedError::InvalidRelease},
       {"product id missing", {{R"({"id":"ledger",)", "{"}}, FeedError::Unreadable},
       {"platforms missing", {{R"("platforms":{"macos-arm64":)", R"("builds":{"macos-arm64":)"}}, FeedError::Unreadable},
       {"listed under an unknown platform",
-       {{R"("platforms":{"macos-arm64":)", R"("platforms":{"windows-x86":)"}, {R"("platform":"macos-arm64")", R"("platform":"windows-x64")"}},
+       {{R"("platforms":{"macos-arm64":)", R"("platforms":{"windows-x86":)"},
+        {R"("platform":"macos-arm64")", R"("platform":"windows-x64")"}},
        FeedError::InvalidRelease},
-      {"platform key in capitals", {{R"("platforms":{"macos-arm64":)", R"("platforms":{"MacOS-arm64":)"}},
+      {"platform key in capitals",
+       {{R"("platforms":{"macos-arm64":)", R"("platforms":{"MacOS-arm64":)"}},
        FeedError::InvalidRelease},
-      {"build's own platform unknown", {{R"("platform":"macos-arm64")", R"("platform":"windows-x86")"}}, FeedError::Unreadable},
-      {"build's own platform in capitals", {{R"("platform":"windows-x64")", R"("platform":"Windows-x64")"}},
+      {"build's own platform unknown",
+       {{R"("platform":"macos-arm64")", R"("platform":"windows-x86")"}},
+       FeedError::Unreadable},
+      {"build's own platform in capitals",
+       {{R"("platform":"windows-x64")", R"("platform":"Windows-x64")"}},
        FeedError::Unreadable},
       {"build of another product", {{R"("product":"ledger")", R"("product":"quill")"}}, FeedError::InvalidRelease},
-      {"build for another platform", {{R"("platform":"macos-arm64")", R"("platform":"macos-x64")"}}, FeedError::InvalidRelease},
-      {"version differs from machine_version", {{R"("version":"0.9.1")", R"("version":"0.9.0")"}}, FeedError::InvalidRelease},
+      {"build for another platform",
+       {{R"("platform":"macos-arm64")", R"("platform":"macos-x64")"}},
+       FeedError::InvalidRelease},
+      {"version differs from machine_version",
+       {{R"("version":"0.9.1")", R"("version":"0.9.0")"}},
+       FeedError::InvalidRelease},
   };
   for (const auto& c : cases) {
     expect_outcome(parse_signed(apply(index_text(), c.replacements)), c.error, c.name);
@@ -278,14 +297,21 @@ TEST(SignedIndex, EntryRules) {
     std::optional<FeedError> error;
   } cases[] = {
       // Reading.
-      {"sha256 missing", {{R"(,"sha256":"B94D27B9934D3E08A52E52D7DA7DABFAC484EFE37A5380EE9088F7ACE2EFCDE9")", ""}},
+      {"sha256 missing",
+       {{R"(,"sha256":"B94D27B9934D3E08A52E52D7DA7DABFAC484EFE37A5380EE9088F7ACE2EFCDE9")", ""}},
        FeedError::Unreadable},
-      {"manifest_url missing", {{R"(,"manifest_url":"quill/1.4.2/manifest.windows-x64.json")", ""}}, FeedError::Unreadable},
-      {"release_notes null", {{R"("release_notes":{"en":"quill/1.4.2/notes.en.md","ar":"quill/1.4.2/notes.ar.md"})", R"("release_notes":null)"}},
+      {"manifest_url missing",
+       {{R"(,"manifest_url":"quill/1.4.2/manifest.windows-x64.json")", ""}},
+       FeedError::Unreadable},
+      {"release_notes null",
+       {{R"("release_notes":{"en":"quill/1.4.2/notes.en.md","ar":"quill/1.4.2/notes.ar.md"})",
+         R"("release_notes":null)"}},
        FeedError::Unreadable},
       {"release notes not text", {{R"("ar":"quill/1.4.2/notes.ar.md")", R"("ar":1)"}}, FeedError::Unreadable},
       {"cpu_features null", {{R"("cpu_features":["sse4.2","avx2"])", R"("cpu_features":null)"}}, FeedError::Unreadable},
-      {"cpu feature not text", {{R"("cpu_features":["sse4.2","avx2"])", R"("cpu_features":["sse4.2",2])"}}, FeedError::Unreadable},
+      {"cpu feature not text",
+       {{R"("cpu_features":["sse4.2","avx2"])", R"("cpu_features":["sse4.2",2])"}},
+       FeedError::Unreadable},
       {"unknown gpu need", {{R"("gpu":"recommended")", R"("gpu":"Recommended")"}}, FeedError::Unreadable},
       {"revision above 32 bits", {{R"("revision":3)", R"("revision":4294967296)"}}, FeedError::Unreadable},
       {"revision negative", {{R"("revision":3)", R"("revision":-1)"}}, FeedError::Unreadable},
@@ -294,75 +320,148 @@ TEST(SignedIndex, EntryRules) {
       {"size negative", {{R"("size":1048577)", R"("size":-1)"}}, FeedError::Unreadable},
       {"size above 64 bits", {{R"("size":1048577)", R"("size":18446744073709551616)"}}, FeedError::Unreadable},
       {"published with an exponent", {{R"("published":1699990000)", R"("published":1.7e9)"}}, FeedError::Unreadable},
-      {"url twice, same value", {{R"("url":"quill/1.4.2/Quill-1.4.2-x64.msi")", R"("url":"quill/1.4.2/Quill-1.4.2-x64.msi","url":"quill/1.4.2/Quill-1.4.2-x64.msi")"}},
+      {"url twice, same value",
+       {{R"("url":"quill/1.4.2/Quill-1.4.2-x64.msi")",
+         R"("url":"quill/1.4.2/Quill-1.4.2-x64.msi","url":"quill/1.4.2/Quill-1.4.2-x64.msi")"}},
        FeedError::Unreadable},
       {"min_os not text", {{R"("min_os":"Windows 10 22H2")", R"("min_os":10)"}}, FeedError::Unreadable},
-      {"windows build above 32 bits", {{R"("windows_build":19045)", R"("windows_build":4294967296)"}}, FeedError::Unreadable},
+      {"windows build above 32 bits",
+       {{R"("windows_build":19045)", R"("windows_build":4294967296)"}},
+       FeedError::Unreadable},
       {"ram as text", {{R"("ram_mb":4096)", R"("ram_mb":"4096")"}}, FeedError::Unreadable},
       {"null url", {{R"("url":"quill/1.4.2/Quill-1.4.2-x64.msi")", R"("url":null)"}}, FeedError::Unreadable},
       {"extra member", {{R"("revision":3,)", R"("revision":3,"channel":{"x":[1,2]},)"}}, std::nullopt},
       {"gpu null", {{R"("gpu":"recommended")", R"("gpu":null)"}}, std::nullopt},
       {"published negative", {{R"("published":1699990000)", R"("published":-5)"}}, std::nullopt},
-      {"platform as a one-member object", {{R"("platform":"windows-x64")", R"("platform":{"windows-x64":null})"}}, std::nullopt},
+      {"platform as a one-member object",
+       {{R"("platform":"windows-x64")", R"("platform":{"windows-x64":null})"}},
+       std::nullopt},
       // Versions and revision.
-      {"largest version, revision 99", {{R"("upstream_version":"1.4.2")", R"("upstream_version":"1.2.654")"}, {R"("revision":3)", R"("revision":99)"}, {R"("version":"1.4.203")", R"("version":"1.2.65499")"}, {R"("machine_version":"1.4.203")", R"("machine_version":"1.2.65499")"}},
+      {"largest version, revision 99",
+       {{R"("upstream_version":"1.4.2")", R"("upstream_version":"1.2.654")"},
+        {R"("revision":3)", R"("revision":99)"},
+        {R"("version":"1.4.203")", R"("version":"1.2.65499")"},
+        {R"("machine_version":"1.4.203")", R"("machine_version":"1.2.65499")"}},
        std::nullopt},
-      {"largest version, revision 5", {{R"("upstream_version":"1.4.2")", R"("upstream_version":"1.2.654")"}, {R"("revision":3)", R"("revision":5)"}, {R"("version":"1.4.203")", R"("version":"1.2.65405")"}, {R"("machine_version":"1.4.203")", R"("machine_version":"1.2.65405")"}},
+      {"largest version, revision 5",
+       {{R"("upstream_version":"1.4.2")", R"("upstream_version":"1.2.654")"},
+        {R"("revision":3)", R"("revision":5)"},
+        {R"("version":"1.4.203")", R"("version":"1.2.65405")"},
+        {R"("machine_version":"1.4.203")", R"("machine_version":"1.2.65405")"}},
        std::nullopt},
-      {"patch 0, revision 5", {{R"("upstream_version":"1.4.2")", R"("upstream_version":"1.2.0")"}, {R"("revision":3)", R"("revision":5)"}, {R"("version":"1.4.203")", R"("version":"1.2.5")"}, {R"("machine_version":"1.4.203")", R"("machine_version":"1.2.5")"}},
+      {"patch 0, revision 5",
+       {{R"("upstream_version":"1.4.2")", R"("upstream_version":"1.2.0")"},
+        {R"("revision":3)", R"("revision":5)"},
+        {R"("version":"1.4.203")", R"("version":"1.2.5")"},
+        {R"("machine_version":"1.4.203")", R"("machine_version":"1.2.5")"}},
        std::nullopt},
-      {"all zero, revision 1", {{R"("upstream_version":"1.4.2")", R"("upstream_version":"0.0.0")"}, {R"("revision":3)", R"("revision":1)"}, {R"("version":"1.4.203")", R"("version":"0.0.1")"}, {R"("machine_version":"1.4.203")", R"("machine_version":"0.0.1")"}},
+      {"all zero, revision 1",
+       {{R"("upstream_version":"1.4.2")", R"("upstream_version":"0.0.0")"},
+        {R"("revision":3)", R"("revision":1)"},
+        {R"("version":"1.4.203")", R"("version":"0.0.1")"},
+        {R"("machine_version":"1.4.203")", R"("machine_version":"0.0.1")"}},
        std::nullopt},
-      {"255.255 majors", {{R"("upstream_version":"1.4.2")", R"("upstream_version":"255.255.2")"}, {R"("version":"1.4.203")", R"("version":"255.255.203")"}, {R"("machine_version":"1.4.203")", R"("machine_version":"255.255.203")"}},
+      {"255.255 majors",
+       {{R"("upstream_version":"1.4.2")", R"("upstream_version":"255.255.2")"},
+        {R"("version":"1.4.203")", R"("version":"255.255.203")"},
+        {R"("machine_version":"1.4.203")", R"("machine_version":"255.255.203")"}},
        std::nullopt},
-      {"major 256", {{R"("upstream_version":"1.4.2")", R"("upstream_version":"256.4.2")"}, {R"("version":"1.4.203")", R"("version":"256.4.203")"}, {R"("machine_version":"1.4.203")", R"("machine_version":"256.4.203")"}},
+      {"major 256",
+       {{R"("upstream_version":"1.4.2")", R"("upstream_version":"256.4.2")"},
+        {R"("version":"1.4.203")", R"("version":"256.4.203")"},
+        {R"("machine_version":"1.4.203")", R"("machine_version":"256.4.203")"}},
        FeedError::InvalidRelease},
-      {"minor 256", {{R"("upstream_version":"1.4.2")", R"("upstream_version":"1.256.2")"}, {R"("version":"1.4.203")", R"("version":"1.256.203")"}, {R"("machine_version":"1.4.203")", R"("machine_version":"1.256.203")"}},
+      {"minor 256",
+       {{R"("upstream_version":"1.4.2")", R"("upstream_version":"1.256.2")"},
+        {R"("version":"1.4.203")", R"("version":"1.256.203")"},
+        {R"("machine_version":"1.4.203")", R"("machine_version":"1.256.203")"}},
        FeedError::InvalidRelease},
-      {"patch 655", {{R"("upstream_version":"1.4.2")", R"("upstream_version":"1.4.655")"}, {R"("version":"1.4.203")", R"("version":"1.4.65503")"}, {R"("machine_version":"1.4.203")", R"("machine_version":"1.4.65503")"}},
+      {"patch 655",
+       {{R"("upstream_version":"1.4.2")", R"("upstream_version":"1.4.655")"},
+        {R"("version":"1.4.203")", R"("version":"1.4.65503")"},
+        {R"("machine_version":"1.4.203")", R"("machine_version":"1.4.65503")"}},
        FeedError::InvalidRelease},
-      {"leading zero", {{R"("upstream_version":"1.4.2")", R"("upstream_version":"1.04.2")"}}, FeedError::InvalidRelease},
+      {"leading zero",
+       {{R"("upstream_version":"1.4.2")", R"("upstream_version":"1.04.2")"}},
+       FeedError::InvalidRelease},
       {"two parts", {{R"("upstream_version":"1.4.2")", R"("upstream_version":"1.4")"}}, FeedError::InvalidRelease},
       {"four parts", {{R"("upstream_version":"1.4.2")", R"("upstream_version":"1.4.2.0")"}}, FeedError::InvalidRelease},
       {"empty part", {{R"("upstream_version":"1.4.2")", R"("upstream_version":"1..2")"}}, FeedError::InvalidRelease},
       {"signed part", {{R"("upstream_version":"1.4.2")", R"("upstream_version":"1.4.+2")"}}, FeedError::InvalidRelease},
-      {"part beyond 32 bits", {{R"("upstream_version":"1.4.2")", R"("upstream_version":"4294967297.4.2")"}}, FeedError::InvalidRelease},
+      {"part beyond 32 bits",
+       {{R"("upstream_version":"1.4.2")", R"("upstream_version":"4294967297.4.2")"}},
+       FeedError::InvalidRelease},
       {"letters", {{R"("upstream_version":"1.4.2")", R"("upstream_version":"1.4.2b")"}}, FeedError::InvalidRelease},
-      {"revision 0", {{R"("revision":3)", R"("revision":0)"}, {R"("version":"1.4.203")", R"("version":"1.4.200")"}, {R"("machine_version":"1.4.203")", R"("machine_version":"1.4.200")"}},
+      {"revision 0",
+       {{R"("revision":3)", R"("revision":0)"},
+        {R"("version":"1.4.203")", R"("version":"1.4.200")"},
+        {R"("machine_version":"1.4.203")", R"("machine_version":"1.4.200")"}},
        FeedError::InvalidRelease},
-      {"revision 100", {{R"("revision":3)", R"("revision":100)"}, {R"("version":"1.4.203")", R"("version":"1.4.300")"}, {R"("machine_version":"1.4.203")", R"("machine_version":"1.4.300")"}},
+      {"revision 100",
+       {{R"("revision":3)", R"("revision":100)"},
+        {R"("version":"1.4.203")", R"("version":"1.4.300")"},
+        {R"("machine_version":"1.4.203")", R"("machine_version":"1.4.300")"}},
        FeedError::InvalidRelease},
-      {"machine version of another revision", {{R"("version":"1.4.203")", R"("version":"1.4.204")"}, {R"("machine_version":"1.4.203")", R"("machine_version":"1.4.204")"}},
+      {"machine version of another revision",
+       {{R"("version":"1.4.203")", R"("version":"1.4.204")"},
+        {R"("machine_version":"1.4.203")", R"("machine_version":"1.4.204")"}},
        FeedError::InvalidRelease},
-      {"machine version with a leading zero", {{R"("version":"1.4.203")", R"("version":"1.04.203")"}, {R"("machine_version":"1.4.203")", R"("machine_version":"1.04.203")"}},
+      {"machine version with a leading zero",
+       {{R"("version":"1.4.203")", R"("version":"1.04.203")"},
+        {R"("machine_version":"1.4.203")", R"("machine_version":"1.04.203")"}},
        FeedError::InvalidRelease},
       // Size and digests.
       {"size 0", {{R"("size":1048577)", R"("size":0)"}}, FeedError::InvalidRelease},
-      {"installer digest of 63 digits", {{"9F86D081884C7D659A2FEAA0C55AD015A3BF4F1B2B0B822CD15D6C15B0F00A08", "9F86D081884C7D659A2FEAA0C55AD015A3BF4F1B2B0B822CD15D6C15B0F00A0"}},
+      {"installer digest of 63 digits",
+       {{"9F86D081884C7D659A2FEAA0C55AD015A3BF4F1B2B0B822CD15D6C15B0F00A08",
+         "9F86D081884C7D659A2FEAA0C55AD015A3BF4F1B2B0B822CD15D6C15B0F00A0"}},
        FeedError::InvalidRelease},
-      {"installer digest with a g", {{"9F86D081884C7D659A2FEAA0C55AD015A3BF4F1B2B0B822CD15D6C15B0F00A08", "9F86D081884C7D659A2FEAA0C55AD015A3BF4F1B2B0B822CD15D6C15B0F00A0G"}},
+      {"installer digest with a g",
+       {{"9F86D081884C7D659A2FEAA0C55AD015A3BF4F1B2B0B822CD15D6C15B0F00A08",
+         "9F86D081884C7D659A2FEAA0C55AD015A3BF4F1B2B0B822CD15D6C15B0F00A0G"}},
        FeedError::InvalidRelease},
-      {"manifest digest of 65 digits", {{"B94D27B9934D3E08A52E52D7DA7DABFAC484EFE37A5380EE9088F7ACE2EFCDE9", "B94D27B9934D3E08A52E52D7DA7DABFAC484EFE37A5380EE9088F7ACE2EFCDE90"}},
+      {"manifest digest of 65 digits",
+       {{"B94D27B9934D3E08A52E52D7DA7DABFAC484EFE37A5380EE9088F7ACE2EFCDE9",
+         "B94D27B9934D3E08A52E52D7DA7DABFAC484EFE37A5380EE9088F7ACE2EFCDE90"}},
        FeedError::InvalidRelease},
       // Addresses.
-      {"installer path from the root", {{R"("url":"quill/1.4.2/Quill-1.4.2-x64.msi")", R"("url":"/quill/Quill.msi")"}}, FeedError::InvalidUrl},
-      {"installer path climbing out", {{R"("url":"quill/1.4.2/Quill-1.4.2-x64.msi")", R"("url":"quill/../../Quill.msi")"}}, FeedError::InvalidUrl},
-      {"installer as an absolute address", {{R"("url":"quill/1.4.2/Quill-1.4.2-x64.msi")", R"("url":"https://download.example/Quill.msi")"}},
+      {"installer path from the root",
+       {{R"("url":"quill/1.4.2/Quill-1.4.2-x64.msi")", R"("url":"/quill/Quill.msi")"}},
        FeedError::InvalidUrl},
-      {"release notes climbing out", {{R"("ar":"quill/1.4.2/notes.ar.md")", R"("ar":"quill/../../notes.md")"}}, FeedError::InvalidUrl},
-      {"release notes under any language code", {{R"("ar":"quill/1.4.2/notes.ar.md")", R"("AR_x y":"quill/1.4.2/notes.ar.md")"}}, std::nullopt},
-      {"manifest with a query", {{R"("manifest_url":"quill/1.4.2/manifest.windows-x64.json")", R"("manifest_url":"https://download.example/m.json?v=1")"}},
+      {"installer path climbing out",
+       {{R"("url":"quill/1.4.2/Quill-1.4.2-x64.msi")", R"("url":"quill/../../Quill.msi")"}},
        FeedError::InvalidUrl},
-      {"manifest over http", {{R"("manifest_url":"quill/1.4.2/manifest.windows-x64.json")", R"("manifest_url":"http://download.example/m.json")"}},
+      {"installer as an absolute address",
+       {{R"("url":"quill/1.4.2/Quill-1.4.2-x64.msi")", R"("url":"https://download.example/Quill.msi")"}},
        FeedError::InvalidUrl},
-      {"manifest on another host", {{R"("manifest_url":"quill/1.4.2/manifest.windows-x64.json")", R"("manifest_url":"https://elsewhere.example/m.json")"}},
+      {"release notes climbing out",
+       {{R"("ar":"quill/1.4.2/notes.ar.md")", R"("ar":"quill/../../notes.md")"}},
+       FeedError::InvalidUrl},
+      {"release notes under any language code",
+       {{R"("ar":"quill/1.4.2/notes.ar.md")", R"("AR_x y":"quill/1.4.2/notes.ar.md")"}},
+       std::nullopt},
+      {"manifest with a query",
+       {{R"("manifest_url":"quill/1.4.2/manifest.windows-x64.json")",
+         R"("manifest_url":"https://download.example/m.json?v=1")"}},
+       FeedError::InvalidUrl},
+      {"manifest over http",
+       {{R"("manifest_url":"quill/1.4.2/manifest.windows-x64.json")",
+         R"("manifest_url":"http://download.example/m.json")"}},
+       FeedError::InvalidUrl},
+      {"manifest on another host",
+       {{R"("manifest_url":"quill/1.4.2/manifest.windows-x64.json")",
+         R"("manifest_url":"https://elsewhere.example/m.json")"}},
        std::nullopt},
       // Order: the first broken rule decides.
-      {"version before size", {{R"("upstream_version":"1.4.2")", R"("upstream_version":"1.4")"}, {R"("size":1048577)", R"("size":0)"}},
+      {"version before size",
+       {{R"("upstream_version":"1.4.2")", R"("upstream_version":"1.4")"}, {R"("size":1048577)", R"("size":0)"}},
        FeedError::InvalidRelease},
-      {"digest before address", {{R"("url":"quill/1.4.2/Quill-1.4.2-x64.msi")", R"("url":"/x")"}, {"9F86D081884C7D659A2FEAA0C55AD015A3BF4F1B2B0B822CD15D6C15B0F00A08", "x"}},
+      {"digest before address",
+       {{R"("url":"quill/1.4.2/Quill-1.4.2-x64.msi")", R"("url":"/x")"},
+        {"9F86D081884C7D659A2FEAA0C55AD015A3BF4F1B2B0B822CD15D6C15B0F00A08", "x"}},
        FeedError::InvalidRelease},
-      {"reading before the rules", {{R"("size":1048577)", R"("size":0)"}, {R"("revision":3)", R"("revision":-3)"}},
+      {"reading before the rules",
+       {{R"("size":1048577)", R"("size":0)"}, {R"("revision":3)", R"("revision":-3)"}},
        FeedError::Unreadable},
   };
   for (const auto& c : cases) {
@@ -371,10 +470,13 @@ TEST(SignedIndex, EntryRules) {
 }
 
 TEST(SignedIndex, OptionalMembersOfABuild) {
-  const std::string bare = apply(std::string(kEntry), {{R"("min_os":"Windows 10 22H2",)", ""},
-                                                       {R"("requirements":{"min_os":{"windows_build":19045,"macos":null},"ram_mb":4096,"disk_mb":null,"cpu_features":["sse4.2","avx2"],"gpu":"recommended"},)", ""},
-                                                       {R"("published":1699990000,)", ""},
-                                                       {R"("release_notes":{"en":"quill/1.4.2/notes.en.md","ar":"quill/1.4.2/notes.ar.md"},)", ""}});
+  const std::string bare = apply(
+      std::string(kEntry),
+      {{R"("min_os":"Windows 10 22H2",)", ""},
+       {R"("requirements":{"min_os":{"windows_build":19045,"macos":null},"ram_mb":4096,"disk_mb":null,"cpu_features":["sse4.2","avx2"],"gpu":"recommended"},)",
+        ""},
+       {R"("published":1699990000,)", ""},
+       {R"("release_notes":{"en":"quill/1.4.2/notes.en.md","ar":"quill/1.4.2/notes.ar.md"},)", ""}});
   Result<SignedIndex, FeedError> index = parse_signed(index_text(bare));
   ASSERT_TRUE(index.ok()) << describe(index);
   const IndexEntry& entry = index->entries.at(1);
@@ -383,7 +485,8 @@ TEST(SignedIndex, OptionalMembersOfABuild) {
   EXPECT_EQ(entry.published, std::nullopt);
   EXPECT_TRUE(entry.release_notes.empty());
 
-  const std::string nulls = apply(bare, {{R"("revision":3,)", R"("revision":3,"min_os":null,"requirements":null,"published":null,)"}});
+  const std::string nulls =
+      apply(bare, {{R"("revision":3,)", R"("revision":3,"min_os":null,"requirements":null,"published":null,)"}});
   Result<SignedIndex, FeedError> with_nulls = parse_signed(index_text(nulls));
   ASSERT_TRUE(with_nulls.ok()) << describe(with_nulls);
   EXPECT_EQ(with_nulls->entries.at(1), entry);
@@ -399,7 +502,8 @@ TEST(SignedIndex, OptionalMembersOfABuild) {
 
 TEST(SignedIndex, ProductsAndPlatformsMaps) {
   const auto document = [](std::string_view products) {
-    return std::string(R"({"schema":2,"created":1700000000,"expires":1700086400,"products":)") + std::string(products) + "}";
+    return std::string(R"({"schema":2,"created":1700000000,"expires":1700086400,"products":)") + std::string(products) +
+           "}";
   };
   Result<SignedIndex, FeedError> none = parse_signed(document("[]"));
   ASSERT_TRUE(none.ok());
@@ -409,15 +513,18 @@ TEST(SignedIndex, ProductsAndPlatformsMaps) {
   EXPECT_TRUE(empty_platforms->entries.empty());
 
   const std::string id64(64, 'z');
-  Result<SignedIndex, FeedError> long_id = parse_signed(document(std::string(R"([{"id":")") + id64 + R"(","platforms":{}}])"));
+  Result<SignedIndex, FeedError> long_id =
+      parse_signed(document(std::string(R"([{"id":")") + id64 + R"(","platforms":{}}])"));
   EXPECT_TRUE(long_id.ok());
 
   // A platform named twice keeps the later build.
-  const std::string later = apply(std::string(kEntry), {{R"("revision":3)", R"("revision":4)"},
-                                                        {R"("version":"1.4.203")", R"("version":"1.4.204")"},
-                                                        {R"("machine_version":"1.4.203")", R"("machine_version":"1.4.204")"}});
-  Result<SignedIndex, FeedError> twice = parse_signed(
-      document(std::string(R"([{"id":"quill","platforms":{"windows-x64":)") + std::string(kEntry) + R"(,"windows-x64":)" + later + "}}]"));
+  const std::string later =
+      apply(std::string(kEntry), {{R"("revision":3)", R"("revision":4)"},
+                                  {R"("version":"1.4.203")", R"("version":"1.4.204")"},
+                                  {R"("machine_version":"1.4.203")", R"("machine_version":"1.4.204")"}});
+  Result<SignedIndex, FeedError> twice =
+      parse_signed(document(std::string(R"([{"id":"quill","platforms":{"windows-x64":)") + std::string(kEntry) +
+                            R"(,"windows-x64":)" + later + "}}]"));
   ASSERT_TRUE(twice.ok()) << describe(twice);
   ASSERT_EQ(twice->entries.size(), 1u);
   EXPECT_EQ(twice->entries[0].revision, 4u);

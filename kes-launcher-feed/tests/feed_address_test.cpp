@@ -8,7 +8,6 @@
 #include <string>
 #include <string_view>
 
-
 namespace tolvane::feed {
 namespace {
 
@@ -184,7 +183,8 @@ TEST(FeedAddress, ChannelFromTheEnvironment) {
   ASSERT_TRUE(unset.ok());
   EXPECT_EQ(unset->base, builtin_channel_base());
 
-  Result<ChannelFeed, FeedError> mirror = channel_feed_from_env(environment_of({{"TOLVANE_FEED", "http://127.0.0.1:9000/"}}));
+  Result<ChannelFeed, FeedError> mirror =
+      channel_feed_from_env(environment_of({{"TOLVANE_FEED", "http://127.0.0.1:9000/"}}));
   ASSERT_TRUE(mirror.ok());
   EXPECT_EQ(mirror->base, "http://127.0.0.1:9000");
   EXPECT_EQ(mirror->index_url, "http://127.0.0.1:9000/channel/beta/index.json");
@@ -220,7 +220,8 @@ TEST(FeedAddress, SwitchesAreReadAtEveryCall) {
 }
 
 TEST(FeedAddress, ChannelOfAProductSourceIndex) {
-  Result<ChannelFeed, FeedError> feed = channel_feed_from_index_url("https://cdn.example/apps/channel/beta/index.json", false);
+  Result<ChannelFeed, FeedError> feed =
+      channel_feed_from_index_url("https://cdn.example/apps/channel/beta/index.json", false);
   ASSERT_TRUE(feed.ok());
   EXPECT_EQ(*feed, (ChannelFeed{"https://cdn.example/apps", "https://cdn.example/apps/channel/beta/index.json",
                                 "https://cdn.example/apps/channel/beta/index.json.sig"}));
@@ -231,7 +232,8 @@ TEST(FeedAddress, ChannelOfAProductSourceIndex) {
   // Without one, the base is the origin: scheme, host and a non-default port.
   EXPECT_EQ(channel_feed_from_index_url("https://CDN.example:8443/feeds/index.json", false)->base,
             "https://cdn.example:8443");
-  EXPECT_EQ(channel_feed_from_index_url("https://cdn.example:443/feeds/index.json", false)->base, "https://cdn.example");
+  EXPECT_EQ(channel_feed_from_index_url("https://cdn.example:443/feeds/index.json", false)->base,
+            "https://cdn.example");
   // A host named "channel" is not a folder.
   EXPECT_EQ(channel_feed_from_index_url("https://channel/index.json", false)->base, "https://channel");
 

@@ -11,7 +11,8 @@ namespace tolvane::feed {
 namespace {
 
 const std::string png = std::string("\x89PNG\r\n\x1a\n", 8) + std::string("\0\0\0\rIHDR", 8) + "pixels";
-const std::string svg = R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 8 8"><rect width="8" height="8"/></svg>)";
+const std::string svg =
+    R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 8 8"><rect width="8" height="8"/></svg>)";
 
 model::RepositoryIcon icon_for(std::string_view bytes, std::string url) {
   model::RepositoryIcon icon;

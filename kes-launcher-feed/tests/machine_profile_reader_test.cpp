@@ -119,7 +119,8 @@ TEST(ProfileReader, OptionalAndRequiredMembers) {
   ASSERT_TRUE(none);
   EXPECT_EQ(none->session, DesktopSession::None);
   EXPECT_EQ(deserialize_profile(with_member("session", "null"))->session, std::nullopt);
-  EXPECT_EQ(deserialize_profile(with_member("libc", R"({"kind":"glibc"})"))->libc, (Libc{LibcKind::Glibc, std::nullopt}));
+  EXPECT_EQ(deserialize_profile(with_member("libc", R"({"kind":"glibc"})"))->libc,
+            (Libc{LibcKind::Glibc, std::nullopt}));
 }
 
 TEST(ProfileReader, DocumentShape) {

@@ -15,13 +15,13 @@ namespace tolvane::feed {
 namespace {
 
 using testing::apply;
-using testsupport::concat;
 using testing::expect_outcome;
 using testing::kCreated;
 using testing::kExpires;
 using testing::kNow;
-using testsupport::KeyType;
 using testing::Replacements;
+using testsupport::concat;
+using testsupport::KeyType;
 using testsupport::TestKey;
 
 constexpr std::string_view kDigest = "9F86D081884C7D659A2FEAA0C55AD015A3BF4F1B2B0B822CD15D6C15B0F00A08";
@@ -59,10 +59,9 @@ std::string catalog_text(const std::vector<std::string>& entries) {
 }
 
 const std::string& default_catalog() {
-  static const std::string text = catalog_text({entry("2.0.9"), entry("2.1.0", "exe", "windows-x86_64", "",
-                                                                       R"(,"published":1699990000)"),
-                                                entry("2.2.0"), entry("2.1.0", "exe", "windows-x86_64",
-                                                                      "https://mirror.pendry.org/Ostrel.exe")});
+  static const std::string text =
+      catalog_text({entry("2.0.9"), entry("2.1.0", "exe", "windows-x86_64", "", R"(,"published":1699990000)"),
+                    entry("2.2.0"), entry("2.1.0", "exe", "windows-x86_64", "https://mirror.pendry.org/Ostrel.exe")});
   return text;
 }
 
@@ -121,8 +120,8 @@ TEST(PendryIndex, NoOfferIsNoError) {
   }
 
   // Linux is listed but no kind fits it: an offer without an installer.
-  const ChannelResult linux = parse_signed(index_text(), catalog_text({entry("2.1.0", "exe", "linux-x86_64")}),
-                                           "linux-x64");
+  const ChannelResult linux =
+      parse_signed(index_text(), catalog_text({entry("2.1.0", "exe", "linux-x86_64")}), "linux-x64");
   ASSERT_TRUE(linux.ok());
   ASSERT_TRUE(linux->has_value());
   EXPECT_EQ((*linux)->version, "2.1.0");
@@ -134,8 +133,8 @@ TEST(PendryIndex, SignatureAndSizeCaps) {
   const std::string key_text = catalog_key().public_key_text();
   const std::string key_id = key_id_of(key_text);
   const auto run = [&](std::string_view body, std::optional<std::string_view> signature, bool allow_unsigned) {
-    return parse_catalog_index_with_key(body, signature, default_catalog(), "windows-x64", allow_unsigned, kNow,
-                                        key_id, key_text);
+    return parse_catalog_index_with_key(body, signature, default_catalog(), "windows-x64", allow_unsigned, kNow, key_id,
+                                        key_text);
   };
   expect_outcome(run(index, std::nullopt, false), FeedError::Unsigned, "unsigned");
   expect_outcome(run("garbage", std::nullopt, false), FeedError::Unsigned, "unsigned garbage");
@@ -164,9 +163,9 @@ TEST(PendryIndex, BuiltinKey) {
   const std::string index = index_text();
   expect_outcome(parse_catalog_index(index, std::nullopt, default_catalog(), "windows-x64", false, kNow),
                  FeedError::Unsigned, "unsigned, switch off");
-  expect_outcome(parse_catalog_index(index, catalog_key().signature_file(index), default_catalog(), "windows-x64",
-                                     false, kNow),
-                 FeedError::SignatureInvalid, "signed by a key that is not the built-in one");
+  expect_outcome(
+      parse_catalog_index(index, catalog_key().signature_file(index), default_catalog(), "windows-x64", false, kNow),
+      FeedError::SignatureInvalid, "signed by a key that is not the built-in one");
   const ChannelResult allowed = parse_catalog_index(index, std::nullopt, default_catalog(), "windows-x64", true, kNow);
   ASSERT_TRUE(allowed.ok() && allowed->has_value());
 }
@@ -196,18 +195,18 @@ TEST(PendryIndex, IndexRules) {
       {"two ostrel products", index_text(two_ostrels), "windows-arm64", kNow, FeedError::InvalidRelease},
       {"platform outside the table", index_text(), "freebsd-x64", kNow, FeedError::InvalidRelease},
       {"window beats the platform", index_text(), "freebsd-x64", kExpires, FeedError::Expired},
-      {"version of two parts",
-       index_text(R"([{"id":"ostrel","platforms":{"windows-x86_64":{"version":"2.1"}}}])"), "windows-x64", kNow,
-       FeedError::InvalidRelease},
+      {"version of two parts", index_text(R"([{"id":"ostrel","platforms":{"windows-x86_64":{"version":"2.1"}}}])"),
+       "windows-x64", kNow, FeedError::InvalidRelease},
       {"another platform's bad version",
-       index_text(R"([{"id":"ostrel","platforms":{"windows-x86_64":{"version":"2.1.0"},"macos-x86_64":{"version":"x"}}}])"),
+       index_text(
+           R"([{"id":"ostrel","platforms":{"windows-x86_64":{"version":"2.1.0"},"macos-x86_64":{"version":"x"}}}])"),
        "windows-x64", kNow, std::nullopt},
       {"product without platforms", index_text(R"([{"id":"ostrel"}])"), "windows-x64", kNow, FeedError::Unreadable},
       {"entry without version", index_text(R"([{"id":"ostrel","platforms":{"windows-x86_64":{}}}])"), "windows-x64",
        kNow, FeedError::Unreadable},
       {"another product's entry without version",
-       index_text(R"([{"id":"other","platforms":{"x":{"v":1}}},{"id":"ostrel","platforms":{}}])"), "windows-x64",
-       kNow, FeedError::Unreadable},
+       index_text(R"([{"id":"other","platforms":{"x":{"v":1}}},{"id":"ostrel","platforms":{}}])"), "windows-x64", kNow,
+       FeedError::Unreadable},
       {"unknown members", apply(index_text(), {{R"("schema":2)", R"("schema":2,"note":{"a":[1]})"}}), "windows-x64",
        kNow, std::nullopt},
       {"repeated member", apply(index_text(), {{R"("schema":2)", R"("schema":2,"schema":2)"}}), "windows-x64", kNow,
@@ -215,11 +214,12 @@ TEST(PendryIndex, IndexRules) {
       {"text after the index", index_text() + "x", "windows-x64", kNow, FeedError::Unreadable},
       {"blank index", "  ", "windows-x64", kNow, FeedError::Unreadable},
   };
-  for (const auto& c : cases) expect_outcome(parse_signed(c.index, default_catalog(), c.platform, c.now), c.error, c.name);
+  for (const auto& c : cases)
+    expect_outcome(parse_signed(c.index, default_catalog(), c.platform, c.now), c.error, c.name);
 
   // A platform named twice keeps its later entry.
-  const ChannelResult later = parse_signed(
-      index_text(R"([{"id":"ostrel","platforms":{"windows-x86_64":{"version":"x"},"windows-x86_64":{"version":"2.0.9"}}}])"));
+  const ChannelResult later = parse_signed(index_text(
+      R"([{"id":"ostrel","platforms":{"windows-x86_64":{"version":"x"},"windows-x86_64":{"version":"2.0.9"}}}])"));
   ASSERT_TRUE(later.ok() && later->has_value());
   EXPECT_EQ((*later)->version, "2.0.9");
   EXPECT_EQ((*later)->installer->version, "2.0.9");
@@ -239,56 +239,126 @@ TEST(PendryCatalog, Entries) {
   } cases[] = {
       {"msi on Windows is skipped", {entry("2.0.0", "msi")}, "windows-x86_64", std::nullopt, std::nullopt},
       {"exe with an address in capitals",
-       {entry("2.0.0", "exe", "windows-x86_64", "https://download.pendry.org/Ostrel.EXE")}, "windows-x86_64",
-       std::nullopt, FeedError::InvalidRelease},
-      {"exe of size 0", {apply(entry("2.0.0"), {{R"("size":4096)", R"("size":0)"}})}, "windows-x86_64", std::nullopt,
+       {entry("2.0.0", "exe", "windows-x86_64", "https://download.pendry.org/Ostrel.EXE")},
+       "windows-x86_64",
+       std::nullopt,
        FeedError::InvalidRelease},
-      {"exe over 16 GiB", {apply(entry("2.0.0"), {{R"("size":4096)", R"("size":17179869185)"}})}, "windows-x86_64",
-       std::nullopt, FeedError::InvalidRelease},
-      {"exe of 16 GiB", {apply(entry("2.0.0"), {{R"("size":4096)", R"("size":17179869184)"}})}, "windows-x86_64",
-       "https://download.pendry.org/ostrel/2.0.0/Ostrel-Setup.exe", std::nullopt},
-      {"exe over http", {entry("2.0.0", "exe", "windows-x86_64", "http://localhost/Ostrel.exe")}, "windows-x86_64",
-       std::nullopt, FeedError::InvalidRelease},
-      {"exe with a short digest", {apply(entry("2.0.0"), {{kDigest, kDigest.substr(1)}})}, "windows-x86_64",
-       std::nullopt, FeedError::InvalidRelease},
-      {"exe whose address ends otherwise",
-       {entry("2.0.0", "exe", "windows-x86_64", "https://download.pendry.org/Ostrel.exe.zip")}, "windows-x86_64",
-       std::nullopt, FeedError::InvalidRelease},
-      {"exe address without the dot", {entry("2.0.0", "exe", "windows-x86_64", "https://download.pendry.org/exe")},
-       "windows-x86_64", std::nullopt, FeedError::InvalidRelease},
-      {"candidate of two version parts", {entry("2.1")}, "windows-x86_64", std::nullopt, FeedError::InvalidRelease},
-      {"other platform's two-part version", {entry("2.1", "exe", "windows-aarch64"), entry("1.0.0")},
-       "windows-x86_64", "https://download.pendry.org/ostrel/1.0.0/Ostrel-Setup.exe", std::nullopt},
-      {"other product's bad entry", {apply(entry("x", "zip"), {{R"("product":"ostrel")", R"("product":"pendry")"}})},
-       "windows-x86_64", std::nullopt, std::nullopt},
-      {"newer than the index is skipped before its kind and address",
-       {entry("2.2.0", "exe", "windows-x86_64", "ftp://bad")}, "windows-x86_64", std::nullopt, std::nullopt},
-      {"bad kind is skipped before its address", {entry("2.0.0", "msi", "windows-x86_64", "ftp://bad")},
-       "windows-x86_64", std::nullopt, std::nullopt},
-      {"dmg and pkg on macOS", {entry("1.0.0", "dmg", "macos-aarch64"), entry("2.0.0", "pkg", "macos-aarch64")},
-       "macos-aarch64", "https://download.pendry.org/ostrel/2.0.0/Ostrel-Setup.pkg", std::nullopt},
-      {"exe on macOS is skipped", {entry("2.0.0", "exe", "macos-aarch64")}, "macos-aarch64", std::nullopt,
+      {"exe of size 0",
+       {apply(entry("2.0.0"), {{R"("size":4096)", R"("size":0)"}})},
+       "windows-x86_64",
+       std::nullopt,
+       FeedError::InvalidRelease},
+      {"exe over 16 GiB",
+       {apply(entry("2.0.0"), {{R"("size":4096)", R"("size":17179869185)"}})},
+       "windows-x86_64",
+       std::nullopt,
+       FeedError::InvalidRelease},
+      {"exe of 16 GiB",
+       {apply(entry("2.0.0"), {{R"("size":4096)", R"("size":17179869184)"}})},
+       "windows-x86_64",
+       "https://download.pendry.org/ostrel/2.0.0/Ostrel-Setup.exe",
        std::nullopt},
-      {"highest version wins, wherever it stands", {entry("1.9.9"), entry("2.1.0"), entry("1.10.0")},
-       "windows-x86_64", "https://download.pendry.org/ostrel/2.1.0/Ostrel-Setup.exe", std::nullopt},
-      {"leading zeros compare by value", {entry("02.01.00"), entry("2.0.10")}, "windows-x86_64",
-       "https://download.pendry.org/ostrel/02.01.00/Ostrel-Setup.exe", std::nullopt},
-      {"unpublished", {apply(entry("2.0.0"), {{R"("size":4096)", R"("size":4096,"published":null)"}})},
-       "windows-x86_64", "https://download.pendry.org/ostrel/2.0.0/Ostrel-Setup.exe", std::nullopt},
-      {"extra member", {apply(entry("2.0.0"), {{R"("size":4096)", R"("size":4096,"mirror":[1])"}})},
-       "windows-x86_64", "https://download.pendry.org/ostrel/2.0.0/Ostrel-Setup.exe", std::nullopt},
-      {"published with an exponent", {apply(entry("2.0.0"), {{R"("size":4096)", R"("size":4096,"published":1.7e9)"}})},
-       "windows-x86_64", std::nullopt, FeedError::Unreadable},
-      {"negative size", {apply(entry("2.0.0"), {{R"("size":4096)", R"("size":-1)"}})}, "windows-x86_64", std::nullopt,
+      {"exe over http",
+       {entry("2.0.0", "exe", "windows-x86_64", "http://localhost/Ostrel.exe")},
+       "windows-x86_64",
+       std::nullopt,
+       FeedError::InvalidRelease},
+      {"exe with a short digest",
+       {apply(entry("2.0.0"), {{kDigest, kDigest.substr(1)}})},
+       "windows-x86_64",
+       std::nullopt,
+       FeedError::InvalidRelease},
+      {"exe whose address ends otherwise",
+       {entry("2.0.0", "exe", "windows-x86_64", "https://download.pendry.org/Ostrel.exe.zip")},
+       "windows-x86_64",
+       std::nullopt,
+       FeedError::InvalidRelease},
+      {"exe address without the dot",
+       {entry("2.0.0", "exe", "windows-x86_64", "https://download.pendry.org/exe")},
+       "windows-x86_64",
+       std::nullopt,
+       FeedError::InvalidRelease},
+      {"candidate of two version parts", {entry("2.1")}, "windows-x86_64", std::nullopt, FeedError::InvalidRelease},
+      {"other platform's two-part version",
+       {entry("2.1", "exe", "windows-aarch64"), entry("1.0.0")},
+       "windows-x86_64",
+       "https://download.pendry.org/ostrel/1.0.0/Ostrel-Setup.exe",
+       std::nullopt},
+      {"other product's bad entry",
+       {apply(entry("x", "zip"), {{R"("product":"ostrel")", R"("product":"pendry")"}})},
+       "windows-x86_64",
+       std::nullopt,
+       std::nullopt},
+      {"newer than the index is skipped before its kind and address",
+       {entry("2.2.0", "exe", "windows-x86_64", "ftp://bad")},
+       "windows-x86_64",
+       std::nullopt,
+       std::nullopt},
+      {"bad kind is skipped before its address",
+       {entry("2.0.0", "msi", "windows-x86_64", "ftp://bad")},
+       "windows-x86_64",
+       std::nullopt,
+       std::nullopt},
+      {"dmg and pkg on macOS",
+       {entry("1.0.0", "dmg", "macos-aarch64"), entry("2.0.0", "pkg", "macos-aarch64")},
+       "macos-aarch64",
+       "https://download.pendry.org/ostrel/2.0.0/Ostrel-Setup.pkg",
+       std::nullopt},
+      {"exe on macOS is skipped",
+       {entry("2.0.0", "exe", "macos-aarch64")},
+       "macos-aarch64",
+       std::nullopt,
+       std::nullopt},
+      {"highest version wins, wherever it stands",
+       {entry("1.9.9"), entry("2.1.0"), entry("1.10.0")},
+       "windows-x86_64",
+       "https://download.pendry.org/ostrel/2.1.0/Ostrel-Setup.exe",
+       std::nullopt},
+      {"leading zeros compare by value",
+       {entry("02.01.00"), entry("2.0.10")},
+       "windows-x86_64",
+       "https://download.pendry.org/ostrel/02.01.00/Ostrel-Setup.exe",
+       std::nullopt},
+      {"unpublished",
+       {apply(entry("2.0.0"), {{R"("size":4096)", R"("size":4096,"published":null)"}})},
+       "windows-x86_64",
+       "https://download.pendry.org/ostrel/2.0.0/Ostrel-Setup.exe",
+       std::nullopt},
+      {"extra member",
+       {apply(entry("2.0.0"), {{R"("size":4096)", R"("size":4096,"mirror":[1])"}})},
+       "windows-x86_64",
+       "https://download.pendry.org/ostrel/2.0.0/Ostrel-Setup.exe",
+       std::nullopt},
+      {"published with an exponent",
+       {apply(entry("2.0.0"), {{R"("size":4096)", R"("size":4096,"published":1.7e9)"}})},
+       "windows-x86_64",
+       std::nullopt,
        FeedError::Unreadable},
-      {"size with a fraction", {apply(entry("2.0.0"), {{R"("size":4096)", R"("size":12.0)"}})}, "windows-x86_64",
-       std::nullopt, FeedError::Unreadable},
-      {"url twice", {apply(entry("2.0.0"), {{R"("size":4096)", R"("size":4096,"url":"https://x/y.exe")"}})},
-       "windows-x86_64", std::nullopt, FeedError::Unreadable},
-      {"without kind", {apply(entry("2.0.0"), {{R"("kind":"exe",)", ""}})}, "windows-x86_64", std::nullopt,
+      {"negative size",
+       {apply(entry("2.0.0"), {{R"("size":4096)", R"("size":-1)"}})},
+       "windows-x86_64",
+       std::nullopt,
        FeedError::Unreadable},
-      {"size 0 of a skipped entry reads", {apply(entry("2.0.0", "msi"), {{R"("size":4096)", R"("size":0)"}})},
-       "windows-x86_64", std::nullopt, std::nullopt},
+      {"size with a fraction",
+       {apply(entry("2.0.0"), {{R"("size":4096)", R"("size":12.0)"}})},
+       "windows-x86_64",
+       std::nullopt,
+       FeedError::Unreadable},
+      {"url twice",
+       {apply(entry("2.0.0"), {{R"("size":4096)", R"("size":4096,"url":"https://x/y.exe")"}})},
+       "windows-x86_64",
+       std::nullopt,
+       FeedError::Unreadable},
+      {"without kind",
+       {apply(entry("2.0.0"), {{R"("kind":"exe",)", ""}})},
+       "windows-x86_64",
+       std::nullopt,
+       FeedError::Unreadable},
+      {"size 0 of a skipped entry reads",
+       {apply(entry("2.0.0", "msi"), {{R"("size":4096)", R"("size":0)"}})},
+       "windows-x86_64",
+       std::nullopt,
+       std::nullopt},
   };
   for (const auto& c : cases) {
     const InstallerResult result = parse_catalog(catalog_text(c.entries), c.platform, "2.1.0");
@@ -349,11 +419,21 @@ TEST(PendryCatalog, PlatformNames) {
     const char* given;
     std::optional<std::string_view> expected;
   } cases[] = {
-      {"windows-x64", "windows-x86_64"},   {"windows-x86_64", "windows-x86_64"}, {"windows-arm64", "windows-aarch64"},
-      {"windows-aarch64", "windows-aarch64"}, {"macos-x64", "macos-x86_64"},   {"macos-x86_64", "macos-x86_64"},
-      {"macos-arm64", "macos-aarch64"},    {"macos-aarch64", "macos-aarch64"},   {"linux-x64", "linux-x86_64"},
-      {"linux-x86_64", "linux-x86_64"},    {"linux-arm64", "linux-aarch64"},     {"linux-aarch64", "linux-aarch64"},
-      {"Windows-x64", std::nullopt},       {"freebsd-x64", std::nullopt},        {"", std::nullopt},
+      {"windows-x64", "windows-x86_64"},
+      {"windows-x86_64", "windows-x86_64"},
+      {"windows-arm64", "windows-aarch64"},
+      {"windows-aarch64", "windows-aarch64"},
+      {"macos-x64", "macos-x86_64"},
+      {"macos-x86_64", "macos-x86_64"},
+      {"macos-arm64", "macos-aarch64"},
+      {"macos-aarch64", "macos-aarch64"},
+      {"linux-x64", "linux-x86_64"},
+      {"linux-x86_64", "linux-x86_64"},
+      {"linux-arm64", "linux-aarch64"},
+      {"linux-aarch64", "linux-aarch64"},
+      {"Windows-x64", std::nullopt},
+      {"freebsd-x64", std::nullopt},
+      {"", std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(catalog_platform_name(c.given), c.expected) << c.given;
 }

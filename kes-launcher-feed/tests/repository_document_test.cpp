@@ -16,32 +16,32 @@ namespace tolvane::feed {
 namespace {
 
 using testing::apply;
-using testsupport::concat;
 using testing::expect_outcome;
 using testing::kCreated;
 using testing::kExpires;
 using testing::kLedgerProduct;
 using testing::kNow;
 using testing::kQuillProduct;
-using testsupport::KeyType;
 using testing::numbered_product;
 using testing::Replacements;
 using testing::repository_key;
 using testing::repository_text;
-using testsupport::TestKey;
 using testing::tools_repository;
+using testsupport::concat;
+using testsupport::KeyType;
+using testsupport::TestKey;
 
 constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
 
 // The body signed by the repository's own key.
 Result<ParsedRepositoryDocument, FeedError> parse_signed(std::string_view body, std::int64_t now = kNow,
-                                                  const RepositoryConfig& repository = tools_repository()) {
+                                                         const RepositoryConfig& repository = tools_repository()) {
   const std::string signature = repository_key().signature_file(body);
   return parse_repository_document(body, signature, repository, false, now);
 }
 
 Result<ParsedRepositoryDocument, FeedError> parse_unsigned(std::string_view body, bool allow_unsigned,
-                                                    const RepositoryConfig& repository = tools_repository()) {
+                                                           const RepositoryConfig& repository = tools_repository()) {
   return parse_repository_document(body, std::nullopt, repository, allow_unsigned, kNow);
 }
 
@@ -105,7 +105,8 @@ TEST(RepositoryDocument, SignatureAndTrust) {
       {"signature by another key", other_key.signature_file(body), false, FeedError::SignatureInvalid},
       {"not a signature file", std::string("not json"), false, FeedError::SignatureInvalid},
       {"key id in capitals",
-       testsupport::signature_json("ABCDEF0123456789", testsupport::encode_base64(repository_key().sign_document(body))),
+       testsupport::signature_json("ABCDEF0123456789",
+                                   testsupport::encode_base64(repository_key().sign_document(body))),
        false, FeedError::SignatureInvalid},
   };
   for (const auto& c : cases) {
@@ -122,9 +123,9 @@ TEST(RepositoryDocument, SignatureAndTrust) {
 
 TEST(RepositoryDocument, TrustIsSettledBeforeTheBodyIsRead) {
   expect_outcome(parse_unsigned("not json at all", false), FeedError::Unsigned, "unsigned garbage");
-  expect_outcome(parse_repository_document("not json", repository_key().signature_file("other"), tools_repository(),
-                                           false, kNow),
-                 FeedError::SignatureInvalid, "badly signed garbage");
+  expect_outcome(
+      parse_repository_document("not json", repository_key().signature_file("other"), tools_repository(), false, kNow),
+      FeedError::SignatureInvalid, "badly signed garbage");
   expect_outcome(parse_signed("not json at all"), FeedError::Unreadable, "signed garbage");
 }
 
@@ -143,12 +144,11 @@ TEST(RepositoryDocument, AddressAndPinnedKeyComeFirst) {
   } cases[] = {
       {"remote http address", with([](auto& r) { r.url = "http://tools.example/repository.json"; }), true,
        FeedError::InvalidUrl},
-      {"loopback http address without the switch", with([](auto& r) { r.url = "http://127.0.0.1:8080/r.json"; }),
-       false, FeedError::InvalidUrl},
+      {"loopback http address without the switch", with([](auto& r) { r.url = "http://127.0.0.1:8080/r.json"; }), false,
+       FeedError::InvalidUrl},
       {"address with a query", with([](auto& r) { r.url = "https://tools.example/r.json?x=1"; }), true,
        FeedError::InvalidUrl},
-      {"address beats a bad key",
-       with([&](auto& r) {
+      {"address beats a bad key", with([&](auto& r) {
          r.url = "ftp://tools.example/r.json";
          r.public_key = p256_key;
        }),
@@ -160,20 +160,17 @@ TEST(RepositoryDocument, AddressAndPinnedKeyComeFirst) {
       {"user key that is no point",
        with([](auto& r) { r.public_key = "AgAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA="; }), true,
        FeedError::InvalidRelease},
-      {"core repository with another P-256 key",
-       with([&](auto& r) {
+      {"core repository with another P-256 key", with([&](auto& r) {
          r = default_repository();
          r.public_key = p256_key;
        }),
        true, FeedError::InvalidRelease},
-      {"core mark on another id",
-       with([](auto& r) {
+      {"core mark on another id", with([](auto& r) {
          r.core = true;
          r.public_key = std::string(kBuiltinCatalogKeyText);
        }),
        true, FeedError::InvalidRelease},
-      {"core repository with an Ed25519 key",
-       with([](auto& r) {
+      {"core repository with an Ed25519 key", with([](auto& r) {
          const std::string key = r.public_key;
          r = default_repository();
          r.public_key = key;
@@ -182,8 +179,7 @@ TEST(RepositoryDocument, AddressAndPinnedKeyComeFirst) {
   };
   for (const auto& c : cases) {
     // The body is garbage: none of these may look at it.
-    expect_outcome(parse_repository_document("{", std::nullopt, c.repository, c.allow_unsigned, kNow), c.error,
-                   c.name);
+    expect_outcome(parse_repository_document("{", std::nullopt, c.repository, c.allow_unsigned, kNow), c.error, c.name);
   }
 
   // Loopback http with the switch, and the built-in repository with its own key, reach the body.
@@ -212,8 +208,8 @@ TEST(RepositoryDocument, SizeCaps) {
   signature += std::string(kMaxSignatureBytes - signature.size(), ' ');
   expect_outcome(parse_repository_document(body, signature, tools_repository(), false, kNow), std::nullopt,
                  "signature of exactly 16 KiB");
-  expect_outcome(parse_repository_document(body, signature + " ", tools_repository(), false, kNow),
-                 FeedError::TooLarge, "signature one byte over");
+  expect_outcome(parse_repository_document(body, signature + " ", tools_repository(), false, kNow), FeedError::TooLarge,
+                 "signature one byte over");
 }
 
 TEST(RepositoryDocument, TimeWindow) {
@@ -258,7 +254,8 @@ void run_cases(const std::vector<DocumentCase>& cases, bool allow_unsigned = fal
 
 TEST(RepositoryDocument, JsonForm) {
   run_cases({
-      {"extra member in a product", {{R"("stage":"stable")", R"("stage":"stable","x":{"y":[1,2]},"x":3)"}},
+      {"extra member in a product",
+       {{R"("stage":"stable")", R"("stage":"stable","x":{"y":[1,2]},"x":3)"}},
        std::nullopt},
       {"extra member in the document", {{R"("publisher")", R"("comment":null,"publisher")"}}, std::nullopt},
       {"order at the lowest value", {{R"("order":2)", R"("order":-2147483648)"}}, std::nullopt},
@@ -266,7 +263,8 @@ TEST(RepositoryDocument, JsonForm) {
        {{R"({"type":"kesmark-channel","index":"https://tools.example/channel/beta/index.json"})",
          R"({"index":"https://tools.example/channel/beta/index.json","type":"kesmark-channel"})"}},
        std::nullopt},
-      {"source of an unknown type", {{R"("type":"kesmark-channel")", R"("type":"Unsupported","index":7)"}},
+      {"source of an unknown type",
+       {{R"("type":"kesmark-channel")", R"("type":"Unsupported","index":7)"}},
        std::nullopt},
       {"white space around", {{R"({"schema")", " \t\r\n{\"schema\""}, {"]}", "]} \n"}}, std::nullopt},
       {"product without stage", {{R"(,"stage":"stable")", ""}}, FeedError::Unreadable},
@@ -278,7 +276,8 @@ TEST(RepositoryDocument, JsonForm) {
       {"negative icon size", {{R"("size":1024)", R"("size":-1)"}}, FeedError::Unreadable},
       {"source type a number", {{R"("type":"kesmark-channel")", R"("type":1)"}}, FeedError::Unreadable},
       {"source without type", {{R"("type":"kesmark-channel",)", ""}}, FeedError::Unreadable},
-      {"pendry source without catalog", {{R"(,"catalog":"https://pendry.example/catalog.json")", ""}},
+      {"pendry source without catalog",
+       {{R"(,"catalog":"https://pendry.example/catalog.json")", ""}},
        FeedError::Unreadable},
       {"document without publisher", {{R"("publisher":"Tool Makers",)", ""}}, FeedError::Unreadable},
       {"document id twice", {{R"("id":"tools")", R"("id":"tools","id":"tools")"}}, FeedError::Unreadable},
@@ -311,10 +310,12 @@ TEST(RepositoryDocument, DocumentRules) {
       {"English name of spaces", {{R"("en":"Tools")", R"("en":"   ")"}}, FeedError::InvalidRelease},
       {"publisher of 256 bytes", {{R"("publisher":"Tool Makers")", publisher_256}}, std::nullopt},
       {"publisher of 257 bytes", {{R"("publisher":"Tool Makers")", publisher_257}}, FeedError::InvalidRelease},
-      {"publisher with a tab", {{R"("publisher":"Tool Makers")", R"("publisher":"Tool\tMakers")"}},
+      {"publisher with a tab",
+       {{R"("publisher":"Tool Makers")", R"("publisher":"Tool\tMakers")"}},
        FeedError::InvalidRelease},
       // The schema is judged before the time window, the window before the texts.
-      {"schema beats a bad id", {{R"("schema":1)", R"("schema":3)"}, {R"("id":"tools")", R"("id":"")"}},
+      {"schema beats a bad id",
+       {{R"("schema":1)", R"("schema":3)"}, {R"("id":"tools")", R"("id":"")"}},
        FeedError::UnsupportedFormat},
   });
   // Bytes are counted, not characters: 64 Arabic letters are 128 bytes.
@@ -328,7 +329,8 @@ TEST(RepositoryDocument, ProductCount) {
   std::vector<std::string> texts;
   for (int i = 0; i < 513; ++i) texts.push_back(numbered_product(i));
   std::vector<std::string_view> views(texts.begin(), texts.end());
-  Result<ParsedRepositoryDocument, FeedError> full = parse_signed(repository_text({views.begin(), views.begin() + 512}));
+  Result<ParsedRepositoryDocument, FeedError> full =
+      parse_signed(repository_text({views.begin(), views.begin() + 512}));
   ASSERT_TRUE(full.ok()) << static_cast<int>(full.error());
   EXPECT_EQ(full->document.products.size(), 512u);
   expect_outcome(parse_signed(repository_text(views)), FeedError::InvalidRelease, "513 products");
@@ -346,7 +348,8 @@ TEST(RepositoryDocument, ProductRules) {
   run_cases({
       // a: the id's form
       {"id with a capital", {{R"("id":"quill")", R"("id":"Quill")"}}, FeedError::InvalidRelease},
-      {"id of 65 bytes", {{R"("id":"quill")", concat({R"("id":")", std::string(65, 'q'), "\""})}},
+      {"id of 65 bytes",
+       {{R"("id":"quill")", concat({R"("id":")", std::string(65, 'q'), "\""})}},
        FeedError::InvalidRelease},
       {"id of 64 bytes", {{R"("id":"quill")", concat({R"("id":")", std::string(64, 'q'), "\""})}}, std::nullopt},
       // b, c: repeats within the document
@@ -368,9 +371,11 @@ TEST(RepositoryDocument, ProductRules) {
       {"English tagline of 1024 bytes", {{R"("en":"Write anything")", tagline_1024}}, std::nullopt},
       {"English tagline of 1025 bytes", {{R"("en":"Write anything")", tagline_1025}}, FeedError::InvalidRelease},
       {"empty status", {{R"("status":"published")", R"("status":"")"}}, FeedError::InvalidRelease},
-      {"stage of 65 bytes", {{R"("stage":"stable")", concat({R"("stage":")", std::string(65, 's'), "\""})}},
+      {"stage of 65 bytes",
+       {{R"("stage":"stable")", concat({R"("stage":")", std::string(65, 's'), "\""})}},
        FeedError::InvalidRelease},
-      {"stage of 64 bytes", {{R"("stage":"stable")", concat({R"("stage":")", std::string(64, 's'), "\""})}},
+      {"stage of 64 bytes",
+       {{R"("stage":"stable")", concat({R"("stage":")", std::string(64, 's'), "\""})}},
        std::nullopt},
       // k, l: the icon record
       {"icon of size 0", {{R"("size":1024)", R"("size":0)"}}, FeedError::InvalidRelease},
@@ -389,26 +394,32 @@ TEST(RepositoryDocument, ProductRules) {
       {"icon address of mixed case", {{"icons/ledger.svg", "icons/ledger.Svg"}}, std::nullopt},
       {"jpeg icon", {{"icons/quill.png", "icons/quill.jpg"}}, FeedError::InvalidUrl},
       {"svgz icon", {{"icons/ledger.svg", "icons/ledger.svgz"}}, FeedError::InvalidUrl},
-      {"icon over http", {{"https://tools.example/icons/quill.png", "http://tools.example/icons/quill.png"}},
+      {"icon over http",
+       {{"https://tools.example/icons/quill.png", "http://tools.example/icons/quill.png"}},
        FeedError::InvalidUrl},
       {"icon with a query", {{"icons/quill.png", "icons/quill.png?v=2"}}, FeedError::InvalidUrl},
       // o, p: pages and sources
-      {"Arabic page with a fragment", {{"https://tools.example/ar/quill", "https://tools.example/ar/quill#top"}},
+      {"Arabic page with a fragment",
+       {{"https://tools.example/ar/quill", "https://tools.example/ar/quill#top"}},
        FeedError::InvalidUrl},
       {"English page not an address", {{"https://ledger.example/\"", "ledger page\""}}, FeedError::InvalidUrl},
-      {"channel index over http", {{"https://tools.example/channel", "http://tools.example/channel"}},
+      {"channel index over http",
+       {{"https://tools.example/channel", "http://tools.example/channel"}},
        FeedError::InvalidUrl},
-      {"pendry catalog with a user name", {{"https://pendry.example/catalog", "https://me@pendry.example/catalog"}},
+      {"pendry catalog with a user name",
+       {{"https://pendry.example/catalog", "https://me@pendry.example/catalog"}},
        FeedError::InvalidUrl},
       {"unsupported source with a bad address",
        {{R"("type":"pendry-catalog","index":"https://pendry.example/index.json")",
          R"("type":"other","index":"ftp://nowhere")"}},
        std::nullopt},
       // The texts of a product are judged before its addresses.
-      {"text beats address", {{"icons/quill.png", "icons/quill.jpg"}, {R"("status":"published")", R"("status":"")"}},
+      {"text beats address",
+       {{"icons/quill.png", "icons/quill.jpg"}, {R"("status":"published")", R"("status":"")"}},
        FeedError::InvalidRelease},
       // Products are judged in order: the first product's address beats the second one's text.
-      {"first product first", {{"icons/quill.png", "icons/quill.jpg"}, {R"("stage":"preview")", R"("stage":"")"}},
+      {"first product first",
+       {{"icons/quill.png", "icons/quill.jpg"}, {R"("stage":"preview")", R"("stage":"")"}},
        FeedError::InvalidUrl},
   });
 }
@@ -439,9 +450,15 @@ TEST(RepositoryDocument, IconExtensions) {
     const char* url;
     bool expected;
   } cases[] = {
-      {"https://h/a.png", true},  {"https://h/a.PNG", true},   {"https://h/a.Svg", true},
-      {"https://h/a.jpg", false}, {"https://h/a.svgz", false}, {"https://h/a.png/", false},
-      {"", false},                {".png", true},              {"https://h/apng", false},
+      {"https://h/a.png", true},
+      {"https://h/a.PNG", true},
+      {"https://h/a.Svg", true},
+      {"https://h/a.jpg", false},
+      {"https://h/a.svgz", false},
+      {"https://h/a.png/", false},
+      {"", false},
+      {".png", true},
+      {"https://h/apng", false},
   };
   for (const auto& c : cases) EXPECT_EQ(has_icon_extension(c.url), c.expected) << c.url;
 }

@@ -4,8 +4,8 @@
 
 #include <openssl/bn.h>
 #include <openssl/evp.h>
-#include <openssl/x509.h>
 #include <openssl/sha.h>
+#include <openssl/x509.h>
 
 #include <functional>
 #include <memory>
@@ -99,8 +99,8 @@ TEST(KeyId, BuiltInKeyIsAnUncompressedP256PointOnTheCurve) {
   std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key(d2i_PUBKEY(nullptr, &cursor, static_cast<long>(der.size())),
                                                           EVP_PKEY_free);
   ASSERT_NE(key, nullptr);
-  std::unique_ptr<EVP_PKEY_CTX, decltype(&EVP_PKEY_CTX_free)> check(EVP_PKEY_CTX_new_from_pkey(nullptr, key.get(), nullptr),
-                                                                     EVP_PKEY_CTX_free);
+  std::unique_ptr<EVP_PKEY_CTX, decltype(&EVP_PKEY_CTX_free)> check(
+      EVP_PKEY_CTX_new_from_pkey(nullptr, key.get(), nullptr), EVP_PKEY_CTX_free);
   EXPECT_EQ(EVP_PKEY_public_check(check.get()), 1);
 }
 
@@ -128,8 +128,8 @@ TEST_P(DetachedSignature, GoodSignatureVerifies) {
   EXPECT_TRUE(verify_detached_signature(kBody, concat({" \n", key.signature_file(kBody), "\r\n"}), id, key_text));
   // Extra members do not matter.
   const std::string sig = encode_base64(key.sign_document(kBody));
-  EXPECT_TRUE(verify_detached_signature(
-      kBody, R"({"comment":"x","sig":")" + sig + R"(","key_id":")" + id + R"("})", id, key_text));
+  EXPECT_TRUE(verify_detached_signature(kBody, R"({"comment":"x","sig":")" + sig + R"(","key_id":")" + id + R"("})", id,
+                                        key_text));
 }
 
 TEST_P(DetachedSignature, EmptyBodyIsTheTagAndLineFeedAlone) {
@@ -139,16 +139,17 @@ TEST_P(DetachedSignature, EmptyBodyIsTheTagAndLineFeedAlone) {
   EXPECT_TRUE(verify_detached_signature("", file_with_sig(raw_tag_only), id, key_text));
   // Without the tag, or without the line feed, it is another message.
   EXPECT_FALSE(verify_detached_signature("", file_with_sig(encode_base64(key.sign_raw(""))), id, key_text));
-  EXPECT_FALSE(verify_detached_signature(
-      "", file_with_sig(encode_base64(key.sign_raw(std::string(kSigningTag)))), id, key_text));
+  EXPECT_FALSE(verify_detached_signature("", file_with_sig(encode_base64(key.sign_raw(std::string(kSigningTag)))), id,
+                                         key_text));
 }
 
 TEST_P(DetachedSignature, RefusesAnyChangeToTheSignedBytes) {
   const std::string file = key.signature_file(kBody);
   std::string flipped(kBody);
   flipped[5] ^= 0x01;
-  const std::string cases[] = {flipped, std::string(kBody) + " ", concat({" ", kBody}),
-                               std::string(kBody) + "\n", std::string(kBody.substr(1)), ""};
+  const std::string cases[] = {
+      flipped, std::string(kBody) + " ", concat({" ", kBody}), std::string(kBody) + "\n", std::string(kBody.substr(1)),
+      ""};
   for (const std::string& changed : cases) {
     EXPECT_FALSE(verify_detached_signature(changed, file, id, key_text)) << changed;
   }
@@ -165,7 +166,8 @@ TEST_P(DetachedSignature, BytesAfterANulInTheSignatureFileDoNotVerify) {
 
 TEST_P(DetachedSignature, RefusesAnotherKeysSignature) {
   EXPECT_FALSE(verify_detached_signature(kBody, other.signature_file(kBody), id, key_text));
-  EXPECT_FALSE(verify_detached_signature(kBody, file_with_sig(encode_base64(other.sign_document(kBody))), id, key_text));
+  EXPECT_FALSE(
+      verify_detached_signature(kBody, file_with_sig(encode_base64(other.sign_document(kBody))), id, key_text));
 }
 
 TEST_P(DetachedSignature, KeyIdsAreComparedExactly) {
@@ -273,7 +275,8 @@ class P256 : public ::testing::Test {
 };
 
 // The group order n, big-endian.
-const std::string p256_order = testsupport::hex_decode("ffffffff00000000ffffffffffffffffbce6faada7179e84f3b9cac2fc632551");
+const std::string p256_order =
+    testsupport::hex_decode("ffffffff00000000ffffffffffffffffbce6faada7179e84f3b9cac2fc632551");
 
 TEST_F(P256, DerFormIsRefusedRawFormVerifies) {
   const std::string raw = key.sign_raw(message);
@@ -281,7 +284,8 @@ TEST_F(P256, DerFormIsRefusedRawFormVerifies) {
   EXPECT_FALSE(detail::verify_p256_raw(message, key.sign_der(message), point));
   // Through the whole routine: a signature file holding the DER form.
   const std::string text = key.public_key_text();
-  const std::string file = signature_json(key_id_of(text), encode_base64(key.sign_der(concat({kSigningTag, "\n", kBody}))));
+  const std::string file =
+      signature_json(key_id_of(text), encode_base64(key.sign_der(concat({kSigningTag, "\n", kBody}))));
   EXPECT_FALSE(verify_detached_signature(kBody, file, key_id_of(text), text));
 }
 
@@ -292,8 +296,10 @@ TEST_F(P256, RAndSMustLieBetweenOneAndNMinusOne) {
   const std::string zero(32, '\0');
   const std::string ones(32, '\xff');
   // (r, n − s) is the other valid signature of the pair: ECDSA has no low-s rule here.
-  std::unique_ptr<BIGNUM, decltype(&BN_free)> n(BN_bin2bn(reinterpret_cast<const unsigned char*>(p256_order.data()), 32, nullptr), BN_free);
-  std::unique_ptr<BIGNUM, decltype(&BN_free)> sv(BN_bin2bn(reinterpret_cast<const unsigned char*>(s.data()), 32, nullptr), BN_free);
+  std::unique_ptr<BIGNUM, decltype(&BN_free)> n(
+      BN_bin2bn(reinterpret_cast<const unsigned char*>(p256_order.data()), 32, nullptr), BN_free);
+  std::unique_ptr<BIGNUM, decltype(&BN_free)> sv(
+      BN_bin2bn(reinterpret_cast<const unsigned char*>(s.data()), 32, nullptr), BN_free);
   ASSERT_TRUE(BN_sub(sv.get(), n.get(), sv.get()));
   std::string negated_s(32, '\0');
   ASSERT_EQ(BN_bn2binpad(sv.get(), reinterpret_cast<unsigned char*>(negated_s.data()), 32), 32);
@@ -318,12 +324,12 @@ TEST_F(P256, PointEncodings) {
   const std::string cases[] = {
       off_curve,
       hybrid,
-      std::string(1, '\0'),          // the identity
-      point.substr(0, 64),           // too short for its tag
-      point + '\0',                  // too long for its tag
+      std::string(1, '\0'),  // the identity
+      point.substr(0, 64),   // too short for its tag
+      point + '\0',          // too long for its tag
       key.compressed_point() + '\0',
       concat({"\x04", key.compressed_point().substr(1)}),  // compressed length with the uncompressed tag
-      concat({"\x02", point.substr(1)}),  // uncompressed length with a compressed tag
+      concat({"\x02", point.substr(1)}),                   // uncompressed length with a compressed tag
       std::string(65, '\0'),
       "",
       wrong_parity,  // another point: the signature does not hold for it
@@ -344,7 +350,8 @@ TEST_F(P256, CompressedKeyTextVerifiesThroughTheWholeRoutine) {
 // ---------------------------------------------------------------------------------------------
 // Ed25519 specifics: what the strict rule refuses that plain verification would accept
 
-const std::string identity = testsupport::hex_decode("0100000000000000000000000000000000000000000000000000000000000000");
+const std::string identity =
+    testsupport::hex_decode("0100000000000000000000000000000000000000000000000000000000000000");
 const std::string order8 = testsupport::hex_decode("c7176a703d4dd84fba3c0b760d10670f2a2053fa2c39ccc64ec7fd7792ac037a");
 
 // The group order L, little-endian.
@@ -353,8 +360,9 @@ const std::string ed25519_order =
 
 using Bignum = std::unique_ptr<BIGNUM, decltype(&BN_free)>;
 Bignum le_number(std::string_view bytes) {
-  return Bignum(BN_lebin2bn(reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()), nullptr),
-                BN_free);
+  return Bignum(
+      BN_lebin2bn(reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()), nullptr),
+      BN_free);
 }
 std::string le_bytes(const BIGNUM* value) {
   std::string out(32, '\0');
@@ -444,7 +452,8 @@ TEST(Ed25519, KeyAndROfNoPointAreRefused) {
   const std::string message = "KSM1\npoints";
   const std::string sig = key.sign_raw(message);
   // y = 2 is not the y of any point of the curve: x² would have to be a non-square.
-  const std::string no_point = testsupport::hex_decode("0200000000000000000000000000000000000000000000000000000000000000");
+  const std::string no_point =
+      testsupport::hex_decode("0200000000000000000000000000000000000000000000000000000000000000");
   EXPECT_FALSE(detail::verify_ed25519(message, sig, no_point));
   EXPECT_FALSE(detail::verify_ed25519(message, no_point + sig.substr(32), key.public_key()));
   EXPECT_FALSE(detail::verify_ed25519(message, sig, key.public_key().substr(0, 31)));

@@ -190,11 +190,12 @@ TEST(Url, OriginKeepsOnlyANonDefaultPort) {
 
 TEST(Url, LoopbackHostsAfterNormalisation) {
   const std::pair<std::string_view, bool> cases[] = {
-      {"http://localhost/", true},     {"http://LocalHost:8080/", true}, {"http://127.0.0.1/", true},
-      {"http://127.1/", true},         {"http://0x7f000001/", true},     {"http://[::1]/", true},
-      {"http://[0:0::1]/", true},      {"http://localhost./", false},    {"http://127.0.0.2/", false},
-      {"http://[::ffff:127.0.0.1]/", false}, {"http://localhost.example/", false},
-      {"http://sub.localhost/", false},
+      {"http://localhost/", true},          {"http://LocalHost:8080/", true},
+      {"http://127.0.0.1/", true},          {"http://127.1/", true},
+      {"http://0x7f000001/", true},         {"http://[::1]/", true},
+      {"http://[0:0::1]/", true},           {"http://localhost./", false},
+      {"http://127.0.0.2/", false},         {"http://[::ffff:127.0.0.1]/", false},
+      {"http://localhost.example/", false}, {"http://sub.localhost/", false},
   };
   for (const auto& [input, loopback] : cases) {
     Result<Url> url = parse_url(input);

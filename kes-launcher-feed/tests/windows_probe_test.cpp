@@ -13,8 +13,8 @@
 namespace tolvane::feed {
 namespace {
 
-using testsupport::RegistryFixture;
 using platform::RegistryValue;
+using testsupport::RegistryFixture;
 
 constexpr std::string_view kVersion = "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion";
 constexpr std::string_view kEnvironment = "SYSTEM\\CurrentControlSet\\Control\\Session Manager\\Environment";

@@ -12,8 +12,8 @@
 
 #include "feed/signature_primitives.h"
 #include "model/json.h"
-#include "testsupport/signing_keys.h"
 #include "testsupport/paths.h"
+#include "testsupport/signing_keys.h"
 
 namespace tolvane::feed {
 namespace {

@@ -17,10 +17,10 @@
 // instructions of the searches alone.
 
 #include <algorithm>
-#include <cstdlib>
-#include <ctime>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,8 +41,7 @@ struct Catalog {
   std::size_t products;
   std::size_t copies;
 };
-const std::vector<Catalog> kCatalogs = {
-    {"512", 512, 1}, {"2048", 2048, 1}, {"8192", 8192, 1}, {"512x16", 512, 16}};
+const std::vector<Catalog> kCatalogs = {{"512", 512, 1}, {"2048", 2048, 1}, {"8192", 8192, 1}, {"512x16", 512, 16}};
 
 // Small deterministic generator, so every run searches the same catalog.
 struct Lcg {
@@ -52,37 +51,38 @@ struct Lcg {
     return static_cast<std::size_t>((state >> 33) % bound);
   }
   template <typename T>
-  const T& pick(const std::vector<T>& items) { return items[next(items.size())]; }
+  const T& pick(const std::vector<T>& items) {
+    return items[next(items.size())];
+  }
 };
 
 const std::vector<std::string> kBrands = {"Vellum", "Kesmark", "Brindle", "Ostrel", "Pendry",
-                                          "Lumen", "Arbor", "Quill", "Harbor", "Nimbus"};
+                                          "Lumen",  "Arbor",   "Quill",   "Harbor", "Nimbus"};
 const std::vector<std::string> kSubjects = {
-    "Photo", "Notes", "Mail", "Calendar", "Music", "Video", "Files", "Paint", "Studio", "Reader",
-    "Sketch", "Terminal", "Backup", "Weather", "Maps", "Chat", "Scanner", "Budget", "Tasks",
-    "Fonts", "Clipboard", "Screenshot", "Recorder", "Translator", "Archive", "Password", "Timer"};
-const std::vector<std::string> kKinds = {"Editor", "Manager", "Viewer", "Player", "Studio", "Pro",
-                                         "Lite", "Sync", "Organizer", "Converter", "Companion"};
-const std::vector<std::string> kTaglines = {
-    "Edit photos with layers, masks and gaussian blur",
-    "Keep your notes in sync across every device",
-    "A fast, private mail client for busy inboxes",
-    "Plan your week and never miss a meeting",
-    "Play, tag and organise a large music library",
-    "Cut, trim and export videos in minutes",
-    "Browse, search and share your files",
-    "تحرير الصور بالطبقات والأقنعة",
-    "ملاحظاتك متزامنة على كل أجهزتك",
-    "مدير الملفات السريع والآمن",
-    "مشغل الموسيقى والفيديو",
-    "نسخ احتياطي تلقائي لملفاتك"};
+    "Photo",  "Notes",  "Mail",      "Calendar",   "Music",    "Video",      "Files",   "Paint",    "Studio",
+    "Reader", "Sketch", "Terminal",  "Backup",     "Weather",  "Maps",       "Chat",    "Scanner",  "Budget",
+    "Tasks",  "Fonts",  "Clipboard", "Screenshot", "Recorder", "Translator", "Archive", "Password", "Timer"};
+const std::vector<std::string> kKinds = {"Editor", "Manager", "Viewer",    "Player",    "Studio",   "Pro",
+                                         "Lite",   "Sync",    "Organizer", "Converter", "Companion"};
+const std::vector<std::string> kTaglines = {"Edit photos with layers, masks and gaussian blur",
+                                            "Keep your notes in sync across every device",
+                                            "A fast, private mail client for busy inboxes",
+                                            "Plan your week and never miss a meeting",
+                                            "Play, tag and organise a large music library",
+                                            "Cut, trim and export videos in minutes",
+                                            "Browse, search and share your files",
+                                            "تحرير الصور بالطبقات والأقنعة",
+                                            "ملاحظاتك متزامنة على كل أجهزتك",
+                                            "مدير الملفات السريع والآمن",
+                                            "مشغل الموسيقى والفيديو",
+                                            "نسخ احتياطي تلقائي لملفاتك"};
 const std::vector<std::string> kKeywords = {
-    "photo", "image", "raw", "crop", "layers", "brush", "notes", "markdown", "sync", "mail",
-    "imap", "calendar", "music", "playlist", "video", "codec", "files", "explorer", "backup",
-    "cloud", "privacy", "open source", "صور", "تحرير", "ملاحظات", "بريد", "ملفات", "موسيقى",
-    "فيديو", "نسخ احتياطي", "تقويم", "خطوط"};
-const std::vector<std::string> kSecondNames = {"", "", "", "Layers", "Crop Tool", "محرر الصور",
-                                               "مدير الملفات", "Settings", "Brush Tool"};
+    "photo",   "image",    "raw",    "crop",     "layers",  "brush",       "notes", "markdown",
+    "sync",    "mail",     "imap",   "calendar", "music",   "playlist",    "video", "codec",
+    "files",   "explorer", "backup", "cloud",    "privacy", "open source", "صور",   "تحرير",
+    "ملاحظات", "بريد",     "ملفات",  "موسيقى",   "فيديو",   "نسخ احتياطي", "تقويم", "خطوط"};
+const std::vector<std::string> kSecondNames = {
+    "", "", "", "Layers", "Crop Tool", "محرر الصور", "مدير الملفات", "Settings", "Brush Tool"};
 
 // The first `products` documents of one endless generated catalog, so a larger catalog holds
 // every product of a smaller one.
@@ -120,7 +120,7 @@ std::vector<SearchIndex> indexes_of(const Catalog& wanted) {
 // Typed queries: English, Arabic, a misspelt one that only matches in order, and Arabic words
 // typed on the Latin layout ("lpvv hgwb," is "محرر الصور").
 const std::vector<std::string> kQueries = {"photo editor", "vellum notes", "gaussian blur",
-                                           "مدير الملفات", "fotoedtr", "lpvv hgwb,"};
+                                           "مدير الملفات", "fotoedtr",     "lpvv hgwb,"};
 
 // Every prefix of `query` that ends on a character boundary.
 std::vector<std::string> prefixes(const std::string& query) {
@@ -144,7 +144,7 @@ enum class Mode { Typed, Alone };
 struct Measured {
   const Catalog* catalog;
   std::vector<SearchIndex> indexes;
-  std::vector<std::string> keystrokes;  // every prefix of every query, in typing order
+  std::vector<std::string> keystrokes;        // every prefix of every query, in typing order
   std::vector<std::vector<double>> times[2];  // [mode][keystroke]: microseconds per round
   std::vector<double> round_medians[2];       // [mode]: the median keystroke of each round
   std::size_t found = 0;                      // keeps the searches from being optimised away
@@ -164,8 +164,9 @@ void type_queries(Measured& measured, Mode mode) {
       for (std::size_t copy = 0; copy < measured.indexes.size(); ++copy) {
         const SearchIndex& index = measured.indexes[copy];
         const double start = thread_cpu_us();
-        const auto groups = mode == Mode::Typed ? sessions[copy].search(prefix, index.documents.size(), preferred)
-                                                : tolvane::search::search(index, prefix, index.documents.size(), preferred);
+        const auto groups = mode == Mode::Typed
+                                ? sessions[copy].search(prefix, index.documents.size(), preferred)
+                                : tolvane::search::search(index, prefix, index.documents.size(), preferred);
         total += thread_cpu_us() - start;
         measured.found += groups.size();
       }
@@ -193,8 +194,10 @@ int main(int argc, char** argv) {
     } else if (i + 1 >= argc) {
       std::fprintf(stderr, "%s needs a value\n", argv[i]);
       return 1;
-    } else if (flag == "--rounds") rounds = std::max(1, std::atoi(argv[i + 1]));
-    else if (flag == "--catalog") only = argv[i + 1];
+    } else if (flag == "--rounds")
+      rounds = std::max(1, std::atoi(argv[i + 1]));
+    else if (flag == "--catalog")
+      only = argv[i + 1];
     else {
       std::fprintf(stderr, "usage: search_bench [--rounds N] [--catalog 512|2048|8192|512x16] [--keystrokes]\n");
       return 1;
@@ -247,12 +250,13 @@ int main(int argc, char** argv) {
       const Catalog& catalog = *measured.catalog;
       if (each) {
         for (std::size_t k = 0; k < per_keystroke.size(); ++k) {
-          std::printf("  %-8s %9.1f us  \"%s\"\n", catalog.label.c_str(), per_keystroke[k], measured.keystrokes[k].c_str());
+          std::printf("  %-8s %9.1f us  \"%s\"\n", catalog.label.c_str(), per_keystroke[k],
+                      measured.keystrokes[k].c_str());
         }
       }
-      const std::string products =
-          catalog.copies == 1 ? std::to_string(catalog.products)
-                              : std::to_string(catalog.products) + " products, " + std::to_string(catalog.copies) + " indexes in turn";
+      const std::string products = catalog.copies == 1 ? std::to_string(catalog.products)
+                                                       : std::to_string(catalog.products) + " products, " +
+                                                             std::to_string(catalog.copies) + " indexes in turn";
       std::printf("%-8s median time per keystroke: %.1f us over %zu keystrokes (%s%s); slowest %.1f us (\"%s\")\n",
                   catalog.label.c_str(), median(per_keystroke), per_keystroke.size(), products.c_str(),
                   catalog.copies == 1 ? " products" : "", per_keystroke[slowest], measured.keystrokes[slowest].c_str());

@@ -21,8 +21,7 @@ struct RanksBefore {
 // the spread of the scores needs (two for the scores a search gives).
 void radix_sort_by_score(std::span<SearchHit> hits, std::vector<SearchHit>& buffer) {
   const auto [low, high] = std::minmax_element(
-      hits.begin(), hits.end(),
-      [](const SearchHit& a, const SearchHit& b) { return a.score < b.score; });
+      hits.begin(), hits.end(), [](const SearchHit& a, const SearchHit& b) { return a.score < b.score; });
   const auto top = static_cast<std::uint32_t>(high->score);
   // Unsigned arithmetic: the distance from the best score fits in 32 bits for any two scores.
   const std::uint32_t spread = top - static_cast<std::uint32_t>(low->score);

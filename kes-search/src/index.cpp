@@ -18,8 +18,7 @@ std::vector<std::string> vocabulary_terms(const std::string& name, const std::st
   std::vector<std::string> terms;
   if (name.empty() && second_name.empty()) return terms;
   for (const VocabularyEntry& entry : search_vocabulary()) {
-    if ((!name.empty() && has_label(entry, name)) ||
-        (!second_name.empty() && has_label(entry, second_name))) {
+    if ((!name.empty() && has_label(entry, name)) || (!second_name.empty() && has_label(entry, second_name))) {
       terms.insert(terms.end(), entry.terms.begin(), entry.terms.end());
     }
   }

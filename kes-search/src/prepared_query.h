@@ -14,11 +14,11 @@
 namespace tolvane::search::detail {
 
 struct PreparedQuery {
-  std::string_view text;                        // the query; must outlive this record
-  std::size_t chars = 0;                        // Unicode scalar values
-  std::vector<std::string_view> words;          // split at runs of white space
-  std::vector<std::string_view> non_space;      // each character that is not white space
-  ByteMask mask;                                // the bytes of those characters
+  std::string_view text;                    // the query; must outlive this record
+  std::size_t chars = 0;                    // Unicode scalar values
+  std::vector<std::string_view> words;      // split at runs of white space
+  std::vector<std::string_view> non_space;  // each character that is not white space
+  ByteMask mask;                            // the bytes of those characters
 };
 
 PreparedQuery prepare_query(std::string_view query);
@@ -46,7 +46,7 @@ std::int32_t score_document_prepared(const SearchEntry& entry, const PreparedQue
 
 // The same for the document at `position`, read from the index's text store and passing over
 // the texts whose masks rule them out; the index must hold masks for its entries.
-std::int32_t score_indexed_document(const SearchIndex& index, std::size_t position,
-                                    const PreparedQuery& query, std::int32_t beat = kNoScore);
+std::int32_t score_indexed_document(const SearchIndex& index, std::size_t position, const PreparedQuery& query,
+                                    std::int32_t beat = kNoScore);
 
 }  // namespace tolvane::search::detail

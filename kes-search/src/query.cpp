@@ -7,10 +7,10 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "search/keyboard_layout.h"
-#include "search/normalize.h"
 #include "hit_ranking.h"
 #include "prepared_query.h"
+#include "search/keyboard_layout.h"
+#include "search/normalize.h"
 #include "unicode_text.h"
 
 namespace tolvane::search {
@@ -42,8 +42,8 @@ std::vector<SearchGroup> preferred_listing(const SearchIndex& index, std::size_t
 // readings that are empty or repeat the query or each other are left out.
 std::vector<std::string> layout_readings(std::string_view typed, const std::string& normalised) {
   std::vector<std::string> readings;
-  for (std::string reading : {normalize_text(latin_layout_to_arabic(typed)),
-                              normalize_text(arabic_layout_to_latin(typed))}) {
+  for (std::string reading :
+       {normalize_text(latin_layout_to_arabic(typed)), normalize_text(arabic_layout_to_latin(typed))}) {
     if (reading.empty() || reading == normalised ||
         std::find(readings.begin(), readings.end(), reading) != readings.end()) {
       continue;
@@ -67,8 +67,7 @@ Scratch& thread_scratch() {
   return scratch;
 }
 
-std::unordered_map<std::string_view, std::int32_t> preference_boosts(
-    const std::vector<std::string>& preferred_ids) {
+std::unordered_map<std::string_view, std::int32_t> preference_boosts(const std::vector<std::string>& preferred_ids) {
   std::unordered_map<std::string_view, std::int32_t> boosts;
   const std::size_t count = std::min(preferred_ids.size(), kMaxPreferred);
   for (std::size_t position = 0; position < count; ++position) {
@@ -85,8 +84,7 @@ bool has_search_form(const SearchIndex& index) {
   if (index.masks.size() != entries || index.further_texts.texts.size() != 2 * entries) return false;
   if (entries == 0) return true;
   const EntryMasks& last = index.masks.back();
-  return std::size_t{last.first_name_text} + 2 + last.keywords + last.vocabulary_terms ==
-         index.name_texts.texts.size();
+  return std::size_t{last.first_name_text} + 2 + last.keywords + last.vocabulary_terms == index.name_texts.texts.size();
 }
 
 using Matches = SearchSession::Matches;
@@ -118,11 +116,10 @@ void visit_positions(const std::vector<std::uint32_t>* within, std::size_t count
 // readings; `scores` gets one per position, kNoScore where none matched. With `previous`, a text
 // that extends one searched there scores only what that one matched; with `next`, each text
 // scored leaves what it matched.
-void score_entries(const SearchIndex& index, bool indexed, std::string_view typed,
-                   const std::string& normalised, std::vector<std::int32_t>& scores,
-                   const std::vector<Matches>* previous, std::vector<Matches>* next) {
-  const auto score_at = [&](std::size_t position, const detail::PreparedQuery& query,
-                            std::int32_t beat) {
+void score_entries(const SearchIndex& index, bool indexed, std::string_view typed, const std::string& normalised,
+                   std::vector<std::int32_t>& scores, const std::vector<Matches>* previous,
+                   std::vector<Matches>* next) {
+  const auto score_at = [&](std::size_t position, const detail::PreparedQuery& query, std::int32_t beat) {
     return indexed ? detail::score_indexed_document(index, position, query, beat)
                    : detail::score_document_prepared(index.entries[position], query, beat);
   };
@@ -214,8 +211,8 @@ std::vector<SearchGroup> search_index(const SearchIndex& index, std::string_view
     if (group_sizes[group] == 0) continue;
     const std::span<SearchHit> group_hits(by_group.data() + group_starts[group], group_sizes[group]);
     const auto kept = static_cast<std::ptrdiff_t>(detail::rank_hits(group_hits, limit, scratch.ranking));
-    groups.push_back({std::vector<SearchHit>(group_hits.begin(), group_hits.begin() + kept),
-                      static_cast<std::uint8_t>(group)});
+    groups.push_back(
+        {std::vector<SearchHit>(group_hits.begin(), group_hits.begin() + kept), static_cast<std::uint8_t>(group)});
   }
   std::sort(groups.begin(), groups.end(), [](const SearchGroup& a, const SearchGroup& b) {
     const std::int32_t best_a = a.hits.front().score;

@@ -64,8 +64,7 @@ bool every_word_begins_a_word(const PreparedQuery& query, std::string_view text)
 // Characters of `text` passed over before the query's non-space characters were all met in
 // order (at most the penalty cap); none when they are not all met or the query has none. Each
 // character is met at its first occurrence after the previous one, found by a byte search.
-std::optional<std::int32_t> skipped_before_in_order_match(const PreparedQuery& query,
-                                                          std::string_view text) {
+std::optional<std::int32_t> skipped_before_in_order_match(const PreparedQuery& query, std::string_view text) {
   if (query.non_space.empty()) return std::nullopt;
   std::size_t skipped = 0;
   std::size_t pos = 0;
@@ -83,9 +82,7 @@ constexpr std::int32_t kKeywordPenalty = 400;
 constexpr std::int32_t kVocabularyPenalty = 700;
 
 // What a text must score for its score less `penalty` to exceed `beat`.
-std::int32_t raised(std::int32_t beat, std::int32_t penalty) {
-  return beat == kNoScore ? kNoScore : beat + penalty;
-}
+std::int32_t raised(std::int32_t beat, std::int32_t penalty) { return beat == kNoScore ? kNoScore : beat + penalty; }
 
 std::int32_t lowered(std::int32_t score, std::int32_t penalty) {
   return score == kNoScore ? kNoScore : score - penalty;
@@ -107,9 +104,7 @@ class EntryTexts {
   std::int32_t description(std::int32_t beat) const { return score(entry_.description, beat); }
 
  private:
-  std::int32_t score(std::string_view text, std::int32_t beat) const {
-    return score_above(query_, text, beat);
-  }
+  std::int32_t score(std::string_view text, std::int32_t beat) const { return score_above(query_, text, beat); }
 
   const SearchEntry& entry_;
   const PreparedQuery& query_;
@@ -128,21 +123,13 @@ class IndexedTexts {
   std::size_t keywords() const { return masks_.keywords; }
   std::size_t vocabulary_terms() const { return masks_.vocabulary_terms; }
   std::int32_t name(std::int32_t beat) const { return score(index_.name_texts, names_[0], beat); }
-  std::int32_t second_name(std::int32_t beat) const {
-    return score(index_.name_texts, names_[1], beat);
-  }
-  std::int32_t keyword(std::size_t i, std::int32_t beat) const {
-    return score(index_.name_texts, names_[2 + i], beat);
-  }
+  std::int32_t second_name(std::int32_t beat) const { return score(index_.name_texts, names_[1], beat); }
+  std::int32_t keyword(std::size_t i, std::int32_t beat) const { return score(index_.name_texts, names_[2 + i], beat); }
   std::int32_t vocabulary_term(std::size_t i, std::int32_t beat) const {
     return score(index_.name_texts, names_[2 + masks_.keywords + i], beat);
   }
-  std::int32_t summary(std::int32_t beat) const {
-    return score(index_.further_texts, further_[0], beat);
-  }
-  std::int32_t description(std::int32_t beat) const {
-    return score(index_.further_texts, further_[1], beat);
-  }
+  std::int32_t summary(std::int32_t beat) const { return score(index_.further_texts, further_[0], beat); }
+  std::int32_t description(std::int32_t beat) const { return score(index_.further_texts, further_[1], beat); }
 
  private:
   std::int32_t score(const TextStore& store, const IndexedText& text, std::int32_t beat) const {
@@ -170,8 +157,7 @@ std::int32_t best_candidate(const Texts& texts, std::int32_t beat) {
     best = std::max(best, lowered(texts.keyword(i, raised(best, kKeywordPenalty)), kKeywordPenalty));
   }
   for (std::size_t i = 0; i < texts.vocabulary_terms() && best < kBestScore - kVocabularyPenalty; ++i) {
-    best = std::max(best, lowered(texts.vocabulary_term(i, raised(best, kVocabularyPenalty)),
-                                  kVocabularyPenalty));
+    best = std::max(best, lowered(texts.vocabulary_term(i, raised(best, kVocabularyPenalty)), kVocabularyPenalty));
   }
   // Summary and description count a third: s / 3 > b holds for a score s >= 0 exactly when
   // s > 3b + 2.
@@ -221,8 +207,7 @@ std::int32_t score_above(const PreparedQuery& query, std::string_view text, std:
   const auto penalty = [&] {
     const std::size_t text_chars = chars ? *chars : count_chars(text);
     return static_cast<std::int32_t>(
-        text_chars > query.chars ? std::min<std::size_t>(text_chars - query.chars, kMaxPenalty)
-                                 : 0);
+        text_chars > query.chars ? std::min<std::size_t>(text_chars - query.chars, kMaxPenalty) : 0);
   };
   if (beat >= 10000) return kNoScore;
   if (text.size() == query.text.size() && starts_with(text, query.text)) return 10000;
@@ -261,13 +246,12 @@ std::optional<std::int32_t> as_optional(std::int32_t score) {
   return score;
 }
 
-std::int32_t score_document_prepared(const SearchEntry& entry, const PreparedQuery& query,
-                                     std::int32_t beat) {
+std::int32_t score_document_prepared(const SearchEntry& entry, const PreparedQuery& query, std::int32_t beat) {
   return best_candidate(EntryTexts(entry, query), beat);
 }
 
-std::int32_t score_indexed_document(const SearchIndex& index, std::size_t position,
-                                    const PreparedQuery& query, std::int32_t beat) {
+std::int32_t score_indexed_document(const SearchIndex& index, std::size_t position, const PreparedQuery& query,
+                                    std::int32_t beat) {
   if (!index.masks[position].all.covers(query.mask)) return kNoScore;
   return best_candidate(IndexedTexts(index, position, query), beat);
 }

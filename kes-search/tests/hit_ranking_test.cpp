@@ -12,8 +12,7 @@ namespace {
 
 // Best score first, equal scores by ascending position: the order every ranking must give.
 std::vector<SearchHit> reference_order(std::vector<SearchHit> hits) {
-  std::stable_sort(hits.begin(), hits.end(),
-                   [](const SearchHit& a, const SearchHit& b) { return a.score > b.score; });
+  std::stable_sort(hits.begin(), hits.end(), [](const SearchHit& a, const SearchHit& b) { return a.score > b.score; });
   return hits;
 }
 
@@ -68,8 +67,8 @@ TEST(RankHits, ALimitKeepsTheBestInTheSameOrder) {
   const std::vector<SearchHit> hits = tied_hits(200, 1000, 40);
   const std::vector<SearchHit> expected = reference_order(hits);
   std::vector<SearchHit> buffer;
-  for (const std::size_t limit : {std::size_t{1}, std::size_t{2}, std::size_t{10}, std::size_t{31},
-                                  std::size_t{32}, std::size_t{199}, std::size_t{200}, std::size_t{5000}}) {
+  for (const std::size_t limit : {std::size_t{1}, std::size_t{2}, std::size_t{10}, std::size_t{31}, std::size_t{32},
+                                  std::size_t{199}, std::size_t{200}, std::size_t{5000}}) {
     std::vector<SearchHit> ranked = hits;
     const std::size_t kept = rank_hits(ranked, limit, buffer);
     ASSERT_EQ(kept, std::min(limit, hits.size())) << limit;

@@ -1,7 +1,7 @@
 #include "search/index.h"
 
-#include <gtest/gtest.h>
 #include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 #include <algorithm>
 
@@ -46,11 +46,10 @@ TEST(BuildSearchIndex, AttachesSortedVocabularyTermsOfMatchingLabels) {
       named("none", "Photo editor"),
       named("empty", ""),
   });
-  EXPECT_THAT(index.entries[0].vocabulary_terms,
-              ElementsAre("crop", "crop tool", "trim", "اداه القص", "اقتصاص", "قص"));
+  EXPECT_THAT(index.entries[0].vocabulary_terms, ElementsAre("crop", "crop tool", "trim", "اداه القص", "اقتصاص", "قص"));
   EXPECT_THAT(index.entries[1].vocabulary_terms,
-              ElementsAre("layer", "layers", "layers panel", "options", "preferences", "settings",
-                          "اعدادات", "تفضيلات", "خيارات", "طبقات", "طبقه", "لوحه الطبقات"));
+              ElementsAre("layer", "layers", "layers panel", "options", "preferences", "settings", "اعدادات", "تفضيلات",
+                          "خيارات", "طبقات", "طبقه", "لوحه الطبقات"));
   EXPECT_THAT(index.entries[2].vocabulary_terms,
               ElementsAre("hand", "hand tool", "pan", "اداه اليد", "تحريك العرض", "يد"));
   EXPECT_THAT(index.entries[3].vocabulary_terms, IsEmpty());
@@ -65,8 +64,7 @@ TEST(BuildSearchIndex, DuplicateTermsOfOneRowAppearOnce) {
 }
 
 TEST(BuildSearchIndex, FirstDocumentOfAnIdOwnsTheId) {
-  const SearchIndex index = build_search_index({named("a", "One"), named("b", "Two"),
-                                                named("a", "Three")});
+  const SearchIndex index = build_search_index({named("a", "One"), named("b", "Two"), named("a", "Three")});
   EXPECT_EQ(index.entries.size(), 3u);
   EXPECT_EQ(index.by_id.size(), 2u);
   EXPECT_EQ(index.by_id.at("a"), 0u);

@@ -27,13 +27,13 @@ TEST(ArabicKeys, EveryKeyIsDistinctAndEveryTextOneLetterButB) {
 
 TEST(ArabicLayoutToLatin, ReadsTheKeysThatTypeTheText) {
   const std::vector<Case> cases = {
-      {"سلام", "sbl"},     // lam and alef are the one key b
+      {"سلام", "sbl"},  // lam and alef are the one key b
       {"لأ", "b"},
       {"لإ", "b"},
       {"لآ", "b"},
       {"ل", "g"},
       {"لب", "gf"},
-      {"كِتَاب", ";jhf"},  // marks dropped
+      {"كِتَاب", ";jhf"},   // marks dropped
       {"ل\u064Eا", "b"},  // a mark between lam and alef does not separate them
       {"abc", "abc"},
       {"\uFEFB", "\uFEFB"},  // presentation form kept
@@ -49,17 +49,9 @@ TEST(ArabicLayoutToLatin, ReadsTheKeysThatTypeTheText) {
 
 TEST(LatinLayoutToArabic, TypesTheKeysOnTheArabicLayout) {
   const std::vector<Case> cases = {
-      {"Hello", "اثممخ"},
-      {"b", "لا"},
-      {"B", "لا"},
-      {"sbl", "سلام"},
-      {";jhf", "كتاب"},
-      {"1", "1"},
-      {"é", "é"},
-      {"É", "é"},
-      {"a b", "ش لا"},
-      {"\u212A", "ن"},  // KELVIN SIGN lower-cases to k
-      {"\u200C", "\u200C"},  // not removed here
+      {"Hello", "اثممخ"},   {"b", "لا"}, {"B", "لا"}, {"sbl", "سلام"}, {";jhf", "كتاب"},
+      {"1", "1"},           {"é", "é"},  {"É", "é"},  {"a b", "ش لا"}, {"\u212A", "ن"},  // KELVIN SIGN lower-cases to k
+      {"\u200C", "\u200C"},                                                              // not removed here
   };
   for (const Case& c : cases) {
     EXPECT_EQ(latin_layout_to_arabic(c.input), c.expected) << "input: " << c.input;

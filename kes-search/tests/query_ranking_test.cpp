@@ -14,7 +14,7 @@ namespace {
 // full weight and keywords, summaries and second names that match in the weaker tiers.
 std::vector<SearchDocument> tied_catalog(std::size_t count) {
   const std::vector<std::string> names = {"Photo", "Photo Editor", "Photos", "Editor Pro",
-                                          "Paint", "محرر الصور", "Notes", "Sketch"};
+                                          "Paint", "محرر الصور",   "Notes",  "Sketch"};
   std::vector<SearchDocument> documents;
   for (std::size_t i = 0; i < count; ++i) {
     SearchDocument document;
@@ -68,8 +68,7 @@ TEST(SearchRanking, ALimitKeepsTheFirstHitsOfTheFullOrder) {
       for (auto& [group, hits] : expected) {
         if (hits.size() > limit) hits.resize(limit);
       }
-      EXPECT_EQ(flatten(search(index, query, limit, {"d4"})), expected)
-          << query << " limit " << limit;
+      EXPECT_EQ(flatten(search(index, query, limit, {"d4"})), expected) << query << " limit " << limit;
     }
   }
 }
@@ -79,7 +78,10 @@ TEST(SearchRanking, AKeyboardReadingOnePointBetterReplacesTheScore) {
   // second name in the same tier with the full length penalty (3800 - 200), one point more.
   SearchDocument document;
   document.id = "a";
-  document.second_name = "x" "سلام" + std::string(199, 'x');
+  document.second_name =
+      "x"
+      "سلام" +
+      std::string(199, 'x');
   document.keywords = {"xsbl"};
   document.group = 1;
   const SearchIndex index = build_search_index({document});
@@ -118,8 +120,8 @@ TEST(SearchRanking, ThreadsSearchOneIndexAtOnce) {
   }
 }
 
-SearchDocument session_doc(std::string name, std::string second_name, std::string summary, std::vector<std::string> keywords,
-                   std::uint8_t group = 1, bool full_weight = true) {
+SearchDocument session_doc(std::string name, std::string second_name, std::string summary,
+                           std::vector<std::string> keywords, std::uint8_t group = 1, bool full_weight = true) {
   static int next_id = 0;
   SearchDocument document;
   document.id = std::string("d").append(std::to_string(next_id++));
@@ -139,8 +141,12 @@ std::vector<SearchDocument> session_catalog() {
   return {
       session_doc("Vellum Photo Editor", "Crop Tool", "Edit photos with layers and masks", {"photo", "raw"}),
       session_doc("Notes Vellum", "", "Keep your notes in sync", {"markdown"}, 2),
-      session_doc("Photo Studio Pro", "\u0645\u062d\u0631\u0631 \u0627\u0644\u0635\u0648\u0631", "", {"image", "\u0635\u0648\u0631"}),
-      session_doc("\u0645\u062f\u064a\u0631 \u0627\u0644\u0645\u0644\u0641\u0627\u062a", "Files", "\u0645\u062f\u064a\u0631 \u0627\u0644\u0645\u0644\u0641\u0627\u062a \u0627\u0644\u0633\u0631\u064a\u0639", {"files"}, 3),
+      session_doc("Photo Studio Pro", "\u0645\u062d\u0631\u0631 \u0627\u0644\u0635\u0648\u0631", "",
+                  {"image", "\u0635\u0648\u0631"}),
+      session_doc(
+          "\u0645\u062f\u064a\u0631 \u0627\u0644\u0645\u0644\u0641\u0627\u062a", "Files",
+          "\u0645\u062f\u064a\u0631 \u0627\u0644\u0645\u0644\u0641\u0627\u062a \u0627\u0644\u0633\u0631\u064a\u0639",
+          {"files"}, 3),
       session_doc("Brush Tool", "", "Paint with brushes", {"brush"}),
       session_doc("Gaussian Blur", "", "Soften an image with a gaussian blur", {"blur", "filter"}, 1, false),
       session_doc("\u0644\u0627\u0645 \u0633\u0644\u0627\u0645", "", "", {"salam"}),

@@ -68,8 +68,7 @@ TEST(Search, PreferredListingScoresBottomOutAtZero) {
 }
 
 TEST(Search, QueriesLongerThan512CharactersFindNothing) {
-  const SearchIndex index =
-      build_search_index({doc("a", std::string(512, 'a')), doc("b", std::string(513, 'a'))});
+  const SearchIndex index = build_search_index({doc("a", std::string(512, 'a')), doc("b", std::string(513, 'a'))});
   EXPECT_EQ(run(index, std::string(512, 'a')), (Flat{{1, {{0, 10000}, {1, 7999}}}}));
   EXPECT_TRUE(run(index, std::string(513, 'a')).empty());
   // Characters, not bytes, are counted: 512 Arabic letters are still searched.
@@ -113,8 +112,7 @@ TEST(Search, PreferredIdsBoostAndPartialWeightLowers) {
   const SearchIndex index = build_search_index({doc("a", "Photo"), doc("b", "Photo"), partial});
   EXPECT_EQ(run(index, "photo", 10, {"b"}), (Flat{{1, {{1, 10120}, {0, 10000}, {2, 9400}}}}));
   // Duplicates and unknown ids use up positions; a later duplicate changes nothing.
-  EXPECT_EQ(run(index, "photo", 10, {"x", "a", "a", "b"}),
-            (Flat{{1, {{0, 10119}, {1, 10117}, {2, 9400}}}}));
+  EXPECT_EQ(run(index, "photo", 10, {"x", "a", "a", "b"}), (Flat{{1, {{0, 10119}, {1, 10117}, {2, 9400}}}}));
 }
 
 TEST(Search, OnlyTheFirst120PreferredPositionsBoost) {
@@ -145,9 +143,7 @@ TEST(Search, GroupsOrderByBestHitThenNumber) {
       doc("c", "Photo editor", 0),
       doc("d", "Photo", 1),
   });
-  EXPECT_EQ(run(index, "photo"), (Flat{{1, {{1, 10000}, {3, 10000}}},
-                                      {2, {{0, 10000}}},
-                                      {0, {{2, 7993}}}}));
+  EXPECT_EQ(run(index, "photo"), (Flat{{1, {{1, 10000}, {3, 10000}}}, {2, {{0, 10000}}}, {0, {{2, 7993}}}}));
 }
 
 TEST(Search, LimitKeepsTheBestHitsOfEachGroup) {
@@ -180,8 +176,7 @@ TEST(Search, ByteMasksNeverChangeTheResult) {
       {"Vellum Notes", "ملاحظات"},    {"Hello", "سلام"}, {"Gaussian Blur", "Ünïcode Ⅻ"},
   };
   for (std::size_t i = 0; i < names.size(); ++i) {
-    SearchDocument document =
-        doc(std::string("d").append(std::to_string(i)), names[i].first, 1 + i % 2);
+    SearchDocument document = doc(std::string("d").append(std::to_string(i)), names[i].first, 1 + i % 2);
     document.second_name = names[i].second;
     document.summary = "Edit photos with layers, masks and blur — تحرير الصور";
     document.description = i % 2 ? "Keep notes in sync" : "مدير الملفات السريع";
@@ -193,8 +188,8 @@ TEST(Search, ByteMasksNeverChangeTheResult) {
   SearchIndex unmasked = masked;
   unmasked.masks.clear();
   for (const std::string query :
-       {"p", "photo", "edit pho", "pedt", "blur", "sbl", "اثممخ", "تحرير", "ر ص", "ص ر", "lpvv",
-        "qqq", "set", "ünï", "ⅻ", "a b c", "نسخ", "trim", "قص", "s", "ة"}) {
+       {"p",   "photo", "edit pho", "pedt", "blur",  "sbl", "اثممخ", "تحرير", "ر ص", "ص ر", "lpvv",
+        "qqq", "set",   "ünï",      "ⅻ",    "a b c", "نسخ", "trim",  "قص",    "s",   "ة"}) {
     EXPECT_EQ(run(masked, query, 10, {"d2"}), run(unmasked, query, 10, {"d2"})) << query;
   }
 }

@@ -65,8 +65,8 @@ TEST(ScoreDocument, PassingOverWeakerTextsNeverChangesTheScore) {
   EXPECT_EQ(score_document(second, "ab"), 7999);
   entries.insert(entries.end(), {third, keyword, second});
   for (const SearchEntry& entry : entries) {
-    for (const std::string query : {"photo", "pho", "edit", "ed", "notes", "note", "n", "o", "xs",
-                                    "محرر", "صور", "م", "ر ص", "zz", "ab"}) {
+    for (const std::string query :
+         {"photo", "pho", "edit", "ed", "notes", "note", "n", "o", "xs", "محرر", "صور", "م", "ر ص", "zz", "ab"}) {
       EXPECT_EQ(score_document(entry, query), best_of_every_text(entry, query))
           << "query '" << query << "' name '" << entry.name << "'";
     }
@@ -79,7 +79,10 @@ TEST(ScoreText, LengthPenaltyCountsCharactersOfLongMultibyteTexts) {
   for (int i = 0; i < 60; ++i) arabic += "ب";
   EXPECT_EQ(score_text("م", arabic), 8000 - 60);
   std::string mixed = "a";
-  for (int i = 0; i < 37; ++i) mixed += "\xe4\xb8\xad" "b";  // 中b
+  for (int i = 0; i < 37; ++i)
+    mixed +=
+        "\xe4\xb8\xad"
+        "b";  // 中b
   EXPECT_EQ(score_text("a", mixed), 8000 - 74);
   EXPECT_EQ(score_text("ab", mixed), 2000 - 73 - 1);  // one character skipped
 }

@@ -18,29 +18,28 @@ struct TextCase {
 TEST(ScoreText, EveryTierAndItsPenalty) {
   const std::vector<TextCase> cases = {
       {"photo", "photo", 10000},
-      {"pho", "photo editor", 7991},            // prefix, d = 9
-      {"edit pho", "photo editor", 5996},       // word prefixes in any order
-      {"ed ed", "photo editor", 5993},          // one text word serves two query words
-      {"oto", "photo editor", 3991},            // substring
-      {"pedt", "photo editor", 1986},           // in order: d = 8, six skipped
-      {"p e", "photo editor", 5991},            // both begin words
-      {"pt", "photo", 1995},                    // in order, skipped h and o; d = 3
-      {"tp", "photo", std::nullopt},            // out of order
+      {"pho", "photo editor", 7991},       // prefix, d = 9
+      {"edit pho", "photo editor", 5996},  // word prefixes in any order
+      {"ed ed", "photo editor", 5993},     // one text word serves two query words
+      {"oto", "photo editor", 3991},       // substring
+      {"pedt", "photo editor", 1986},      // in order: d = 8, six skipped
+      {"p e", "photo editor", 5991},       // both begin words
+      {"pt", "photo", 1995},               // in order, skipped h and o; d = 3
+      {"tp", "photo", std::nullopt},       // out of order
       {"xyz", "photo", std::nullopt},
       {"photo editor pro", "photo", std::nullopt},  // query longer than the text
       {"photo", "", std::nullopt},
       {"", "", std::nullopt},
-      {"", "abc", 7997},                        // every text starts with nothing
-      {"   ", "abc", 6000},                     // no words: the word test holds; d clamps at 0
+      {"", "abc", 7997},     // every text starts with nothing
+      {"   ", "abc", 6000},  // no words: the word test holds; d clamps at 0
       {"مح", "محرر الصور", 7992},
       {"الص", "محرر الصور", 5993},
       {"رر", "محرر الصور", 3992},
-      {"مص", "محرر الصور", 1986},               // Arabic letters count as one character each
-      {"ab", "a\u00A0b", 1998},                 // NBSP separates words and counts as skipped
+      {"مص", "محرر الصور", 1986},  // Arabic letters count as one character each
+      {"ab", "a\u00A0b", 1998},    // NBSP separates words and counts as skipped
   };
   for (const TextCase& c : cases) {
-    EXPECT_EQ(score_text(c.query, c.text), c.expected)
-        << "query '" << c.query << "' text '" << c.text << "'";
+    EXPECT_EQ(score_text(c.query, c.text), c.expected) << "query '" << c.query << "' text '" << c.text << "'";
   }
 }
 
@@ -51,8 +50,7 @@ TEST(ScoreText, LengthPenaltyStopsAtTwoHundred) {
   // Skipped characters are capped too: 1 query character found after 299 others.
   const std::string late = std::string(299, 'x') + "yz";
   EXPECT_EQ(score_text("yz", late), 3800);
-  EXPECT_EQ(score_text("xz", std::string(250, 'q') + "x" + std::string(250, 'q') + "z"),
-            2000 - 200 - 200);
+  EXPECT_EQ(score_text("xz", std::string(250, 'q') + "x" + std::string(250, 'q') + "z"), 2000 - 200 - 200);
 }
 
 SearchEntry entry_with(std::string name) {

@@ -1,7 +1,7 @@
 #include "search/vocabulary.h"
 
-#include <gtest/gtest.h>
 #include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <map>
@@ -18,10 +18,10 @@ TEST(VocabularyTsv, IsTheEmbeddedTableWithLfEndingsOnly) {
   EXPECT_EQ(kVocabularyTsv.find('\r'), std::string_view::npos);
   EXPECT_EQ(kVocabularyTsv.back(), '\n');
   EXPECT_EQ(std::count(kVocabularyTsv.begin(), kVocabularyTsv.end(), '\n'), 85);
-  EXPECT_TRUE(kVocabularyTsv.starts_with(
-      "# Canonical English labels (| separated)\tEnglish aliases (| separated)\t"
-      "Arabic aliases (logical order)\n"
-      "# Vocabulary only; adapters decide which tools and commands actually exist.\n"));
+  EXPECT_TRUE(
+      kVocabularyTsv.starts_with("# Canonical English labels (| separated)\tEnglish aliases (| separated)\t"
+                                 "Arabic aliases (logical order)\n"
+                                 "# Vocabulary only; adapters decide which tools and commands actually exist.\n"));
 }
 
 TEST(SearchVocabulary, ParsesEightyThreeEntriesOnce) {
@@ -30,9 +30,8 @@ TEST(SearchVocabulary, ParsesEightyThreeEntriesOnce) {
   EXPECT_EQ(&search_vocabulary(), &vocabulary);
 
   EXPECT_THAT(vocabulary.front().labels, ElementsAre("brush tool"));
-  EXPECT_THAT(vocabulary.front().terms,
-              ElementsAre("brush tool", "brush", "paintbrush", "painting", "فرشاه", "الفرشاه",
-                          "اداه الفرشاه", "رسم بالفرشاه"));
+  EXPECT_THAT(vocabulary.front().terms, ElementsAre("brush tool", "brush", "paintbrush", "painting", "فرشاه", "الفرشاه",
+                                                    "اداه الفرشاه", "رسم بالفرشاه"));
   EXPECT_THAT(vocabulary.back().labels, ElementsAre("duplicate layer"));
 }
 
@@ -52,13 +51,11 @@ TEST(SearchVocabulary, NormalisesPiecesWithoutTrimming) {
   ASSERT_NE(rotate, vocabulary.end());
   EXPECT_THAT(rotate->labels, ElementsAre("rotate 180", "180"));
   EXPECT_EQ(std::count(rotate->terms.begin(), rotate->terms.end(), "rotate 180"), 2);
-  EXPECT_NE(std::find(rotate->terms.begin(), rotate->terms.end(), "تدوير 180"),
-            rotate->terms.end());
+  EXPECT_NE(std::find(rotate->terms.begin(), rotate->terms.end(), "تدوير 180"), rotate->terms.end());
 
   const auto save = with_label("save");
   ASSERT_NE(save, vocabulary.end());
-  EXPECT_THAT(save->terms, ElementsAre("save", "save as", "save", "save as", "write file", "حفظ",
-                                       "حفظ باسم"));
+  EXPECT_THAT(save->terms, ElementsAre("save", "save as", "save", "save as", "write file", "حفظ", "حفظ باسم"));
 
   EXPECT_NE(with_label("brightness contrast"), vocabulary.end());
 }
@@ -68,8 +65,8 @@ TEST(SearchVocabulary, LabelsAreUniqueAcrossRowsButSomeTermsRepeat) {
   std::map<std::string, std::set<std::size_t>> rows_of_term;
   const auto& vocabulary = search_vocabulary();
   for (std::size_t row = 0; row < vocabulary.size(); ++row) {
-    for (const std::string& label : std::set<std::string>(vocabulary[row].labels.begin(),
-                                                         vocabulary[row].labels.end())) {
+    for (const std::string& label :
+         std::set<std::string>(vocabulary[row].labels.begin(), vocabulary[row].labels.end())) {
       EXPECT_TRUE(labels.insert(label).second) << label;
     }
     for (const std::string& term : vocabulary[row].terms) rows_of_term[term].insert(row);

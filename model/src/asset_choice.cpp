@@ -33,8 +33,7 @@ constexpr std::array kWindowsX64{"windows-x64"sv, "windows-x86"sv};
 constexpr std::array kWindowsX86{"windows-x86"sv};
 constexpr std::array kWindowsArm64{"windows-arm64"sv, "windows-x64"sv, "windows-x86"sv};
 // A universal build first, then builds for Apple processors, then Intel builds.
-constexpr std::array kMacosAny{"macos-universal"sv, "macos-aarch64"sv, "macos-arm64"sv,
-                               "macos-x86_64"sv};
+constexpr std::array kMacosAny{"macos-universal"sv, "macos-aarch64"sv, "macos-arm64"sv, "macos-x86_64"sv};
 constexpr std::array kLinuxX64{"linux-x86_64"sv};
 constexpr std::array kLinuxArm64{"linux-aarch64"sv};
 constexpr std::array kLinuxRiscv{"linux-riscv64"sv};
@@ -87,8 +86,7 @@ std::optional<Suffix> package_suffix(std::string_view name) {
 
 }  // namespace
 
-std::optional<AssetName> classify_asset_name(std::string_view name,
-                                             std::span<const std::string> app_names) {
+std::optional<AssetName> classify_asset_name(std::string_view name, std::span<const std::string> app_names) {
   const std::optional<Suffix> suffix = package_suffix(name);
   if (!suffix) return std::nullopt;
   const std::string_view stem = name.substr(0, name.size() - suffix->text.size());
@@ -97,9 +95,8 @@ std::optional<AssetName> classify_asset_name(std::string_view name,
     if (stem.size() <= app.size() || !stem.starts_with(app) || stem[app.size()] != '-') continue;
     const std::string_view rest = stem.substr(app.size() + 1);
     const std::size_t last = rest.rfind('-');
-    const std::size_t before_last = last == 0 || last == std::string_view::npos
-                                        ? std::string_view::npos
-                                        : rest.rfind('-', last - 1);
+    const std::size_t before_last =
+        last == 0 || last == std::string_view::npos ? std::string_view::npos : rest.rfind('-', last - 1);
     // Too few parts after this app name ends the search; later app names are not tried.
     if (before_last == std::string_view::npos) return std::nullopt;
 
@@ -118,9 +115,8 @@ std::optional<AssetName> classify_asset_name(std::string_view name,
   return std::nullopt;
 }
 
-std::optional<AssetChoice> choose_asset(const Release& release,
-                                        std::span<const std::string> app_names, HostPlatform host,
-                                        std::span<const PackageKind> kinds) {
+std::optional<AssetChoice> choose_asset(const Release& release, std::span<const std::string> app_names,
+                                        HostPlatform host, std::span<const PackageKind> kinds) {
   if (kinds.empty()) return std::nullopt;
   std::vector<std::pair<const Asset*, AssetName>> named;
   for (const Asset& asset : release.assets) {

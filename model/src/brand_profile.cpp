@@ -70,7 +70,8 @@ std::unordered_map<std::string_view, std::size_t> index_by_id(const std::vector<
 }
 
 const std::unordered_map<std::string_view, std::size_t>& builtin_index() {
-  static const auto* const index = new std::unordered_map<std::string_view, std::size_t>(index_by_id(builtin_catalog_products()));
+  static const auto* const index =
+      new std::unordered_map<std::string_view, std::size_t>(index_by_id(builtin_catalog_products()));
   return *index;
 }
 

@@ -91,8 +91,9 @@ std::string visit_site_text(std::string_view site_url) {
 
 BrandProfile make_builtin_profile() {
   BrandProfile profile;
-  profile.launcher = ProfileApp{"tolvane", "Tolvane", "Platform", repository_of("tolvane"), {}, {},
-                                kDefaultAccent,   kDefaultDark,     kDefaultLight,     0};
+  profile.launcher =
+      ProfileApp{"tolvane",    "Tolvane",     "Platform", repository_of("tolvane"), {}, {}, kDefaultAccent,
+                 kDefaultDark, kDefaultLight, 0};
   profile.site_url = std::string(kMakerSiteUrl);
   profile.tray_updates_one = "Tolvane · {n} update available";
   profile.tray_updates_many = "Tolvane · {n} updates available";

@@ -39,8 +39,7 @@ std::string lower_case_full(std::string_view text) {
   std::u16string wide;
   const bool decoded = run_sized(wide, [&](UChar* out, std::int32_t capacity, UErrorCode& status) {
     std::int32_t written = 0;
-    u_strFromUTF8WithSub(out, capacity, &written, text.data(), length, kReplacementCharacter,
-                         nullptr, &status);
+    u_strFromUTF8WithSub(out, capacity, &written, text.data(), length, kReplacementCharacter, nullptr, &status);
     return written;
   });
   if (!decoded) return std::string(text);

@@ -3,10 +3,10 @@
 #include <string>
 #include <utility>
 
+#include "base/utf8.h"
 #include "catalog_internal.h"
 #include "embedded_data.h"
 #include "model/json.h"
-#include "base/utf8.h"
 
 namespace tolvane::model {
 
@@ -130,9 +130,9 @@ bool operator==(const RepositoryProduct& a, const RepositoryProduct& b) {
   const bool same_icon_path = a.icon_path.has_value() == b.icon_path.has_value() &&
                               (!a.icon_path || a.icon_path->native() == b.icon_path->native());
   return a.id == b.id && a.name == b.name && a.app_id == b.app_id && a.category == b.category &&
-         a.tagline == b.tagline && a.icon == b.icon && a.page == b.page && a.status == b.status &&
-         a.stage == b.stage && a.order == b.order && a.source == b.source && a.repo_id == b.repo_id &&
-         same_icon_path && a.delisted == b.delisted;
+         a.tagline == b.tagline && a.icon == b.icon && a.page == b.page && a.status == b.status && a.stage == b.stage &&
+         a.order == b.order && a.source == b.source && a.repo_id == b.repo_id && same_icon_path &&
+         a.delisted == b.delisted;
 }
 
 ProductSourceTag product_source_tag(std::string_view type) {
@@ -166,21 +166,20 @@ Result<ProductSource> deserialize_product_source(const JsonValue& value) {
 Result<RepositoryProduct> deserialize_repository_product(const JsonValue& value) {
   RepositoryProduct product;
   const auto localized = json_via(deserialize_localized);
-  Result<void> read = read_json_record(value, {
-                                                  json_required("id", product.id),
-                                                  json_required("name", product.name),
-                                                  json_required("app_id", product.app_id),
-                                                  json_required("category", product.category, localized),
-                                                  json_required("tagline", product.tagline, localized),
-                                                  json_required("icon", product.icon,
-                                                                json_via(deserialize_repository_icon)),
-                                                  json_required("page", product.page, localized),
-                                                  json_required("status", product.status),
-                                                  json_required("stage", product.stage),
-                                                  json_required("order", product.order),
-                                                  json_required("source", product.source,
-                                                                json_via(deserialize_product_source)),
-                                              });
+  Result<void> read =
+      read_json_record(value, {
+                                  json_required("id", product.id),
+                                  json_required("name", product.name),
+                                  json_required("app_id", product.app_id),
+                                  json_required("category", product.category, localized),
+                                  json_required("tagline", product.tagline, localized),
+                                  json_required("icon", product.icon, json_via(deserialize_repository_icon)),
+                                  json_required("page", product.page, localized),
+                                  json_required("status", product.status),
+                                  json_required("stage", product.stage),
+                                  json_required("order", product.order),
+                                  json_required("source", product.source, json_via(deserialize_product_source)),
+                              });
   return finish_record(std::move(read), std::move(product));
 }
 

@@ -39,8 +39,8 @@ Error unreadable(const Result<JsonValue>& document) {
 }
 
 bool is_tag_char(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '+' ||
-         c == '-' || c == '.' || c == '_';
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '+' || c == '-' ||
+         c == '.' || c == '_';
 }
 
 // Whether a release of a list may be the answer.
@@ -85,10 +85,10 @@ Result<Release> parse_github_release(const JsonValue& value, std::string_view re
   release.tag = *tag;
   const std::string releases_base = github_releases_base(repo);
   const std::string* html_url = string_member(value, "html_url");
-  release.html_url = html_url != nullptr && html_url->starts_with(releases_base + "/") &&
-                             !has_query_fragment_or_backslash(*html_url)
-                         ? *html_url
-                         : releases_base;
+  release.html_url =
+      html_url != nullptr && html_url->starts_with(releases_base + "/") && !has_query_fragment_or_backslash(*html_url)
+          ? *html_url
+          : releases_base;
   if (const JsonValue* assets = find_json_member(value, "assets"); assets && assets->type() == JsonType::Array) {
     const std::string download_base = github_download_base(repo);
     for (const JsonValue& entry : assets->items()) {

@@ -8,9 +8,7 @@ std::string github_releases_base(std::string_view repo) {
   return address;
 }
 
-std::string github_download_base(std::string_view repo) {
-  return github_releases_base(repo) + "/download/";
-}
+std::string github_download_base(std::string_view repo) { return github_releases_base(repo) + "/download/"; }
 
 std::string github_release_page(std::string_view repo, std::string_view tag) {
   std::string address = github_releases_base(repo);

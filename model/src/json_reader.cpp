@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "model/json.h"
 #include "json_prescan.h"
+#include "model/json.h"
 
 namespace tolvane::model {
 
@@ -173,8 +173,8 @@ class DomBuilder {
   std::string_view parsed_;
   const std::vector<HugeNumber>& huge_;
   std::size_t next_huge_ = 0;
-  std::size_t numbers_ = 0;  // number events so far
-  bool skip_next_ = false;          // the next value belongs to a skipped member
+  std::size_t numbers_ = 0;        // number events so far
+  bool skip_next_ = false;         // the next value belongs to a skipped member
   std::size_t skipped_depth_ = 0;  // open containers of the skipped value being read
   JsonValue root_;
   std::vector<JsonValue*> open_;

@@ -18,8 +18,8 @@ template <typename Int>
 Result<void> read_integer(const JsonValue& value, Int& target) {
   using Limits = std::numeric_limits<Int>;
   const auto out_of_range = [&] {
-    return make_error("integer " + describe_json(value) + " out of range (" + std::to_string(Limits::min()) +
-                      " to " + std::to_string(Limits::max()) + ")");
+    return make_error("integer " + describe_json(value) + " out of range (" + std::to_string(Limits::min()) + " to " +
+                      std::to_string(Limits::max()) + ")");
   };
   if (value.type() == JsonType::UInt) {
     if (value.as_uint() > static_cast<std::uint64_t>(Limits::max())) return out_of_range();
@@ -54,8 +54,8 @@ Result<void> read_field(const JsonField& field, const JsonValue& value) {
 Result<void> read_object_record(const JsonObject& members, std::initializer_list<JsonField> fields) {
   std::vector<bool> seen(fields.size(), false);
   for (const JsonMember& member : members) {
-    const auto field = std::find_if(fields.begin(), fields.end(),
-                                    [&](const JsonField& f) { return f.name == member.key; });
+    const auto field =
+        std::find_if(fields.begin(), fields.end(), [&](const JsonField& f) { return f.name == member.key; });
     if (field == fields.end()) continue;  // unknown members are skipped with their value
     const auto index = static_cast<std::size_t>(field - fields.begin());
     if (seen[index]) return make_error("duplicate field `" + member.key + "`");

@@ -31,7 +31,6 @@ void take_children(JsonValue& value, std::vector<JsonValue>& pending) {
   }
 }
 
-
 }  // namespace
 
 JsonValue::JsonValue(std::int64_t value) {

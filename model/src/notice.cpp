@@ -2,9 +2,9 @@
 
 #include <utility>
 
-#include "model/shorten.h"
 #include "base/trim.h"
 #include "base/utf8.h"
+#include "model/shorten.h"
 #include "model/version.h"
 
 namespace tolvane::model {
@@ -15,8 +15,8 @@ constexpr std::size_t kBodyLimit = 4000;
 constexpr std::size_t kLinkLimit = 2000;
 
 bool is_usable_link(std::string_view link) {
-  return (link.starts_with("https://") || link.starts_with("http://")) &&
-         link.size() <= kLinkLimit && find_unicode_whitespace(link) == std::string_view::npos;
+  return (link.starts_with("https://") || link.starts_with("http://")) && link.size() <= kLinkLimit &&
+         find_unicode_whitespace(link) == std::string_view::npos;
 }
 
 }  // namespace

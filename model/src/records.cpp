@@ -61,14 +61,17 @@ Result<std::map<std::string, T>> read_map_document(const JsonValue& value, std::
                                                    Deserialize deserialize) {
   using Map = std::map<std::string, T>;
   Map map;
-  const auto read_map = [&](const JsonValue& v, Map& target) { return read_json_map(v, target, json_via(deserialize)); };
+  const auto read_map = [&](const JsonValue& v, Map& target) {
+    return read_json_map(v, target, json_via(deserialize));
+  };
   Result<void> read = read_json_record(value, {json_required(key, map, read_map)});
   if (!read) return make_error(read.error());
   return map;
 }
 
 template <typename Deserialize>
-auto parse_document(std::string_view text, Deserialize deserialize) -> std::invoke_result_t<Deserialize, const JsonValue&> {
+auto parse_document(std::string_view text, Deserialize deserialize)
+    -> std::invoke_result_t<Deserialize, const JsonValue&> {
   Result<JsonValue> document = parse_json(text);
   if (!document) return make_error(document.error());
   return deserialize(*document);
@@ -84,9 +87,7 @@ void write_optional_string(JsonWriter& writer, const std::optional<std::string>&
 
 }  // namespace
 
-std::string_view package_kind_name(PackageKind kind) {
-  return kPackageKindNames.at(static_cast<std::size_t>(kind));
-}
+std::string_view package_kind_name(PackageKind kind) { return kPackageKindNames.at(static_cast<std::size_t>(kind)); }
 
 Error package_kind_unknown_variant(std::string_view text) {
   std::string message = "unknown variant `" + std::string(text) + "`, expected one of ";

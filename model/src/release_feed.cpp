@@ -35,8 +35,8 @@ std::optional<FeedRelease> convert_release(RawRelease raw) {
   for (RawAsset& asset : raw.assets) {
     if (release.assets.size() == kMaxAssets) break;
     if (!asset.name || !asset.download_url) continue;
-    release.assets.push_back(FeedAsset{std::move(*asset.name), std::move(*asset.download_url),
-                                       asset.size_bytes, std::move(asset.sha256)});
+    release.assets.push_back(
+        FeedAsset{std::move(*asset.name), std::move(*asset.download_url), asset.size_bytes, std::move(asset.sha256)});
   }
   return release;
 }
@@ -55,11 +55,9 @@ std::optional<AppRename> convert_app_rename(const RawAppRename& raw) {
   if (raw.old_name_lower.empty() || raw.new_name_lower.empty()) return std::nullopt;
   AppRename rename;
   rename.renamed_at = parse_time(raw.renamed_at);
-  rename.old_name = shorten_text(raw.old_name.empty() ? raw.old_name_lower : raw.old_name,
-                                 kDisplayNameLimit);
+  rename.old_name = shorten_text(raw.old_name.empty() ? raw.old_name_lower : raw.old_name, kDisplayNameLimit);
   rename.old_name_lower = lower_case_full(raw.old_name_lower);
-  rename.new_name = shorten_text(raw.new_name.empty() ? raw.new_name_lower : raw.new_name,
-                                 kDisplayNameLimit);
+  rename.new_name = shorten_text(raw.new_name.empty() ? raw.new_name_lower : raw.new_name, kDisplayNameLimit);
   rename.new_name_lower = lower_case_full(raw.new_name_lower);
   rename.description = shorten_text(raw.description, kDescriptionLimit);
   return rename;
@@ -84,8 +82,8 @@ Notice rename_notice(const AppRename& rename) {
 }
 
 bool is_repo_name_char(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
-         c == '.' || c == '_' || c == '/';
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
+         c == '_' || c == '/';
 }
 
 }  // namespace
@@ -104,8 +102,8 @@ std::optional<ReleaseFeed> parse_release_info_response(std::string_view text) {
   }
   for (RawRepoRename& entry : raw->repo_renames) {
     if (!is_maker_repo(entry.old_name) || !is_maker_repo(entry.new_name)) continue;
-    feed.repo_renames.push_back(RepoRename{parse_time(entry.renamed_at), std::move(entry.old_name),
-                                           std::move(entry.new_name)});
+    feed.repo_renames.push_back(
+        RepoRename{parse_time(entry.renamed_at), std::move(entry.old_name), std::move(entry.new_name)});
   }
   feed.announcements = convert_notices(raw->important_notices.announcements, "announcement");
   feed.alerts = convert_notices(raw->important_notices.alerts, "alert");
@@ -119,8 +117,8 @@ bool is_maker_repo(std::string_view repo) {
   if (slash == std::string_view::npos || repo.find('/', slash + 1) != std::string_view::npos) {
     return false;
   }
-  return equals_ignoring_ascii_case(repo.substr(0, slash), kGitHubOrganisation) &&
-         slash + 1 < repo.size() && std::all_of(repo.begin(), repo.end(), is_repo_name_char);
+  return equals_ignoring_ascii_case(repo.substr(0, slash), kGitHubOrganisation) && slash + 1 < repo.size() &&
+         std::all_of(repo.begin(), repo.end(), is_repo_name_char);
 }
 
 }  // namespace tolvane::model

@@ -11,8 +11,8 @@ namespace {
 // Arrays and objects, the document itself included, may nest this deep outside skipped values.
 constexpr std::size_t kMaxNesting = 127;
 
-constexpr std::array<std::string_view, 4> kTopLevelKeys = {"release_info", "app_renames",
-                                                            "repo_renames", "important_notices"};
+constexpr std::array<std::string_view, 4> kTopLevelKeys = {"release_info", "app_renames", "repo_renames",
+                                                           "important_notices"};
 
 // Field rules: every one maps any JSON value to a field value, so a field never fails.
 

@@ -1,7 +1,7 @@
 #include "model/repository_cache.h"
 
-#include "model/json.h"
 #include "base/utf8.h"
+#include "model/json.h"
 
 namespace tolvane::model {
 

@@ -34,8 +34,7 @@ bool take_char(std::string_view& text, char c) {
 
 // Splits dot-separated identifiers; none when one is empty or holds a byte outside [0-9A-Za-z-],
 // or, when `numeric_without_zeros` is set, when an all-digit identifier has a leading zero.
-std::optional<std::vector<std::string>> split_identifiers(std::string_view text,
-                                                          bool numeric_without_zeros) {
+std::optional<std::vector<std::string>> split_identifiers(std::string_view text, bool numeric_without_zeros) {
   std::vector<std::string> ids;
   while (true) {
     const std::size_t dot = text.find('.');
@@ -81,8 +80,8 @@ std::optional<SemVer> parse_semver_strict(std::string_view text) {
 }
 
 std::string to_string(const SemVer& version) {
-  std::string text = std::to_string(version.major) + '.' + std::to_string(version.minor) + '.' +
-                     std::to_string(version.patch);
+  std::string text =
+      std::to_string(version.major) + '.' + std::to_string(version.minor) + '.' + std::to_string(version.patch);
   for (std::size_t i = 0; i < version.pre.size(); ++i) {
     text += i == 0 ? '-' : '.';
     text += version.pre[i];

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <charconv>
 
-#include "model/installed_app.h"
-#include "model/release.h"
 #include "base/ascii.h"
 #include "base/trim.h"
 #include "base/utf8.h"
+#include "model/installed_app.h"
+#include "model/release.h"
 
 namespace tolvane::model {
 namespace {
@@ -23,8 +23,7 @@ std::optional<SemVer> parse_two_number_version(std::string_view text) {
   if (dot == std::string_view::npos) return std::nullopt;
   const std::string_view first = core.substr(0, dot);
   const std::string_view second = core.substr(dot + 1);
-  if (!is_ascii_digits(first) || !is_ascii_digits(second))
-    return std::nullopt;  // also refuses a 2nd dot
+  if (!is_ascii_digits(first) || !is_ascii_digits(second)) return std::nullopt;  // also refuses a 2nd dot
   std::string completed(core);
   completed += ".0";
   completed += rest;
@@ -94,8 +93,7 @@ std::string version_label(const Release& release) {
   return release.version ? to_string(*release.version) : release.tag;
 }
 
-std::optional<std::int64_t> parse_int_field(std::string_view text, std::size_t start,
-                                            std::size_t end) {
+std::optional<std::int64_t> parse_int_field(std::string_view text, std::size_t start, std::size_t end) {
   if (end <= start || end > text.size()) return std::nullopt;
   const std::string_view field = text.substr(start, end - start);
   if (!is_ascii_digits(field)) return std::nullopt;
@@ -136,8 +134,7 @@ std::optional<std::int64_t> parse_rfc3339(std::string_view text) {
   const auto minute = parse_int_field(text, 14, 16);
   const auto second = parse_int_field(text, 17, 19);
   if (!year || !month || !day || !hour || !minute || !second) return std::nullopt;
-  if (*month < 1 || *month > 12 || *day < 1 || *day > 31 || *hour > 23 || *minute > 59 ||
-      *second > 60) {
+  if (*month < 1 || *month > 12 || *day < 1 || *day > 31 || *hour > 23 || *minute > 59 || *second > 60) {
     return std::nullopt;
   }
 
@@ -149,8 +146,7 @@ std::optional<std::int64_t> parse_rfc3339(std::string_view text) {
   const auto offset = parse_zone_offset(rest);
   if (!offset) return std::nullopt;
 
-  return days_from_civil(*year, *month, *day) * 86400 + *hour * 3600 + *minute * 60 + *second -
-         *offset;
+  return days_from_civil(*year, *month, *day) * 86400 + *hour * 3600 + *minute * 60 + *second - *offset;
 }
 
 AppState app_state_from_versions(const InstalledApp* installed, const ReleaseOutlook& outlook) {
@@ -171,8 +167,7 @@ AppState app_state_from_versions(const InstalledApp* installed, const ReleaseOut
   if (outlook.kind != Kind::Known || !outlook.latest || !installed->version) {
     return AppState::Installed;
   }
-  return compare_versions(*outlook.latest, *installed->version) ? AppState::UpdateAvailable
-                                                                : AppState::UpToDate;
+  return compare_versions(*outlook.latest, *installed->version) ? AppState::UpdateAvailable : AppState::UpToDate;
 }
 
 }  // namespace tolvane::model

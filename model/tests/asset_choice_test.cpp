@@ -22,8 +22,7 @@ Release release_of(const Names& file_names) {
 }
 
 // The name of the chosen asset and the kind it was chosen as, or none.
-std::optional<std::pair<std::string, PackageKind>> chosen(const Release& release, HostPlatform host,
-                                                          const Kinds& kinds,
+std::optional<std::pair<std::string, PackageKind>> chosen(const Release& release, HostPlatform host, const Kinds& kinds,
                                                           const Names& apps = {"notes"}) {
   const std::optional<AssetChoice> choice = choose_asset(release, apps, host, kinds);
   if (!choice) return std::nullopt;
@@ -38,27 +37,19 @@ TEST(ClassifyAssetName, Table) {
     Names apps;
     std::optional<AssetName> expected;
   } cases[] = {
-      {"notes-1.4.0-windows-x64.msi", notes,
-       AssetName{"notes", "1.4.0", "windows-x64", PackageKind::Msi}},
+      {"notes-1.4.0-windows-x64.msi", notes, AssetName{"notes", "1.4.0", "windows-x64", PackageKind::Msi}},
       {"notes-1.4.0-beta.2-linux-x86_64.AppImage", notes,
        AssetName{"notes", "1.4.0-beta.2", "linux-x86_64", PackageKind::AppImage}},
       {"notes-1.4.0-windows-x64-portable.zip", notes,
        AssetName{"notes", "1.4.0", "windows-x64", PackageKind::PortableZip}},
-      {"notes-1.4-linux-x86_64.tar.gz", notes,
-       AssetName{"notes", "1.4", "linux-x86_64", PackageKind::TarGz}},
-      {"notes-1.4.0-macos-universal.dmg", notes,
-       AssetName{"notes", "1.4.0", "macos-universal", PackageKind::Dmg}},
-      {"notes-1.4.0-linux-aarch64.deb", notes,
-       AssetName{"notes", "1.4.0", "linux-aarch64", PackageKind::Deb}},
-      {"notes-1.4.0-linux-riscv64.rpm", notes,
-       AssetName{"notes", "1.4.0", "linux-riscv64", PackageKind::Rpm}},
-      {"notes-1.4.0-linux-x86_64.flatpak", notes,
-       AssetName{"notes", "1.4.0", "linux-x86_64", PackageKind::Flatpak}},
-      {"notes-1.0.0~rc1-windows-x64.msi", notes,
-       AssetName{"notes", "1.0.0~rc1", "windows-x64", PackageKind::Msi}},
+      {"notes-1.4-linux-x86_64.tar.gz", notes, AssetName{"notes", "1.4", "linux-x86_64", PackageKind::TarGz}},
+      {"notes-1.4.0-macos-universal.dmg", notes, AssetName{"notes", "1.4.0", "macos-universal", PackageKind::Dmg}},
+      {"notes-1.4.0-linux-aarch64.deb", notes, AssetName{"notes", "1.4.0", "linux-aarch64", PackageKind::Deb}},
+      {"notes-1.4.0-linux-riscv64.rpm", notes, AssetName{"notes", "1.4.0", "linux-riscv64", PackageKind::Rpm}},
+      {"notes-1.4.0-linux-x86_64.flatpak", notes, AssetName{"notes", "1.4.0", "linux-x86_64", PackageKind::Flatpak}},
+      {"notes-1.0.0~rc1-windows-x64.msi", notes, AssetName{"notes", "1.0.0~rc1", "windows-x64", PackageKind::Msi}},
       // The first accepted name whose version reads wins; a wrong reading moves on to the next.
-      {"notes-pro-2.0.0-windows-x64.msi", both,
-       AssetName{"notes-pro", "2.0.0", "windows-x64", PackageKind::Msi}},
+      {"notes-pro-2.0.0-windows-x64.msi", both, AssetName{"notes-pro", "2.0.0", "windows-x64", PackageKind::Msi}},
       {"notes-pro-2.0.0-windows-x64.msi", Names{"notes-pro", "notes"},
        AssetName{"notes-pro", "2.0.0", "windows-x64", PackageKind::Msi}},
       {"notes-1.0.0-windows-x64.msi", Names{"other", "notes"},
@@ -88,31 +79,28 @@ TEST(ClassifyAssetName, Table) {
 }
 
 TEST(ChooseAsset, KindOrderOutranksPlatformOrder) {
-  const Release release =
-      release_of({"notes-1.0.0-windows-x86.msi", "notes-1.0.0-windows-x64-portable.zip"});
+  const Release release = release_of({"notes-1.0.0-windows-x86.msi", "notes-1.0.0-windows-x64-portable.zip"});
   const HostPlatform windows_x64{HostOs::Windows, HostArch::X64};
   EXPECT_EQ(chosen(release, windows_x64, {PackageKind::Msi, PackageKind::PortableZip}),
             std::pair(std::string("notes-1.0.0-windows-x86.msi"), PackageKind::Msi));
-  EXPECT_EQ(
-      chosen(release, windows_x64, {PackageKind::PortableZip, PackageKind::Msi}),
-      std::pair(std::string("notes-1.0.0-windows-x64-portable.zip"), PackageKind::PortableZip));
-  EXPECT_EQ(
-      chosen(release, windows_x64, {PackageKind::Deb, PackageKind::PortableZip}),
-      std::pair(std::string("notes-1.0.0-windows-x64-portable.zip"), PackageKind::PortableZip));
+  EXPECT_EQ(chosen(release, windows_x64, {PackageKind::PortableZip, PackageKind::Msi}),
+            std::pair(std::string("notes-1.0.0-windows-x64-portable.zip"), PackageKind::PortableZip));
+  EXPECT_EQ(chosen(release, windows_x64, {PackageKind::Deb, PackageKind::PortableZip}),
+            std::pair(std::string("notes-1.0.0-windows-x64-portable.zip"), PackageKind::PortableZip));
 }
 
 TEST(ChooseAsset, PointsIntoTheRelease) {
   const Release release = release_of({"readme.txt", "notes-1.0.0-windows-x64.msi"});
-  const std::optional<AssetChoice> choice = choose_asset(
-      release, Names{"notes"}, {HostOs::Windows, HostArch::X64}, Kinds{PackageKind::Msi});
+  const std::optional<AssetChoice> choice =
+      choose_asset(release, Names{"notes"}, {HostOs::Windows, HostArch::X64}, Kinds{PackageKind::Msi});
   ASSERT_TRUE(choice);
   EXPECT_EQ(choice->asset, &release.assets[1]);
 }
 
 TEST(ChooseAsset, FirstOfTwoEqualAssetsWins) {
   Release release = release_of({"notes-1.0.0-windows-x64.msi", "notes-1.0.1-windows-x64.msi"});
-  const std::optional<AssetChoice> choice = choose_asset(
-      release, Names{"notes"}, {HostOs::Windows, HostArch::X64}, Kinds{PackageKind::Msi});
+  const std::optional<AssetChoice> choice =
+      choose_asset(release, Names{"notes"}, {HostOs::Windows, HostArch::X64}, Kinds{PackageKind::Msi});
   ASSERT_TRUE(choice);
   EXPECT_EQ(choice->asset, &release.assets[0]);
 }
@@ -171,8 +159,7 @@ TEST(ChooseAsset, PlatformPreferenceOfEachHost) {
 }
 
 TEST(ChooseAsset, NothingToChoose) {
-  const Release release =
-      release_of({"notes-1.0.0-windows-x64.msi", "notes-1.0.0-linux-x86_64.deb", "SHA256SUMS.txt"});
+  const Release release = release_of({"notes-1.0.0-windows-x64.msi", "notes-1.0.0-linux-x86_64.deb", "SHA256SUMS.txt"});
   const HostPlatform windows_x64{HostOs::Windows, HostArch::X64};
   EXPECT_EQ(chosen(release, windows_x64, {}), std::nullopt);
   EXPECT_EQ(chosen(release, windows_x64, {PackageKind::Deb}), std::nullopt);

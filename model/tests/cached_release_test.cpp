@@ -108,29 +108,31 @@ TEST(ReleaseFromCachedInfo, BuildsTheRelease) {
   EXPECT_EQ(defaults.name, "v1.2.0");
   EXPECT_EQ(defaults.notes, std::string(65'536, 'm'));
   EXPECT_EQ(defaults.html_url, "https://github.com/kesmark/notes/releases/tag/v1.2.0");
-  for (const std::string page : {"https://github.com/kesmark/notes/releases", "http://github.com/kesmark/notes/releases/x",
-                                 "https://github.com/kesmark/notesx/releases/x"}) {
+  for (const std::string page :
+       {"https://github.com/kesmark/notes/releases", "http://github.com/kesmark/notes/releases/x",
+        "https://github.com/kesmark/notesx/releases/x"}) {
     cached.html_url = page;
-    EXPECT_EQ(found_release(feed_with(cached)).html_url, "https://github.com/kesmark/notes/releases/tag/v1.2.0") << page;
+    EXPECT_EQ(found_release(feed_with(cached)).html_url, "https://github.com/kesmark/notes/releases/tag/v1.2.0")
+        << page;
   }
 }
 
 TEST(ResolveRepoRenames, FollowsChainsAndStops) {
   EXPECT_EQ(resolve_repo_renames(feed_with_renames({}), "kesmark/a"), "kesmark/a");
-  EXPECT_EQ(resolve_repo_renames(feed_with_renames({{"kesmark/b", "kesmark/c"}, {"KESMARK/A", "kesmark/b"}}),
-                                 "kesmark/a"),
-            "kesmark/c");
+  EXPECT_EQ(
+      resolve_repo_renames(feed_with_renames({{"kesmark/b", "kesmark/c"}, {"KESMARK/A", "kesmark/b"}}), "kesmark/a"),
+      "kesmark/c");
   // Back and forth: eight renames end where they began.
-  EXPECT_EQ(resolve_repo_renames(feed_with_renames({{"kesmark/a", "kesmark/b"}, {"kesmark/b", "kesmark/a"}}),
-                                 "kesmark/a"),
-            "kesmark/a");
-  EXPECT_EQ(resolve_repo_renames(feed_with_renames({{"kesmark/a", "KesMark/A"}, {"kesmark/A", "kesmark/z"}}),
-                                 "kesmark/a"),
-            "kesmark/a");
+  EXPECT_EQ(
+      resolve_repo_renames(feed_with_renames({{"kesmark/a", "kesmark/b"}, {"kesmark/b", "kesmark/a"}}), "kesmark/a"),
+      "kesmark/a");
+  EXPECT_EQ(
+      resolve_repo_renames(feed_with_renames({{"kesmark/a", "KesMark/A"}, {"kesmark/A", "kesmark/z"}}), "kesmark/a"),
+      "kesmark/a");
   // The first matching rename counts, even when a later one would lead elsewhere.
-  EXPECT_EQ(resolve_repo_renames(feed_with_renames({{"kesmark/a", "kesmark/b"}, {"kesmark/a", "kesmark/x"}}),
-                                 "kesmark/a"),
-            "kesmark/b");
+  EXPECT_EQ(
+      resolve_repo_renames(feed_with_renames({{"kesmark/a", "kesmark/b"}, {"kesmark/a", "kesmark/x"}}), "kesmark/a"),
+      "kesmark/b");
 
   std::vector<std::pair<std::string, std::string>> chain;
   for (int i = 0; i < 9; ++i) chain.emplace_back("kesmark/r" + std::to_string(i), "kesmark/r" + std::to_string(i + 1));
@@ -182,8 +184,9 @@ TEST(ConvertRawAssets, DigestsAndOrder) {
       {"e.msi", url, 9, std::nullopt},
   };
   const std::vector<Asset> expected = {
-      {"a.msi", 5, url, std::string(64, 'a')}, {"b.msi", 6, url, std::nullopt}, {"c.msi", 7, url, std::nullopt},
-      {"d.msi", 8, url, digest},               {"e.msi", 9, url, std::nullopt},
+      {"a.msi", 5, url, std::string(64, 'a')}, {"b.msi", 6, url, std::nullopt},
+      {"c.msi", 7, url, std::nullopt},         {"d.msi", 8, url, digest},
+      {"e.msi", 9, url, std::nullopt},
   };
   EXPECT_EQ(convert_raw_assets(assets, download_base), expected);
 }

@@ -216,7 +216,8 @@ TEST(CatalogList, DocumentRules) {
   EXPECT_FALSE(parse_repository_products("[] []").ok());
   EXPECT_FALSE(parse_repository_products("[" + ProductText().text() + "] x").ok());
   EXPECT_FALSE(parse_repository_products(ProductText().text()).ok());
-  EXPECT_FALSE(parse_repository_products("[" + ProductText().text() + "," + ProductText().drop("id").text() + "]").ok());
+  EXPECT_FALSE(
+      parse_repository_products("[" + ProductText().text() + "," + ProductText().drop("id").text() + "]").ok());
   EXPECT_FALSE(parse_repository_products("\xEF\xBB\xBF[]").ok());
 }
 
@@ -257,7 +258,11 @@ TEST(CatalogWriter, Escaping) {
   RepositoryProduct product = sample_product();
   product.name = std::string("a\"b\\c\b\t\n\f\r\x01\x1F\x7F") + "é/";
   const std::string text = serialize_repository_products({product});
-  EXPECT_NE(text.find(R"("name":"a\"b\\c\b\t\n\f\r\u0001\u001f)" "\x7F" "é/\""), std::string::npos) << text;
+  EXPECT_NE(text.find(R"("name":"a\"b\\c\b\t\n\f\r\u0001\u001f)"
+                      "\x7F"
+                      "é/\""),
+            std::string::npos)
+      << text;
 
   Result<std::vector<RepositoryProduct>> back = parse_repository_products(text);
   ASSERT_TRUE(back.ok()) << back.error();
@@ -267,8 +272,8 @@ TEST(CatalogWriter, Escaping) {
 TEST(CatalogWriter, SourcesAndRoundTrip) {
   RepositoryProduct product = sample_product();
   product.source.value = ProductSource::KesmarkChannel{"https://example.test/index.json"};
-  EXPECT_NE(serialize_repository_products({product})
-                .find(R"("source":{"type":"kesmark-channel","index":"https://example.test/index.json"}})"),
+  EXPECT_NE(serialize_repository_products({product}).find(
+                R"("source":{"type":"kesmark-channel","index":"https://example.test/index.json"}})"),
             std::string::npos);
 
   product.source.value = ProductSource::Unsupported{};
@@ -381,9 +386,8 @@ TEST(BuiltinCatalog, WritesAsTheDocumentWithoutRepoId) {
 TEST(BuiltinCatalog, Products) {
   const std::vector<RepositoryProduct> products = builtin_catalog();
   ASSERT_EQ(products.size(), 16u);
-  const std::vector<std::string> ids = {"tolvane", "photo",  "vector", "layout", "light", "motion",
-                                        "film",    "audio",  "art",    "glyph",  "write", "sheet",
-                                        "slides",  "pdf",    "cad",    "ostrel"};
+  const std::vector<std::string> ids = {"tolvane", "photo", "vector", "layout", "light",  "motion", "film", "audio",
+                                        "art",     "glyph", "write",  "sheet",  "slides", "pdf",    "cad",  "ostrel"};
   const std::string download = "https://" + std::string(kMakerDownloadHost);
   const std::string pendry = "https://" + std::string(kPendryDownloadHost);
   const std::string site(kMakerSiteUrl);
@@ -410,8 +414,8 @@ TEST(BuiltinCatalog, Products) {
     EXPECT_EQ(p.status, "planned");
     EXPECT_EQ(p.stage, "alpha");
     EXPECT_EQ(p.page, (Localized{site + "/products/" + p.id + "/", site + "/ar/products/" + p.id + "/"}));
-    EXPECT_EQ(p.source.value, decltype(ProductSource::value)(
-                                  ProductSource::KesmarkChannel{download + "/channel/beta/index.json"}));
+    EXPECT_EQ(p.source.value,
+              decltype(ProductSource::value)(ProductSource::KesmarkChannel{download + "/channel/beta/index.json"}));
   }
   EXPECT_EQ(products.front().category.en, "Platform");
   EXPECT_EQ(products.front().icon.size, 579u);
@@ -421,9 +425,8 @@ TEST(BuiltinCatalog, Products) {
   EXPECT_EQ(ostrel.stage, "beta");
   const std::string pendry_site(kPendrySiteUrl);
   EXPECT_EQ(ostrel.page, (Localized{pendry_site + "/ostrel/", pendry_site + "/ar/ostrel/"}));
-  EXPECT_EQ(ostrel.source.value,
-            decltype(ProductSource::value)(
-                ProductSource::PendryCatalog{pendry + "/channel/stable/index.json", pendry + "/catalog.json"}));
+  EXPECT_EQ(ostrel.source.value, decltype(ProductSource::value)(ProductSource::PendryCatalog{
+                                     pendry + "/channel/stable/index.json", pendry + "/catalog.json"}));
   EXPECT_EQ(categories,
             (std::set<std::string>{"Platform", "Creative Studio", "Productivity", "Engineering", "Security"}));
 }

@@ -61,7 +61,8 @@ TEST(GitHubRelease, ErrorTexts) {
             "no release found");
   EXPECT_EQ(release_of(R"({"tag_name":")" + std::string(64, 't') + R"("})").tag, std::string(64, 't'));
 
-  EXPECT_TRUE(error_of(parse_github_latest_release("{", repo)).starts_with("unreadable answer from GitHub (malformed JSON"));
+  EXPECT_TRUE(
+      error_of(parse_github_latest_release("{", repo)).starts_with("unreadable answer from GitHub (malformed JSON"));
   EXPECT_TRUE(error_of(parse_github_latest_release(release_json("v1.0.0") + std::string("\0x", 2), repo))
                   .starts_with("unreadable answer from GitHub (malformed JSON: NUL byte"));
   EXPECT_TRUE(error_of(parse_github_latest_release("{} {}", repo)).starts_with("unreadable answer from GitHub ("));
@@ -75,10 +76,11 @@ TEST(GitHubRelease, ErrorTexts) {
 }
 
 TEST(GitHubRelease, Fields) {
-  const Release release = release_of(
-      R"({"tag_name":"v1.4.0","name":")" + std::string(121, 'n') + R"(","published_at":"2024-01-01T00:00:00Z",)"
-      R"("body":")" + std::string(65'537, 'b') + R"(","prerelease":true,"html_url":")" + releases_base +
-      R"(/tag/v1.4.0","draft":false,"tag_name":"v1.4.1"})");
+  const Release release = release_of(R"({"tag_name":"v1.4.0","name":")" + std::string(121, 'n') +
+                                     R"(","published_at":"2024-01-01T00:00:00Z",)"
+                                     R"("body":")" +
+                                     std::string(65'537, 'b') + R"(","prerelease":true,"html_url":")" + releases_base +
+                                     R"(/tag/v1.4.0","draft":false,"tag_name":"v1.4.1"})");
   EXPECT_EQ(release.tag, "v1.4.1");  // the last of a repeated key counts
   ASSERT_TRUE(release.version.has_value());
   EXPECT_EQ(release.version->patch, 1u);
@@ -195,17 +197,22 @@ TEST(GitHubAsset, DigestAndSize) {
   }
 
   const std::vector<std::pair<std::string, std::uint64_t>> sizes = {
-      {R"(,"size":0)", 0},         {R"(,"size":18446744073709551615)", 18446744073709551615u},
-      {R"(,"size":-1)", 0},        {R"(,"size":1.5)", 0},
-      {R"(,"size":1e3)", 0},       {R"(,"size":"12")", 0},
+      {R"(,"size":0)", 0},
+      {R"(,"size":18446744073709551615)", 18446744073709551615u},
+      {R"(,"size":-1)", 0},
+      {R"(,"size":1.5)", 0},
+      {R"(,"size":1e3)", 0},
+      {R"(,"size":"12")", 0},
       {R"(,"size":1e400)", 0},
-      {R"(,"size":4096)", 4096},   {"", 0},
+      {R"(,"size":4096)", 4096},
+      {"", 0},
   };
   for (const auto& [members, expected] : sizes) EXPECT_EQ(asset_of(entry(members))->size, expected) << members;
 
   const Release release = release_of(R"({"tag_name":"v1.0.0","assets":[)" + entry(R"(,"size":3)") + R"(,"x",)" +
                                      entry(R"(,"size":4)") + "]}");
-  EXPECT_EQ(release.assets, (std::vector<Asset>{{"notes.msi", 3, url, std::nullopt}, {"notes.msi", 4, url, std::nullopt}}));
+  EXPECT_EQ(release.assets,
+            (std::vector<Asset>{{"notes.msi", 3, url, std::nullopt}, {"notes.msi", 4, url, std::nullopt}}));
 }
 
 TEST(TagFromReleaseUrl, TakesOnlyPlainTags) {
@@ -236,7 +243,8 @@ TEST(ReleaseFromTag, AssetsFromTheChecksumList) {
   EXPECT_EQ(empty.published_at, std::nullopt);
   EXPECT_EQ(empty.notes, "");
   EXPECT_FALSE(empty.prerelease);
-  EXPECT_EQ(empty.assets, (std::vector<Asset>{{"SHA256SUMS.txt", 0, download_base + "v1.2.0/SHA256SUMS.txt", std::nullopt}}));
+  EXPECT_EQ(empty.assets,
+            (std::vector<Asset>{{"SHA256SUMS.txt", 0, download_base + "v1.2.0/SHA256SUMS.txt", std::nullopt}}));
 
   const std::vector<Sha256Entry> entries = {{std::string(64, 'a'), "notes.msi"}, {std::string(64, 'b'), "notes.zip"}};
   const Release listed = release_from_tag(repo, "nightly", entries);

@@ -15,8 +15,8 @@ JsonReadOptions skipping_key(std::string_view skipped, std::size_t max_depth = 1
 }
 
 TEST(JsonSkipMember, SkippedMembersAreLeftOut) {
-  Result<JsonValue> parsed = parse_json(R"({"a":1,"x":{"y":[1,{"x":2}]},"b":{"x":"s","c":true},"x":null})",
-                                        skipping_key("x"));
+  Result<JsonValue> parsed =
+      parse_json(R"({"a":1,"x":{"y":[1,{"x":2}]},"b":{"x":"s","c":true},"x":null})", skipping_key("x"));
   ASSERT_TRUE(parsed.ok()) << parsed.error();
   Result<JsonValue> expected = parse_json(R"({"a":1,"b":{"c":true}})");
   ASSERT_TRUE(expected.ok());

@@ -140,8 +140,13 @@ TEST(JsonParse, ANulByteAnywhereIsRefused) {
 // Numbers beyond a double's range are well-formed JSON: kept with their text, infinite in value;
 // a reader that needs a number judges its range.
 TEST(JsonParse, NumbersBeyondADoubleAreKept) {
-  const std::string_view cases[] = {"1.5e+9999", "-1e+9999", "123123e100000", "1e400", "1E309",
-                                    "-0.0000000000000000000000000000000000001e347", "1e99999999999999999999999"};
+  const std::string_view cases[] = {"1.5e+9999",
+                                    "-1e+9999",
+                                    "123123e100000",
+                                    "1e400",
+                                    "1E309",
+                                    "-0.0000000000000000000000000000000000001e347",
+                                    "1e99999999999999999999999"};
   for (const std::string_view text : cases) {
     SCOPED_TRACE(text);
     const JsonValue value = parse_ok(text);
@@ -235,7 +240,10 @@ TEST(JsonUtf8, ValidityAndReplacement) {
   EXPECT_FALSE(is_valid_utf8("\xC3"));
   EXPECT_FALSE(is_valid_utf8("\xE0\x80\x80"));
   EXPECT_FALSE(is_valid_utf8("\xF5\x80\x80\x80"));
-  EXPECT_EQ(to_valid_utf8("a\xFF" "b\xC3\xA9"), "a\xEF\xBF\xBD" "b\xC3\xA9");
+  EXPECT_EQ(to_valid_utf8("a\xFF"
+                          "b\xC3\xA9"),
+            "a\xEF\xBF\xBD"
+            "b\xC3\xA9");
 }
 
 // --- typed reading --------------------------------------------------------------------------
@@ -391,7 +399,8 @@ TEST(JsonWrite, StringEscaping) {
       {std::string("\0\x01\x1f", 3), R"("\u0000\u0001\u001f")"},
       {"\x0b\x1b", R"("\u000b\u001b")"},
       {"\x7f", "\"\x7f\""},
-      {"\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80 \xE2\x80\xA8", "\"\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80 \xE2\x80\xA8\""},
+      {"\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80 \xE2\x80\xA8",
+       "\"\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80 \xE2\x80\xA8\""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.json);

@@ -10,8 +10,7 @@ namespace {
 
 const std::string ellipsis = "\xE2\x80\xA6";
 
-RawNotice raw(std::string title, std::string body = "Body",
-              std::optional<std::string> created_at = std::nullopt,
+RawNotice raw(std::string title, std::string body = "Body", std::optional<std::string> created_at = std::nullopt,
               std::optional<std::string> link = std::nullopt) {
   return RawNotice{std::move(title), std::move(body), std::move(link), std::move(created_at)};
 }

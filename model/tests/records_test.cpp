@@ -64,14 +64,15 @@ TEST(ReleaseCache, RoundTripIsByteExact) {
 }
 
 TEST(ReleaseCache, ReleaseWithoutVersionOrTime) {
-  Result<Release> release = deserialize_release(
-      json(R"({"tag":"t","name":"n","html_url":"u","notes":"","prerelease":false,"assets":[]})"));
+  Result<Release> release =
+      deserialize_release(json(R"({"tag":"t","name":"n","html_url":"u","notes":"","prerelease":false,"assets":[]})"));
   ASSERT_TRUE(release.ok()) << release.error();
   EXPECT_EQ(release->version, std::nullopt);
   EXPECT_EQ(release->published_at, std::nullopt);
 
-  EXPECT_EQ(deserialize_release(json(R"({"tag":"t","name":"n","html_url":"u","prerelease":false,"assets":[]})")).error(),
-            "missing field `notes`");
+  EXPECT_EQ(
+      deserialize_release(json(R"({"tag":"t","name":"n","html_url":"u","prerelease":false,"assets":[]})")).error(),
+      "missing field `notes`");
 }
 
 TEST(ReleaseCache, RecordErrors) {
@@ -120,9 +121,9 @@ TEST(ReleaseCache, WholeFileFailsOnAnyBadRecord) {
 }
 
 TEST(ReleaseCache, RepeatedRepositoryKeepsTheLaterEntry) {
-  Result<CacheFile> cache = parse_cache_file(
-      R"({"entries":{"a/b":{"release":null,"prereleases":false,"fetched_at":1},)"
-      R"("a/b":{"release":null,"prereleases":true,"fetched_at":2}},"future":[1,2]})");
+  Result<CacheFile> cache =
+      parse_cache_file(R"({"entries":{"a/b":{"release":null,"prereleases":false,"fetched_at":1},)"
+                       R"("a/b":{"release":null,"prereleases":true,"fetched_at":2}},"future":[1,2]})");
   ASSERT_TRUE(cache.ok()) << cache.error();
   ASSERT_EQ(cache->entries.size(), 1u);
   EXPECT_EQ(cache->entries.at("a/b").fetched_at, 2);
@@ -349,8 +350,8 @@ TEST(PackageKinds, ReaderForms) {
     }
   }
   // The object form is written back as the name.
-  Manifest manifest = parse_manifest(R"({"apps":{"a":{"version":"1","kind":{"Msi":null},"path":"/p","installed_at":0}}})")
-                          .value();
+  Manifest manifest =
+      parse_manifest(R"({"apps":{"a":{"version":"1","kind":{"Msi":null},"path":"/p","installed_at":0}}})").value();
   EXPECT_NE(serialize_manifest(manifest).value().find("\"kind\": \"Msi\","), std::string::npos);
 }
 

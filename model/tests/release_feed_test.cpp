@@ -34,8 +34,8 @@ std::string notice_list(const std::string& prefix, int count) {
 
 std::string rename_json(const std::string& old_name, const std::string& old_lower, const std::string& new_name,
                         const std::string& new_lower, const std::string& extra = "") {
-  return R"({"old_name":)" + quoted(old_name) + R"(,"old_name_lower":)" + quoted(old_lower) +
-         R"(,"new_name":)" + quoted(new_name) + R"(,"new_name_lower":)" + quoted(new_lower) + extra + "}";
+  return R"({"old_name":)" + quoted(old_name) + R"(,"old_name_lower":)" + quoted(old_lower) + R"(,"new_name":)" +
+         quoted(new_name) + R"(,"new_name_lower":)" + quoted(new_lower) + extra + "}";
 }
 
 TEST(ReleaseInfoConversion, UnreadableAndEmptyAnswers) {
@@ -48,13 +48,16 @@ TEST(ReleaseInfoConversion, UnreadableAndEmptyAnswers) {
 }
 
 TEST(ReleaseInfoConversion, AppKeysAreFullyLowerCased) {
-  const ReleaseFeed feed = feed_of(
-      R"({"release_info":{"apps":{"foo":{"repo":"kesmark/small"},"Foo":{"repo":"kesmark/big"},)"
-      "\"\xC3\x89""DITION\":{},\"\xCE\x9F\xCE\x94\xCE\x9F\xCE\xA3\":{}}}}");
+  const ReleaseFeed feed =
+      feed_of(R"({"release_info":{"apps":{"foo":{"repo":"kesmark/small"},"Foo":{"repo":"kesmark/big"},)"
+              "\"\xC3\x89"
+              "DITION\":{},\"\xCE\x9F\xCE\x94\xCE\x9F\xCE\xA3\":{}}}}");
   ASSERT_EQ(feed.apps.size(), 3u);
   // "foo" sorts after "Foo", so its data wins.
   EXPECT_EQ(feed.apps.at("foo").repo, "kesmark/small");
-  EXPECT_EQ(feed.apps.count("\xC3\xA9""dition"), 1u);
+  EXPECT_EQ(feed.apps.count("\xC3\xA9"
+                            "dition"),
+            1u);
   EXPECT_EQ(feed.apps.count("\xCE\xBF\xCE\xB4\xCE\xBF\xCF\x82"), 1u);
 }
 
@@ -78,9 +81,8 @@ TEST(ReleaseInfoConversion, LatestReleaseNeedsATagOfOneTo64Bytes) {
   ASSERT_TRUE(kept.apps.at("notes").latest_release.has_value());
   EXPECT_EQ(kept.apps.at("notes").latest_release->tag, std::string(64, 't'));
 
-  for (const std::string& release :
-       {R"({"tag":")" + std::string(65, 't') + R"("})", std::string(R"({"tag":""})"), std::string("{}"),
-        std::string(R"({"tag":5})")}) {
+  for (const std::string& release : {R"({"tag":")" + std::string(65, 't') + R"("})", std::string(R"({"tag":""})"),
+                                     std::string("{}"), std::string(R"({"tag":5})")}) {
     const ReleaseFeed feed = feed_with_app(fetched + R"(,"latest_release":)" + release);
     ASSERT_EQ(feed.apps.count("notes"), 1u) << release;
     EXPECT_EQ(feed.apps.at("notes").latest_release, std::nullopt) << release;
@@ -101,7 +103,8 @@ TEST(ReleaseInfoConversion, ReleaseFieldsAndAssetLimit) {
   }
   assets += R"(,{"download_url":"no-name"}])";
   const ReleaseFeed feed = feed_with_app(R"("latest_release":{"tag":"v1.0.0","published_at":"2024-01-01T00:00:00Z",)"
-                                         R"("prerelease":true,"assets":)" + assets + "}");
+                                         R"("prerelease":true,"assets":)" +
+                                         assets + "}");
   const FeedRelease& release = *feed.apps.at("notes").latest_release;
   EXPECT_EQ(release.name, "");
   EXPECT_EQ(release.html_url, "");
@@ -118,15 +121,15 @@ TEST(ReleaseInfoConversion, ReleaseFieldsAndAssetLimit) {
 TEST(ReleaseInfoConversion, AppRenames) {
   const std::string long_name(81, 'n');
   const std::string description(4000, 'd');
-  const ReleaseFeed feed = feed_of(
-      R"({"app_renames":[)" +
-      rename_json("Old App", "OLD APP", "New App", "new app",
-                  R"(,"description":")" + description + R"(","renamed_at":"2024-01-01T00:00:00Z")") +
-      "," + rename_json("", "quill", long_name, "scribe") + "," + rename_json("Gone", "gone", "Lost", "") + "," +
-      rename_json("Gone", "", "Lost", "lost") + "," +
-      rename_json("Slate", "slate", "Board", "board", R"(,"renamed_at":"later","description":")" +
-                                                          std::string(4001, 'd') + R"(")") +
-      "]}");
+  const ReleaseFeed feed =
+      feed_of(R"({"app_renames":[)" +
+              rename_json("Old App", "OLD APP", "New App", "new app",
+                          R"(,"description":")" + description + R"(","renamed_at":"2024-01-01T00:00:00Z")") +
+              "," + rename_json("", "quill", long_name, "scribe") + "," + rename_json("Gone", "gone", "Lost", "") +
+              "," + rename_json("Gone", "", "Lost", "lost") + "," +
+              rename_json("Slate", "slate", "Board", "board",
+                          R"(,"renamed_at":"later","description":")" + std::string(4001, 'd') + R"(")") +
+              "]}");
   ASSERT_EQ(feed.app_renames.size(), 3u);
   const AppRename& first = feed.app_renames[0];
   EXPECT_EQ(first.old_name, "Old App");
@@ -152,10 +155,10 @@ TEST(ReleaseInfoConversion, AppRenames) {
 }
 
 TEST(ReleaseInfoConversion, NoticeLimitsAndRenameNoticesLast) {
-  const ReleaseFeed feed = feed_of(
-      R"({"important_notices":{"announcements":[{"title":" "},{"title":""},)" + notice_list("a", 25).substr(1) +
-      R"(,"alerts":)" + notice_list("x", 25) + R"(},"app_renames":[)" + rename_json("A", "a", "B", "b") + "," +
-      rename_json("C", "c", "D", "d") + "," + rename_json("E", "e", "F", "f") + "]}");
+  const ReleaseFeed feed =
+      feed_of(R"({"important_notices":{"announcements":[{"title":" "},{"title":""},)" + notice_list("a", 25).substr(1) +
+              R"(,"alerts":)" + notice_list("x", 25) + R"(},"app_renames":[)" + rename_json("A", "a", "B", "b") + "," +
+              rename_json("C", "c", "D", "d") + "," + rename_json("E", "e", "F", "f") + "]}");
   ASSERT_EQ(feed.announcements.size(), 23u);
   // Blank notices are dropped before they count.
   EXPECT_EQ(feed.announcements[0].id, "announcement::a0");
@@ -167,10 +170,10 @@ TEST(ReleaseInfoConversion, NoticeLimitsAndRenameNoticesLast) {
 }
 
 TEST(ReleaseInfoConversion, RepoRenamesStayWithinTheMaker) {
-  const ReleaseFeed feed = feed_of(
-      R"({"repo_renames":[{"old_name":"kesmark/a","new_name":"someone/a"},)"
-      R"({"old_name":"Kesmark/Old","new_name":"KESMARK/New","renamed_at":"x"},)"
-      R"({"old_name":"kesmark/b","new_name":"kesmark/c","renamed_at":"2024-01-01T00:00:00Z"}]})");
+  const ReleaseFeed feed =
+      feed_of(R"({"repo_renames":[{"old_name":"kesmark/a","new_name":"someone/a"},)"
+              R"({"old_name":"Kesmark/Old","new_name":"KESMARK/New","renamed_at":"x"},)"
+              R"({"old_name":"kesmark/b","new_name":"kesmark/c","renamed_at":"2024-01-01T00:00:00Z"}]})");
   ASSERT_EQ(feed.repo_renames.size(), 2u);
   EXPECT_EQ(feed.repo_renames[0], (RepoRename{std::nullopt, "Kesmark/Old", "KESMARK/New"}));
   EXPECT_EQ(feed.repo_renames[1], (RepoRename{1704067200, "kesmark/b", "kesmark/c"}));
@@ -180,9 +183,8 @@ TEST(IsMakerRepo, OwnerNameAndCharacters) {
   for (const std::string repo : {"kesmark/notes", "KesMark/notes", "KESMARK/a.b_c-9"}) {
     EXPECT_TRUE(is_maker_repo(repo)) << repo;
   }
-  for (const std::string repo : {"kesmark/", "kesmark", "kesmark/a/b", "other/notes", "kesmarks/notes",
-                                 "/notes", "kesmark/a b", "kesmark/n%6fte", "kesmark/\xC3\xA9",
-                                 "k\xC3\xA9smark/notes", ""}) {
+  for (const std::string repo : {"kesmark/", "kesmark", "kesmark/a/b", "other/notes", "kesmarks/notes", "/notes",
+                                 "kesmark/a b", "kesmark/n%6fte", "kesmark/\xC3\xA9", "k\xC3\xA9smark/notes", ""}) {
     EXPECT_FALSE(is_maker_repo(repo)) << repo;
   }
 }

@@ -57,27 +57,12 @@ TEST(ReleaseInfoAnswer, WholeDocumentAcceptance) {
   }
 
   const std::vector<std::string> refused = {
-      "",
-      "   \n\t",
-      "null",
-      "true",
-      "5",
-      R"("text")",
-      "{} x",
-      "{}}",
-      "{}{}",
-      "{",
-      "\xEF\xBB\xBF{}",
-      "[{},{},{},{},{}]",
-      R"({"release_info":{},"release_info":{}})",
-      R"({"important_notices":null,"important_notices":null})",
+      "", "   \n\t", "null", "true", "5", R"("text")", "{} x", "{}}", "{}{}", "{", "\xEF\xBB\xBF{}", "[{},{},{},{},{}]",
+      R"({"release_info":{},"release_info":{}})", R"({"important_notices":null,"important_notices":null})",
       // Syntax errors inside values that are skipped or replaced by a fallback still count.
-      R"({"unknown":[1,]})",
-      R"({"unknown":tru})",
-      R"({"release_info":{"apps":[01]}})",
-      R"({"release_info":5,})",
-      "{\"unknown\":\"\xC3\"}",  // a string that is not UTF-8
-      "{\"unknown\":\"a\x01\"}",  // a raw control character in a string
+      R"({"unknown":[1,]})", R"({"unknown":tru})", R"({"release_info":{"apps":[01]}})", R"({"release_info":5,})",
+      "{\"unknown\":\"\xC3\"}",        // a string that is not UTF-8
+      "{\"unknown\":\"a\x01\"}",       // a raw control character in a string
       std::string("{}\0garbage", 10),  // the document goes on after a NUL
   };
   for (const std::string& text : refused) {
@@ -92,9 +77,9 @@ TEST(ReleaseInfoAnswer, EmptyFormsOfTheFourMembers) {
 }
 
 TEST(ReleaseInfoAnswer, ArrayFormTakesMembersInDeclaredOrder) {
-  const std::optional<RawResponse> read = read_release_info_answer(
-      R"([{"last_fetched":"t"},[{"old_name_lower":"a"}],[{"old_name":"o","new_name":"n"}],)"
-      R"({"alerts":[{"title":"Down"}]}])");
+  const std::optional<RawResponse> read =
+      read_release_info_answer(R"([{"last_fetched":"t"},[{"old_name_lower":"a"}],[{"old_name":"o","new_name":"n"}],)"
+                               R"({"alerts":[{"title":"Down"}]}])");
   ASSERT_TRUE(read.has_value());
   EXPECT_EQ(read->release_info.last_fetched, "t");
   ASSERT_EQ(read->app_renames.size(), 1u);
@@ -120,8 +105,8 @@ TEST(ReleaseInfoAnswer, AppsMapKeepsReadableMembers) {
   // The later "Notes" does not read, so the earlier readable one stays.
   EXPECT_EQ(apps.at("Notes").repo, "kesmark/notes");
 
-  const std::optional<RawResponse> repeated = read_release_info_answer(
-      R"({"release_info":{"apps":{"Notes":{"repo":"a/first"},"Notes":{"repo":"a/second"}}}})");
+  const std::optional<RawResponse> repeated =
+      read_release_info_answer(R"({"release_info":{"apps":{"Notes":{"repo":"a/first"},"Notes":{"repo":"a/second"}}}})");
   ASSERT_TRUE(repeated.has_value());
   EXPECT_EQ(repeated->release_info.apps.at("Notes").repo, "a/second");
 
@@ -131,9 +116,9 @@ TEST(ReleaseInfoAnswer, AppsMapKeepsReadableMembers) {
 }
 
 TEST(ReleaseInfoAnswer, RepeatedKeyInsideARecordTakesTheLast) {
-  const std::optional<RawResponse> read = read_release_info_answer(
-      R"({"release_info":{"apps":{"A":{"repo":"x/one"}},"apps":{"B":{"repo":"x/two"}},)"
-      R"("last_fetched":"first","last_fetched":7}})");
+  const std::optional<RawResponse> read =
+      read_release_info_answer(R"({"release_info":{"apps":{"A":{"repo":"x/one"}},"apps":{"B":{"repo":"x/two"}},)"
+                               R"("last_fetched":"first","last_fetched":7}})");
   ASSERT_TRUE(read.has_value());
   ASSERT_EQ(read->release_info.apps.size(), 1u);
   EXPECT_EQ(read->release_info.apps.count("B"), 1u);
@@ -148,8 +133,8 @@ TEST(ReleaseInfoAnswer, LatestReleaseForms) {
   EXPECT_EQ(latest_release("{}"), RawRelease{});
   EXPECT_EQ(latest_release("[]"), RawRelease{});
 
-  const std::optional<RawRelease> full = latest_release(
-      R"(["v1.2.0","Notes 1.2",null,"https://x/r",true,"## notes",[{"name":"a.msi"}]])");
+  const std::optional<RawRelease> full =
+      latest_release(R"(["v1.2.0","Notes 1.2",null,"https://x/r",true,"## notes",[{"name":"a.msi"}]])");
   ASSERT_TRUE(full.has_value());
   EXPECT_EQ(full->tag, "v1.2.0");
   EXPECT_EQ(full->name, "Notes 1.2");
@@ -201,15 +186,15 @@ TEST(ReleaseInfoAnswer, FieldFallbacks) {
 }
 
 TEST(ReleaseInfoAnswer, RecordListsDropUnreadableElements) {
-  const std::optional<RawRelease> release = latest_release(
-      R"({"assets":["a.msi",["b.msi",5,"https://x/b.msi","ab"],{"name":"c.msi"},null,[1,2,3,4,5]]})");
+  const std::optional<RawRelease> release =
+      latest_release(R"({"assets":["a.msi",["b.msi",5,"https://x/b.msi","ab"],{"name":"c.msi"},null,[1,2,3,4,5]]})");
   ASSERT_TRUE(release.has_value());
   ASSERT_EQ(release->assets.size(), 2u);
   EXPECT_EQ(release->assets[0], (RawAsset{"b.msi", 5, "https://x/b.msi", "ab"}));
   EXPECT_EQ(release->assets[1].name, "c.msi");
 
-  const std::optional<RawResponse> read = read_release_info_answer(
-      R"({"repo_renames":[["kesmark/a","kesmark/b","t","extra"],["kesmark/c","kesmark/d"]]})");
+  const std::optional<RawResponse> read =
+      read_release_info_answer(R"({"repo_renames":[["kesmark/a","kesmark/b","t","extra"],["kesmark/c","kesmark/d"]]})");
   ASSERT_TRUE(read.has_value());
   ASSERT_EQ(read->repo_renames.size(), 1u);
   EXPECT_EQ(read->repo_renames[0], (RawRepoRename{"kesmark/c", "kesmark/d", std::nullopt}));

@@ -12,7 +12,8 @@ namespace {
 TEST(RepositoryCache, StoredForm) {
   EXPECT_EQ(serialize_cached(Cached{"{}", std::nullopt}), R"({"body":"{}","signature":null})");
   EXPECT_EQ(serialize_cached(Cached{"", ""}), R"({"body":"","signature":""})");
-  EXPECT_EQ(serialize_cached(Cached{"caf\xC3\xA9 \xD8\xB9", "sig"}), "{\"body\":\"caf\xC3\xA9 \xD8\xB9\",\"signature\":\"sig\"}");
+  EXPECT_EQ(serialize_cached(Cached{"caf\xC3\xA9 \xD8\xB9", "sig"}),
+            "{\"body\":\"caf\xC3\xA9 \xD8\xB9\",\"signature\":\"sig\"}");
 }
 
 TEST(RepositoryCache, BodyAndSignatureReadBackByteForByte) {
@@ -31,8 +32,13 @@ TEST(RepositoryCache, BodyAndSignatureReadBackByteForByte) {
 }
 
 TEST(RepositoryCache, InvalidUtf8StillGivesJson) {
-  const std::string stored = serialize_cached(Cached{"a\xFF" "b", "\xC3"});
-  EXPECT_EQ(stored, "{\"body\":\"a\xEF\xBF\xBD" "b\",\"signature\":\"\xEF\xBF\xBD\"}");
+  const std::string stored =
+      serialize_cached(Cached{"a\xFF"
+                              "b",
+                              "\xC3"});
+  EXPECT_EQ(stored,
+            "{\"body\":\"a\xEF\xBF\xBD"
+            "b\",\"signature\":\"\xEF\xBF\xBD\"}");
   EXPECT_TRUE(parse_json(stored).ok());
 }
 

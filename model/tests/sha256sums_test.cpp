@@ -94,9 +94,9 @@ TEST(ParseSha256SumsLine, Table) {
 }
 
 TEST(ParseSha256Sums, KeepsAcceptedLinesInOrder) {
-  const std::string text = "# checksums\r\n" + lower_digest + "  b.msi\r\n\r\n" + "not a line\n" +
-                           upper_digest + " *a.msi\n" + other_digest + "  b.msi\n" + other_digest +
-                           "  .hidden\n" + other_digest + "  last.tar.gz";
+  const std::string text = "# checksums\r\n" + lower_digest + "  b.msi\r\n\r\n" + "not a line\n" + upper_digest +
+                           " *a.msi\n" + other_digest + "  b.msi\n" + other_digest + "  .hidden\n" + other_digest +
+                           "  last.tar.gz";
   const std::vector<Sha256Entry> expected = {
       {lower_digest, "b.msi"},
       {lower_digest, "a.msi"},
@@ -109,13 +109,10 @@ TEST(ParseSha256Sums, KeepsAcceptedLinesInOrder) {
 TEST(ParseSha256Sums, LineShapes) {
   EXPECT_EQ(parse_sha256sums(""), std::vector<Sha256Entry>{});
   EXPECT_EQ(parse_sha256sums("\n\n"), std::vector<Sha256Entry>{});
-  EXPECT_EQ(parse_sha256sums(lower_digest + "  app.msi"),
-            (std::vector<Sha256Entry>{{lower_digest, "app.msi"}}));
-  EXPECT_EQ(parse_sha256sums(lower_digest + "  app.msi\n"),
-            (std::vector<Sha256Entry>{{lower_digest, "app.msi"}}));
+  EXPECT_EQ(parse_sha256sums(lower_digest + "  app.msi"), (std::vector<Sha256Entry>{{lower_digest, "app.msi"}}));
+  EXPECT_EQ(parse_sha256sums(lower_digest + "  app.msi\n"), (std::vector<Sha256Entry>{{lower_digest, "app.msi"}}));
   // A carriage return inside a line is no line break.
-  EXPECT_EQ(parse_sha256sums(lower_digest + "  a.msi\r" + lower_digest + "  b.msi\n"),
-            std::vector<Sha256Entry>{});
+  EXPECT_EQ(parse_sha256sums(lower_digest + "  a.msi\r" + lower_digest + "  b.msi\n"), std::vector<Sha256Entry>{});
 }
 
 }  // namespace

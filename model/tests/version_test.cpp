@@ -150,19 +150,15 @@ TEST(CompareVersions, Precedence) {
       {"18446744073709551615.0.0", "18446744073709551614.0.0", true, false},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(compare_versions(version_of(c.a), version_of(c.b)), c.a_above_b)
-        << c.a << " > " << c.b;
-    EXPECT_EQ(compare_versions(version_of(c.b), version_of(c.a)), c.b_above_a)
-        << c.b << " > " << c.a;
+    EXPECT_EQ(compare_versions(version_of(c.a), version_of(c.b)), c.a_above_b) << c.a << " > " << c.b;
+    EXPECT_EQ(compare_versions(version_of(c.b), version_of(c.a)), c.b_above_a) << c.b << " > " << c.a;
   }
 }
 
 TEST(CompareVersions, OrdersTheSemVerChain) {
   const std::vector<std::string> ascending = {
-      "1.0.0-alpha", "1.0.0-alpha.1", "1.0.0-alpha.beta",
-      "1.0.0-beta",  "1.0.0-beta.2",  "1.0.0-beta.11",
-      "1.0.0-rc.1",  "1.0.0",         "1.0.1-0",
-      "1.0.1",       "1.1.0",         "2.0.0",
+      "1.0.0-alpha", "1.0.0-alpha.1", "1.0.0-alpha.beta", "1.0.0-beta", "1.0.0-beta.2", "1.0.0-beta.11",
+      "1.0.0-rc.1",  "1.0.0",         "1.0.1-0",          "1.0.1",      "1.1.0",        "2.0.0",
   };
   for (std::size_t i = 0; i < ascending.size(); ++i) {
     for (std::size_t j = 0; j < ascending.size(); ++j) {
@@ -291,8 +287,7 @@ TEST(AppStateFromVersions, Table) {
     return outlook;
   };
   const auto known = [](bool has_build, std::optional<std::string> latest) {
-    return ReleaseOutlook{Kind::Known, has_build,
-                          latest ? parse_semver_strict(*latest) : std::nullopt};
+    return ReleaseOutlook{Kind::Known, has_build, latest ? parse_semver_strict(*latest) : std::nullopt};
   };
   const InstalledApp v1_2{.version = parse_semver_strict("1.2.0")};
   const InstalledApp v1_3_rc{.version = parse_semver_strict("1.3.0-rc.1")};
@@ -325,8 +320,7 @@ TEST(AppStateFromVersions, Table) {
       {&unknown, only(Kind::ComingSoon), AppState::Installed},
   };
   for (std::size_t i = 0; i < std::size(cases); ++i) {
-    EXPECT_EQ(app_state_from_versions(cases[i].installed, cases[i].outlook), cases[i].expected)
-        << "case " << i;
+    EXPECT_EQ(app_state_from_versions(cases[i].installed, cases[i].outlook), cases[i].expected) << "case " << i;
   }
 }
 

@@ -102,23 +102,24 @@ int run_child(const std::string& url, const fs::path& target, std::uint64_t size
 }
 
 struct Run {
-  double seconds = 0;   // as seen from this process, process start included
-  long peak_kib = -1;   // ours only
+  double seconds = 0;  // as seen from this process, process start included
+  long peak_kib = -1;  // ours only
 };
 
 // One scheme's server and what a client needs to reach it.
 struct Endpoint {
-  std::string name;      // "HTTP" or "HTTPS"
-  std::string base;      // address without a path
-  std::string ca_file;   // the CA to trust; empty for HTTP
+  std::string name;     // "HTTP" or "HTTPS"
+  std::string base;     // address without a path
+  std::string ca_file;  // the CA to trust; empty for HTTP
 };
 
 Run run_ours(const fs::path& self, const Endpoint& endpoint, const std::string& path, const fs::path& target,
              std::uint64_t size, const std::string& sha256) {
   tolvane::platform::Command command;
   command.program = self;
-  command.args = {"--child", endpoint.base + path, target.string(), std::to_string(size), sha256,
-                  endpoint.ca_file.empty() ? std::string("-") : endpoint.ca_file};
+  command.args = {"--child",       endpoint.base + path,
+                  target.string(), std::to_string(size),
+                  sha256,          endpoint.ca_file.empty() ? std::string("-") : endpoint.ca_file};
   const Clock::time_point start = Clock::now();
   const tolvane::Result<tolvane::platform::ProcessOutcome> outcome = tolvane::platform::run_process(command);
   Run run;
@@ -175,7 +176,7 @@ void serve(httplib::Server& server, const std::string& content, std::uint64_t sm
 }
 
 struct SchemeResult {
-  double our_rate = 0;   // MiB/s, median over the counted rounds
+  double our_rate = 0;  // MiB/s, median over the counted rounds
   double curl_rate = 0;
   std::vector<double> ratios;  // per round: download_file's throughput over curl's
   long peak_kib = 0;
@@ -196,8 +197,8 @@ SchemeResult measure(const fs::path& self, const Endpoint& endpoint, const fs::p
     return runs;
   };
   const auto [warm_ours, warm_curl] = round_of(true);
-  std::printf("%s warm-up: download_file %.3f s, curl %.3f s (not counted)\n", endpoint.name.c_str(),
-              warm_ours.seconds, warm_curl.seconds);
+  std::printf("%s warm-up: download_file %.3f s, curl %.3f s (not counted)\n", endpoint.name.c_str(), warm_ours.seconds,
+              warm_curl.seconds);
   SchemeResult result;
   std::vector<double> ours;
   std::vector<double> theirs;
@@ -209,8 +210,7 @@ SchemeResult measure(const fs::path& self, const Endpoint& endpoint, const fs::p
     result.ratios.push_back(curl.seconds / mine.seconds);
     result.peak_kib = std::max(result.peak_kib, mine.peak_kib);
     std::printf("%s round %d (%s first): download_file %.3f s, curl %.3f s, ratio %.2f\n", endpoint.name.c_str(),
-                round + 1, ours_first ? "download_file" : "curl", mine.seconds, curl.seconds,
-                result.ratios.back());
+                round + 1, ours_first ? "download_file" : "curl", mine.seconds, curl.seconds, result.ratios.back());
   }
   const double mib = static_cast<double>(size) / static_cast<double>(kMiB);
   result.our_rate = mib / median(ours);
@@ -266,16 +266,18 @@ int main(int argc, char** argv) {
   https.stop();
   for (std::thread& listener : listeners) listener.join();
 
-  std::printf("\n%d rounds per scheme after one warm-up round, the first tool alternating; %llu MiB; "
-              "load average %s before, %s after\n",
-              kRounds, static_cast<unsigned long long>(size_mib), load_before.c_str(), load_average().c_str());
+  std::printf(
+      "\n%d rounds per scheme after one warm-up round, the first tool alternating; %llu MiB; "
+      "load average %s before, %s after\n",
+      kRounds, static_cast<unsigned long long>(size_mib), load_before.c_str(), load_average().c_str());
   long peak_big = 0;
   for (std::size_t i = 0; i < endpoints.size(); ++i) {
     const SchemeResult& result = results[i];
     const auto [low, high] = std::minmax_element(result.ratios.begin(), result.ratios.end());
-    std::printf("%-5s download_file %4.0f MiB/s, curl %4.0f MiB/s (medians; SHA-256 verification included in ours); "
-                "ratio download_file / curl %.2f (median of per-round ratios, spread %.2f-%.2f)\n",
-                endpoints[i].name.c_str(), result.our_rate, result.curl_rate, median(result.ratios), *low, *high);
+    std::printf(
+        "%-5s download_file %4.0f MiB/s, curl %4.0f MiB/s (medians; SHA-256 verification included in ours); "
+        "ratio download_file / curl %.2f (median of per-round ratios, spread %.2f-%.2f)\n",
+        endpoints[i].name.c_str(), result.our_rate, result.curl_rate, median(result.ratios), *low, *high);
     peak_big = std::max(peak_big, result.peak_kib);
   }
   std::printf("peak memory of download_file's process: %.1f MiB for %llu MiB, %.1f MiB for %llu MiB\n",

@@ -2,8 +2,8 @@
 // "retry-after" and "x-ratelimit-reset", lengths, "content-range", and the rate-limit verdict
 // over a whole header list (one "name: value" a line; the first line's first bytes pick the status).
 
-#include <cstddef>
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -31,7 +31,8 @@ void check_value(std::string_view value) {
   }
   if (const std::optional<ContentRange> range = parse_content_range(value)) {
     const std::string total = range->total ? std::to_string(*range->total) : "*";
-    const std::optional<ContentRange> again = parse_content_range("bytes " + std::to_string(range->start) + "-0/" + total);
+    const std::optional<ContentRange> again =
+        parse_content_range("bytes " + std::to_string(range->start) + "-0/" + total);
     require(again && again->start == range->start && again->total == range->total);
   }
 }

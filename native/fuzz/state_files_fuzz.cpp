@@ -8,13 +8,13 @@
 #include <string>
 #include <string_view>
 
-#include "native/source/feed_throttle.h"
-#include "native/self_update/portable_swap.h"
 #include "model/records.h"
 #include "model/release_feed.h"
 #include "model/repository_cache.h"
 #include "native/kes_backend/repository_cache_files.h"
+#include "native/self_update/portable_swap.h"
 #include "native/self_update/self_update.h"
+#include "native/source/feed_throttle.h"
 
 namespace {
 

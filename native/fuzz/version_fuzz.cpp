@@ -45,6 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (const auto parts = tolvane::feed::parse_dotted_version(a)) require(!parts->empty() && a.size() <= 128);
   const DottedOrder order = tolvane::feed::compare_dotted_versions(a, b);
   require(tolvane::feed::compare_dotted_versions(b, a) == reversed(order));
-  if (tolvane::feed::parse_dotted_version(a)) require(tolvane::feed::compare_dotted_versions(a, a) == DottedOrder::Equal);
+  if (tolvane::feed::parse_dotted_version(a))
+    require(tolvane::feed::compare_dotted_versions(a, a) == DottedOrder::Equal);
   return 0;
 }

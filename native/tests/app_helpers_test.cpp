@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "native/source/feed_refresh.h"
-#include "platform/path_text.h"
 #include "model/profile_lookup.h"
+#include "native/source/feed_refresh.h"
+#include "platform/environment.h"
+#include "platform/path_text.h"
 #include "profile_state_fixture.h"
 #include "test_files.h"
 #include "testsupport/temp_dir.h"
-#include "platform/environment.h"
 
 namespace tolvane::native {
 namespace {
@@ -35,7 +35,8 @@ model::ProfileApp app_named(std::string id, std::string name) {
   return app;
 }
 
-model::InstalledApp installed_at(std::string location, model::InstallOrigin origin, std::optional<std::string> package = {}) {
+model::InstalledApp installed_at(std::string location, model::InstallOrigin origin,
+                                 std::optional<std::string> package = {}) {
   model::InstalledApp app;
   app.location = std::move(location);
   app.origin = origin;
@@ -118,12 +119,12 @@ TEST(DefaultInstallDir, ByKindUnlessTheAppIsAlreadyInstalled) {
       {model::PackageKind::TarGz, &known, data / "apps" / "photo"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(default_install_dir(app, c.kind, std::nullopt, data, *c.folders), c.expected)
-        << static_cast<int>(c.kind);
+    EXPECT_EQ(default_install_dir(app, c.kind, std::nullopt, data, *c.folders), c.expected) << static_cast<int>(c.kind);
   }
   // An update goes where the app already is, whatever the kind would say.
   const model::InstalledApp there = installed_at("D:/Apps/Photo Ünïcode", model::InstallOrigin::WindowsInstaller);
-  EXPECT_EQ(default_install_dir(app, model::PackageKind::Deb, there, data, known), platform::utf8_path("D:/Apps/Photo Ünïcode"));
+  EXPECT_EQ(default_install_dir(app, model::PackageKind::Deb, there, data, known),
+            platform::utf8_path("D:/Apps/Photo Ünïcode"));
 }
 
 class OutsideInstallNotice : public ProfileStateTest {};
@@ -146,7 +147,8 @@ TEST_F(OutsideInstallNotice, AdvisesOnlyForSystemAndAurInstalls) {
   };
   const model::ProfileApp app = app_named("glyph", "Glyph");
 
-  EXPECT_EQ(outside_install_notice(app, installed_at("/usr/bin/glyph", model::InstallOrigin::SystemBinary), environment_of({})),
+  EXPECT_EQ(outside_install_notice(app, installed_at("/usr/bin/glyph", model::InstallOrigin::SystemBinary),
+                                   environment_of({})),
             "Glyph was installed outside the launcher. Update or remove it the way it was installed.");
   const model::InstalledApp aur = installed_at("/usr/bin/glyph", model::InstallOrigin::ArchPackage, "glyph-bin");
   const model::InstalledApp aur_unnamed = installed_at("/usr/bin/glyph", model::InstallOrigin::ArchPackage);
@@ -156,11 +158,13 @@ TEST_F(OutsideInstallNotice, AdvisesOnlyForSystemAndAurInstalls) {
             "Glyph was installed from the AUR (glyph-bin). Update it with paru -S glyph-bin");
   EXPECT_EQ(outside_install_notice(app, aur, path_of({"bin3", "bin1"})),
             "Glyph was installed from the AUR (glyph-bin). Update it with yay -S glyph-bin");
-  EXPECT_EQ(outside_install_notice(app, aur, path_of({"bin3"})),
-            "Glyph was installed from the AUR (glyph-bin). Update it with your AUR helper (for example: yay -S glyph-bin)");
+  EXPECT_EQ(
+      outside_install_notice(app, aur, path_of({"bin3"})),
+      "Glyph was installed from the AUR (glyph-bin). Update it with your AUR helper (for example: yay -S glyph-bin)");
 
-  for (model::InstallOrigin origin : {model::InstallOrigin::Launcher, model::InstallOrigin::WindowsInstaller, model::InstallOrigin::Flatpak,
-                               model::InstallOrigin::DebianPackage, model::InstallOrigin::AppImage}) {
+  for (model::InstallOrigin origin :
+       {model::InstallOrigin::Launcher, model::InstallOrigin::WindowsInstaller, model::InstallOrigin::Flatpak,
+        model::InstallOrigin::DebianPackage, model::InstallOrigin::AppImage}) {
     EXPECT_EQ(outside_install_notice(app, installed_at("x", origin), environment_of({})), std::nullopt);
   }
   // The built-in profile is in catalog mode, where the Ostrel product gets no advice.
@@ -205,13 +209,15 @@ TEST_F(LaunchApp, StartsTheRecordedProgramInItsFolder) {
   EXPECT_EQ(starts.commands[0].working_folder, dir.path());
 
   starts.sandboxed = true;
-  ASSERT_TRUE(launch_app(app, installed_at(platform::path_text(program), model::InstallOrigin::WindowsInstaller), starts));
+  ASSERT_TRUE(
+      launch_app(app, installed_at(platform::path_text(program), model::InstallOrigin::WindowsInstaller), starts));
   ASSERT_EQ(starts.commands.size(), 2u);
   EXPECT_EQ(starts.commands[1].program, "flatpak-spawn");
   EXPECT_EQ(texts(starts.commands[1].args), (std::vector<std::string>{"--host", platform::path_text(program)}));
 
   starts.failure = "couldn't start it (denied)";
-  const Result<void> failed = launch_app(app, installed_at(platform::path_text(program), model::InstallOrigin::Launcher), starts);
+  const Result<void> failed =
+      launch_app(app, installed_at(platform::path_text(program), model::InstallOrigin::Launcher), starts);
   ASSERT_FALSE(failed);
   EXPECT_EQ(failed.error(), "Couldn't open Photo: couldn't start it (denied)");
 }
@@ -220,7 +226,8 @@ TEST_F(LaunchApp, AProgramThatIsGoneIsReportedWithoutStartingAnything) {
   testsupport::TempDir dir;
   const std::string gone = platform::path_text(dir / "Photo" / "Photo.exe");
   Starts starts;
-  const Result<void> result = launch_app(app_named("photo", "Photo"), installed_at(gone, model::InstallOrigin::Launcher), starts);
+  const Result<void> result =
+      launch_app(app_named("photo", "Photo"), installed_at(gone, model::InstallOrigin::Launcher), starts);
   ASSERT_FALSE(result);
   EXPECT_EQ(result.error(), "Photo isn't where it was installed (" + gone + ")");
   EXPECT_TRUE(starts.commands.empty());
@@ -228,21 +235,22 @@ TEST_F(LaunchApp, AProgramThatIsGoneIsReportedWithoutStartingAnything) {
 
 TEST_F(LaunchApp, BundlesFlatpaksAndOstrelHaveTheirOwnStarters) {
   Starts starts;
-  ASSERT_TRUE(launch_app(app_named("photo", "Photo"), installed_at("/Applications/Photo.app", model::InstallOrigin::ApplicationsFolder),
-                         starts));
+  ASSERT_TRUE(launch_app(app_named("photo", "Photo"),
+                         installed_at("/Applications/Photo.app", model::InstallOrigin::ApplicationsFolder), starts));
   ASSERT_TRUE(launch_app(app_named("photo", "Photo"), installed_at("ignored", model::InstallOrigin::Flatpak), starts));
   starts.sandboxed = true;
   ASSERT_TRUE(launch_app(app_named("photo", "Photo"), installed_at("ignored", model::InstallOrigin::Flatpak), starts));
   // In catalog mode the Ostrel product is started where it is, without looking first.
-  ASSERT_TRUE(launch_app(app_named("ostrel", "Ostrel"), installed_at("C:/Ostrel/ostrel.exe", model::InstallOrigin::WindowsInstaller),
-                         starts));
+  ASSERT_TRUE(launch_app(app_named("ostrel", "Ostrel"),
+                         installed_at("C:/Ostrel/ostrel.exe", model::InstallOrigin::WindowsInstaller), starts));
   ASSERT_EQ(starts.commands.size(), 4u);
   EXPECT_EQ(starts.commands[0].program, "explorer");
   EXPECT_EQ(texts(starts.commands[0].args), (std::vector<std::string>{"/Applications/Photo.app"}));
   EXPECT_EQ(starts.commands[1].program, "flatpak");
   EXPECT_EQ(texts(starts.commands[1].args), (std::vector<std::string>{"run", model::app_id_for("photo")}));
   EXPECT_EQ(starts.commands[2].program, "flatpak-spawn");
-  EXPECT_EQ(texts(starts.commands[2].args), (std::vector<std::string>{"--host", "flatpak", "run", model::app_id_for("photo")}));
+  EXPECT_EQ(texts(starts.commands[2].args),
+            (std::vector<std::string>{"--host", "flatpak", "run", model::app_id_for("photo")}));
   EXPECT_EQ(starts.commands[3].program, platform::utf8_path("C:/Ostrel/ostrel.exe"));
   EXPECT_TRUE(starts.commands[3].args.empty());
 }

@@ -29,7 +29,9 @@ class MemoryLoginItem final : public platform::LoginItemStore {
 
 TEST(Autostart, OnWritesThisProgramAndOffRemovesIt) {
   MemoryLoginItem store;
-  const ProgramLookup here = [] { return Result<std::filesystem::path>(std::filesystem::path("/opt/tolvane/tolvane")); };
+  const ProgramLookup here = [] {
+    return Result<std::filesystem::path>(std::filesystem::path("/opt/tolvane/tolvane"));
+  };
   EXPECT_FALSE(autostart_enabled(store));
   ASSERT_TRUE(set_autostart(store, true, here));
   EXPECT_TRUE(autostart_enabled(store));

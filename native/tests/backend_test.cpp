@@ -110,7 +110,8 @@ TEST(BackendTest, WithoutTlsThereIsNoReleaseSourceAndTheRestWorks) {
   auto state = new_state();
   Backend::Parts parts = parts_with(state, {});
   // A stand-in source that is never used: the Backend must drop it because there is no agent.
-  parts.release_source = std::shared_ptr<ReleaseSource>(reinterpret_cast<ReleaseSource*>(&parts), [](ReleaseSource*) {});
+  parts.release_source =
+      std::shared_ptr<ReleaseSource>(reinterpret_cast<ReleaseSource*>(&parts), [](ReleaseSource*) {});
   const Backend backend(std::move(parts));
   EXPECT_FALSE(backend.http().has_value());
   EXPECT_EQ(backend.release_source(), nullptr);
@@ -171,8 +172,8 @@ TEST(RequestJob, ASecondRequestForOneAppIsIgnoredButLogged) {
   }
   released.notify_all();
   ASSERT_TRUE(finished.wait_for(1));
-  EXPECT_EQ(log.messages(kBackendTarget),
-            (std::vector<std::string>{app.name + ": starting install/update job", app.name + ": starting uninstall job"}));
+  EXPECT_EQ(log.messages(kBackendTarget), (std::vector<std::string>{app.name + ": starting install/update job",
+                                                                    app.name + ": starting uninstall job"}));
   std::lock_guard lock(mutex);
   ASSERT_EQ(seen.size(), 1u);
   const InstallJob& job = seen[0];
@@ -229,9 +230,8 @@ TEST(RequestJob, ManyJobsAndPushersDeliverEveryEventOnceInOrder) {
   Finished finished;
   Backend backend(parts_with(state, [&](InstallJob job) {
     for (int i = 0; i < kEventsPerSender; ++i) {
-      job.state->events.push(event::Progress{DownloadProgress{ProgressStage::Downloading,
-                                                              static_cast<std::uint64_t>(i), kEventsPerSender},
-                                             job.app.id});
+      job.state->events.push(event::Progress{
+          DownloadProgress{ProgressStage::Downloading, static_cast<std::uint64_t>(i), kEventsPerSender}, job.app.id});
     }
     remove_job(*job.state, job.app.id);
     finished.add();

@@ -11,15 +11,15 @@
 #include "model/deployment_addresses.h"
 #include "profile_state_fixture.h"
 #include "test_files.h"
-#include "testsupport/temp_dir.h"
 #include "testsupport/paths.h"
+#include "testsupport/temp_dir.h"
 
 namespace tolvane::native {
 namespace {
 
-using testsupport::TempDir;
-using test_files::write_file;
 using test_files::sha256_hex;
+using test_files::write_file;
+using testsupport::TempDir;
 
 constexpr std::string_view kLimitText =
     "Repository catalog limit reached; restart Tolvane / أعد تشغيل Tolvane لتحديث قائمة التطبيقات";
@@ -90,8 +90,8 @@ TEST(BuiltinProfile, AppRowsFollowTheBuiltinCatalog) {
     ASSERT_LE(app.is_new, 1);
     marked_new += app.is_new;
   }
-  EXPECT_EQ(categories,
-            (std::map<std::string, int>{{"Creative Studio", 9}, {"Productivity", 4}, {"Engineering", 1}, {"Security", 1}}));
+  EXPECT_EQ(categories, (std::map<std::string, int>{
+                            {"Creative Studio", 9}, {"Productivity", 4}, {"Engineering", 1}, {"Security", 1}}));
   EXPECT_EQ(with_repository, 13);
   EXPECT_EQ(marked_new, 12);
 
@@ -118,8 +118,9 @@ TEST(BuiltinProfile, DetailsAppIdsAndTexts) {
     EXPECT_TRUE(details.pictures.empty());
     EXPECT_EQ(details.badge_text, "Published builds only");
     if (details.description ==
-        app.name + " is a planned Kesmark Desktop product. Alpha is free today. Installers appear when published to "
-                   "the verified download channel.") {
+        app.name +
+            " is a planned Kesmark Desktop product. Alpha is free today. Installers appear when published to "
+            "the verified download channel.") {
       ++planned;
     } else if (details.description == app.name +
                                           " is a Kesmark Desktop product. Installers appear here when offered by a "
@@ -135,7 +136,8 @@ TEST(BuiltinProfile, DetailsAppIdsAndTexts) {
   ASSERT_EQ(profile.app_ids.size(), 16u);
   EXPECT_EQ(profile.app_ids.front(), (model::ProfileAppId{"tolvane", "com.kesmark.tolvane"}));
   for (std::size_t i = 1; i < profile.app_ids.size(); ++i) {
-    EXPECT_EQ(profile.app_ids[i], (model::ProfileAppId{profile.apps[i - 1].id, "com.kesmark." + profile.apps[i - 1].id}));
+    EXPECT_EQ(profile.app_ids[i],
+              (model::ProfileAppId{profile.apps[i - 1].id, "com.kesmark." + profile.apps[i - 1].id}));
   }
 
   EXPECT_EQ(profile.site_url, model::kMakerSiteUrl);
@@ -171,8 +173,7 @@ TEST(BuiltinProfile, IconsAreTheCatalogsIconFiles) {
     // file kept in the repository.
     EXPECT_EQ(icon.bytes.size(), product.icon.size);
     EXPECT_EQ(sha256_hex(icon.bytes), product.icon.sha256);
-    EXPECT_EQ(icon.bytes,
-              test_files::read_file(testsupport::source_dir() / "model/src/icons" / (product.id + ".svg")));
+    EXPECT_EQ(icon.bytes, test_files::read_file(testsupport::source_dir() / "model/src/icons" / (product.id + ".svg")));
     EXPECT_TRUE(icon.bytes.starts_with("<svg xmlns=\"http://www.w3.org/2000/svg\""));
     EXPECT_TRUE(icon.bytes.ends_with("</svg>\n"));
   }
@@ -345,8 +346,8 @@ TEST_F(CatalogProfile, RowsOfEachProduct) {
   const model::BrandProfile& profile = model::active_profile();
 
   EXPECT_EQ(profile.app_ids, (std::vector<model::ProfileAppId>{{"photo", "org.example.photo"},
-                                                          {"tolvane", "org.example.tolvane"},
-                                                          {"newcomer", "org.example.newcomer"}}));
+                                                               {"tolvane", "org.example.tolvane"},
+                                                               {"newcomer", "org.example.newcomer"}}));
   ASSERT_EQ(profile.apps.size(), 2u);
   const model::ProfileApp& photo = profile.apps[0];
   EXPECT_EQ(photo.id, "photo");
@@ -408,8 +409,8 @@ TEST_F(CatalogProfile, TheInstalledCatalogIsACopy) {
 struct IconCase {
   std::string name;
   std::string product_id;
-  std::string url;        // the icon record's address
-  std::string bytes;      // the file's content; none written when `missing`
+  std::string url;    // the icon record's address
+  std::string bytes;  // the file's content; none written when `missing`
   bool missing = false;
   bool record_matches = true;  // the record's size and digest describe the bytes
   bool upper_case_digest = false;

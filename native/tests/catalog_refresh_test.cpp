@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "native/kes_backend/repository_state.h"
 #include "model/version.h"
+#include "native/kes_backend/repository_state.h"
 #include "profile_state_fixture.h"
 #include "request_dispatch_fixture.h"
 #include "testsupport/log_capture.h"
@@ -122,18 +122,20 @@ class CatalogRefresh : public ProfileStateTest {
 
 TEST_F(CatalogRefresh, ACompleteRunReportsEveryAppInItsFixedOrder) {
   detected = {"photo"};
-  channel = {{"photo", tagged_release("v2.0.0")}, {"layout", tagged_release("v1.0.0")}, {"tolvane", tagged_release("v0.5.0")}};
+  channel = {
+      {"photo", tagged_release("v2.0.0")}, {"layout", tagged_release("v1.0.0")}, {"tolvane", tagged_release("v0.5.0")}};
   state->releases.with([](auto& releases) { releases["vector"] = tagged_release("v0.9.0"); });
   state->installed.with([](auto& installed) {
-    installed["layout"] = model::InstalledApp{};  // its installation vanished
+    installed["layout"] = model::InstalledApp{};   // its installation vanished
     installed["retired"] = model::InstalledApp{};  // not in the profile: still counts as installed
   });
   const std::vector<BackendEvent> events = run();
-  EXPECT_EQ(event_names(events),
-            (std::vector<std::string>{"RefreshStarted", "RepositoriesRefreshed", "InstalledChanged:photo",
-                                      "InstalledChanged:vector", "InstalledChanged:layout", "ChannelBuilds:photo",
-                                      "AppCheck:photo", "ChannelBuilds:vector", "AppCheck:vector", "ChannelBuilds:layout",
-                                      "AppCheck:layout", "LauncherUpdate", "ChannelBuilds:tolvane", "RefreshFinished"}));
+  EXPECT_EQ(
+      event_names(events),
+      (std::vector<std::string>{"RefreshStarted", "RepositoriesRefreshed", "InstalledChanged:photo",
+                                "InstalledChanged:vector", "InstalledChanged:layout", "ChannelBuilds:photo",
+                                "AppCheck:photo", "ChannelBuilds:vector", "AppCheck:vector", "ChannelBuilds:layout",
+                                "AppCheck:layout", "LauncherUpdate", "ChannelBuilds:tolvane", "RefreshFinished"}));
   EXPECT_EQ(installed_sets, (std::vector<std::vector<std::string>>{{"photo", "retired"}}));
   EXPECT_EQ(channel_refreshes, 1);
 
@@ -164,7 +166,8 @@ TEST_F(CatalogRefresh, TheLauncherIsOfferedOnlyAStrictlyNewerVersion) {
   const struct {
     const char* tag;
     bool offered;
-  } cases[] = {{"v0.4.1", false}, {"v0.4.1-rc.1", false}, {"v0.4.0", false}, {"v0.4.2", true}, {"not a version", false}};
+  } cases[] = {
+      {"v0.4.1", false}, {"v0.4.1-rc.1", false}, {"v0.4.0", false}, {"v0.4.2", true}, {"not a version", false}};
   for (const auto& c : cases) {
     channel = {{"tolvane", tagged_release(c.tag)}};
     const std::vector<std::string> names = event_names(run());
@@ -197,8 +200,9 @@ TEST_F(CatalogRefresh, ARejectedCatalogEndsTheRunWithAWarning) {
   testsupport::LogCapture log;
   rejection = "Repository catalog limit reached; restart Tolvane";
   EXPECT_EQ(event_names(run()), (std::vector<std::string>{"RefreshStarted", "RefreshFinished"}));
-  EXPECT_EQ(log.messages("brindle_launcher_native::backend"),
-            (std::vector<std::string>{"Repository catalog rejected: Repository catalog limit reached; restart Tolvane"}));
+  EXPECT_EQ(
+      log.messages("brindle_launcher_native::backend"),
+      (std::vector<std::string>{"Repository catalog rejected: Repository catalog limit reached; restart Tolvane"}));
   EXPECT_EQ(state->last_refresh.copy(), std::nullopt);
   EXPECT_FALSE(state->refresh_running);
   EXPECT_EQ(channel_refreshes, 0);

@@ -8,9 +8,9 @@
 
 #include "channel_test_fixture.h"
 #include "feed/pendry_catalog.h"
+#include "model/version.h"
 #include "native/kes_channel/channel_builds.h"
 #include "native/kes_channel/download_authorization.h"
-#include "model/version.h"
 #include "testsupport/channel_snapshots.h"
 #include "testsupport/temp_dir.h"
 
@@ -117,11 +117,11 @@ TEST(ChannelBuilds, BlockedBuildIsReportedButNeverResolved) {
   Gate gate;
   feed::IndexEntry blocked = entry("quill", feed::Platform::WindowsX64, "quill/Quill.msi");
   feed::Requirements needs;
-  needs.ram_mb = 100'000;                 // far above the machine's memory: blocking
-  needs.cpu_features = {"avx512f"};       // missing: blocking
+  needs.ram_mb = 100'000;            // far above the machine's memory: blocking
+  needs.cpu_features = {"avx512f"};  // missing: blocking
   needs.gpu = feed::GpuRequirement::Recommended;
   blocked.requirements = needs;
-  gate.machine.gpus.clear();              // the recommendation becomes a warning
+  gate.machine.gpus.clear();  // the recommendation becomes a warning
   gate.install_volume.gpus.clear();
   gate.serve({snapshot_of({blocked}, {"quill"})});
 
@@ -187,14 +187,16 @@ TEST(ChannelBuilds, AnswersWithoutAUsableBuild) {
   bad_base.base = "ftp://download.example";
   const std::vector<Case> cases = {
       {"no snapshot", {}, CheckNotAvailable{std::string(kRefreshDownloadIndex)}},
-      {"snapshot of other apps", {snapshot_of({entry("pad", feed::Platform::WindowsX64, "p.msi")}, {"pad"})},
+      {"snapshot of other apps",
+       {snapshot_of({entry("pad", feed::Platform::WindowsX64, "p.msi")}, {"pad"})},
        CheckNotAvailable{std::string(kRefreshDownloadIndex)}},
       {"builds for other systems only",
        {snapshot_of({entry("quill", feed::Platform::MacosArm64, "q.dmg"),
                      entry("quill", feed::Platform::LinuxX64, "q.AppImage")},
                     {"quill"})},
        CheckComingSoon{}},
-      {"address that cannot be formed", {bad_base},
+      {"address that cannot be formed",
+       {bad_base},
        CheckNotAvailable{feed::bilingual_text(feed::FeedError::InvalidUrl)}},
   };
   for (const Case& c : cases) {
@@ -240,11 +242,13 @@ TEST(ChannelBuilds, OstrelFromThePendryCatalogIsAnsweredByItsOwnChannel) {
   gate.serve({snapshot_of({entry("ostrel", feed::Platform::WindowsX64, "ostrel/o.msi")}, {"ostrel"})});
 
   // With a channel source Ostrel is an app like any other.
-  model::RepositoryProduct product = testing::channel_product("ostrel", "https://download.example/channel/beta/index.json");
+  model::RepositoryProduct product =
+      testing::channel_product("ostrel", "https://download.example/channel/beta/index.json");
   gate.ostrel_product = product;
   EXPECT_EQ(found_release(gate, app_row("ostrel")).tag, "2.0.1");
 
-  product.source.value = model::ProductSource::PendryCatalog{"https://pendry.example/i.json", "https://pendry.example/c.json"};
+  product.source.value =
+      model::ProductSource::PendryCatalog{"https://pendry.example/i.json", "https://pendry.example/c.json"};
   gate.ostrel_product = product;
   const model::Release release = found_release(gate, app_row("ostrel"));
   EXPECT_EQ(release.name, "Ostrel 2.1.0");
@@ -362,8 +366,13 @@ TEST(DownloadAuthorization, OstrelInstallerGoesToItsOwnChecks) {
   pendry.version = "2.1.0";
   pendry.created = testing::kCreated;
   pendry.expires = testing::kExpires;
-  pendry.installer = feed::OstrelInstaller{"ostrel", "windows-x86_64", "2.1.0", "exe",
-                                           "https://pendry.example/ostrel-2.1.0.exe", 7, feed::sha256_hex("ostrel!"),
+  pendry.installer = feed::OstrelInstaller{"ostrel",
+                                           "windows-x86_64",
+                                           "2.1.0",
+                                           "exe",
+                                           "https://pendry.example/ostrel-2.1.0.exe",
+                                           7,
+                                           feed::sha256_hex("ostrel!"),
                                            std::nullopt};
   testsupport::store_ostrel_channel(gate.ostrel, pendry);
   const model::Asset installer = *installer_file_name(pendry);
@@ -388,8 +397,9 @@ TEST(DownloadAuthorization, OstrelInstallerGoesToItsOwnChecks) {
 
 TEST(DownloadAuthorization, FindingLinesJoinBothLanguages) {
   EXPECT_EQ(finding_lines({}), std::vector<std::string>{});
-  EXPECT_EQ(finding_lines({feed::requirement_finding("a", "One", "واحد"), feed::requirement_finding("b", "Two", "اثنان")}),
-            (std::vector<std::string>{"One / واحد", "Two / اثنان"}));
+  EXPECT_EQ(
+      finding_lines({feed::requirement_finding("a", "One", "واحد"), feed::requirement_finding("b", "Two", "اثنان")}),
+      (std::vector<std::string>{"One / واحد", "Two / اثنان"}));
 }
 
 }  // namespace

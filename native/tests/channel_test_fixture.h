@@ -10,12 +10,12 @@
 #include <string_view>
 #include <vector>
 
-#include "testsupport/signing_keys.h"
 #include "feed/digest.h"
 #include "feed/machine_profile.h"
 #include "model/catalog.h"
 #include "native/kes_channel/kes_channel.h"
 #include "native/kes_channel/ostrel_channel.h"
+#include "testsupport/signing_keys.h"
 #include "testsupport/test_server.h"
 
 namespace tolvane::native::testing {
@@ -55,7 +55,7 @@ struct Build {
   std::string machine_version = "1.4.203";
   std::vector<BuildFile> files;
   std::string manifest_url;
-  std::optional<std::string> requirements;  // JSON object text, in both the entry and the manifest
+  std::optional<std::string> requirements;   // JSON object text, in both the entry and the manifest
   std::optional<std::string> release_notes;  // JSON object text
   std::optional<std::int64_t> published;
 };
@@ -70,16 +70,16 @@ inline std::string file_name_of(std::string_view url) {
 using testsupport::concat;
 
 inline std::string manifest_text(const Build& build) {
-  std::string text = concat({"{\"schema\":1,\"product\":", json_text(build.product), ",\"platform\":", json_text(build.platform),
-                             ",\"version\":", json_text(build.machine_version), ",\"upstream_version\":",
-                             json_text(build.upstream_version), ",\"revision\":", std::to_string(build.revision),
-                             ",\"machine_version\":", json_text(build.machine_version), ",\"files\":["});
+  std::string text = concat(
+      {"{\"schema\":1,\"product\":", json_text(build.product), ",\"platform\":", json_text(build.platform),
+       ",\"version\":", json_text(build.machine_version), ",\"upstream_version\":", json_text(build.upstream_version),
+       ",\"revision\":", std::to_string(build.revision), ",\"machine_version\":", json_text(build.machine_version),
+       ",\"files\":["});
   for (std::size_t i = 0; i < build.files.size(); ++i) {
     const BuildFile& file = build.files[i];
     if (i > 0) text += ',';
-    text += concat({"{\"name\":", json_text(file_name_of(file.url)), ",\"url\":", json_text(file.url),
-                    ",\"sha256\":", json_text(feed::sha256_hex(file.bytes)), ",\"size\":",
-                    std::to_string(file.bytes.size()), "}"});
+    text += concat({"{\"name\":", json_text(file_name_of(file.url)), ",\"url\":", json_text(file.url), ",\"sha256\":",
+                    json_text(feed::sha256_hex(file.bytes)), ",\"size\":", std::to_string(file.bytes.size()), "}"});
   }
   text += "]";
   if (build.requirements) text += concat({",\"requirements\":", *build.requirements});
@@ -89,14 +89,28 @@ inline std::string manifest_text(const Build& build) {
 
 inline std::string entry_text(const Build& build) {
   const BuildFile& installer = build.files.front();
-  std::string text = concat({"{\"product\":", json_text(build.product), ",\"platform\":", json_text(build.platform),
-                             ",\"version\":", json_text(build.machine_version), ",\"upstream_version\":",
-                             json_text(build.upstream_version), ",\"revision\":", std::to_string(build.revision),
-                             ",\"machine_version\":", json_text(build.machine_version), ",\"url\":", json_text(installer.url),
-                             ",\"artifact_sha256\":", json_text(feed::sha256_hex(installer.bytes)),
-                             ",\"size\":", std::to_string(installer.bytes.size()),
-                             ",\"sha256\":", json_text(feed::sha256_hex(manifest_text(build))),
-                             ",\"manifest_url\":", json_text(build.manifest_url)});
+  std::string text = concat({"{\"product\":",
+                             json_text(build.product),
+                             ",\"platform\":",
+                             json_text(build.platform),
+                             ",\"version\":",
+                             json_text(build.machine_version),
+                             ",\"upstream_version\":",
+                             json_text(build.upstream_version),
+                             ",\"revision\":",
+                             std::to_string(build.revision),
+                             ",\"machine_version\":",
+                             json_text(build.machine_version),
+                             ",\"url\":",
+                             json_text(installer.url),
+                             ",\"artifact_sha256\":",
+                             json_text(feed::sha256_hex(installer.bytes)),
+                             ",\"size\":",
+                             std::to_string(installer.bytes.size()),
+                             ",\"sha256\":",
+                             json_text(feed::sha256_hex(manifest_text(build))),
+                             ",\"manifest_url\":",
+                             json_text(build.manifest_url)});
   if (build.requirements) text += concat({",\"requirements\":", *build.requirements});
   if (build.release_notes) text += concat({",\"release_notes\":", *build.release_notes});
   if (build.published) text += concat({",\"published\":", std::to_string(*build.published)});
@@ -115,8 +129,8 @@ inline std::string index_text(const std::vector<Build>& builds, std::int64_t cre
     if (!text.empty()) text += ',';
     text += concat({json_text(build.platform), ":", entry_text(build)});
   }
-  std::string text = concat({"{\"schema\":2,\"created\":", std::to_string(created), ",\"expires\":",
-                             std::to_string(expires), ",\"products\":["});
+  std::string text = concat({"{\"schema\":2,\"created\":", std::to_string(created),
+                             ",\"expires\":", std::to_string(expires), ",\"products\":["});
   for (std::size_t i = 0; i < order.size(); ++i) {
     if (i > 0) text += ',';
     text += concat({"{\"id\":", json_text(order[i]), ",\"platforms\":{", platforms[order[i]], "}}"});
@@ -208,7 +222,8 @@ inline void publish_channel(DocumentServer& server, const testsupport::TestKey& 
 }
 
 // A catalog product named by a channel source.
-inline model::RepositoryProduct channel_product(std::string id, std::string index_url, std::string repository = "core") {
+inline model::RepositoryProduct channel_product(std::string id, std::string index_url,
+                                                std::string repository = "core") {
   model::RepositoryProduct product;
   product.id = std::move(id);
   product.name = product.id;

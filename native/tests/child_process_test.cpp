@@ -77,9 +77,12 @@ TEST(PlatformLabel, NamesTheSystemAndProcessor) {
     const char* label;
   };
   const Case cases[] = {
-      {{model::HostOs::Windows, model::HostArch::X64}, "Windows x64"},  {{model::HostOs::Windows, model::HostArch::Arm64}, "Windows ARM64"},
-      {{model::HostOs::MacOs, model::HostArch::Arm64}, "macOS"},        {{model::HostOs::MacOs, model::HostArch::X64}, "macOS"},
-      {{model::HostOs::Linux, model::HostArch::RiscV}, "Linux RISC-V"}, {{model::HostOs::FreeBsd, model::HostArch::X64}, "FreeBSD x64"},
+      {{model::HostOs::Windows, model::HostArch::X64}, "Windows x64"},
+      {{model::HostOs::Windows, model::HostArch::Arm64}, "Windows ARM64"},
+      {{model::HostOs::MacOs, model::HostArch::Arm64}, "macOS"},
+      {{model::HostOs::MacOs, model::HostArch::X64}, "macOS"},
+      {{model::HostOs::Linux, model::HostArch::RiscV}, "Linux RISC-V"},
+      {{model::HostOs::FreeBsd, model::HostArch::X64}, "FreeBSD x64"},
       {{model::HostOs::Linux, model::HostArch::X86}, "Linux x86"},
   };
   for (const Case& c : cases) EXPECT_EQ(platform_label(c.platform), c.label);

@@ -108,7 +108,8 @@ TEST(DownloadCacheJob, AFolderThatIsALinkIsRefusedForEveryAction) {
   fs::create_directory_symlink(dir / "real", dir / "downloads", ec);
   if (ec) GTEST_SKIP() << "no folder links here: " << ec.message();
   const auto state = new_state();
-  for (DownloadCacheAction action : {DownloadCacheAction::Inspect, DownloadCacheAction::Open, DownloadCacheAction::Clear}) {
+  for (DownloadCacheAction action :
+       {DownloadCacheAction::Inspect, DownloadCacheAction::Open, DownloadCacheAction::Clear}) {
     std::vector<fs::path> started;
     const event::DownloadCacheState answer = run(state, dir / "downloads", action, &started);
     EXPECT_EQ(answer.error, "The download cache must be a real directory, not a link.") << static_cast<int>(action);

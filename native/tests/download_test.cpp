@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <memory>
 #include <fstream>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -86,9 +86,14 @@ class DownloadTest : public ::testing::TestWithParam<ts::Scheme> {
  protected:
   DownloadTest() : server(GetParam()), agent(local_agent(server.ca_file())) {}
 
-  Result<void> download(std::uint64_t expected_size, const std::string& sha256, const std::string& path = "/setup.msi") {
-    return download_file(agent, server.url(path), target, expected_size, sha256, control,
-                         [this](const DownloadProgress& p) { reports.push_back({p, clock.slept()}); }, clock);
+  Result<void> download(std::uint64_t expected_size, const std::string& sha256,
+                        const std::string& path = "/setup.msi") {
+    return download_file(
+        agent, server.url(path), target, expected_size, sha256, control,
+        [this](const DownloadProgress& p) {
+          reports.push_back({p, clock.slept()});
+        },
+        clock);
   }
 
   std::vector<DownloadProgress> reports_of(ProgressStage stage) const {
@@ -210,9 +215,8 @@ TEST_P(DownloadTest, A416ForACorruptPartialRestartsOnceThenGivesUp) {
   EXPECT_FALSE(requests[1].has_header("Range"));
   EXPECT_FALSE(fs::exists(partial_path(target, 0)));
   EXPECT_FALSE(fs::exists(target));
-  EXPECT_EQ(log.messages(kHttpLog),
-            std::vector<std::string>{"checksum mismatch for " + server.url("/setup.msi") +
-                                     "; downloading again from the start"});
+  EXPECT_EQ(log.messages(kHttpLog), std::vector<std::string>{"checksum mismatch for " + server.url("/setup.msi") +
+                                                             "; downloading again from the start"});
 }
 
 TEST_P(DownloadTest, ACorruptBodyFailsTheChecksumTwice) {
@@ -230,7 +234,8 @@ TEST_P(DownloadTest, A200ToARangeRequestRewritesThePartialFromTheStart) {
   const std::string content = file_content(40000);
   fs::create_directories(target.parent_path());
   write_file(partial_path(target, content.size()), std::string(1000, 'g'));
-  server.on("GET", "/setup.msi", [content](const ts::Request&) { return ts::text_answer(content, 200, "application/x-msi"); });
+  server.on("GET", "/setup.msi",
+            [content](const ts::Request&) { return ts::text_answer(content, 200, "application/x-msi"); });
 
   ASSERT_TRUE(download(content.size(), sha256_of(content)).ok());
   EXPECT_EQ(read_file(target), content);
@@ -476,7 +481,8 @@ TEST_P(DownloadTest, WithoutAnExpectedSizeTheBodyEndDecides) {
 TEST_P(DownloadTest, AddressesWithCredentialsAreLoggedWithoutThem) {
   server.on("GET", "/setup.msi", [](const ts::Request&) { return ts::text_answer("", 404); });
   const std::string url = server.url("/setup.msi");
-  const std::string with_credentials = url.substr(0, url.find("://") + 3) + "user:hunter2@" + url.substr(url.find("://") + 3);
+  const std::string with_credentials =
+      url.substr(0, url.find("://") + 3) + "user:hunter2@" + url.substr(url.find("://") + 3);
   EXPECT_FALSE(download_file(agent, with_credentials, target, 0, kEmptySha256, control, nullptr, clock).ok());
   for (const std::string& line : log.messages(kHttpLog)) EXPECT_EQ(line.find("hunter2"), std::string::npos) << line;
   EXPECT_EQ(log.messages(kHttpLog).at(0), "download of " + url + " failed: the file is no longer on the release page");

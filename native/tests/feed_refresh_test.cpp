@@ -103,13 +103,15 @@ class FeedRefreshTest : public ProfileStateTest {
     profile.launcher = row("tolvane");
     ASSERT_TRUE(model::set_base_profile(profile));
     state.throttle = load_feed_throttle(dir / "data" / "feed-throttle.json", kNow);
-    source->answers = {{"kesmark/alpha", tagged_release("v0.9.0")}, {"kesmark/beta", tagged_release("v2.0.0")},
+    source->answers = {{"kesmark/alpha", tagged_release("v0.9.0")},
+                       {"kesmark/beta", tagged_release("v2.0.0")},
                        {"kesmark/tolvane", tagged_release("v0.5.0")}};
     std::filesystem::create_directories(dir / "cache");
   }
 
   FeedRefreshJob job(bool prereleases = false, bool force = false) {
-    FeedRefreshJob j{dir / "data", dir / "cache", agent, &state.view, source, model::HostPlatform{}, prereleases, force, {}};
+    FeedRefreshJob j{dir / "data",          dir / "cache", agent, &state.view, source,
+                     model::HostPlatform{}, prereleases,   force, {}};
     j.hooks.clock = [this] { return now.load(); };
     j.hooks.sleep = [this](std::chrono::seconds s) { now += s.count(); };
     j.hooks.random = [] { return 0.5; };
@@ -118,7 +120,9 @@ class FeedRefreshTest : public ProfileStateTest {
       return std::string(name) == "BRINDLE_LAUNCHER_FEED_URL" ? std::optional<std::string>(url) : std::nullopt;
     };
     j.hooks.current_version = [] { return model::parse_version("0.4.1"); };
-    j.hooks.self_update_recently_attempted = [this](const std::filesystem::path&, const model::Release&) { return recently; };
+    j.hooks.self_update_recently_attempted = [this](const std::filesystem::path&, const model::Release&) {
+      return recently;
+    };
     j.hooks.report_download_state = [this](const model::ProfileApp& app) {
       // Jobs that run side by side report from their own threads.
       std::lock_guard lock(reported_mutex);
@@ -207,7 +211,8 @@ TEST_F(FeedRefreshTest, AFreshFeedAnswersWhatItKnowsAndGitHubTheRest) {
   EXPECT_EQ(reported, (std::vector<std::string>{"alpha", "beta"}));
   EXPECT_EQ(source->saves, 1);
   EXPECT_EQ(source->fetched.size(), 2u) << "beta and the launcher";
-  EXPECT_FALSE(std::filesystem::exists(dir / "data" / "feed-throttle.json"));  // a success from all zeros writes nothing
+  EXPECT_FALSE(
+      std::filesystem::exists(dir / "data" / "feed-throttle.json"));  // a success from all zeros writes nothing
 }
 
 TEST_F(FeedRefreshTest, WithPreReleasesTheFeedIsSkipped) {
@@ -317,12 +322,18 @@ TEST_F(FeedRefreshTest, TheRateLimitTravelsOnlyWithABadWorstStatus) {
 
 TEST(FeedUrl, OnlyHttpsOrALoopbackMirror) {
   const std::pair<std::string, bool> cases[] = {
-      {"https://mirror.example/feed", true},      {"HTTPS://mirror.example/feed", false},
-      {"http://127.0.0.1:8080/feed", true},       {"http://localhost:+80", true},
-      {"http://[::1]:65535?x", true},             {"http://[::1]:65536", false},
-      {"http://localhost/feed", false},           {"http://localhost:/feed", false},
-      {"http://example.com:80/feed", false},      {"http://127.0.0.1:80x/feed", false},
-      {"http://localhost.example:80/feed", false}, {std::string("https://\xFF"), false},
+      {"https://mirror.example/feed", true},
+      {"HTTPS://mirror.example/feed", false},
+      {"http://127.0.0.1:8080/feed", true},
+      {"http://localhost:+80", true},
+      {"http://[::1]:65535?x", true},
+      {"http://[::1]:65536", false},
+      {"http://localhost/feed", false},
+      {"http://localhost:/feed", false},
+      {"http://example.com:80/feed", false},
+      {"http://127.0.0.1:80x/feed", false},
+      {"http://localhost.example:80/feed", false},
+      {std::string("https://\xFF"), false},
   };
   for (const auto& [url, used] : cases) {
     const std::string chosen = release_feed_url([&](std::string_view) { return std::optional<std::string>(url); });

@@ -99,13 +99,11 @@ TEST_F(FeedThrottleTest, TheWaitSaturatesForAnyStateAndClock) {
     std::int64_t wait;
   };
   const Case cases[] = {
-      {kMin, {}, false, kNow, 0},
-      {kMax, {}, false, kMin, kMax},
-      {kMin, {}, false, kMax, 0},
-      {0, {kMin}, true, kMax, 0},           // a minute-old request from the far past
-      {0, {kMax}, true, kMax, 0},           // its minute would end beyond the last second
-      {0, {kMax - 1}, false, kMax - 1, 1},  // loose spacing near the end of time
-      {0, {kNow + 1}, true, kNow, 61},      // a request from the future still counts
+      {kMin, {}, false, kNow, 0},          {kMax, {}, false, kMin, kMax},
+      {kMin, {}, false, kMax, 0},          {0, {kMin}, true, kMax, 0},  // a minute-old request from the far past
+      {0, {kMax}, true, kMax, 0},                                       // its minute would end beyond the last second
+      {0, {kMax - 1}, false, kMax - 1, 1},                              // loose spacing near the end of time
+      {0, {kNow + 1}, true, kNow, 61},                                  // a request from the future still counts
   };
   for (const Case& c : cases) {
     FeedThrottle state;
@@ -177,8 +175,8 @@ TEST_F(FeedThrottleTest, OverloadAnswers) {
     std::int64_t wait;
   };
   const Case cases[] = {
-      {0, 100'000, 0.0, 900},  {0, 100'000, 0.5, 1125}, {0, 30'000, 0.0, 30'000}, {0, 30'000, 0.5, 37'500},
-      {1, std::nullopt, 0.0, 1800}, {4, 60, 0.0, 14'400}, {9, std::nullopt, 0.0, 21'600}, {0, -5, 0.0, 900},
+      {0, 100'000, 0.0, 900},       {0, 100'000, 0.5, 1125}, {0, 30'000, 0.0, 30'000},       {0, 30'000, 0.5, 37'500},
+      {1, std::nullopt, 0.0, 1800}, {4, 60, 0.0, 14'400},    {9, std::nullopt, 0.0, 21'600}, {0, -5, 0.0, 900},
   };
   for (const Case& c : cases) {
     FeedThrottle state = load_feed_throttle(file, kNow);

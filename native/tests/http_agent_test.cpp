@@ -81,10 +81,7 @@ TEST(BuildHttpAgent, WithoutAModeQueryTakesCatalogMode) {
 
 TEST(BuildHttpAgent, TrimsTheTokenAndTakesBlankOrBrokenTextAsNone) {
   const std::vector<std::pair<std::string, std::optional<std::string>>> cases = {
-      {"  ghp_abc \t\n", "ghp_abc"},
-      {"\u3000ghp_abc\u00A0", "ghp_abc"},
-      {"   ", std::nullopt},
-      {"", std::nullopt},
+      {"  ghp_abc \t\n", "ghp_abc"}, {"\u3000ghp_abc\u00A0", "ghp_abc"}, {"   ", std::nullopt}, {"", std::nullopt},
       {"ghp_\xFF", std::nullopt},
   };
   for (const auto& [value, expected] : cases) {
@@ -95,8 +92,8 @@ TEST(BuildHttpAgent, TrimsTheTokenAndTakesBlankOrBrokenTextAsNone) {
 
 TEST(BuildHttpAgent, SharesTheChosenProxyWithEveryConfiguration) {
   const Built built = build(false, {{"https_proxy", "http://proxy.corp:3128"}, {"no_proxy", "localhost"}});
-  for (const HttpClient* client : {&built.agent.general_agent, &built.agent.feed_agent,
-                                   &built.agent.no_redirect_agent, &built.agent.download_agent}) {
+  for (const HttpClient* client : {&built.agent.general_agent, &built.agent.feed_agent, &built.agent.no_redirect_agent,
+                                   &built.agent.download_agent}) {
     ASSERT_TRUE(client->config().proxy);
     EXPECT_EQ(client->config().proxy->host, "proxy.corp");
     EXPECT_EQ(client->config().proxy->bypass, std::vector<std::string>{"localhost"});

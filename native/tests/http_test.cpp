@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cctype>
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <mutex>
 #include <thread>
@@ -408,8 +408,7 @@ TEST_F(GitHubTest, TurnsStatusesIntoAnswers) {
 
   EXPECT_EQ(github_request(agent, api.url("/304"), "x"), GitHubAnswer{GitHubAnswer::NotModified{}});
   EXPECT_EQ(github_request(agent, api.url("/404"), std::nullopt), GitHubAnswer{GitHubAnswer::NotFound{}});
-  EXPECT_EQ(github_request(agent, api.url("/403"), std::nullopt),
-            GitHubAnswer{GitHubAnswer::RateLimited{1700000000}});
+  EXPECT_EQ(github_request(agent, api.url("/403"), std::nullopt), GitHubAnswer{GitHubAnswer::RateLimited{1700000000}});
   EXPECT_EQ(github_request(agent, api.url("/500"), std::nullopt),
             GitHubAnswer{GitHubAnswer::Error{"GitHub answered HTTP 500"}});
   const GitHubAnswer huge = github_request(agent, api.url("/huge"), std::nullopt);

@@ -9,9 +9,9 @@
 #include "native/kes_channel/download_authorization.h"
 #include "profile_state_fixture.h"
 #include "test_files.h"
+#include "testsupport/registry_fixture.h"
 #include "testsupport/temp_dir.h"
 #include "testsupport/test_server.h"
-#include "testsupport/registry_fixture.h"
 
 namespace tolvane::native {
 namespace {
@@ -27,7 +27,8 @@ class InstallAppTest : public ProfileStateTest {
   void SetUp() override {
     ProfileStateTest::SetUp();
     ASSERT_TRUE(model::set_base_profile(profile_without_catalogs()));
-    server.on("GET", std::string("/") + kMsiName, [](const ts::Request& r) { return ts::file_answer(r, std::string(kInstaller)); });
+    server.on("GET", std::string("/") + kMsiName,
+              [](const ts::Request& r) { return ts::file_answer(r, std::string(kInstaller)); });
     server.on("GET", "/photo.zip", [](const ts::Request& r) { return ts::file_answer(r, std::string(kInstaller)); });
     system.registry = registry;
     system.msi.turn = &turn;
@@ -43,9 +44,13 @@ class InstallAppTest : public ProfileStateTest {
                       }};
   }
   InstallBuild build(std::optional<std::string> sha256 = std::nullopt, std::string name = kMsiName) {
-    return InstallBuild{model::Asset{name, kInstaller.size(), server.url("/" + std::string(kMsiName)), std::move(sha256)}, model::PackageKind::Msi};
+    return InstallBuild{
+        model::Asset{name, kInstaller.size(), server.url("/" + std::string(kMsiName)), std::move(sha256)},
+        model::PackageKind::Msi};
   }
-  model::Asset sums(std::string name = "SHA256SUMS.txt") { return model::Asset{std::move(name), 0, server.url("/SHA256SUMS.txt"), std::nullopt}; }
+  model::Asset sums(std::string name = "SHA256SUMS.txt") {
+    return model::Asset{std::move(name), 0, server.url("/SHA256SUMS.txt"), std::nullopt};
+  }
   void serve_sums(std::string text, int status = 200) {
     server.on("GET", "/SHA256SUMS.txt", [=](const ts::Request&) { return ts::text_answer(text, status); });
   }
@@ -101,7 +106,8 @@ TEST_F(InstallAppTest, TakesTheDigestFromTheBuildOrTheFirstLineOfTheChecksumList
   EXPECT_EQ(stages.back(), ProgressStage::Verifying);
   fs::remove(*file);
 
-  serve_sums(digest + "  other.msi\n" + digest + "  " + kMsiName + "\n" + std::string(64, '0') + "  " + kMsiName + "\n");
+  serve_sums(digest + "  other.msi\n" + digest + "  " + kMsiName + "\n" + std::string(64, '0') + "  " + kMsiName +
+             "\n");
   file = verify_and_download({sums()}, build(), env());
   ASSERT_TRUE(file) << file.error();
   fs::remove(*file);
@@ -127,7 +133,8 @@ TEST_F(InstallAppTest, RefusesABuildWithoutChecksumBeforeDownloading) {
   EXPECT_TRUE(error.ends_with("). Try again")) << error;
   for (const ts::Request& r : server.requests()) EXPECT_EQ(r.path, "/SHA256SUMS.txt");
 
-  EXPECT_EQ(verify_and_download({}, build(digest, "../photo.msi"), env()).error(), "the release has an unexpected file name");
+  EXPECT_EQ(verify_and_download({}, build(digest, "../photo.msi"), env()).error(),
+            "the release has an unexpected file name");
   EXPECT_FALSE(fs::exists(dir / "cache" / "downloads"));
 }
 
@@ -154,7 +161,8 @@ TEST_F(InstallAppTest, RunsTheInstallerAndKeepsItOnlyWhenAsked) {
 }
 
 TEST_F(InstallAppTest, RefusesARunningProgramBeforeDownloadingAndOtherKindsAfter) {
-  const model::InstalledApp installed{model::parse_semver_strict("1.0.0"), "C:\\Photo\\photo.exe", "{A}", model::InstallOrigin::WindowsInstaller};
+  const model::InstalledApp installed{model::parse_semver_strict("1.0.0"), "C:\\Photo\\photo.exe", "{A}",
+                                      model::InstallOrigin::WindowsInstaller};
   running = true;
   EXPECT_EQ(install_app(app, release(), build(digest), model::PackageKind::Msi, installed, env(), system).error(),
             "Photo is running. Quit it, then try again.");
@@ -203,15 +211,18 @@ TEST_F(InstallAppTest, UninstallsOnlyWhatTheWindowsInstallerRegistered) {
   const JobControl control{kJobRun};
   const ProgressCallback progress = [](const DownloadProgress&) {};
   const auto uninstall = [&](model::InstallOrigin origin) {
-    return uninstall_app(app, model::InstalledApp{std::nullopt, "photo.exe", std::nullopt, origin}, control, progress, system);
+    return uninstall_app(app, model::InstalledApp{std::nullopt, "photo.exe", std::nullopt, origin}, control, progress,
+                         system);
   };
   EXPECT_EQ(uninstall(model::InstallOrigin::Launcher).error(), "Tolvane can't be removed from here");
   EXPECT_EQ(uninstall(model::InstallOrigin::DebianPackage).error(), "Debian package can't be removed from here");
   EXPECT_EQ(uninstall(model::InstallOrigin::SystemBinary).error(),
             "Photo was installed outside the launcher. Update or remove it the way it was installed.");
-  EXPECT_EQ(uninstall(model::InstallOrigin::WindowsInstaller).error(), "Photo isn't registered with the Windows Installer");
+  EXPECT_EQ(uninstall(model::InstallOrigin::WindowsInstaller).error(),
+            "Photo isn't registered with the Windows Installer");
 
-  const std::string key = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\{AAAAAAAA-0000-0000-0000-000000000001}";
+  const std::string key =
+      "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\{AAAAAAAA-0000-0000-0000-000000000001}";
   registry->set(platform::Hive::CurrentUser, key, "DisplayName", platform::RegistryValue::text("Photo"));
   registry->set(platform::Hive::CurrentUser, key, "Publisher", platform::RegistryValue::text("Kesmark"));
   EXPECT_TRUE(uninstall(model::InstallOrigin::WindowsInstaller));

@@ -57,7 +57,9 @@ class DownloadStateTest : public ProfileStateTest {
     report_download_state(app, *state, dirs, host, std::vector<K>{}, channel);
     return state->events.take();
   }
-  void remember_release() { state->releases.with([&](auto& map) { map["photo"] = release; }); }
+  void remember_release() {
+    state->releases.with([&](auto& map) { map["photo"] = release; });
+  }
 
   model::ProfileApp app = install_test_app("photo", "Photo");
   model::Release release;
@@ -74,7 +76,8 @@ TEST_F(DownloadStateTest, ChoosesTheReleaseAssetForThisComputer) {
   ASSERT_TRUE(build);
   EXPECT_EQ(build->asset.name, "photo-1.4.0-windows-x64.msi");
   EXPECT_EQ(build->kind, K::Msi);
-  EXPECT_FALSE(resolve_install_build(app, release, {model::HostOs::Linux, model::HostArch::X64}, {}, std::nullopt, std::nullopt, {}));
+  EXPECT_FALSE(resolve_install_build(app, release, {model::HostOs::Linux, model::HostArch::X64}, {}, std::nullopt,
+                                     std::nullopt, {}));
 }
 
 TEST_F(DownloadStateTest, CatalogModeTakesTheChannelsBuild) {

@@ -15,9 +15,9 @@
 #include "platform/known_folders.h"
 #include "profile_state_fixture.h"
 #include "test_files.h"
+#include "testsupport/registry_fixture.h"
 #include "testsupport/temp_dir.h"
 #include "testsupport/test_server.h"
-#include "testsupport/registry_fixture.h"
 
 namespace tolvane::native {
 namespace {
@@ -111,7 +111,9 @@ class InstallEndToEnd : public ProfileStateTest {
     }
     return false;
   }
-  bool ended(const std::string& id) { return !events[id].empty() && std::holds_alternative<event::Notice>(events[id].back()); }
+  bool ended(const std::string& id) {
+    return !events[id].empty() && std::holds_alternative<event::Notice>(events[id].back());
+  }
   std::vector<ProgressStage> stages_after_download(const std::string& id) {
     std::vector<ProgressStage> out;
     for (const BackendEvent& e : events[id]) {
@@ -140,7 +142,8 @@ TEST_F(InstallEndToEnd, InstallsInTurnAndACancelledWaiterEndsCleanly) {
   backend->request_job("vector", false);
   backend->request_job("layout", false);
   ASSERT_TRUE(collect_until([&] {
-    return saw_stage("vector", ProgressStage::WaitingForOtherApp) && saw_stage("layout", ProgressStage::WaitingForOtherApp);
+    return saw_stage("vector", ProgressStage::WaitingForOtherApp) &&
+           saw_stage("layout", ProgressStage::WaitingForOtherApp);
   }));
   state->jobs.with([](auto& jobs) { jobs.at("layout")->store(kJobCancel); });
   ASSERT_TRUE(collect_until([&] { return ended("layout"); }));
@@ -164,7 +167,8 @@ TEST_F(InstallEndToEnd, InstallsInTurnAndACancelledWaiterEndsCleanly) {
 
   using S = ProgressStage;
   EXPECT_EQ(stages_after_download("photo"), (std::vector<S>{S::Verifying, S::Installing}));
-  EXPECT_EQ(stages_after_download("vector"), (std::vector<S>{S::Verifying, S::Installing, S::WaitingForOtherApp, S::Installing}));
+  EXPECT_EQ(stages_after_download("vector"),
+            (std::vector<S>{S::Verifying, S::Installing, S::WaitingForOtherApp, S::Installing}));
   EXPECT_EQ(stages_after_download("layout"), (std::vector<S>{S::Verifying, S::Installing, S::WaitingForOtherApp}));
 
   for (const char* id : {"photo", "vector", "layout"}) {

@@ -41,7 +41,8 @@ const std::vector<std::string> kEnd = {"PartialDownload", "DownloadReady", "Inst
 class OstrelSetupChannel final : public InstallChannel {
  public:
   std::optional<InstallBuild> resolve_build(std::string_view, const model::Release&) override {
-    return InstallBuild{model::Asset{"ostrel-setup.exe", 1, "https://example.test/o", std::nullopt}, model::PackageKind::Msi};
+    return InstallBuild{model::Asset{"ostrel-setup.exe", 1, "https://example.test/o", std::nullopt},
+                        model::PackageKind::Msi};
   }
   Result<void> check_build(const InstallBuild&, const fs::path&) override { return make_error("not checked here"); }
   Result<void> authorize(const InstallBuild&, const fs::path&) override { return make_error("not checked here"); }
@@ -52,8 +53,8 @@ class OstrelThrough final : public OstrelInstaller {
  public:
   using Body = std::function<Result<void>(const InstallEnv& env)>;
   explicit OstrelThrough(Body body) : body_(std::move(body)) {}
-  Result<void> install(const model::ProfileApp&, const model::Release&, const InstallBuild&, const std::optional<model::InstalledApp>&,
-                       const InstallEnv& env) override {
+  Result<void> install(const model::ProfileApp&, const model::Release&, const InstallBuild&,
+                       const std::optional<model::InstalledApp>&, const InstallEnv& env) override {
     return body_(env);
   }
   Result<void> uninstall(const model::InstalledApp&) override { return make_error("not removed here"); }
@@ -73,13 +74,16 @@ class InstallJobTest : public ProfileStateTest {
     system.processes = nullptr;  // nothing runs
   }
   // Runs one job on this thread and answers its events; the job entry is registered first.
-  std::vector<BackendEvent> run(const model::ProfileApp& app, bool uninstall, std::optional<HttpAgent> http = std::nullopt) {
+  std::vector<BackendEvent> run(const model::ProfileApp& app, bool uninstall,
+                                std::optional<HttpAgent> http = std::nullopt) {
     state->jobs.with([&](auto& jobs) { jobs[app.id] = control; });
     install_job(InstallJob{state, dirs, std::move(http), host, InstallPreferences{}, app, uninstall, control}, system);
     EXPECT_FALSE(state->jobs.with([&](auto& jobs) { return jobs.contains(app.id); }));
     return state->events.take();
   }
-  static event::Notice notice(const std::vector<BackendEvent>& events) { return std::get<event::Notice>(events.back()); }
+  static event::Notice notice(const std::vector<BackendEvent>& events) {
+    return std::get<event::Notice>(events.back());
+  }
   void know_release(const std::string& id, std::vector<model::Asset> assets = {}) {
     model::Release release;
     release.tag = "v1.4.0";
@@ -143,18 +147,23 @@ TEST_F(InstallJobTest, TheFirstFailingCheckOfAnInstallDecides) {
       {true, false, model::HostOs::Windows, false, "Photo came from elsewhere"},
       {false, false, model::HostOs::Windows, false, "secure connections aren't available on this system"},
       {false, true, model::HostOs::Unsupported, false, "this system isn't supported"},
-      {false, true, model::HostOs::Windows, false, "the latest release hasn't been found yet. Check for updates first."},
+      {false, true, model::HostOs::Windows, false,
+       "the latest release hasn't been found yet. Check for updates first."},
       {false, true, model::HostOs::Windows, true, "Photo 1.4.0 has no download for Windows x64"},
   };
-  system.outside_install_notice = [](const model::ProfileApp& app, const model::InstalledApp& installed) -> std::optional<std::string> {
+  system.outside_install_notice = [](const model::ProfileApp& app,
+                                     const model::InstalledApp& installed) -> std::optional<std::string> {
     if (installed.origin != model::InstallOrigin::ArchPackage) return std::nullopt;
     return app.name + " came from elsewhere";
   };
   for (const Case& c : cases) {
     state->installed.with([](auto& map) { map.clear(); });
     state->releases.with([](auto& map) { map.clear(); });
-    if (c.outside) detected("photo", model::InstalledApp{std::nullopt, "/usr/bin/photo", "photo", model::InstallOrigin::ArchPackage});
-    if (c.release) know_release("photo", {model::Asset{"photo-1.4.0-macos-arm64.dmg", 1, "https://example.test/a", std::nullopt}});
+    if (c.outside)
+      detected("photo",
+               model::InstalledApp{std::nullopt, "/usr/bin/photo", "photo", model::InstallOrigin::ArchPackage});
+    if (c.release)
+      know_release("photo", {model::Asset{"photo-1.4.0-macos-arm64.dmg", 1, "https://example.test/a", std::nullopt}});
     host.os = c.os;
     const std::vector<BackendEvent> events = run(photo, false, c.agent ? std::optional(any_agent()) : std::nullopt);
     EXPECT_EQ(kinds(events), kEnd) << c.text;
@@ -167,10 +176,12 @@ TEST_F(InstallJobTest, APausedDownloadIsReadAgainstTheControlByte) {
   // The built-in profile is in catalog mode: the build comes from the channel and "ostrel" goes to
   // its own installer.
   system.channel = std::make_shared<OstrelSetupChannel>();
-  system.ostrel = std::make_shared<OstrelThrough>([](const InstallEnv&) -> Result<void> { return make_error("paused"); });
+  system.ostrel =
+      std::make_shared<OstrelThrough>([](const InstallEnv&) -> Result<void> { return make_error("paused"); });
   know_release("ostrel");
   const std::pair<std::uint8_t, const char*> cases[] = {
-      {kJobRun, "The download paused because the connection keeps dropping. Press Resume to continue where it stopped."},
+      {kJobRun,
+       "The download paused because the connection keeps dropping. Press Resume to continue where it stopped."},
       {kJobPause, "paused"},
       {kJobCancel, "cancelled"},
   };
@@ -203,7 +214,8 @@ TEST_F(InstallJobTest, ASuccessRewritesTheManifestOnlyWhenItHeldTheApp) {
     m.apps["ostrel"] = record;
     m.apps["vector"] = record;
   });
-  detected("ostrel", model::InstalledApp{model::parse_semver_strict("1.0.0"), "ostrel.exe", std::nullopt, model::InstallOrigin::Launcher});
+  detected("ostrel", model::InstalledApp{model::parse_semver_strict("1.0.0"), "ostrel.exe", std::nullopt,
+                                         model::InstallOrigin::Launcher});
   events = run(ostrel, false, any_agent());
   EXPECT_EQ(notice(events).message, "Ostrel updated to 1.4.0");
   const std::string written = test_files::read_file(manifest);
@@ -220,7 +232,8 @@ TEST_F(InstallJobTest, UninstallKeepsTheManifestWhenItFails) {
   model::Record record;
   record.path = dir / "gone";
   state->manifest.with([&](model::Manifest& m) { m.apps["photo"] = record; });
-  detected("photo", model::InstalledApp{std::nullopt, "Photo", "{AAAAAAAA-0000-0000-0000-000000000001}", model::InstallOrigin::WindowsInstaller});
+  detected("photo", model::InstalledApp{std::nullopt, "Photo", "{AAAAAAAA-0000-0000-0000-000000000001}",
+                                        model::InstallOrigin::WindowsInstaller});
 
   exit_code = 1603;
   std::vector<BackendEvent> events = run(photo, true);
@@ -252,7 +265,8 @@ TEST_F(InstallJobTest, TheBackendServicesReachTheSameDetectionAndDownloadState) 
   ASSERT_TRUE(model::set_base_profile(profile_without_catalogs()));
   register_product("Photo", "{AAAAAAAA-0000-0000-0000-000000000001}");
   know_release("photo", {model::Asset{"photo-1.4.0-windows-x64.msi", 3, "https://example.test/p", std::nullopt}});
-  const std::shared_ptr<InstalledPrograms> programs = system_installed_programs(std::make_shared<InstallSystem>(system));
+  const std::shared_ptr<InstalledPrograms> programs =
+      system_installed_programs(std::make_shared<InstallSystem>(system));
 
   const std::optional<model::InstalledApp> found = programs->detect(photo, model::Manifest{});
   ASSERT_TRUE(found);

@@ -21,11 +21,13 @@ TEST(TasklistLists, ComparesTheImageNameOfTheFirstField) {
   const Case cases[] = {
       {"\"photo.exe\",\"1234\",\"Console\",\"1\",\"10,000 K\"\r\n", "photo.exe", true},
       {"\"PHOTO.EXE\",\"1234\",\"Console\",\"1\",\"10,000 K\"\r\n", "Photo.exe", true},
-      {"\"other.exe\",\"1\",\"Console\",\"1\",\"1 K\"\r\n\"photo.exe\",\"2\",\"Console\",\"1\",\"1 K\"", "photo.exe", true},
+      {"\"other.exe\",\"1\",\"Console\",\"1\",\"1 K\"\r\n\"photo.exe\",\"2\",\"Console\",\"1\",\"1 K\"", "photo.exe",
+       true},
       {"\"photo.exe.bak\",\"1\",\"Console\",\"1\",\"1 K\"\r\n", "photo.exe", false},
       {"\"photo.exe\",\"1\"\r\n", "photo", false},
       {"INFO: No tasks are running which match the specified criteria.\r\n", "tasks", false},
-      {"INFO: No tasks are running which match the specified criteria.\r\n", "INFO: No tasks are running which match the specified criteria.", false},
+      {"INFO: No tasks are running which match the specified criteria.\r\n",
+       "INFO: No tasks are running which match the specified criteria.", false},
       {"\"a\"\"b.exe\",\"1\"\n", "a\"b.exe", true},
       {"\"photo.exe", "photo.exe", false},
       {"", "photo.exe", false},
@@ -67,9 +69,10 @@ TEST(IsRunning, AsksTasklistForTheFileNameAndCountsFailuresAsNotRunning) {
 TEST(IsRunning, AProgramThatSurelyIsNotRunning) { EXPECT_FALSE(is_running("tolvane-surely-not-running-7341.exe")); }
 
 TEST(OpenWebAddress, RefusesAnythingButAbsoluteWebAddresses) {
-  for (const char* address : {"", "file:///etc/passwd", "javascript:alert(1)", "C:\\Windows", "/tmp", "ftp://example.test/",
-                              "http://", "https:///path", "http://exa mple.test/", "https://example.test/\n", "//example.test/",
-                              "mailto:someone@example.test", "https:example.test"}) {
+  for (const char* address :
+       {"", "file:///etc/passwd", "javascript:alert(1)", "C:\\Windows", "/tmp", "ftp://example.test/", "http://",
+        "https:///path", "http://exa mple.test/", "https://example.test/\n", "//example.test/",
+        "mailto:someone@example.test", "https:example.test"}) {
     const Result<void> opened = open_web_address(address);
     ASSERT_FALSE(opened) << address;
     EXPECT_EQ(opened.error(), std::string(address) + " isn't a web address");
@@ -80,8 +83,8 @@ TEST(OpenPath, RefusesPathsThatAreNotUsable) {
   testsupport::TempDir dir;
   const std::u8string folder = dir.path().u8string();
   const std::string base(folder.begin(), folder.end());
-  for (const std::string& path : {base + "/missing.msi", std::string("relative.msi"), base + "/a\"b", std::string(),
-                                  base + "/\xFF"}) {
+  for (const std::string& path :
+       {base + "/missing.msi", std::string("relative.msi"), base + "/a\"b", std::string(), base + "/\xFF"}) {
     const Result<void> shown = open_path(path);
     ASSERT_FALSE(shown) << path;
     EXPECT_TRUE(shown.error().ends_with(" isn't a usable path")) << shown.error();

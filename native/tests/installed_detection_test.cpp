@@ -8,8 +8,8 @@
 #include "model/version.h"
 #include "profile_state_fixture.h"
 #include "test_files.h"
-#include "testsupport/temp_dir.h"
 #include "testsupport/registry_fixture.h"
+#include "testsupport/temp_dir.h"
 
 namespace tolvane::native {
 namespace {
@@ -211,7 +211,8 @@ TEST(ExeCandidates, FirstNameThenTheFurtherOnes) {
   const fs::path folder = "F";
   EXPECT_EQ(exe_candidates(folder, "a", {"b", "c"}),
             (std::vector<fs::path>{folder / "a.exe", folder / "b.exe", folder / "c.exe"}));
-  EXPECT_EQ(exe_candidates(folder, std::nullopt, {"b", "c"}), (std::vector<fs::path>{folder / "b.exe", folder / "c.exe"}));
+  EXPECT_EQ(exe_candidates(folder, std::nullopt, {"b", "c"}),
+            (std::vector<fs::path>{folder / "b.exe", folder / "c.exe"}));
   EXPECT_TRUE(exe_candidates(folder, std::nullopt, {}).empty());
 }
 

@@ -5,30 +5,30 @@
 
 #include <atomic>
 #include <chrono>
-#include <future>
-#include <thread>
 #include <fstream>
+#include <future>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 #include "channel_test_fixture.h"
 #include "local_agent.h"
-#include "native/kes_channel/channel_builds.h"
-#include "native/kes_channel/download_authorization.h"
 #include "model/profile_lookup.h"
 #include "model/version.h"
+#include "native/kes_channel/channel_builds.h"
+#include "native/kes_channel/download_authorization.h"
 #include "testsupport/log_capture.h"
 #include "testsupport/temp_dir.h"
 
 namespace tolvane::native {
 namespace {
 
-using testsupport::KeyType;
-using testsupport::TestKey;
 using testing::Build;
 using testing::DocumentServer;
 using testing::kNow;
+using testsupport::KeyType;
+using testsupport::TestKey;
 
 constexpr std::string_view kLogTarget = "brindle_launcher_native::kes_channel";
 
@@ -125,8 +125,7 @@ TEST(KesChannelRefresh, SignedChannelGivesBuildsReleasesEventsAndAuthorizesTheIn
   EXPECT_EQ(snapshot->entries[2].url, "ledger/ledger-0.9.0.dmg");
   // Notes only for the build chosen for this machine; ledger has none here.
   EXPECT_EQ(snapshot->notes, (std::map<std::string, std::string>{
-                                 {"quill/1.4.2/Quill-1.4.2-x64.msi",
-                                  R"({"ar":"فرش أسرع.","en":"Faster brushes."})"}}));
+                                 {"quill/1.4.2/Quill-1.4.2-x64.msi", R"({"ar":"فرش أسرع.","en":"Faster brushes."})"}}));
 
   const model::ProfileApp quill = app_row("quill", "Quill");
   ChannelRowEvents row = channel_row_events(*channel, quill, false);
@@ -142,7 +141,8 @@ TEST(KesChannelRefresh, SignedChannelGivesBuildsReleasesEventsAndAuthorizesTheIn
   EXPECT_FALSE(release.prerelease);
   const std::string installer_bytes = testing::quill_build().files[0].bytes;
   const model::Asset expected_asset{"Quill-1.4.2-x64.msi", installer_bytes.size(),
-                             world.server.url("/quill/1.4.2/Quill-1.4.2-x64.msi"), feed::sha256_hex(installer_bytes)};
+                                    world.server.url("/quill/1.4.2/Quill-1.4.2-x64.msi"),
+                                    feed::sha256_hex(installer_bytes)};
   EXPECT_EQ(release.assets, std::vector<model::Asset>{expected_asset});
 
   ASSERT_EQ(row.events.size(), 2U);
@@ -170,13 +170,15 @@ TEST(KesChannelRefresh, SignedChannelGivesBuildsReleasesEventsAndAuthorizesTheIn
 
   testsupport::TempDir dir;
   EXPECT_EQ(error_text(check_channel_build(*channel, build->asset, dir.path())), std::nullopt);
-  EXPECT_EQ(error_text(authorize_download(*channel, build->asset, write_file(dir, "good.msi", installer_bytes))), std::nullopt);
+  EXPECT_EQ(error_text(authorize_download(*channel, build->asset, write_file(dir, "good.msi", installer_bytes))),
+            std::nullopt);
   std::string wrong = installer_bytes;
   wrong[0] = 'Q';
   EXPECT_EQ(error_text(authorize_download(*channel, build->asset, write_file(dir, "wrong.msi", wrong))),
             feed::bilingual_text(feed::FeedError::IntegrityFailed));
-  EXPECT_EQ(error_text(authorize_download(*channel, build->asset, write_file(dir, "short.msi", installer_bytes.substr(1)))),
-            feed::bilingual_text(feed::FeedError::SizeMismatch));
+  EXPECT_EQ(
+      error_text(authorize_download(*channel, build->asset, write_file(dir, "short.msi", installer_bytes.substr(1)))),
+      feed::bilingual_text(feed::FeedError::SizeMismatch));
 
   // One manifest byte changed: the whole channel goes, with the integrity error in the log.
   const std::string manifest_path = testsupport::concat({"/", testing::quill_build().manifest_url});
@@ -197,8 +199,10 @@ TEST(KesChannelRefresh, SignedChannelGivesBuildsReleasesEventsAndAuthorizesTheIn
   EXPECT_EQ(channel_release(*channel, quill), CheckOutcome(CheckNotAvailable{integrity, CheckFault::None}));
   EXPECT_EQ(channel_builds(*channel, "quill"), ChannelBuildNotices{});
   EXPECT_FALSE(resolve_channel_build(*channel, "quill", release));
-  EXPECT_EQ(error_text(check_channel_build(*channel, build->asset, dir.path())), std::string(kDownloadChannelUnavailable));
-  EXPECT_EQ(error_text(authorize_download(*channel, build->asset, dir / "good.msi")), std::string(kDownloadChannelUnavailable));
+  EXPECT_EQ(error_text(check_channel_build(*channel, build->asset, dir.path())),
+            std::string(kDownloadChannelUnavailable));
+  EXPECT_EQ(error_text(authorize_download(*channel, build->asset, dir / "good.msi")),
+            std::string(kDownloadChannelUnavailable));
 }
 
 // Each way a channel is kept or left out, with the reason the log gives.
@@ -242,16 +246,16 @@ TEST(KesChannelRefresh, ChannelIsKeptOrLeftOutWithItsReason) {
        CheckFault::Offline},
       {"index missing", [&](ChannelWorld& w) { w.server.remove(index); }, std::nullopt, "not found",
        CheckFault::NotFound},
-      {"manifest missing", [](ChannelWorld& w) { w.server.remove("/ledger/manifest.json"); }, std::nullopt,
-       "not found", CheckFault::NotFound},
+      {"manifest missing", [](ChannelWorld& w) { w.server.remove("/ledger/manifest.json"); }, std::nullopt, "not found",
+       CheckFault::NotFound},
       {"created 300 s ahead", [](ChannelWorld& w) { w.now->store(testing::kCreated - 300); },
        feed::IndexTrust::Verified, ""},
       {"created 301 s ahead", [](ChannelWorld& w) { w.now->store(testing::kCreated - 301); }, std::nullopt,
        std::string(feed::feed_error_message(feed::FeedError::FutureDated, "en"))},
       {"expires now", [](ChannelWorld& w) { w.now->store(testing::kExpires); }, std::nullopt,
        std::string(feed::feed_error_message(feed::FeedError::Expired, "en")), CheckFault::Expired},
-      {"expires in a second", [](ChannelWorld& w) { w.now->store(testing::kExpires - 1); },
-       feed::IndexTrust::Verified, ""},
+      {"expires in a second", [](ChannelWorld& w) { w.now->store(testing::kExpires - 1); }, feed::IndexTrust::Verified,
+       ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -334,10 +338,8 @@ TEST(KesChannelRefresh, NotesFallBackPerLanguage) {
   const std::string too_large(kReleaseNotesLimit + 1, 'x');
   const std::vector<Case> cases = {
       {"both", "New.", "جديد.", R"({"ar":"جديد.","en":"New."})"},
-      {"english missing", std::nullopt, "جديد.",
-       release_notes_json("جديد.", kNoReleaseNotesEn)},
-      {"arabic not UTF-8", "New.", std::string("\xff\xfe"),
-       release_notes_json(kNoReleaseNotesAr, "New.")},
+      {"english missing", std::nullopt, "جديد.", release_notes_json("جديد.", kNoReleaseNotesEn)},
+      {"arabic not UTF-8", "New.", std::string("\xff\xfe"), release_notes_json(kNoReleaseNotesAr, "New.")},
       {"english too large", too_large, "جديد.", release_notes_json("جديد.", kNoReleaseNotesEn)},
       {"quotes escaped", "say \"hi\"\n", "جديد.", R"({"ar":"جديد.","en":"say \"hi\"\n"})"},
   };

@@ -9,18 +9,18 @@
 #include <system_error>
 
 #include "platform/system_info.h"
+#include "testsupport/registry_fixture.h"
 #include "testsupport/temp_dir.h"
 #include "testsupport/wine.h"
-#include "testsupport/registry_fixture.h"
 
 namespace tolvane::native {
 namespace {
 
 namespace fs = std::filesystem;
 using platform::Hive;
-using testsupport::RegistryFixture;
 using platform::RegistryType;
 using platform::RegistryValue;
+using testsupport::RegistryFixture;
 
 constexpr std::string_view kInstallKey = "Software\\Kesmark\\Tolvane";
 

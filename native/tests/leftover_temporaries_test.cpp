@@ -57,12 +57,12 @@ TEST_F(LeftoverTemporaries, OnlyTheStoresOwnOldSiblingsGo) {
   };
   const std::vector<fs::path> kept = {
       put("data/installed.json"),
-      put("data/installed.tmp"),                                    // not a writer's own name
-      put("data/" + sibling("notes")),                              // no file of the store's
-      put("data/" + sibling("installed", ".new")),                  // the other writer's ending
-      put("data/installed.0123456789abcdef.tmp"),                   // too short to be unique
-      put("data/installed.0123456789ABCDEF1.tmp"),                  // upper case
-      put("data/logs/" + sibling("installed")),                     // another folder
+      put("data/installed.tmp"),                    // not a writer's own name
+      put("data/" + sibling("notes")),              // no file of the store's
+      put("data/" + sibling("installed", ".new")),  // the other writer's ending
+      put("data/installed.0123456789abcdef.tmp"),   // too short to be unique
+      put("data/installed.0123456789ABCDEF1.tmp"),  // upper case
+      put("data/logs/" + sibling("installed")),     // another folder
       put("cache/screenshots/photo/" + sibling("main", ".new")),
       put(repository + "/" + sibling("other", ".new")),
       put("cache/releases.0123456789abcdef1.tmp", std::chrono::minutes(9)),  // a writer may be at work

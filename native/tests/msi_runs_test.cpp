@@ -176,7 +176,8 @@ TEST(MsiInstall, ASecondRunWaitsForTheTurnAndCanBeCancelledButNotPaused) {
 
   JobControl first_control{kJobRun};
   Recorder first_progress;
-  auto first = std::async(std::launch::async, [&] { return msi_install("first.msi", first_control, first_progress.callback(), r); });
+  auto first = std::async(std::launch::async,
+                          [&] { return msi_install("first.msi", first_control, first_progress.callback(), r); });
   while (runs.load() == 0) std::this_thread::sleep_for(1ms);
 
   // A waiter that is cancelled ends soon, without ever running msiexec.
@@ -187,7 +188,8 @@ TEST(MsiInstall, ASecondRunWaitsForTheTurnAndCanBeCancelledButNotPaused) {
   });
   JobControl second_control{kJobRun};
   Recorder second_progress;
-  auto second = std::async(std::launch::async, [&] { return msi_install("second.msi", second_control, second_progress.callback(), r); });
+  auto second = std::async(std::launch::async,
+                           [&] { return msi_install("second.msi", second_control, second_progress.callback(), r); });
   while (second_progress.copy().empty() || cancelled_progress.copy().empty()) std::this_thread::sleep_for(1ms);
 
   second_control = kJobPause;
@@ -204,8 +206,10 @@ TEST(MsiInstall, ASecondRunWaitsForTheTurnAndCanBeCancelledButNotPaused) {
   EXPECT_TRUE(second.get());
 
   EXPECT_TRUE(first_progress.copy().empty());
-  EXPECT_EQ(second_progress.copy(), (std::vector<ProgressStage>{ProgressStage::WaitingForOtherApp, ProgressStage::Installing}));
-  EXPECT_EQ(order, (std::vector<std::string>{"start first.msi", "end first.msi", "start second.msi", "end second.msi"}));
+  EXPECT_EQ(second_progress.copy(),
+            (std::vector<ProgressStage>{ProgressStage::WaitingForOtherApp, ProgressStage::Installing}));
+  EXPECT_EQ(order,
+            (std::vector<std::string>{"start first.msi", "end first.msi", "start second.msi", "end second.msi"}));
 }
 
 class MsiUninstallTest : public ::testing::Test {

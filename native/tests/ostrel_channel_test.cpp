@@ -11,20 +11,20 @@
 #include "feed/pendry_catalog.h"
 #include "feed/signature.h"
 #include "local_agent.h"
-#include "native/kes_channel/ostrel_channel.h"
 #include "model/version.h"
+#include "native/kes_channel/ostrel_channel.h"
 #include "platform/registry.h"
 #include "testsupport/channel_snapshots.h"
-#include "testsupport/temp_dir.h"
 #include "testsupport/registry_fixture.h"
+#include "testsupport/temp_dir.h"
 
 namespace tolvane::native {
 namespace {
 
+using testing::kNow;
+using testsupport::concat;
 using testsupport::KeyType;
 using testsupport::TestKey;
-using testsupport::concat;
-using testing::kNow;
 
 constexpr std::string_view kInstallerBytes = "ostrel!";
 
@@ -35,7 +35,7 @@ std::string utf8(const std::filesystem::path& path) {
 
 model::InstalledApp installed_ostrel(std::string location, std::optional<model::SemVer> version) {
   return model::InstalledApp{std::move(version), std::move(location), std::string(kOstrelPackage),
-                      model::InstallOrigin::WindowsInstaller};
+                             model::InstallOrigin::WindowsInstaller};
 }
 
 std::string pendry_index(std::string_view platform = "windows-x86_64", std::string_view version = "2.1.0") {
@@ -58,9 +58,9 @@ struct OstrelWorld {
   std::optional<model::InstalledApp> installed;
   std::optional<model::RepositoryProduct> product;
   OstrelChannelState state{OstrelSources{[this] { return machine; }, [this] { return now; },
-                                         [this] { return installed; },
-                                         [this](std::string_view) { return product; }, "https://pendry.example",
-                                         key.public_key_text(), feed::key_id_of(key.public_key_text())}};
+                                         [this] { return installed; }, [this](std::string_view) { return product; },
+                                         "https://pendry.example", key.public_key_text(),
+                                         feed::key_id_of(key.public_key_text())}};
 };
 
 struct PendryServer {
@@ -99,11 +99,11 @@ TEST(OstrelChannel, RefreshFetchesVerifiesAndStoresTheChannel) {
   EXPECT_EQ(release->name, "Ostrel 2.1.0");
   EXPECT_EQ(release->published_at, 1'699'990'000);
   EXPECT_EQ(release->html_url, "https://pendry.example");
-  EXPECT_EQ(release->notes, concat({R"({"ar":")", kOstrelNotesAr, R"(","en":")", kOstrelNotesEn,
-                                    R"(","installer_version":"2.1.0"})"}));
+  EXPECT_EQ(release->notes,
+            concat({R"({"ar":")", kOstrelNotesAr, R"(","en":")", kOstrelNotesEn, R"(","installer_version":"2.1.0"})"}));
   EXPECT_FALSE(release->prerelease);
   const model::Asset installer{"ostrel-2.1.0.exe", kInstallerBytes.size(), "https://pendry.example/dl/ostrel-2.1.0.exe",
-                        feed::sha256_hex(kInstallerBytes)};
+                               feed::sha256_hex(kInstallerBytes)};
   EXPECT_EQ(release->assets, std::vector<model::Asset>{installer});
   EXPECT_EQ(world.state.release_state(*release), installer);
   EXPECT_TRUE(world.state.build_matches(installer));
@@ -117,8 +117,7 @@ TEST(OstrelChannel, RefreshFetchesVerifiesAndStoresTheChannel) {
 
   // A failed refresh drops the earlier good channel.
   pendry.server.remove("/pendry/catalog.json");
-  EXPECT_EQ(world.state.refresh(agent, pendry.index_url(), pendry.catalog_url()).error(),
-            "Ostrel catalog unavailable");
+  EXPECT_EQ(world.state.refresh(agent, pendry.index_url(), pendry.catalog_url()).error(), "Ostrel catalog unavailable");
   EXPECT_FALSE(world.state.snapshot());
   EXPECT_TRUE(std::holds_alternative<OstrelNoChannel>(world.state.release("ostrel")));
   EXPECT_EQ(world.state.status(), OstrelStatus{});
@@ -145,8 +144,7 @@ TEST(OstrelChannel, RefreshFailures) {
        "Ostrel index unavailable"},
       {"catalog missing", [](PendryServer& p, const TestKey&) { p.server.remove("/pendry/catalog.json"); }, false,
        "Ostrel catalog unavailable"},
-      {"plain http even on the loopback host", [](PendryServer&, const TestKey&) {}, true,
-       "Invalid Ostrel source URL"},
+      {"plain http even on the loopback host", [](PendryServer&, const TestKey&) {}, true, "Invalid Ostrel source URL"},
       {"catalog with an http installer",
        [](PendryServer& p, const TestKey& key) {
          p.publish(key, pendry_index(), pendry_catalog("http://pendry.example/dl/ostrel-2.1.0.exe"));
@@ -220,8 +218,13 @@ feed::OstrelChannel stored_channel(std::string_view installer_version = "2.1.0")
   channel.created = testing::kCreated;
   channel.expires = testing::kExpires;
   channel.trust = feed::IndexTrust::Verified;
-  channel.installer = feed::OstrelInstaller{"ostrel", "windows-x86_64", std::string(installer_version), "exe",
-                                            "https://pendry.example/dl/ostrel.exe", 7, feed::sha256_hex("ostrel!"),
+  channel.installer = feed::OstrelInstaller{"ostrel",
+                                            "windows-x86_64",
+                                            std::string(installer_version),
+                                            "exe",
+                                            "https://pendry.example/dl/ostrel.exe",
+                                            7,
+                                            feed::sha256_hex("ostrel!"),
                                             std::nullopt};
   return channel;
 }
@@ -260,8 +263,9 @@ TEST(OstrelChannel, FreshnessOfTheStoredChannel) {
     if (c.failure) {
       EXPECT_EQ(release, OstrelReleaseResult(feed::bilingual_text(*c.failure)));
       EXPECT_TRUE(status.blocked);
-      EXPECT_EQ(status.notices, (std::vector<model::Localized>{{std::string(feed::feed_error_message(*c.failure, "en")),
-                                                         std::string(feed::feed_error_message(*c.failure, "ar"))}}));
+      EXPECT_EQ(status.notices,
+                (std::vector<model::Localized>{{std::string(feed::feed_error_message(*c.failure, "en")),
+                                                std::string(feed::feed_error_message(*c.failure, "ar"))}}));
       EXPECT_FALSE(world.state.release_state(listing));
     } else {
       EXPECT_TRUE(std::holds_alternative<model::Release>(release));
@@ -387,7 +391,8 @@ TEST(OstrelChannel, DetectedInTheUninstallKeys) {
     return utf8(std::filesystem::path(std::u8string(folder.begin(), folder.end())) / "ostrel-app.exe");
   };
   const std::vector<Case> cases = {
-      {"per-user entry", {{Hive::CurrentUser, RegistryView::Default, "Pendry Ostrel", "Pendry Ostrel", "Kesmark", user, "1.4.0"}},
+      {"per-user entry",
+       {{Hive::CurrentUser, RegistryView::Default, "Pendry Ostrel", "Pendry Ostrel", "Kesmark", user, "1.4.0"}},
        installed_ostrel(at(user), model::parse_version("1.4.0"))},
       {"per-user wins over the machine",
        {{Hive::LocalMachine, RegistryView::Bits64, "Pendry Ostrel", "Ostrel", "Kesmark", machine, "1.3.0"},
@@ -396,22 +401,29 @@ TEST(OstrelChannel, DetectedInTheUninstallKeys) {
       {"32-bit view, no version",
        {{Hive::LocalMachine, RegistryView::Bits32, "com.kesmark.ostrel", "Ostrel", "Kesmark", machine, std::nullopt}},
        installed_ostrel(at(machine), std::nullopt)},
-      {"another publisher", {{Hive::CurrentUser, RegistryView::Default, "Pendry Ostrel", "Ostrel", "Pendry", user, "1.4.0"}},
+      {"another publisher",
+       {{Hive::CurrentUser, RegistryView::Default, "Pendry Ostrel", "Ostrel", "Pendry", user, "1.4.0"}},
        std::nullopt},
-      {"another name", {{Hive::CurrentUser, RegistryView::Default, "Pendry Ostrel", "Ostrel 2", "Kesmark", user, "1.4.0"}},
+      {"another name",
+       {{Hive::CurrentUser, RegistryView::Default, "Pendry Ostrel", "Ostrel 2", "Kesmark", user, "1.4.0"}},
        std::nullopt},
-      {"no install location", {{Hive::CurrentUser, RegistryView::Default, "Pendry Ostrel", "Ostrel", "Kesmark", std::nullopt, "1.4.0"}},
+      {"no install location",
+       {{Hive::CurrentUser, RegistryView::Default, "Pendry Ostrel", "Ostrel", "Kesmark", std::nullopt, "1.4.0"}},
        std::nullopt},
-      {"empty install location", {{Hive::CurrentUser, RegistryView::Default, "Pendry Ostrel", "Ostrel", "Kesmark", "", "1.4.0"}},
+      {"empty install location",
+       {{Hive::CurrentUser, RegistryView::Default, "Pendry Ostrel", "Ostrel", "Kesmark", "", "1.4.0"}},
        std::nullopt},
       {"no program in the folder",
-       {{Hive::CurrentUser, RegistryView::Default, "Pendry Ostrel", "Ostrel", "Kesmark", utf8(empty_dir.path()), "1.4.0"}},
+       {{Hive::CurrentUser, RegistryView::Default, "Pendry Ostrel", "Ostrel", "Kesmark", utf8(empty_dir.path()),
+         "1.4.0"}},
        std::nullopt},
       {"a folder of the program's name",
-       {{Hive::CurrentUser, RegistryView::Default, "Pendry Ostrel", "Ostrel", "Kesmark", utf8(folder_dir.path()), "1.4.0"}},
+       {{Hive::CurrentUser, RegistryView::Default, "Pendry Ostrel", "Ostrel", "Kesmark", utf8(folder_dir.path()),
+         "1.4.0"}},
        std::nullopt},
       {"bad per-user entry, good machine entry",
-       {{Hive::CurrentUser, RegistryView::Default, "Pendry Ostrel", "Ostrel", "Kesmark", utf8(empty_dir.path()), "9.0.0"},
+       {{Hive::CurrentUser, RegistryView::Default, "Pendry Ostrel", "Ostrel", "Kesmark", utf8(empty_dir.path()),
+         "9.0.0"},
         {Hive::LocalMachine, RegistryView::Bits64, "Pendry Ostrel", "Ostrel", "Kesmark", machine, "1.3.0"}},
        installed_ostrel(at(machine), model::parse_version("1.3.0"))},
   };

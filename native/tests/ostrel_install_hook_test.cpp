@@ -33,7 +33,7 @@ class OstrelInstallHook : public ProfileStateTest {
     ProfileStateTest::SetUp();  // the built-in profile: catalog mode, "ostrel" is the Ostrel product
     server.on("GET", "/ostrel-setup-1.5.0.exe", [](const ts::Request& r) { return ts::file_answer(r, kInstaller); });
     asset = model::Asset{"ostrel-setup-1.5.0.exe", kInstaller.size(), server.url("/ostrel-setup-1.5.0.exe"),
-                  test_files::sha256_hex(kInstaller)};
+                         test_files::sha256_hex(kInstaller)};
     release.tag = "1.5.0";
     release.assets = {asset};
     view.slot = [this] { return OstrelChannelView::Slot{true, asset, std::nullopt}; };

@@ -27,8 +27,9 @@ TEST(OstrelRuns, OnlyExitCodeZeroCompletes) {
   EXPECT_TRUE(fs::exists(marker));  // started with no arguments
   // 3010 ("restart required") is no success either; Linux keeps only the low byte of a code.
   for (const char* code : {"1", "194", "3"}) {
-    EXPECT_EQ(run_ostrel_installer(program(dir.path(), std::string("fail") + code, std::string("exit ") + code)).error(),
-              "Ostrel installer did not complete")
+    EXPECT_EQ(
+        run_ostrel_installer(program(dir.path(), std::string("fail") + code, std::string("exit ") + code)).error(),
+        "Ostrel installer did not complete")
         << code;
   }
 }

@@ -7,9 +7,9 @@
 
 #include "feed/pendry_catalog.h"
 #include "native/backend/backend.h"
-#include "native/runtime/clock.h"
 #include "native/kes_channel/download_authorization.h"
 #include "native/kes_channel/ostrel_channel.h"
+#include "native/runtime/clock.h"
 #include "platform/known_folders.h"
 #include "test_files.h"
 #include "testsupport/channel_snapshots.h"
@@ -32,7 +32,7 @@ const std::string kContent = "the Ostrel installer";
 
 model::Asset installer(std::uint64_t size = kContent.size()) {
   return model::Asset{"ostrel-setup-1.5.0.exe", size, "https://download.pendry.org/ostrel/ostrel-setup-1.5.0.exe",
-               sha256_hex(kContent)};
+                      sha256_hex(kContent)};
 }
 
 // A channel slot, a repository answer and a disk that the test sets.
@@ -70,9 +70,11 @@ TEST(OstrelInstall, DownloadIsAllowedOnlyForTheFreshChannelsExactInstaller) {
   };
   const Case cases[] = {
       {"as published", [](FakeChannel&, model::Asset&) {}, ""},
-      {"repository disabled", [](FakeChannel& c, model::Asset&) { c.blocked = "Repository disabled"; }, "Repository disabled"},
+      {"repository disabled", [](FakeChannel& c, model::Asset&) { c.blocked = "Repository disabled"; },
+       "Repository disabled"},
       {"empty slot", [](FakeChannel& c, model::Asset&) { c.slot = {}; }, "Ostrel channel unavailable"},
-      {"stale", [](FakeChannel& c, model::Asset&) { c.slot.stale_reason = std::string(kExpired); }, std::string(kExpired)},
+      {"stale", [](FakeChannel& c, model::Asset&) { c.slot.stale_reason = std::string(kExpired); },
+       std::string(kExpired)},
       {"no installer", [](FakeChannel& c, model::Asset&) { c.slot.asset.reset(); }, "Ostrel download not authorized"},
       {"other address", [](FakeChannel&, model::Asset& a) { a.url += "?x"; }, "Ostrel download not authorized"},
       {"upper-case digest",
@@ -181,7 +183,8 @@ TEST(OstrelInstall, InstallChecksDownloadsChecksAgainAndRuns) {
 
   const auto build = [](model::Asset a) { return a; };
   ASSERT_TRUE(install_ostrel(release, build(installer()), dir.path(), env, download, channel.view(), run));
-  EXPECT_EQ(steps, (std::vector<std::string>{"download ostrel-setup-1.5.0.exe", "installing", "run ostrel-setup-1.5.0.exe"}));
+  EXPECT_EQ(steps,
+            (std::vector<std::string>{"download ostrel-setup-1.5.0.exe", "installing", "run ostrel-setup-1.5.0.exe"}));
 
   // Not authorised: nothing is downloaded.
   steps.clear();

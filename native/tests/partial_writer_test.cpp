@@ -52,7 +52,8 @@ TEST(PartialWriter, AHashingThreadThatDiesFailsTheWriteInsteadOfLeavingItWaiting
 
   bool reported = false;
   for (const testsupport::LoggedLine& line : log.lines()) {
-    reported = reported || (line.level == platform::LogLevel::Error && line.message.find("hasher lost") != std::string::npos);
+    reported =
+        reported || (line.level == platform::LogLevel::Error && line.message.find("hasher lost") != std::string::npos);
   }
   EXPECT_TRUE(reported);
 }

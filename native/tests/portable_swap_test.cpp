@@ -82,17 +82,23 @@ class StandIn {
       }
     }
     for (const SwapStep& step : plan.after_failure) tidy(step);
-    test_files::write_file(paths_.result.parent_path(), paths_.result.filename().string(), "failed\r\n" + *failure + "\r\n");
+    test_files::write_file(paths_.result.parent_path(), paths_.result.filename().string(),
+                           "failed\r\n" + *failure + "\r\n");
   }
 
  private:
   fs::path place(SwapPlace where) const {
     switch (where) {
-      case SwapPlace::Install: return paths_.install;
-      case SwapPlace::Staging: return paths_.staging;
-      case SwapPlace::NewFolder: return new_folder_;
-      case SwapPlace::Previous: return paths_.previous;
-      case SwapPlace::Archive: return paths_.archive;
+      case SwapPlace::Install:
+        return paths_.install;
+      case SwapPlace::Staging:
+        return paths_.staging;
+      case SwapPlace::NewFolder:
+        return new_folder_;
+      case SwapPlace::Previous:
+        return paths_.previous;
+      case SwapPlace::Archive:
+        return paths_.archive;
     }
     return {};
   }
@@ -120,7 +126,9 @@ class StandIn {
       case Kind::LauncherStopped:
         if (launcher_runs) throw std::runtime_error("the launcher was still running");
         return;
-      case Kind::RemoveFolder: fs::remove_all(from); return;
+      case Kind::RemoveFolder:
+        fs::remove_all(from);
+        return;
       case Kind::Unpack: {
         fs::create_directories(to);
         copy_missing(from, to, fail);
@@ -132,12 +140,16 @@ class StandIn {
         new_folder_ = entries.front();
         return;
       }
-      case Kind::CarryOver: copy_missing(from, to, fail); return;
+      case Kind::CarryOver:
+        copy_missing(from, to, fail);
+        return;
       case Kind::Move:
         if (fs::exists(to)) throw std::runtime_error("the target exists");
         fs::rename(from, to);
         return;
-      case Kind::RemoveFile: fs::remove_all(from); return;
+      case Kind::RemoveFile:
+        fs::remove_all(from);
+        return;
     }
   }
 
@@ -170,7 +182,8 @@ class PortableSwap : public ProfileStateTest {
   fs::path install = dir / "Tolvane";
   PortableSwapPaths paths =
       portable_swap_paths(install, install / "TolvaneData" / "cache" / "downloads" / "Tolvane-0.5.0-windows-x64.zip");
-  const Tree old_version{{"tolvane.exe", "old program"}, {"resources/strings.txt", "old strings"},
+  const Tree old_version{{"tolvane.exe", "old program"},
+                         {"resources/strings.txt", "old strings"},
                          {"resources/old-only.txt", "gone in 0.5.0"}};
   const Tree user_data{{"portable.txt", ""},
                        {"TolvaneData/data/installed.json", "{\"apps\":{}}"},
@@ -241,7 +254,9 @@ TEST(PortableUpdateResult, TheScriptsTextAndNothingElse) {
       {"ok", R{true, {}}},
       {"ok\r\n", R{true, {}}},
       {"\xEF\xBB\xBFok\r\n", R{true, {}}},
-      {"\xEF\xBB\xBF" "failed\r\nAccess to the path is denied.\r\n", R{false, "Access to the path is denied."}},
+      {"\xEF\xBB\xBF"
+       "failed\r\nAccess to the path is denied.\r\n",
+       R{false, "Access to the path is denied."}},
       {"failed\nfirst line\nsecond line\n", R{false, "first line second line"}},
       {"failed\n", R{false, "no reason was given"}},
       {"", std::nullopt},

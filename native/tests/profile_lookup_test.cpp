@@ -64,7 +64,8 @@ TEST_F(ProfileLookup, ProductPagesInCatalogMode) {
 TEST_F(ProfileLookup, ReleaseFeedModeAddresses) {
   ASSERT_TRUE(model::set_base_profile(release_feed_profile()));
   EXPECT_EQ(model::product_page_url_for("photo"), "https://example.test/apps/photo");
-  EXPECT_EQ(model::product_page_url(model::builtin_profile(), "photo"), std::string(model::kMakerSiteUrl) + "/products/photo/");
+  EXPECT_EQ(model::product_page_url(model::builtin_profile(), "photo"),
+            std::string(model::kMakerSiteUrl) + "/products/photo/");
 
   const model::ProfileApp* photo = model::find_profile_app("photo");
   ASSERT_NE(photo, nullptr);

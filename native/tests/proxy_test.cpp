@@ -4,17 +4,17 @@
 
 #include <map>
 
+#include "platform/environment.h"
 #include "platform/registry.h"
 #include "testsupport/log_capture.h"
-#include "platform/environment.h"
 #include "testsupport/registry_fixture.h"
 
 namespace tolvane::native {
 namespace {
 
 using platform::Hive;
-using testsupport::RegistryFixture;
 using platform::RegistryValue;
+using testsupport::RegistryFixture;
 
 constexpr std::string_view kProxyLog = "brindle_launcher_native::proxy";
 constexpr std::string_view kSettingsKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings";
@@ -135,12 +135,13 @@ class FakeEnvironment {
   std::vector<std::string> asked_;
 };
 
-std::unique_ptr<testsupport::RegistryFixture> windows_settings(RegistryValue enable, std::optional<std::string> server,
-                                                 std::optional<std::string> override_text = std::nullopt) {
+std::unique_ptr<testsupport::RegistryFixture> windows_settings(
+    RegistryValue enable, std::optional<std::string> server, std::optional<std::string> override_text = std::nullopt) {
   auto registry = std::make_unique<testsupport::RegistryFixture>();
   registry->set(Hive::CurrentUser, kSettingsKey, "ProxyEnable", std::move(enable));
   if (server) registry->set(Hive::CurrentUser, kSettingsKey, "ProxyServer", RegistryValue::text(*server));
-  if (override_text) registry->set(Hive::CurrentUser, kSettingsKey, "ProxyOverride", RegistryValue::text(*override_text));
+  if (override_text)
+    registry->set(Hive::CurrentUser, kSettingsKey, "ProxyOverride", RegistryValue::text(*override_text));
   return registry;
 }
 
@@ -168,7 +169,8 @@ TEST(ChooseProxy, SkipsVariablesThatAreNotUnicode) {
   const std::optional<Proxy> proxy = choose_proxy({env.lookup(), nullptr});
   ASSERT_TRUE(proxy);
   EXPECT_EQ(proxy->protocol, ProxyProtocol::Socks5);
-  EXPECT_EQ(log.messages(kProxyLog), std::vector<std::string>{"HTTP proxy: SOCKS5 s:1081 (from environment variables)"});
+  EXPECT_EQ(log.messages(kProxyLog),
+            std::vector<std::string>{"HTTP proxy: SOCKS5 s:1081 (from environment variables)"});
 }
 
 TEST(ChooseProxy, FallsBackToTheWindowsSettings) {

@@ -31,8 +31,8 @@ model::Release saved_release(const std::string& tag) {
   release.tag = tag;
   release.name = "Saved " + tag;
   release.notes = "saved notes";
-  release.assets = {{"notes.msi", 1234, "https://github.com/kesmark/notes/releases/download/" + tag + "/notes.msi",
-                     std::nullopt}};
+  release.assets = {
+      {"notes.msi", 1234, "https://github.com/kesmark/notes/releases/download/" + tag + "/notes.msi", std::nullopt}};
   return release;
 }
 
@@ -122,8 +122,8 @@ TEST_F(ReleaseSourceTest, ApiAnswers) {
        SourceStatus::Fallback, saved_plain},
       {"unreadable unsaved", std::nullopt, false, ts::text_answer("{\"tag_name\":5}"), std::nullopt, std::nullopt,
        "no release found", SourceStatus::Fallback, std::nullopt},
-      {"pre-release list", saved_pre, true, with_etag(ts::text_answer(list_body), "\"p2\""), "\"p1\"",
-       "v2.1.0-rc.1", "", SourceStatus::Api, std::nullopt},
+      {"pre-release list", saved_pre, true, with_etag(ts::text_answer(list_body), "\"p2\""), "\"p1\"", "v2.1.0-rc.1",
+       "", SourceStatus::Api, std::nullopt},
       {"pre-release entry not modified", saved_pre, true, ts::text_answer("", 304), "\"p1\"", "v1.1.0-beta", "",
        SourceStatus::Api, model::Entry{saved_pre.etag, saved_pre.release, true, kNow}},
   };
@@ -148,8 +148,9 @@ TEST_F(ReleaseSourceTest, ApiAnswers) {
     const std::vector<ts::Request> requests = api.requests();
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].target, c.prereleases ? kList + "?per_page=30" : kLatest);
-    EXPECT_EQ(requests[0].has_header("If-None-Match") ? std::optional(requests[0].header("If-None-Match")) : std::nullopt,
-              c.condition);
+    EXPECT_EQ(
+        requests[0].has_header("If-None-Match") ? std::optional(requests[0].header("If-None-Match")) : std::nullopt,
+        c.condition);
     const model::Entry after = stored();
     if (c.entry) {
       EXPECT_EQ(after, *c.entry);
@@ -162,7 +163,8 @@ TEST_F(ReleaseSourceTest, ApiAnswers) {
     }
   }
   // The entity tag of a fresh answer is remembered for the next request.
-  api.on("GET", kLatest, [latest_body](const ts::Request&) { return with_etag(ts::text_answer(latest_body), "\"e9\""); });
+  api.on("GET", kLatest,
+         [latest_body](const ts::Request&) { return with_etag(ts::text_answer(latest_body), "\"e9\""); });
   GitHubReleaseSource& s = source();
   (void)s.fetch_releases(kRepo, false);
   EXPECT_EQ(stored().etag, std::optional<std::string>("\"e9\""));
@@ -185,7 +187,7 @@ TEST_F(ReleaseSourceTest, RateLimitedPaths) {
     SourceStatus status;
     std::size_t web_requests;
     std::optional<std::vector<model::Asset>> assets;  // of the answered release
-    bool stores;                               // a new entry is remembered (prereleases false, no etag)
+    bool stores;                                      // a new entry is remembered (prereleases false, no etag)
   };
   const std::vector<model::Asset> from_sums{
       {"notes.msi", 0, "https://github.com/kesmark/notes/releases/download/v2.0.0/notes.msi", digest},
@@ -200,14 +202,14 @@ TEST_F(ReleaseSourceTest, RateLimitedPaths) {
        SourceStatus::Pages, 1, saved_release("v2.0.0").assets, false},
       {"a new tag with checksums", saved_v1, false, ts::redirect_answer(302, tag_page),
        ts::text_answer(digest + "  notes.msi\n"), "v2.0.0", "", SourceStatus::Pages, 2, from_sums, true},
-      {"a new tag without checksums", std::nullopt, false, ts::redirect_answer(302, tag_page),
-       ts::text_answer("", 404), "v2.0.0", "", SourceStatus::Pages, 2, sums_only, true},
+      {"a new tag without checksums", std::nullopt, false, ts::redirect_answer(302, tag_page), ts::text_answer("", 404),
+       "v2.0.0", "", SourceStatus::Pages, 2, sums_only, true},
       {"no latest release", saved_v1, false, ts::text_answer("", 404), std::nullopt, std::nullopt, "",
        SourceStatus::Pages, 1, std::nullopt, false},
       {"a redirect elsewhere", saved_v1, false, ts::redirect_answer(302, "https://github.com/login"), std::nullopt,
        std::nullopt, "", SourceStatus::Pages, 1, std::nullopt, false},
-      {"the page fails", saved_v1, false, ts::text_answer("", 500), std::nullopt, "v1.0.0", "",
-       SourceStatus::Fallback, 1, std::nullopt, false},
+      {"the page fails", saved_v1, false, ts::text_answer("", 500), std::nullopt, "v1.0.0", "", SourceStatus::Fallback,
+       1, std::nullopt, false},
       {"the checksums fail", std::nullopt, false, ts::redirect_answer(302, tag_page), ts::text_answer("", 500),
        std::nullopt, "GitHub's request limit was reached", SourceStatus::Fallback, 2, std::nullopt, false},
   };
@@ -281,7 +283,7 @@ TEST_F(ReleaseSourceTest, TheLimitEndsAtItsSecond) {
 
 TEST_F(ReleaseSourceTest, CachedReleasesMatchTheFlag) {
   std::map<std::string, model::Entry> cache{{kRepo, model::Entry{std::nullopt, saved_release("v1.0.0"), false, 1}},
-                                     {"kesmark/empty", model::Entry{std::nullopt, std::nullopt, true, 1}}};
+                                            {"kesmark/empty", model::Entry{std::nullopt, std::nullopt, true, 1}}};
   GitHubReleaseSource& s = source(cache);
   EXPECT_EQ(s.cached_releases(kRepo, false), std::optional<ReleaseAnswer>(saved_release("v1.0.0")));
   EXPECT_EQ(s.cached_releases(kRepo, true), std::nullopt);

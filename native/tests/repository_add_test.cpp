@@ -25,7 +25,8 @@ class RepositoryAddTest : public RepositoryTest {
 };
 
 TEST_F(RepositoryAddTest, VerifiedRepositoryIsCompletedAndCached) {
-  const std::string body = publish("/repo.json", plan("example", {served_product("alpha"), served_product("beta")}), &key);
+  const std::string body =
+      publish("/repo.json", plan("example", {served_product("alpha"), served_product("beta")}), &key);
   const Result<feed::RepositoryConfig> added = add(server.url("/repo.json"), key.public_key_text());
   ASSERT_TRUE(added) << added.error();
   EXPECT_EQ(added->id, "example");
@@ -89,8 +90,7 @@ TEST_F(RepositoryAddTest, Checks) {
        feed::bilingual_text(feed::FeedError::SignatureInvalid)},
       {"expired", server.url("/expired.json"), good_key, feed::bilingual_text(feed::FeedError::Expired)},
       {"unsigned but allowed", server.url("/unsigned.json"), good_key,
-       "A signed repository is required / يلزم مستودع موقّع",
-       [this] { environment["TOLVANE_ALLOW_UNSIGNED"] = "1"; }},
+       "A signed repository is required / يلزم مستودع موقّع", [this] { environment["TOLVANE_ALLOW_UNSIGNED"] = "1"; }},
       {"the core repository's id", server.url("/core.json"), good_key, "The core repository is already configured"},
       {"id already listed, disabled", server.url("/listed-id.json"), good_key, "Repository already configured"},
       {"address already listed", server.url("/signed-again.json"), good_key, "Repository already configured"},
@@ -116,7 +116,8 @@ TEST_F(RepositoryAddTest, ChecksEndBeforeAnythingIsDownloaded) {
 
 TEST_F(RepositoryAddTest, CacheFileThatCannotBeWritten) {
   publish("/repo.json", plan("example", {served_product("alpha")}), &key);
-  const std::filesystem::path target = repository_cache_path(data.path(), server.url("/repo.json"), key.public_key_text());
+  const std::filesystem::path target =
+      repository_cache_path(data.path(), server.url("/repo.json"), key.public_key_text());
   std::filesystem::create_directories(target);
   const Result<feed::RepositoryConfig> added = add(server.url("/repo.json"), key.public_key_text());
   ASSERT_FALSE(added);

@@ -71,7 +71,11 @@ TEST(RepositoryBlockReason, Ladder) {
   };
   const Case cases[] = {
       {"all well", [](World&) {}, std::nullopt},
-      {"no refresh stored yet", [](World& w) { w.store = false; w.current_r().status = RepositoryStatus::Offline; },
+      {"no refresh stored yet",
+       [](World& w) {
+         w.store = false;
+         w.current_r().status = RepositoryStatus::Offline;
+       },
        std::nullopt},
       {"product not in the refresh", [](World& w) { w.current_r().enabled = false; }, std::nullopt, "other"},
       {"retained", [](World& w) { w.products[0].delisted = true; }, "No longer listed / لم يعد مدرجًا"},
@@ -81,7 +85,8 @@ TEST(RepositoryBlockReason, Ladder) {
          w.current_r().enabled = false;
        },
        "No longer listed / لم يعد مدرجًا"},
-      {"source unknown to this version", [](World& w) { w.products[0].source.value = model::ProductSource::Unsupported{}; },
+      {"source unknown to this version",
+       [](World& w) { w.products[0].source.value = model::ProductSource::Unsupported{}; },
        "Not supported by this Tolvane version"},
       {"disabled since", [](World& w) { w.current_r().enabled = false; }, "Repository disabled"},
       {"removed since", [](World& w) { w.current.pop_back(); }, "Repository disabled"},

@@ -86,7 +86,8 @@ TEST(RepositoryCacheFiles, CachedRecordForms) {
 }
 
 TEST(RepositoryCacheFiles, StoredRecordReadsBack) {
-  for (const model::Cached& cached : {model::Cached{"{\"id\":\"a\"}\n", "{\"key_id\":\"k\"}"}, model::Cached{"body \"quoted\"", std::nullopt}}) {
+  for (const model::Cached& cached :
+       {model::Cached{"{\"id\":\"a\"}\n", "{\"key_id\":\"k\"}"}, model::Cached{"body \"quoted\"", std::nullopt}}) {
     EXPECT_EQ(parse_cached(model::serialize_cached(cached)), cached);
   }
 }

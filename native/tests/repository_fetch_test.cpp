@@ -42,7 +42,8 @@ TEST_F(RepositoryFetchTest, SignedDocumentIsVerifiedAndKeptAsDownloaded) {
 TEST_F(RepositoryFetchTest, Failures) {
   publish("/signed.json", plan("example", {}), &key);
   publish("/unsigned.json", plan("example", {}), nullptr);
-  server.on("GET", "/big.json", [](const ts::Request&) { return ts::text_answer(std::string(kRepositoryDocumentLimit + 1, ' ')); });
+  server.on("GET", "/big.json",
+            [](const ts::Request&) { return ts::text_answer(std::string(kRepositoryDocumentLimit + 1, ' ')); });
   publish("/broken-sig.json", plan("example", {}), nullptr);
   server.on("GET", "/broken-sig.json.sig", [](const ts::Request&) { return ts::text_answer("no", 500); });
 
@@ -167,14 +168,16 @@ TEST_F(RepositoryIconTest, DamagedCachedIconIsFetchedAgainUnlessOffline) {
 
 TEST_F(RepositoryIconTest, FailuresStopAtTheFirstProduct) {
   model::RepositoryProduct wrong = served_product("wrong");
-  server.on("GET", "/icons/wrong.png", [](const ts::Request&) { return ts::text_answer(png_bytes("other!"), 200, "image/png"); });
+  server.on("GET", "/icons/wrong.png",
+            [](const ts::Request&) { return ts::text_answer(png_bytes("other!"), 200, "image/png"); });
   model::RepositoryProduct missing = served_product("missing");
   server.on("GET", "/icons/missing.png", [](const ts::Request&) { return ts::text_answer("", 404); });
   model::RepositoryProduct failing = served_product("failing");
   server.on("GET", "/icons/failing.png", [](const ts::Request&) { return ts::text_answer("", 503); });
   model::RepositoryProduct not_png = served_product("notpng");
   not_png.icon = {server.url("/icons/notpng.png"), feed::sha256_hex("plain text"), 10};
-  server.on("GET", "/icons/notpng.png", [](const ts::Request&) { return ts::text_answer("plain text", 200, "image/png"); });
+  server.on("GET", "/icons/notpng.png",
+            [](const ts::Request&) { return ts::text_answer("plain text", 200, "image/png"); });
 
   struct Case {
     model::RepositoryProduct product;

@@ -37,8 +37,9 @@ namespace ts = testsupport;
 
 inline std::string base64(std::string_view bytes) {
   std::string out(4 * ((bytes.size() + 2) / 3) + 1, '\0');
-  const int length = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
-                                     reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()));
+  const int length =
+      EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
+                      reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()));
   out.resize(static_cast<std::size_t>(length));
   return out;
 }
@@ -151,7 +152,9 @@ class RepositoryTest : public ProfileStateTest {
     dead.host = "127.0.0.1";
     dead.port = 1;
     dead.bypass = {"127.0.0.1", "localhost"};
-    const auto route = [&](HttpClient& client) { client = adjusted(client, [&](HttpClientConfig& c) { c.proxy = dead; }); };
+    const auto route = [&](HttpClient& client) {
+      client = adjusted(client, [&](HttpClientConfig& c) { c.proxy = dead; });
+    };
     route(agent.general_agent);
     route(agent.feed_agent);
     route(agent.no_redirect_agent);
@@ -165,7 +168,8 @@ class RepositoryTest : public ProfileStateTest {
     const std::string icon = png_bytes(id);
     product.icon = {server.url("/icons/" + id + ".png"), feed::sha256_hex(icon), icon.size()};
     product.repo_id = repo;
-    server.on("GET", "/icons/" + id + ".png", [icon](const ts::Request&) { return ts::text_answer(icon, 200, "image/png"); });
+    server.on("GET", "/icons/" + id + ".png",
+              [icon](const ts::Request&) { return ts::text_answer(icon, 200, "image/png"); });
     return product;
   }
 

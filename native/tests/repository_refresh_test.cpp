@@ -28,7 +28,8 @@ class RepositoryRefreshTest : public RepositoryTest {
     for (const model::RepositoryProduct& product : products) out.push_back(product.id);
     return out;
   }
-  static std::vector<std::string> ids_of(const std::vector<model::RepositoryProduct>& products, const std::string& repo) {
+  static std::vector<std::string> ids_of(const std::vector<model::RepositoryProduct>& products,
+                                         const std::string& repo) {
     std::vector<std::string> out;
     for (const model::RepositoryProduct& product : products) {
       if (product.repo_id == repo) out.push_back(product.id);
@@ -63,7 +64,8 @@ class RepositoryRefreshTest : public RepositoryTest {
 TEST_F(RepositoryRefreshTest, FreshSignedDocumentIsAcceptedCachedAndStored) {
   const feed::RepositoryConfig example = user_repository("example", "/repo.json", key);
   state.set_repositories(with_core({example}));
-  const std::string body = publish("/repo.json", plan("example", {served_product("alpha"), served_product("beta")}), &key);
+  const std::string body =
+      publish("/repo.json", plan("example", {served_product("alpha"), served_product("beta")}), &key);
 
   const RepositoryRefresh result = refresh();
   ASSERT_EQ(result.repositories.size(), 2u);
@@ -244,12 +246,14 @@ TEST_F(RepositoryRefreshTest, CacheFilesThatCannotStandIn) {
     RepositoryStatus status;
   };
   const Case cases[] = {
-      {"just at the cap", record + std::string(kRepositoryCacheFileLimit - record.size(), ' '), RepositoryStatus::OfflineCached},
+      {"just at the cap", record + std::string(kRepositoryCacheFileLimit - record.size(), ' '),
+       RepositoryStatus::OfflineCached},
       {"one byte over the cap", record + std::string(kRepositoryCacheFileLimit + 1 - record.size(), ' '),
        RepositoryStatus::Offline},
       {"cut short", record.substr(0, record.size() / 2), RepositoryStatus::Unsupported},
       {"no body", R"({"signature":null})", RepositoryStatus::Unsupported},
-      {"signed by another key", model::serialize_cached({body, stranger.signature_file(body)}), RepositoryStatus::SignatureInvalid},
+      {"signed by another key", model::serialize_cached({body, stranger.signature_file(body)}),
+       RepositoryStatus::SignatureInvalid},
       {"unsigned", model::serialize_cached({body, std::nullopt}), RepositoryStatus::SignatureInvalid},
       {"not a document", model::serialize_cached({"[]", key.signature_file("[]")}), RepositoryStatus::Unsupported},
   };
@@ -305,8 +309,8 @@ TEST_F(RepositoryRefreshTest, IconFailureRefusesAFreshDocument) {
 
 TEST_F(RepositoryRefreshTest, FirstRepositoryToListAnIdOwnsIt) {
   RepositoryKey second_key;
-  state.set_repositories(with_core({user_repository("first", "/first.json", key),
-                                    user_repository("second", "/second.json", second_key)}));
+  state.set_repositories(
+      with_core({user_repository("first", "/first.json", key), user_repository("second", "/second.json", second_key)}));
   const std::string builtin_id = builtin.at(0).id;
   publish("/first.json", plan("first", {served_product("shared", "first")}), &key);
   publish("/second.json", plan("second", {served_product("shared", "second"), served_product(builtin_id, "second")}),
@@ -314,8 +318,7 @@ TEST_F(RepositoryRefreshTest, FirstRepositoryToListAnIdOwnsIt) {
 
   const RepositoryRefresh result = refresh();
   EXPECT_TRUE(result.repositories[1].conflicts.empty());
-  EXPECT_EQ(result.repositories[2].conflicts,
-            (std::vector<std::string>{"shared (first)", builtin_id + " (kesmark)"}));
+  EXPECT_EQ(result.repositories[2].conflicts, (std::vector<std::string>{"shared (first)", builtin_id + " (kesmark)"}));
   EXPECT_EQ(find(result, "shared")->repo_id, "first");
   EXPECT_EQ(find(result, builtin_id)->repo_id, "kesmark");
 }

@@ -31,7 +31,11 @@ TEST(RepositorySettings, WhatCountsAsAChange) {
   };
   const Case cases[] = {
       {"nothing", [](auto&) {}, true},
-      {"name", [](auto& l) { l[1].name = {"Other", "آخر"}; }, true},
+      {"name",
+       [](auto& l) {
+         l[1].name = {"Other", "آخر"};
+       },
+       true},
       {"status", [](auto& l) { l[1].status = feed::RepositoryStatus::Ok; }, true},
       {"product count", [](auto& l) { l[1].product_count = 9; }, true},
       {"last refresh", [](auto& l) { l[1].last_refresh = 5; }, true},

@@ -14,22 +14,22 @@
 
 #include "../../platform/tests/test_helpers.h"
 #include "channel_test_fixture.h"
-#include "native/backend/backend_startup.h"
-#include "native/runtime/clock.h"
-#include "native/install/install_app.h"
-#include "native/kes_channel/kes_channel.h"
 #include "model/profile_lookup.h"
-#include "platform/path_text.h"
+#include "native/backend/backend_startup.h"
+#include "native/install/install_app.h"
 #include "native/kes_backend/repository_block.h"
 #include "native/kes_backend/repository_state.h"
+#include "native/kes_channel/kes_channel.h"
+#include "native/runtime/clock.h"
 #include "platform/known_folders.h"
+#include "platform/path_text.h"
 #include "platform/registry.h"
 #include "repository_fixture.h"
 #include "request_dispatch_fixture.h"
 #include "test_files.h"
-#include "testsupport/registry_fixture.h"
 #include "testsupport/file_times.h"
 #include "testsupport/profile_state.h"
+#include "testsupport/registry_fixture.h"
 
 namespace tolvane::native {
 namespace {
@@ -49,8 +49,8 @@ std::vector<std::string> phase_names(const std::vector<BackendEvent>& events) {
   for (const BackendEvent& event : events) {
     std::string name = event_names({event}).front();
     if (const auto* progress = std::get_if<event::Progress>(&event)) {
-      static const char* const stages[] = {"Downloading", "Reconnecting", "Verifying", "WaitingForOtherApp", "Installing",
-                                           "Removing"};
+      static const char* const stages[] = {"Downloading",        "Reconnecting", "Verifying",
+                                           "WaitingForOtherApp", "Installing",   "Removing"};
       name += "/";
       name += stages[static_cast<int>(progress->progress.stage)];
     }
@@ -88,9 +88,10 @@ class EngineEndToEnd : public ProfileStateTest {
       return ts::sent_slowly(ts::file_answer(request, installer), 64 * 1024, std::chrono::milliseconds(15));
     });
 
-    const auto publish = [&](const std::string& path, const std::string& id, std::vector<model::RepositoryProduct> products,
-                             bool sign) {
-      const std::string body = repository_testing::document_json({id, "Repository " + id, now - 60, now + 86'400, products});
+    const auto publish = [&](const std::string& path, const std::string& id,
+                             std::vector<model::RepositoryProduct> products, bool sign) {
+      const std::string body =
+          repository_testing::document_json({id, "Repository " + id, now - 60, now + 86'400, products});
       docs.put(path, body);
       if (sign) docs.put(path + ".sig", key.signature_file(body));
     };
@@ -104,7 +105,8 @@ class EngineEndToEnd : public ProfileStateTest {
     ASSERT_TRUE(self) << self.error();
     const bool windows = self->extension() == ".exe";
     fs::create_directories(system32());
-    fs::copy_file(self->parent_path() / (windows ? "installer_stand_in.exe" : "installer_stand_in"), system32() / "msiexec.exe");
+    fs::copy_file(self->parent_path() / (windows ? "installer_stand_in.exe" : "installer_stand_in"),
+                  system32() / "msiexec.exe");
     fs::permissions(system32() / "msiexec.exe", fs::perms::owner_all);
   }
 
@@ -141,9 +143,7 @@ class EngineEndToEnd : public ProfileStateTest {
   static bool ended_with_notice(const std::vector<BackendEvent>& events) {
     return !events.empty() && std::holds_alternative<event::Notice>(events.back());
   }
-  bool quiet() {
-    return state().jobs.copy().empty() && !state().refresh_running && !state().scan_running;
-  }
+  bool quiet() { return state().jobs.copy().empty() && !state().refresh_running && !state().scan_running; }
   BackendState& state() { return *backend->state(); }
   fs::path system32() const { return home / "Windows" / "System32"; }
   std::vector<std::string> msiexec_calls() const {
@@ -210,9 +210,10 @@ TEST_F(EngineEndToEnd, RefreshInstallPauseResumeAndUninstall) {
   backend->submit(request::SetRepositories{{feed::default_repository(), example}});
   backend->submit(request::Refresh{true});
   events = phase([](const auto& all) { return has_event<event::RefreshFinished>(all); });
-  EXPECT_EQ(event_names(events),
-            (std::vector<std::string>{"RefreshStarted", "RepositoriesRefreshed", "InstalledChanged:quill", "ChannelBuilds:quill",
-                                      "AppCheck:quill", "ChannelBuilds:tolvane", "RefreshFinished"}));
+  EXPECT_EQ(
+      event_names(events),
+      (std::vector<std::string>{"RefreshStarted", "RepositoriesRefreshed", "InstalledChanged:quill",
+                                "ChannelBuilds:quill", "AppCheck:quill", "ChannelBuilds:tolvane", "RefreshFinished"}));
   ASSERT_EQ(events.size(), 7u);
   const auto& refreshed = *std::get<event::RepositoriesRefreshed>(events[1]).refresh;
   ASSERT_EQ(refreshed.repositories.size(), 2u);
@@ -252,8 +253,8 @@ TEST_F(EngineEndToEnd, RefreshInstallPauseResumeAndUninstall) {
   std::vector<BackendEvent> resumed = phase([&](const auto&) { return fs::exists(system32() / "running"); });
   ASSERT_TRUE(fs::exists(system32() / "running")) << "msiexec never started";
   const std::string key_path = std::string(kUninstall) + "\\" + std::string(kProductCode);
-  registry->set(platform::Hive::LocalMachine, key_path, "DisplayName", platform::RegistryValue::text(model::active_profile().apps[0].name),
-                platform::RegistryView::Bits64);
+  registry->set(platform::Hive::LocalMachine, key_path, "DisplayName",
+                platform::RegistryValue::text(model::active_profile().apps[0].name), platform::RegistryView::Bits64);
   registry->set(platform::Hive::LocalMachine, key_path, "Publisher", platform::RegistryValue::text("Kesmark"),
                 platform::RegistryView::Bits64);
   registry->set(platform::Hive::LocalMachine, key_path, "DisplayVersion", platform::RegistryValue::text("1.4.2"),
@@ -264,7 +265,8 @@ TEST_F(EngineEndToEnd, RefreshInstallPauseResumeAndUninstall) {
   EXPECT_FALSE(last_notice(resumed)->is_error) << last_notice(resumed)->message;
   bool ranged = false;
   for (const ts::Request& request : docs.server().requests()) {
-    if (request.path == installer_path && request.header("Range") == "bytes=" + std::to_string(kept) + "-") ranged = true;
+    if (request.path == installer_path && request.header("Range") == "bytes=" + std::to_string(kept) + "-")
+      ranged = true;
   }
   EXPECT_TRUE(ranged) << "the second download did not resume";
   ASSERT_EQ(msiexec_calls().size(), 1u);
@@ -299,12 +301,14 @@ TEST_F(EngineEndToEnd, RefreshInstallPauseResumeAndUninstall) {
     return names;
   };
   EXPECT_EQ(phase_names(events), stages({"Progress:quill/Downloading"}));
-  EXPECT_EQ(phase_names(resumed), stages({"Progress:quill/Downloading", "Progress:quill/Verifying", "Progress:quill/Installing"}));
+  EXPECT_EQ(phase_names(resumed),
+            stages({"Progress:quill/Downloading", "Progress:quill/Verifying", "Progress:quill/Installing"}));
   EXPECT_EQ(phase_names(removed), stages({"Progress:quill/Removing"}));
 
   // Nothing is left running, and nothing more arrives.
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (!quiet() && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  while (!quiet() && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_TRUE(quiet());
   EXPECT_FALSE(fs::exists(system32() / "running"));
   std::this_thread::sleep_for(std::chrono::milliseconds(100));

@@ -6,15 +6,15 @@
 
 #include <chrono>
 #include <deque>
-#include <mutex>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "native/backend/backend.h"
 #include "model/brand_profile.h"
+#include "native/backend/backend.h"
 #include "native/http/http_agent.h"
 
 namespace tolvane::native {
@@ -65,11 +65,12 @@ bool has_event(const std::vector<BackendEvent>& events) {
 
 // The variant names, to compare whole event sequences.
 inline std::string event_name(const BackendEvent& event) {
-  static const char* const names[] = {"RepositoriesRefreshed", "RepositoryAdded", "DownloadCacheState", "MachineProfile",
-                                      "ChannelBuilds",        "AppCheck",        "LauncherUpdate",     "LauncherUpdateFinished",
-                                      "FeedRefreshed",        "InstalledChanged", "Progress",          "PartialDownload",
-                                      "DownloadReady",        "Notice",          "Screenshot",         "RefreshStarted",
-                                      "RefreshFinished"};
+  static const char* const names[] = {
+      "RepositoriesRefreshed", "RepositoryAdded",  "DownloadCacheState", "MachineProfile",
+      "ChannelBuilds",         "AppCheck",         "LauncherUpdate",     "LauncherUpdateFinished",
+      "FeedRefreshed",         "InstalledChanged", "Progress",           "PartialDownload",
+      "DownloadReady",         "Notice",           "Screenshot",         "RefreshStarted",
+      "RefreshFinished"};
   return names[event.index()];
 }
 

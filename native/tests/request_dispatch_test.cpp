@@ -6,14 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "model/profile_lookup.h"
 #include "native/backend/backend.h"
 #include "native/backend/backend_startup.h"
-#include "native/runtime/clock.h"
 #include "native/install/install_app.h"
 #include "native/kes_channel/kes_channel.h"
+#include "native/runtime/clock.h"
 #include "native/self_update/launcher_installation.h"
 #include "platform/path_text.h"
-#include "model/profile_lookup.h"
 #include "profile_state_fixture.h"
 #include "request_dispatch_fixture.h"
 #include "test_files.h"
@@ -63,9 +63,11 @@ class RecordingShell final : public Shell {
 class KeptDownloads final : public InstalledPrograms {
  public:
   explicit KeptDownloads(Calls& calls) : calls_(calls) {}
-  std::optional<model::InstalledApp> detect(const model::ProfileApp&, const model::Manifest&) override { return std::nullopt; }
-  ExpectedDownload expected_download(const model::ProfileApp& app, BackendState&, const UserDirs& dirs, model::HostPlatform,
-                                     std::span<const model::PackageKind>) override {
+  std::optional<model::InstalledApp> detect(const model::ProfileApp&, const model::Manifest&) override {
+    return std::nullopt;
+  }
+  ExpectedDownload expected_download(const model::ProfileApp& app, BackendState&, const UserDirs& dirs,
+                                     model::HostPlatform, std::span<const model::PackageKind>) override {
     return std::pair{downloads_dir(dirs) / (app.id + ".msi"), std::uint64_t{10}};
   }
   void report_download_state(const model::ProfileApp& app, BackendState&, const UserDirs&, model::HostPlatform,
@@ -277,7 +279,8 @@ TEST_F(RequestDispatch, WithoutServicesLaunchRevealAndRepositoriesSayTheyAreNotA
                                              "Couldn't show it: the file manager isn't available",
                                              "Adding repositories isn't available"}));
   EXPECT_EQ(log.messages("brindle_launcher_native::backend"),
-            (std::vector<std::string>{"starting apps isn't available in this build", "showing files isn't available in this build",
+            (std::vector<std::string>{"starting apps isn't available in this build",
+                                      "showing files isn't available in this build",
                                       "adding repositories isn't available in this build"}));
 }
 
@@ -321,9 +324,8 @@ TEST_F(RequestDispatch, ScreenshotsAreFetchedOncePerAppAndRun) {
   backend.submit(request::FetchScreenshots{"photo"});
   backend.submit(request::FetchScreenshots{"photo"});
   backend.submit(request::FetchScreenshots{"no-such-app"});
-  std::vector<BackendEvent> events = take_until([&] { return backend.take_events(); }, [&](const auto& all) {
-    return all.size() >= details->pictures.size();
-  });
+  std::vector<BackendEvent> events = take_until(
+      [&] { return backend.take_events(); }, [&](const auto& all) { return all.size() >= details->pictures.size(); });
   std::this_thread::sleep_for(std::chrono::milliseconds(100));  // a second job would have pushed by now
   for (BackendEvent& late : backend.take_events()) events.push_back(std::move(late));
   EXPECT_EQ(events.size(), details->pictures.size());
@@ -356,13 +358,14 @@ TEST_F(RequestDispatch, PreferencesReportEveryAppAndForceARefreshOnlyWhenPrerele
   std::vector<std::string> expected;
   for (const model::ProfileApp& app : model::active_profile().apps) expected.push_back(app.id + " 2");
   EXPECT_EQ(calls.taken(), expected);
-  EXPECT_EQ(preferences_snapshot(*state), (InstallPreferences{{model::PackageKind::Msi, model::PackageKind::Msi}, true, false}));
+  EXPECT_EQ(preferences_snapshot(*state),
+            (InstallPreferences{{model::PackageKind::Msi, model::PackageKind::Msi}, true, false}));
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
   EXPECT_TRUE(backend.take_events().empty());  // kinds and keep_installers alone start no refresh
 
   backend.submit(request::SetInstallPreferences{{}, true, true});
-  const std::vector<BackendEvent> events =
-      take_until([&] { return backend.take_events(); }, [](const auto& all) { return has_event<event::RefreshFinished>(all); });
+  const std::vector<BackendEvent> events = take_until(
+      [&] { return backend.take_events(); }, [](const auto& all) { return has_event<event::RefreshFinished>(all); });
   EXPECT_EQ(event_names(events), (std::vector<std::string>{"RefreshStarted", "RefreshFinished"}));
 }
 
@@ -376,7 +379,7 @@ TEST_F(RequestDispatch, RefreshKeepsToTheIntervalAndNeverRunsTwice) {
     bool running;
     bool starts;
   } cases[] = {
-      {std::nullopt, false, false, true}, {239, false, false, false},  {300, false, false, true},
+      {std::nullopt, false, false, true}, {239, false, false, false},   {300, false, false, true},
       {239, true, false, true},           {-3600, false, false, false}, {-3600, true, false, true},
       {std::nullopt, true, true, false},
   };
@@ -386,8 +389,9 @@ TEST_F(RequestDispatch, RefreshKeepsToTheIntervalAndNeverRunsTwice) {
     state->refresh_running = c.running;
     backend.submit(request::Refresh{c.force});
     if (c.starts) {
-      const std::vector<BackendEvent> events = take_until([&] { return backend.take_events(); },
-                                                          [](const auto& all) { return has_event<event::RefreshFinished>(all); });
+      const std::vector<BackendEvent> events =
+          take_until([&] { return backend.take_events(); },
+                     [](const auto& all) { return has_event<event::RefreshFinished>(all); });
       EXPECT_EQ(event_names(events), (std::vector<std::string>{"RefreshStarted", "RefreshFinished"}));
       EXPECT_FALSE(state->refresh_running);
     } else {
@@ -438,8 +442,8 @@ TEST_F(RequestDispatch, RepositoryRequestsReachTheirServices) {
 TEST_F(RequestDispatch, DownloadCacheAndScanRunOnWorkers) {
   Backend backend = make();
   backend.submit(request::DownloadCache{DownloadCacheAction::Inspect});
-  std::vector<BackendEvent> events = take_until([&] { return backend.take_events(); },
-                                                [](const auto& all) { return !all.empty(); });
+  std::vector<BackendEvent> events =
+      take_until([&] { return backend.take_events(); }, [](const auto& all) { return !all.empty(); });
   ASSERT_EQ(events.size(), 1u);
   EXPECT_EQ(std::get<event::DownloadCacheState>(events[0]).folder, platform::path_text(dir / "cache" / "downloads"));
 

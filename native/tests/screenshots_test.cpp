@@ -50,7 +50,9 @@ class ScreenshotTest : public ProfileStateTest {
     }
   }
 
-  std::string result_text(const event::Screenshot& shot) { return shot.result ? *shot.result : "error: " + shot.result.error(); }
+  std::string result_text(const event::Screenshot& shot) {
+    return shot.result ? *shot.result : "error: " + shot.result.error();
+  }
 
   std::vector<std::string> warnings(const ts::LogCapture& log) {
     return log.messages("brindle_launcher_native::screenshots");
@@ -77,8 +79,9 @@ TEST_F(ScreenshotTest, FetchedPicturesAreKeptAndServedFromTheCache) {
   EXPECT_EQ(result_text(shots[1]), "error: this picture isn't published");
   EXPECT_EQ(result_text(shots[2]), "error: the answer isn't a JPEG picture");
   EXPECT_EQ(shots[3].result.ok() ? shots[3].result->size() : 0u, kMaxScreenshotBytes);
-  EXPECT_EQ(warnings(log), (std::vector<std::string>{"picture photo/missing unavailable: this picture isn't published",
-                                                     "picture photo/html unavailable: the answer isn't a JPEG picture"}));
+  EXPECT_EQ(warnings(log),
+            (std::vector<std::string>{"picture photo/missing unavailable: this picture isn't published",
+                                      "picture photo/html unavailable: the answer isn't a JPEG picture"}));
   EXPECT_EQ(read_file(dir / "screenshots" / "photo" / "main.jpg"), kJpeg);
   EXPECT_FALSE(std::filesystem::exists(dir / "screenshots" / "photo" / "html.jpg"));
 

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "model/version.h"
 #include "native/backend/backend.h"
 #include "native/runtime/clock.h"
 #include "native/source/release_source.h"
-#include "model/version.h"
 #include "profile_state_fixture.h"
 #include "request_dispatch_fixture.h"
 #include "test_files.h"
@@ -78,14 +78,19 @@ class Seeding : public ProfileStateTest {
     const std::int64_t now = static_cast<std::int64_t>(unix_now());
     const std::string fresh = rfc3339(now - 60);
     const std::string stale = rfc3339(now - 90'000);
-    test_files::write_file(
-        dir / "cache", "feed.json",
-        R"({"release_info":{"apps":{)"
-        R"("photo":{"repo":"kesmark/photo","app_last_fetched":")" + fresh + R"(","latest_release":{"tag":"v2.0.0"}},)"
-        R"("vector":{"repo":"kesmark/vector","app_last_fetched":")" + fresh + R"("},)"
-        R"("layout":{"repo":"kesmark/layout","app_last_fetched":")" + stale + R"(","latest_release":{"tag":"v1.0.0"}}}},)"
-        R"("repo_renames":[{"old_name":"kesmark/layout","new_name":"kesmark/pages"}],)"
-        R"("important_notices":{"announcements":[{"title":"Hello"}],"alerts":[]}})");
+    test_files::write_file(dir / "cache", "feed.json",
+                           R"({"release_info":{"apps":{)"
+                           R"("photo":{"repo":"kesmark/photo","app_last_fetched":")" +
+                               fresh +
+                               R"(","latest_release":{"tag":"v2.0.0"}},)"
+                               R"("vector":{"repo":"kesmark/vector","app_last_fetched":")" +
+                               fresh +
+                               R"("},)"
+                               R"("layout":{"repo":"kesmark/layout","app_last_fetched":")" +
+                               stale +
+                               R"(","latest_release":{"tag":"v1.0.0"}}}},)"
+                               R"("repo_renames":[{"old_name":"kesmark/layout","new_name":"kesmark/pages"}],)"
+                               R"("important_notices":{"announcements":[{"title":"Hello"}],"alerts":[]}})");
   }
 
   testsupport::TempDir dir;
@@ -144,7 +149,8 @@ TEST_F(Seeding, WithoutFeedOrSourceOnlyWhatIsKnownIsSeeded) {
     const Backend backend = make(true);
     source->saved["kesmark/cad"] = tagged_release("v3.0.0");
     seed_builtin_apps(backend);
-    EXPECT_EQ(event_names(state->events.take()), (std::vector<std::string>{"AppCheck:cad"}));  // no feed: no FeedRefreshed
+    EXPECT_EQ(event_names(state->events.take()),
+              (std::vector<std::string>{"AppCheck:cad"}));  // no feed: no FeedRefreshed
   }
   std::filesystem::create_directories(dir / "cache");
   write_feed();

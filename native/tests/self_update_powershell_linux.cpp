@@ -13,8 +13,8 @@
 #include <unistd.h>
 
 #include "local_agent.h"
-#include "native/self_update/self_update.h"
 #include "model/version.h"
+#include "native/self_update/self_update.h"
 #include "profile_state_fixture.h"
 #include "test_files.h"
 #include "testsupport/temp_dir.h"
@@ -61,12 +61,17 @@ std::string wait_for_file(const fs::path& path) {
 // line, and the pretend-version variable to `record`.
 struct StandInPowershell {
   StandInPowershell() {
-    const fs::path stand_in = test_files::write_file(
-        bin.path(), "powershell.exe",
-        "#!/bin/sh\n"
-        "printf '%s\\n' \"$@\" > \"" + record.string() + ".tmp\"\n"
-        "echo \"pretend=${BRINDLE_LAUNCHER_PRETEND_VERSION-unset}\" >> \"" + record.string() + ".tmp\"\n"
-        "mv \"" + record.string() + ".tmp\" \"" + record.string() + "\"\n");
+    const fs::path stand_in =
+        test_files::write_file(bin.path(), "powershell.exe",
+                               "#!/bin/sh\n"
+                               "printf '%s\\n' \"$@\" > \"" +
+                                   record.string() +
+                                   ".tmp\"\n"
+                                   "echo \"pretend=${BRINDLE_LAUNCHER_PRETEND_VERSION-unset}\" >> \"" +
+                                   record.string() +
+                                   ".tmp\"\n"
+                                   "mv \"" +
+                                   record.string() + ".tmp\" \"" + record.string() + "\"\n");
     fs::permissions(stand_in, fs::perms::owner_all);
   }
 
@@ -119,8 +124,8 @@ TEST_F(SelfUpdateEndToEnd, DownloadsVerifiesRecordsAndHandsOver) {
   model::Release release;
   release.tag = "v0.5.0";
   release.version = model::parse_version("0.5.0");
-  release.assets = {model::Asset{"tolvane-0.5.0-windows-x64.msi", package.size(), server.url("/tolvane-0.5.0-windows-x64.msi"),
-                          test_files::sha256_hex(package)}};
+  release.assets = {model::Asset{"tolvane-0.5.0-windows-x64.msi", package.size(),
+                                 server.url("/tolvane-0.5.0-windows-x64.msi"), test_files::sha256_hex(package)}};
   const fs::path install = dir.path() / "Programs" / "Tolvane";
   bool restart_prepared = false;
   SelfUpdateRequest request{release,
@@ -145,7 +150,8 @@ TEST_F(SelfUpdateEndToEnd, DownloadsVerifiesRecordsAndHandsOver) {
   EXPECT_TRUE(self_update_recently_attempted(dir.path() / "data", release));
 
   const std::string args = wait_for_file(powershell.record);
-  const std::string command = powershell_command_text(getpid(), installer_update_script(downloaded), install / "tolvane");
+  const std::string command =
+      powershell_command_text(getpid(), installer_update_script(downloaded), install / "tolvane");
   EXPECT_EQ(args, "-NoProfile\n-NonInteractive\n-ExecutionPolicy\nBypass\n-WindowStyle\nHidden\n-Command\n" + command +
                       "\npretend=unset\n");
 }

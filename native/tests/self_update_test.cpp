@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "local_agent.h"
-#include "native/self_update/self_update_service.h"
-#include "native/jobs/backend_state.h"
 #include "model/brand_profile.h"
 #include "model/version.h"
+#include "native/jobs/backend_state.h"
 #include "native/self_update/portable_swap.h"
+#include "native/self_update/self_update_service.h"
 #include "profile_state_fixture.h"
 #include "test_files.h"
 #include "testsupport/log_capture.h"
@@ -37,8 +37,8 @@ TEST(CurrentVersion, PretendVersionWhenItReadsAsOne) {
     std::string expected;
   };
   const Case cases[] = {
-      {std::nullopt, "0.4.1"}, {"0.1", "0.1.0"},       {" v0.5.0 ", "0.5.0"},
-      {"no version", "0.4.1"}, {"", "0.4.1"},          {"1.2.3-beta.1", "1.2.3-beta.1"},
+      {std::nullopt, "0.4.1"}, {"0.1", "0.1.0"}, {" v0.5.0 ", "0.5.0"},
+      {"no version", "0.4.1"}, {"", "0.4.1"},    {"1.2.3-beta.1", "1.2.3-beta.1"},
   };
   for (const Case& c : cases) {
     const auto environment = [&](std::string_view name) -> std::optional<std::string> {
@@ -70,7 +70,7 @@ TEST(AttemptRecord, HoldsBackOnlyThatTagForADay) {
       {record, "0.5.0", t + 1, false},  // the same version without its v is another tag
       {record, "v0.6.0", t + 1, false},
       {"v0.5.0\r\n1700000000\r\n", "v0.5.0", t + 1, true},  // CRLF reads as usual
-      {"v0.5.0\n1700000000", "v0.5.0", t + 1, true},       // no final line feed
+      {"v0.5.0\n1700000000", "v0.5.0", t + 1, true},        // no final line feed
       {"v0.5.0\n+1700000000\nmore\nlines\n", "v0.5.0", t + 1, true},
       {"v0.5.0\n", "v0.5.0", t, false},  // one line only
       {"v0.5.0", "v0.5.0", t, false},
@@ -110,8 +110,10 @@ TEST(AttemptRecord, ReadFromTheDataFolder) {
 }
 
 // The paths of a user named O'Brien, as Windows writes them.
-const fs::path kPackage = utf8_path(R"(C:\Users\O'Brien\AppData\Local\Tolvane\downloads\Tolvane-0.5.0-windows-x64.msi)");
-const fs::path kArchive = utf8_path(R"(C:\Users\O'Brien\AppData\Local\Tolvane\downloads\Tolvane-0.5.0-windows-x64.zip)");
+const fs::path kPackage =
+    utf8_path(R"(C:\Users\O'Brien\AppData\Local\Tolvane\downloads\Tolvane-0.5.0-windows-x64.msi)");
+const fs::path kArchive =
+    utf8_path(R"(C:\Users\O'Brien\AppData\Local\Tolvane\downloads\Tolvane-0.5.0-windows-x64.zip)");
 const fs::path kPortableFolder = utf8_path(R"(C:\Users\O'Brien\Tolvane)");
 const fs::path kExecutable = utf8_path(R"(C:\Users\O'Brien\AppData\Local\Programs\Tolvane\tolvane.exe)");
 
@@ -136,31 +138,32 @@ TEST(UpdateScripts, PortableArchiveIsSwappedInOnlyWhenComplete) {
   EXPECT_EQ(paths.staging, utf8_path(R"(C:\Users\O'Brien\Tolvane.update-staging)"));
   EXPECT_EQ(paths.previous, utf8_path(R"(C:\Users\O'Brien\Tolvane.update-previous)"));
   EXPECT_EQ(paths.result, utf8_path(R"(C:\Users\O'Brien\Tolvane.update-result.txt)"));
-  EXPECT_EQ(portable_update_script(4242, paths),
-            R"($i = 'C:\Users\O''Brien\Tolvane'; $s = 'C:\Users\O''Brien\Tolvane.update-staging'; )"
-            R"($p = 'C:\Users\O''Brien\Tolvane.update-previous'; )"
-            R"($a = 'C:\Users\O''Brien\AppData\Local\Tolvane\downloads\Tolvane-0.5.0-windows-x64.zip'; )"
-            R"($r = 'C:\Users\O''Brien\Tolvane.update-result.txt'; $n = $null; $done = 0; $m = $null; )"
-            R"(try { $ErrorActionPreference = 'Stop'; )"
-            R"(if (Get-Process -Id 4242 -ErrorAction SilentlyContinue) { throw 'the launcher was still running' }; $done = 1; )"
-            R"(if (Test-Path -LiteralPath $s) { Remove-Item -LiteralPath $s -Recurse -Force }; $done = 2; )"
-            R"(if (Test-Path -LiteralPath $p) { Remove-Item -LiteralPath $p -Recurse -Force }; $done = 3; )"
-            R"(Expand-Archive -LiteralPath $a -DestinationPath $s -Force; $t = @(Get-ChildItem -LiteralPath $s -Force); )"
-            R"(if ($t.Count -ne 1 -or -not $t[0].PSIsContainer) { throw 'the archive doesn''t hold one folder' }; )"
-            R"($n = $t[0].FullName; $done = 4; )"
-            R"(foreach ($e in @(Get-ChildItem -LiteralPath $i -Force)) { $c = Join-Path $n $e.Name; )"
-            R"(if (-not (Test-Path -LiteralPath $c)) { Copy-Item -LiteralPath $e.FullName -Destination $c -Recurse -Force } }; )"
-            R"($done = 5; Move-Item -LiteralPath $i -Destination $p; $done = 6; Move-Item -LiteralPath $n -Destination $i; )"
-            R"($done = 7; } catch { $m = $_.Exception.Message }; $ErrorActionPreference = 'Continue'; )"
-            R"(if ($null -eq $m) { Remove-Item -LiteralPath $p -Recurse -Force -ErrorAction SilentlyContinue; )"
-            R"(Remove-Item -LiteralPath $s -Recurse -Force -ErrorAction SilentlyContinue; )"
-            R"(Remove-Item -LiteralPath $a -Force -ErrorAction SilentlyContinue; )"
-            R"(Set-Content -LiteralPath $r -Value 'ok' -Encoding UTF8 -ErrorAction SilentlyContinue } else { )"
-            R"(if ($done -gt 5) { try { Move-Item -LiteralPath $p -Destination $i -ErrorAction Stop } )"
-            R"(catch { $m += '; putting back ' + $i + ' failed: ' + $_.Exception.Message } }; )"
-            R"(Remove-Item -LiteralPath $s -Recurse -Force -ErrorAction SilentlyContinue; )"
-            R"(Set-Content -LiteralPath $r -Value @('failed', $m) -Encoding UTF8 -ErrorAction SilentlyContinue; )"
-            R"(if ($done -eq 0) { exit 1 } })");
+  EXPECT_EQ(
+      portable_update_script(4242, paths),
+      R"($i = 'C:\Users\O''Brien\Tolvane'; $s = 'C:\Users\O''Brien\Tolvane.update-staging'; )"
+      R"($p = 'C:\Users\O''Brien\Tolvane.update-previous'; )"
+      R"($a = 'C:\Users\O''Brien\AppData\Local\Tolvane\downloads\Tolvane-0.5.0-windows-x64.zip'; )"
+      R"($r = 'C:\Users\O''Brien\Tolvane.update-result.txt'; $n = $null; $done = 0; $m = $null; )"
+      R"(try { $ErrorActionPreference = 'Stop'; )"
+      R"(if (Get-Process -Id 4242 -ErrorAction SilentlyContinue) { throw 'the launcher was still running' }; $done = 1; )"
+      R"(if (Test-Path -LiteralPath $s) { Remove-Item -LiteralPath $s -Recurse -Force }; $done = 2; )"
+      R"(if (Test-Path -LiteralPath $p) { Remove-Item -LiteralPath $p -Recurse -Force }; $done = 3; )"
+      R"(Expand-Archive -LiteralPath $a -DestinationPath $s -Force; $t = @(Get-ChildItem -LiteralPath $s -Force); )"
+      R"(if ($t.Count -ne 1 -or -not $t[0].PSIsContainer) { throw 'the archive doesn''t hold one folder' }; )"
+      R"($n = $t[0].FullName; $done = 4; )"
+      R"(foreach ($e in @(Get-ChildItem -LiteralPath $i -Force)) { $c = Join-Path $n $e.Name; )"
+      R"(if (-not (Test-Path -LiteralPath $c)) { Copy-Item -LiteralPath $e.FullName -Destination $c -Recurse -Force } }; )"
+      R"($done = 5; Move-Item -LiteralPath $i -Destination $p; $done = 6; Move-Item -LiteralPath $n -Destination $i; )"
+      R"($done = 7; } catch { $m = $_.Exception.Message }; $ErrorActionPreference = 'Continue'; )"
+      R"(if ($null -eq $m) { Remove-Item -LiteralPath $p -Recurse -Force -ErrorAction SilentlyContinue; )"
+      R"(Remove-Item -LiteralPath $s -Recurse -Force -ErrorAction SilentlyContinue; )"
+      R"(Remove-Item -LiteralPath $a -Force -ErrorAction SilentlyContinue; )"
+      R"(Set-Content -LiteralPath $r -Value 'ok' -Encoding UTF8 -ErrorAction SilentlyContinue } else { )"
+      R"(if ($done -gt 5) { try { Move-Item -LiteralPath $p -Destination $i -ErrorAction Stop } )"
+      R"(catch { $m += '; putting back ' + $i + ' failed: ' + $_.Exception.Message } }; )"
+      R"(Remove-Item -LiteralPath $s -Recurse -Force -ErrorAction SilentlyContinue; )"
+      R"(Set-Content -LiteralPath $r -Value @('failed', $m) -Encoding UTF8 -ErrorAction SilentlyContinue; )"
+      R"(if ($done -eq 0) { exit 1 } })");
 }
 
 TEST(UpdateScripts, CommandWaitsRunsAndRestartsWithoutThePretendVersion) {
@@ -170,8 +173,8 @@ TEST(UpdateScripts, CommandWaitsRunsAndRestartsWithoutThePretendVersion) {
 
   const platform::Command command = powershell_command(4242, "SCRIPT", kExecutable);
   EXPECT_EQ(command.program, fs::path("powershell.exe"));
-  const std::vector<platform::Argument> args{"-NoProfile", "-NonInteractive", "-ExecutionPolicy", "Bypass",
-                                             "-WindowStyle", "Hidden", "-Command", text};
+  const std::vector<platform::Argument> args{"-NoProfile",   "-NonInteractive", "-ExecutionPolicy", "Bypass",
+                                             "-WindowStyle", "Hidden",          "-Command",         text};
   EXPECT_EQ(command.args, args);
   ASSERT_EQ(command.environment.size(), 1u);
   EXPECT_EQ(command.environment[0].name, "BRINDLE_LAUNCHER_PRETEND_VERSION");
@@ -267,7 +270,8 @@ class RunSelfUpdate : public ProfileStateTest {
 TEST_F(RunSelfUpdate, InstalledCopyGetsTheInstallerScriptAndARecord) {
   use_release_feed_profile();
   const Result<void> done = run_self_update(
-      request(OwnInstallation::Kind::Msi, {asset("tolvane-0.5.0-windows-x64-portable.zip"), asset("tolvane-0.5.0-windows-x64.msi")}),
+      request(OwnInstallation::Kind::Msi,
+              {asset("tolvane-0.5.0-windows-x64-portable.zip"), asset("tolvane-0.5.0-windows-x64.msi")}),
       services());
   ASSERT_TRUE(done) << done.error();
   EXPECT_EQ(calls, (std::vector<std::string>{"download tolvane-0.5.0-windows-x64.msi", "restart",
@@ -280,17 +284,19 @@ TEST_F(RunSelfUpdate, InstalledCopyGetsTheInstallerScriptAndARecord) {
 TEST_F(RunSelfUpdate, PortableCopyGetsTheArchiveScript) {
   use_release_feed_profile();
   const Result<void> done = run_self_update(
-      request(OwnInstallation::Kind::Portable, {asset("tolvane-0.5.0-windows-x64.msi"), asset("tolvane-0.5.0-windows-x64-portable.zip")}),
+      request(OwnInstallation::Kind::Portable,
+              {asset("tolvane-0.5.0-windows-x64.msi"), asset("tolvane-0.5.0-windows-x64-portable.zip")}),
       services());
   ASSERT_TRUE(done) << done.error();
   EXPECT_EQ(scheduled_script,
-            portable_update_script(4242, portable_swap_paths(exe_folder, downloads / "tolvane-0.5.0-windows-x64-portable.zip")));
+            portable_update_script(
+                4242, portable_swap_paths(exe_folder, downloads / "tolvane-0.5.0-windows-x64-portable.zip")));
 }
 
 TEST_F(RunSelfUpdate, NoPackageOfTheNeededKindDownloadsNothing) {
   use_release_feed_profile();
-  const Result<void> done =
-      run_self_update(request(OwnInstallation::Kind::Msi, {asset("tolvane-0.5.0-windows-x64-portable.zip")}), services());
+  const Result<void> done = run_self_update(
+      request(OwnInstallation::Kind::Msi, {asset("tolvane-0.5.0-windows-x64-portable.zip")}), services());
   EXPECT_EQ(done.error(), "Tolvane 0.5.0 has no Installer (.msi) for Windows x64");
   EXPECT_TRUE(calls.empty());
 }
@@ -368,8 +374,8 @@ class SelfUpdateJobTest : public ProfileStateTest {
  protected:
   LauncherUpdateJob job(bool with_http) {
     state->jobs.with([&](auto& jobs) { jobs.emplace("tolvane", control); });
-    LauncherUpdateJob j{std::make_shared<const OwnInstallation>(
-                            OwnInstallation{OwnInstallation::Kind::Msi, dir.path() / "tolvane.exe", model::PackageKind::Deb}),
+    LauncherUpdateJob j{std::make_shared<const OwnInstallation>(OwnInstallation{
+                            OwnInstallation::Kind::Msi, dir.path() / "tolvane.exe", model::PackageKind::Deb}),
                         model::HostPlatform{},
                         launcher_release({}),
                         state,

@@ -38,15 +38,15 @@ TEST(InstanceMessages, TheListenerActsOnlyOnTheLauncherMessages) {
   };
   const Case cases[] = {
       {"brindle-launcher:show", InstanceRequest::Show, false},
-      {"brindle-launcher:hello 0.4.1", InstanceRequest::Show, true},   // same version
-      {"brindle-launcher:hello 0.3.9", InstanceRequest::Show, true},   // older start
-      {"brindle-launcher:hello 0.4.2", InstanceRequest::Quit, true},   // newer start
-      {"brindle-launcher:hello v0.5", InstanceRequest::Quit, true},    // reads as 0.5.0
+      {"brindle-launcher:hello 0.4.1", InstanceRequest::Show, true},  // same version
+      {"brindle-launcher:hello 0.3.9", InstanceRequest::Show, true},  // older start
+      {"brindle-launcher:hello 0.4.2", InstanceRequest::Quit, true},  // newer start
+      {"brindle-launcher:hello v0.5", InstanceRequest::Quit, true},   // reads as 0.5.0
       {"brindle-launcher:hello 0.4.1-rc.1", InstanceRequest::Show, true},
-      {"brindle-launcher:hello next", InstanceRequest::Show, true},    // a version that does not parse
+      {"brindle-launcher:hello next", InstanceRequest::Show, true},  // a version that does not parse
       {"brindle-launcher:show\n", std::nullopt, false},
       {" brindle-launcher:show", std::nullopt, false},
-      {"brindle-launcher:hello", std::nullopt, false},                 // no blank after the word
+      {"brindle-launcher:hello", std::nullopt, false},  // no blank after the word
       {"brindle-launcher:running 0.4.1", std::nullopt, false},
       {"GET / HTTP/1.1\r\n\r\n", std::nullopt, false},
       {"", std::nullopt, false},
@@ -67,8 +67,7 @@ TEST(InstanceMessages, OnlyTheFirst64BytesAreLookedAt) {
   const std::string long_pre = hello + std::string(64 - hello.size(), 'a');
   // 64 bytes are a valid hello; anything after them is never read.
   EXPECT_EQ(judge_instance_message(long_pre + "!!!", v("0.4.1")).request, InstanceRequest::Show);
-  EXPECT_EQ(judge_instance_message("brindle-launcher:show" + std::string(64, 'x'), v("0.4.1")).request,
-            std::nullopt);
+  EXPECT_EQ(judge_instance_message("brindle-launcher:show" + std::string(64, 'x'), v("0.4.1")).request, std::nullopt);
 }
 
 TEST(InstanceMessages, AListenerWithoutAVersionShowsAndAnswersUnknown) {
@@ -94,7 +93,8 @@ TEST(InstanceAnswers, TheNewStartDecidesByTheAnswer) {
       {"brindle-launcher:running 0.4.1", AnswerEnd::EndOfStream, HelloOutcome::Exit},
       {"brindle-launcher:running 0.5.0", AnswerEnd::EndOfStream, HelloOutcome::Exit},
       {"brindle-launcher:running 0.4.0", AnswerEnd::EndOfStream, HelloOutcome::WaitForPort},
-      {"brindle-launcher:running 0.4.1-rc.2", AnswerEnd::Reset, HelloOutcome::WaitForPort},  // error after bytes dropped
+      {"brindle-launcher:running 0.4.1-rc.2", AnswerEnd::Reset,
+       HelloOutcome::WaitForPort},  // error after bytes dropped
       {"brindle-launcher:running 0.4.1+build", AnswerEnd::EndOfStream, HelloOutcome::Exit},
       {"brindle-launcher:running unknown", AnswerEnd::EndOfStream, HelloOutcome::Exit},
       {"brindle-launcher:running next", AnswerEnd::EndOfStream, HelloOutcome::Exit},  // a launcher all the same

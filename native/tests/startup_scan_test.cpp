@@ -30,7 +30,8 @@ class StartupScan : public ProfileStateTest {
   }
   void run() {
     state->scan_running = true;
-    startup_scan_job(StartupScanJob{state, dirs, {{model::PackageKind::Msi}, false, false}, model::HostPlatform{}}, services);
+    startup_scan_job(StartupScanJob{state, dirs, {{model::PackageKind::Msi}, false, false}, model::HostPlatform{}},
+                     services);
   }
 
   testsupport::TempDir dir;

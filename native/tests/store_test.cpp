@@ -54,7 +54,8 @@ class StoreTest : public ::testing::Test {
 
 model::Manifest sample_manifest() {
   model::Manifest manifest;
-  manifest.apps["ledger"] = model::Record{"1.4.0", model::PackageKind::Msi, "/opt/ledger", 1700000000, {"/opt/ledger/a"}, true};
+  manifest.apps["ledger"] =
+      model::Record{"1.4.0", model::PackageKind::Msi, "/opt/ledger", 1700000000, {"/opt/ledger/a"}, true};
   manifest.apps["quill"] = model::Record{"2.0.0", model::PackageKind::Deb, "/opt/quill", 1700000001, {}, false};
   return manifest;
 }
@@ -79,10 +80,7 @@ TEST_F(StoreTest, WriteAtomicSiblingIsEachWritersOwn) {
     std::string_view stem;
   };
   const Case cases[] = {
-      {"installed.json", "installed"},
-      {"main.jpg", "main"},
-      {"settings", "settings"},
-      {"a.b.json", "a.b"},
+      {"installed.json", "installed"}, {"main.jpg", "main"}, {"settings", "settings"}, {"a.b.json", "a.b"},
       {"notes.tmp", "notes"},
   };
   for (const Case& c : cases) {
@@ -155,8 +153,7 @@ TEST_F(StoreTest, SaveWithAPathThatIsNotUnicodeKeepsTheOldFile) {
   const std::string before = read(path);
   using Unit = fs::path::value_type;
   model::Manifest bad = sample_manifest();
-  bad.apps["ledger"].files.emplace_back(
-      fs::path::string_type(1, static_cast<Unit>(sizeof(Unit) == 1 ? 0xFF : 0xD800)));
+  bad.apps["ledger"].files.emplace_back(fs::path::string_type(1, static_cast<Unit>(sizeof(Unit) == 1 ? 0xFF : 0xD800)));
   EXPECT_EQ(save_manifest(bad, path).error(), "path contains invalid UTF-8 characters");
   EXPECT_EQ(read(path), before);
   EXPECT_EQ(names(), std::vector<std::string>{"installed.json"});
@@ -254,9 +251,8 @@ TEST_F(StoreTest, ReleaseCacheLoadsOrIsEmpty) {
   ASSERT_TRUE(write_atomic(path, model::serialize_cache_file(cache).value()).ok());
   EXPECT_EQ(load_release_cache_file(path), cache.entries);
 
-  write(path,
-        R"({"entries":{"a/b":{"release":{"tag":"t","version":"1.2","name":"n","html_url":"u","notes":"",)"
-        R"("prerelease":false,"assets":[]},"prereleases":false,"fetched_at":0}}})");
+  write(path, R"({"entries":{"a/b":{"release":{"tag":"t","version":"1.2","name":"n","html_url":"u","notes":"",)"
+              R"("prerelease":false,"assets":[]},"prereleases":false,"fetched_at":0}}})");
   EXPECT_TRUE(load_release_cache_file(path).empty());
   write(path, "");
   EXPECT_TRUE(load_release_cache_file(path).empty());
@@ -285,7 +281,8 @@ TEST(Log, WritesToStandardErrorUntilASinkTakesOver) {
 
 TEST(Log, LinesFromManyThreadsAllArrive) {
   std::size_t count = 0;  // guarded by the logger, which serialises sink calls
-  platform::LogSink previous = platform::set_log_sink([&](platform::LogLevel, std::string_view, std::string_view) { ++count; });
+  platform::LogSink previous =
+      platform::set_log_sink([&](platform::LogLevel, std::string_view, std::string_view) { ++count; });
   std::vector<std::thread> threads;
   for (int t = 0; t < 8; ++t) {
     threads.emplace_back([] {

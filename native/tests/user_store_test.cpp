@@ -19,9 +19,7 @@ std::string read_file(const fs::path& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-void write_file(const fs::path& path, std::string_view bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
+void write_file(const fs::path& path, std::string_view bytes) { std::ofstream(path, std::ios::binary) << bytes; }
 
 FolderLookup lookup(std::optional<fs::path> executable, std::optional<fs::path> local) {
   FolderLookup folders;
@@ -121,14 +119,17 @@ TEST_F(UserStore, FilesReadBackByteExactly) {
 TEST_F(UserStore, AFailedReplaceLeavesTheOldFileIntact) {
   const fs::path target = temp / "installed.json";
   ASSERT_TRUE(write_atomic(target, "old records"));
-  const ReplaceFile failing = [](const fs::path&, const fs::path&) { return std::make_error_code(std::errc::io_error); };
+  const ReplaceFile failing = [](const fs::path&, const fs::path&) {
+    return std::make_error_code(std::errc::io_error);
+  };
   Result<void> result = write_atomic(target, "new records", failing);
   ASSERT_FALSE(result);
-  EXPECT_EQ(result.error(), "couldn't replace " + target.string() + " (" +
-                                std::make_error_code(std::errc::io_error).message() + ")");
+  EXPECT_EQ(result.error(),
+            "couldn't replace " + target.string() + " (" + std::make_error_code(std::errc::io_error).message() + ")");
   EXPECT_EQ(read_file(target), "old records");
   // The sibling is removed: nobody else would ever write to it again.
-  EXPECT_EQ(std::distance(fs::directory_iterator(temp.path()), fs::directory_iterator()), 2);  // program, installed.json
+  EXPECT_EQ(std::distance(fs::directory_iterator(temp.path()), fs::directory_iterator()),
+            2);  // program, installed.json
   ASSERT_TRUE(write_atomic(target, "n"));
   EXPECT_EQ(read_file(target), "n");
 }
@@ -136,7 +137,9 @@ TEST_F(UserStore, AFailedReplaceLeavesTheOldFileIntact) {
 TEST_F(UserStore, ATargetEndingInTmpIsNotTruncatedInPlace) {
   const fs::path target = temp / "notes.tmp";
   ASSERT_TRUE(write_atomic(target, "first"));
-  const ReplaceFile failing = [](const fs::path&, const fs::path&) { return std::make_error_code(std::errc::io_error); };
+  const ReplaceFile failing = [](const fs::path&, const fs::path&) {
+    return std::make_error_code(std::errc::io_error);
+  };
   EXPECT_FALSE(write_atomic(target, "second", failing));
   EXPECT_EQ(read_file(target), "first");
 }

@@ -12,9 +12,9 @@ namespace tolvane::native {
 namespace {
 
 using feed::FeedError;
-using testsupport::TempDir;
-using test_files::write_file;
 using test_files::sha256_hex;
+using test_files::write_file;
+using testsupport::TempDir;
 
 // Bytes that differ from block to block, so that a block hashed twice or skipped changes the digest.
 std::string pattern(std::size_t length) {
@@ -34,8 +34,8 @@ TEST(VerifyDownloadedFile, Outcomes) {
   struct Case {
     std::string name;
     std::string content;
-    std::uint64_t size;           // the entry's size
-    std::string digest;           // the entry's digest
+    std::uint64_t size;  // the entry's size
+    std::string digest;  // the entry's digest
     std::optional<FeedError> expected;
   };
   const std::string small = pattern(1000);

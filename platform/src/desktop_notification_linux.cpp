@@ -18,11 +18,11 @@ Result<void> show_desktop_notification(const DesktopNotification& notification) 
   sd_bus_message* raw = nullptr;
   // Notify(app_name, replaces_id, app_icon, summary, body, actions, hints, expire_timeout): a new
   // notification, no icon or actions, the server's own time-out (-1).
-  const int rc = sd_bus_call_method(bus->get(), "org.freedesktop.Notifications", "/org/freedesktop/Notifications",
-                                    "org.freedesktop.Notifications", "Notify", &error.error, &raw, "susssasa{sv}i",
-                                    notification.app_name.c_str(), 0U, "", notification.summary.c_str(),
-                                    notification.body.c_str(), 0, 1, "desktop-entry", "s",
-                                    notification.app_id.c_str(), -1);
+  const int rc =
+      sd_bus_call_method(bus->get(), "org.freedesktop.Notifications", "/org/freedesktop/Notifications",
+                         "org.freedesktop.Notifications", "Notify", &error.error, &raw, "susssasa{sv}i",
+                         notification.app_name.c_str(), 0U, "", notification.summary.c_str(), notification.body.c_str(),
+                         0, 1, "desktop-entry", "s", notification.app_id.c_str(), -1);
   const BusMessage reply(raw);
   if (rc < 0) return make_error(bus_error_text(error.error, rc));
   return {};

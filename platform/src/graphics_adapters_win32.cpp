@@ -26,12 +26,13 @@ std::vector<GraphicsAdapter> system_graphics_adapters() {
     if (SUCCEEDED(adapter->GetDesc1(&description))) {
       GraphicsAdapter record;
       record.name = narrow(description.Description);
-      const bool software = (description.Flags & DXGI_ADAPTER_FLAG_SOFTWARE) != 0 || description.VendorId == kMicrosoftVendor;
+      const bool software =
+          (description.Flags & DXGI_ADAPTER_FLAG_SOFTWARE) != 0 || description.VendorId == kMicrosoftVendor;
       if (software) {
         record.device_type = GraphicsDeviceType::Cpu;
       } else {
         record.device_type = description.DedicatedVideoMemory > kDiscreteMemory ? GraphicsDeviceType::DiscreteGpu
-                                                                                 : GraphicsDeviceType::IntegratedGpu;
+                                                                                : GraphicsDeviceType::IntegratedGpu;
       }
       record.backend = GraphicsBackend::OpenGl;
       adapters.push_back(std::move(record));

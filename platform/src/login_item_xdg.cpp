@@ -1,8 +1,8 @@
 #include <fstream>
 #include <system_error>
 
-#include "platform/path_text.h"
 #include "platform/login_item.h"
+#include "platform/path_text.h"
 
 namespace tolvane::platform {
 
@@ -88,8 +88,8 @@ Result<std::string> desktop_entry_text(const fs::path& program) {
   return "[Desktop Entry]\nType=Application\nName=Tolvane\nExec=" + exec + "\nX-GNOME-Autostart-enabled=true\n";
 }
 
-std::optional<fs::path> appimage_program(const std::optional<std::string>& appimage, const std::optional<std::string>& mount,
-                                         const fs::path& executable) {
+std::optional<fs::path> appimage_program(const std::optional<std::string>& appimage,
+                                         const std::optional<std::string>& mount, const fs::path& executable) {
   if (!appimage || !mount || appimage->empty() || mount->empty()) return std::nullopt;
   const fs::path image(*appimage);
   const fs::path root = fs::path(*mount).lexically_normal();

@@ -176,8 +176,9 @@ Result<pid_t> start(const Command& command, Stream* streams[3]) {
 
   pid_t pid = -1;
   const bool search = command.program.string().find('/') == std::string::npos;
-  const int rc = search ? posix_spawnp(&pid, argv_texts[0].c_str(), &setup.actions_, &setup.attr_, argv.data(), envp.data())
-                        : posix_spawn(&pid, argv_texts[0].c_str(), &setup.actions_, &setup.attr_, argv.data(), envp.data());
+  const int rc =
+      search ? posix_spawnp(&pid, argv_texts[0].c_str(), &setup.actions_, &setup.attr_, argv.data(), envp.data())
+             : posix_spawn(&pid, argv_texts[0].c_str(), &setup.actions_, &setup.attr_, argv.data(), envp.data());
   if (rc != 0) return make_error(system_error_text(static_cast<unsigned long>(rc)));
   for (int i = 0; i < 3; ++i) streams[i]->child.reset();
   return pid;
@@ -313,7 +314,8 @@ Result<ProcessOutcome> run_process(const Command& command, std::optional<std::ch
     auto wait = std::chrono::milliseconds(pidfd || exited ? 1000 : 15);
     const auto limit = exited ? *drain_until : deadline.value_or(Clock::time_point::max());
     if (limit != Clock::time_point::max()) {
-      wait = std::min(wait, std::chrono::duration_cast<std::chrono::milliseconds>(limit - now) + std::chrono::milliseconds(1));
+      wait = std::min(
+          wait, std::chrono::duration_cast<std::chrono::milliseconds>(limit - now) + std::chrono::milliseconds(1));
     }
     const int ready = poll(fds, count, static_cast<int>(wait.count()));
     if (ready < 0 && errno != EINTR) {
@@ -329,7 +331,8 @@ Result<ProcessOutcome> run_process(const Command& command, std::optional<std::ch
       } else if (err->ours && fds[i].fd == err->ours.get()) {
         drain(err->ours, outcome.error_output, capture_limit);
       } else if (input && fds[i].fd == input.get()) {
-        const ssize_t n = ::write(input.get(), command.input_data.data() + written, command.input_data.size() - written);
+        const ssize_t n =
+            ::write(input.get(), command.input_data.data() + written, command.input_data.size() - written);
         if (n > 0) written += static_cast<std::size_t>(n);
         // A child that stops reading gets no more; its output is still taken.
         if ((n < 0 && errno != EAGAIN && errno != EINTR) || written == command.input_data.size()) input.reset();

@@ -58,9 +58,9 @@ Result<PipePair> make_pipe(bool child_writes) {
                               std::to_wstring(counter.fetch_add(1)) + L"-" + std::to_wstring(GetTickCount64());
     const DWORD access = (child_writes ? PIPE_ACCESS_INBOUND : PIPE_ACCESS_OUTBOUND) | FILE_FLAG_OVERLAPPED |
                          FILE_FLAG_FIRST_PIPE_INSTANCE;
-    Handle server(CreateNamedPipeW(name.c_str(), access, PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT |
-                                       PIPE_REJECT_REMOTE_CLIENTS,
-                                   1, kPipeBuffer, kPipeBuffer, 0, nullptr));
+    Handle server(CreateNamedPipeW(name.c_str(), access,
+                                   PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS, 1,
+                                   kPipeBuffer, kPipeBuffer, 0, nullptr));
     if (!server) {
       if (GetLastError() == ERROR_ACCESS_DENIED || GetLastError() == ERROR_PIPE_BUSY) continue;  // name taken
       return last_error();
@@ -187,9 +187,9 @@ Result<Started> start(const Command& command, Stream* streams[3]) {
   std::vector<char> storage(size);
   auto* attributes = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(storage.data());
   const bool have_list = InitializeProcThreadAttributeList(attributes, 1, 0, &size) != 0;
-  const bool limited = have_list && UpdateProcThreadAttribute(attributes, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST,
-                                                              inherit.data(), inherit.size() * sizeof(HANDLE),
-                                                              nullptr, nullptr) != 0;
+  const bool limited =
+      have_list && UpdateProcThreadAttribute(attributes, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, inherit.data(),
+                                             inherit.size() * sizeof(HANDLE), nullptr, nullptr) != 0;
 
   STARTUPINFOEXW info{};
   info.StartupInfo.cb = sizeof(info);
@@ -203,9 +203,8 @@ Result<Started> start(const Command& command, Stream* streams[3]) {
     flags |= EXTENDED_STARTUPINFO_PRESENT;
   }
   PROCESS_INFORMATION pi{};
-  const BOOL ok = CreateProcessW(nullptr, wide_line->data(), nullptr, nullptr, TRUE, flags,
-                                 env ? env->data() : nullptr, command.working_folder ? folder.c_str() : nullptr,
-                                 &info.StartupInfo, &pi);
+  const BOOL ok = CreateProcessW(nullptr, wide_line->data(), nullptr, nullptr, TRUE, flags, env ? env->data() : nullptr,
+                                 command.working_folder ? folder.c_str() : nullptr, &info.StartupInfo, &pi);
   const DWORD error = GetLastError();
   if (have_list) DeleteProcThreadAttributeList(attributes);
   if (!ok) return make_error(system_error_text(error));
@@ -218,7 +217,8 @@ Result<Started> start(const Command& command, Stream* streams[3]) {
 // of `io` while an operation is pending.
 class PipeIo {
  public:
-  PipeIo(Handle pipe, bool reading) : pipe_(std::move(pipe)), reading_(reading), event_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
+  PipeIo(Handle pipe, bool reading)
+      : pipe_(std::move(pipe)), reading_(reading), event_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
   ~PipeIo() { close(); }
   PipeIo(const PipeIo&) = delete;
   PipeIo& operator=(const PipeIo&) = delete;
@@ -292,8 +292,8 @@ ExitStatus exit_status(HANDLE process) {
 Result<ProcessOutcome> run_process(const Command& command, std::optional<std::chrono::milliseconds> timeout,
                                    std::size_t capture_limit) {
   auto in = make_stream(command.input == InputMode::Data, command.input == InputMode::Null, false, STD_INPUT_HANDLE);
-  auto out = make_stream(command.output == OutputMode::Capture, command.output == OutputMode::Null, true,
-                         STD_OUTPUT_HANDLE);
+  auto out =
+      make_stream(command.output == OutputMode::Capture, command.output == OutputMode::Null, true, STD_OUTPUT_HANDLE);
   auto err = make_stream(command.error_output == OutputMode::Capture, command.error_output == OutputMode::Null, true,
                          STD_ERROR_HANDLE);
   if (!in) return make_error(in.error());
@@ -344,8 +344,10 @@ Result<ProcessOutcome> run_process(const Command& command, std::optional<std::ch
     const auto now = Clock::now();
     const auto limit = exited ? drain_until : deadline;
     if (limit) {
-      wait_ms = *limit <= now ? 0 : static_cast<DWORD>(
-          std::chrono::duration_cast<std::chrono::milliseconds>(*limit - now).count() + 1);
+      wait_ms =
+          *limit <= now
+              ? 0
+              : static_cast<DWORD>(std::chrono::duration_cast<std::chrono::milliseconds>(*limit - now).count() + 1);
     }
     const DWORD r = WaitForMultipleObjects(count, waits.data(), FALSE, wait_ms);
     if (r == WAIT_TIMEOUT) {

@@ -71,7 +71,9 @@ RegistryValue RegistryValue::qword(std::uint64_t value) {
   return v;
 }
 
-RegistryValue RegistryValue::binary(std::vector<std::uint8_t> bytes) { return {RegistryType::Binary, std::move(bytes)}; }
+RegistryValue RegistryValue::binary(std::vector<std::uint8_t> bytes) {
+  return {RegistryType::Binary, std::move(bytes)};
+}
 
 std::optional<std::string> value_text(const RegistryValue& value) {
   if (value.type != RegistryType::String && value.type != RegistryType::ExpandString &&

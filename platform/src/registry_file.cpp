@@ -17,9 +17,9 @@
 #include <sstream>
 
 #include "platform/path_text.h"
+#include "platform/utf16.h"
 #include "registry_tree.h"
 #include "system_error.h"
-#include "platform/utf16.h"
 
 namespace tolvane::platform {
 namespace fs = std::filesystem;

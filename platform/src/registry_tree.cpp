@@ -1,6 +1,5 @@
 #include "registry_tree.h"
 
-
 #include "base/ascii.h"
 #include "platform/utf16.h"
 

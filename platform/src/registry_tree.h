@@ -16,8 +16,8 @@
 namespace tolvane::platform {
 
 struct RegistryNode {
-  std::string name;  // as created
-  std::vector<std::pair<std::string, RegistryValue>> values;  // in the order they were first set
+  std::string name;                                               // as created
+  std::vector<std::pair<std::string, RegistryValue>> values;      // in the order they were first set
   std::map<std::string, std::unique_ptr<RegistryNode>> children;  // by folded name, so sorted
   std::size_t unreadable_subkeys = 0;
 

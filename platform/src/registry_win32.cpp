@@ -48,9 +48,9 @@ class Win32Key final : public RegistryKey {
   Result<void> write(std::string_view name, const RegistryValue& value) override {
     auto wide = widen(name);
     if (!wide) return make_error("the value name isn't valid UTF-8");
-    const LSTATUS status = RegSetValueExW(key_, wide->c_str(), 0, static_cast<DWORD>(value.type),
-                                          value.data.empty() ? nullptr : value.data.data(),
-                                          static_cast<DWORD>(value.data.size()));
+    const LSTATUS status =
+        RegSetValueExW(key_, wide->c_str(), 0, static_cast<DWORD>(value.type),
+                       value.data.empty() ? nullptr : value.data.data(), static_cast<DWORD>(value.data.size()));
     if (status != ERROR_SUCCESS) return system_error(status);
     return {};
   }
@@ -104,9 +104,12 @@ class Win32Key final : public RegistryKey {
 
 REGSAM view_flag(RegistryView view) {
   switch (view) {
-    case RegistryView::Bits64: return KEY_WOW64_64KEY;
-    case RegistryView::Bits32: return KEY_WOW64_32KEY;
-    case RegistryView::Default: break;
+    case RegistryView::Bits64:
+      return KEY_WOW64_64KEY;
+    case RegistryView::Bits32:
+      return KEY_WOW64_32KEY;
+    case RegistryView::Default:
+      break;
   }
   return 0;
 }

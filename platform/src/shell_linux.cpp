@@ -39,9 +39,9 @@ bool show_items(const std::filesystem::path& file) {
   BusError error;
   sd_bus_message* reply = nullptr;
   const std::string uri = file_uri(file);
-  const int rc = sd_bus_call_method(bus->get(), "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
-                                    "org.freedesktop.FileManager1", "ShowItems", &error.error, &reply, "ass", 1,
-                                    uri.c_str(), "");
+  const int rc =
+      sd_bus_call_method(bus->get(), "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
+                         "org.freedesktop.FileManager1", "ShowItems", &error.error, &reply, "ass", 1, uri.c_str(), "");
   sd_bus_message_unref(reply);
   return rc >= 0;
 }

@@ -21,7 +21,8 @@ std::string hresult_text(HRESULT result) { return system_error_text(static_cast<
 Result<void> open_for_user(std::string_view target) {
   const std::optional<std::wstring> wide = widen(target);
   if (!wide) return make_error("the address isn't valid text");
-  const auto code = reinterpret_cast<INT_PTR>(ShellExecuteW(nullptr, L"open", wide->c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+  const auto code =
+      reinterpret_cast<INT_PTR>(ShellExecuteW(nullptr, L"open", wide->c_str(), nullptr, nullptr, SW_SHOWNORMAL));
   // ShellExecuteW reports success as a value above 32.
   if (code <= 32) return make_error(system_error_text(static_cast<unsigned long>(GetLastError())));
   return {};

@@ -28,7 +28,8 @@ extern "C" void* thread_entry(void* argument) {
 Result<void> start_detached_thread(std::function<void()> body, std::string log_target, std::size_t stack_size) {
   auto start = std::make_unique<ThreadStart>(ThreadStart{std::move(body), std::move(log_target)});
   pthread_attr_t attributes;
-  if (const int error = pthread_attr_init(&attributes); error != 0) return make_error(system_error_text(static_cast<unsigned long>(error)));
+  if (const int error = pthread_attr_init(&attributes); error != 0)
+    return make_error(system_error_text(static_cast<unsigned long>(error)));
   int error = pthread_attr_setstacksize(&attributes, stack_size);
   if (error == 0) error = pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
   pthread_t thread;

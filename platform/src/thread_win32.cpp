@@ -29,8 +29,8 @@ Result<void> start_detached_thread(std::function<void()> body, std::string log_t
   auto start = std::make_unique<ThreadStart>(ThreadStart{std::move(body), std::move(log_target)});
   // The size is the reserve, not only the first commit, so the stack really is this large.
   detached_thread_starting();
-  HANDLE thread = CreateThread(nullptr, stack_size, thread_entry, start.get(), STACK_SIZE_PARAM_IS_A_RESERVATION,
-                               nullptr);
+  HANDLE thread =
+      CreateThread(nullptr, stack_size, thread_entry, start.get(), STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
   if (thread == nullptr) {
     const std::string error = last_system_error_text();
     detached_thread_ended();

@@ -84,16 +84,16 @@ class LinuxTrayIcon final : public TrayIcon {
   // Hands an event to a handler once the bus lock is released.
   void post(std::function<void()> call) { pending_.push_back(std::move(call)); }
 
-  static int item_property(sd_bus*, const char*, const char*, const char* property, sd_bus_message* reply,
-                           void* self, sd_bus_error* error);
+  static int item_property(sd_bus*, const char*, const char*, const char* property, sd_bus_message* reply, void* self,
+                           sd_bus_error* error);
   static int activate(sd_bus_message* message, void* self, sd_bus_error*);
   static int secondary_activate(sd_bus_message* message, void* self, sd_bus_error*);
   static int context_menu(sd_bus_message* message, void* self, sd_bus_error*);
   static int scroll(sd_bus_message* message, void* self, sd_bus_error*);
   void post_click(TrayButton button);
 
-  static int menu_property(sd_bus*, const char*, const char*, const char* property, sd_bus_message* reply,
-                           void* self, sd_bus_error* error);
+  static int menu_property(sd_bus*, const char*, const char*, const char* property, sd_bus_message* reply, void* self,
+                           sd_bus_error* error);
   static int get_layout(sd_bus_message* message, void* self, sd_bus_error* error);
   static int get_group_properties(sd_bus_message* message, void* self, sd_bus_error* error);
   static int get_property(sd_bus_message* message, void* self, sd_bus_error* error);
@@ -172,8 +172,7 @@ Result<void> LinuxTrayIcon::serve_objects() {
       SD_BUS_PROPERTY("OverlayIconName", "s", &LinuxTrayIcon::item_property, 0, SD_BUS_VTABLE_PROPERTY_CONST),
       SD_BUS_PROPERTY("OverlayIconPixmap", "a(iiay)", &LinuxTrayIcon::item_property, 0, SD_BUS_VTABLE_PROPERTY_CONST),
       SD_BUS_PROPERTY("AttentionIconName", "s", &LinuxTrayIcon::item_property, 0, SD_BUS_VTABLE_PROPERTY_CONST),
-      SD_BUS_PROPERTY("AttentionIconPixmap", "a(iiay)", &LinuxTrayIcon::item_property, 0,
-                      SD_BUS_VTABLE_PROPERTY_CONST),
+      SD_BUS_PROPERTY("AttentionIconPixmap", "a(iiay)", &LinuxTrayIcon::item_property, 0, SD_BUS_VTABLE_PROPERTY_CONST),
       SD_BUS_PROPERTY("AttentionMovieName", "s", &LinuxTrayIcon::item_property, 0, SD_BUS_VTABLE_PROPERTY_CONST),
       // Changes are announced with NewToolTip, as the interface asks, not PropertiesChanged.
       SD_BUS_PROPERTY("ToolTip", "(sa(iiay)ss)", &LinuxTrayIcon::item_property, 0, 0),
@@ -204,8 +203,7 @@ Result<void> LinuxTrayIcon::serve_objects() {
       SD_BUS_METHOD("Event", "isvu", "", &LinuxTrayIcon::event, SD_BUS_VTABLE_UNPRIVILEGED),
       SD_BUS_METHOD("EventGroup", "a(isvu)", "ai", &LinuxTrayIcon::event_group, SD_BUS_VTABLE_UNPRIVILEGED),
       SD_BUS_METHOD("AboutToShow", "i", "b", &LinuxTrayIcon::about_to_show, SD_BUS_VTABLE_UNPRIVILEGED),
-      SD_BUS_METHOD("AboutToShowGroup", "ai", "aiai", &LinuxTrayIcon::about_to_show_group,
-                    SD_BUS_VTABLE_UNPRIVILEGED),
+      SD_BUS_METHOD("AboutToShowGroup", "ai", "aiai", &LinuxTrayIcon::about_to_show_group, SD_BUS_VTABLE_UNPRIVILEGED),
       SD_BUS_SIGNAL("ItemsPropertiesUpdated", "a(ia{sv})a(ias)", 0),
       SD_BUS_SIGNAL("LayoutUpdated", "ui", 0),
       SD_BUS_SIGNAL("ItemActivationRequested", "iu", 0),
@@ -255,8 +253,9 @@ Result<void> LinuxTrayIcon::register_with_watcher() {
   wake_thread();
   // sd-bus answers a call that times out itself; the extra second only guards against a thread
   // that no longer serves.
-  const bool answered = registered_.wait_for(lock, std::chrono::microseconds(kCallTimeoutMicroseconds) + std::chrono::seconds(1),
-                                             [this] { return registration_error_.has_value(); });
+  const bool answered =
+      registered_.wait_for(lock, std::chrono::microseconds(kCallTimeoutMicroseconds) + std::chrono::seconds(1),
+                           [this] { return registration_error_.has_value(); });
   if (!answered) return make_error("the desktop's StatusNotifierWatcher did not answer");
   if (!registration_error_->empty()) return make_error(*registration_error_);
   return {};
@@ -285,7 +284,8 @@ void LinuxTrayIcon::serve() {
     if (due != UINT64_MAX) {
       timespec now{};
       clock_gettime(CLOCK_MONOTONIC, &now);
-      const std::uint64_t now_us = static_cast<std::uint64_t>(now.tv_sec) * 1'000'000 + static_cast<std::uint64_t>(now.tv_nsec) / 1000;
+      const std::uint64_t now_us =
+          static_cast<std::uint64_t>(now.tv_sec) * 1'000'000 + static_cast<std::uint64_t>(now.tv_nsec) / 1000;
       timeout_ms = due <= now_us ? 0 : static_cast<int>(std::min<std::uint64_t>((due - now_us + 999) / 1000, 60'000));
     }
     poll(fds, 2, timeout_ms);
@@ -407,8 +407,8 @@ int LinuxTrayIcon::scroll(sd_bus_message* message, void*, sd_bus_error*) {
 
 // ---- 4. the menu ----
 
-int LinuxTrayIcon::menu_property(sd_bus*, const char*, const char*, const char* property, sd_bus_message* reply,
-                                 void*, sd_bus_error*) {
+int LinuxTrayIcon::menu_property(sd_bus*, const char*, const char*, const char* property, sd_bus_message* reply, void*,
+                                 sd_bus_error*) {
   const std::string_view name = property;
   if (name == "Version") return sd_bus_message_append(reply, "u", 3U);
   if (name == "TextDirection") return sd_bus_message_append(reply, "s", "ltr");
@@ -506,7 +506,8 @@ int LinuxTrayIcon::get_property(sd_bus_message* message, void* self_pointer, sd_
   if (property == "type" && item != nullptr && item->separator) {
     return sd_bus_reply_method_return(message, "v", "s", "separator");
   }
-  if (property == "children-display" && item == nullptr) return sd_bus_reply_method_return(message, "v", "s", "submenu");
+  if (property == "children-display" && item == nullptr)
+    return sd_bus_reply_method_return(message, "v", "s", "submenu");
   if (property == "visible" || (property == "enabled" && item != nullptr && !item->separator)) {
     return sd_bus_reply_method_return(message, "v", "b", 1);
   }

@@ -31,19 +31,32 @@ std::optional<TrayIconEvent> icon_event(UINT message) {
     return TrayIconEvent{TrayEventKind::DoubleClick, button, TrayButtonState::Up};
   };
   switch (message) {
-    case WM_LBUTTONDOWN: return click(TrayButton::Left, TrayButtonState::Down);
-    case WM_LBUTTONUP: return click(TrayButton::Left, TrayButtonState::Up);
-    case WM_LBUTTONDBLCLK: return double_click(TrayButton::Left);
-    case WM_RBUTTONDOWN: return click(TrayButton::Right, TrayButtonState::Down);
-    case WM_RBUTTONUP: return click(TrayButton::Right, TrayButtonState::Up);
-    case WM_RBUTTONDBLCLK: return double_click(TrayButton::Right);
-    case WM_MBUTTONDOWN: return click(TrayButton::Middle, TrayButtonState::Down);
-    case WM_MBUTTONUP: return click(TrayButton::Middle, TrayButtonState::Up);
-    case WM_MBUTTONDBLCLK: return double_click(TrayButton::Middle);
-    case WM_MOUSEMOVE: return TrayIconEvent{TrayEventKind::Move, TrayButton::Left, TrayButtonState::Up};
-    case NIN_POPUPOPEN: return TrayIconEvent{TrayEventKind::Enter, TrayButton::Left, TrayButtonState::Up};
-    case NIN_POPUPCLOSE: return TrayIconEvent{TrayEventKind::Leave, TrayButton::Left, TrayButtonState::Up};
-    default: return std::nullopt;
+    case WM_LBUTTONDOWN:
+      return click(TrayButton::Left, TrayButtonState::Down);
+    case WM_LBUTTONUP:
+      return click(TrayButton::Left, TrayButtonState::Up);
+    case WM_LBUTTONDBLCLK:
+      return double_click(TrayButton::Left);
+    case WM_RBUTTONDOWN:
+      return click(TrayButton::Right, TrayButtonState::Down);
+    case WM_RBUTTONUP:
+      return click(TrayButton::Right, TrayButtonState::Up);
+    case WM_RBUTTONDBLCLK:
+      return double_click(TrayButton::Right);
+    case WM_MBUTTONDOWN:
+      return click(TrayButton::Middle, TrayButtonState::Down);
+    case WM_MBUTTONUP:
+      return click(TrayButton::Middle, TrayButtonState::Up);
+    case WM_MBUTTONDBLCLK:
+      return double_click(TrayButton::Middle);
+    case WM_MOUSEMOVE:
+      return TrayIconEvent{TrayEventKind::Move, TrayButton::Left, TrayButtonState::Up};
+    case NIN_POPUPOPEN:
+      return TrayIconEvent{TrayEventKind::Enter, TrayButton::Left, TrayButtonState::Up};
+    case NIN_POPUPCLOSE:
+      return TrayIconEvent{TrayEventKind::Leave, TrayButton::Left, TrayButtonState::Up};
+    default:
+      return std::nullopt;
   }
 }
 

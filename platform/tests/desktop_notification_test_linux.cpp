@@ -14,7 +14,8 @@ TEST(DesktopNotification, ReachesTheNotificationServerWithItsFields) {
   testsupport::FakeNotificationServer server(bus.address());
   ASSERT_TRUE(server.ready());
 
-  ASSERT_TRUE(show_desktop_notification({"Tolvane", "com.kesmark.tolvane", "Updates available", "Nib 2.1 \xE2\x86\x92 2.2"}));
+  ASSERT_TRUE(
+      show_desktop_notification({"Tolvane", "com.kesmark.tolvane", "Updates available", "Nib 2.1 \xE2\x86\x92 2.2"}));
   const auto received = server.received();
   ASSERT_EQ(received.size(), 1U);
   const testsupport::ReceivedNotification& n = received.front();

@@ -16,8 +16,13 @@ class EnvironmentVariable : public ::testing::Test {
 };
 
 TEST_F(EnvironmentVariable, SetEmptyUnsetAndNotText) {
-  setenv(kName, "Gr\xC3\xBC\xC3\x9F" "e \xD9\xA1\xD9\xA2", 1);
-  EXPECT_EQ(environment_variable(kName), "Gr\xC3\xBC\xC3\x9F" "e \xD9\xA1\xD9\xA2");
+  setenv(kName,
+         "Gr\xC3\xBC\xC3\x9F"
+         "e \xD9\xA1\xD9\xA2",
+         1);
+  EXPECT_EQ(environment_variable(kName),
+            "Gr\xC3\xBC\xC3\x9F"
+            "e \xD9\xA1\xD9\xA2");
   setenv(kName, "", 1);
   EXPECT_EQ(environment_variable(kName), "");
   setenv(kName, "caf\xE9", 1);  // Latin-1, not UTF-8

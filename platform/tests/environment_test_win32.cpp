@@ -21,7 +21,8 @@ class EnvironmentVariable : public ::testing::Test {
 TEST_F(EnvironmentVariable, ReadsUtf16AsUtf8) {
   ASSERT_TRUE(SetEnvironmentVariableW(kWideName, L"Gr\u00FC\u00DFe \u0661\u0662 \u65E5\u672C \U0001F600"));
   EXPECT_EQ(environment_variable(kName),
-            "Gr\xC3\xBC\xC3\x9F" "e \xD9\xA1\xD9\xA2 \xE6\x97\xA5\xE6\x9C\xAC \xF0\x9F\x98\x80");
+            "Gr\xC3\xBC\xC3\x9F"
+            "e \xD9\xA1\xD9\xA2 \xE6\x97\xA5\xE6\x9C\xAC \xF0\x9F\x98\x80");
 }
 
 TEST_F(EnvironmentVariable, LongEmptyUnsetAndNotText) {

@@ -90,10 +90,23 @@ TEST(Process, ReportsADeathBySignalApartFromAnExit) {
 
 TEST(Process, PassesEveryArgumentUnchanged) {
   const std::vector<std::string> arguments = {
-      "plain", "", "two words", "  leading and trailing  ", "say \"hi\"", "\"", "\\", "trailing\\",
-      "C:\\Program Files\\", "a\\\\b", "a\\\"b", "\\\\server\\share\\a b\\\\", "tab\tand\nline",
-      "%PATH% ^& | < > * ?", "\xC3\xBC \xD8\xB9\xD8\xB1\xD8\xA8\xD9\x8A \xE6\x97\xA5\xE6\x9C\xAC \xF0\x9F\x98\x80",
-      "/select,C:\\x", "--hidden",
+      "plain",
+      "",
+      "two words",
+      "  leading and trailing  ",
+      "say \"hi\"",
+      "\"",
+      "\\",
+      "trailing\\",
+      "C:\\Program Files\\",
+      "a\\\\b",
+      "a\\\"b",
+      "\\\\server\\share\\a b\\\\",
+      "tab\tand\nline",
+      "%PATH% ^& | < > * ?",
+      "\xC3\xBC \xD8\xB9\xD8\xB1\xD8\xA8\xD9\x8A \xE6\x97\xA5\xE6\x9C\xAC \xF0\x9F\x98\x80",
+      "/select,C:\\x",
+      "--hidden",
   };
   std::vector<Argument> args{"args"};
   std::string expected;
@@ -182,8 +195,7 @@ TEST(Process, AppliesEnvironmentChanges) {
   EXPECT_EQ(env("TOLVANE_TEST_ADDED", changes), "added \xC3\xBC");
   EXPECT_EQ(env("TOLVANE_TEST_REMOVED", {}), "should be gone");
   // Later changes win over earlier ones.
-  EXPECT_EQ(env("TOLVANE_TEST_ADDED", {{"TOLVANE_TEST_ADDED", "1"}, {"TOLVANE_TEST_ADDED", std::nullopt}}),
-            "<unset>");
+  EXPECT_EQ(env("TOLVANE_TEST_ADDED", {{"TOLVANE_TEST_ADDED", "1"}, {"TOLVANE_TEST_ADDED", std::nullopt}}), "<unset>");
 
   Command bad = child({"exit", "0"});
   bad.environment = {{"BAD=NAME", "x"}};
@@ -272,7 +284,8 @@ TEST(Process, DetachedStartReturnsAtOnceAndTheChildRunsOn) {
   const fs::path marker = folder.path() / "detached-done";
   const auto begun = std::chrono::steady_clock::now();
   const std::u8string marker_text = marker.u8string();
-  ASSERT_TRUE(start_detached_process(child({"touch", std::string(marker_text.begin(), marker_text.end()), "2000"})).ok());
+  ASSERT_TRUE(
+      start_detached_process(child({"touch", std::string(marker_text.begin(), marker_text.end()), "2000"})).ok());
   // The child needs 2 seconds; the start does not wait for it.
   EXPECT_LT(std::chrono::steady_clock::now() - begun, 1500ms);
   EXPECT_FALSE(fs::exists(marker));

@@ -35,14 +35,19 @@ class FakeSettingsPortal {
     const char* space = nullptr;
     const char* key = nullptr;
     if (sd_bus_message_read(message, "ss", &space, &key) < 0) return -EINVAL;
-    const bool asked_right = std::strcmp(space, "org.gnome.desktop.interface") == 0 &&
-                             std::strcmp(key, "enable-animations") == 0;
+    const bool asked_right =
+        std::strcmp(space, "org.gnome.desktop.interface") == 0 && std::strcmp(key, "enable-animations") == 0;
     switch (asked_right ? self->answer_.load() : Answer::NotFound) {
-      case Answer::Enabled: return sd_bus_reply_method_return(message, "v", "b", 1);
-      case Answer::Disabled: return sd_bus_reply_method_return(message, "v", "b", 0);
-      case Answer::DisabledNested: return sd_bus_reply_method_return(message, "v", "v", "b", 0);
-      case Answer::NotABoolean: return sd_bus_reply_method_return(message, "v", "s", "false");
-      case Answer::NotFound: break;
+      case Answer::Enabled:
+        return sd_bus_reply_method_return(message, "v", "b", 1);
+      case Answer::Disabled:
+        return sd_bus_reply_method_return(message, "v", "b", 0);
+      case Answer::DisabledNested:
+        return sd_bus_reply_method_return(message, "v", "v", "b", 0);
+      case Answer::NotABoolean:
+        return sd_bus_reply_method_return(message, "v", "s", "false");
+      case Answer::NotFound:
+        break;
     }
     return sd_bus_error_set(error, "org.freedesktop.portal.Error.NotFound", "Requested setting not found");
   }

@@ -149,8 +149,8 @@ TEST_P(RegistryBehaviour, NamesIgnoreCaseAndAWriteReplacesTheEarlierValue) {
 TEST_P(RegistryBehaviour, DefaultValueAndUnusualNames) {
   auto key = create("App Paths\\tolvane.exe");
   ASSERT_TRUE(key);
-  const std::vector<std::string> names = {"", "with space", "back\\slash", "\xD8\xB9\xD8\xB1\xD8\xA8\xD9\x8A",
-                                          "emoji \xF0\x9F\x98\x80", "%41@"};
+  const std::vector<std::string> names = {
+      "", "with space", "back\\slash", "\xD8\xB9\xD8\xB1\xD8\xA8\xD9\x8A", "emoji \xF0\x9F\x98\x80", "%41@"};
   for (const auto& name : names) ASSERT_TRUE(key->write(name, RegistryValue::text("v:" + name)).ok()) << name;
   auto reader = open("App Paths\\tolvane.exe");
   ASSERT_TRUE(reader);
@@ -173,12 +173,16 @@ TEST_P(RegistryBehaviour, CreatingAKeyMakesItsParentsAndSubkeysAreListed) {
   ASSERT_TRUE(create("Tree\\b"));
   ASSERT_TRUE(create("Tree\\A"));
   ASSERT_TRUE(create("Tree\\C\\Deep\\Deeper"));
-  ASSERT_TRUE(create("Tree\\\xC3\x9C" "bersicht \xE6\x97\xA5"));
+  ASSERT_TRUE(
+      create("Tree\\\xC3\x9C"
+             "bersicht \xE6\x97\xA5"));
   auto tree = open("Tree");
   ASSERT_TRUE(tree);
   const auto names = tree->subkey_names().value();
   EXPECT_EQ(names.unreadable, 0u);
-  EXPECT_EQ(sorted(names), (std::set<std::string>{"A", "b", "C", "\xC3\x9C" "bersicht \xE6\x97\xA5"}));
+  EXPECT_EQ(sorted(names), (std::set<std::string>{"A", "b", "C",
+                                                  "\xC3\x9C"
+                                                  "bersicht \xE6\x97\xA5"}));
   EXPECT_TRUE(open("Tree\\C\\Deep").get() != nullptr);
   EXPECT_TRUE(open("Tree\\C\\Deep\\Deeper")->subkey_names().value().names.empty());
   EXPECT_TRUE(tree->value_names().value().names.empty());
@@ -295,7 +299,8 @@ TEST(RegistryViews, SeededFileShowsTheSameViews) {
 TEST(RegistryViews, SystemRegistryOnWindowsKeepsTheViewsApart) {
   if (!test::kWindows) GTEST_SKIP() << "Windows only: the Linux stand-in's views are tested through a seeded file";
   const std::string path = "SOFTWARE\\" + test::unique_name("TolvaneTest");
-  const bool written = test::write_machine_text(false, path, "Bits", "64") && test::write_machine_text(true, path, "Bits", "32");
+  const bool written =
+      test::write_machine_text(false, path, "Bits", "64") && test::write_machine_text(true, path, "Bits", "32");
   struct Cleanup {
     std::string path;
     ~Cleanup() {
@@ -323,12 +328,12 @@ TEST(RegistryViews, SystemRegistryOnWindowsKeepsTheViewsApart) {
 TEST(RegistryViews, SystemRegistryOnWindowsHasTheProbeKeys) {
   if (!test::kWindows) GTEST_SKIP() << "Windows only: the Linux stand-in's HKLM is empty";
   auto registry = open_system_registry();
-  auto version = registry->open_key(Hive::LocalMachine, "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion",
-                                    RegistryView::Bits64);
+  auto version =
+      registry->open_key(Hive::LocalMachine, "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion", RegistryView::Bits64);
   ASSERT_TRUE(version.ok()) << version.error();
   EXPECT_TRUE((*version)->read_text("CurrentBuildNumber").ok());
-  auto cpu = registry->open_key(Hive::LocalMachine, "HARDWARE\\DESCRIPTION\\System\\CentralProcessor",
-                                RegistryView::Bits64);
+  auto cpu =
+      registry->open_key(Hive::LocalMachine, "HARDWARE\\DESCRIPTION\\System\\CentralProcessor", RegistryView::Bits64);
   ASSERT_TRUE(cpu.ok()) << cpu.error();
   auto processors = (*cpu)->subkey_names();
   ASSERT_TRUE(processors.ok()) << processors.error();

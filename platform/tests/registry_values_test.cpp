@@ -46,7 +46,11 @@ TEST(RegistryValueText, DecodesTheStringTypesOnly) {
       {"REG_MULTI_SZ keeps an empty item inside", RegistryType::MultiString,
        concat(concat(ascii16("a"), ascii16("")), ascii16("b", 2)), "a\n\nb"},
       {"REG_MULTI_SZ empty list", RegistryType::MultiString, ascii16("", 2), ""},
-      {"unpaired surrogate becomes U+FFFD", RegistryType::String, {0x3D, 0xD8, 0x41, 0x00, 0, 0}, "\xEF\xBF\xBD" "A"},
+      {"unpaired surrogate becomes U+FFFD",
+       RegistryType::String,
+       {0x3D, 0xD8, 0x41, 0x00, 0, 0},
+       "\xEF\xBF\xBD"
+       "A"},
       {"surrogate pair", RegistryType::String, {0x3D, 0xD8, 0x00, 0xDE, 0, 0}, "\xF0\x9F\x98\x80"},
       {"REG_DWORD is not text", RegistryType::Dword, {1, 0, 0, 0}, std::nullopt},
       {"REG_BINARY is not text", RegistryType::Binary, ascii16("abc"), std::nullopt},

@@ -24,10 +24,8 @@ TEST(SystemTheme, TheAppsThemeInTheRegistry) {
     RegistryValue value;
     std::optional<bool> dark;
   } cases[] = {
-      {RegistryValue::dword(0), true},
-      {RegistryValue::dword(1), false},
-      {RegistryValue::dword(7), false},
-      {RegistryValue::text("0"), std::nullopt},
+      {RegistryValue::dword(0), true},         {RegistryValue::dword(1), false},
+      {RegistryValue::dword(7), false},        {RegistryValue::text("0"), std::nullopt},
       {RegistryValue::qword(0), std::nullopt},
   };
   for (const auto& c : cases) {

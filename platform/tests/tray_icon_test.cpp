@@ -15,8 +15,10 @@ TEST(TrayIcon, RefusesAMalformedSpecBeforeTouchingTheDesktop) {
   };
   const Case cases[] = {
       {"empty image", [](TrayIconSpec& s) { s.image = {}; }, "the icon image is empty"},
-      {"short pixels", [](TrayIconSpec& s) { s.image.rgba.pop_back(); }, "the icon image's pixels do not match its size"},
-      {"item without id", [](TrayIconSpec& s) { s.menu.push_back(TrayMenuItem::item("", "x")); }, "a menu item has no id"},
+      {"short pixels", [](TrayIconSpec& s) { s.image.rgba.pop_back(); },
+       "the icon image's pixels do not match its size"},
+      {"item without id", [](TrayIconSpec& s) { s.menu.push_back(TrayMenuItem::item("", "x")); },
+       "a menu item has no id"},
       {"shared id", [](TrayIconSpec& s) { s.menu.push_back(TrayMenuItem::item("show", "again")); },
        "two menu items share the id \"show\""},
   };

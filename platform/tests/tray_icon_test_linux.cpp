@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "tray_test_spec.h"
 #include "testsupport/fake_tray_desktop_linux.h"
 #include "testsupport/private_bus_linux.h"
 #include "testsupport/wait.h"
+#include "tray_test_spec.h"
 
 namespace tolvane::platform {
 namespace {

@@ -68,8 +68,9 @@ int FakeNotificationServer::notify(sd_bus_message* message, void* self_pointer, 
   }
   free(actions);
   if (rc < 0) return rc;
-  ReceivedNotification received{std::string(app_name), replaces_id,       std::string(app_icon), std::string(summary),
-                                std::string(body),     std::move(action_list), std::move(hints),  expire_timeout};
+  ReceivedNotification received{std::string(app_name), replaces_id,       std::string(app_icon),
+                                std::string(summary),  std::string(body), std::move(action_list),
+                                std::move(hints),      expire_timeout};
   std::uint32_t id = 0;
   {
     std::lock_guard lock(self->mutex_);

@@ -155,8 +155,7 @@ Result<std::vector<std::uint64_t>> TrayHostClient::icon_pixmap_shape(const std::
   return shape;
 }
 
-Result<std::vector<TrayHostMenuEntry>> TrayHostClient::menu(const std::string& service,
-                                                            std::uint32_t* revision) const {
+Result<std::vector<TrayHostMenuEntry>> TrayHostClient::menu(const std::string& service, std::uint32_t* revision) const {
   Call call;
   int rc = sd_bus_call_method(bus_, service.c_str(), kMenuPath, kMenuInterface, "GetLayout", &call.error, &call.reply,
                               "iias", 0, -1, 0);
@@ -189,16 +188,16 @@ Result<std::vector<TrayHostMenuEntry>> TrayHostClient::menu(const std::string& s
 
 Result<void> TrayHostClient::click(const std::string& service, std::int32_t id) const {
   Call call;
-  const int rc = sd_bus_call_method(bus_, service.c_str(), kMenuPath, kMenuInterface, "Event", &call.error,
-                                    &call.reply, "isvu", id, "clicked", "i", 0, 0U);
+  const int rc = sd_bus_call_method(bus_, service.c_str(), kMenuPath, kMenuInterface, "Event", &call.error, &call.reply,
+                                    "isvu", id, "clicked", "i", 0, 0U);
   if (rc < 0) return failure("Event", call.error, rc);
   return {};
 }
 
 Result<void> TrayHostClient::call_item(const std::string& service, const char* method) const {
   Call call;
-  const int rc = sd_bus_call_method(bus_, service.c_str(), kItemPath, kItemInterface, method, &call.error,
-                                    &call.reply, "ii", 10, 20);
+  const int rc = sd_bus_call_method(bus_, service.c_str(), kItemPath, kItemInterface, method, &call.error, &call.reply,
+                                    "ii", 10, 20);
   if (rc < 0) return failure(method, call.error, rc);
   return {};
 }

@@ -11,9 +11,9 @@ namespace tolvane::testsupport {
 void set_last_write_time(const std::filesystem::path& path, std::filesystem::file_time_type time) {
   namespace fs = std::filesystem;
   // The runtime's own setter opens the path without backup semantics, which a folder needs.
-  const HANDLE handle = CreateFileW(path.c_str(), FILE_WRITE_ATTRIBUTES,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  const HANDLE handle =
+      CreateFileW(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
     throw fs::filesystem_error("cannot open to set its file time", path,
                                std::error_code(static_cast<int>(GetLastError()), std::system_category()));

@@ -44,15 +44,16 @@ RegistryFixture& RegistryFixture::add_key(platform::Hive hive, std::string_view 
   return *this;
 }
 
-RegistryFixture& RegistryFixture::set(platform::Hive hive, std::string_view path, std::string_view name, platform::RegistryValue value,
-                                      platform::RegistryView view) {
+RegistryFixture& RegistryFixture::set(platform::Hive hive, std::string_view path, std::string_view name,
+                                      platform::RegistryValue value, platform::RegistryView view) {
   auto components = fixture_path(hive, path, view);
   std::lock_guard lock(state_->mutex);
   platform::make_node(state_->tree.root(hive), components).set_value(name, std::move(value));
   return *this;
 }
 
-RegistryFixture& RegistryFixture::add_unreadable_subkey(platform::Hive hive, std::string_view path, platform::RegistryView view) {
+RegistryFixture& RegistryFixture::add_unreadable_subkey(platform::Hive hive, std::string_view path,
+                                                        platform::RegistryView view) {
   auto components = fixture_path(hive, path, view);
   std::lock_guard lock(state_->mutex);
   ++platform::make_node(state_->tree.root(hive), components).unreadable_subkeys;
@@ -65,7 +66,7 @@ Result<void> RegistryFixture::save_file(const std::filesystem::path& file) const
 }
 
 Result<std::unique_ptr<platform::RegistryKey>> RegistryFixture::open_key(platform::Hive hive, std::string_view path,
-                                                               platform::RegistryView view) const {
+                                                                         platform::RegistryView view) const {
   return platform::make_tree_registry(state_)->open_key(hive, path, view);
 }
 

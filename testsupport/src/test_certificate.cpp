@@ -1,10 +1,10 @@
 #include "testsupport/test_certificate.h"
 
 #include <openssl/bn.h>
+#include <openssl/ecdsa.h>
 #include <openssl/err.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
-#include <openssl/ecdsa.h>
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 
@@ -17,8 +17,8 @@
 namespace tolvane::testsupport {
 namespace {
 
-constexpr long kStartsBefore = 60L * 60;            // seconds before now
-constexpr long kValidFor = 3L * 24 * 60 * 60;       // seconds after now
+constexpr long kStartsBefore = 60L * 60;       // seconds before now
+constexpr long kValidFor = 3L * 24 * 60 * 60;  // seconds after now
 
 template <typename T, void (*Free)(T*)>
 struct Deleter {
@@ -82,11 +82,11 @@ CertPtr make_cert(EVP_PKEY* key, const char* common_name, X509* issuer) {
   check(X509_set_pubkey(cert.get(), key), "setting the public key failed");
 
   X509_NAME* subject = X509_get_subject_name(cert.get());
-  check(X509_NAME_add_entry_by_txt(subject, "O", MBSTRING_ASC,
-                                   reinterpret_cast<const unsigned char*>("Tolvane tests"), -1, -1, 0),
+  check(X509_NAME_add_entry_by_txt(subject, "O", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("Tolvane tests"),
+                                   -1, -1, 0),
         "setting the subject failed");
-  check(X509_NAME_add_entry_by_txt(subject, "CN", MBSTRING_ASC,
-                                   reinterpret_cast<const unsigned char*>(common_name), -1, -1, 0),
+  check(X509_NAME_add_entry_by_txt(subject, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>(common_name), -1,
+                                   -1, 0),
         "setting the subject failed");
   check(X509_set_issuer_name(cert.get(), issuer ? X509_get_subject_name(issuer) : subject),
         "setting the issuer failed");
@@ -136,8 +136,7 @@ void write_certs(const std::filesystem::path& path, std::initializer_list<X509*>
 
 void write_key(const std::filesystem::path& path, EVP_PKEY* key) {
   BioPtr bio = open_for_writing(path);
-  check(PEM_write_bio_PrivateKey(bio.get(), key, nullptr, nullptr, 0, nullptr, nullptr),
-        "writing the key failed");
+  check(PEM_write_bio_PrivateKey(bio.get(), key, nullptr, nullptr, 0, nullptr, nullptr), "writing the key failed");
 }
 
 }  // namespace

@@ -215,9 +215,8 @@ void TestServer::Impl::send(Answer answer, httplib::Response& out) const {
       out.headers.emplace("Content-Length", std::to_string(answer.body.size()));
     }
     state->body = std::move(answer.body);
-    out.set_content_provider(std::string(), [this, state](std::size_t, httplib::DataSink& sink) {
-      return send_piece(*state, sink);
-    });
+    out.set_content_provider(std::string(),
+                             [this, state](std::size_t, httplib::DataSink& sink) { return send_piece(*state, sink); });
     out.headers.erase("Content-Type");
     if (!has_header(answer.headers, "Content-Type")) {
       out.headers.emplace("Content-Type", "application/octet-stream");
@@ -271,8 +270,7 @@ std::string TestServer::base_url() const {
 }
 
 std::string TestServer::ip_base_url() const {
-  return std::string(impl_->scheme == Scheme::Https ? "https" : "http") + "://127.0.0.1:" +
-         std::to_string(impl_->port);
+  return std::string(impl_->scheme == Scheme::Https ? "https" : "http") + "://127.0.0.1:" + std::to_string(impl_->port);
 }
 
 std::string TestServer::url(std::string_view path) const { return base_url() + std::string(path); }

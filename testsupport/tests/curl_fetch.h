@@ -13,13 +13,13 @@
 namespace tolvane::testsupport {
 
 struct FetchOptions {
-  std::filesystem::path ca_file{};   // extra trusted CA; peer and host checks stay on
+  std::filesystem::path ca_file{};     // extra trusted CA; peer and host checks stay on
   std::vector<std::string> headers{};  // "Name: value"
-  std::string range{};               // CURLOPT_RANGE, e.g. "10-"
+  std::string range{};                 // CURLOPT_RANGE, e.g. "10-"
   bool head = false;
-  std::string post{};                // a POST with this body when not empty
+  std::string post{};  // a POST with this body when not empty
   bool follow_redirects = false;
-  bool decode = false;               // announce and decode every encoding curl knows
+  bool decode = false;  // announce and decode every encoding curl knows
   long timeout_ms = 5000;
 };
 

@@ -218,7 +218,8 @@ TEST(TestServer, AnswerWithoutLengthEndsWhenTheConnectionCloses) {
 TEST(TestServer, DroppedConnectionIsAPartialTransfer) {
   TestServer server;
   const std::string file = numbered_bytes(1000);
-  server.on("GET", "/setup.msi", [file](const Request& request) { return dropped_after(file_answer(request, file), 400); });
+  server.on("GET", "/setup.msi",
+            [file](const Request& request) { return dropped_after(file_answer(request, file), 400); });
 
   const Fetched first = fetch(server.url("/setup.msi"));
   EXPECT_EQ(first.code, CURLE_PARTIAL_FILE);
@@ -275,9 +276,8 @@ TEST(TestServer, StopEndsStallsInFlight) {
 
   std::vector<std::future<Fetched>> clients;
   for (const char* path : {"/stall-body", "/stall-head", "/slow"}) {
-    clients.push_back(std::async(std::launch::async, [&server, path] {
-      return fetch(server.url(path), {.timeout_ms = 20000});
-    }));
+    clients.push_back(
+        std::async(std::launch::async, [&server, path] { return fetch(server.url(path), {.timeout_ms = 20000}); }));
   }
   const auto deadline = Clock::now() + 5s;
   while (server.requests().size() < 3 && Clock::now() < deadline) {

@@ -14,12 +14,12 @@ namespace tolvane::bench {
 
 inline constexpr std::size_t kApps = 512;
 
-inline const std::vector<std::string> kSubjects = {"photo", "notes", "mail", "calendar", "music", "video", "files",
-                                            "paint", "studio", "reader", "sketch", "terminal", "backup"};
-inline const std::vector<std::string> kTaglines = {"Edit photos with layers, masks and gaussian blur",
-                                            "Keep your notes in sync across every device",
-                                            "Cut, trim and export videos in minutes",
-                                            "Browse, search and share your files"};
+inline const std::vector<std::string> kSubjects = {"photo",  "notes",    "mail",  "calendar", "music",
+                                                   "video",  "files",    "paint", "studio",   "reader",
+                                                   "sketch", "terminal", "backup"};
+inline const std::vector<std::string> kTaglines = {
+    "Edit photos with layers, masks and gaussian blur", "Keep your notes in sync across every device",
+    "Cut, trim and export videos in minutes", "Browse, search and share your files"};
 
 inline std::string app_id(std::size_t i) { return kSubjects[i % kSubjects.size()] + "-" + std::to_string(i); }
 

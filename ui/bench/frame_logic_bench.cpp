@@ -35,21 +35,22 @@ using bench::kApps;
 
 // A release check and an installation report for every app; the release changes with `turn`.
 std::vector<native::BackendEvent> full_batch(std::int64_t turn) {
-    std::vector<native::BackendEvent> batch;
-    batch.reserve(2 * kApps);
-    for (std::size_t i = 0; i < kApps; ++i) {
-      model::InstalledApp installed;
-      installed.version = model::parse_version("1.0.0");
-      installed.location = "C:\\Apps";
-      batch.push_back(native::event::InstalledChanged{app_id(i), std::move(installed)});
-      model::Release release;
-      release.tag = "2.0." + std::to_string(turn % 7);
-      release.name = release.tag;
-      release.version = model::parse_version(release.tag);
-      release.assets.push_back({app_id(i) + "-" + release.tag + "-windows-x64.msi", 100, "https://example.test/a.msi", {}});
-      batch.push_back(native::event::AppCheck{native::CheckFound{std::move(release)}, app_id(i), false});
-    }
-    return batch;
+  std::vector<native::BackendEvent> batch;
+  batch.reserve(2 * kApps);
+  for (std::size_t i = 0; i < kApps; ++i) {
+    model::InstalledApp installed;
+    installed.version = model::parse_version("1.0.0");
+    installed.location = "C:\\Apps";
+    batch.push_back(native::event::InstalledChanged{app_id(i), std::move(installed)});
+    model::Release release;
+    release.tag = "2.0." + std::to_string(turn % 7);
+    release.name = release.tag;
+    release.version = model::parse_version(release.tag);
+    release.assets.push_back(
+        {app_id(i) + "-" + release.tag + "-windows-x64.msi", 100, "https://example.test/a.msi", {}});
+    batch.push_back(native::event::AppCheck{native::CheckFound{std::move(release)}, app_id(i), false});
+  }
+  return batch;
 }
 
 // Hands out batches made before the timing starts; the clock moves one second a frame.
@@ -129,9 +130,10 @@ int main(int argc, char** argv) {
     const testsupport::Spread spread = testsupport::spread_of(values);
     std::printf("  %-18s %.3f ms  [%.3f – %.3f]\n", what, spread.median, spread.low, spread.high);
   };
-  std::printf("over %zu apps, %zu events a frame, %d frames a round, %d rounds (%zu hits): thread CPU per frame,"
-              " median [lowest – highest] of the rounds\n",
-              kApps, 2 * kApps, frames, rounds, found);
+  std::printf(
+      "over %zu apps, %zu events a frame, %d frames a round, %d rounds (%zu hits): thread CPU per frame,"
+      " median [lowest – highest] of the rounds\n",
+      kApps, 2 * kApps, frames, rounds, found);
   print("whole step", frame_ms);
   print("logic step", logic_ms);
   print("search keystroke", search_ms);

@@ -50,19 +50,22 @@ struct Component {
 const std::vector<Component> kComponents = {
     {"heap", {"[heap]"}},
     {"anonymous", {"[anon]", "[stack]", "/SYSV", "/memfd:", "/dev/"}},
-    {"GL driver", {"libLLVM", "swrast_dri", "libGL", "libglapi", "libz3", "libdrm", "libgbm", "libxshmfence",
-                   "libsensors", "libedit", "libtinfo", "libelf", "libbsd", "libmd.", "libffi", "mesa_shader_cache"}},
+    {"GL driver",
+     {"libLLVM", "swrast_dri", "libGL", "libglapi", "libz3", "libdrm", "libgbm", "libxshmfence", "libsensors",
+      "libedit", "libtinfo", "libelf", "libbsd", "libmd.", "libffi", "mesa_shader_cache"}},
     {"X11", {"libX", "libxcb"}},
-    {"SVG (librsvg stack)", {"librsvg", "libcairo", "libpango", "libgdk_pixbuf", "libgio", "libgobject", "libgmodule",
-                             "libpixman", "libfribidi", "libthai", "libdatrie", "libmount", "libblkid", "libselinux",
-                             "libpcre2", "libpng", "libjpeg", "libtiff", "libwebp", "libdeflate", "libjbig",
-                             "libLerc", "libsharpyuv"}},
-    {"network and TLS", {"libcurl", "libssl", "libcrypto", "libgnutls", "libnghttp2", "libssh2", "librtmp", "libkrb5",
-                         "libgssapi", "libk5crypto", "libcom_err", "libkeyutils", "libldap", "liblber", "libsasl2",
-                         "libidn2", "libpsl", "libp11-kit", "libnettle", "libhogweed", "libgmp", "libtasn1",
-                         "libunistring", "libbrotli", "libresolv"}},
-    {"text and fonts", {"libfreetype", "libharfbuzz", "libicu", "libfontconfig", "libgraphite2", "libglib",
-                        "libexpat", "fontconfig/", ".ttf", ".ttc", ".otf"}},
+    {"SVG (librsvg stack)",
+     {"librsvg",    "libcairo", "libpango",  "libgdk_pixbuf", "libgio",   "libgobject", "libgmodule", "libpixman",
+      "libfribidi", "libthai",  "libdatrie", "libmount",      "libblkid", "libselinux", "libpcre2",   "libpng",
+      "libjpeg",    "libtiff",  "libwebp",   "libdeflate",    "libjbig",  "libLerc",    "libsharpyuv"}},
+    {"network and TLS",
+     {"libcurl",  "libssl",       "libcrypto",   "libgnutls",  "libnghttp2",  "libssh2",    "librtmp",
+      "libkrb5",  "libgssapi",    "libk5crypto", "libcom_err", "libkeyutils", "libldap",    "liblber",
+      "libsasl2", "libidn2",      "libpsl",      "libp11-kit", "libnettle",   "libhogweed", "libgmp",
+      "libtasn1", "libunistring", "libbrotli",   "libresolv"}},
+    {"text and fonts",
+     {"libfreetype", "libharfbuzz", "libicu", "libfontconfig", "libgraphite2", "libglib", "libexpat", "fontconfig/",
+      ".ttf", ".ttc", ".otf"}},
     {"C and C++ runtime", {"libc.", "libm.", "libstdc++", "libgcc_s", "ld-linux", "locale", "gconv"}},
 };
 
@@ -264,9 +267,10 @@ int main(int argc, char** argv) {
   const double ratio = median(reference_mib) > 0 ? median(program_mib) / median(reference_mib) : 0.0;
   std::printf("\nmedian over %d rounds: resident after %llds: program %.1f MiB, bare window %.1f MiB, ratio %.2f\n",
               rounds, static_cast<long long>(kSettle.count()), median(program_mib), median(reference_mib), ratio);
-  std::printf("median CPU over %d s idle: program %.4f s (main thread %.4f s),"
-              " bare window %.4f s (main thread %.4f s)\n",
-              idle_seconds, median(program_cpu), median(program_main), median(reference_cpu), median(reference_main));
+  std::printf(
+      "median CPU over %d s idle: program %.4f s (main thread %.4f s),"
+      " bare window %.4f s (main thread %.4f s)\n",
+      idle_seconds, median(program_cpu), median(program_main), median(reference_cpu), median(reference_main));
 
   std::printf("\nresident by component, last round (KiB): program, bare window, difference\n");
   const std::map<std::string, long> mine = by_component(last_program.by_mapping);

@@ -57,8 +57,8 @@ std::vector<std::string> mixed_labels() {
 
 // Latin labels of the same shape and about the same length.
 std::vector<std::string> latin_labels() {
-  return labels_of({"Install", "Update available", "Version 2.4.1", "Photo Studio", "Download",
-                    "Update now", "Check", "Updates", "(Hello)", "Downloading 12 MB of 40 MB"});
+  return labels_of({"Install", "Update available", "Version 2.4.1", "Photo Studio", "Download", "Update now", "Check",
+                    "Updates", "(Hello)", "Downloading 12 MB of 40 MB"});
 }
 
 using testsupport::median;
@@ -75,13 +75,15 @@ struct Bench {
   int warm_frames = 0;
 };
 
-ImVec2 place(std::size_t i) { return ImVec2(static_cast<float>(i % 4) * 450.0f, static_cast<float>(i / 4 % 60) * 18.0f); }
+ImVec2 place(std::size_t i) {
+  return ImVec2(static_cast<float>(i % 4) * 450.0f, static_cast<float>(i / 4 % 60) * 18.0f);
+}
 
 void paint(std::size_t i, const bidi::BidiLayout& layout, ui::DrawListTextPainter& painter) {
   const bool rtl = i % 3 == 0;
   const ImVec2 at = place(i);
   bidi::paint_bidi_lines(layout, painter, bidi::Rect{at.x, at.y, at.x + kWrapWidth, at.y + layout.height},
-                            rtl ? bidi::BidiAlign::Right : bidi::BidiAlign::Left, 0xF2F1EEFFu);
+                         rtl ? bidi::BidiAlign::Right : bidi::BidiAlign::Left, 0xF2F1EEFFu);
 }
 
 void begin(ui::TextEngine* engine) {
@@ -126,7 +128,8 @@ void cached_frame(Bench& bench) {
   begin(&bench.engine);
   ui::DrawListTextPainter painter(*ImGui::GetBackgroundDrawList(), bench.engine, ImTextureID{});
   for (std::size_t i = 0; i < bench.mixed.size(); ++i) {
-    const auto layout = bidi::layout_bidi_paragraphs(bench.engine, bench.mixed[i], i % 3 == 0, kFonts[i % 3], kWrapWidth);
+    const auto layout =
+        bidi::layout_bidi_paragraphs(bench.engine, bench.mixed[i], i % 3 == 0, kFonts[i % 3], kWrapWidth);
     paint(i, layout, painter);
   }
   ImGui::Render();

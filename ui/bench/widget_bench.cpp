@@ -26,11 +26,16 @@ namespace {
 
 using namespace tolvane;
 
-const std::vector<std::string> kWords{
-    "Install", "Update to 2.4.1", "Photo Studio", "\xd8\xaa\xd8\xad\xd9\x85\xd9\x8a\xd9\x84",
-    "\xd8\xaa\xd8\xad\xd8\xaf\xd9\x8a\xd8\xab \xd9\x85\xd8\xaa\xd8\xa7\xd8\xad 3", "\xe6\xa3\x80\xe6\x9f\xa5\xe6\x9b\xb4\xe6\x96\xb0",
-    "\xe3\x82\xa2\xe3\x83\x83\xe3\x83\x97\xe3\x83\x87\xe3\x83\xbc\xe3\x83\x88", "(\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7) Vellum",
-    "Downloading 12 MB of 40 MB", "Open"};
+const std::vector<std::string> kWords{"Install",
+                                      "Update to 2.4.1",
+                                      "Photo Studio",
+                                      "\xd8\xaa\xd8\xad\xd9\x85\xd9\x8a\xd9\x84",
+                                      "\xd8\xaa\xd8\xad\xd8\xaf\xd9\x8a\xd8\xab \xd9\x85\xd8\xaa\xd8\xa7\xd8\xad 3",
+                                      "\xe6\xa3\x80\xe6\x9f\xa5\xe6\x9b\xb4\xe6\x96\xb0",
+                                      "\xe3\x82\xa2\xe3\x83\x83\xe3\x83\x97\xe3\x83\x87\xe3\x83\xbc\xe3\x83\x88",
+                                      "(\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7) Vellum",
+                                      "Downloading 12 MB of 40 MB",
+                                      "Open"};
 
 double cpu_seconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
 
@@ -42,10 +47,18 @@ void screen(ui::Ui& ui) {
       scope.row(r % 3 == 0, [&](ui::Ui& row) {
         const std::string& a = kWords[r % kWords.size()];
         const std::string& b = kWords[(r + 3) % kWords.size()];
-        row.column(false, [&](ui::Ui& c) { ui::bidi_label(c, a, r % 3 == 0, body, ui::BidiTone::Normal, ui::BidiAlign::Left); }, 260);
-        row.column(false, [&](ui::Ui& c) { ui::bidi_label(c, b + " " + a, r % 3 == 0, body, ui::BidiTone::Weak, ui::BidiAlign::Left); }, 360);
+        row.column(
+            false,
+            [&](ui::Ui& c) { ui::bidi_label(c, a, r % 3 == 0, body, ui::BidiTone::Normal, ui::BidiAlign::Left); }, 260);
+        row.column(
+            false,
+            [&](ui::Ui& c) {
+              ui::bidi_label(c, b + " " + a, r % 3 == 0, body, ui::BidiTone::Weak, ui::BidiAlign::Left);
+            },
+            360);
         ui::text_button(row, kWords[(r + 1) % kWords.size()], static_cast<ui::ButtonKind>(r % 3), 90);
-        ui::bidi_button(row, kWords[(r + 2) % kWords.size()], r % 3 == 0, static_cast<ui::BidiButtonStyle>(r % 5), 0, 28);
+        ui::bidi_button(row, kWords[(r + 2) % kWords.size()], r % 3 == 0, static_cast<ui::BidiButtonStyle>(r % 5), 0,
+                        28);
         ui::link_button(row, "Website", "https://kesmark.example/");
       });
     });

@@ -42,7 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)name_table_strings(*face, ids);
     for (const CmapSubtable& subtable : face->cmap_subtables()) {
       require(inside(subtable.data, bytes));
-      for (const char32_t code_point : {U'\0', U'A', U'\u00E9', U'\u0627', U'\u4E00', U'\uFFFF', U'\U0001F600', U'\U0010FFFF'}) {
+      for (const char32_t code_point :
+           {U'\0', U'A', U'\u00E9', U'\u0627', U'\u4E00', U'\uFFFF', U'\U0001F600', U'\U0010FFFF'}) {
         (void)subtable.glyph(code_point);
       }
     }

@@ -23,17 +23,18 @@ FontFaceReport inspect(const Face& face) {
 
 TEST(FontScripts, SampleLettersOfEveryScript) {
   const std::vector<std::pair<FontScript, std::size_t>> counts = {
-      {FontScript::Latin, 52},    {FontScript::Arabic, 36},   {FontScript::Hebrew, 27}, {FontScript::Greek, 49},
-      {FontScript::Cyrillic, 64}, {FontScript::Armenian, 38}, {FontScript::Georgian, 33},
-      {FontScript::Devanagari, 53}, {FontScript::Bengali, 32}, {FontScript::Tamil, 30}, {FontScript::Thai, 46},
-      {FontScript::Han, 16},      {FontScript::Kana, 56},     {FontScript::Hangul, 17}};
+      {FontScript::Latin, 52},    {FontScript::Arabic, 36},   {FontScript::Hebrew, 27},   {FontScript::Greek, 49},
+      {FontScript::Cyrillic, 64}, {FontScript::Armenian, 38}, {FontScript::Georgian, 33}, {FontScript::Devanagari, 53},
+      {FontScript::Bengali, 32},  {FontScript::Tamil, 30},    {FontScript::Thai, 46},     {FontScript::Han, 16},
+      {FontScript::Kana, 56},     {FontScript::Hangul, 17}};
   for (const auto& [script, count] : counts) {
     EXPECT_EQ(script_sample_chars(script).size(), count) << static_cast<int>(script);
   }
   const std::vector<char32_t> greek = script_sample_chars(FontScript::Greek);
   EXPECT_EQ(std::count(greek.begin(), greek.end(), U'\u03A2'), 0);
   const std::vector<char32_t> bengali = script_sample_chars(FontScript::Bengali);
-  for (char32_t gap : {0x09A9, 0x09B1, 0x09B3, 0x09B4, 0x09B5}) EXPECT_EQ(std::count(bengali.begin(), bengali.end(), gap), 0);
+  for (char32_t gap : {0x09A9, 0x09B1, 0x09B3, 0x09B4, 0x09B5})
+    EXPECT_EQ(std::count(bengali.begin(), bengali.end(), gap), 0);
   EXPECT_EQ(script_sample_chars(FontScript::Tamil).front(), U'\u0B85');
   EXPECT_EQ(script_sample_chars(FontScript::Tamil).back(), U'\u0BA9');
   EXPECT_EQ(script_sample_chars(FontScript::Kana)[46], U'\u30A2');  // the katakana follow the 46 hiragana
@@ -49,19 +50,41 @@ struct LookupCase {
 TEST(CmapSubtables, EveryFormatMapsItsCodesAndNothingElse) {
   const std::vector<LookupCase> cases = {
       {"format 0", cmap_format0({U'A', U'B'}), {{U'A', 1}, {U'B', 2}, {U'C', std::nullopt}, {0x141, std::nullopt}}},
-      {"format 2", cmap_format2(),
-       {{0x41, 1}, {0x42, 2}, {0x43, std::nullopt}, {0x8140, 3}, {0x8142, 5}, {0x8143, std::nullopt},
-        {0x81, std::nullopt}, {0x8241, std::nullopt}, {0x10041, std::nullopt}}},
-      {"format 4 with deltas", cmap_format4({U'A', U'B', U'C', 0x0416, 0xFFFD}),
-       {{U'A', 1}, {U'C', 3}, {0x0416, 4}, {0xFFFD, 5}, {U'@', std::nullopt}, {U'D', std::nullopt},
-        {0xFFFF, std::nullopt}, {0x1F600, std::nullopt}}},
-      {"format 4 with the glyph array", cmap_format4({U'A', U'B', 0x0627, 0x0628}, true),
+      {"format 2",
+       cmap_format2(),
+       {{0x41, 1},
+        {0x42, 2},
+        {0x43, std::nullopt},
+        {0x8140, 3},
+        {0x8142, 5},
+        {0x8143, std::nullopt},
+        {0x81, std::nullopt},
+        {0x8241, std::nullopt},
+        {0x10041, std::nullopt}}},
+      {"format 4 with deltas",
+       cmap_format4({U'A', U'B', U'C', 0x0416, 0xFFFD}),
+       {{U'A', 1},
+        {U'C', 3},
+        {0x0416, 4},
+        {0xFFFD, 5},
+        {U'@', std::nullopt},
+        {U'D', std::nullopt},
+        {0xFFFF, std::nullopt},
+        {0x1F600, std::nullopt}}},
+      {"format 4 with the glyph array",
+       cmap_format4({U'A', U'B', 0x0627, 0x0628}, true),
        {{U'A', 1}, {U'B', 2}, {0x0627, 3}, {0x0628, 4}, {0x0629, std::nullopt}}},
-      {"format 6", cmap_trimmed(6, 0x0410, 3), {{0x0410, 1}, {0x0412, 3}, {0x0413, std::nullopt}, {0x040F, std::nullopt}}},
-      {"format 10", cmap_trimmed(10, 0x1F600, 2), {{0x1F600, 1}, {0x1F601, 2}, {0x1F602, std::nullopt}, {U'A', std::nullopt}}},
-      {"format 12", cmap_groups(12, {{U'A', U'C'}, {0x4E00, 0x4E01}, {0x20000, 0x20000}}),
+      {"format 6",
+       cmap_trimmed(6, 0x0410, 3),
+       {{0x0410, 1}, {0x0412, 3}, {0x0413, std::nullopt}, {0x040F, std::nullopt}}},
+      {"format 10",
+       cmap_trimmed(10, 0x1F600, 2),
+       {{0x1F600, 1}, {0x1F601, 2}, {0x1F602, std::nullopt}, {U'A', std::nullopt}}},
+      {"format 12",
+       cmap_groups(12, {{U'A', U'C'}, {0x4E00, 0x4E01}, {0x20000, 0x20000}}),
        {{U'A', 1}, {U'C', 3}, {0x4E01, 5}, {0x20000, 6}, {U'D', std::nullopt}, {0x4DFF, std::nullopt}}},
-      {"format 13", cmap_groups(13, {{U'A', U'C'}, {0x4E00, 0x4E01}}),
+      {"format 13",
+       cmap_groups(13, {{U'A', U'C'}, {0x4E00, 0x4E01}}),
        {{U'A', 1}, {U'C', 1}, {0x4E01, 2}, {U'D', std::nullopt}}},
   };
   for (const LookupCase& c : cases) {
@@ -78,10 +101,26 @@ TEST(CmapSubtables, EveryFormatMapsItsCodesAndNothingElse) {
 
 TEST(CmapSubtables, TruncatedSubtablesFindNothing) {
   const std::vector<Bytes> broken = {
-      [] { Bytes b = cmap_format4({U'A'}); b.resize(16); return b; }(),
-      [] { Bytes b = cmap_groups(12, {{U'A', U'Z'}}); b.resize(20); return b; }(),
-      [] { Bytes b = cmap_trimmed(6, U'A', 26); b.resize(12); return b; }(),
-      [] { Bytes b = cmap_format0({U'A'}); b.resize(40); return b; }(),
+      [] {
+        Bytes b = cmap_format4({U'A'});
+        b.resize(16);
+        return b;
+      }(),
+      [] {
+        Bytes b = cmap_groups(12, {{U'A', U'Z'}});
+        b.resize(20);
+        return b;
+      }(),
+      [] {
+        Bytes b = cmap_trimmed(6, U'A', 26);
+        b.resize(12);
+        return b;
+      }(),
+      [] {
+        Bytes b = cmap_format0({U'A'});
+        b.resize(40);
+        return b;
+      }(),
   };
   for (const Bytes& subtable : broken) {
     const Bytes bytes = font_file(Face().cmap({{3, 1, subtable}}));
@@ -112,8 +151,17 @@ TEST(ScriptCoverage, CoveredWhenEveryUnicodeSampleIsMapped) {
        {{3, 1, cmap_format4(latin_upper)}, {3, 10, cmap_groups(12, {{U'a', U'z'}})}},
        {FontScript::Latin}},
       {"the full repertoire only in format 12 or 13", {{3, 10, cmap_format4(latin)}}, {}},
-      {"the full repertoire in format 13", {{3, 10, cmap_groups(13, {{U'A', U'Z'}, {U'a', U'z'}})}}, {FontScript::Latin}},
-      {"an unknown format", {{3, 1, [] { Bytes b = cmap_format0({}); set16(b, 0, 8); return b; }()}}, {}},
+      {"the full repertoire in format 13",
+       {{3, 10, cmap_groups(13, {{U'A', U'Z'}, {U'a', U'z'}})}},
+       {FontScript::Latin}},
+      {"an unknown format",
+       {{3, 1,
+         [] {
+           Bytes b = cmap_format0({});
+           set16(b, 0, 8);
+           return b;
+         }()}},
+       {}},
       {"Han, Kana and Hangul",
        {{0, 4, cmap_groups(12, {{0x3042, 0x3093}, {0x30A2, 0x30B3}, {0x4E00, 0x9FFF}, {0xAC00, 0xD7A3}})}},
        {FontScript::Han, FontScript::Kana, FontScript::Hangul}},
@@ -138,30 +186,59 @@ TEST(FontNames, PickedTrimmedAndDeduplicated) {
       {"typographic names first",
        {win_name(1, "Inter Medium"), win_name(2, "Regular"), win_name(16, "Inter"), win_name(17, "Medium"),
         win_name(4, "Inter Medium Upright")},
-       "Inter", "Medium", "Inter Medium Upright", {"Inter Medium"}},
+       "Inter",
+       "Medium",
+       "Inter Medium Upright",
+       {"Inter Medium"}},
       {"trimmed, blank names ignored",
        {win_name(1, "   "), win_name(1, "  Tahoma " + ideographic_space), win_name(2, "\tRegular\n")},
-       "Tahoma", "Regular", "Tahoma Regular", {}},
+       "Tahoma",
+       "Regular",
+       "Tahoma Regular",
+       {}},
       {"the same name for two Windows languages is listed once",
        {win_name(1, "Meiryo"), win_name(1, "Meiryo", 0x0411), win_name(1, u8(u8"メイリオ"), 0x0411)},
-       "Meiryo", "Regular", "Meiryo Regular", {u8(u8"メイリオ")}},
+       "Meiryo",
+       "Regular",
+       "Meiryo Regular",
+       {u8(u8"メイリオ")}},
       {"English records come first",
        {win_name(1, u8(u8"微软雅黑"), 0x0804), win_name(1, "Microsoft YaHei")},
-       "Microsoft YaHei", "Regular", "Microsoft YaHei Regular", {u8(u8"微软雅黑")}},
+       "Microsoft YaHei",
+       "Regular",
+       "Microsoft YaHei Regular",
+       {u8(u8"微软雅黑")}},
       {"the Unicode platform counts as English",
        {win_name(1, "Fremd", 0x0407), Name{0, 3, 0, 1, utf16be("Universal")}},
-       "Universal", "Regular", "Universal Regular", {"Fremd"}},
-      {"Macintosh names are not seen", {Name{1, 0, 0, 1, Bytes{'G', 'e', 'n', 'e', 'v', 'a'}}}, "Unknown", "Regular",
-       "Unknown Regular", {}},
-      {"other Windows encodings are not read", {Name{3, 10, 0x0409, 1, utf16be("Wide")}, win_name(1, "Narrow")},
-       "Narrow", "Regular", "Narrow Regular", {}},
+       "Universal",
+       "Regular",
+       "Universal Regular",
+       {"Fremd"}},
+      {"Macintosh names are not seen",
+       {Name{1, 0, 0, 1, Bytes{'G', 'e', 'n', 'e', 'v', 'a'}}},
+       "Unknown",
+       "Regular",
+       "Unknown Regular",
+       {}},
+      {"other Windows encodings are not read",
+       {Name{3, 10, 0x0409, 1, utf16be("Wide")}, win_name(1, "Narrow")},
+       "Narrow",
+       "Regular",
+       "Narrow Regular",
+       {}},
       {"texts that are not UTF-16 are skipped",
        {Name{3, 1, 0x0409, 1, Bytes{0, 'A', 0}}, Name{3, 1, 0x0409, 1, Bytes{0xD8, 0x00, 0, 'A'}},
         win_name(1, "Valid")},
-       "Valid", "Regular", "Valid Regular", {}},
+       "Valid",
+       "Regular",
+       "Valid Regular",
+       {}},
       {"a record past platform 4 ends the walk",
-       {win_name(2, "Italic"), Name{5, 0, 0, 1, utf16be("X")}, win_name(1, "Hidden")}, "Unknown", "Italic",
-       "Unknown Italic", {}},
+       {win_name(2, "Italic"), Name{5, 0, 0, 1, utf16be("X")}, win_name(1, "Hidden")},
+       "Unknown",
+       "Italic",
+       "Unknown Italic",
+       {}},
   };
   for (const NamesCase& c : cases) {
     const FontFaceReport report = inspect(Face().names(c.names));
@@ -183,9 +260,9 @@ TEST(FontNames, RecordOutsideTheStorageEndsTheWalk) {
 }
 
 TEST(FontNames, TableStringsReadEveryPlatformInIdOrder) {
-  const Bytes bytes = font_file(Face().names({win_name(1, "Legacy"), Name{1, 0, 0, 16, Bytes{'M', 'a', 'c'}},
-                                              win_name(16, "Typo", 0x0411), win_name(1, "Legacy", 0x0407),
-                                              Name{3, 10, 0x0409, 16, utf16be("Wide")}}));
+  const Bytes bytes = font_file(
+      Face().names({win_name(1, "Legacy"), Name{1, 0, 0, 16, Bytes{'M', 'a', 'c'}}, win_name(16, "Typo", 0x0411),
+                    win_name(1, "Legacy", 0x0407), Name{3, 10, 0x0409, 16, utf16be("Wide")}}));
   const Result<OpenTypeFace> face = OpenTypeFace::open(bytes, 0);
   ASSERT_TRUE(face.ok());
   const std::array<std::uint16_t, 2> ids = {16, 1};
@@ -242,7 +319,8 @@ TEST(FontFaceErrors, EveryMessage) {
       {"past a collection's faces", collection({Face(), Face()}), 2, "face index is out of bounds"},
       {"a collection face that is not a font", collection({Face()}, {{0, Bytes(16, 0x55)}}), 0, "unknown magic"},
       {"no head", font_file(Face().without("head")), 0, "the head table is missing or malformed"},
-      {"a short head", font_file(Face().with("head", head_table(1000, 53))), 0, "the head table is missing or malformed"},
+      {"a short head", font_file(Face().with("head", head_table(1000, 53))), 0,
+       "the head table is missing or malformed"},
       {"head outside the file", head_outside, 0, "the head table is missing or malformed"},
       {"no hhea", font_file(Face().without("hhea")), 0, "the hhea table is missing or malformed"},
       {"a short hhea", font_file(Face().with("hhea", Bytes(35, 0))), 0, "the hhea table is missing or malformed"},

@@ -140,9 +140,23 @@ TEST(FontFamilies, AMissingProportionalDefaultLeavesOnlyTheInstances) {
 
 TEST(FontFamilies, VariationTagsAreFourPrintableCharactersWithSpacesOnlyAtTheEnd) {
   const std::vector<std::pair<std::string, bool>> cases{
-      {"wght", true}, {"opsz", true}, {"ab  ", true}, {"a   ", true}, {"    ", false}, {" abc", false},
-      {"a b ", false}, {"ab c", false}, {"abc", false}, {"abcde", false}, {std::string("ab\x01z"), false},
-      {"ab\x7f" "z", false}, {"\xc3\xa9" "ab", false},
+      {"wght", true},
+      {"opsz", true},
+      {"ab  ", true},
+      {"a   ", true},
+      {"    ", false},
+      {" abc", false},
+      {"a b ", false},
+      {"ab c", false},
+      {"abc", false},
+      {"abcde", false},
+      {std::string("ab\x01z"), false},
+      {"ab\x7f"
+       "z",
+       false},
+      {"\xc3\xa9"
+       "ab",
+       false},
   };
   for (const auto& [tag, valid] : cases) EXPECT_EQ(valid_variation_tag(tag), valid) << '"' << tag << '"';
 

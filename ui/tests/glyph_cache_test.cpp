@@ -114,12 +114,9 @@ TEST(GlyphCache, AFullAtlasGrowsInTheNextFrame) {
 
 TEST(TextPainter, PremultipliedColoursBecomeStraightImGuiColours) {
   const std::vector<std::pair<bidi::Colour, ImU32>> cases{
-      {0xFFFFFFFFu, IM_COL32(255, 255, 255, 255)},
-      {0x10101014u & 0xFFFFFF00u, 0u},  // fully transparent
-      {0x101014FFu, IM_COL32(0x10, 0x10, 0x14, 0xFF)},
-      {0x80808080u, IM_COL32(255, 255, 255, 0x80)},
-      {0x40000080u, IM_COL32(128, 0, 0, 0x80)},
-      {0xFF000080u, IM_COL32(255, 0, 0, 0x80)},  // out of range clamps
+      {0xFFFFFFFFu, IM_COL32(255, 255, 255, 255)},     {0x10101014u & 0xFFFFFF00u, 0u},  // fully transparent
+      {0x101014FFu, IM_COL32(0x10, 0x10, 0x14, 0xFF)}, {0x80808080u, IM_COL32(255, 255, 255, 0x80)},
+      {0x40000080u, IM_COL32(128, 0, 0, 0x80)},        {0xFF000080u, IM_COL32(255, 0, 0, 0x80)},  // out of range clamps
   };
   for (const auto& [premultiplied, expected] : cases) {
     EXPECT_EQ(imgui_colour(premultiplied), expected) << std::hex << premultiplied;

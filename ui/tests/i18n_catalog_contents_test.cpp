@@ -15,108 +15,341 @@
 #include <utility>
 #include <vector>
 
-#include "ui/i18n/translation_catalog.h"
-#include "ui/i18n/catalog_parser.h"
 #include "base/utf8.h"
 #include "testsupport/paths.h"
 #include "testsupport/temp_dir.h"
+#include "ui/i18n/catalog_parser.h"
 #include "ui/i18n/message_template.h"
+#include "ui/i18n/translation_catalog.h"
 
 namespace tolvane::ui {
 namespace {
 
 // English sources every catalog translates.
 const std::vector<std::string_view> kCommonSources = {
-    "A new version is available. Would you like to relaunch with the updated version?", "All",
-    "All releases", "App", "App details", "Appearance", "Apps on this computer", "Apps you can install",
-    "Apps you hid", "Ascending", "Auto", "Automatically", "Automatically download and install updates",
-    "Available", "Available to install", "Cancel", "Cancel download", "Cancel update", "Check for updates",
-    "Check for Updates", "Checked {ago}", "Checked {ago} · using {sources}", "Checking for updates…",
-    "Checking…", "Classic apps", "Click to enlarge", "Click to reverse the order",
-    "Click to sort by this column", "Close", "Close (Esc)", "Coming soon", "Community",
-    "Couldn't change the login item: {e}", "Couldn't check for updates: {f}", "Dark",
-    "Debian package (.deb)", "Descending", "Discard download", "Disk image (.dmg)", "Dismiss", "Done",
-    "Download", "Download again", "Download cancelled", "Download for {os}", "Download paused",
-    "Downloading", "Downloading {done} of {total}", "Downloading…", "Downloads for {platform}",
-    "Downloads the new version, replaces this one and opens it again", "Enlarge picture", "Every Vellum app",
-    "Features", "Flatpak bundle", "Full changelog", "GitHub", "GitHub limit hit; back in {min} min",
-    "GitHub repository", "GitHub's hourly limit was reached; full details return in {min} min", "Grid",
-    "Hidden Apps", "Hide App", "Include pre-releases (betas and release candidates)", "Install",
-    "Install cancelled", "Install cancelled. The download is kept for the next try.", "Install new apps as",
-    "Installed", "installed", "Installed apps with a newer version", "Installed version",
-    "Installed · latest {latest}", "Installed · up to date", "Installer (.msi)", "Installing for {platform}",
-    "Installing on Linux", "Installing, then restarting…", "Installing…", "Join the Discord",
-    "Join the Kesmark community on Discord", "just now",
-    "Keep running in the tray when the window is closed", "Language", "Later", "Latest", "Latest release",
-    "Latest version", "Launcher", "Learn more", "Light", "link", "Loading pictures…", "Loading Tolvane…",
-    "Match system", "Maximize", "Minimize", "Name", "NEW", "New", "New apps", "Newest release",
-    "Next picture (→)", "No apps match", "No downloads for this system",
-    "No notes were published with this release.", "No release published yet", "Not available",
-    "Not available here", "Not checked yet", "Not installed",
-    "Notify me when an installed app has an update", "Offline", "OK", "Only when I ask", "Open", "Open link",
-    "Open on GitHub", "Open Source Tools for Creatives, Makers, and Builders", "Open Tolvane to update.",
-    "Pause download", "Pictures couldn't be loaded. Reopen this page to try again.", "Platforms",
-    "Portable (.zip)", "Previous picture (←)", "Questions, ideas and news from the Kesmark team",
-    "Quit Tolvane", "Reconnecting…", "Reinstall", "Release notes", "Released", "Released {date}", "Releases",
-    "Removing…", "Restore", "Resume", "Resume download", "Retry install", "Retry update to {version}",
-    "RPM package (.rpm)", "Running in the background", "Search apps", "Settings", "Show apps as a table",
-    "Show apps as cards", "Show in Explorer", "Show in Files", "Show in Finder",
-    "Show the window on the current desktop", "Show Tolvane", "Sort", "Start Tolvane when I log in",
-    "Status", "Stop waiting; the update can be started again later", "Suite order",
-    "System package (recommended)", "Table", "Tarball (.tar.gz)",
+    "A new version is available. Would you like to relaunch with the updated version?",
+    "All",
+    "All releases",
+    "App",
+    "App details",
+    "Appearance",
+    "Apps on this computer",
+    "Apps you can install",
+    "Apps you hid",
+    "Ascending",
+    "Auto",
+    "Automatically",
+    "Automatically download and install updates",
+    "Available",
+    "Available to install",
+    "Cancel",
+    "Cancel download",
+    "Cancel update",
+    "Check for updates",
+    "Check for Updates",
+    "Checked {ago}",
+    "Checked {ago} · using {sources}",
+    "Checking for updates…",
+    "Checking…",
+    "Classic apps",
+    "Click to enlarge",
+    "Click to reverse the order",
+    "Click to sort by this column",
+    "Close",
+    "Close (Esc)",
+    "Coming soon",
+    "Community",
+    "Couldn't change the login item: {e}",
+    "Couldn't check for updates: {f}",
+    "Dark",
+    "Debian package (.deb)",
+    "Descending",
+    "Discard download",
+    "Disk image (.dmg)",
+    "Dismiss",
+    "Done",
+    "Download",
+    "Download again",
+    "Download cancelled",
+    "Download for {os}",
+    "Download paused",
+    "Downloading",
+    "Downloading {done} of {total}",
+    "Downloading…",
+    "Downloads for {platform}",
+    "Downloads the new version, replaces this one and opens it again",
+    "Enlarge picture",
+    "Every Vellum app",
+    "Features",
+    "Flatpak bundle",
+    "Full changelog",
+    "GitHub",
+    "GitHub limit hit; back in {min} min",
+    "GitHub repository",
+    "GitHub's hourly limit was reached; full details return in {min} min",
+    "Grid",
+    "Hidden Apps",
+    "Hide App",
+    "Include pre-releases (betas and release candidates)",
+    "Install",
+    "Install cancelled",
+    "Install cancelled. The download is kept for the next try.",
+    "Install new apps as",
+    "Installed",
+    "installed",
+    "Installed apps with a newer version",
+    "Installed version",
+    "Installed · latest {latest}",
+    "Installed · up to date",
+    "Installer (.msi)",
+    "Installing for {platform}",
+    "Installing on Linux",
+    "Installing, then restarting…",
+    "Installing…",
+    "Join the Discord",
+    "Join the Kesmark community on Discord",
+    "just now",
+    "Keep running in the tray when the window is closed",
+    "Language",
+    "Later",
+    "Latest",
+    "Latest release",
+    "Latest version",
+    "Launcher",
+    "Learn more",
+    "Light",
+    "link",
+    "Loading pictures…",
+    "Loading Tolvane…",
+    "Match system",
+    "Maximize",
+    "Minimize",
+    "Name",
+    "NEW",
+    "New",
+    "New apps",
+    "Newest release",
+    "Next picture (→)",
+    "No apps match",
+    "No downloads for this system",
+    "No notes were published with this release.",
+    "No release published yet",
+    "Not available",
+    "Not available here",
+    "Not checked yet",
+    "Not installed",
+    "Notify me when an installed app has an update",
+    "Offline",
+    "OK",
+    "Only when I ask",
+    "Open",
+    "Open link",
+    "Open on GitHub",
+    "Open Source Tools for Creatives, Makers, and Builders",
+    "Open Tolvane to update.",
+    "Pause download",
+    "Pictures couldn't be loaded. Reopen this page to try again.",
+    "Platforms",
+    "Portable (.zip)",
+    "Previous picture (←)",
+    "Questions, ideas and news from the Kesmark team",
+    "Quit Tolvane",
+    "Reconnecting…",
+    "Reinstall",
+    "Release notes",
+    "Released",
+    "Released {date}",
+    "Releases",
+    "Removing…",
+    "Restore",
+    "Resume",
+    "Resume download",
+    "Retry install",
+    "Retry update to {version}",
+    "RPM package (.rpm)",
+    "Running in the background",
+    "Search apps",
+    "Settings",
+    "Show apps as a table",
+    "Show apps as cards",
+    "Show in Explorer",
+    "Show in Files",
+    "Show in Finder",
+    "Show the window on the current desktop",
+    "Show Tolvane",
+    "Sort",
+    "Start Tolvane when I log in",
+    "Status",
+    "Stop waiting; the update can be started again later",
+    "Suite order",
+    "System package (recommended)",
+    "Table",
+    "Tarball (.tar.gz)",
     "The app will be moved to the Trash. Your documents and settings stay.",
     "The app will be removed. Your documents and settings stay.",
     "The download is still here. It's checked again, then installed.",
     "These notes weren't fetched (GitHub's request limit was reached). They're on the release page.",
-    "Unhide App", "Uninstall", "Uninstall cancelled", "Uninstall {name}?", "Uninstall…", "Update",
-    "Update 1 app", "Update all ({count})", "Update and restart", "Update available", "Update cancelled",
-    "Update paused", "Update to {v}", "Updates", "Updates always use the format an app was installed with.",
-    "Updating…", "Verifying checksum…", "Verifying…", "Version", "Version {latest}", "Version {version}",
-    "Version {version} installed", "Waiting for another app…", "Waiting for other installs…", "Website",
+    "Unhide App",
+    "Uninstall",
+    "Uninstall cancelled",
+    "Uninstall {name}?",
+    "Uninstall…",
+    "Update",
+    "Update 1 app",
+    "Update all ({count})",
+    "Update and restart",
+    "Update available",
+    "Update cancelled",
+    "Update paused",
+    "Update to {v}",
+    "Updates",
+    "Updates always use the format an app was installed with.",
+    "Updating…",
+    "Verifying checksum…",
+    "Verifying…",
+    "Version",
+    "Version {latest}",
+    "Version {version}",
+    "Version {version} installed",
+    "Waiting for another app…",
+    "Waiting for other installs…",
+    "Website",
     "What's new",
-    "When on, opening the launcher from the menu bar brings its window to the desktop you're on. When off, macOS switches you to the desktop the window was on.",
-    "Windows will remove it like any installed program. Your documents and settings stay.", "Kesmark",
-    "Kesmark Desktop", "Kesmark on GitHub", "Kesmark on {name}", "Tolvane", "Tolvane {version}",
-    "Tolvane {version} is available.", "yesterday",
+    "When on, opening the launcher from the menu bar brings its window to the desktop you're on. When off, macOS "
+    "switches you to the desktop the window was on.",
+    "Windows will remove it like any installed program. Your documents and settings stay.",
+    "Kesmark",
+    "Kesmark Desktop",
+    "Kesmark on GitHub",
+    "Kesmark on {name}",
+    "Tolvane",
+    "Tolvane {version}",
+    "Tolvane {version} is available.",
+    "yesterday",
     "Your system's package manager will remove it, and may ask for your password. Your documents and settings stay.",
-    "{a} and {b}", "{count} updates are available", "{done} downloaded", "{done} of {total}",
-    "{done} of {total} downloaded", "{installed} installed · latest {latest}", "{month} {day}, {year}",
-    "{name} details", "{name} icon", "{name} {version}", "{name} {v} is available",
-    "{version} installed → {latest} released", "⊞  Grid", "☰  Table", "🔍  Search apps",
+    "{a} and {b}",
+    "{count} updates are available",
+    "{done} downloaded",
+    "{done} of {total}",
+    "{done} of {total} downloaded",
+    "{installed} installed · latest {latest}",
+    "{month} {day}, {year}",
+    "{name} details",
+    "{name} icon",
+    "{name} {version}",
+    "{name} {v} is available",
+    "{version} installed → {latest} released",
+    "⊞  Grid",
+    "☰  Table",
+    "🔍  Search apps",
     // Why the add-repository window refuses a verified repository.
     "This repository claims the built-in repository's place and can't be added.",
     "This repository's id is not valid, so it can't be added.",
     "Tolvane keeps at most 15 repositories besides the built-in one. Remove one to add another.",
     // Menus, navigation pane, settings page, repositories, about page and machine report.
-    "1 new app: {apps}", "About", "About Tolvane", "Add repository", "Add repository…", "All apps",
+    "1 new app: {apps}",
+    "About",
+    "About Tolvane",
+    "Add repository",
+    "Add repository…",
+    "All apps",
     "All categories",
-    "Alpha is free today. Installable builds appear here after they are published and verified. Availability varies by product and platform.",
-    "Apps", "Back", "Back to About", "Beta", "Build blocked", "Build warning", "Expired", "Not found",
+    "Alpha is free today. Installable builds appear here after they are published and verified. Availability varies by "
+    "product and platform.",
+    "Apps",
+    "Back",
+    "Back to About",
+    "Beta",
+    "Build blocked",
+    "Build warning",
+    "Expired",
+    "Not found",
     "Signature not valid",
-    "Check for updates automatically", "Check for Tolvane updates", "Clear cache", "Copy machine report",
-    "Copy report", "Core", "Creative Studio", "Daily", "Detecting this computer…", "Download cache folder",
+    "Check for updates automatically",
+    "Check for Tolvane updates",
+    "Clear cache",
+    "Copy machine report",
+    "Copy report",
+    "Core",
+    "Creative Studio",
+    "Daily",
+    "Detecting this computer…",
+    "Download cache folder",
     "Download, install and update every Kesmark Desktop app",
-    "Downloads are active; cache clearing is unavailable.", "Ed25519 public key (base64, 32 bytes)",
-    "Enabled", "Engineering", "Fetch and verify", "File", "Help", "Hidden",
-    "Keep installers after installing", "Layout", "List", "Loading…", "More apps", "Move repository down",
-    "Move repository up", "Navigation pane", "Never refreshed", "No longer listed",
-    "Not supported by this Tolvane version", "Off", "Open downloads folder", "Open-source licences", "Pilot",
-    "Platform", "Product conflicts — an earlier repository takes priority:", "Product page", "Productivity",
-    "Quit", "Reduce motion", "Refresh", "Refresh catalog",
-    "Refresh downloads the latest app lists from enabled repositories.", "Release notes of the selected app",
-    "Remove", "Repositories", "Repository URL (HTTPS)", "Search apps…", "Security",
+    "Downloads are active; cache clearing is unavailable.",
+    "Ed25519 public key (base64, 32 bytes)",
+    "Enabled",
+    "Engineering",
+    "Fetch and verify",
+    "File",
+    "Help",
+    "Hidden",
+    "Keep installers after installing",
+    "Layout",
+    "List",
+    "Loading…",
+    "More apps",
+    "Move repository down",
+    "Move repository up",
+    "Navigation pane",
+    "Never refreshed",
+    "No longer listed",
+    "Not supported by this Tolvane version",
+    "Off",
+    "Open downloads folder",
+    "Open-source licences",
+    "Pilot",
+    "Platform",
+    "Product conflicts — an earlier repository takes priority:",
+    "Product page",
+    "Productivity",
+    "Quit",
+    "Reduce motion",
+    "Refresh",
+    "Refresh catalog",
+    "Refresh downloads the latest app lists from enabled repositories.",
+    "Release notes of the selected app",
+    "Remove",
+    "Repositories",
+    "Repository URL (HTTPS)",
+    "Search apps…",
+    "Security",
     "Signature checks are bypassed for local testing. Do not use this channel for normal installs.",
-    "Source repository", "Stable — not available yet", "System", "The cache action could not be completed.",
-    "The computer report could not be read.", "The repository could not be added.", "Theme",
-    "Third-party notices", "This computer", "This computer…",
-    "This public key will be pinned for future refreshes.", "This repository has already been added.",
-    "Tools", "Unsigned test channel", "Unsigned test channel switch: active",
-    "Unsigned test channel switch: inactive", "Update all", "Update available — open Ostrel to update",
-    "Update channel", "Updates available", "Verified repository", "Verifying repository…", "View", "Weekly",
-    "Windows, macOS, Linux (when builds are available)", "Kesmark Community", "Kesmark downloads",
-    "Tolvane product page", "{count} apps", "{count} new apps: {apps}", "Visit kesmark.com",
+    "Source repository",
+    "Stable — not available yet",
+    "System",
+    "The cache action could not be completed.",
+    "The computer report could not be read.",
+    "The repository could not be added.",
+    "Theme",
+    "Third-party notices",
+    "This computer",
+    "This computer…",
+    "This public key will be pinned for future refreshes.",
+    "This repository has already been added.",
+    "Tools",
+    "Unsigned test channel",
+    "Unsigned test channel switch: active",
+    "Unsigned test channel switch: inactive",
+    "Update all",
+    "Update available — open Ostrel to update",
+    "Update channel",
+    "Updates available",
+    "Verified repository",
+    "Verifying repository…",
+    "View",
+    "Weekly",
+    "Windows, macOS, Linux (when builds are available)",
+    "Kesmark Community",
+    "Kesmark downloads",
+    "Tolvane product page",
+    "{count} apps",
+    "{count} new apps: {apps}",
+    "Visit kesmark.com",
     "Visit www.kesmark.com",
-    "Discord", "AppImage", "Join the Kesmark community",
+    "Discord",
+    "AppImage",
+    "Join the Kesmark community",
     // What the settings file's saver tells the user.
     "The settings file was damaged, so the settings started over. A copy of it is kept as {path}.",
     "The settings file can't be read, so changes to the settings won't be saved ({reason}).",
@@ -150,57 +383,133 @@ const std::vector<std::pair<std::string_view, std::string_view>> kProductDescrip
 };
 
 const std::vector<std::pair<std::string_view, std::vector<std::string_view>>> kArabicProductEntries = {
-    {"tolvane",
-     {"App launcher and updates", "Platform"}},
+    {"tolvane", {"App launcher and updates", "Platform"}},
     {"photo",
-     {"Image editing", "Creative Studio", "Photo is a planned Kesmark Desktop product. Alpha is free today. Installers appear when published to the verified download channel.", "Published builds only"}},
+     {"Image editing", "Creative Studio",
+      "Photo is a planned Kesmark Desktop product. Alpha is free today. Installers appear when published to the "
+      "verified download channel.",
+      "Published builds only"}},
     {"vector",
-     {"Vector illustration", "Creative Studio", "Vector is a planned Kesmark Desktop product. Alpha is free today. Installers appear when published to the verified download channel.", "Published builds only"}},
+     {"Vector illustration", "Creative Studio",
+      "Vector is a planned Kesmark Desktop product. Alpha is free today. Installers appear when published to the "
+      "verified download channel.",
+      "Published builds only"}},
     {"layout",
-     {"Page layout and publishing", "Creative Studio", "Layout is a planned Kesmark Desktop product. Alpha is free today. Installers appear when published to the verified download channel.", "Published builds only"}},
+     {"Page layout and publishing", "Creative Studio",
+      "Layout is a planned Kesmark Desktop product. Alpha is free today. Installers appear when published to the "
+      "verified download channel.",
+      "Published builds only"}},
     {"light",
-     {"Raw photo development", "Creative Studio", "Light is a planned Kesmark Desktop product. Alpha is free today. Installers appear when published to the verified download channel.", "Published builds only"}},
+     {"Raw photo development", "Creative Studio",
+      "Light is a planned Kesmark Desktop product. Alpha is free today. Installers appear when published to the "
+      "verified download channel.",
+      "Published builds only"}},
     {"motion",
-     {"Motion graphics and effects", "Creative Studio", "Motion is a planned Kesmark Desktop product. Alpha is free today. Installers appear when published to the verified download channel.", "Published builds only"}},
+     {"Motion graphics and effects", "Creative Studio",
+      "Motion is a planned Kesmark Desktop product. Alpha is free today. Installers appear when published to the "
+      "verified download channel.",
+      "Published builds only"}},
     {"film",
-     {"Video editing", "Creative Studio", "Film is a planned Kesmark Desktop product. Alpha is free today. Installers appear when published to the verified download channel.", "Published builds only"}},
+     {"Video editing", "Creative Studio",
+      "Film is a planned Kesmark Desktop product. Alpha is free today. Installers appear when published to the "
+      "verified download channel.",
+      "Published builds only"}},
     {"audio",
-     {"Audio recording and editing", "Creative Studio", "Audio is a planned Kesmark Desktop product. Alpha is free today. Installers appear when published to the verified download channel.", "Published builds only"}},
+     {"Audio recording and editing", "Creative Studio",
+      "Audio is a planned Kesmark Desktop product. Alpha is free today. Installers appear when published to the "
+      "verified download channel.",
+      "Published builds only"}},
     {"art",
-     {"Generative art", "Creative Studio", "Art is a planned Kesmark Desktop product. Alpha is free today. Installers appear when published to the verified download channel.", "Published builds only"}},
+     {"Generative art", "Creative Studio",
+      "Art is a planned Kesmark Desktop product. Alpha is free today. Installers appear when published to the verified "
+      "download channel.",
+      "Published builds only"}},
     {"glyph",
-     {"Font design", "Creative Studio", "Glyph is a Kesmark Desktop product. Installers appear here when offered by a verified download channel.", "Published builds only"}},
+     {"Font design", "Creative Studio",
+      "Glyph is a Kesmark Desktop product. Installers appear here when offered by a verified download channel.",
+      "Published builds only"}},
     {"write",
-     {"Word processing", "Productivity", "Write is a planned Kesmark Desktop product. Alpha is free today. Installers appear when published to the verified download channel.", "Published builds only"}},
+     {"Word processing", "Productivity",
+      "Write is a planned Kesmark Desktop product. Alpha is free today. Installers appear when published to the "
+      "verified download channel.",
+      "Published builds only"}},
     {"sheet",
-     {"Spreadsheets and data", "Productivity", "Sheet is a planned Kesmark Desktop product. Alpha is free today. Installers appear when published to the verified download channel.", "Published builds only"}},
+     {"Spreadsheets and data", "Productivity",
+      "Sheet is a planned Kesmark Desktop product. Alpha is free today. Installers appear when published to the "
+      "verified download channel.",
+      "Published builds only"}},
     {"slides",
-     {"Presentations", "Productivity", "Slides is a planned Kesmark Desktop product. Alpha is free today. Installers appear when published to the verified download channel.", "Published builds only"}},
+     {"Presentations", "Productivity",
+      "Slides is a planned Kesmark Desktop product. Alpha is free today. Installers appear when published to the "
+      "verified download channel.",
+      "Published builds only"}},
     {"pdf",
-     {"PDF documents", "Productivity", "PDF is a planned Kesmark Desktop product. Alpha is free today. Installers appear when published to the verified download channel.", "Published builds only"}},
+     {"PDF documents", "Productivity",
+      "PDF is a planned Kesmark Desktop product. Alpha is free today. Installers appear when published to the verified "
+      "download channel.",
+      "Published builds only"}},
     {"cad",
-     {"Computer-aided design", "Engineering", "CAD is a planned Kesmark Desktop product. Alpha is free today. Installers appear when published to the verified download channel.", "Published builds only"}},
+     {"Computer-aided design", "Engineering",
+      "CAD is a planned Kesmark Desktop product. Alpha is free today. Installers appear when published to the verified "
+      "download channel.",
+      "Published builds only"}},
     {"ostrel",
-     {"Installer manager", "Security", "Ostrel is a Kesmark Desktop product. Installers appear here when offered by a verified download channel.", "Published builds only"}},
+     {"Installer manager", "Security",
+      "Ostrel is a Kesmark Desktop product. Installers appear here when offered by a verified download channel.",
+      "Published builds only"}},
 };
 
 const std::vector<std::string_view> kIds = {
-    "app.install", "app.update", "app.open", "app.download", "app.reveal", "app.reinstall", "app.uninstall",
-    "app.notes", "app.website", "app.github", "app.releases", "launcher.name", "launcher.relaunch",
-    "launcher.later", "settings.title", "settings.language", "settings.appearance",
-    "settings.start_at_login", "settings.keep_in_tray", "settings.notify_updates", "view.grid", "view.table",
-    "filter.all", "filter.installed", "filter.updates", "filter.not_installed", "filter.hidden", "sort.name",
-    "sort.status", "sort.released", "sort.suite", "help.community", "help.learn_more", "update.check",
-    "update.available", "update.cancel", "linux.installing", "linux.system_package", "tray.show",
-    "tray.quit", "appearance.dark", "appearance.light",
+    "app.install",
+    "app.update",
+    "app.open",
+    "app.download",
+    "app.reveal",
+    "app.reinstall",
+    "app.uninstall",
+    "app.notes",
+    "app.website",
+    "app.github",
+    "app.releases",
+    "launcher.name",
+    "launcher.relaunch",
+    "launcher.later",
+    "settings.title",
+    "settings.language",
+    "settings.appearance",
+    "settings.start_at_login",
+    "settings.keep_in_tray",
+    "settings.notify_updates",
+    "view.grid",
+    "view.table",
+    "filter.all",
+    "filter.installed",
+    "filter.updates",
+    "filter.not_installed",
+    "filter.hidden",
+    "sort.name",
+    "sort.status",
+    "sort.released",
+    "sort.suite",
+    "help.community",
+    "help.learn_more",
+    "update.check",
+    "update.available",
+    "update.cancel",
+    "linux.installing",
+    "linux.system_package",
+    "tray.show",
+    "tray.quit",
+    "appearance.dark",
+    "appearance.light",
 };
 
 const std::vector<std::string_view> kMonths = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                                "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+                                               "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 const std::vector<std::string_view> kColumns = {"App", "Installed", "Latest", "Released"};
-const std::vector<std::string_view> kPluralKeys = {
-    "{n} app|{n} apps", "{n} min ago|{n} min ago", "{n} h ago|{n} h ago", "{n} day ago|{n} days ago",
-    "Tolvane · {n} update available|Tolvane · {n} updates available"};
+const std::vector<std::string_view> kPluralKeys = {"{n} app|{n} apps", "{n} min ago|{n} min ago", "{n} h ago|{n} h ago",
+                                                   "{n} day ago|{n} days ago",
+                                                   "Tolvane · {n} update available|Tolvane · {n} updates available"};
 const std::vector<std::string_view> kTemplates = {
     "{name} updated to {version} (this release publishes no checksum, so only its size was checked)",
     "{name} installed: {version} (this release publishes no checksum, so only its size was checked)",
@@ -369,19 +678,35 @@ std::string read_literal(std::string_view source, std::size_t& at) {
     const char kind = source[++at];
     auto hex_digits = [&](std::size_t most) {
       std::size_t end = at + 1;
-      while (end < source.size() && end - at - 1 < most && std::isxdigit(static_cast<unsigned char>(source[end]))) ++end;
-      const auto value = static_cast<char32_t>(std::stoul(std::string(source.substr(at + 1, end - at - 1)), nullptr, 16));
+      while (end < source.size() && end - at - 1 < most && std::isxdigit(static_cast<unsigned char>(source[end])))
+        ++end;
+      const auto value =
+          static_cast<char32_t>(std::stoul(std::string(source.substr(at + 1, end - at - 1)), nullptr, 16));
       at = end - 1;
       return value;
     };
     switch (kind) {
-      case 'n': text += '\n'; break;
-      case 't': text += '\t'; break;
-      case '0': text += '\0'; break;
-      case 'x': text += static_cast<char>(hex_digits(2)); break;
-      case 'u': append_utf8(text, hex_digits(4)); break;
-      case 'U': append_utf8(text, hex_digits(8)); break;
-      default: text += kind; break;  // \\ \" \'
+      case 'n':
+        text += '\n';
+        break;
+      case 't':
+        text += '\t';
+        break;
+      case '0':
+        text += '\0';
+        break;
+      case 'x':
+        text += static_cast<char>(hex_digits(2));
+        break;
+      case 'u':
+        append_utf8(text, hex_digits(4));
+        break;
+      case 'U':
+        append_utf8(text, hex_digits(8));
+        break;
+      default:
+        text += kind;
+        break;  // \\ \" \'
     }
   }
   ++at;
@@ -391,8 +716,8 @@ std::string read_literal(std::string_view source, std::size_t& at) {
 // The look-ups of one source file: calls of the lookup functions and of the menu and button
 // helpers that translate the text they are given.
 std::vector<LookUp> look_ups_in(const std::filesystem::path& file) {
-  static const std::vector<std::string_view> kFunctions = {"tr",   "tr_in",     "tr_ctx",            "tr_plural",
-                                                           "menu", "menu_item", "scoped_bidi_button"};
+  static const std::vector<std::string_view> kFunctions = {
+      "tr", "tr_in", "tr_ctx", "tr_plural", "menu", "menu_item", "scoped_bidi_button"};
   std::ifstream in(file, std::ios::binary);
   const std::string source{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   std::vector<LookUp> found;
@@ -401,14 +726,17 @@ std::vector<LookUp> look_ups_in(const std::filesystem::path& file) {
                                           source[at - 1] == '_' || source[at - 1] == '.');
     if (!starts_word) continue;
     std::size_t open = at;
-    while (open < source.size() && (std::isalnum(static_cast<unsigned char>(source[open])) || source[open] == '_')) ++open;
+    while (open < source.size() && (std::isalnum(static_cast<unsigned char>(source[open])) || source[open] == '_'))
+      ++open;
     const std::string_view name(source.data() + at, open - at);
     if (open >= source.size() || source[open] != '(' ||
         std::find(kFunctions.begin(), kFunctions.end(), name) == kFunctions.end()) {
       continue;
     }
-    LookUp call{std::string(name), {},
-                file.filename().string() + ":" + std::to_string(1 + std::count(source.begin(), source.begin() + at, '\n'))};
+    LookUp call{
+        std::string(name),
+        {},
+        file.filename().string() + ":" + std::to_string(1 + std::count(source.begin(), source.begin() + at, '\n'))};
     int depth = 1;
     int braces = 0;         // inside a lambda's body, whose texts are its own calls' business
     bool joinable = false;  // the last token was a literal, so a literal next continues it
@@ -490,7 +818,8 @@ TEST(ProgramTexts, EveryLookedUpTextIsInEveryCatalog) {
   const std::vector<LookUp> calls = look_ups_in_the_program();
   std::set<std::string> texts;
   for (const LookUp& call : calls) {
-    if (call.function != "tr_ctx" && call.function != "tr_plural") texts.insert(call.literals.begin(), call.literals.end());
+    if (call.function != "tr_ctx" && call.function != "tr_plural")
+      texts.insert(call.literals.begin(), call.literals.end());
   }
   // The scan must see the interface, not an empty or moved folder.
   EXPECT_GT(texts.size(), 200u);
@@ -505,16 +834,19 @@ TEST(ProgramTexts, EveryLookedUpTextIsInEveryCatalog) {
       if (call.function == "tr_plural") {
         if (call.literals.size() != 2) continue;
         const std::string key = call.literals[0] + "|" + call.literals[1];
-        EXPECT_EQ(tables.plurals.count(key), 1u) << language.code << " lacks the plural " << key << " (" << call.where << ")";
+        EXPECT_EQ(tables.plurals.count(key), 1u)
+            << language.code << " lacks the plural " << key << " (" << call.where << ")";
       } else if (call.function == "tr_ctx") {
         if (call.literals.size() != 2) continue;
         const auto context = tables.contexts.find(call.literals[0]);
         const bool in_context = context != tables.contexts.end() && context->second.count(call.literals[1]) == 1;
         EXPECT_TRUE(in_context || tables.plain.count(call.literals[1]) == 1)
-            << language.code << " lacks \"" << call.literals[1] << "\" in context " << call.literals[0] << " (" << call.where << ")";
+            << language.code << " lacks \"" << call.literals[1] << "\" in context " << call.literals[0] << " ("
+            << call.where << ")";
       } else {
         for (const std::string& text : call.literals) {
-          EXPECT_EQ(tables.plain.count(text), 1u) << language.code << " lacks \"" << text << "\" (" << call.where << ")";
+          EXPECT_EQ(tables.plain.count(text), 1u)
+              << language.code << " lacks \"" << text << "\" (" << call.where << ")";
         }
       }
     }
@@ -527,10 +859,10 @@ TEST(ShippedCatalogLookups, PluralFormsInUse) {
     std::uint64_t n;
     std::size_t form;
   };
-  const std::vector<Case> cases = {{"ru", 1, 0},  {"ru", 21, 0},  {"ru", 3, 1},  {"ru", 11, 2},  {"ru", 25, 2},
-                                   {"pl", 22, 1}, {"pl", 12, 2},  {"cs", 4, 1},  {"cs", 5, 2},   {"fr", 0, 0},
-                                   {"ar", 0, 0},  {"ar", 2, 2},   {"ar", 103, 3}, {"ar", 111, 4}, {"ar", 100, 5},
-                                   {"ja", 7, 0},  {"de", 1, 0},   {"de", 0, 1}};
+  const std::vector<Case> cases = {{"ru", 1, 0},  {"ru", 21, 0}, {"ru", 3, 1},   {"ru", 11, 2},  {"ru", 25, 2},
+                                   {"pl", 22, 1}, {"pl", 12, 2}, {"cs", 4, 1},   {"cs", 5, 2},   {"fr", 0, 0},
+                                   {"ar", 0, 0},  {"ar", 2, 2},  {"ar", 103, 3}, {"ar", 111, 4}, {"ar", 100, 5},
+                                   {"ja", 7, 0},  {"de", 1, 0},  {"de", 0, 1}};
   for (const Case& c : cases) {
     const LanguageCatalog& language = *language_by_code(c.code);
     ensure_parsed(language);

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "testsupport/log_capture.h"
-#include "ui/i18n/translation_catalog.h"
 #include "ui/i18n/catalog_parser.h"
+#include "ui/i18n/translation_catalog.h"
 #include "ui/log_targets.h"
 
 namespace tolvane::ui {
@@ -23,7 +23,9 @@ std::string with_crlf(const std::string& text) {
 // Runs every test on the LF text and on the same text with CRLF line ends.
 class CatalogParser : public ::testing::TestWithParam<bool> {
  protected:
-  ParsedCatalog parse(const std::string& lf_text) { return parse_catalog_text(GetParam() ? with_crlf(lf_text) : lf_text); }
+  ParsedCatalog parse(const std::string& lf_text) {
+    return parse_catalog_text(GetParam() ? with_crlf(lf_text) : lf_text);
+  }
 };
 
 INSTANTIATE_TEST_SUITE_P(LineEnds, CatalogParser, ::testing::Values(false, true),
@@ -31,22 +33,22 @@ INSTANTIATE_TEST_SUITE_P(LineEnds, CatalogParser, ::testing::Values(false, true)
 
 TEST_P(CatalogParser, FourWarnings) {
   const std::string text =
-      "# comment\n"                                  // 1
-      "\n"                                           // 2
-      "  # word\n"                                   // 3: not a comment, one field
-      "\tSave\t\n"                                   // 4: empty translation cut away, two fields
-      "a\tb\tc\td\n"                                 // 5: four fields
-      "\tOpen\tÖffnen\n"                             // 6
-      "\tOpen\tAufmachen\n"                          // 7: duplicate, empty context
-      "month\tJan\tJan.\n"                           // 8
-      "month\tJan\tJanuar\n"                         // 9: duplicate in a context
-      "@plural\t{n} app|{n} apps\t1|2|3|4|5|6|7\n"    // 10: seven forms
-      "@plural\t{n} day|{n} days\t1|2|3|4|5|6\n"      // 11: six are accepted
-      "@msg\t{a}{b}\tx\n"                            // 12: placeholders touch
-      "@msg\tBroken {name\tx\n"                      // 13: no closing brace
-      "@msg\tNo placeholders\tKeine\n"               // 14: exact entry only
-      "@id\tapp.open\tÖffnen\n"                      // 15
-      "@id\tapp.open\tAuf\n";                        // 16: duplicate id
+      "# comment\n"                                 // 1
+      "\n"                                          // 2
+      "  # word\n"                                  // 3: not a comment, one field
+      "\tSave\t\n"                                  // 4: empty translation cut away, two fields
+      "a\tb\tc\td\n"                                // 5: four fields
+      "\tOpen\tÖffnen\n"                            // 6
+      "\tOpen\tAufmachen\n"                         // 7: duplicate, empty context
+      "month\tJan\tJan.\n"                          // 8
+      "month\tJan\tJanuar\n"                        // 9: duplicate in a context
+      "@plural\t{n} app|{n} apps\t1|2|3|4|5|6|7\n"  // 10: seven forms
+      "@plural\t{n} day|{n} days\t1|2|3|4|5|6\n"    // 11: six are accepted
+      "@msg\t{a}{b}\tx\n"                           // 12: placeholders touch
+      "@msg\tBroken {name\tx\n"                     // 13: no closing brace
+      "@msg\tNo placeholders\tKeine\n"              // 14: exact entry only
+      "@id\tapp.open\tÖffnen\n"                     // 15
+      "@id\tapp.open\tAuf\n";                       // 16: duplicate id
   const ParsedCatalog parsed = parse(text);
   const std::vector<std::string> expected = {
       "i18n catalog: line 3: expected 3 tab-separated fields, got 1",
@@ -100,11 +102,11 @@ TEST_P(CatalogParser, EscapesInEveryField) {
 
 TEST_P(CatalogParser, TemplatesLongestLiteralFirstStable) {
   const ParsedCatalog parsed = parse(
-      "@msg\t{name} was removed\tR {name}\n"           // literal 12
-      "@msg\t{name} updated to {version}\tU\n"          // literal 12
-      "@msg\tCouldn't open {name}: {e}\tC\n"            // literal 16
+      "@msg\t{name} was removed\tR {name}\n"                    // literal 12
+      "@msg\t{name} updated to {version}\tU\n"                  // literal 12
+      "@msg\tCouldn't open {name}: {e}\tC\n"                    // literal 16
       "@msg\t{name} is running. Quit it, then try again.\tQ\n"  // literal 37
-      "@msg\t{name} installed: {version}\tI\n");         // literal 12
+      "@msg\t{name} installed: {version}\tI\n");                // literal 12
   ASSERT_TRUE(parsed.warnings.empty());
   std::vector<std::string> order;
   for (const MsgTemplate& t : parsed.tables.templates) order.push_back(t.translation);
@@ -147,8 +149,8 @@ TEST(CatalogParserLineEnds, CrlfYieldsTheSameTables) {
 // target, once, and the catalog's good lines still translate.
 TEST(CatalogWarnings, GoThroughTheLogOnce) {
   testsupport::LogCapture capture;
-  LanguageCatalog catalog{"xx", "Test", "Test", "\tOpen\tÖffnen\nbroken line\n\tOpen\tAuf\n", 2,
-                          plural_rule_english, CjkFontNeed::None};
+  LanguageCatalog catalog{
+      "xx", "Test", "Test", "\tOpen\tÖffnen\nbroken line\n\tOpen\tAuf\n", 2, plural_rule_english, CjkFontNeed::None};
   EXPECT_EQ(tr_ctx(catalog, "", "Open"), "Auf");
   EXPECT_EQ(tr_ctx(catalog, "", "Open"), "Auf");
   const std::vector<std::string> expected = {

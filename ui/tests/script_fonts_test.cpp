@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <fstream>
 #include <chrono>
+#include <fstream>
 #include <map>
 #include <thread>
 
@@ -101,7 +101,9 @@ TEST(CjkCandidates, WindowsFontsFolderThenFontconfigFamilies) {
        {{fonts_folder("C:\\Windows", "msyh.ttc"), "Microsoft YaHei"},
         {fonts_folder("C:\\Windows", "simsun.ttc"), "SimSun"},
         {"/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc", "Noto Sans CJK SC"}}},
-      {CjkFontNeed::Chinese, std::nullopt, {{"/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc", "Noto Sans CJK SC"}}},
+      {CjkFontNeed::Chinese,
+       std::nullopt,
+       {{"/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc", "Noto Sans CJK SC"}}},
       {CjkFontNeed::Japanese,
        path("D:\\WINNT") / "Fonts",
        {{fonts_folder("D:\\WINNT", "YuGothR.ttc"), "Yu Gothic"},
@@ -144,10 +146,11 @@ TEST(CjkFaceSearch, RegularFaceOfTheWantedFamily) {
       {"a non-ASCII letter is not folded", font_file(named(u8(u8"Yu Gothİc"), "Regular")), std::nullopt},
       {"the typographic family", font_file(named("Yu Gothic", "Regular", 16)), 0},
       {"the typographic family beside another legacy family",
-       font_file(Face().names({win_name(1, "Yu Gothic UI"), win_name(2, "Bold"), win_name(16, "Yu Gothic"),
-                               win_name(17, "Regular")})),
+       font_file(Face().names(
+           {win_name(1, "Yu Gothic UI"), win_name(2, "Bold"), win_name(16, "Yu Gothic"), win_name(17, "Regular")})),
        0},
-      {"a Macintosh record counts", font_file(Face().names({Name{1, 0, 0, 1, Bytes{'Y', 'u', ' ', 'G', 'o', 't', 'h', 'i', 'c'}}})), 0},
+      {"a Macintosh record counts",
+       font_file(Face().names({Name{1, 0, 0, 1, Bytes{'Y', 'u', ' ', 'G', 'o', 't', 'h', 'i', 'c'}}})), 0},
       {"a plain font of another family", font_file(named("Tahoma", "Regular")), std::nullopt},
       {"a broken face ends the scan",
        collection({named("Other", "Regular"), Face().without("head"), named("Yu Gothic", "Regular")}), std::nullopt},
@@ -198,9 +201,10 @@ TEST(CjkFontCache, AbsenceIsCachedToo) {
   testsupport::LogCapture log;
   CjkFontCache cache;
   EXPECT_EQ(cache.load(language("ja"), disk.sources()), nullptr);
-  EXPECT_EQ(log.messages(kTarget),
-            (std::vector<std::string>{"no Japanese font found on this system (looked for Hiragino Sans, Yu Gothic, "
-                                      "Meiryo, MS Gothic, Noto Sans CJK JP, Noto Sans JP, IPAGothic and TakaoGothic)"}));
+  EXPECT_EQ(
+      log.messages(kTarget),
+      (std::vector<std::string>{"no Japanese font found on this system (looked for Hiragino Sans, Yu Gothic, "
+                                "Meiryo, MS Gothic, Noto Sans CJK JP, Noto Sans JP, IPAGothic and TakaoGothic)"}));
   const int looks = disk.looks;
   disk.files[fonts_folder("C:\\Windows", "YuGothR.ttc")] = font_file(named("Yu Gothic", "Regular"));
   EXPECT_EQ(cache.load(language("ja"), disk.sources()), nullptr);
@@ -319,16 +323,14 @@ TEST(CjkFontCache, LogLevels) {
     levels.push_back(line.level);
   }
   EXPECT_EQ(levels, (std::vector<platform::LogLevel>{platform::LogLevel::Debug, platform::LogLevel::Info,
-                                                      platform::LogLevel::Warn}));
+                                                     platform::LogLevel::Warn}));
 }
 
 TEST(CjkFontCache, DiskStatusOfTheSystem) {
   testsupport::TempDir dir;
   const CjkFontSources sources = system_cjk_font_sources({});
   const path large = dir / "large.ttc";
-  {
-    std::ofstream out(large, std::ios::binary);
-  }
+  { std::ofstream out(large, std::ios::binary); }
   std::filesystem::resize_file(large, 104'857'601);  // sparse where the file system allows
   const std::optional<FontFileStatus> large_status = sources.status(large);
   ASSERT_TRUE(large_status.has_value());
@@ -369,16 +371,28 @@ TEST(VerticalMetrics, FromHheaOrOs2) {
   const std::vector<Case> cases = {
       {"hhea", Face().with("hhea", hhea_table(800, -200, 100)), 0.8f, 1.1f},
       {"OS/2 typographic values with USE_TYPO_METRICS",
-       Face().with("hhea", hhea_table(800, -200, 100)).with("OS/2", os2_table({.size = 78, .selection = 0x0080, .typo_ascender = 750, .typo_descender = -250, .typo_line_gap = 0})),
+       Face()
+           .with("hhea", hhea_table(800, -200, 100))
+           .with("OS/2", os2_table({.size = 78,
+                                    .selection = 0x0080,
+                                    .typo_ascender = 750,
+                                    .typo_descender = -250,
+                                    .typo_line_gap = 0})),
        0.75f, 1.0f},
       {"USE_TYPO_METRICS in a short OS/2",
-       Face().with("hhea", hhea_table(800, -200, 100)).with("OS/2", os2_table({.size = 77, .selection = 0x0080, .typo_ascender = 750, .typo_descender = -250})),
+       Face()
+           .with("hhea", hhea_table(800, -200, 100))
+           .with("OS/2", os2_table({.size = 77, .selection = 0x0080, .typo_ascender = 750, .typo_descender = -250})),
        0.8f, 1.1f},
       {"hhea all zero: the typographic values",
-       Face().with("hhea", hhea_table(0, 0, 50)).with("OS/2", os2_table({.size = 78, .typo_ascender = 700, .typo_descender = -300, .typo_line_gap = 200})),
+       Face()
+           .with("hhea", hhea_table(0, 0, 50))
+           .with("OS/2", os2_table({.size = 78, .typo_ascender = 700, .typo_descender = -300, .typo_line_gap = 200})),
        0.7f, 1.2f},
       {"hhea and typographic values zero: the Windows values",
-       Face().with("hhea", hhea_table(0, 0, 50)).with("OS/2", os2_table({.size = 78, .typo_line_gap = 100, .win_ascent = 1100, .win_descent = 400})),
+       Face()
+           .with("hhea", hhea_table(0, 0, 50))
+           .with("OS/2", os2_table({.size = 78, .typo_line_gap = 100, .win_ascent = 1100, .win_descent = 400})),
        1.1f, 1.6f},
       {"hhea zero and no OS/2", Face().with("hhea", hhea_table(0, 0, 0)), 0.0f, 0.0f},
       {"units per em 0", Face().with("head", head_table(0)), 0.0f, 0.0f},
@@ -393,7 +407,8 @@ TEST(VerticalMetrics, FromHheaOrOs2) {
   const FontVerticalMetrics broken = font_vertical_metrics(font_file(Face().without("maxp")), 0);
   EXPECT_EQ(broken.ascent, 0.0f);
   EXPECT_EQ(broken.line_height, 0.0f);
-  const FontVerticalMetrics second = font_vertical_metrics(collection({Face(), Face().with("hhea", hhea_table(500, -500, 0))}), 1);
+  const FontVerticalMetrics second =
+      font_vertical_metrics(collection({Face(), Face().with("hhea", hhea_table(500, -500, 0))}), 1);
   EXPECT_NEAR(second.ascent, 0.5f, 1e-6);
 }
 

@@ -9,9 +9,9 @@
 namespace tolvane::ui::testing {
 
 inline const char* const kNotoArabicPaths[] = {"/usr/share/fonts/truetype/noto/NotoSansArabic-Regular.ttf",
-                                                "/usr/share/fonts/opentype/noto/NotoSansArabic-Regular.ttf"};
+                                               "/usr/share/fonts/opentype/noto/NotoSansArabic-Regular.ttf"};
 inline const char* const kNotoCjkPaths[] = {"/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc",
-                                             "/usr/share/fonts/truetype/noto/NotoSansCJK-Regular.ttc"};
+                                            "/usr/share/fonts/truetype/noto/NotoSansCJK-Regular.ttc"};
 
 // The first readable file of `paths` as a registered font (face 0); null when none exists.
 template <std::size_t N>

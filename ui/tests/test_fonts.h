@@ -38,7 +38,16 @@ inline Bytes utf16be(std::string_view text) {
     const auto b = static_cast<std::uint8_t>(text[i]);
     char32_t c = b;
     std::size_t n = 1;
-    if (b >= 0xF0) { c = b & 0x07; n = 4; } else if (b >= 0xE0) { c = b & 0x0F; n = 3; } else if (b >= 0xC0) { c = b & 0x1F; n = 2; }
+    if (b >= 0xF0) {
+      c = b & 0x07;
+      n = 4;
+    } else if (b >= 0xE0) {
+      c = b & 0x0F;
+      n = 3;
+    } else if (b >= 0xC0) {
+      c = b & 0x1F;
+      n = 2;
+    }
     for (std::size_t k = 1; k < n; ++k) c = (c << 6) | (static_cast<std::uint8_t>(text[i + k]) & 0x3F);
     i += n;
     if (c >= 0x10000) {
@@ -122,7 +131,8 @@ inline Bytes os2_table(const Os2& os2) {
   Bytes out(std::max<std::size_t>(os2.size, 78), 0);
   set16(out, 4, os2.weight);
   set16(out, 30, os2.family_class);
-  for (std::size_t i = 0; i < 10; ++i) out[32 + i] = static_cast<std::uint8_t>(os2.panose_first + (os2.panose_first ? i : 0));
+  for (std::size_t i = 0; i < 10; ++i)
+    out[32 + i] = static_cast<std::uint8_t>(os2.panose_first + (os2.panose_first ? i : 0));
   set16(out, 62, os2.selection);
   set16(out, 68, static_cast<std::uint16_t>(os2.typo_ascender));
   set16(out, 70, static_cast<std::uint16_t>(os2.typo_descender));
@@ -153,7 +163,9 @@ struct Subtable {
 // Format 4 with one segment per run of consecutive code points (idDelta form), or, with
 // `use_ranges`, every glyph through the glyph array (idRangeOffset form).
 inline Bytes cmap_format4(const std::vector<char32_t>& code_points, bool use_ranges = false) {
-  struct Segment { std::uint16_t start, end, first_glyph; };
+  struct Segment {
+    std::uint16_t start, end, first_glyph;
+  };
   std::vector<Segment> segments;
   for (std::size_t i = 0; i < code_points.size(); ++i) {
     const auto cp = static_cast<std::uint16_t>(code_points[i]);
@@ -253,12 +265,21 @@ inline Bytes cmap_format2() {
   for (std::uint32_t high = 0; high < 256; ++high) put16(out, high == 0x81 ? 8 : 0);
   const std::size_t headers = out.size();
   // sub-header 0: the one-byte codes 0x41, 0x42 -> glyphs 1, 2
-  put16(out, 0x41); put16(out, 2); put16(out, 0); put16(out, 0);
+  put16(out, 0x41);
+  put16(out, 2);
+  put16(out, 0);
+  put16(out, 0);
   // sub-header 1: the second bytes 0x40-0x42 -> glyphs 3, 4, 5
-  put16(out, 0x40); put16(out, 3); put16(out, 0); put16(out, 0);
+  put16(out, 0x40);
+  put16(out, 3);
+  put16(out, 0);
+  put16(out, 0);
   const std::size_t array = out.size();
-  put16(out, 1); put16(out, 2);
-  put16(out, 3); put16(out, 4); put16(out, 5);
+  put16(out, 1);
+  put16(out, 2);
+  put16(out, 3);
+  put16(out, 4);
+  put16(out, 5);
   set16(out, headers + 6, static_cast<std::uint32_t>(array - (headers + 6)));
   set16(out, headers + 8 + 6, static_cast<std::uint32_t>(array + 4 - (headers + 8 + 6)));
   set16(out, 2, static_cast<std::uint32_t>(out.size()));

@@ -41,7 +41,10 @@ TEST(TextLayoutCache, EveryPartOfTheKeyTellsEntriesApart) {
   varied([](TextLayoutKey& k) { k.direction = TextDirection::RightToLeft; });
   varied([](TextLayoutKey& k) { k.direction = TextDirection::None; });
   // Text and family run into each other when only joined: the key keeps them apart.
-  varied([](TextLayoutKey& k) { k.text = "Installp"; k.family = "roportional"; });
+  varied([](TextLayoutKey& k) {
+    k.text = "Installp";
+    k.family = "roportional";
+  });
 
   Cache cache(100, 10);
   for (std::size_t i = 0; i < keys.size(); ++i) cache.insert(keys[i], std::to_string(i));
@@ -93,7 +96,7 @@ TEST(TextLayoutCache, PastItsCapacityTheLeastRecentlyUsedLeave) {
   cache.insert(key(3), "d");               // "b" leaves
   EXPECT_EQ(cache.size(), 3u);
   EXPECT_EQ(cache.find(key(1)), nullptr);
-  cache.insert(key(4), "e");               // then "c"
+  cache.insert(key(4), "e");  // then "c"
   EXPECT_EQ(cache.find(key(2)), nullptr);
   for (const std::size_t i : {0, 3, 4}) EXPECT_NE(cache.find(key(i)), nullptr) << texts[i];
   cache.clear();

@@ -126,7 +126,8 @@ TEST(TextEngine, VariationCoordinatesChangeTheInstance) {
   // Archivo at width 118 is wider than at its default width 100.
   TextEngine normal_width(single(archivo_font_data(), axes({{"wght", 620}})));
   TextEngine wide(single(archivo_font_data(), axes({{"wght", 620}, {"wdth", 118}})));
-  EXPECT_GT(width_of(wide, sample, FontId{14.0f, "test"}), width_of(normal_width, sample, FontId{14.0f, "test"}) * 1.05f);
+  EXPECT_GT(width_of(wide, sample, FontId{14.0f, "test"}),
+            width_of(normal_width, sample, FontId{14.0f, "test"}) * 1.05f);
 }
 
 TEST(TextEngine, AxesAFaceLacksAreSkipped) {
@@ -183,7 +184,10 @@ TEST(TextEngine, FallsBackPerCharacterAlongTheFamily) {
   const auto arabic = testing::noto_arabic();
   if (!cjk || !arabic) GTEST_SKIP() << "needs fonts-noto-cjk and fonts-noto-core";
   TextEngine engine(installed(cjk, arabic));
-  const auto block = engine.layout("A\xe4\xb8\xad" "B", FontId{14.0f, "display"});  // A中B
+  const auto block = engine.layout(
+      "A\xe4\xb8\xad"
+      "B",
+      FontId{14.0f, "display"});  // A中B
   ASSERT_EQ(block->face_names, (std::vector<std::string>{"Archivo-Display", "Default", "CJK", "Arabic", "Symbols"}));
   ASSERT_EQ(block->glyphs.size(), 3u);
   EXPECT_EQ(block->glyphs[0].face, 0u);
@@ -232,8 +236,8 @@ TEST(TextEngine, FeedsTheBidiLayout) {
   if (!arabic) GTEST_SKIP() << "needs fonts-noto-core (Noto Sans Arabic)";
   TextEngine engine(installed(nullptr, arabic));
   // "مرحبا 123" in an Arabic paragraph: digits, space, word from left to right.
-  const auto layout = bidi::layout_bidi_paragraphs(engine, "\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 123",
-                                                      true, FontId{14.0f, "proportional"}, 1000.0f);
+  const auto layout = bidi::layout_bidi_paragraphs(engine, "\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 123", true,
+                                                   FontId{14.0f, "proportional"}, 1000.0f);
   ASSERT_EQ(layout.lines.size(), 1u);
   const auto& blocks = layout.lines[0].blocks;
   ASSERT_EQ(blocks.size(), 2u);

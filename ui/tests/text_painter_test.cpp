@@ -223,8 +223,12 @@ TEST(TextPainter, AHandleLaysOutAgainOnlyWhenWhatItShowsChanges) {
   for (const auto& change : std::vector<std::function<const bidi::BidiLayout*()>>{
            [&] { return &handle.update(engine, "Updates", false, kFont, 200.0f); },
            [&] { return &handle.update(engine, "Update", true, kFont, 200.0f); },
-           [&] { return &handle.update(engine, "Update", false, {15.0f, "proportional"}, 200.0f); },
-           [&] { return &handle.update(engine, "Update", false, {14.0f, "mono"}, 200.0f); },
+           [&] {
+             return &handle.update(engine, "Update", false, {15.0f, "proportional"}, 200.0f);
+           },
+           [&] {
+             return &handle.update(engine, "Update", false, {14.0f, "mono"}, 200.0f);
+           },
            [&] { return &handle.update(engine, "Update", false, kFont, 20.0f); },
        }) {
     const bidi::BidiLayout* changed = change();
@@ -252,8 +256,16 @@ TEST(TextPainter, ABlockHandleLaysOutAgainOnlyWhenItsTextFontOrSpacingChanges) {
   };
   const Change changes[] = {
       {"text", [&] { handle.update_block(engine, "Updates", kFont, 0.0f); }, 2},
-      {"size", [&] { handle.update_block(engine, "Update", {15.0f, "proportional"}, 0.0f); }, 2},
-      {"family", [&] { handle.update_block(engine, "Update", {14.0f, "mono"}, 0.0f); }, 2},
+      {"size",
+       [&] {
+         handle.update_block(engine, "Update", {15.0f, "proportional"}, 0.0f);
+       },
+       2},
+      {"family",
+       [&] {
+         handle.update_block(engine, "Update", {14.0f, "mono"}, 0.0f);
+       },
+       2},
       {"spacing", [&] { handle.update_block(engine, "Update", kFont, 1.5f); }, 2},
       {"as paragraphs", [&] { handle.update(engine, "Update", false, kFont, 0.0f); }, 2},
       {"new fonts", [&] { engine.set_font_definitions(engine.font_definitions()); }, 1},

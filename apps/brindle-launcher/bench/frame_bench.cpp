@@ -17,9 +17,9 @@
 #include <array>
 #include <atomic>
 #include <chrono>
-#include <functional>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -76,7 +76,8 @@ struct Library {
 
 std::unique_ptr<LauncherUi> launcher(PlatformHooks& hooks, const Library& library) {
   if (library.from_catalog) {
-    if (!model::install_repository_catalog(bench::catalog(library.apps))) std::fprintf(stderr, "the catalog was refused\n");
+    if (!model::install_repository_catalog(bench::catalog(library.apps)))
+      std::fprintf(stderr, "the catalog was refused\n");
   } else {
     static const model::BrandProfile profile = bench::test_profile(library.apps);
     if (!model::set_base_profile(profile)) std::fprintf(stderr, "the test profile was refused\n");
@@ -252,26 +253,27 @@ int timed_frames(const Library& library, int frames) {
   std::array<double, kPhases.size()> drawing{};
   std::array<double, kPhases.size()> whole{};
   std::array<std::size_t, kPhases.size()> shown{};
-  const int code = run_launcher(library, [&](std::unique_ptr<WindowApplication> inner, LauncherUi& ui, WindowCreation&) {
-    struct Report final : WindowApplication {
-      TimedWindow timed;
-      std::function<void(const TimedWindow&)> done;
-      Report(std::unique_ptr<WindowApplication> inner, LauncherUi& ui, int frames,
-             std::function<void(const TimedWindow&)> d)
-          : timed(std::move(inner), ui, frames), done(std::move(d)) {}
-      ~Report() override { done(timed); }
-      void handle_viewport(WindowControl& w) override { timed.handle_viewport(w); }
-      void frame_ui(WindowControl& w) override { timed.frame_ui(w); }
-      void frame_rendered() override { timed.frame_rendered(); }
-    };
-    auto report = std::make_unique<Report>(std::move(inner), ui, frames, [&](const TimedWindow& t) {
-      drawing = t.drawing;
-      whole = t.whole;
-      shown = t.shown;
-    });
-    timed = &report->timed;
-    return report;
-  });
+  const int code =
+      run_launcher(library, [&](std::unique_ptr<WindowApplication> inner, LauncherUi& ui, WindowCreation&) {
+        struct Report final : WindowApplication {
+          TimedWindow timed;
+          std::function<void(const TimedWindow&)> done;
+          Report(std::unique_ptr<WindowApplication> inner, LauncherUi& ui, int frames,
+                 std::function<void(const TimedWindow&)> d)
+              : timed(std::move(inner), ui, frames), done(std::move(d)) {}
+          ~Report() override { done(timed); }
+          void handle_viewport(WindowControl& w) override { timed.handle_viewport(w); }
+          void frame_ui(WindowControl& w) override { timed.frame_ui(w); }
+          void frame_rendered() override { timed.frame_rendered(); }
+        };
+        auto report = std::make_unique<Report>(std::move(inner), ui, frames, [&](const TimedWindow& t) {
+          drawing = t.drawing;
+          whole = t.whole;
+          shown = t.shown;
+        });
+        timed = &report->timed;
+        return report;
+      });
   if (code != 0 || timed == nullptr) return 1;
   for (double seconds : drawing) std::printf("%.6f ", seconds / frames * 1e3);
   for (double seconds : whole) std::printf("%.6f ", seconds / frames * 1e3);

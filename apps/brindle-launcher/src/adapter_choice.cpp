@@ -26,7 +26,8 @@ AdapterKey rank_adapter(bool low_power, const platform::GraphicsAdapter& adapter
   return key;
 }
 
-Result<std::size_t> select_adapter(bool low_power, const std::vector<platform::GraphicsAdapter>& adapters, bool surface) {
+Result<std::size_t> select_adapter(bool low_power, const std::vector<platform::GraphicsAdapter>& adapters,
+                                   bool surface) {
   std::size_t best = adapters.size();
   AdapterKey best_key;
   for (std::size_t i = 0; i < adapters.size(); ++i) {

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/graphics_adapters.h"
 #include "base/result.h"
+#include "platform/graphics_adapters.h"
 
 namespace tolvane::launcher {
 
@@ -28,7 +28,8 @@ AdapterKey rank_adapter(bool low_power, const platform::GraphicsAdapter& adapter
 
 // The index of the chosen adapter. With `surface`, only adapters that can present to it count;
 // none (or an empty list) is kNoAdapterError.
-Result<std::size_t> select_adapter(bool low_power, const std::vector<platform::GraphicsAdapter>& adapters, bool surface);
+Result<std::size_t> select_adapter(bool low_power, const std::vector<platform::GraphicsAdapter>& adapters,
+                                   bool surface);
 
 // The log line of a window's adapter: the one whose OpenGL context draws (its GL_RENDERER), and
 // the one the choice preferred among those the system lists, when it made one.

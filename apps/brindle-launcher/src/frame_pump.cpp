@@ -26,12 +26,14 @@ void handle_tray_messages(UiHost& host, TrayParts& parts, std::vector<WindowActi
         break;
       case TrayMessageKind::OpenUrl:
         if (Result<void> opened = native::open_web_address(message.url); !opened) {
-          platform::log(platform::LogLevel::Warn, log_targets::kProgram, "couldn't open " + message.url + ": " + opened.error());
+          platform::log(platform::LogLevel::Warn, log_targets::kProgram,
+                        "couldn't open " + message.url + ": " + opened.error());
         }
         break;
       case TrayMessageKind::Quit:
         // Taking the flag back tells the quit watchdog that the UI has the quit.
-        if (host.tray.quit_slot && host.tray.quit_slot->quit_pending) host.tray.quit_slot->quit_pending->exchange(false);
+        if (host.tray.quit_slot && host.tray.quit_slot->quit_pending)
+          host.tray.quit_slot->quit_pending->exchange(false);
         actions.push_back(WindowAction::Quit);
         break;
     }
@@ -51,9 +53,9 @@ void sync_tray_texts(UiHost& host, TrayParts& parts) {
   }
   const std::size_t updates = host.app ? host.app->updates_available() : 0;
   const model::BrandProfile& profile = model::active_profile();
-  const std::string tooltip =
-      updates >= 1 ? ui::tr_plural(catalog, updates, profile.tray_updates_one, profile.tray_updates_many)
-                   : profile.launcher.name;
+  const std::string tooltip = updates >= 1
+                                  ? ui::tr_plural(catalog, updates, profile.tray_updates_one, profile.tray_updates_many)
+                                  : profile.launcher.name;
   if (tooltip != parts.last_tooltip) {
     (void)parts.tray_icon->set_tooltip(tooltip);
     parts.last_tooltip = tooltip;
@@ -73,7 +75,8 @@ std::vector<WindowAction> sync_tray(UiHost& host, RepaintScheduler& context) {
   if (host.app) host.app->update_frame(context);
   std::vector<WindowAction> actions;
   std::vector<native::InstanceRequest> requests;
-  while (std::optional<native::InstanceRequest> request = host.instance_requests.try_receive()) requests.push_back(*request);
+  while (std::optional<native::InstanceRequest> request = host.instance_requests.try_receive())
+    requests.push_back(*request);
   if (std::optional<WindowAction> action = instance_action(requests, host.app && host.app->job_running())) {
     actions.push_back(*action);
   }

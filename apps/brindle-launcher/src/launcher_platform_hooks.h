@@ -17,8 +17,8 @@ namespace tolvane::launcher {
 
 // Start at log-in as the program's log-in item module provides it.
 struct LoginItem {
-  std::function<bool()> enabled;                // whether the program starts at log-in
-  std::function<Result<void>(bool on)> set;     // turns it on or off; the error is for the user
+  std::function<bool()> enabled;             // whether the program starts at log-in
+  std::function<Result<void>(bool on)> set;  // turns it on or off; the error is for the user
 };
 
 // This system's log-in item: the Run value on Windows, the XDG autostart entry on Linux.

@@ -10,17 +10,18 @@
 #include "ui/app/frame_logic.h"
 #include "ui/app/pending_updates.h"
 #include "ui/app/refresh_requests.h"
-#include "ui/views/frame/show_frame.h"
 #include "ui/app/toasts.h"
 #include "ui/text/embedded_fonts.h"
 #include "ui/text/install_fonts.h"
 #include "ui/text/script_fonts.h"
 #include "ui/toolkit/gui.h"
+#include "ui/views/frame/show_frame.h"
 #include "window_framework.h"
 
 namespace tolvane::launcher {
 
-LauncherUi::LauncherUi(ui::LauncherApp app, PlatformHooks& hooks) : app_(std::move(app)), hooks_(ui_platform_hooks(hooks)) {}
+LauncherUi::LauncherUi(ui::LauncherApp app, PlatformHooks& hooks)
+    : app_(std::move(app)), hooks_(ui_platform_hooks(hooks)) {}
 
 void LauncherUi::update_frame(RepaintScheduler& context) {
   ui::FrameEnvironment frame;
@@ -30,7 +31,8 @@ void LauncherUi::update_frame(RepaintScheduler& context) {
     frame.focused = window->gui()->viewport().state.focused;
   }
   frame.repaint_after = [&context](double seconds) {
-    context.request_repaint(std::chrono::milliseconds(static_cast<std::int64_t>(std::ceil(std::max(0.0, seconds) * 1000.0))));
+    context.request_repaint(
+        std::chrono::milliseconds(static_cast<std::int64_t>(std::ceil(std::max(0.0, seconds) * 1000.0))));
   };
   const bool was_refreshing = app_.refresh_running;
   ui::update_frame(app_, frame, hooks_);
@@ -47,7 +49,8 @@ void LauncherUi::show_frame(ui::Gui* gui) {
 
 bool LauncherUi::job_running() const {
   return app_.launcher_progress.has_value() ||
-         std::any_of(app_.apps.begin(), app_.apps.end(), [](const ui::AppRow& row) { return row.progress.has_value(); });
+         std::any_of(app_.apps.begin(), app_.apps.end(),
+                     [](const ui::AppRow& row) { return row.progress.has_value(); });
 }
 
 void LauncherUi::window_opened(ui::Gui* gui) {

@@ -5,7 +5,7 @@
 
 namespace tolvane::launcher::log_targets {
 
-inline constexpr std::string_view kProgram = "tolvane";  // start-up, the window, the tray and notifications
+inline constexpr std::string_view kProgram = "tolvane";           // start-up, the window, the tray and notifications
 inline constexpr std::string_view kLogging = "tolvane::logging";  // the log facility itself
 inline constexpr std::string_view kSettingsFile = "tolvane::settings_file";
 

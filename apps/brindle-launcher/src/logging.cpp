@@ -5,11 +5,11 @@
 #include <limits>
 #include <utility>
 
+#include "base/ascii.h"
+#include "base/trim.h"
+#include "base/utf8.h"
 #include "log_targets.h"
 #include "logging_format.h"
-#include "base/utf8.h"
-#include "base/trim.h"
-#include "base/ascii.h"
 
 namespace tolvane::launcher {
 
@@ -90,9 +90,14 @@ void discard_early_log(LoggerState& state) {
 }
 
 LogFacility::LogFacility(LogFilter filter, LogPipe pipe, bool colour, Clock clock)
-    : filter_(std::move(filter)), pipe_(std::move(pipe)), colour_(colour), clock_(clock ? std::move(clock) : system_seconds) {}
+    : filter_(std::move(filter)),
+      pipe_(std::move(pipe)),
+      colour_(colour),
+      clock_(clock ? std::move(clock) : system_seconds) {}
 
-bool LogFacility::enabled(platform::LogLevel level, std::string_view target) const { return filter_.enabled(level, target); }
+bool LogFacility::enabled(platform::LogLevel level, std::string_view target) const {
+  return filter_.enabled(level, target);
+}
 
 void LogFacility::log(platform::LogLevel level, std::string_view target, std::string_view message) const {
   if (!enabled(level, target)) return;
@@ -109,8 +114,9 @@ std::shared_ptr<LoggerState> install_logging(const platform::EnvironmentLookup& 
   std::vector<std::string> rejected;
   LogFilter filter = LogFilter::parse(directives ? *directives : std::string(kDefaultLogFilter), &rejected);
   auto state = std::make_shared<LoggerState>();
-  const auto* facility = new LogFacility(std::move(filter), LogPipe{state, true},
-                                         colour_from_style(style ? std::optional<std::string_view>(*style) : std::nullopt));
+  const auto* facility =
+      new LogFacility(std::move(filter), LogPipe{state, true},
+                      colour_from_style(style ? std::optional<std::string_view>(*style) : std::nullopt));
   installed_facility() = facility;
   // platform::log serialises its calls, so records of all threads reach the pipe whole and in order.
   platform::set_log_sink([facility](platform::LogLevel level, std::string_view target, std::string_view message) {

@@ -25,7 +25,7 @@ inline constexpr std::uint64_t kLogByteCap = 16ull * 1024 * 1024;
 // `mutex`.
 struct LoggerState {
   std::mutex mutex;
-  std::unique_ptr<std::ofstream> file;  // the open log file, unbuffered
+  std::unique_ptr<std::ofstream> file;   // the open log file, unbuffered
   std::vector<std::string> early_lines;  // records made before the file was opened
   std::uint64_t dropped_lines = 0;       // records that found `early_lines` full (saturating)
   std::uint64_t bytes_written = 0;       // record bytes appended to the file (saturating)

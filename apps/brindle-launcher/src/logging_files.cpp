@@ -5,8 +5,8 @@
 #include <system_error>
 #include <utility>
 
-#include "platform/path_text.h"
 #include "platform/new_file.h"
+#include "platform/path_text.h"
 
 namespace tolvane::launcher {
 
@@ -24,7 +24,9 @@ fs::path generation_name(const fs::path& folder, std::string_view stem, int n) {
   return folder / name;
 }
 
-Error file_error(const fs::path& path, const std::string& what) { return make_error(platform::path_text(path) + ": " + what); }
+Error file_error(const fs::path& path, const std::string& what) {
+  return make_error(platform::path_text(path) + ": " + what);
+}
 
 Result<void> copy_bytes(const fs::path& from, const fs::path& to) {
   std::ifstream in(from, std::ios::binary);
@@ -105,7 +107,9 @@ Result<std::unique_ptr<std::ofstream>> open_log_file(const fs::path& path) {
 
 Result<fs::path> set_up_log_file(LoggerState& state, const native::UserDirs& dirs) {
   const fs::path folder = native::logs_dir(dirs);
-  const auto failed = [&folder](const std::string& error) { return make_error(platform::path_text(folder) + ": " + error); };
+  const auto failed = [&folder](const std::string& error) {
+    return make_error(platform::path_text(folder) + ": " + error);
+  };
   std::error_code ec;
   fs::create_directories(folder, ec);
   if (ec) return failed(ec.message());

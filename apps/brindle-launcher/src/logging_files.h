@@ -8,9 +8,9 @@
 #include <memory>
 #include <string_view>
 
+#include "base/result.h"
 #include "logging.h"
 #include "native/store/store.h"
-#include "base/result.h"
 
 namespace tolvane::launcher {
 

@@ -3,23 +3,23 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "base/ascii.h"
+#include "base/trim.h"
+#include "base/utf8.h"
 #include "launcher_ui.h"
 #include "log_targets.h"
-#include "tray_only_loop.h"
-#include "ui/app/native_backend.h"
-#include "ui/text/embedded_fonts.h"
-#include "ui/settings/settings_text.h"
-#include "ui/text/script_fonts.h"
 #include "logging_files.h"
-#include "native/backend/backend_startup.h"
 #include "model/brand_profile.h"
-#include "base/utf8.h"
-#include "base/trim.h"
-#include "base/ascii.h"
+#include "native/backend/backend_startup.h"
 #include "platform/log.h"
 #include "platform/panic.h"
 #include "settings_file.h"
+#include "tray_only_loop.h"
+#include "ui/app/native_backend.h"
 #include "ui/i18n/language.h"
+#include "ui/settings/settings_text.h"
+#include "ui/text/embedded_fonts.h"
+#include "ui/text/script_fonts.h"
 #include "window_icon.h"
 
 namespace tolvane::launcher {
@@ -44,7 +44,8 @@ std::optional<ui::Settings> stored_settings(const std::filesystem::path& path) {
   if (text == stored.entries.end()) return std::nullopt;
   Result<ui::Settings> settings = ui::deserialize_settings(text->second);
   if (!settings) {
-    platform::log(platform::LogLevel::Debug, log_targets::kSettingsFile, "stored settings unreadable: " + settings.error());
+    platform::log(platform::LogLevel::Debug, log_targets::kSettingsFile,
+                  "stored settings unreadable: " + settings.error());
     return std::nullopt;
   }
   return std::move(settings).value();
@@ -89,7 +90,8 @@ ProgramParts program_parts() {
   };
   parts.first_window = [](UiHost& host, const std::shared_ptr<ContextSlot>& slot) {
     if (host.settings_path && host.app && host.app->settings()) {
-      if (std::optional<ui::Settings> stored = stored_settings(*host.settings_path)) *host.app->settings() = std::move(*stored);
+      if (std::optional<ui::Settings> stored = stored_settings(*host.settings_path))
+        *host.app->settings() = std::move(*stored);
     }
     TraySlot tray_slot{[slot] { wake_ui(*slot); }, std::shared_ptr<std::atomic<bool>>(slot, &slot->quit_pending)};
     build_tray(host.tray, host.hooks, tray_slot);

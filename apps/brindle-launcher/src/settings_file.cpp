@@ -7,13 +7,13 @@
 #include <utility>
 
 #include "application_id.h"
-#include "log_targets.h"
-#include "platform/path_text.h"
-#include "base/utf8.h"
-#include "base/trim.h"
 #include "base/ascii.h"
+#include "base/trim.h"
+#include "base/utf8.h"
+#include "log_targets.h"
 #include "platform/known_folders.h"
 #include "platform/log.h"
+#include "platform/path_text.h"
 #include "ui/settings/settings_text.h"
 
 namespace tolvane::launcher {
@@ -71,7 +71,8 @@ StorageRead read_storage_file(const fs::path& path) {
   if (!is_valid_utf8(bytes)) return unreadable(path, "not UTF-8 text");
 
   Result<ui::TextMap> entries = ui::read_text_map(bytes);
-  if (!entries) return StorageRead{StorageRead::Outcome::Malformed, {}, located(path, entries.error()), std::move(bytes)};
+  if (!entries)
+    return StorageRead{StorageRead::Outcome::Malformed, {}, located(path, entries.error()), std::move(bytes)};
   return StorageRead{StorageRead::Outcome::Read, std::move(entries).value(), {}, {}};
 }
 
@@ -90,7 +91,8 @@ Result<void> write_storage_file(const fs::path& path, const ui::TextMap& entries
 void store_settings(ui::TextMap& storage, const ui::Settings& settings) {
   Result<std::string> text = ui::serialize_settings(settings);
   if (!text) {
-    platform::log(platform::LogLevel::Error, log_targets::kSettingsFile, "couldn't encode the settings: " + text.error());
+    platform::log(platform::LogLevel::Error, log_targets::kSettingsFile,
+                  "couldn't encode the settings: " + text.error());
     return;
   }
   storage.insert_or_assign(std::string(kSettingsKey), std::move(text).value());

@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "native/store/store.h"
 #include "base/result.h"
+#include "native/store/store.h"
 #include "ui/settings/settings.h"
 #include "ui/settings/text_map.h"
 

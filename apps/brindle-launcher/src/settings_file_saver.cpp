@@ -4,8 +4,8 @@
 
 #include "log_targets.h"
 #include "platform/log.h"
-#include "ui/i18n/translation_catalog.h"
 #include "ui/i18n/message_template.h"
+#include "ui/i18n/translation_catalog.h"
 
 namespace tolvane::launcher {
 

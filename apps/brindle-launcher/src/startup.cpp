@@ -3,11 +3,11 @@
 #include <utility>
 #include <variant>
 
-#include "command_line.h"
 #include "application_id.h"
+#include "command_line.h"
 #include "log_targets.h"
-#include "platform/path_text.h"
 #include "platform/log.h"
+#include "platform/path_text.h"
 
 namespace tolvane::launcher {
 
@@ -24,7 +24,8 @@ void open_log_file(const ProgramParts& parts, std::shared_ptr<LoggerState>& logg
     discard_early_log(*logger);
     log_line(platform::LogLevel::Warn, log_targets::kProgram, "no log file: " + dirs.error());
   } else if (Result<std::filesystem::path> file = parts.set_up_log_file(*logger, *dirs)) {
-    log_line(platform::LogLevel::Info, log_targets::kProgram, "Tolvane " TOLVANE_VERSION ", log file " + platform::path_text(*file));
+    log_line(platform::LogLevel::Info, log_targets::kProgram,
+             "Tolvane " TOLVANE_VERSION ", log file " + platform::path_text(*file));
   } else {
     discard_early_log(*logger);
     log_line(platform::LogLevel::Warn, log_targets::kProgram, "no log file: " + file.error());

@@ -43,7 +43,8 @@ struct ProgramParts {
   // file module plugs in here.
   std::function<std::optional<std::filesystem::path>()> settings_path;
   // Assembles the Backend with `repaint` as its event queue's repaint callback.
-  std::function<std::unique_ptr<native::Backend>(std::shared_ptr<const native::EventQueue::Repaint> repaint)> start_backend;
+  std::function<std::unique_ptr<native::Backend>(std::shared_ptr<const native::EventQueue::Repaint> repaint)>
+      start_backend;
   // Builds the UI state with the default settings from the run's context, the Backend and the
   // hooks lent to the UI, which live as long as it.
   std::function<std::unique_ptr<UiApp>(RunContext& context, std::unique_ptr<native::Backend> backend,

@@ -41,9 +41,11 @@ void build_tray(TrayHost& tray, PlatformHooks& hooks, const TraySlot& slot, cons
   if (!image) return fail(image.error());
 
   TrayMessageReceiver messages;
-  platform::TrayIconSpec spec{std::string(kApplicationId), profile.launcher.name, kTooltip, std::move(*image), std::move(menu.items)};
-  platform::TrayIconHandlers handlers{TrayClickHandler(messages.sender(), slot),
-                                      TrayMenuHandler(messages.sender(), std::move(menu.links), slot, std::move(watchdog))};
+  platform::TrayIconSpec spec{std::string(kApplicationId), profile.launcher.name, kTooltip, std::move(*image),
+                              std::move(menu.items)};
+  platform::TrayIconHandlers handlers{
+      TrayClickHandler(messages.sender(), slot),
+      TrayMenuHandler(messages.sender(), std::move(menu.links), slot, std::move(watchdog))};
   Result<std::unique_ptr<platform::TrayIcon>> icon = factory(std::move(spec), std::move(handlers));
   if (!icon) return fail(icon.error());
 

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/tray_icon.h"
 #include "launcher_platform_hooks.h"
+#include "platform/tray_icon.h"
 #include "tray_handlers.h"
 #include "tray_menu.h"
 #include "tray_messages.h"
@@ -25,14 +25,14 @@ namespace tolvane::launcher {
 struct TrayParts {
   TrayMessageReceiver tray_messages;
   std::unique_ptr<platform::TrayIcon> tray_icon;  // the icon, which owns the menu
-  std::vector<TrayMenuText> menu_texts;  // all six, in the order of TrayMenu::texts
-  std::string menu_language;  // tag of the catalog last used for menu_texts; empty at first
-  std::string last_tooltip;   // empty at first
+  std::vector<TrayMenuText> menu_texts;           // all six, in the order of TrayMenu::texts
+  std::string menu_language;                      // tag of the catalog last used for menu_texts; empty at first
+  std::string last_tooltip;                       // empty at first
 };
 
 // The tray members of the program's host record.
 struct TrayHost {
-  bool tray_built = false;          // build_tray ran, whatever came of it
+  bool tray_built = false;            // build_tray ran, whatever came of it
   std::optional<TraySlot> quit_slot;  // the slot given to build_tray
   std::optional<TrayParts> parts;     // absent while no icon exists
 };

@@ -17,8 +17,8 @@ constexpr std::size_t kWatchdogStackSize = 256 * 1024;
 }  // namespace
 
 void TrayClickHandler::operator()(const platform::TrayIconEvent& event) const {
-  const bool left_release = event.kind == platform::TrayEventKind::Click && event.button == platform::TrayButton::Left &&
-                            event.state == platform::TrayButtonState::Up;
+  const bool left_release = event.kind == platform::TrayEventKind::Click &&
+                            event.button == platform::TrayButton::Left && event.state == platform::TrayButtonState::Up;
   if (!left_release) return;
   messages_.send(TrayMessage{TrayMessageKind::Toggle, {}});
   slot_.wake_ui();
@@ -31,10 +31,12 @@ void TrayMenuHandler::operator()(std::string_view item_id) const {
     messages_.send(TrayMessage{TrayMessageKind::CheckForUpdates, {}});
   } else if (item_id == kQuitItem) {
     slot_.quit_pending->exchange(true);
-    Result<void> started = platform::start_detached_thread([slot = slot_, watchdog = watchdog_] { quit_watchdog(slot, watchdog); },
-                                                           std::string(log_targets::kProgram), kWatchdogStackSize);
+    Result<void> started =
+        platform::start_detached_thread([slot = slot_, watchdog = watchdog_] { quit_watchdog(slot, watchdog); },
+                                        std::string(log_targets::kProgram), kWatchdogStackSize);
     // Without a watchdog the quit still goes to the UI; only the forced exit is lost.
-    if (!started) platform::log(platform::LogLevel::Warn, log_targets::kProgram, "no quit watchdog: " + started.error());
+    if (!started)
+      platform::log(platform::LogLevel::Warn, log_targets::kProgram, "no quit watchdog: " + started.error());
     messages_.send(TrayMessage{TrayMessageKind::Quit, {}});
   } else {
     const TrayLinkItem* link = nullptr;
@@ -53,7 +55,8 @@ void TrayMenuHandler::operator()(std::string_view item_id) const {
 void quit_watchdog(const TraySlot& slot, const QuitWatchdog& watchdog) {
   std::this_thread::sleep_for(watchdog.delay);
   if (!slot.quit_pending->exchange(false)) return;  // the UI took the quit
-  platform::log(platform::LogLevel::Warn, log_targets::kProgram, "the window did not answer a quit from the tray: exiting");
+  platform::log(platform::LogLevel::Warn, log_targets::kProgram,
+                "the window did not answer a quit from the tray: exiting");
   if (watchdog.exit_process) {
     watchdog.exit_process();
   } else {

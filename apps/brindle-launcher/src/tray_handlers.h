@@ -25,7 +25,8 @@ struct QuitWatchdog {
 // event (a press, other buttons, double clicks, the pointer moving) is ignored.
 class TrayClickHandler {
  public:
-  TrayClickHandler(TrayMessageSender messages, TraySlot slot) : messages_(std::move(messages)), slot_(std::move(slot)) {}
+  TrayClickHandler(TrayMessageSender messages, TraySlot slot)
+      : messages_(std::move(messages)), slot_(std::move(slot)) {}
   void operator()(const platform::TrayIconEvent& event) const;
 
  private:
@@ -41,7 +42,10 @@ class TrayMenuHandler {
  public:
   TrayMenuHandler(TrayMessageSender messages, std::vector<TrayLinkItem> links, TraySlot slot,
                   QuitWatchdog watchdog = {})
-      : messages_(std::move(messages)), links_(std::move(links)), slot_(std::move(slot)), watchdog_(std::move(watchdog)) {}
+      : messages_(std::move(messages)),
+        links_(std::move(links)),
+        slot_(std::move(slot)),
+        watchdog_(std::move(watchdog)) {}
   void operator()(std::string_view item_id) const;
 
  private:

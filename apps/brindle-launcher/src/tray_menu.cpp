@@ -19,12 +19,9 @@ TrayMenu tray_menu(const model::BrandProfile& profile, const ui::LanguageCatalog
     return platform::TrayMenuItem::item(std::string(id), translated(catalog, text));
   };
   TrayMenu menu;
-  menu.items = {item(kShowItem, profile.tray_show),
-                item(kCheckForUpdatesItem, profile.tray_check_updates),
-                platform::TrayMenuItem::separator_line(),
-                item(kVisitSiteItem, profile.tray_visit_site),
-                platform::TrayMenuItem::separator_line(),
-                item(kQuitItem, profile.tray_quit)};
+  menu.items = {item(kShowItem, profile.tray_show),       item(kCheckForUpdatesItem, profile.tray_check_updates),
+                platform::TrayMenuItem::separator_line(), item(kVisitSiteItem, profile.tray_visit_site),
+                platform::TrayMenuItem::separator_line(), item(kQuitItem, profile.tray_quit)};
   menu.texts = {{std::string(kShowItem), profile.tray_show},
                 {std::string(kCheckForUpdatesItem), std::string(kCheckForUpdatesSource)},
                 {std::string(kVisitSiteItem), profile.tray_visit_site},

@@ -8,9 +8,9 @@
 #include <optional>
 #include <string>
 
+#include "launcher_platform_hooks.h"
 #include "native/single_instance/channel.h"
 #include "native/single_instance/single_instance.h"
-#include "launcher_platform_hooks.h"
 #include "tray.h"
 #include "ui/app/raw_input.h"
 #include "ui/settings/settings.h"

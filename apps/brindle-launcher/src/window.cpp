@@ -95,8 +95,8 @@ void Window::on_scroll(GLFWwindow* window, double dx, double dy) {
   auto* self = static_cast<Window*>(glfwGetWindowUserPointer(window));
   if (self == nullptr) return;
   // A mouse wheel has no phases in GLFW: every step is a move, in lines.
-  self->input_.events.emplace_back(ui::WheelEvent{{static_cast<float>(dx), static_cast<float>(dy)}, ui::WheelUnit::Line,
-                                                  ui::WheelPhase::Move, 0});
+  self->input_.events.emplace_back(
+      ui::WheelEvent{{static_cast<float>(dx), static_cast<float>(dy)}, ui::WheelUnit::Line, ui::WheelPhase::Move, 0});
 }
 
 void Window::on_mouse_button(GLFWwindow* window, int button, int action, int) {

@@ -26,7 +26,7 @@ namespace tolvane::launcher {
 struct WindowOptions {
   std::string title = "Tolvane";
   std::string app_id = std::string(kApplicationId);  // X11 class and instance name; unused elsewhere
-  int width = 1120;  // inner size, screen coordinates
+  int width = 1120;                                  // inner size, screen coordinates
   int height = 760;
   int min_width = 720;
   int min_height = 500;
@@ -69,7 +69,8 @@ class WindowApplication {
   virtual std::chrono::seconds auto_save_interval() const { return std::chrono::seconds(30); }
   // The colour behind the GUI, RGBA 0..1, for the dark or the light visuals.
   virtual std::array<float, 4> clear_colour(bool dark) const {
-    return dark ? std::array<float, 4>{0.086f, 0.094f, 0.110f, 1.0f} : std::array<float, 4>{0.949f, 0.945f, 0.933f, 1.0f};
+    return dark ? std::array<float, 4>{0.086f, 0.094f, 0.110f, 1.0f}
+                : std::array<float, 4>{0.949f, 0.945f, 0.933f, 1.0f};
   }
   // The frame is in the back buffer and about to be shown.
   virtual void frame_rendered() {}

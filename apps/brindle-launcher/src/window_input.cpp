@@ -28,7 +28,8 @@ InputBatch WindowInputQueue::take_frame(std::optional<ui::Vec2> pointer) {
     if (const auto* button = std::get_if<ButtonEvent>(&next)) {
       if (seen(buttons_moved, button->button)) break;
       buttons_moved.push_back(button->button);
-      if (button->button >= 0 && button->button < kButtons) buttons_[static_cast<std::size_t>(button->button)] = button->down;
+      if (button->button >= 0 && button->button < kButtons)
+        buttons_[static_cast<std::size_t>(button->button)] = button->down;
       if (button->at) batch.pointer = button->at;
     } else if (const auto* key = std::get_if<KeyEvent>(&next)) {
       if (key->transition) {

@@ -24,7 +24,10 @@ TEST(AdapterChoice, TheBackEndOutranksTheDeviceTypeAndTheFirstOfEqualsWins) {
     std::size_t chosen;
   };
   const Case cases[] = {
-      {"dx12 integrated over gl discrete", {adapter(kGl, Type::DiscreteGpu), adapter(kDx12, Type::IntegratedGpu)}, false, 1},
+      {"dx12 integrated over gl discrete",
+       {adapter(kGl, Type::DiscreteGpu), adapter(kDx12, Type::IntegratedGpu)},
+       false,
+       1},
       {"discrete by default", {adapter(kDx12, Type::IntegratedGpu), adapter(kDx12, Type::DiscreteGpu)}, false, 1},
       {"integrated for low power", {adapter(kDx12, Type::IntegratedGpu), adapter(kDx12, Type::DiscreteGpu)}, true, 0},
       {"first of two discrete", {adapter(kDx12, Type::DiscreteGpu), adapter(kDx12, Type::DiscreteGpu)}, false, 0},
@@ -33,7 +36,9 @@ TEST(AdapterChoice, TheBackEndOutranksTheDeviceTypeAndTheFirstOfEqualsWins) {
       {"other before virtual", {adapter(kGl, Type::VirtualGpu), adapter(kGl, Type::Other)}, false, 1},
       {"virtual before cpu", {adapter(kGl, Type::Cpu), adapter(kGl, Type::VirtualGpu)}, true, 1},
       {"only presenting ones count",
-       {adapter(kDx12, Type::DiscreteGpu, false), adapter(kGl, Type::Cpu), adapter(kDx12, Type::Cpu, false)}, false, 1},
+       {adapter(kDx12, Type::DiscreteGpu, false), adapter(kGl, Type::Cpu), adapter(kDx12, Type::Cpu, false)},
+       false,
+       1},
   };
   for (const Case& c : cases) {
     const Result<std::size_t> chosen = select_adapter(c.low_power, c.adapters, true);
@@ -64,7 +69,8 @@ TEST(AdapterChoice, RanksFollowThePowerPreference) {
 
 TEST(AdapterChoice, TheLogNamesTheAdapterThatDraws) {
   const GraphicsAdapter drawing = platform::adapter_from_gl_strings("Intel", "Mesa Intel(R) UHD Graphics 620");
-  EXPECT_EQ(adapter_log_line(std::nullopt, drawing), "graphics adapter drawing: Mesa Intel(R) UHD Graphics 620 (Intel)");
+  EXPECT_EQ(adapter_log_line(std::nullopt, drawing),
+            "graphics adapter drawing: Mesa Intel(R) UHD Graphics 620 (Intel)");
   EXPECT_EQ(adapter_log_line("NVIDIA GeForce MX150", drawing),
             "graphics adapter drawing: Mesa Intel(R) UHD Graphics 620 (Intel); preferred: NVIDIA GeForce MX150");
   EXPECT_EQ(adapter_log_line(std::nullopt, GraphicsAdapter{}), "graphics adapter drawing: unknown");

@@ -12,12 +12,9 @@ TEST(CommandLine, SwitchesMatchExactlyAnywhere) {
     bool hidden;
   };
   const Case cases[] = {
-      {{}, false, false},
-      {{"-V"}, true, false},
-      {{"--version"}, true, false},
-      {{"--hidden", "extra", "--version"}, true, true},
-      {{"--hidden"}, false, true},
-      {{"-v", "--VERSION", "-version", "--hidden=1", "V"}, false, false},
+      {{}, false, false},           {{"-V"}, true, false},
+      {{"--version"}, true, false}, {{"--hidden", "extra", "--version"}, true, true},
+      {{"--hidden"}, false, true},  {{"-v", "--VERSION", "-version", "--hidden=1", "V"}, false, false},
   };
   for (const Case& c : cases) {
     const CommandLine line = parse_command_line(c.args);

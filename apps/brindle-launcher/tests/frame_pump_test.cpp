@@ -8,8 +8,8 @@
 #include <memory>
 
 #include "tray_menu.h"
-#include "ui/i18n/translation_catalog.h"
 #include "ui/i18n/language.h"
+#include "ui/i18n/translation_catalog.h"
 #include "ui_fakes.h"
 
 namespace tolvane::launcher {
@@ -51,8 +51,9 @@ TEST_F(FramePumpWithTray, MessagesBecomeActionsInArrivalOrderAfterTheInstanceAct
   host.tray.quit_slot->quit_pending->store(true);
   messages->send({TrayMessageKind::Quit, {}});
   host.hooks.quit_requested = true;
-  EXPECT_EQ(sync_tray(host, context), (std::vector<WindowAction>{WindowAction::Show, WindowAction::Toggle, WindowAction::Show,
-                                                                 WindowAction::Quit, WindowAction::Quit}));
+  EXPECT_EQ(sync_tray(host, context),
+            (std::vector<WindowAction>{WindowAction::Show, WindowAction::Toggle, WindowAction::Show, WindowAction::Quit,
+                                       WindowAction::Quit}));
   EXPECT_EQ(ui->updates, 1) << "the logic runs first";
   EXPECT_EQ(ui->refreshes, 1) << "Check for Updates starts a refresh and shows nothing";
   EXPECT_FALSE(host.tray.quit_slot->quit_pending->load()) << "the watchdog must see the quit taken";
@@ -68,7 +69,8 @@ TEST_F(FramePumpWithTray, MenuTextsAreTranslatedOncePerLanguage) {
   ui::set_language(*ui::language_by_code("de"));
   sync_tray(host, context);
   EXPECT_EQ(icon->item_updates, 12);
-  EXPECT_EQ(icon->item_texts["check-for-updates"], std::string(ui::tr_in(*ui::language_by_code("de"), "Check for Updates").value_or("?")));
+  EXPECT_EQ(icon->item_texts["check-for-updates"],
+            std::string(ui::tr_in(*ui::language_by_code("de"), "Check for Updates").value_or("?")));
   EXPECT_EQ(host.tray.parts->menu_language, "de");
 }
 

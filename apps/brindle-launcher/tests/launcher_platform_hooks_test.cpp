@@ -59,9 +59,9 @@ TEST(PlatformHooks, ReduceMotionAsksTheReaderEachTime) {
 TEST(PlatformHooks, TheUisTableCallsTheHooks) {
   auto enabled = std::make_shared<std::optional<bool>>(true);
   auto reduce = std::make_shared<bool>(true);
-  PlatformHooks hooks(LoginItem{[enabled] { return enabled->value(); },
-                                [](bool) -> Result<void> { return make_error("no"); }},
-                      [reduce] { return *reduce; });
+  PlatformHooks hooks(
+      LoginItem{[enabled] { return enabled->value(); }, [](bool) -> Result<void> { return make_error("no"); }},
+      [reduce] { return *reduce; });
   const ui::PlatformHooks table = ui_platform_hooks(hooks);
   EXPECT_TRUE(table.draws_window_frame());
   EXPECT_FALSE(table.supports_current_desktop());

@@ -68,7 +68,8 @@ Shot read_back() {
 void save(const Shot& shot, const std::string& name) {
   std::filesystem::create_directories(screenshot_dir());
   const std::filesystem::path file = screenshot_dir() / (name + ".png");
-  EXPECT_NE(stbi_write_png(file.string().c_str(), shot.width, shot.height, 4, shot.rgba.data(), shot.width * 4), 0) << file;
+  EXPECT_NE(stbi_write_png(file.string().c_str(), shot.width, shot.height, 4, shot.rgba.data(), shot.width * 4), 0)
+      << file;
 }
 
 std::array<int, 3> rgb(ui::Colour colour) { return {ui::red(colour), ui::green(colour), ui::blue(colour)}; }
@@ -121,7 +122,9 @@ class ScriptedWindow final : public WindowApplication {
   void frame_ui(WindowControl& window) override { inner_->frame_ui(window); }
   void on_save() override { inner_->on_save(); }
   std::array<float, 4> clear_colour(bool dark) const override { return inner_->clear_colour(dark); }
-  void raw_input_hook(ui::RawInput& input, const ui::WheelScale& scale) override { inner_->raw_input_hook(input, scale); }
+  void raw_input_hook(ui::RawInput& input, const ui::WheelScale& scale) override {
+    inner_->raw_input_hook(input, scale);
+  }
 
   std::size_t steps_done() const { return next_; }
 
@@ -157,7 +160,8 @@ class LauncherWindow : public ::testing::Test {
     ui::LauncherSetup setup;
     setup.environment = [](std::string_view) { return std::optional<std::string>(); };
     setup.system_language = []() -> const ui::LanguageCatalog& { return ui::kLanguages[0]; };
-    auto launcher = std::make_unique<LauncherUi>(ui::new_launcher_app(std::move(recording), settings, setup), host.hooks);
+    auto launcher =
+        std::make_unique<LauncherUi>(ui::new_launcher_app(std::move(recording), settings, setup), host.hooks);
     ui = launcher.get();
     host.app = std::move(launcher);
     host.context = std::make_shared<RunContext>();
@@ -196,7 +200,9 @@ TEST_F(LauncherWindow, AScriptedSessionRunsThroughEveryStep) {
   make_host([](ui::Settings& settings) { settings.theme = ui::ThemeChoice::Dark; });
   std::vector<std::string> done;
   std::vector<Step> steps = {
-      {"launcher-start", {}, [&](const Shot& shot, ui::LauncherApp&) {
+      {"launcher-start",
+       {},
+       [&](const Shot& shot, ui::LauncherApp&) {
          done.push_back("start");
          EXPECT_EQ(shot.width, 1120);
          EXPECT_EQ(shot.height, 760);

@@ -52,15 +52,15 @@ TEST(LogFilter, DirectivesDecideByTheLongestPrefix) {
       {"OFF", LogLevel::Error, "tolvane::logging", false},
       {"tolvane=debug", LogLevel::Debug, "tolvane::logging", true},
       {"tolvane=debug", LogLevel::Error, "brindle_launcher_native::http", false},  // prefixes only: the rest is off
-      {"", LogLevel::Error, "anything", true},  // nothing usable: errors only
+      {"", LogLevel::Error, "anything", true},                                     // nothing usable: errors only
       {"", LogLevel::Warn, "anything", false},
       {"info,tolvane=off", LogLevel::Error, "tolvane", false},
       {"info,tolvane=off,tolvane::logging=error", LogLevel::Error, "tolvane::logging", true},
       {"tolvane", LogLevel::Trace, "tolvane", true},  // a prefix alone allows every level
       {"warn, tolvane = Debug ,", LogLevel::Debug, "tolvane", true},
       {"tolvane=info,tolvane=error", LogLevel::Info, "tolvane", false},  // the later directive wins
-      {"tolvane=loud", LogLevel::Error, "tolvane", true},  // skipped: nothing usable is left, errors only
-      {"tolvane=loud,x=info", LogLevel::Error, "tolvane", false},  // only prefixes left: the rest is off
+      {"tolvane=loud", LogLevel::Error, "tolvane", true},                // skipped: nothing usable is left, errors only
+      {"tolvane=loud,x=info", LogLevel::Error, "tolvane", false},        // only prefixes left: the rest is off
   };
   for (const Case& c : cases) {
     EXPECT_EQ(LogFilter::parse(c.directives).enabled(c.level, c.target), c.enabled)
@@ -143,9 +143,8 @@ TEST_F(LogPipeTest, ARecordThatReachesTheCapExactlyIsTheLastOneWritten) {
   write_log_record(state, std::string(10, 'b'));  // 30 bytes: still written
   write_log_record(state, "c");
   write_log_record(state, "d");
-  EXPECT_EQ(read_file(dir_ / "capped.log"),
-            std::string(20, 'a') + std::string(10, 'b') +
-                "log file reached 30 bytes; later records go to standard error only\n");
+  EXPECT_EQ(read_file(dir_ / "capped.log"), std::string(20, 'a') + std::string(10, 'b') +
+                                                "log file reached 30 bytes; later records go to standard error only\n");
   EXPECT_TRUE(state.file_stopped);
   EXPECT_EQ(kLogByteCap, 16777216u);
 }

@@ -4,10 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "frame/pages_frame_fixture.h"
+#include "launcher_platform_hooks.h"
 #include "login_item_entry.h"
 #include "native/autostart/autostart.h"
 #include "platform/login_item.h"
-#include "launcher_platform_hooks.h"
 #include "program_parts.h"
 #include "ui/views/settings_page.h"
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/path_text.h"
 #include "platform/known_folders.h"
+#include "platform/path_text.h"
 #include "settings_file_saver.h"
 #include "testsupport/log_capture.h"
 #include "testsupport/temp_dir.h"
@@ -64,9 +64,8 @@ TEST(SettingsPath, RoamingFolderThenApplicationIdThenData) {
 }
 
 TEST_F(SettingsFile, WrittenFileHasTheCrlfLayoutAndReadsBackUnchanged) {
-  const ui::TextMap entries = {{"settings", settings_text(changed_settings())},
-                               {"window", "(x:1)\n\"quoted\"\\"},
-                               {"gui-memory", ""}};
+  const ui::TextMap entries = {
+      {"settings", settings_text(changed_settings())}, {"window", "(x:1)\n\"quoted\"\\"}, {"gui-memory", ""}};
   ASSERT_TRUE(write_storage_file(path, entries).ok());
   EXPECT_EQ(entries_of(path), entries);
 
@@ -281,8 +280,9 @@ TEST(SettingsFileSaver, AFileThatCannotBeReadIsToldOnceUntilASaveSucceeds) {
     saver.after_pass(current);
   }
   EXPECT_EQ(file.writes, 3);
-  EXPECT_EQ(log.messages("tolvane"),
-            std::vector<std::string>{"couldn't save the settings: storage.txt: not UTF-8 text; changes will not be saved"});
+  EXPECT_EQ(
+      log.messages("tolvane"),
+      std::vector<std::string>{"couldn't save the settings: storage.txt: not UTF-8 text; changes will not be saved"});
   EXPECT_EQ(file.told, std::vector<std::string>{"The settings file can't be read, so changes to the settings won't be "
                                                 "saved (storage.txt: not UTF-8 text)."});
   // Once a save went through, a new refusal is news again.

@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "frame_pump.h"
-#include "logging_files.h"
-#include "testsupport/log_capture.h"
-#include "testsupport/temp_dir.h"
-#include "platform/path_text.h"
 #include <algorithm>
 #include <fstream>
+#include "frame_pump.h"
+#include "logging_files.h"
+#include "platform/path_text.h"
+#include "testsupport/log_capture.h"
+#include "testsupport/temp_dir.h"
 
 namespace tolvane::launcher {
 namespace {
@@ -153,7 +153,7 @@ class Startup : public ::testing::Test {
       return std::unique_ptr<native::Backend>();
     };
     parts.new_launcher_app = [this](RunContext& context, std::unique_ptr<native::Backend>,
-                                   PlatformHooks&) -> std::unique_ptr<UiApp> {
+                                    PlatformHooks&) -> std::unique_ptr<UiApp> {
       note("launcher app");
       run_context = &context;
       return std::make_unique<FakeUi>(ui);
@@ -212,8 +212,9 @@ class Startup : public ::testing::Test {
   FakeFramework* framework_ = nullptr;
 };
 
-const Journal kFullStart = {"base profile", "logging", "panic hook", "locale probe", "single instance", "user dirs",
-                            "log file", "settings path", "backend", "launcher app", "icon", "window", "first window"};
+const Journal kFullStart = {"base profile", "logging",  "panic hook",    "locale probe", "single instance",
+                            "user dirs",    "log file", "settings path", "backend",      "launcher app",
+                            "icon",         "window",   "first window"};
 
 TEST_F(Startup, AFullRunTakesEveryStepInOrderAndEndsWhenTheWindowCloses) {
   testsupport::LogCapture log;
@@ -239,7 +240,8 @@ TEST_F(Startup, AFullRunTakesEveryStepInOrderAndEndsWhenTheWindowCloses) {
   EXPECT_EQ(ui.draws, 3);
   EXPECT_TRUE(ui.dropped);
   const std::filesystem::path log_file = native::logs_dir(native::dirs_under(dir_.path())) / "tolvane.log";
-  EXPECT_EQ(log.messages("tolvane"), std::vector<std::string>{"Tolvane 0.4.1, log file " + platform::path_text(log_file)});
+  EXPECT_EQ(log.messages("tolvane"),
+            std::vector<std::string>{"Tolvane 0.4.1, log file " + platform::path_text(log_file)});
   EXPECT_TRUE(std::filesystem::exists(log_file));
   EXPECT_NE(logger->file, nullptr);
 }
@@ -256,7 +258,8 @@ TEST_F(Startup, TheHooksLentToTheUiCarryTheLoginItemAndTheSystemsTheme) {
   };
   std::optional<bool> login_item;
   std::optional<bool> dark;
-  parts.new_launcher_app = [&](RunContext&, std::unique_ptr<native::Backend>, PlatformHooks& hooks) -> std::unique_ptr<UiApp> {
+  parts.new_launcher_app = [&](RunContext&, std::unique_ptr<native::Backend>,
+                               PlatformHooks& hooks) -> std::unique_ptr<UiApp> {
     login_item = hooks.login_item_state();
     dark = hooks.system_dark_theme();
     return std::make_unique<FakeUi>(ui);

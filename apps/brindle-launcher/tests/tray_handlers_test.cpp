@@ -51,7 +51,8 @@ TEST(TrayClickHandler, OnlyTheReleaseOfALeftClickToggles) {
     TrayMessageReceiver messages;
     CountingSlot slot;
     TrayClickHandler(messages.sender(), slot.slot)(c.event);
-    const auto expected = c.toggles ? std::vector<TrayMessage>{{TrayMessageKind::Toggle, {}}} : std::vector<TrayMessage>{};
+    const auto expected =
+        c.toggles ? std::vector<TrayMessage>{{TrayMessageKind::Toggle, {}}} : std::vector<TrayMessage>{};
     EXPECT_EQ(messages.take_all(), expected) << static_cast<int>(c.event.kind) << static_cast<int>(c.event.button);
     EXPECT_EQ(*slot.wakes, c.toggles ? 1 : 0);
   }

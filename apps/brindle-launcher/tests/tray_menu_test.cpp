@@ -17,19 +17,18 @@ TEST(TrayMenu, BuiltInProfile) {
   const model::BrandProfile& profile = model::builtin_profile();
   const TrayMenu menu = tray_menu(profile, english());
   ASSERT_EQ(profile.tray_visit_site.rfind("Visit ", 0), 0U);
-  EXPECT_EQ(menu.items, (std::vector<TrayMenuItem>{TrayMenuItem::item("show", "Show Tolvane"),
-                                                  TrayMenuItem::item("check-for-updates", "Check for Updates"),
-                                                  TrayMenuItem::separator_line(),
-                                                  TrayMenuItem::item("visit-site", profile.tray_visit_site),
-                                                  TrayMenuItem::separator_line(),
-                                                  TrayMenuItem::item("quit", "Quit Tolvane")}));
+  EXPECT_EQ(menu.items, (std::vector<TrayMenuItem>{
+                            TrayMenuItem::item("show", "Show Tolvane"),
+                            TrayMenuItem::item("check-for-updates", "Check for Updates"),
+                            TrayMenuItem::separator_line(), TrayMenuItem::item("visit-site", profile.tray_visit_site),
+                            TrayMenuItem::separator_line(), TrayMenuItem::item("quit", "Quit Tolvane")}));
   EXPECT_EQ(menu.links, (std::vector<TrayLinkItem>{{"visit-site", profile.site_url}}));
   EXPECT_EQ(menu.texts, (std::vector<TrayMenuText>{{"show", "Show Tolvane"},
-                                                  {"check-for-updates", "Check for Updates"},
-                                                  {"visit-site", profile.tray_visit_site},
-                                                  {"source-repository", "Source repository"},
-                                                  {"community", "Kesmark Community"},
-                                                  {"quit", "Quit Tolvane"}}));
+                                                   {"check-for-updates", "Check for Updates"},
+                                                   {"visit-site", profile.tray_visit_site},
+                                                   {"source-repository", "Source repository"},
+                                                   {"community", "Kesmark Community"},
+                                                   {"quit", "Quit Tolvane"}}));
 }
 
 TEST(TrayMenu, LinkItemsFollowQuit) {
@@ -41,8 +40,8 @@ TEST(TrayMenu, LinkItemsFollowQuit) {
   EXPECT_EQ(menu.items[6], TrayMenuItem::item("source-repository", "Source repository"));
   EXPECT_EQ(menu.items[7], TrayMenuItem::item("community", "Kesmark Community"));
   EXPECT_EQ(menu.links, (std::vector<TrayLinkItem>{{"visit-site", profile.site_url},
-                                                  {"source-repository", test::kSourceUrl},
-                                                  {"community", test::kCommunityUrl}}));
+                                                   {"source-repository", test::kSourceUrl},
+                                                   {"community", test::kCommunityUrl}}));
 }
 
 TEST(TrayMenu, TextsAreTranslatedAndTheirSourcesKeptInEnglish) {

@@ -78,7 +78,8 @@ TEST_F(TrayOnlyLoop, UnchangedSettingsTouchNoFileAndAFailedSaveWarnsOncePerChang
   EXPECT_TRUE(run_tray_only(host, wake));
   EXPECT_EQ(ui->updates, 8);
   int warnings = 0;
-  for (const std::string& line : log.messages("tolvane")) warnings += line.rfind("couldn't save the settings: ", 0) == 0;
+  for (const std::string& line : log.messages("tolvane"))
+    warnings += line.rfind("couldn't save the settings: ", 0) == 0;
   EXPECT_EQ(warnings, 2);
 }
 

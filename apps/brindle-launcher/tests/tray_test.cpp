@@ -28,8 +28,8 @@ struct FakeFacility {
   platform::TrayIconHandlers handlers;
 
   TrayIconFactory factory() {
-    return [this](platform::TrayIconSpec given, platform::TrayIconHandlers given_handlers)
-               -> Result<std::unique_ptr<platform::TrayIcon>> {
+    return [this](platform::TrayIconSpec given,
+                  platform::TrayIconHandlers given_handlers) -> Result<std::unique_ptr<platform::TrayIcon>> {
       spec = std::move(given);
       handlers = std::move(given_handlers);
       if (error) return make_error(*error);

@@ -74,7 +74,8 @@ TEST(FramePump, ABatchOfInstanceRequestsYieldsOneAction) {
       {{}, false, std::nullopt},
       {{InstanceRequest::Show, InstanceRequest::Show}, false, WindowAction::Show},
       {{InstanceRequest::Show, InstanceRequest::Quit}, false, WindowAction::Quit},
-      {{InstanceRequest::Show, InstanceRequest::Show, InstanceRequest::Show, InstanceRequest::Quit}, true,
+      {{InstanceRequest::Show, InstanceRequest::Show, InstanceRequest::Show, InstanceRequest::Quit},
+       true,
        WindowAction::Show},
       {{InstanceRequest::Quit}, true, WindowAction::Show},
   };

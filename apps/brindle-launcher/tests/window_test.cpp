@@ -12,9 +12,9 @@
 #include <cstdlib>
 #include <memory>
 #include <optional>
-#include <thread>
 #include <ostream>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "imgui.h"
@@ -37,9 +37,7 @@ struct Size {
   bool operator==(const Size&) const = default;
 };
 
-std::ostream& operator<<(std::ostream& out, const Size& size) {
-  return out << size.width << "x" << size.height;
-}
+std::ostream& operator<<(std::ostream& out, const Size& size) { return out << size.width << "x" << size.height; }
 
 Size window_size(const Window& window) {
   Size size{};

@@ -62,8 +62,8 @@ bool polygon_contains(const std::vector<Point>& polygon, float px, float py) {
 bool sample(float px, float py, Colour& out) {
   static const std::vector<Point> arrow = {{40.5F, 37}, {44.5F, 37}, {44.5F, 41}, {48, 41},
                                            {42.5F, 47}, {37, 41},    {40.5F, 41}};
-  static const std::array<RoundedRect, 3> white_tiles = {
-      RoundedRect{14, 14, 15, 15, 4}, RoundedRect{35, 14, 15, 15, 4}, RoundedRect{14, 35, 15, 15, 4}};
+  static const std::array<RoundedRect, 3> white_tiles = {RoundedRect{14, 14, 15, 15, 4}, RoundedRect{35, 14, 15, 15, 4},
+                                                         RoundedRect{14, 35, 15, 15, 4}};
   const RoundedRect background{0, 0, 64, 64, 14};
   const RoundedRect inside_border{3, 3, 58, 58, 11};  // the 3-unit stroke's inner edge
   const RoundedRect blue_tile{35, 35, 15, 15, 4};
@@ -82,7 +82,9 @@ bool sample(float px, float py, Colour& out) {
   return true;
 }
 
-std::uint8_t byte(float value) { return static_cast<std::uint8_t>(std::lround(std::fmin(std::fmax(value, 0.0F), 1.0F) * 255.0F)); }
+std::uint8_t byte(float value) {
+  return static_cast<std::uint8_t>(std::lround(std::fmin(std::fmax(value, 0.0F), 1.0F) * 255.0F));
+}
 
 }  // namespace
 

@@ -16,8 +16,8 @@ namespace tolvane::bidi {
 struct FieldChar {
   std::size_t begin = 0;  // byte offsets in the text
   std::size_t end = 0;
-  bool rtl = false;      // its run reads right to left
-  float left = 0.0f;     // points from the line's left edge
+  bool rtl = false;   // its run reads right to left
+  float left = 0.0f;  // points from the line's left edge
   float right = 0.0f;
 };
 
@@ -25,14 +25,13 @@ struct BidiFieldLayout {
   std::vector<PlacedBlock> blocks;  // left to right
   std::vector<FieldChar> chars;     // in logical order
   float width = 0.0f;
-  float height = 0.0f;              // the tallest block, at least the height of a space
+  float height = 0.0f;  // the tallest block, at least the height of a space
   bool base_rtl = false;
 };
 
 // Lays `text` out as a single line (a line feed is an ordinary neutral character) in `font`,
 // keeping every space, also leading and trailing ones: a field shows what was typed.
-BidiFieldLayout layout_bidi_field(TextMeasurer& measurer, std::string_view text, bool base_rtl,
-                                  const FontId& font);
+BidiFieldLayout layout_bidi_field(TextMeasurer& measurer, std::string_view text, bool base_rtl, const FontId& font);
 
 // Where the caret stands for byte offset `offset` (a character boundary): after the character
 // before it, on the side that character reads towards; at the start of the first character when

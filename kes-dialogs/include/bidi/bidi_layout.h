@@ -31,12 +31,11 @@ enum class BidiAlign : std::uint8_t { Left = 0, Center = 1, Right = 2 };
 // Breaks `text` into paragraphs at LF and each paragraph greedily into lines no wider than
 // `wrap_width` where it can (a word wider than that keeps a line of its own); lines break only at
 // spaces of the paragraph direction. Runs are laid out through `measurer` in `font`.
-BidiLayout layout_bidi_paragraphs(TextMeasurer& measurer, std::string_view text, bool base_rtl,
-                                  const FontId& font, float wrap_width);
+BidiLayout layout_bidi_paragraphs(TextMeasurer& measurer, std::string_view text, bool base_rtl, const FontId& font,
+                                  float wrap_width);
 
 // Paints every line of `layout` into `rect`, top down, aligned per `align` and centred
 // vertically in its line. Lines are not clipped beyond what the painter clips.
-void paint_bidi_lines(const BidiLayout& layout, TextPainter& painter, const Rect& rect,
-                      BidiAlign align, Colour colour);
+void paint_bidi_lines(const BidiLayout& layout, TextPainter& painter, const Rect& rect, BidiAlign align, Colour colour);
 
 }  // namespace tolvane::bidi

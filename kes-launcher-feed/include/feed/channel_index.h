@@ -36,8 +36,8 @@ struct IndexEntry {
   std::optional<Requirements> requirements;
   std::optional<std::int64_t> published;
   std::map<std::string, std::string> release_notes;  // empty when the build names none
-  std::optional<std::string> sha256;        // the platform manifest's digest, lower case
-  std::optional<std::string> manifest_url;  // present in every entry read from an index
+  std::optional<std::string> sha256;                 // the platform manifest's digest, lower case
+  std::optional<std::string> manifest_url;           // present in every entry read from an index
 
   friend bool operator==(const IndexEntry&, const IndexEntry&) = default;
 };
@@ -75,8 +75,8 @@ std::optional<FeedError> check_document_window(std::int64_t created, std::int64_
 // missing, bad, expired or future-dated signature is no error: the trust says so. A document that
 // breaks its format is one FeedError, and nothing of it is returned.
 Result<SignedIndex, FeedError> parse_signed_index(std::string_view body, std::optional<std::string_view> signature,
-                                           bool allow_unsigned, std::int64_t now, std::string_view expected_key_id,
-                                           std::string_view key_text);
+                                                  bool allow_unsigned, std::int64_t now,
+                                                  std::string_view expected_key_id, std::string_view key_text);
 
 // The limits of one build (or one manifest file): version texts, revision, size and digests give
 // InvalidRelease, the installer, release-notes and manifest addresses InvalidUrl.

@@ -6,9 +6,9 @@
 #include <optional>
 #include <vector>
 
+#include "base/result.h"
 #include "feed/channel_records.h"
 #include "model/json.h"
-#include "base/result.h"
 
 namespace tolvane::feed {
 

@@ -52,8 +52,8 @@ struct MinOs {
 // from GpuRequirement::None.
 struct Requirements {
   std::optional<MinOs> min_os;
-  std::optional<std::uint64_t> ram_mb;   // MiB
-  std::optional<std::uint64_t> disk_mb;  // MiB of free disk
+  std::optional<std::uint64_t> ram_mb;    // MiB
+  std::optional<std::uint64_t> disk_mb;   // MiB of free disk
   std::vector<std::string> cpu_features;  // spelled as the machine probe reports them
   std::optional<GpuRequirement> gpu;
 
@@ -62,20 +62,20 @@ struct Requirements {
 
 // One build of one product for one platform, as the index lists it.
 struct WireEntry {
-  std::string product;           // the enclosing product's id
+  std::string product;                       // the enclosing product's id
   Platform platform = Platform::WindowsX64;  // the platform it is listed under
-  std::string version;           // the same text as machine_version
-  std::string upstream_version;  // X.Y.Z as the makers number it
-  std::uint32_t revision = 0;    // the channel's revision of that version, 1 to 99
-  std::string machine_version;   // X.Y.N with N = 100 × Z + revision: the version that is compared
-  std::string url;               // the installer, a safe relative path below the channel base
-  std::string artifact_sha256;   // SHA-256 of the installer, either letter case
-  std::uint64_t size = 0;        // installer bytes
-  std::optional<std::string> min_os;  // free text, carried along
+  std::string version;                       // the same text as machine_version
+  std::string upstream_version;              // X.Y.Z as the makers number it
+  std::uint32_t revision = 0;                // the channel's revision of that version, 1 to 99
+  std::string machine_version;               // X.Y.N with N = 100 × Z + revision: the version that is compared
+  std::string url;                           // the installer, a safe relative path below the channel base
+  std::string artifact_sha256;               // SHA-256 of the installer, either letter case
+  std::uint64_t size = 0;                    // installer bytes
+  std::optional<std::string> min_os;         // free text, carried along
   std::optional<Requirements> requirements;
-  std::optional<std::int64_t> published;  // Unix seconds
+  std::optional<std::int64_t> published;             // Unix seconds
   std::map<std::string, std::string> release_notes;  // language code to a safe relative path
-  std::string sha256;        // SHA-256 of the platform manifest
+  std::string sha256;                                // SHA-256 of the platform manifest
   std::string manifest_url;  // the platform manifest: a safe relative path or an absolute address
 
   friend bool operator==(const WireEntry&, const WireEntry&) = default;

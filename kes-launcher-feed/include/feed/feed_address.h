@@ -22,7 +22,7 @@ inline constexpr std::string_view kChannelIndexPath = "channel/beta/index.json";
 
 // The locations of one signed channel.
 struct ChannelFeed {
-  std::string base;           // relative paths of the index are joined to it
+  std::string base;  // relative paths of the index are joined to it
   std::string index_url;
   std::string signature_url;  // index_url followed by ".sig"
 
@@ -54,7 +54,8 @@ Result<std::string, FeedError> resolve_artifact_url(std::string_view reference);
 Result<ChannelFeed, FeedError> channel_feed_urls(std::optional<std::string_view> base);
 
 // The channel named by TOLVANE_FEED when it is set (even empty, which fails), else the built-in one.
-Result<ChannelFeed, FeedError> channel_feed_from_env(const platform::EnvironmentLookup& environment = platform::environment_variable);
+Result<ChannelFeed, FeedError> channel_feed_from_env(
+    const platform::EnvironmentLookup& environment = platform::environment_variable);
 
 // The channel of an index address named by a product source: the address must pass
 // validate_repository_url; the base is the text before its last "/channel/", or the address's

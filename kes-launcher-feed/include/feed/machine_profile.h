@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "model/arch.h"
 #include "base/result.h"
+#include "model/arch.h"
 
 namespace tolvane::model {
 class JsonWriter;

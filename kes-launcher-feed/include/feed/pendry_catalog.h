@@ -93,9 +93,9 @@ struct OstrelChannel {
 // None when the index offers no Ostrel for that platform. Every failure is one FeedError; an index
 // that is unsigned (without the switch), badly signed or outside its window is refused.
 Result<std::optional<OstrelChannel>, FeedError> parse_catalog_index(std::string_view index,
-                                                             std::optional<std::string_view> signature,
-                                                             std::string_view catalog, std::string_view platform,
-                                                             bool allow_unsigned, std::int64_t now);
+                                                                    std::optional<std::string_view> signature,
+                                                                    std::string_view catalog, std::string_view platform,
+                                                                    bool allow_unsigned, std::int64_t now);
 
 // The same with the key to verify with and its id given (the built-in ones above).
 Result<std::optional<OstrelChannel>, FeedError> parse_catalog_index_with_key(
@@ -108,7 +108,7 @@ Result<std::optional<OstrelChannel>, FeedError> parse_catalog_index_with_key(
 // platforms, newer versions and kinds that do not fit the platform are passed over; a malformed
 // candidate fails the whole catalog.
 Result<std::optional<OstrelInstaller>, FeedError> parse_catalog(std::string_view catalog, std::string_view platform,
-                                                         std::string_view index_version);
+                                                                std::string_view index_version);
 
 // Three "."-separated runs of ASCII digits within unsigned 64 bits (leading zeros allowed).
 std::optional<CatalogVersion> parse_catalog_version(std::string_view text);

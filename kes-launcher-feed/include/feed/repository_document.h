@@ -54,9 +54,9 @@ struct ParsedRepositoryDocument {
 // rules (validate_repository_document) and the configured id (InvalidRelease unless it is empty
 // or equal). Every product of the result carries the document's id as its repository.
 Result<ParsedRepositoryDocument, FeedError> parse_repository_document(std::string_view body,
-                                                               std::optional<std::string_view> signature,
-                                                               const RepositoryConfig& repository,
-                                                               bool allow_unsigned, std::int64_t now);
+                                                                      std::optional<std::string_view> signature,
+                                                                      const RepositoryConfig& repository,
+                                                                      bool allow_unsigned, std::int64_t now);
 
 // The first broken rule of a read document: schema, time window, the document's own fields, then
 // every product in order (texts InvalidRelease, addresses InvalidUrl); none when all hold.

@@ -27,8 +27,8 @@ std::string key_id_of(std::string_view key_text);
 // True only when `signature_text` is a ReleaseSig that carries `expected_key_id`, that id is the
 // id of `key_text`, and the signature was made over kSigningTag, a line feed and `body` by that
 // key (Ed25519 for a 32-byte key, P-256 ECDSA over SHA-256 otherwise). Every failure is false.
-bool verify_detached_signature(std::string_view body, std::string_view signature_text,
-                               std::string_view expected_key_id, std::string_view key_text);
+bool verify_detached_signature(std::string_view body, std::string_view signature_text, std::string_view expected_key_id,
+                               std::string_view key_text);
 
 // The built-in catalog and channel key text (P-256); tests verify with keys of their own instead.
 std::string_view builtin_catalog_key();

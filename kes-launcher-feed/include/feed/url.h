@@ -25,9 +25,9 @@ struct Url {
   std::string password;  // percent-encoded; empty when none
   std::string host;      // never empty: "example.com", "127.0.0.1", "[::1]"
   HostKind host_kind = HostKind::Domain;
-  std::optional<std::uint16_t> port;   // none for no port or the scheme's default port
-  std::string path;                    // percent-encoded, always begins with "/"
-  std::optional<std::string> query;    // without the "?"; present (maybe empty) once "?" occurs
+  std::optional<std::uint16_t> port;    // none for no port or the scheme's default port
+  std::string path;                     // percent-encoded, always begins with "/"
+  std::optional<std::string> query;     // without the "?"; present (maybe empty) once "?" occurs
   std::optional<std::string> fragment;  // without the "#"; present (maybe empty) once "#" occurs
 
   friend bool operator==(const Url&, const Url&) = default;

@@ -5,8 +5,8 @@
 #include <memory>
 #include <string_view>
 
-#include "feed/machine_profile.h"
 #include "base/result.h"
+#include "feed/machine_profile.h"
 
 namespace tolvane::platform {
 class Registry;

@@ -13,16 +13,16 @@ namespace tolvane::search {
 
 // One searchable record as the caller fills it.
 struct SearchDocument {
-  std::string id;           // the caller's identifier; used for lookups and preference boosts
-  std::string name;         // scored at full value and matched against vocabulary labels
-  std::string second_name;  // treated exactly like `name`
-  std::string summary;      // scores count one third
-  std::string description;  // scores count one third
+  std::string id;                     // the caller's identifier; used for lookups and preference boosts
+  std::string name;                   // scored at full value and matched against vocabulary labels
+  std::string second_name;            // treated exactly like `name`
+  std::string summary;                // scores count one third
+  std::string description;            // scores count one third
   std::vector<std::string> keywords;  // scores count 400 lower
-  std::string payload_a;    // carried for the caller, never read by the search
-  std::string payload_b;    // carried for the caller, never read by the search
-  bool full_weight = true;  // when false, every score of the document is 600 lower
-  std::uint8_t group = 0;   // the result group the document belongs to
+  std::string payload_a;              // carried for the caller, never read by the search
+  std::string payload_b;              // carried for the caller, never read by the search
+  bool full_weight = true;            // when false, every score of the document is 600 lower
+  std::uint8_t group = 0;             // the result group the document belongs to
 };
 
 // The normalised, searchable form of one document.
@@ -31,7 +31,7 @@ struct SearchEntry {
   std::string second_name;
   std::string summary;
   std::string description;
-  std::vector<std::string> keywords;  // one per keyword, empty ones kept in place
+  std::vector<std::string> keywords;          // one per keyword, empty ones kept in place
   std::vector<std::string> vocabulary_terms;  // sorted by bytes, no duplicates
 };
 
@@ -44,9 +44,7 @@ struct ByteMask {
 
   static ByteMask of(std::string_view text);
   void add(unsigned char byte) { (byte & 0x40 ? high : low) |= std::uint64_t{1} << (byte & 0x3F); }
-  bool covers(const ByteMask& other) const {
-    return (other.low & ~low) == 0 && (other.high & ~high) == 0;
-  }
+  bool covers(const ByteMask& other) const { return (other.low & ~low) == 0 && (other.high & ~high) == 0; }
 };
 
 // One normalised text of an entry as the search reads it: a stretch of its store's bytes and
@@ -82,8 +80,8 @@ struct EntryMasks {
 };
 
 struct SearchIndex {
-  std::vector<SearchDocument> documents;  // as given, in order
-  std::vector<SearchEntry> entries;       // one per document, same position
+  std::vector<SearchDocument> documents;               // as given, in order
+  std::vector<SearchEntry> entries;                    // one per document, same position
   std::unordered_map<std::string, std::size_t> by_id;  // id -> first document with that id
   // One per entry when built by build_search_index, with the two stores below; a search without
   // them reads the entries and documents and compares every text.

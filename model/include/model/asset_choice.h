@@ -12,13 +12,7 @@
 
 namespace tolvane::model {
 
-enum class HostOs : std::uint8_t {
-  Windows = 0,
-  MacOs = 1,
-  Linux = 2,
-  FreeBsd = 3,
-  Unsupported = 255
-};
+enum class HostOs : std::uint8_t { Windows = 0, MacOs = 1, Linux = 2, FreeBsd = 3, Unsupported = 255 };
 enum class HostArch : std::uint8_t { X64 = 0, X86 = 1, Arm64 = 2, RiscV = 3 };
 
 // The platform to choose a download for: normally this computer, for listings any other.
@@ -41,8 +35,7 @@ struct AssetName {
 
 // Reads `name` against the accepted app names, tried in order; none when it is no package of any
 // of them (unknown suffix, missing parts, or a version that does not read or starts with no digit).
-std::optional<AssetName> classify_asset_name(std::string_view name,
-                                             std::span<const std::string> app_names);
+std::optional<AssetName> classify_asset_name(std::string_view name, std::span<const std::string> app_names);
 
 // The chosen asset, pointing into the release it was chosen from, and the kind it was chosen as.
 struct AssetChoice {
@@ -53,8 +46,7 @@ struct AssetChoice {
 // The asset of `release` to download on `host`: the first kind of `kinds` that has a match wins,
 // then the platform names that suit the host in their order of preference, then release order.
 // The result points into `release` and is valid while it lives unchanged.
-std::optional<AssetChoice> choose_asset(const Release& release,
-                                        std::span<const std::string> app_names, HostPlatform host,
-                                        std::span<const PackageKind> kinds);
+std::optional<AssetChoice> choose_asset(const Release& release, std::span<const std::string> app_names,
+                                        HostPlatform host, std::span<const PackageKind> kinds);
 
 }  // namespace tolvane::model

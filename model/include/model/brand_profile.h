@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "model/catalog.h"
 #include "base/result.h"
+#include "model/catalog.h"
 
 namespace tolvane::model {
 
@@ -33,13 +33,13 @@ inline constexpr Rgb kDefaultLight{0x82, 0xBE, 0xFF};
 struct ProfileApp {
   std::string id;
   std::string name;
-  std::string category;  // short label: the category name, or the English tagline of a catalog product
-  std::string repo;      // GitHub "owner/name"; may be empty
-  std::vector<std::string> aliases;          // further app names in asset file names and App Paths
+  std::string category;              // short label: the category name, or the English tagline of a catalog product
+  std::string repo;                  // GitHub "owner/name"; may be empty
+  std::vector<std::string> aliases;  // further app names in asset file names and App Paths
   std::vector<std::string> uninstall_names;  // further display names in the Windows Uninstall list
   Rgb accent;
-  Rgb dark;   // used with the dark theme
-  Rgb light;  // used with the light theme
+  Rgb dark;                 // used with the dark theme
+  Rgb light;                // used with the light theme
   std::uint8_t is_new = 0;  // 1 asks for the "New" badge on the app's card
 
   friend bool operator==(const ProfileApp&, const ProfileApp&) = default;

@@ -76,9 +76,9 @@ struct RepositoryProduct {
   std::int32_t order = 0;
   ProductSource source;
 
-  std::string repo_id;                              // repository that supplied it; "kesmark" when built in
+  std::string repo_id;                             // repository that supplied it; "kesmark" when built in
   std::optional<std::filesystem::path> icon_path;  // verified cached icon file, when the store has one
-  bool delisted = false;                            // its repository no longer lists it
+  bool delisted = false;                           // its repository no longer lists it
 
   // All fourteen fields byte for byte (the icon path by its native bytes, not path semantics).
   friend bool operator==(const RepositoryProduct& a, const RepositoryProduct& b);

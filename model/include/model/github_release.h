@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
+#include "base/result.h"
 #include "model/release.h"
 #include "model/sha256sums.h"
-#include "base/result.h"
 
 namespace tolvane::model {
 

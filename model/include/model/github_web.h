@@ -13,8 +13,8 @@ namespace tolvane::model {
 // case.
 
 // The repository text ("owner/name") and the tag are put in as they are.
-std::string github_releases_base(std::string_view repo);  // site "/" repo "/releases"
-std::string github_download_base(std::string_view repo);  // site "/" repo "/releases/download/"
+std::string github_releases_base(std::string_view repo);                       // site "/" repo "/releases"
+std::string github_download_base(std::string_view repo);                       // site "/" repo "/releases/download/"
 std::string github_release_page(std::string_view repo, std::string_view tag);  // … "/releases/tag/" tag
 
 }  // namespace tolvane::model

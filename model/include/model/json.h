@@ -15,8 +15,8 @@
 #include <variant>
 #include <vector>
 
-#include "base/utf8.h"
 #include "base/result.h"
+#include "base/utf8.h"
 
 namespace tolvane::model {
 
@@ -84,9 +84,7 @@ class JsonValue {
 
  private:
   // Alternatives in the order of JsonType.
-  std::variant<std::monostate, bool, std::int64_t, std::uint64_t, JsonNumber, std::string, JsonArray,
-               JsonObject>
-      data_;
+  std::variant<std::monostate, bool, std::int64_t, std::uint64_t, JsonNumber, std::string, JsonArray, JsonObject> data_;
 };
 
 struct JsonMember {
@@ -120,7 +118,6 @@ struct JsonReadOptions {
 
 // Parses one complete JSON document: white space around the value only, strings valid UTF-8.
 Result<JsonValue> parse_json(std::string_view text, const JsonReadOptions& options = {});
-
 
 // ---------------------------------------------------------------------------------------------
 // Reading typed values. Each reader checks the JSON type and range and stores into its target;

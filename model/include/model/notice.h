@@ -15,9 +15,9 @@ struct Notice {
   // kind ":" raw created_at ":" trimmed title in full; stable across refreshes, so dismissals
   // are remembered by it
   std::string id;
-  std::string title;                      // trimmed, at most 200 bytes plus "…"
-  std::string body;                       // trimmed, at most 4000 bytes plus "…"
-  std::optional<std::string> link;        // an http or https address
+  std::string title;                       // trimmed, at most 200 bytes plus "…"
+  std::string body;                        // trimmed, at most 4000 bytes plus "…"
+  std::optional<std::string> link;         // an http or https address
   std::optional<std::int64_t> created_at;  // Unix seconds
 
   friend bool operator==(const Notice&, const Notice&) = default;

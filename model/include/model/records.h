@@ -7,10 +7,10 @@
 #include <string_view>
 #include <vector>
 
+#include "base/result.h"
 #include "model/arch.h"
 #include "model/json.h"
 #include "model/release.h"
-#include "base/result.h"
 
 namespace tolvane::model {
 

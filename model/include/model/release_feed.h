@@ -37,7 +37,7 @@ struct FeedRelease {
 };
 
 struct FeedApp {
-  std::optional<std::int64_t> last_fetched;  // when the service last looked at the app
+  std::optional<std::int64_t> last_fetched;   // when the service last looked at the app
   std::optional<FeedRelease> latest_release;  // none when the answer gave no usable release
   std::optional<std::string> repo;            // "owner/name": holds exactly one "/"
 

@@ -31,8 +31,7 @@ std::optional<std::int64_t> parse_rfc3339(std::string_view text);
 
 // The decimal value of the bytes [start, end) of `text`: digits only, no sign; none when the
 // range is empty, reversed, out of the text, or holds anything else.
-std::optional<std::int64_t> parse_int_field(std::string_view text, std::size_t start,
-                                            std::size_t end);
+std::optional<std::int64_t> parse_int_field(std::string_view text, std::size_t start, std::size_t end);
 
 // Two digits ("07" is 7), or a sign and one digit ("+7" is 7, "-7" is -7); none otherwise.
 std::optional<std::int64_t> parse_two_digits(char first, char second);

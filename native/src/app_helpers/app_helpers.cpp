@@ -5,11 +5,11 @@
 #include <vector>
 
 #include "base/ascii.h"
-#include "platform/path_text.h"
-#include "model/profile_lookup.h"
 #include "base/utf8.h"
-#include "platform/known_folders.h"
+#include "model/profile_lookup.h"
 #include "platform/environment.h"
+#include "platform/known_folders.h"
+#include "platform/path_text.h"
 
 namespace tolvane::native {
 
@@ -31,7 +31,8 @@ platform::Command command_for(fs::path program, std::vector<std::string> args) {
 // The program on the host system: through "flatpak-spawn --host" inside a sandbox, started in its
 // own folder when it is named with one.
 platform::Command host_command(const fs::path& program, bool sandboxed) {
-  platform::Command command = sandboxed ? command_for("flatpak-spawn", {"--host", platform::path_text(program)}) : command_for(program, {});
+  platform::Command command =
+      sandboxed ? command_for("flatpak-spawn", {"--host", platform::path_text(program)}) : command_for(program, {});
   if (program.has_parent_path()) command.working_folder = program.parent_path();
   return command;
 }
@@ -92,18 +93,24 @@ Result<void> launch_app(const model::ProfileApp& app, const model::InstalledApp&
 
 InstallFolders system_install_folders() { return {platform::local_app_data_folder, platform::user_profile_folder}; }
 
-fs::path default_install_dir(const model::ProfileApp& app, model::PackageKind kind, const std::optional<model::InstalledApp>& installed,
-                             const fs::path& data_root, const InstallFolders& folders) {
+fs::path default_install_dir(const model::ProfileApp& app, model::PackageKind kind,
+                             const std::optional<model::InstalledApp>& installed, const fs::path& data_root,
+                             const InstallFolders& folders) {
   if (installed) return platform::utf8_path(installed->location);
   switch (kind) {
-    case model::PackageKind::Msi: return folder_or(folders.local_app_data, data_root) / "Programs" / platform::utf8_path(app.name);
-    case model::PackageKind::Dmg: return "/Applications";
-    case model::PackageKind::AppImage: return folder_or(folders.profile, data_root) / "Applications";
+    case model::PackageKind::Msi:
+      return folder_or(folders.local_app_data, data_root) / "Programs" / platform::utf8_path(app.name);
+    case model::PackageKind::Dmg:
+      return "/Applications";
+    case model::PackageKind::AppImage:
+      return folder_or(folders.profile, data_root) / "Applications";
     case model::PackageKind::Deb:
-    case model::PackageKind::Rpm: return "/usr";
+    case model::PackageKind::Rpm:
+      return "/usr";
     case model::PackageKind::PortableZip:
     case model::PackageKind::Flatpak:
-    case model::PackageKind::TarGz: break;
+    case model::PackageKind::TarGz:
+      break;
   }
   return data_root / "apps" / platform::utf8_path(app.id);
 }

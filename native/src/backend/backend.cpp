@@ -5,19 +5,19 @@
 #include <system_error>
 #include <type_traits>
 
+#include "model/profile_lookup.h"
 #include "native/app_helpers/app_helpers.h"
 #include "native/backend/catalog_refresh.h"
-#include "native/download/download.h"
-#include "native/source/feed_refresh.h"
-#include "platform/path_text.h"
-#include "model/profile_lookup.h"
-#include "native/source/release_source.h"
-#include "native/screenshots/screenshots.h"
 #include "native/backend/startup_scan.h"
-#include "platform/log.h"
+#include "native/download/download.h"
+#include "native/log_targets.h"
 #include "native/runtime/clock.h"
 #include "native/runtime/worker.h"
-#include "native/log_targets.h"
+#include "native/screenshots/screenshots.h"
+#include "native/source/feed_refresh.h"
+#include "native/source/release_source.h"
+#include "platform/log.h"
+#include "platform/path_text.h"
 
 namespace tolvane::native {
 
@@ -45,9 +45,15 @@ std::string launcher_name() {
 HostFacts host_facts(model::HostPlatform platform, bool own_installation_known, bool installer_present) {
   HostFacts facts;
   switch (platform.os) {
-    case model::HostOs::Windows: facts.label = "Show in Explorer"; break;
-    case model::HostOs::MacOs: facts.label = "Show in Finder"; break;
-    default: facts.label = "Show in Files"; break;
+    case model::HostOs::Windows:
+      facts.label = "Show in Explorer";
+      break;
+    case model::HostOs::MacOs:
+      facts.label = "Show in Finder";
+      break;
+    default:
+      facts.label = "Show in Files";
+      break;
   }
   facts.installs_supported = installer_present;
   facts.self_update_supported = own_installation_known;
@@ -92,11 +98,12 @@ void Backend::submit(BackendRequest request) {
             state_->events.push(event::RepositoryAdded{make_error("Adding repositories isn't available")});
             return;
           }
-          start_job([repositories = services_.repositories, http = http_, data = dirs_.data, state = state_,
-                     url = std::move(r.url), key = std::move(r.public_key)]() mutable {
-            repositories->add(http, data, std::move(url), std::move(key), state);
-          },
-                    "add-repository", "");
+          start_job(
+              [repositories = services_.repositories, http = http_, data = dirs_.data, state = state_,
+               url = std::move(r.url), key = std::move(r.public_key)]() mutable {
+                repositories->add(http, data, std::move(url), std::move(key), state);
+              },
+              "add-repository", "");
         } else if constexpr (std::is_same_v<R, request::DownloadCache>) {
           start_job([job = DownloadCacheJob{state_, downloads_dir(dirs_), r.action, {}}] { download_cache_job(job); },
                     "download-cache", "");
@@ -196,28 +203,31 @@ void Backend::refresh_release_feed(bool force) {
   job.force = force;
   if (const std::shared_ptr<SelfUpdateService>& self_update = services_.self_update) {
     job.hooks.current_version = [self_update] { return self_update->current_version(); };
-    job.hooks.self_update_recently_attempted = [self_update](const std::filesystem::path& data, const model::Release& release) {
+    job.hooks.self_update_recently_attempted = [self_update](const std::filesystem::path& data,
+                                                             const model::Release& release) {
       return self_update->recently_attempted(data, release);
     };
   }
   if (services_.installed) {
     job.hooks.report_download_state = [installed = services_.installed, state = state_, dirs = dirs_,
-                                       platform = platform_, kinds = preferences.preferred_kinds](const model::ProfileApp& app) {
+                                       platform = platform_,
+                                       kinds = preferences.preferred_kinds](const model::ProfileApp& app) {
       installed->report_download_state(app, *state, dirs, platform, kinds);
     };
   }
   // The job reaches the state through references: the worker keeps the state and this
   // backend's feed cell alive while it runs.
-  if (!start_job([job = std::move(job), shared, state = state_, cells = feed_cells_] {
-        refresh_release_feed_job(job);
-        const FeedBookkeeping book = [&] {
-          std::lock_guard lock(cells->mutex);
-          return cells->bookkeeping;
-        }();
-        state->feed_failures.set(book.feed_failures);
-        state->feed_fetched_at.set(book.last_fresh_feed);
-      },
-                 "refresh", "")) {
+  if (!start_job(
+          [job = std::move(job), shared, state = state_, cells = feed_cells_] {
+            refresh_release_feed_job(job);
+            const FeedBookkeeping book = [&] {
+              std::lock_guard lock(cells->mutex);
+              return cells->bookkeeping;
+            }();
+            state->feed_failures.set(book.feed_failures);
+            state->feed_fetched_at.set(book.last_fresh_feed);
+          },
+          "refresh", "")) {
     state_->refresh_running = false;
   }
 }
@@ -304,7 +314,8 @@ void Backend::update_launcher() {
   if (launcher.id.empty()) return;
   if (!own_installation_ || platform_.os == model::HostOs::Unsupported) {
     state_->events.push(event::Notice{
-        true, "this copy of " + launcher_name() + " can't update itself; download the new version instead", launcher.id});
+        true, "this copy of " + launcher_name() + " can't update itself; download the new version instead",
+        launcher.id});
     return;
   }
   std::optional<model::Release> release = state_->launcher_release.copy();
@@ -321,13 +332,15 @@ void Backend::update_launcher() {
   if (!services_.self_update) {
     unregister();
     not_available("the launcher's own update");
-    state_->events.push(event::Notice{true, "this copy of " + launcher_name() + " can't update itself; download the new version instead",
-                                      launcher.id});
+    state_->events.push(event::Notice{
+        true, "this copy of " + launcher_name() + " can't update itself; download the new version instead",
+        launcher.id});
     return;
   }
   LauncherUpdateJob job{own_installation_, platform_, std::move(*release), state_, control, dirs_, http_};
-  if (!start_job([self_update = services_.self_update, job = std::move(job)]() mutable { self_update->run(std::move(job)); },
-                 "self-update", launcher.id)) {
+  if (!start_job(
+          [self_update = services_.self_update, job = std::move(job)]() mutable { self_update->run(std::move(job)); },
+          "self-update", launcher.id)) {
     unregister();
   }
 }
@@ -335,7 +348,8 @@ void Backend::update_launcher() {
 void Backend::fetch_screenshots(const std::string& app_id) {
   const model::ProfileDetails* details = model::find_product_details(app_id);
   if (details == nullptr) return;
-  const bool first = state_->screenshots_requested.with([&](auto& requested) { return requested.insert(app_id).second; });
+  const bool first =
+      state_->screenshots_requested.with([&](auto& requested) { return requested.insert(app_id).second; });
   if (!first) return;
   ScreenshotJob job{dirs_.cache, http_, &state_->events, *details};
   // The captured state keeps the queue alive while the job runs.
@@ -345,7 +359,8 @@ void Backend::fetch_screenshots(const std::string& app_id) {
 void Backend::set_install_preferences(request::SetInstallPreferences preferences) {
   const bool old_prereleases = state_->preferences.with([&](InstallPreferences& kept) {
     const bool old = kept.prereleases;
-    kept = InstallPreferences{std::move(preferences.preferred_kinds), preferences.keep_installers, preferences.prereleases};
+    kept = InstallPreferences{std::move(preferences.preferred_kinds), preferences.keep_installers,
+                              preferences.prereleases};
     return old;
   });
   const InstallPreferences snapshot = preferences_snapshot(*state_);
@@ -389,23 +404,24 @@ void Backend::request_job(std::string_view app_id, bool uninstall) {
   });
   if (outcome == Outcome::Busy) return;
   if (outcome == Outcome::Restarting) {
-    state_->events.push(event::Notice{
-        true, launcher_name() + " is restarting to finish its update. Try again once it's back.", id});
+    state_->events.push(
+        event::Notice{true, launcher_name() + " is restarting to finish its update. Try again once it's back.", id});
     return;
   }
 
   InstallJob job{state_, dirs_, http_, platform_, preferences_snapshot(*state_), *app, uninstall, control};
-  Result<void> started = install_jobs_ ? start_worker([jobs = install_jobs_, job = std::move(job)]() mutable {
-    jobs->run(std::move(job));
-  })
-                                       : Result<void>(make_error("no install job"));
+  Result<void> started =
+      install_jobs_
+          ? start_worker([jobs = install_jobs_, job = std::move(job)]() mutable { jobs->run(std::move(job)); })
+          : Result<void>(make_error("no install job"));
   if (started) return;
   // The job never runs, so nothing else would ever remove its entry.
   state_->jobs.with([&](auto& jobs) {
     const auto found = jobs.find(id);
     if (found != jobs.end() && found->second == control) jobs.erase(found);
   });
-  platform::log(platform::LogLevel::Error, kLogTarget, app->name + ": couldn't start the job (" + started.error() + ")");
+  platform::log(platform::LogLevel::Error, kLogTarget,
+                app->name + ": couldn't start the job (" + started.error() + ")");
   state_->events.push(event::Notice{true, "couldn't start the job (" + started.error() + ")", id});
 }
 

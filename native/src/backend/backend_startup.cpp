@@ -5,31 +5,31 @@
 
 #include "native/app_helpers/app_helpers.h"
 #include "native/app_helpers/shell.h"
-#include "native/install/installed_programs.h"
-#include "native/kes_backend/repository_service.h"
-#include "native/kes_channel/channel_service.h"
-#include "native/self_update/self_update_service.h"
-#include "native/kes_channel/channel_builds.h"
-#include "native/kes_channel/download_authorization.h"
-#include "native/source/feed_throttle.h"
+#include "native/backend/seeding.h"
 #include "native/install/install_app.h"
-#include "native/jobs/install_build.h"
 #include "native/install/install_job.h"
 #include "native/install/install_process.h"
 #include "native/install/installed_detection.h"
+#include "native/install/installed_programs.h"
 #include "native/install/msi_runs.h"
-#include "native/kes_channel/kes_channel.h"
-#include "native/self_update/launcher_installation.h"
-#include "native/kes_channel/ostrel_channel.h"
 #include "native/install/ostrel_install.h"
-#include "native/source/release_source.h"
-#include "native/kes_backend/repository_state.h"
-#include "native/backend/seeding.h"
-#include "native/self_update/self_update.h"
+#include "native/jobs/install_build.h"
 #include "native/kes_backend/repository_cache_files.h"
+#include "native/kes_backend/repository_service.h"
+#include "native/kes_backend/repository_state.h"
+#include "native/kes_channel/channel_builds.h"
+#include "native/kes_channel/channel_service.h"
+#include "native/kes_channel/download_authorization.h"
+#include "native/kes_channel/kes_channel.h"
+#include "native/kes_channel/ostrel_channel.h"
+#include "native/log_targets.h"
+#include "native/self_update/launcher_installation.h"
+#include "native/self_update/self_update.h"
+#include "native/self_update/self_update_service.h"
+#include "native/source/feed_throttle.h"
+#include "native/source/release_source.h"
 #include "native/store/leftover_temporaries.h"
 #include "platform/log.h"
-#include "native/log_targets.h"
 
 namespace tolvane::native {
 
@@ -92,9 +92,9 @@ std::unique_ptr<Backend> start_backend(BackendStartup startup) {
   auto state = std::make_shared<BackendState>(std::move(repaint), std::move(manifest), std::move(throttle));
 
   KesChannel& channel = startup.channel ? *startup.channel : kes_channel();
-  std::shared_ptr<const InstallSystem> system = startup.install_system
-                                                    ? startup.install_system
-                                                    : std::make_shared<const InstallSystem>(program_install_system(channel));
+  std::shared_ptr<const InstallSystem> system =
+      startup.install_system ? startup.install_system
+                             : std::make_shared<const InstallSystem>(program_install_system(channel));
   Backend::Parts parts;
   parts.dirs = *dirs;
   parts.http = std::move(http);

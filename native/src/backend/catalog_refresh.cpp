@@ -3,11 +3,11 @@
 #include <string>
 #include <unordered_set>
 
-#include "native/runtime/clock.h"
-#include "native/backend/startup_scan.h"
 #include "model/version.h"
-#include "platform/log.h"
+#include "native/backend/startup_scan.h"
 #include "native/log_targets.h"
+#include "native/runtime/clock.h"
+#include "platform/log.h"
 
 namespace tolvane::native {
 
@@ -18,9 +18,7 @@ constexpr std::string_view kLogTarget = log_targets::kBackend;
 std::int64_t now_seconds() { return static_cast<std::int64_t>(unix_now()); }
 
 // The services this job cannot do without.
-bool complete(const BackendServices& s) {
-  return s.installed && s.repositories && s.channel;
-}
+bool complete(const BackendServices& s) { return s.installed && s.repositories && s.channel; }
 
 void finish(BackendState& state) {
   state.refresh_running = false;
@@ -29,7 +27,8 @@ void finish(BackendState& state) {
 
 // The ids that count as installed: those the backend knows, corrected by a look at each app of
 // the active profile now.
-std::unordered_set<std::string> installed_ids(BackendState& state, InstalledPrograms& programs, const model::Manifest& manifest) {
+std::unordered_set<std::string> installed_ids(BackendState& state, InstalledPrograms& programs,
+                                              const model::Manifest& manifest) {
   std::unordered_set<std::string> installed;
   state.installed.with([&](const auto& known) {
     for (const auto& [id, app] : known) installed.insert(id);
@@ -58,7 +57,8 @@ void catalog_from_cache_job(const CatalogRefreshJob& job, const BackendServices&
       repositories.read_cache(job.agent, job.data_root, installed_ids(state, *services.installed, manifest));
   if (!cached || !repositories.list_unchanged(*cached)) return;
   if (Result<void> installed_catalog = repositories.install_catalog(*cached); !installed_catalog) {
-    platform::log(platform::LogLevel::Warn, kLogTarget, "Stored repository catalog rejected: " + installed_catalog.error());
+    platform::log(platform::LogLevel::Warn, kLogTarget,
+                  "Stored repository catalog rejected: " + installed_catalog.error());
     return;
   }
   push_backend_event(state.events, event::RepositoriesRefreshed{cached});
@@ -111,7 +111,8 @@ void kes_backend_job(const CatalogRefreshJob& job, const BackendServices& servic
       if (!launcher_row) {
         state.releases.with([&](auto& releases) { releases.insert_or_assign(row.id, found->release); });
       } else {
-        const std::optional<model::SemVer> running = services.self_update ? services.self_update->current_version() : std::nullopt;
+        const std::optional<model::SemVer> running =
+            services.self_update ? services.self_update->current_version() : std::nullopt;
         if (found->release.version && running && model::compare_versions(*found->release.version, *running)) {
           state.launcher_release.set(found->release);
           push_backend_event(state.events, event::LauncherUpdate{found->release});

@@ -2,9 +2,9 @@
 
 #include <optional>
 
+#include "model/cached_release.h"
 #include "native/backend/backend.h"
 #include "native/runtime/clock.h"
-#include "model/cached_release.h"
 #include "native/source/feed_refresh.h"
 #include "native/source/release_source.h"
 
@@ -23,7 +23,8 @@ void seed_builtin_apps(const Backend& backend) {
     bool from_release_source = false;
     if (feed) {
       if (std::optional<model::CachedAnswer> cached = model::release_from_cached_info(*feed, row.id, row.repo, now)) {
-        outcome = cached->release ? CheckOutcome(CheckFound{std::move(*cached->release)}) : CheckOutcome(CheckComingSoon{});
+        outcome =
+            cached->release ? CheckOutcome(CheckFound{std::move(*cached->release)}) : CheckOutcome(CheckComingSoon{});
       }
     }
     if (!outcome) {

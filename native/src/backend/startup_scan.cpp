@@ -3,8 +3,8 @@
 #include <chrono>
 
 #include "native/download/download.h"
-#include "platform/log.h"
 #include "native/log_targets.h"
+#include "platform/log.h"
 
 namespace tolvane::native {
 
@@ -32,7 +32,8 @@ void report_installed_apps(BackendState& state, InstalledPrograms& programs, con
 
 void startup_scan_job(const StartupScanJob& job, const BackendServices& services) {
   BackendState& state = *job.state;
-  if (!model::active_profile().catalog_override) prune_stale_downloads(downloads_dir(job.dirs), kPartialAgeLimit, kOtherAgeLimit);
+  if (!model::active_profile().catalog_override)
+    prune_stale_downloads(downloads_dir(job.dirs), kPartialAgeLimit, kOtherAgeLimit);
 
   // The profile may be replaced while the scan runs: each step reads the one in force then.
   if (model::active_profile().catalog_override) {

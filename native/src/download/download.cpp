@@ -5,11 +5,11 @@
 #include <limits>
 #include <system_error>
 
-#include "download/download_detail.h"
-#include "native/http/http.h"
 #include "base/ascii.h"
 #include "base/trim.h"
 #include "base/utf8.h"
+#include "download/download_detail.h"
+#include "native/http/http.h"
 #include "platform/log.h"
 
 namespace tolvane::native {
@@ -27,9 +27,12 @@ constexpr int kMaxAttempts = 8;
 
 std::optional<std::string_view> stop_request(const JobControl& control) {
   switch (control.load(std::memory_order_relaxed)) {
-    case kJobCancel: return kDownloadCancelled;
-    case kJobPause: return kDownloadPaused;
-    default: return std::nullopt;
+    case kJobCancel:
+      return kDownloadCancelled;
+    case kJobPause:
+      return kDownloadPaused;
+    default:
+      return std::nullopt;
   }
 }
 
@@ -47,7 +50,7 @@ enum class Verdict { Complete, Retry, Final, Stop };
 
 struct AttemptOutcome {
   Verdict verdict = Verdict::Retry;
-  std::string text;         // the retry or failure text, or the stop word
+  std::string text;  // the retry or failure text, or the stop word
   // The partial file grew beyond its size before this attempt; a body that starts over from byte
   // 0 counts only once it passes that size.
   bool progressed = false;
@@ -78,7 +81,10 @@ class Attempt final : public ResponseSink {
  public:
   Attempt(const fs::path& partial, std::uint64_t resume_from, std::uint64_t expected_size, const JobControl& control,
           ProgressReporter& progress)
-      : partial_(partial), resume_from_(resume_from), expected_(expected_size), control_(control),
+      : partial_(partial),
+        resume_from_(resume_from),
+        expected_(expected_size),
+        control_(control),
         progress_(progress) {}
 
   AttemptOutcome run(const HttpAgent& agent, std::string_view url) {
@@ -91,14 +97,20 @@ class Attempt final : public ResponseSink {
     const TransferResult transfer = perform(agent.download_agent, request, *this);
     if (!outcome_) {
       switch (transfer.end) {
-        case TransferEnd::Unreachable: set(Verdict::Retry, "couldn't connect: " + transfer.error); break;
+        case TransferEnd::Unreachable:
+          set(Verdict::Retry, "couldn't connect: " + transfer.error);
+          break;
         case TransferEnd::BodyFailed:
           if (writer_) (void)writer_->flush();
           set(Verdict::Retry, "the connection dropped: " + transfer.error);
           outcome_->progressed = position_ > resume_from_;
           break;
-        case TransferEnd::Finished: finish_body(); break;
-        case TransferEnd::Stopped: set(Verdict::Retry, "the transfer stopped"); break;
+        case TransferEnd::Finished:
+          finish_body();
+          break;
+        case TransferEnd::Stopped:
+          set(Verdict::Retry, "the transfer stopped");
+          break;
       }
     } else if (writer_ && outcome_->verdict != Verdict::Complete) {
       (void)writer_->flush();  // the partial file keeps what arrived
@@ -176,7 +188,8 @@ class Attempt final : public ResponseSink {
   }
 
   bool keep_running() override {
-    if (const std::optional<std::string_view> stop = stop_request(control_)) return set(Verdict::Stop, std::string(*stop));
+    if (const std::optional<std::string_view> stop = stop_request(control_))
+      return set(Verdict::Stop, std::string(*stop));
     return true;
   }
 
@@ -197,8 +210,8 @@ class Attempt final : public ResponseSink {
       return;
     }
     if (total_ > 0 && position_ < total_) {
-      set(Verdict::Retry, "the connection closed early (" + std::to_string(position_) + " of " +
-                              std::to_string(total_) + " bytes)");
+      set(Verdict::Retry,
+          "the connection closed early (" + std::to_string(position_) + " of " + std::to_string(total_) + " bytes)");
       outcome_->progressed = position_ > resume_from_;
       return;
     }
@@ -232,7 +245,9 @@ std::optional<std::string_view> wait_between_attempts(std::chrono::seconds durat
 }
 
 // 1, 2, 4, 8, 16, 30, 30 seconds before attempts 2 to 8.
-std::chrono::seconds retry_wait(int attempt) { return std::chrono::seconds(std::min(1 << std::min(attempt - 1, 5), 30)); }
+std::chrono::seconds retry_wait(int attempt) {
+  return std::chrono::seconds(std::min(1 << std::min(attempt - 1, 5), 30));
+}
 
 // A target that already holds the right bytes is kept, and its time set to now.
 bool reuse_existing(const fs::path& target, std::string_view expected_sha256) {
@@ -298,7 +313,8 @@ Result<void> download_file(const HttpAgent& agent, std::string_view url, const f
       fs::remove(partial, ec);
       if (!ec) continue;
       // Counted as a failed attempt, so that a file that cannot be removed does not spin the loop.
-      outcome = {Verdict::Retry, "couldn't remove the oversized partial file (" + ec.message() + ")", false, std::nullopt};
+      outcome = {Verdict::Retry, "couldn't remove the oversized partial file (" + ec.message() + ")", false,
+                 std::nullopt};
     } else {
       outcome = Attempt(partial, have, expected_size, control, progress).run(agent, url);
     }

@@ -9,9 +9,9 @@
 #include <string>
 #include <string_view>
 
-#include "platform/path_text.h"
 #include "base/result.h"
 #include "native/log_targets.h"
+#include "platform/path_text.h"
 
 namespace tolvane::native {
 

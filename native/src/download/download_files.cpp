@@ -5,12 +5,12 @@
 #include <system_error>
 #include <thread>
 
-#include "download/download_detail.h"
-#include "native/download/download.h"
 #include "base/ascii.h"
 #include "base/utf8.h"
-#include "platform/log.h"
+#include "download/download_detail.h"
 #include "download/sha256_stream.h"
+#include "native/download/download.h"
+#include "platform/log.h"
 
 namespace tolvane::native {
 
@@ -48,14 +48,16 @@ Result<void> discard_download(const fs::path& target, std::uint64_t expected_siz
 Result<std::string> sha256_file_hex(const fs::path& path) {
   errno = 0;
   std::ifstream in(path, std::ios::binary);
-  if (!in) return make_error("couldn't read " + platform::path_text(path) + " (" + errno_text(errno ? errno : ENOENT) + ")");
+  if (!in)
+    return make_error("couldn't read " + platform::path_text(path) + " (" + errno_text(errno ? errno : ENOENT) + ")");
   Sha256Stream digest;
   std::array<char, 8 * 1024> buffer{};
   while (in) {
     in.read(buffer.data(), buffer.size());
     digest.update(std::string_view(buffer.data(), static_cast<std::size_t>(in.gcount())));
   }
-  if (in.bad()) return make_error("couldn't read " + platform::path_text(path) + " (" + errno_text(errno ? errno : EIO) + ")");
+  if (in.bad())
+    return make_error("couldn't read " + platform::path_text(path) + " (" + errno_text(errno ? errno : EIO) + ")");
   return digest.finish_hex();
 }
 
@@ -102,7 +104,8 @@ void prune_stale_downloads(const fs::path& folder, std::chrono::seconds partial_
       remove = age > other_age_limit;
     }
     if (!remove) continue;
-    platform::log(platform::LogLevel::Info, kHttpLogTarget, "removing stale download " + platform::path_text(entry.path()));
+    platform::log(platform::LogLevel::Info, kHttpLogTarget,
+                  "removing stale download " + platform::path_text(entry.path()));
     fs::remove(entry.path(), entry_ec);
   }
 }

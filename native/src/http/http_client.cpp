@@ -234,8 +234,12 @@ class Hop {
  public:
   Hop(const HttpClient& client, const HttpRequest& request, std::string url, std::string method, bool may_redirect,
       ResponseSink& sink)
-      : client_(client), request_(request), url_(std::move(url)), method_(std::move(method)),
-        may_redirect_(may_redirect), sink_(sink) {}
+      : client_(client),
+        request_(request),
+        url_(std::move(url)),
+        method_(std::move(method)),
+        may_redirect_(may_redirect),
+        sink_(sink) {}
 
   enum class Outcome { Done, Redirect };
 

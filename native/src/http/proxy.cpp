@@ -5,9 +5,9 @@
 #include <cstdlib>
 
 #include "base/ascii.h"
-#include "native/http/http_client.h"
 #include "base/trim.h"
 #include "base/utf8.h"
+#include "native/http/http_client.h"
 #include "platform/environment.h"
 
 namespace tolvane::native {
@@ -104,21 +104,30 @@ constexpr std::array<SchemeName, 6> kSchemes{{
 
 std::string_view proxy_protocol_name(ProxyProtocol protocol) {
   switch (protocol) {
-    case ProxyProtocol::Http: return "HTTP";
-    case ProxyProtocol::Https: return "HTTPS";
-    case ProxyProtocol::Socks4: return "SOCKS4";
-    case ProxyProtocol::Socks4a: return "SOCKS4a";
-    case ProxyProtocol::Socks5: return "SOCKS5";
-    case ProxyProtocol::Socks5h: return "SOCKS5h";
+    case ProxyProtocol::Http:
+      return "HTTP";
+    case ProxyProtocol::Https:
+      return "HTTPS";
+    case ProxyProtocol::Socks4:
+      return "SOCKS4";
+    case ProxyProtocol::Socks4a:
+      return "SOCKS4a";
+    case ProxyProtocol::Socks5:
+      return "SOCKS5";
+    case ProxyProtocol::Socks5h:
+      return "SOCKS5h";
   }
   return "HTTP";
 }
 
 std::uint16_t default_proxy_port(ProxyProtocol protocol) {
   switch (protocol) {
-    case ProxyProtocol::Http: return 80;
-    case ProxyProtocol::Https: return 443;
-    default: return 1080;
+    case ProxyProtocol::Http:
+      return 80;
+    case ProxyProtocol::Https:
+      return 443;
+    default:
+      return 1080;
   }
 }
 
@@ -135,8 +144,8 @@ std::optional<ProxyServer> parse_proxy_server(std::string_view text) {
   if (pieces.empty()) return std::nullopt;
 
   std::string_view value = pieces.front();
-  const bool per_scheme =
-      std::any_of(pieces.begin(), pieces.end(), [](std::string_view p) { return p.find('=') != std::string_view::npos; });
+  const bool per_scheme = std::any_of(pieces.begin(), pieces.end(),
+                                      [](std::string_view p) { return p.find('=') != std::string_view::npos; });
   if (per_scheme) {
     std::optional<std::string_view> chosen;
     for (const std::string_view wanted : {std::string_view("https"), std::string_view("http")}) {
@@ -231,7 +240,8 @@ std::optional<Proxy> parse_proxy_address(std::string_view text) {
   }
   if (text.ends_with('/')) text.remove_suffix(1);
   if (text.empty() || text.find_first_of("/?#\\") != std::string_view::npos) return std::nullopt;
-  if (std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) <= 0x20 || c == 0x7F; })) {
+  if (std::any_of(text.begin(), text.end(),
+                  [](char c) { return static_cast<unsigned char>(c) <= 0x20 || c == 0x7F; })) {
     return std::nullopt;
   }
 

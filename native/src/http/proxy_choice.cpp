@@ -3,12 +3,12 @@
 
 #include <array>
 
-#include "native/http/proxy.h"
 #include "base/utf8.h"
+#include "native/http/proxy.h"
+#include "native/log_targets.h"
+#include "platform/environment.h"
 #include "platform/log.h"
 #include "platform/registry.h"
-#include "platform/environment.h"
-#include "native/log_targets.h"
 
 namespace tolvane::native {
 namespace {
@@ -40,7 +40,7 @@ std::vector<std::string> environment_bypass(const platform::EnvironmentLookup& e
 }
 
 std::optional<Proxy> proxy_from_environment(const platform::EnvironmentLookup& environment) {
-  static constexpr std::array<const char*, 6> kVariables{"ALL_PROXY",  "all_proxy",  "HTTPS_PROXY",
+  static constexpr std::array<const char*, 6> kVariables{"ALL_PROXY",   "all_proxy",  "HTTPS_PROXY",
                                                          "https_proxy", "HTTP_PROXY", "http_proxy"};
   for (const char* name : kVariables) {
     const std::optional<std::string> value = unicode_variable(environment, name);
@@ -94,9 +94,9 @@ std::optional<Proxy> proxy_from_windows_settings(const platform::Registry& regis
     if (std::optional<std::string> accepted = client_bypass_entry(entry)) proxy.bypass.push_back(std::move(*accepted));
   }
   if (const Result<void> accepted = client_check(proxy); !accepted) {
-    platform::log(platform::LogLevel::Warn, kLogTarget,
-                  "ignoring the proxy in " + std::string(kWindowsSettings) + " (" + accepted.error() +
-                      "); connecting directly");
+    platform::log(
+        platform::LogLevel::Warn, kLogTarget,
+        "ignoring the proxy in " + std::string(kWindowsSettings) + " (" + accepted.error() + "); connecting directly");
     return std::nullopt;
   }
   return proxy;

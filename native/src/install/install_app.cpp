@@ -3,18 +3,18 @@
 #include <system_error>
 #include <utility>
 
-#include "platform/path_text.h"
 #include "base/ascii.h"
-#include "native/app_helpers/app_helpers.h"
-#include "native/kes_channel/channel_builds.h"
-#include "native/kes_channel/download_authorization.h"
-#include "native/http/http.h"
-#include "native/kes_channel/ostrel_channel.h"
-#include "native/install/ostrel_install.h"
 #include "model/sha256sums.h"
 #include "model/version.h"
-#include "platform/log.h"
+#include "native/app_helpers/app_helpers.h"
+#include "native/http/http.h"
+#include "native/install/ostrel_install.h"
+#include "native/kes_channel/channel_builds.h"
+#include "native/kes_channel/download_authorization.h"
+#include "native/kes_channel/ostrel_channel.h"
 #include "native/log_targets.h"
+#include "platform/log.h"
+#include "platform/path_text.h"
 
 namespace tolvane::native {
 
@@ -39,8 +39,9 @@ bool runs_now(const std::optional<model::InstalledApp>& installed, const Install
          system.processes->is_running(installed->location);
 }
 
-fs::path install_dir(const model::ProfileApp& app, model::PackageKind kind, const std::optional<model::InstalledApp>& installed,
-                     const InstallContext& context, const InstallSystem& system) {
+fs::path install_dir(const model::ProfileApp& app, model::PackageKind kind,
+                     const std::optional<model::InstalledApp>& installed, const InstallContext& context,
+                     const InstallSystem& system) {
   if (system.default_install_dir) return system.default_install_dir(app, kind, installed, context.data);
   return context.data / "Programs" / platform::utf8_path(app.id);
 }
@@ -51,7 +52,8 @@ Result<void> channel_check(const InstallBuild& build, const fs::path& dir, const
 }
 
 // The expected digest of the build's file: its own, else the release's checksum list's.
-Result<std::string> expected_digest(const std::vector<model::Asset>& assets, const InstallBuild& build, const InstallEnv& env) {
+Result<std::string> expected_digest(const std::vector<model::Asset>& assets, const InstallBuild& build,
+                                    const InstallEnv& env) {
   if (build.asset.sha256) return lower_sha256_hex(*build.asset.sha256).value_or(*build.asset.sha256);
   const std::string none = "the release publishes no checksum for " + build.asset.name +
                            ", so it can't be verified and wasn't installed. Try again later, or report it on GitHub.";
@@ -73,8 +75,8 @@ Result<std::string> expected_digest(const std::vector<model::Asset>& assets, con
 }
 
 Result<void> install_other_app(const model::ProfileApp& app, const model::Release& release, const InstallBuild& build,
-                               model::PackageKind kind, const std::optional<model::InstalledApp>& installed, const InstallEnv& env,
-                               const InstallSystem& system) {
+                               model::PackageKind kind, const std::optional<model::InstalledApp>& installed,
+                               const InstallEnv& env, const InstallSystem& system) {
   if (runs_now(installed, system)) return make_error(running_text(app));
   const std::string version = model::version_label(release);
   log_info(app.name + ": starting " + (installed ? "update" : "install") + " to " + version + " (" +
@@ -138,14 +140,16 @@ InstallSystem system_install_system() {
   system.outside_install_notice = [](const model::ProfileApp& app, const model::InstalledApp& installed) {
     return outside_install_notice(app, installed);
   };
-  system.default_install_dir = [](const model::ProfileApp& app, model::PackageKind kind, const std::optional<model::InstalledApp>& installed,
+  system.default_install_dir = [](const model::ProfileApp& app, model::PackageKind kind,
+                                  const std::optional<model::InstalledApp>& installed,
                                   const fs::path& data) { return default_install_dir(app, kind, installed, data); };
   return system;
 }
 
 fs::path install_downloads_dir(const InstallContext& context) { return context.cache / "downloads"; }
 
-Result<fs::path> verify_and_download(const std::vector<model::Asset>& assets, const InstallBuild& build, const InstallEnv& env) {
+Result<fs::path> verify_and_download(const std::vector<model::Asset>& assets, const InstallBuild& build,
+                                     const InstallEnv& env) {
   if (!model::is_safe_file_name(build.asset.name)) return make_error("the release has an unexpected file name");
   if (!env.agent) return make_error("secure connections aren't available on this system");
   Result<std::string> digest = expected_digest(assets, build, env);
@@ -158,9 +162,9 @@ Result<fs::path> verify_and_download(const std::vector<model::Asset>& assets, co
   return target;
 }
 
-Result<void> install_app(const model::ProfileApp& app, const model::Release& release, const InstallBuild& build, model::PackageKind kind,
-                         const std::optional<model::InstalledApp>& installed, const InstallEnv& env,
-                         const InstallSystem& system) {
+Result<void> install_app(const model::ProfileApp& app, const model::Release& release, const InstallBuild& build,
+                         model::PackageKind kind, const std::optional<model::InstalledApp>& installed,
+                         const InstallEnv& env, const InstallSystem& system) {
   if (is_ostrel(app)) {
     if (!system.ostrel) return make_error(app.name + " can't be installed from here");
     return system.ostrel->install(app, release, build, installed, env);
@@ -168,8 +172,8 @@ Result<void> install_app(const model::ProfileApp& app, const model::Release& rel
   return install_other_app(app, release, build, kind, installed, env, system);
 }
 
-Result<void> uninstall_app(const model::ProfileApp& app, const model::InstalledApp& installed, const JobControl& control,
-                           const ProgressCallback& progress, const InstallSystem& system) {
+Result<void> uninstall_app(const model::ProfileApp& app, const model::InstalledApp& installed,
+                           const JobControl& control, const ProgressCallback& progress, const InstallSystem& system) {
   if (is_ostrel(app)) {
     if (!system.ostrel) return make_error(app.name + " can't be removed from here");
     return system.ostrel->uninstall(installed);

@@ -2,10 +2,10 @@
 
 #include <utility>
 
+#include "native/install/ostrel_install.h"
 #include "native/kes_channel/channel_builds.h"
 #include "native/kes_channel/download_authorization.h"
 #include "native/kes_channel/kes_channel.h"
-#include "native/install/ostrel_install.h"
 
 namespace tolvane::native {
 
@@ -38,7 +38,9 @@ std::shared_ptr<InstallChannel> signed_install_channel(KesChannel& channel) {
 
 ChannelBuildLookup channel_build_lookup(const std::shared_ptr<InstallChannel>& channel) {
   if (!channel) return {};
-  return [channel](std::string_view app_id, const model::Release& release) { return channel->resolve_build(app_id, release); };
+  return [channel](std::string_view app_id, const model::Release& release) {
+    return channel->resolve_build(app_id, release);
+  };
 }
 
 Result<void> check_channel_build(const model::Asset& build, const std::filesystem::path& install_folder) {

@@ -2,11 +2,11 @@
 
 #include <utility>
 
-#include "native/runtime/child_process.h"
-#include "native/jobs/progress_report.h"
 #include "model/version.h"
-#include "platform/log.h"
+#include "native/jobs/progress_report.h"
 #include "native/log_targets.h"
+#include "native/runtime/child_process.h"
+#include "platform/log.h"
 
 namespace tolvane::native {
 
@@ -30,7 +30,8 @@ Result<void> forget_manifest_entry(BackendState& state, const std::string& app_i
   });
 }
 
-Outcome run_uninstall(const InstallJob& job, const std::optional<model::InstalledApp>& installed, const InstallSystem& system) {
+Outcome run_uninstall(const InstallJob& job, const std::optional<model::InstalledApp>& installed,
+                      const InstallSystem& system) {
   job.state->events.push(event::Progress{DownloadProgress{ProgressStage::Removing, 0, 0}, job.app.id});
   if (!installed) return failure(job.app.name + " isn't installed");
   Result<void> removed = uninstall_app(job.app, *installed, *job.control, push_progress(job.state, job.app.id), system);
@@ -49,16 +50,19 @@ Outcome run_install(const InstallJob& job, const std::optional<model::InstalledA
   }
   if (!job.http) return failure("secure connections aren't available on this system");
   if (job.platform.os == model::HostOs::Unsupported) return failure("this system isn't supported");
-  const std::optional<model::Release> release = job.state->releases.with([&](const auto& releases) -> std::optional<model::Release> {
-    auto found = releases.find(app.id);
-    if (found == releases.end()) return std::nullopt;
-    return found->second;
-  });
+  const std::optional<model::Release> release =
+      job.state->releases.with([&](const auto& releases) -> std::optional<model::Release> {
+        auto found = releases.find(app.id);
+        if (found == releases.end()) return std::nullopt;
+        return found->second;
+      });
   if (!release) return failure("the latest release hasn't been found yet. Check for updates first.");
-  const std::optional<InstallBuild> build = resolve_install_build(
-      app, *release, job.platform, job.preferences.preferred_kinds, installed, record, channel_build_lookup(system.channel));
+  const std::optional<InstallBuild> build =
+      resolve_install_build(app, *release, job.platform, job.preferences.preferred_kinds, installed, record,
+                            channel_build_lookup(system.channel));
   if (!build) {
-    return failure(app.name + " " + model::version_label(*release) + " has no download for " + platform_label(job.platform));
+    return failure(app.name + " " + model::version_label(*release) + " has no download for " +
+                   platform_label(job.platform));
   }
 
   InstallEnv env{job.http, InstallContext{job.dirs.data, job.dirs.cache, keep_installers}, job.control,
@@ -67,8 +71,10 @@ Outcome run_install(const InstallJob& job, const std::optional<model::InstalledA
   if (!result) {
     if (result.error() != kDownloadPaused) return failure(result.error());
     switch (job.control->load()) {
-      case kJobPause: return failure(std::string(kDownloadPaused));
-      case kJobCancel: return failure(std::string(kDownloadCancelled));
+      case kJobPause:
+        return failure(std::string(kDownloadPaused));
+      case kJobCancel:
+        return failure(std::string(kDownloadCancelled));
       default:
         return failure(
             "The download paused because the connection keeps dropping. Press Resume to continue where it stopped.");
@@ -87,13 +93,15 @@ void install_job(InstallJob job, const InstallSystem& system) {
   BackendState& state = *job.state;
   const model::ProfileApp& app = job.app;
   const std::optional<model::InstalledApp> installed = find_installed(state, app.id);
-  const std::optional<model::Record> record = state.manifest.with([&](const model::Manifest& manifest) -> std::optional<model::Record> {
-    auto found = manifest.apps.find(app.id);
-    if (found == manifest.apps.end()) return std::nullopt;
-    return found->second;
-  });
+  const std::optional<model::Record> record =
+      state.manifest.with([&](const model::Manifest& manifest) -> std::optional<model::Record> {
+        auto found = manifest.apps.find(app.id);
+        if (found == manifest.apps.end()) return std::nullopt;
+        return found->second;
+      });
 
-  const Outcome outcome = job.uninstall ? run_uninstall(job, installed, system) : run_install(job, installed, record, system);
+  const Outcome outcome =
+      job.uninstall ? run_uninstall(job, installed, system) : run_install(job, installed, record, system);
 
   report_download_state(app, state, job.dirs, job.platform, job.preferences.preferred_kinds,
                         channel_build_lookup(system.channel));

@@ -3,10 +3,10 @@
 #include <optional>
 #include <string>
 
-#include "platform/path_text.h"
 #include "base/ascii.h"
-#include "native/runtime/child_process.h"
 #include "base/utf8.h"
+#include "native/runtime/child_process.h"
+#include "platform/path_text.h"
 
 namespace tolvane::native {
 

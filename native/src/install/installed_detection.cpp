@@ -4,9 +4,9 @@
 #include <system_error>
 #include <utility>
 
-#include "platform/path_text.h"
 #include "model/version.h"
 #include "platform/environment.h"
+#include "platform/path_text.h"
 
 namespace tolvane::native {
 
@@ -68,7 +68,8 @@ std::optional<fs::path> app_paths_executable(const model::ProfileApp& app, const
   return std::nullopt;
 }
 
-std::optional<fs::path> folder_executable(const model::ProfileApp& app, const std::optional<std::string>& install_location,
+std::optional<fs::path> folder_executable(const model::ProfileApp& app,
+                                          const std::optional<std::string>& install_location,
                                           const platform::EnvironmentLookup& environment) {
   std::vector<fs::path> folders;
   if (install_location) folders.push_back(platform::utf8_path(*install_location));
@@ -151,7 +152,8 @@ std::vector<InstalledProduct> find_installed_products(const model::ProfileApp& a
   return found;
 }
 
-std::optional<model::InstalledApp> installed_product_version(const model::ProfileApp& app, const DetectionSources& sources) {
+std::optional<model::InstalledApp> installed_product_version(const model::ProfileApp& app,
+                                                             const DetectionSources& sources) {
   std::vector<InstalledProduct> products = find_installed_products(app, sources);
   if (products.empty()) return std::nullopt;
   InstalledProduct& first = products.front();
@@ -163,8 +165,9 @@ std::optional<model::InstalledApp> installed_product_version(const model::Profil
   return installed;
 }
 
-std::optional<model::InstalledApp> detect_installed_version(const model::ProfileApp& app, const model::Manifest& manifest,
-                                                     const DetectionSources& sources) {
+std::optional<model::InstalledApp> detect_installed_version(const model::ProfileApp& app,
+                                                            const model::Manifest& manifest,
+                                                            const DetectionSources& sources) {
   if (model::active_profile().catalog_override && app.id == kOstrelId) {
     return sources.detect_ostrel ? sources.detect_ostrel(app) : std::nullopt;
   }

@@ -16,13 +16,13 @@ class SystemInstalledPrograms final : public InstalledPrograms {
     return detect_installed_version(app, manifest, system_->detection());
   }
 
-  ExpectedDownload expected_download(const model::ProfileApp& app, BackendState& state, const UserDirs& dirs, model::HostPlatform host,
-                                     std::span<const model::PackageKind> preferred) override {
+  ExpectedDownload expected_download(const model::ProfileApp& app, BackendState& state, const UserDirs& dirs,
+                                     model::HostPlatform host, std::span<const model::PackageKind> preferred) override {
     return native::expected_download(app, state, dirs, host, preferred, channel_build_lookup(system_->channel));
   }
 
-  void report_download_state(const model::ProfileApp& app, BackendState& state, const UserDirs& dirs, model::HostPlatform host,
-                             std::span<const model::PackageKind> preferred) override {
+  void report_download_state(const model::ProfileApp& app, BackendState& state, const UserDirs& dirs,
+                             model::HostPlatform host, std::span<const model::PackageKind> preferred) override {
     native::report_download_state(app, state, dirs, host, preferred, channel_build_lookup(system_->channel));
   }
 

@@ -3,11 +3,11 @@
 #include <chrono>
 #include <utility>
 
-#include "platform/path_text.h"
 #include "base/ascii.h"
-#include "platform/log.h"
-#include "platform/environment.h"
 #include "native/log_targets.h"
+#include "platform/environment.h"
+#include "platform/log.h"
+#include "platform/path_text.h"
 
 namespace tolvane::native {
 
@@ -30,7 +30,8 @@ class TurnHeld {
   InstallerTurn& turn_;
 };
 
-platform::Command msiexec_command(const platform::EnvironmentLookup& environment, const std::vector<std::string>& args) {
+platform::Command msiexec_command(const platform::EnvironmentLookup& environment,
+                                  const std::vector<std::string>& args) {
   platform::Command command;
   command.program = msiexec_path(environment);
   for (const std::string& arg : args) command.args.emplace_back(arg);
@@ -92,12 +93,17 @@ Result<void> msi_exit_message(std::int32_t code) {
   switch (code) {
     case 0:
     case 1641:
-    case 3010: return {};
+    case 3010:
+      return {};
     case 1303:
-    case 1925: return make_error("Windows didn't allow the install (administrator permission is needed)");
-    case 1602: return make_error(std::string(kDownloadCancelled));
-    case 1618: return make_error("another installation is in progress. Wait for it to finish, then try again.");
-    default: return make_error("the Windows Installer stopped with error " + std::to_string(code));
+    case 1925:
+      return make_error("Windows didn't allow the install (administrator permission is needed)");
+    case 1602:
+      return make_error(std::string(kDownloadCancelled));
+    case 1618:
+      return make_error("another installation is in progress. Wait for it to finish, then try again.");
+    default:
+      return make_error("the Windows Installer stopped with error " + std::to_string(code));
   }
 }
 

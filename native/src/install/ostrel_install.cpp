@@ -8,11 +8,11 @@
 #include "feed/feed_error.h"
 #include "feed/machine_probe.h"
 #include "feed/pendry_catalog.h"
-#include "native/runtime/clock.h"
+#include "native/kes_backend/repository_block.h"
 #include "native/kes_channel/download_authorization.h"
 #include "native/kes_channel/ostrel_channel.h"
-#include "native/kes_backend/repository_block.h"
 #include "native/kes_channel/verify_download.h"
+#include "native/runtime/clock.h"
 #include "platform/process.h"
 
 namespace tolvane::native {
@@ -52,7 +52,8 @@ OstrelChannelView system_ostrel_channel_view() {
     slot.present = true;
     slot.asset = installer_file_name(*channel);
     const std::uint64_t now = unix_now();
-    const auto seconds = static_cast<std::int64_t>(std::min<std::uint64_t>(now, std::numeric_limits<std::int64_t>::max()));
+    const auto seconds =
+        static_cast<std::int64_t>(std::min<std::uint64_t>(now, std::numeric_limits<std::int64_t>::max()));
     if (const std::optional<feed::FeedError> failure = ostrel_channel_failure(*channel, seconds)) {
       slot.stale_reason = feed::bilingual_text(*failure);
     }

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <system_error>
 
-#include "platform/path_text.h"
 #include "model/sha256sums.h"
+#include "platform/path_text.h"
 
 namespace tolvane::native {
 
@@ -15,26 +15,37 @@ namespace {
 // The package kinds this platform installs.
 constexpr model::PackageKind kInstallable[] = {model::PackageKind::Msi};
 
-bool installable(model::PackageKind kind) { return std::find(std::begin(kInstallable), std::end(kInstallable), kind) != std::end(kInstallable); }
+bool installable(model::PackageKind kind) {
+  return std::find(std::begin(kInstallable), std::end(kInstallable), kind) != std::end(kInstallable);
+}
 
 }  // namespace
 
 std::string_view package_kind_label(model::PackageKind kind) {
   switch (kind) {
-    case model::PackageKind::Msi: return "Installer (.msi)";
-    case model::PackageKind::PortableZip: return "Portable (.zip)";
-    case model::PackageKind::Dmg: return "Disk image (.dmg)";
-    case model::PackageKind::AppImage: return "AppImage";
-    case model::PackageKind::Deb: return "Debian package (.deb)";
-    case model::PackageKind::Rpm: return "RPM package (.rpm)";
-    case model::PackageKind::Flatpak: return "Flatpak bundle";
-    case model::PackageKind::TarGz: return "Tarball (.tar.gz)";
+    case model::PackageKind::Msi:
+      return "Installer (.msi)";
+    case model::PackageKind::PortableZip:
+      return "Portable (.zip)";
+    case model::PackageKind::Dmg:
+      return "Disk image (.dmg)";
+    case model::PackageKind::AppImage:
+      return "AppImage";
+    case model::PackageKind::Deb:
+      return "Debian package (.deb)";
+    case model::PackageKind::Rpm:
+      return "RPM package (.rpm)";
+    case model::PackageKind::Flatpak:
+      return "Flatpak bundle";
+    case model::PackageKind::TarGz:
+      return "Tarball (.tar.gz)";
   }
   return "unknown package";
 }
 
-std::vector<model::PackageKind> install_kinds(const std::optional<model::InstalledApp>& installed, const std::optional<model::Record>& record,
-                                       std::span<const model::PackageKind> preferred) {
+std::vector<model::PackageKind> install_kinds(const std::optional<model::InstalledApp>& installed,
+                                              const std::optional<model::Record>& record,
+                                              std::span<const model::PackageKind> preferred) {
   if (installed && installed->origin == model::InstallOrigin::WindowsInstaller) return {model::PackageKind::Msi};
   if (installed && installed->origin == model::InstallOrigin::Launcher && record && !record->needs_root) {
     return {model::PackageKind::Msi};
@@ -49,7 +60,8 @@ std::vector<model::PackageKind> install_kinds(const std::optional<model::Install
   return kinds;
 }
 
-std::optional<InstallBuild> resolve_install_build(const model::ProfileApp& app, const model::Release& release, model::HostPlatform host,
+std::optional<InstallBuild> resolve_install_build(const model::ProfileApp& app, const model::Release& release,
+                                                  model::HostPlatform host,
                                                   std::span<const model::PackageKind> preferred,
                                                   const std::optional<model::InstalledApp>& installed,
                                                   const std::optional<model::Record>& record,
@@ -70,28 +82,30 @@ std::optional<std::pair<fs::path, std::uint64_t>> expected_download(const model:
                                                                     const UserDirs& dirs, model::HostPlatform host,
                                                                     std::span<const model::PackageKind> preferred,
                                                                     const ChannelBuildLookup& channel_build) {
-  const std::optional<model::Release> release = state.releases.with([&](const auto& releases) -> std::optional<model::Release> {
-    auto found = releases.find(app.id);
-    if (found == releases.end()) return std::nullopt;
-    return found->second;
-  });
+  const std::optional<model::Release> release =
+      state.releases.with([&](const auto& releases) -> std::optional<model::Release> {
+        auto found = releases.find(app.id);
+        if (found == releases.end()) return std::nullopt;
+        return found->second;
+      });
   if (!release) return std::nullopt;
   const std::optional<model::InstalledApp> installed = find_installed(state, app.id);
-  const std::optional<model::Record> record = state.manifest.with([&](const model::Manifest& manifest) -> std::optional<model::Record> {
-    auto found = manifest.apps.find(app.id);
-    if (found == manifest.apps.end()) return std::nullopt;
-    return found->second;
-  });
+  const std::optional<model::Record> record =
+      state.manifest.with([&](const model::Manifest& manifest) -> std::optional<model::Record> {
+        auto found = manifest.apps.find(app.id);
+        if (found == manifest.apps.end()) return std::nullopt;
+        return found->second;
+      });
   if (host.os == model::HostOs::Unsupported) return std::nullopt;
   const std::optional<InstallBuild> build =
       resolve_install_build(app, *release, host, preferred, installed, record, channel_build);
   if (!build || !model::is_safe_file_name(build->asset.name)) return std::nullopt;
-  return std::pair{downloads_dir(dirs) / platform::utf8_path(build->asset.name),
-                   build->asset.size};
+  return std::pair{downloads_dir(dirs) / platform::utf8_path(build->asset.name), build->asset.size};
 }
 
-void report_download_state(const model::ProfileApp& app, BackendState& state, const UserDirs& dirs, model::HostPlatform host,
-                           std::span<const model::PackageKind> preferred, const ChannelBuildLookup& channel_build) {
+void report_download_state(const model::ProfileApp& app, BackendState& state, const UserDirs& dirs,
+                           model::HostPlatform host, std::span<const model::PackageKind> preferred,
+                           const ChannelBuildLookup& channel_build) {
   const auto expected = expected_download(app, state, dirs, host, preferred, channel_build);
   std::optional<event::PartialSize> partial;
   bool ready = false;

@@ -30,8 +30,7 @@ void sleep_with(const ReportClock& clock, std::chrono::milliseconds duration) {
 }  // namespace
 
 bool ProgressThrottle::admit(const DownloadProgress& report, std::chrono::steady_clock::time_point now) {
-  const bool in_between =
-      report.stage == ProgressStage::Downloading && report.done != 0 && report.done != report.total;
+  const bool in_between = report.stage == ProgressStage::Downloading && report.done != 0 && report.done != report.total;
   if (in_between && (now < last_ || now - last_ < kThrottle)) return false;
   last_ = now;
   return true;

@@ -3,12 +3,12 @@
 #include <utility>
 #include <variant>
 
+#include "base/utf8.h"
 #include "feed/feed_address.h"
 #include "feed/feed_error.h"
 #include "model/repository_cache.h"
 #include "native/kes_backend/repository_cache_files.h"
 #include "native/kes_backend/repository_icons.h"
-#include "base/utf8.h"
 
 namespace tolvane::native {
 
@@ -20,8 +20,8 @@ namespace tolvane::native {
 // texts that can be stored ("Invalid repository text", "Invalid signature text"); the cache
 // record ("Cannot encode repository cache") and its file (the cache writer's text).
 Result<feed::RepositoryConfig> add_repository(const HttpAgent& agent, const std::filesystem::path& data_root,
-                                              std::string_view url, std::string_view public_key,
-                                              RepositoryState& state, const RepositorySystem& system) {
+                                              std::string_view url, std::string_view public_key, RepositoryState& state,
+                                              const RepositorySystem& system) {
   const bool allow_unsigned = feed::allow_unsigned_from_env(system.environment);
 
   feed::RepositoryConfig candidate;
@@ -73,8 +73,8 @@ Result<feed::RepositoryConfig> add_repository(const HttpAgent& agent, const std:
   return candidate;
 }
 
-void add_repository_job(const std::optional<HttpAgent>& agent, const std::filesystem::path& data_root,
-                        std::string url, std::string public_key, const std::shared_ptr<BackendState>& state) {
+void add_repository_job(const std::optional<HttpAgent>& agent, const std::filesystem::path& data_root, std::string url,
+                        std::string public_key, const std::shared_ptr<BackendState>& state) {
   Result<std::shared_ptr<const feed::RepositoryConfig>> result = make_error("Secure connections unavailable");
   if (agent) {
     Result<feed::RepositoryConfig> added = add_repository(*agent, data_root, url, public_key);

@@ -50,7 +50,8 @@ Result<void> repository_block_reason(std::string_view product_id, RepositoryStat
     }
   }
   if (refreshed == nullptr || refreshed->url != current->url || refreshed->public_key != current->public_key) {
-    return make_error("Repository settings changed; refresh before installing / تغيّرت إعدادات المستودع؛ حدّثه قبل التثبيت");
+    return make_error(
+        "Repository settings changed; refresh before installing / تغيّرت إعدادات المستودع؛ حدّثه قبل التثبيت");
   }
 
   // A document gone from its address still stands in from its cached copy, as while offline.

@@ -3,12 +3,12 @@
 #include <fstream>
 #include <system_error>
 
-#include "feed/digest.h"
 #include "base/ascii.h"
-#include "store/file_replace.h"
+#include "feed/digest.h"
 #include "model/json.h"
 #include "platform/durable_file.h"
 #include "platform/path_text.h"
+#include "store/file_replace.h"
 
 namespace tolvane::native {
 

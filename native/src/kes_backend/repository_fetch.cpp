@@ -4,9 +4,9 @@
 #include <string_view>
 
 #include "feed/feed_address.h"
-#include "native/runtime/clock.h"
 #include "native/http/http.h"
 #include "native/kes_backend/repository_cache_files.h"
+#include "native/runtime/clock.h"
 
 namespace tolvane::native {
 

@@ -6,12 +6,12 @@
 #include <variant>
 #include <vector>
 
+#include "base/utf8.h"
 #include "feed/feed_address.h"
 #include "feed/product_merge.h"
 #include "model/repository_cache.h"
 #include "native/kes_backend/repository_cache_files.h"
 #include "native/kes_backend/repository_icons.h"
-#include "base/utf8.h"
 
 namespace tolvane::native {
 
@@ -47,10 +47,10 @@ struct Accepted {
 // The cached copy of a repository that could not be reached, judged like a fresh one; the
 // status when there is none to use.
 std::variant<Accepted, RepositoryStatus> read_cached_copy(const std::filesystem::path& data_root,
-                                                          const feed::RepositoryConfig& repository,
-                                                          bool allow_unsigned, const RepositorySystem& system) {
-  const std::optional<std::string> bytes =
-      read_file_capped(repository_cache_path(data_root, repository.url, repository.public_key), kRepositoryCacheFileLimit);
+                                                          const feed::RepositoryConfig& repository, bool allow_unsigned,
+                                                          const RepositorySystem& system) {
+  const std::optional<std::string> bytes = read_file_capped(
+      repository_cache_path(data_root, repository.url, repository.public_key), kRepositoryCacheFileLimit);
   if (!bytes) return RepositoryStatus::Offline;
   std::optional<model::Cached> cached = parse_cached(*bytes);
   if (!cached) return RepositoryStatus::Unsupported;
@@ -109,7 +109,8 @@ std::optional<RepositoryRefresh> refresh_or_read_cache(const HttpAgent& agent, c
     std::optional<Accepted> accepted;
     bool not_found = false;
     const RepositoryStatus known_status = repository.status;
-    FetchOutcome outcome = cache_only ? FetchOutcome(Unreachable{}) : fetch_repository(agent, repository, allow_unsigned, system);
+    FetchOutcome outcome =
+        cache_only ? FetchOutcome(Unreachable{}) : fetch_repository(agent, repository, allow_unsigned, system);
     if (auto* fetched = std::get_if<FetchedRepository>(&outcome)) {
       accepted = Accepted{std::move(*fetched), false};
     } else if (const auto* error = std::get_if<feed::FeedError>(&outcome)) {
@@ -144,8 +145,8 @@ std::optional<RepositoryRefresh> refresh_or_read_cache(const HttpAgent& agent, c
         any_accepted = true;
         continue;
       }
-      repository.status = accepted->from_cache ? away_status(RepositoryStatus::Offline, not_found)
-                                               : RepositoryStatus::Unsupported;
+      repository.status =
+          accepted->from_cache ? away_status(RepositoryStatus::Offline, not_found) : RepositoryStatus::Unsupported;
     }
     if (cache_only) repository.status = known_status;
 
@@ -186,8 +187,8 @@ RepositoryRefresh refresh_repositories(const HttpAgent& agent, const std::filesy
 }
 
 std::optional<RepositoryRefresh> cached_repositories(const HttpAgent& agent, const std::filesystem::path& data_root,
-                                      const std::unordered_set<std::string>& installed, RepositoryState& state,
-                                      const RepositorySystem& system) {
+                                                     const std::unordered_set<std::string>& installed,
+                                                     RepositoryState& state, const RepositorySystem& system) {
   return refresh_or_read_cache(agent, data_root, installed, state, system, true);
 }
 

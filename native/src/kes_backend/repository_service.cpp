@@ -38,9 +38,10 @@ class ProgramRepositories final : public RepositoryService {
   }
 
   Result<void> install_catalog(const RepositoryRefresh& refresh) override {
-    return model::install_repository_catalog(refresh.products, [](std::string_view bytes, const model::RepositoryIcon& icon) {
-      return !feed::verify_icon_bytes(icon, bytes).has_value();
-    });
+    return model::install_repository_catalog(refresh.products,
+                                             [](std::string_view bytes, const model::RepositoryIcon& icon) {
+                                               return !feed::verify_icon_bytes(icon, bytes).has_value();
+                                             });
   }
 };
 

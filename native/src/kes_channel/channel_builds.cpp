@@ -4,10 +4,10 @@
 
 #include "feed/feed_address.h"
 #include "feed/feed_error.h"
-#include "native/kes_channel/ostrel_channel.h"
 #include "model/profile_lookup.h"
 #include "model/records.h"
 #include "model/version.h"
+#include "native/kes_channel/ostrel_channel.h"
 
 namespace tolvane::native {
 namespace {
@@ -52,13 +52,20 @@ std::optional<model::Asset> channel_asset(std::string_view base, const feed::Ind
 
 model::PackageKind package_kind_of(feed::ArtifactKind kind) {
   switch (kind) {
-    case feed::ArtifactKind::Msi: return model::PackageKind::Msi;
-    case feed::ArtifactKind::Zip: return model::PackageKind::PortableZip;
-    case feed::ArtifactKind::Dmg: return model::PackageKind::Dmg;
-    case feed::ArtifactKind::AppImage: return model::PackageKind::AppImage;
-    case feed::ArtifactKind::Deb: return model::PackageKind::Deb;
-    case feed::ArtifactKind::Rpm: return model::PackageKind::Rpm;
-    case feed::ArtifactKind::TarGz: return model::PackageKind::TarGz;
+    case feed::ArtifactKind::Msi:
+      return model::PackageKind::Msi;
+    case feed::ArtifactKind::Zip:
+      return model::PackageKind::PortableZip;
+    case feed::ArtifactKind::Dmg:
+      return model::PackageKind::Dmg;
+    case feed::ArtifactKind::AppImage:
+      return model::PackageKind::AppImage;
+    case feed::ArtifactKind::Deb:
+      return model::PackageKind::Deb;
+    case feed::ArtifactKind::Rpm:
+      return model::PackageKind::Rpm;
+    case feed::ArtifactKind::TarGz:
+      return model::PackageKind::TarGz;
   }
   return model::PackageKind::Msi;
 }

@@ -63,8 +63,8 @@ std::vector<std::string> finding_lines(const std::vector<feed::RequirementFindin
   return lines;
 }
 
-Result<void> check_channel_build(KesChannel& channel, const model::Asset& build, const std::filesystem::path& install_folder,
-                                 const OstrelInstallerChecks& ostrel) {
+Result<void> check_channel_build(KesChannel& channel, const model::Asset& build,
+                                 const std::filesystem::path& install_folder, const OstrelInstallerChecks& ostrel) {
   if (channel.sources().ostrel->build_matches(build)) {
     if (!ostrel.resolve_download) return make_error(std::string(kOstrelDownloadNotAuthorized));
     return ostrel.resolve_download(build, install_folder);

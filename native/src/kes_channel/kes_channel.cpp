@@ -3,25 +3,25 @@
 #include <mutex>
 #include <utility>
 
-#include "kes_channel/kes_channel_testing.h"
+#include "base/utf8.h"
 #include "feed/build_choice.h"
 #include "feed/digest.h"
 #include "feed/feed_address.h"
 #include "feed/machine_probe.h"
 #include "feed/platform_manifest.h"
 #include "feed/signature.h"
-#include "native/runtime/clock.h"
+#include "kes_channel/kes_channel_testing.h"
 #include "model/brand_profile.h"
-#include "native/http/http.h"
 #include "model/json.h"
-#include "native/kes_channel/channel_builds.h"
-#include "native/kes_channel/ostrel_channel.h"
+#include "native/http/http.h"
 #include "native/kes_backend/repository_block.h"
 #include "native/kes_backend/repository_state.h"
-#include "base/utf8.h"
-#include "platform/log.h"
-#include "platform/environment.h"
+#include "native/kes_channel/channel_builds.h"
+#include "native/kes_channel/ostrel_channel.h"
 #include "native/log_targets.h"
+#include "native/runtime/clock.h"
+#include "platform/environment.h"
+#include "platform/log.h"
 
 namespace tolvane::native {
 namespace {
@@ -49,7 +49,8 @@ ChannelSources filled(ChannelSources sources) {
     sources.block_reason = [](std::string_view product_id) { return repository_block_reason(product_id); };
   }
   if (!sources.app_ids) sources.app_ids = active_app_ids;
-  if (!sources.find_product) sources.find_product = [](std::string_view id) { return model::find_repository_product(id); };
+  if (!sources.find_product)
+    sources.find_product = [](std::string_view id) { return model::find_repository_product(id); };
   if (!sources.environment) sources.environment = platform::environment_variable;
   if (!sources.now) sources.now = [] { return static_cast<std::int64_t>(unix_now()); };
   if (!sources.probe_machine) sources.probe_machine = [] { return feed::probe_machine(); };
@@ -81,9 +82,12 @@ using Built = std::variant<T, Refused>;
 CheckFault fault_of(feed::FeedError error) {
   switch (error) {
     case feed::FeedError::Unsigned:
-    case feed::FeedError::SignatureInvalid: return CheckFault::SignatureInvalid;
-    case feed::FeedError::Expired: return CheckFault::Expired;
-    default: return CheckFault::None;
+    case feed::FeedError::SignatureInvalid:
+      return CheckFault::SignatureInvalid;
+    case feed::FeedError::Expired:
+      return CheckFault::Expired;
+    default:
+      return CheckFault::None;
   }
 }
 
@@ -109,16 +113,18 @@ std::string refusal_text(const Refused& refused) {
            std::string(feed::feed_error_message(*refused.error, "ar"));
   }
   switch (refused.fault) {
-    case CheckFault::Offline: return std::string(kDownloadIndexUnreachable);
-    case CheckFault::NotFound: return std::string(kDownloadIndexNotFound);
-    default: return std::string(kRefreshDownloadIndex);
+    case CheckFault::Offline:
+      return std::string(kDownloadIndexUnreachable);
+    case CheckFault::NotFound:
+      return std::string(kDownloadIndexNotFound);
+    default:
+      return std::string(kRefreshDownloadIndex);
   }
 }
 
 // The notes of one language: the fetched file when it is there and valid UTF-8, else the fallback.
-std::string fetch_notes(const HttpAgent& agent, std::string_view base,
-                        const std::map<std::string, std::string>& paths, const std::string& code,
-                        std::string_view fallback) {
+std::string fetch_notes(const HttpAgent& agent, std::string_view base, const std::map<std::string, std::string>& paths,
+                        const std::string& code, std::string_view fallback) {
   const auto path = paths.find(code);
   if (path == paths.end()) return std::string(fallback);
   Result<std::string, feed::FeedError> url = feed::join_url(base, path->second);
@@ -183,8 +189,8 @@ Built<ChannelSnapshot> KesChannel::State::build(const HttpAgent& agent, const Ch
   const std::string builtin_index = feed::builtin_channel_base() + "/" + std::string(feed::kChannelIndexPath);
   const bool allow = feed::allow_unsigned_from_env(sources.environment);
   Result<feed::ChannelFeed, feed::FeedError> feed = key.index == builtin_index
-                                                 ? feed::channel_feed_from_env(sources.environment)
-                                                 : feed::channel_feed_from_index_url(key.index, allow);
+                                                        ? feed::channel_feed_from_env(sources.environment)
+                                                        : feed::channel_feed_from_index_url(key.index, allow);
   if (!feed) return feed_refusal(std::string("channel address ").append(key.index), feed.error());
 
   Built<std::string> index = fetch_required(agent, feed->index_url, kChannelIndexLimit);
@@ -277,7 +283,8 @@ void KesChannel::refresh(const HttpAgent& agent) {
     } else {
       const Refused& refused = std::get<Refused>(built);
       platform::log(platform::LogLevel::Warn, kLogTarget, std::string("channel left out: ").append(refused.why));
-      for (const std::string& id : products) refusals.try_emplace(id, CheckNotAvailable{refusal_text(refused), refused.fault});
+      for (const std::string& id : products)
+        refusals.try_emplace(id, CheckNotAvailable{refusal_text(refused), refused.fault});
     }
   }
 

@@ -4,21 +4,21 @@
 #include <system_error>
 #include <utility>
 
-#include "kes_channel/kes_channel_testing.h"
+#include "base/ascii.h"
+#include "base/utf8.h"
 #include "feed/channel_index.h"
 #include "feed/deployment_signing.h"
 #include "feed/feed_address.h"
 #include "feed/feed_error.h"
 #include "feed/pendry_catalog.h"
-#include "native/runtime/clock.h"
+#include "kes_channel/kes_channel_testing.h"
 #include "model/brand_profile.h"
 #include "model/deployment_addresses.h"
-#include "native/http/http.h"
 #include "model/json.h"
-#include "native/kes_channel/kes_channel.h"
-#include "base/ascii.h"
-#include "base/utf8.h"
 #include "model/version.h"
+#include "native/http/http.h"
+#include "native/kes_channel/kes_channel.h"
+#include "native/runtime/clock.h"
 #include "platform/path_text.h"
 #include "platform/registry.h"
 
@@ -29,8 +29,7 @@ constexpr std::string_view kUninstallPath = "SOFTWARE\\Microsoft\\Windows\\Curre
 constexpr std::string_view kOstrelExecutable = "ostrel-app.exe";
 
 bool is_file_name_byte(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '_' ||
-         c == '-';
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '_' || c == '-';
 }
 
 // A regular file itself, not a folder, link or junction.
@@ -44,7 +43,8 @@ OstrelSources filled(OstrelSources sources) {
   if (!sources.profile) sources.profile = [] { return cached_system_profile(); };
   if (!sources.now) sources.now = [] { return static_cast<std::int64_t>(unix_now()); };
   if (!sources.detect) sources.detect = [] { return detect_ostrel(); };
-  if (!sources.find_product) sources.find_product = [](std::string_view id) { return model::find_repository_product(id); };
+  if (!sources.find_product)
+    sources.find_product = [](std::string_view id) { return model::find_repository_product(id); };
   if (sources.fallback_page.empty()) sources.fallback_page = std::string(model::kPendrySiteUrl);
   if (sources.key_text.empty()) {
     sources.key_text = std::string(feed::kBuiltinCatalogKeyText);
@@ -147,7 +147,8 @@ std::optional<model::InstalledApp> detect_ostrel(const platform::Registry& regis
       found.location = platform::path_text(executable);
       found.package = std::string(kOstrelPackage);
       found.origin = model::InstallOrigin::WindowsInstaller;
-      if (Result<std::string> version = (*key)->read_text("DisplayVersion")) found.version = model::parse_version(*version);
+      if (Result<std::string> version = (*key)->read_text("DisplayVersion"))
+        found.version = model::parse_version(*version);
       return found;
     }
   }
@@ -180,8 +181,8 @@ Result<std::optional<feed::OstrelChannel>> fetch_ostrel_catalog(const HttpAgent&
 
   // Unsigned Pendry indexes are never accepted, whatever the test switch says.
   Result<std::optional<feed::OstrelChannel>, feed::FeedError> parsed = feed::parse_catalog_index_with_key(
-      *index, *signature ? std::optional<std::string_view>(**signature) : std::nullopt, *catalog, platform_key,
-      false, now, key_id, key_text);
+      *index, *signature ? std::optional<std::string_view>(**signature) : std::nullopt, *catalog, platform_key, false,
+      now, key_id, key_text);
   if (!parsed) return make_error(feed::bilingual_text(parsed.error()));
   return std::move(*parsed);
 }
@@ -214,9 +215,8 @@ Result<void> OstrelChannelState::refresh(const HttpAgent& agent, std::string_vie
   }
   std::optional<std::string_view> key = ostrel_platform_key(state_->sources.profile());
   if (!key) return {};
-  Result<std::optional<feed::OstrelChannel>> fetched =
-      fetch_ostrel_catalog(agent, index_url, catalog_url, *key, state_->sources.now(), state_->sources.key_id,
-                           state_->sources.key_text);
+  Result<std::optional<feed::OstrelChannel>> fetched = fetch_ostrel_catalog(
+      agent, index_url, catalog_url, *key, state_->sources.now(), state_->sources.key_id, state_->sources.key_text);
   if (!fetched) return make_error(fetched.error());
   std::lock_guard lock(state_->mutex);
   state_->slot = std::move(*fetched);
@@ -236,7 +236,7 @@ OstrelStatus OstrelChannelState::status() const {
   OstrelStatus status;
   status.blocked = true;
   status.notices.push_back(model::Localized{std::string(feed::feed_error_message(*failure, "en")),
-                                     std::string(feed::feed_error_message(*failure, "ar"))});
+                                            std::string(feed::feed_error_message(*failure, "ar"))});
   return status;
 }
 
@@ -253,8 +253,8 @@ OstrelReleaseResult OstrelChannelState::release(std::string_view product_id) con
   if (channel->installer) release.published_at = channel->installer->published;
   std::optional<model::RepositoryProduct> product = state_->sources.find_product(product_id);
   release.html_url = product ? product->page.en : state_->sources.fallback_page;
-  release.notes = ostrel_release_notes(channel->installer ? std::optional<std::string>(channel->installer->version)
-                                                          : std::nullopt);
+  release.notes =
+      ostrel_release_notes(channel->installer ? std::optional<std::string>(channel->installer->version) : std::nullopt);
   release.prerelease = false;
   if (std::optional<model::Asset> asset = installer_file_name(*channel)) release.assets.push_back(std::move(*asset));
   return release;

@@ -23,7 +23,6 @@ struct DigestContextDeleter {
 };
 using DigestContext = std::unique_ptr<EVP_MD_CTX, DigestContextDeleter>;
 
-
 }  // namespace
 
 std::optional<FeedError> verify_downloaded_file(std::uint64_t expected_size, std::string_view expected_sha256,

@@ -9,7 +9,8 @@
 namespace tolvane::native {
 
 Result<void> start_worker(std::function<void()> body) {
-  return platform::start_detached_thread(std::move(body), std::string(log_targets::kBackend), platform::kWorkerStackSize);
+  return platform::start_detached_thread(std::move(body), std::string(log_targets::kBackend),
+                                         platform::kWorkerStackSize);
 }
 
 }  // namespace tolvane::native

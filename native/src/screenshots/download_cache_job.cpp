@@ -53,8 +53,11 @@ void download_cache_job(const DownloadCacheJob& job) {
   job.state->jobs.with([&](const auto& jobs) {
     answer.downloads_running = !jobs.empty();
     switch (job.action) {
-      case DownloadCacheAction::Inspect: break;
-      case DownloadCacheAction::Open: answer.error = error_text(open_folder(job)); break;
+      case DownloadCacheAction::Inspect:
+        break;
+      case DownloadCacheAction::Open:
+        answer.error = error_text(open_folder(job));
+        break;
       case DownloadCacheAction::Clear:
         answer.error = answer.downloads_running
                            ? std::optional<std::string>("Downloads are active; cache clearing is unavailable.")

@@ -3,12 +3,12 @@
 #include <fstream>
 #include <iterator>
 
-#include "native/http/http.h"
 #include "model/profile_lookup.h"
+#include "native/http/http.h"
+#include "native/log_targets.h"
 #include "native/store/store.h"
 #include "platform/log.h"
 #include "platform/path_text.h"
-#include "native/log_targets.h"
 
 namespace tolvane::native {
 namespace {
@@ -17,10 +17,10 @@ constexpr std::string_view kLogTarget = log_targets::kScreenshots;
 
 bool is_jpeg(std::string_view bytes) { return bytes.size() >= 3 && bytes.substr(0, 3) == "\xFF\xD8\xFF"; }
 
-
 }  // namespace
 
-ScreenshotFetch fetch_screenshot(const HttpAgent& agent, std::string_view url, const std::filesystem::path& cache_file) {
+ScreenshotFetch fetch_screenshot(const HttpAgent& agent, std::string_view url,
+                                 const std::filesystem::path& cache_file) {
   Result<std::optional<std::string>> body = get_bounded(agent, url, kMaxScreenshotBytes);
   if (!body) return RequestFailed{body.error()};
   if (!*body) return PictureMissing{"this picture isn't published"};

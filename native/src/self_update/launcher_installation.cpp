@@ -143,11 +143,16 @@ fs::path canonical_or_same(const InstallationLookup& lookup, const fs::path& pat
 
 model::PackageKind update_package_kind(const OwnInstallation& installation) {
   switch (installation.kind) {
-    case OwnInstallation::Kind::DiskImage: return model::PackageKind::Dmg;
-    case OwnInstallation::Kind::Msi: return model::PackageKind::Msi;
-    case OwnInstallation::Kind::Portable: return model::PackageKind::PortableZip;
-    case OwnInstallation::Kind::AppImage: return model::PackageKind::AppImage;
-    case OwnInstallation::Kind::SystemPackage: return installation.system_package;
+    case OwnInstallation::Kind::DiskImage:
+      return model::PackageKind::Dmg;
+    case OwnInstallation::Kind::Msi:
+      return model::PackageKind::Msi;
+    case OwnInstallation::Kind::Portable:
+      return model::PackageKind::PortableZip;
+    case OwnInstallation::Kind::AppImage:
+      return model::PackageKind::AppImage;
+    case OwnInstallation::Kind::SystemPackage:
+      return installation.system_package;
   }
   return model::PackageKind::Msi;
 }
@@ -163,7 +168,9 @@ bool same_path(std::string_view a, std::string_view b, PathSyntax syntax) {
   return parse_posix(a) == parse_posix(b);
 }
 
-bool same_path(const fs::path& a, const fs::path& b) { return same_path(platform::path_text(a), platform::path_text(b), host_path_syntax()); }
+bool same_path(const fs::path& a, const fs::path& b) {
+  return same_path(platform::path_text(a), platform::path_text(b), host_path_syntax());
+}
 
 InstallationLookup system_installation_lookup() {
   InstallationLookup lookup;
@@ -208,7 +215,8 @@ std::optional<OwnInstallation> detect_install_location(const InstallationLookup&
     }
   }
   for (const fs::path& candidate : candidates) {
-    if (same_path(folder, candidate)) return OwnInstallation{OwnInstallation::Kind::Msi, executable, model::PackageKind::Deb};
+    if (same_path(folder, candidate))
+      return OwnInstallation{OwnInstallation::Kind::Msi, executable, model::PackageKind::Deb};
   }
   return std::nullopt;
 }

@@ -4,8 +4,8 @@
 #include <iterator>
 #include <system_error>
 
-#include "native/self_update/self_update.h"
 #include "base/utf8.h"
+#include "native/self_update/self_update.h"
 
 namespace tolvane::native {
 
@@ -21,11 +21,16 @@ constexpr std::size_t kLargestResultFile = 65'536;
 // The script's variable for each place.
 std::string_view variable(Place place) {
   switch (place) {
-    case Place::Install: return "$i";
-    case Place::Staging: return "$s";
-    case Place::NewFolder: return "$n";
-    case Place::Previous: return "$p";
-    case Place::Archive: return "$a";
+    case Place::Install:
+      return "$i";
+    case Place::Staging:
+      return "$s";
+    case Place::NewFolder:
+      return "$n";
+    case Place::Previous:
+      return "$p";
+    case Place::Archive:
+      return "$a";
   }
   return "$null";
 }
@@ -40,14 +45,19 @@ std::string command(const SwapStep& step, std::uint32_t launcher_pid) {
     case Kind::RemoveFolder:
       return "if (Test-Path -LiteralPath " + from + ") { Remove-Item -LiteralPath " + from + " -Recurse -Force }";
     case Kind::Unpack:
-      return "Expand-Archive -LiteralPath " + from + " -DestinationPath " + to + " -Force; $t = @(Get-ChildItem -LiteralPath " +
-             to + " -Force); if ($t.Count -ne 1 -or -not $t[0].PSIsContainer) { throw 'the archive doesn''t hold one folder' }; " +
+      return "Expand-Archive -LiteralPath " + from + " -DestinationPath " + to +
+             " -Force; $t = @(Get-ChildItem -LiteralPath " + to +
+             " -Force); if ($t.Count -ne 1 -or -not $t[0].PSIsContainer) { throw 'the archive doesn''t hold one "
+             "folder' }; " +
              std::string(variable(Place::NewFolder)) + " = $t[0].FullName";
     case Kind::CarryOver:
       return "foreach ($e in @(Get-ChildItem -LiteralPath " + from + " -Force)) { $c = Join-Path " + to +
-             " $e.Name; if (-not (Test-Path -LiteralPath $c)) { Copy-Item -LiteralPath $e.FullName -Destination $c -Recurse -Force } }";
-    case Kind::Move: return "Move-Item -LiteralPath " + from + " -Destination " + to;
-    case Kind::RemoveFile: return "if (Test-Path -LiteralPath " + from + ") { Remove-Item -LiteralPath " + from + " -Force }";
+             " $e.Name; if (-not (Test-Path -LiteralPath $c)) { Copy-Item -LiteralPath $e.FullName -Destination $c "
+             "-Recurse -Force } }";
+    case Kind::Move:
+      return "Move-Item -LiteralPath " + from + " -Destination " + to;
+    case Kind::RemoveFile:
+      return "if (Test-Path -LiteralPath " + from + ") { Remove-Item -LiteralPath " + from + " -Force }";
   }
   return {};
 }
@@ -55,7 +65,8 @@ std::string command(const SwapStep& step, std::uint32_t launcher_pid) {
 // A tidying step: its failure is ignored, and the script goes on.
 std::string tidy_command(const SwapStep& step) {
   const std::string from(variable(step.from));
-  if (step.kind == Kind::RemoveFolder) return "Remove-Item -LiteralPath " + from + " -Recurse -Force -ErrorAction SilentlyContinue";
+  if (step.kind == Kind::RemoveFolder)
+    return "Remove-Item -LiteralPath " + from + " -Recurse -Force -ErrorAction SilentlyContinue";
   return "Remove-Item -LiteralPath " + from + " -Force -ErrorAction SilentlyContinue";
 }
 
@@ -89,7 +100,8 @@ const PortableSwapPlan& portable_swap_plan() {
     add({Kind::Move, Place::NewFolder, Place::Install});
     // The archive was carried into the new folder with the data folder: that copy goes, the
     // original goes with the old folder.
-    p.after_success = {{Kind::RemoveFolder, Place::Previous}, {Kind::RemoveFolder, Place::Staging},
+    p.after_success = {{Kind::RemoveFolder, Place::Previous},
+                       {Kind::RemoveFolder, Place::Staging},
                        {Kind::RemoveFile, Place::Archive}};
     p.after_failure = {{Kind::RemoveFolder, Place::Staging}};
     return p;

@@ -7,27 +7,27 @@
 #include <sstream>
 #include <system_error>
 
-#include "native/runtime/clock.h"
-#include "native/self_update/self_update_service.h"
-#include "native/jobs/backend_state.h"
+#include "base/ascii.h"
+#include "base/utf8.h"
 #include "model/brand_profile.h"
-#include "native/kes_channel/channel_builds.h"
-#include "native/kes_channel/download_authorization.h"
+#include "model/version.h"
 #include "native/install/install_app.h"
 #include "native/install/install_channel.h"
 #include "native/install/ostrel_install.h"
-#include "native/runtime/child_process.h"
-#include "native/self_update/powershell_quote.h"
+#include "native/jobs/backend_state.h"
 #include "native/jobs/progress_report.h"
-#include "base/ascii.h"
-#include "base/utf8.h"
-#include "model/version.h"
+#include "native/kes_channel/channel_builds.h"
+#include "native/kes_channel/download_authorization.h"
+#include "native/log_targets.h"
+#include "native/runtime/child_process.h"
+#include "native/runtime/clock.h"
 #include "native/self_update/portable_swap.h"
+#include "native/self_update/powershell_quote.h"
+#include "native/self_update/self_update_service.h"
+#include "platform/environment.h"
 #include "platform/log.h"
 #include "platform/path_text.h"
 #include "platform/process_id.h"
-#include "platform/environment.h"
-#include "native/log_targets.h"
 
 namespace tolvane::native {
 
@@ -69,7 +69,7 @@ std::optional<std::int64_t> parse_signed(std::string_view text) {
   }
   if (!negative) return static_cast<std::int64_t>(magnitude);
   return magnitude == (std::uint64_t{1} << 63) ? std::numeric_limits<std::int64_t>::min()
-                                                : -static_cast<std::int64_t>(magnitude);
+                                               : -static_cast<std::int64_t>(magnitude);
 }
 
 std::optional<std::string> read_small_file(const fs::path& path) {
@@ -158,7 +158,8 @@ std::string powershell_quoted_argument(const fs::path& path) {
 }
 
 std::string installer_update_script(const fs::path& package) {
-  std::string script = "Start-Process -FilePath (Join-Path $env:SystemRoot 'System32\\msiexec.exe') -ArgumentList '/i',";
+  std::string script =
+      "Start-Process -FilePath (Join-Path $env:SystemRoot 'System32\\msiexec.exe') -ArgumentList '/i',";
   script += powershell_quoted_argument(package);
   script += ",'/passive','/norestart' -Wait; Remove-Item -LiteralPath ";
   script += powershell_literal(package);
@@ -179,8 +180,9 @@ std::string powershell_command_text(std::uint32_t launcher_pid, std::string_view
 platform::Command powershell_command(std::uint32_t launcher_pid, std::string_view script, const fs::path& executable) {
   platform::Command command;
   command.program = "powershell.exe";
-  command.args = {"-NoProfile", "-NonInteractive", "-ExecutionPolicy", "Bypass", "-WindowStyle", "Hidden", "-Command",
-                  powershell_command_text(launcher_pid, script, executable)};
+  command.args = {
+      "-NoProfile",   "-NonInteractive", "-ExecutionPolicy", "Bypass",
+      "-WindowStyle", "Hidden",          "-Command",         powershell_command_text(launcher_pid, script, executable)};
   // The restarted launcher must not take itself for the pretended version.
   command.environment.push_back({std::string(kPretendVersionVariable), std::nullopt});
   // Not the launcher's folder, which the update replaces: Windows keeps a process's current
@@ -203,7 +205,9 @@ Result<void> schedule_powershell(std::uint32_t launcher_pid, std::string_view sc
 
 SelfUpdateServices system_self_update_services() {
   SelfUpdateServices services;
-  services.channel_build = [](std::string_view id, const model::Release& release) { return resolve_channel_build(id, release); };
+  services.channel_build = [](std::string_view id, const model::Release& release) {
+    return resolve_channel_build(id, release);
+  };
   services.check_channel_build = [](const InstallBuild& build, const fs::path& executable) {
     return check_channel_build(build.asset, executable);
   };
@@ -237,7 +241,8 @@ Result<void> run_self_update(const SelfUpdateRequest& request, const SelfUpdateS
   } else {
     const std::array<std::string, 1> names{launcher_id};
     const std::array<model::PackageKind, 1> kinds{needed};
-    if (const std::optional<model::AssetChoice> choice = model::choose_asset(request.release, names, request.platform, kinds)) {
+    if (const std::optional<model::AssetChoice> choice =
+            model::choose_asset(request.release, names, request.platform, kinds)) {
       package = InstallBuild{*choice->asset, choice->kind};
     }
   }
@@ -272,7 +277,8 @@ Result<void> run_self_update(const SelfUpdateRequest& request, const SelfUpdateS
   if (request.progress) request.progress(DownloadProgress{ProgressStage::Installing, 0, 0});
 
   const std::int64_t now = services.now ? services.now() : clock_now();
-  if (Result<void> recorded = write_atomic(attempt_record_file(request.dirs.data), attempt_record_text(request.release.tag, now));
+  if (Result<void> recorded =
+          write_atomic(attempt_record_file(request.dirs.data), attempt_record_text(request.release.tag, now));
       !recorded) {
     platform::log(platform::LogLevel::Warn, kLogTarget, "couldn't record the self-update: " + recorded.error());
   }
@@ -281,7 +287,9 @@ Result<void> run_self_update(const SelfUpdateRequest& request, const SelfUpdateS
 
   std::string script;
   switch (request.installation.kind) {
-    case OwnInstallation::Kind::Msi: script = installer_update_script(*file); break;
+    case OwnInstallation::Kind::Msi:
+      script = installer_update_script(*file);
+      break;
     case OwnInstallation::Kind::Portable: {
       if (!executable.has_parent_path() || executable.parent_path() == executable) {
         return make_error("the launcher isn't in a folder");
@@ -304,8 +312,14 @@ Result<void> run_self_update(const SelfUpdateRequest& request) {
 void run_self_update_job(LauncherUpdateJob job, const SelfUpdateRunner& run) {
   Result<void> outcome = make_error(std::string(kNoSecureConnections));
   if (job.http && job.own_installation) {
-    SelfUpdateRequest request{std::move(job.release), *job.own_installation, job.platform, *job.http, job.dirs,
-                              job.control, report_launcher_progress(job.state), {}};
+    SelfUpdateRequest request{std::move(job.release),
+                              *job.own_installation,
+                              job.platform,
+                              *job.http,
+                              job.dirs,
+                              job.control,
+                              report_launcher_progress(job.state),
+                              {}};
     request.prepare_restart = [state = job.state, control = job.control] {
       return prepare_launcher_restart(state, control);
     };
@@ -337,7 +351,8 @@ void report_portable_update_result(const OwnInstallation& installation, EventQue
   const std::optional<PortableUpdateResult> result = take_portable_update_result(install_folder);
   if (!result) return;
   if (result->ok) {
-    platform::log(platform::LogLevel::Info, kLogTarget, "the last self-update replaced " + platform::path_text(install_folder));
+    platform::log(platform::LogLevel::Info, kLogTarget,
+                  "the last self-update replaced " + platform::path_text(install_folder));
     return;
   }
   platform::log(platform::LogLevel::Warn, kLogTarget, "the last self-update failed: " + result->reason);

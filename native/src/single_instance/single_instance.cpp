@@ -5,12 +5,12 @@
 #include <thread>
 #include <utility>
 
-#include "native/self_update/self_update.h"
-#include "base/utf8.h"
-#include "base/trim.h"
 #include "base/ascii.h"
+#include "base/trim.h"
+#include "base/utf8.h"
 #include "model/version.h"
 #include "native/log_targets.h"
+#include "native/self_update/self_update.h"
 #include "platform/log.h"
 #include "platform/thread.h"
 
@@ -121,7 +121,9 @@ bool accept_new(platform::LoopbackListener& listener, std::chrono::milliseconds 
   return true;
 }
 
-Result<platform::LoopbackListener> bind_port(std::uint16_t port) { return platform::LoopbackListener::listen(port, kBacklog); }
+Result<platform::LoopbackListener> bind_port(std::uint16_t port) {
+  return platform::LoopbackListener::listen(port, kBacklog);
+}
 
 }  // namespace
 
@@ -142,9 +144,13 @@ void WakeSlot::wake() const {
   if (wake && *wake) (*wake)();
 }
 
-std::optional<model::SemVer> InstanceLink::builtin_instance_version() { return model::parse_version(kBuiltinLauncherVersion); }
+std::optional<model::SemVer> InstanceLink::builtin_instance_version() {
+  return model::parse_version(kBuiltinLauncherVersion);
+}
 
-std::string hello_message(const model::SemVer& version) { return std::string(kHelloPrefix) + model::to_string(version); }
+std::string hello_message(const model::SemVer& version) {
+  return std::string(kHelloPrefix) + model::to_string(version);
+}
 
 std::string running_message(const std::optional<model::SemVer>& version) {
   return std::string(kRunningPrefix) + (version ? model::to_string(*version) : std::string("unknown"));
@@ -235,7 +241,8 @@ InstanceOutcome acquire_single_instance(std::shared_ptr<WakeSlot> wake, const In
     return closed_receiver<InstanceRequest>();
   };
   Result<platform::LoopbackStream> connected = platform::connect_loopback(link.port, kConnectTimeout);
-  if (!connected) return start_alone("couldn't connect to the single-instance port " + port + " (" + connected.error() + ")");
+  if (!connected)
+    return start_alone("couldn't connect to the single-instance port " + port + " (" + connected.error() + ")");
   platform::LoopbackStream& stream = *connected;
   const std::string hello = link.own_version ? hello_message(*link.own_version) : std::string(kShowMessage);
   if (Result<void> sent = stream.send_all(hello); !sent) {
@@ -256,8 +263,9 @@ InstanceOutcome acquire_single_instance(std::shared_ptr<WakeSlot> wake, const In
       return closed_receiver<InstanceRequest>();
     case HelloOutcome::NotALauncher:
       // What the other program sent stays out of the log: it may be anyone's.
-      return start_alone(answer.empty() ? "the program on the single-instance port " + port + " didn't answer"
-                                        : "the program on the single-instance port " + port + " answered as no Tolvane does");
+      return start_alone(answer.empty()
+                             ? "the program on the single-instance port " + port + " didn't answer"
+                             : "the program on the single-instance port " + port + " answered as no Tolvane does");
     case HelloOutcome::WaitForPort:
       break;
   }

@@ -6,15 +6,15 @@
 #include <thread>
 #include <vector>
 
-#include "model/cached_release.h"
-#include "native/http/http.h"
-#include "model/release_feed.h"
-#include "native/store/store.h"
 #include "base/utf8.h"
+#include "model/cached_release.h"
+#include "model/release_feed.h"
 #include "model/version.h"
-#include "platform/log.h"
-#include "platform/environment.h"
+#include "native/http/http.h"
 #include "native/log_targets.h"
+#include "native/store/store.h"
+#include "platform/environment.h"
+#include "platform/log.h"
 #include "platform/thread.h"
 
 namespace tolvane::native {
@@ -29,7 +29,6 @@ constexpr std::int64_t kSettledInterval = 3'600;
 constexpr std::uint32_t kTrustedFailures = 3;
 
 void log_line(platform::LogLevel level, const std::string& message) { platform::log(level, kLogTarget, message); }
-
 
 enum class FeedOutcome : std::uint8_t { Fresh, Failed, HeldOff };
 
@@ -52,7 +51,8 @@ class FeedFetch {
         wait = throttle_wait(shared_.throttle_state.value, job_.hooks.clock());
       }
       if (wait > kLongestSleep) {
-        if (!earlier) log_line(platform::LogLevel::Info, "holding off the " + brand + " API for " + std::to_string(wait) + " s");
+        if (!earlier)
+          log_line(platform::LogLevel::Info, "holding off the " + brand + " API for " + std::to_string(wait) + " s");
         return {earlier ? FeedOutcome::Failed : FeedOutcome::HeldOff, std::nullopt};
       }
       if (wait > 0) sleep(std::chrono::seconds(wait));
@@ -131,13 +131,16 @@ CheckOutcome outcome_of(Result<ReleaseAnswer> answer) {
   return CheckFound{std::move(**answer)};
 }
 
-void resolve_row(const FeedRefreshJob& job, const WorkerSettings& settings, WorkList& work, const model::ProfileApp& row) {
+void resolve_row(const FeedRefreshJob& job, const WorkerSettings& settings, WorkList& work,
+                 const model::ProfileApp& row) {
   FeedRefreshShared& shared = *job.shared;
   std::optional<CheckOutcome> outcome;
   bool from_source = false;
   if (settings.trust_feed && settings.feed) {
-    if (std::optional<model::CachedAnswer> cached = model::release_from_cached_info(*settings.feed, row.id, row.repo, settings.now)) {
-      outcome = cached->release ? CheckOutcome(CheckFound{std::move(*cached->release)}) : CheckOutcome(CheckComingSoon{});
+    if (std::optional<model::CachedAnswer> cached =
+            model::release_from_cached_info(*settings.feed, row.id, row.repo, settings.now)) {
+      outcome =
+          cached->release ? CheckOutcome(CheckFound{std::move(*cached->release)}) : CheckOutcome(CheckComingSoon{});
       std::lock_guard lock(work.statuses_mutex);
       work.statuses.push_back(SourceStatus::Feed);
     }
@@ -172,7 +175,8 @@ void resolve_row(const FeedRefreshJob& job, const WorkerSettings& settings, Work
     if (!found || !found->release.version || !job.hooks.current_version) return;
     const std::optional<model::SemVer> running = job.hooks.current_version();
     if (!running || !model::compare_versions(*found->release.version, *running)) return;
-    if (job.hooks.self_update_recently_attempted && job.hooks.self_update_recently_attempted(job.data_dir, found->release)) {
+    if (job.hooks.self_update_recently_attempted &&
+        job.hooks.self_update_recently_attempted(job.data_dir, found->release)) {
       return;
     }
     {
@@ -229,7 +233,8 @@ bool is_loopback_mirror_url(std::string_view url) {
   if (!url.starts_with(kScheme)) return false;
   std::string_view rest = url.substr(kScheme.size());
   rest = rest.substr(0, rest.find_first_of("/?#"));
-  for (std::string_view host : {std::string_view("[::1]"), std::string_view("127.0.0.1"), std::string_view("localhost")}) {
+  for (std::string_view host :
+       {std::string_view("[::1]"), std::string_view("127.0.0.1"), std::string_view("localhost")}) {
     if (!rest.starts_with(host) || rest.size() <= host.size() || rest[host.size()] != ':') continue;
     std::string_view port = rest.substr(host.size() + 1);
     if (port.starts_with('+')) port.remove_prefix(1);
@@ -272,7 +277,8 @@ void refresh_release_feed_job(const FeedRefreshJob& job) {
       if (fetched.outcome == FeedOutcome::Fresh) {
         kept.feed_failures = 0;
         kept.last_fresh_feed = now;
-      } else if (fetched.outcome == FeedOutcome::Failed && kept.feed_failures != std::numeric_limits<std::uint32_t>::max()) {
+      } else if (fetched.outcome == FeedOutcome::Failed &&
+                 kept.feed_failures != std::numeric_limits<std::uint32_t>::max()) {
         ++kept.feed_failures;
       }
       book = kept;

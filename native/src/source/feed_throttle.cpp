@@ -9,9 +9,9 @@
 #include <string>
 
 #include "model/json.h"
+#include "native/log_targets.h"
 #include "native/store/store.h"
 #include "platform/log.h"
-#include "native/log_targets.h"
 
 namespace tolvane::native {
 namespace {
@@ -36,8 +36,8 @@ Saved parse_saved(std::string_view text) {
   if (!document || document->type() != model::JsonType::Object) return {};
   Saved saved;
   const Result<void> read = model::read_json_record(*document, {model::json_defaulted("not_before", saved.not_before),
-                                                         model::json_defaulted("failures", saved.failures),
-                                                         model::json_defaulted("throttles", saved.throttles)});
+                                                                model::json_defaulted("failures", saved.failures),
+                                                                model::json_defaulted("throttles", saved.throttles)});
   return read ? saved : Saved{};
 }
 
@@ -61,7 +61,8 @@ std::int64_t rounded_seconds(double seconds) {
 
 std::int64_t saturating_add(std::int64_t a, std::int64_t b) {
   std::int64_t sum = 0;
-  if (__builtin_add_overflow(a, b, &sum)) return b > 0 ? std::numeric_limits<std::int64_t>::max() : std::numeric_limits<std::int64_t>::min();
+  if (__builtin_add_overflow(a, b, &sum))
+    return b > 0 ? std::numeric_limits<std::int64_t>::max() : std::numeric_limits<std::int64_t>::min();
   return sum;
 }
 
@@ -97,7 +98,8 @@ FeedThrottle feed_throttle_from_text(std::string_view text, const std::filesyste
   FeedThrottle state;
   state.path = path;
   // A time outside the sane range counts as none, so no stored value can shut the feed out.
-  const bool sane = saved.not_before >= kEarliestStoredTime && saved.not_before <= saturating_add(now, kLongestStoredWait);
+  const bool sane =
+      saved.not_before >= kEarliestStoredTime && saved.not_before <= saturating_add(now, kLongestStoredWait);
   state.not_before = sane ? saved.not_before : 0;
   state.failures = saved.failures;
   state.throttles = saved.throttles;
@@ -158,7 +160,8 @@ void record_feed_answer(FeedThrottle& state, const FeedAnswer& answer, std::int6
   const Saved after{state.not_before, state.failures, state.throttles};
   if (after == before) return;
   const Result<void> written = write_atomic(state.path, serialize_saved(after));
-  if (!written) platform::log(platform::LogLevel::Warn, kLogTarget, "couldn't save the Kesmark API backoff: " + written.error());
+  if (!written)
+    platform::log(platform::LogLevel::Warn, kLogTarget, "couldn't save the Kesmark API backoff: " + written.error());
 }
 
 double random_fraction() {

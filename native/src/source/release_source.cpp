@@ -4,12 +4,12 @@
 #include <utility>
 
 #include "model/github_release.h"
-#include "native/http/http.h"
 #include "model/records.h"
 #include "model/sha256sums.h"
+#include "native/http/http.h"
+#include "native/log_targets.h"
 #include "native/store/store.h"
 #include "platform/log.h"
-#include "native/log_targets.h"
 
 namespace tolvane::native {
 namespace {
@@ -71,8 +71,8 @@ ReleaseLookup GitHubReleaseSource::fetch_releases(const std::string& repo, bool 
     if (include_prereleases) return fallback(repo, true, std::string(kLimitReached));
     return from_pages(repo);
   }
-  const std::string url = agent_.github_api_base + "repos/" + repo +
-                          (include_prereleases ? "/releases?per_page=30" : "/releases/latest");
+  const std::string url =
+      agent_.github_api_base + "repos/" + repo + (include_prereleases ? "/releases?per_page=30" : "/releases/latest");
   std::optional<model::Entry> saved = cached_answer(repo, include_prereleases);
   std::optional<std::string> condition;
   if (saved) condition = saved->etag;
@@ -80,9 +80,8 @@ ReleaseLookup GitHubReleaseSource::fetch_releases(const std::string& repo, bool 
   GitHubAnswer answer = github_request(agent_, url, condition);
   const std::int64_t now = options_.clock();
   if (auto* fresh = std::get_if<GitHubAnswer::Fresh>(&answer.value)) {
-    Result<ReleaseAnswer> parsed = include_prereleases
-                                       ? model::parse_github_release_list(fresh->body, repo, true)
-                                       : [&]() -> Result<ReleaseAnswer> {
+    Result<ReleaseAnswer> parsed = include_prereleases ? model::parse_github_release_list(fresh->body, repo, true)
+                                                       : [&]() -> Result<ReleaseAnswer> {
       Result<model::Release> latest = model::parse_github_latest_release(fresh->body, repo);
       if (!latest) return make_error(latest.error());
       return ReleaseAnswer(std::move(*latest));
@@ -124,15 +123,18 @@ ReleaseLookup GitHubReleaseSource::from_pages(const std::string& repo) {
   std::optional<std::string> tag = model::tag_from_release_url(**target, repo);
   if (!tag) return {ReleaseAnswer(), SourceStatus::Pages};
 
-  if (std::optional<model::Entry> saved = cached_answer(repo, false); saved && saved->release && saved->release->tag == *tag) {
+  if (std::optional<model::Entry> saved = cached_answer(repo, false);
+      saved && saved->release && saved->release->tag == *tag) {
     return {std::move(saved->release), SourceStatus::Pages};
   }
-  Result<std::optional<std::string>> sums = get_text(agent_, repo_base + "/releases/download/" + *tag + "/SHA256SUMS.txt");
+  Result<std::optional<std::string>> sums =
+      get_text(agent_, repo_base + "/releases/download/" + *tag + "/SHA256SUMS.txt");
   if (!sums) {
     warn_pages(repo, sums.error());
     return fallback(repo, false, std::string(kLimitReached));
   }
-  const std::vector<model::Sha256Entry> entries = *sums ? model::parse_sha256sums(**sums) : std::vector<model::Sha256Entry>();
+  const std::vector<model::Sha256Entry> entries =
+      *sums ? model::parse_sha256sums(**sums) : std::vector<model::Sha256Entry>();
   model::Release release = model::release_from_tag(repo, *tag, entries);
   store_answer(repo, model::Entry{std::nullopt, release, false, options_.clock()});
   return {ReleaseAnswer(std::move(release)), SourceStatus::Pages};

@@ -6,16 +6,16 @@
 #include <optional>
 #include <system_error>
 
-#include "store/file_replace.h"
+#include "base/utf8.h"
 #include "model/json.h"
 #include "model/records.h"
-#include "base/utf8.h"
+#include "native/log_targets.h"
 #include "platform/durable_file.h"
 #include "platform/known_folders.h"
 #include "platform/log.h"
 #include "platform/private_folder.h"
 #include "platform/utf16.h"
-#include "native/log_targets.h"
+#include "store/file_replace.h"
 
 namespace tolvane::native {
 
@@ -35,8 +35,7 @@ std::string display_path(const Path& path) {
   } else {
     // UTF-16 with possibly unpaired surrogates, which become U+FFFD.
     const auto& units = path.native();
-    return platform::utf16_to_utf8(
-        std::u16string_view(reinterpret_cast<const char16_t*>(units.data()), units.size()));
+    return platform::utf16_to_utf8(std::u16string_view(reinterpret_cast<const char16_t*>(units.data()), units.size()));
   }
 }
 
@@ -63,9 +62,7 @@ FileRead read_whole_file(const fs::path& path) {
   return {FileRead::Outcome::Read, std::move(bytes), {}};
 }
 
-bool only_white_space(std::string_view bytes) {
-  return bytes.find_first_not_of(" \t\r\n") == std::string_view::npos;
-}
+bool only_white_space(std::string_view bytes) { return bytes.find_first_not_of(" \t\r\n") == std::string_view::npos; }
 
 fs::path kept_copy_name(const fs::path& path, int number) {
   fs::path name = path;
@@ -158,8 +155,8 @@ model::Manifest load_manifest(const fs::path& path) {
   }
   Result<model::Manifest> manifest = model::parse_manifest(file.bytes);
   if (manifest) return std::move(manifest).value();
-  std::string message =
-      "couldn't read the install records in " + display_path(path) + " (" + manifest.error() + "); starting without them";
+  std::string message = "couldn't read the install records in " + display_path(path) + " (" + manifest.error() +
+                        "); starting without them";
   if (!only_white_space(file.bytes)) message += "; " + keep_copy(path, file.bytes);
   platform::log(platform::LogLevel::Warn, kLogTarget, message);
   return {};

@@ -16,8 +16,8 @@
 #include <string>
 #include <variant>
 
-#include "native/single_instance/single_instance.h"
 #include "model/version.h"
+#include "native/single_instance/single_instance.h"
 
 namespace {
 

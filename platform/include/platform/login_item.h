@@ -10,8 +10,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/registry.h"
 #include "base/result.h"
+#include "platform/registry.h"
 
 namespace tolvane::platform {
 

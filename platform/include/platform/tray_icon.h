@@ -56,7 +56,7 @@ enum class TrayEventKind : std::uint8_t {
 // the release of its button.
 struct TrayIconEvent {
   TrayEventKind kind = TrayEventKind::Click;
-  TrayButton button = TrayButton::Left;  // Click and DoubleClick only
+  TrayButton button = TrayButton::Left;         // Click and DoubleClick only
   TrayButtonState state = TrayButtonState::Up;  // Click only
 
   friend bool operator==(const TrayIconEvent&, const TrayIconEvent&) = default;

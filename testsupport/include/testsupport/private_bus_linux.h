@@ -4,10 +4,10 @@
 
 #include <systemd/sd-bus.h>
 
+#include <sys/types.h>
 #include <atomic>
 #include <optional>
 #include <string>
-#include <sys/types.h>
 #include <thread>
 
 namespace tolvane::testsupport {

@@ -21,7 +21,8 @@ class RegistryFixture final : public platform::Registry {
   RegistryFixture& operator=(const RegistryFixture&) = delete;
 
   // Creates hive\path (and its parents) in `view`.
-  RegistryFixture& add_key(platform::Hive hive, std::string_view path, platform::RegistryView view = platform::RegistryView::Default);
+  RegistryFixture& add_key(platform::Hive hive, std::string_view path,
+                           platform::RegistryView view = platform::RegistryView::Default);
   // Creates the key when needed and sets one value, replacing an earlier one of the same name.
   RegistryFixture& set(platform::Hive hive, std::string_view path, std::string_view name, platform::RegistryValue value,
                        platform::RegistryView view = platform::RegistryView::Default);
@@ -32,8 +33,9 @@ class RegistryFixture final : public platform::Registry {
   // Writes the content in the stand-in's file format, e.g. to seed open_file_registry().
   Result<void> save_file(const std::filesystem::path& file) const;
 
-  Result<std::unique_ptr<platform::RegistryKey>> open_key(platform::Hive hive, std::string_view path,
-                                                platform::RegistryView view = platform::RegistryView::Default) const override;
+  Result<std::unique_ptr<platform::RegistryKey>> open_key(
+      platform::Hive hive, std::string_view path,
+      platform::RegistryView view = platform::RegistryView::Default) const override;
   Result<std::unique_ptr<platform::RegistryKey>> create_user_key(std::string_view path) override;
 
   struct State;

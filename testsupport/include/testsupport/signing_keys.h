@@ -17,9 +17,9 @@ class TestKey {
   static TestKey generate(KeyType type);
 
   KeyType type() const { return type_; }
-  std::string public_key() const;       // raw: 32 bytes, or the 65-byte uncompressed point
-  std::string public_key_text() const;  // base64 of public_key()
-  std::string compressed_point() const; // P-256 only: the 33-byte SEC 1 form
+  std::string public_key() const;        // raw: 32 bytes, or the 65-byte uncompressed point
+  std::string public_key_text() const;   // base64 of public_key()
+  std::string compressed_point() const;  // P-256 only: the 33-byte SEC 1 form
 
   // Raw signature over a message: R‖s for Ed25519, r‖s (32 bytes each) for P-256.
   std::string sign_raw(std::string_view message) const;

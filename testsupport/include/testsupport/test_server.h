@@ -66,12 +66,10 @@ struct Answer {
 // A handler that blocks holds stop() up; answers that should wait use the waits of Answer.
 using Handler = std::function<Answer(const Request&)>;
 
-Answer text_answer(std::string body, int status = 200,
-                   std::string content_type = "text/plain; charset=utf-8");
+Answer text_answer(std::string body, int status = 200, std::string content_type = "text/plain; charset=utf-8");
 Answer redirect_answer(int status, std::string location);
 // The gzip encoding of `plain`, with "Content-Encoding: gzip", whatever the request accepts.
-Answer gzip_answer(std::string_view plain, std::string content_type = "application/json",
-                   int status = 200);
+Answer gzip_answer(std::string_view plain, std::string content_type = "application/json", int status = 200);
 // `content` as a file that honours one byte range of the request's "Range" header ("bytes=A-",
 // "bytes=A-B", "bytes=-N"): 206 with "Content-Range" for a satisfiable range, 416 with
 // "Content-Range: bytes */SIZE" for one beyond the end, else 200 with the whole content.
@@ -107,8 +105,8 @@ class TestServer {
 
   Scheme scheme() const;
   int port() const;
-  std::string base_url() const;     // "http://127.0.0.1:PORT", or "https://localhost:PORT"
-  std::string ip_base_url() const;  // "http://127.0.0.1:PORT" or "https://127.0.0.1:PORT"
+  std::string base_url() const;                  // "http://127.0.0.1:PORT", or "https://localhost:PORT"
+  std::string ip_base_url() const;               // "http://127.0.0.1:PORT" or "https://127.0.0.1:PORT"
   std::string url(std::string_view path) const;  // base_url() followed by `path`
   // The CA file a client trusts for this server; empty for HTTP.
   const std::filesystem::path& ca_file() const;

@@ -37,12 +37,18 @@ StatusLabel status_labels(AppState state, bool installs_supported) {
   switch (state) {
     case AppState::Available:
       return label(installs_supported ? "Available to install" : "Available", StatusTone::Accent);
-    case AppState::UpToDate: return label("Installed · up to date", StatusTone::Success);
-    case AppState::UpdateAvailable: return label("Update available", StatusTone::Warning);
-    case AppState::Installed: return label("Installed", StatusTone::Muted);
-    case AppState::NotAvailableHere: return label("Not available here", StatusTone::Faint);
-    case AppState::ComingSoon: return label("Coming soon", StatusTone::Faint);
-    case AppState::Checking: break;
+    case AppState::UpToDate:
+      return label("Installed · up to date", StatusTone::Success);
+    case AppState::UpdateAvailable:
+      return label("Update available", StatusTone::Warning);
+    case AppState::Installed:
+      return label("Installed", StatusTone::Muted);
+    case AppState::NotAvailableHere:
+      return label("Not available here", StatusTone::Faint);
+    case AppState::ComingSoon:
+      return label("Coming soon", StatusTone::Faint);
+    case AppState::Checking:
+      break;
   }
   return label("Checking…", StatusTone::Faint);
 }
@@ -51,11 +57,15 @@ std::string_view check_failure_key(const AppRow& row) {
   const auto* failed = row.check ? std::get_if<native::CheckNotAvailable>(&*row.check) : nullptr;
   if (failed == nullptr) return "Not available";
   switch (failed->fault) {
-    case native::CheckFault::SignatureInvalid: return "Signature not valid";
-    case native::CheckFault::Expired: return "Expired";
-    case native::CheckFault::NotFound: return "Not found";
+    case native::CheckFault::SignatureInvalid:
+      return "Signature not valid";
+    case native::CheckFault::Expired:
+      return "Expired";
+    case native::CheckFault::NotFound:
+      return "Not found";
     case native::CheckFault::Offline:
-    case native::CheckFault::None: break;
+    case native::CheckFault::None:
+      break;
   }
   return "Offline";
 }
@@ -66,18 +76,24 @@ StatusLabel job_status_label(const AppRow& row, AppState state, bool installs_su
   }
   const bool installed = is_installed_state(state);
   if (!row.progress) {
-    if (row.partial_download.present) return label(installed ? "Update paused" : "Download paused", StatusTone::Warning);
+    if (row.partial_download.present)
+      return label(installed ? "Update paused" : "Download paused", StatusTone::Warning);
     return status_labels(state, installs_supported);
   }
   // The status line names the stage the action area's bar shows.
   switch (row.progress->stage) {
     case native::ProgressStage::Downloading:
       return label(installed ? "Updating…" : "Downloading…", StatusTone::Accent);
-    case native::ProgressStage::Reconnecting: return label("Reconnecting…", StatusTone::Warning);
-    case native::ProgressStage::Verifying: return label("Verifying checksum…", StatusTone::Accent);
-    case native::ProgressStage::WaitingForOtherApp: return label("Waiting for another app…", StatusTone::Accent);
-    case native::ProgressStage::Installing: return label("Installing…", StatusTone::Accent);
-    case native::ProgressStage::Removing: return label("Removing…", StatusTone::Accent);
+    case native::ProgressStage::Reconnecting:
+      return label("Reconnecting…", StatusTone::Warning);
+    case native::ProgressStage::Verifying:
+      return label("Verifying checksum…", StatusTone::Accent);
+    case native::ProgressStage::WaitingForOtherApp:
+      return label("Waiting for another app…", StatusTone::Accent);
+    case native::ProgressStage::Installing:
+      return label("Installing…", StatusTone::Accent);
+    case native::ProgressStage::Removing:
+      return label("Removing…", StatusTone::Accent);
   }
   return status_labels(state, installs_supported);
 }

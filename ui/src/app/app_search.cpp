@@ -33,7 +33,9 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 13> kSynonym
 
 // The byte length of the Unicode White_Space character at `pos`, or 0 when none starts there.
 std::size_t white_space_length(std::string_view text, std::size_t pos) {
-  const auto byte = [&](std::size_t i) { return pos + i < text.size() ? static_cast<unsigned char>(text[pos + i]) : 0U; };
+  const auto byte = [&](std::size_t i) {
+    return pos + i < text.size() ? static_cast<unsigned char>(text[pos + i]) : 0U;
+  };
   const unsigned first = byte(0);
   if (first == ' ' || (first >= 9 && first <= 13)) return 1;
   if (first == 0xC2 && (byte(1) == 0x85 || byte(1) == 0xA0)) return 2;

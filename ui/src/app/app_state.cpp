@@ -24,7 +24,8 @@ model::ReleaseOutlook release_outlook(const AppRow& row, std::uint8_t platform_o
   if (std::holds_alternative<native::CheckComingSoon>(*row.check)) return outlook_of(Kind::ComingSoon);
   const bool has_build = platform_asset_available(row, platform_os, platform_arch);
   // A catalog lists apps before they ship for every system: no download here means not yet.
-  if (model::active_profile().catalog_override && !has_build && !build_blocked(row)) return outlook_of(Kind::ComingSoon);
+  if (model::active_profile().catalog_override && !has_build && !build_blocked(row))
+    return outlook_of(Kind::ComingSoon);
   return {Kind::Known, has_build, known_release(row)->version};
 }
 
@@ -32,12 +33,16 @@ model::ReleaseOutlook release_outlook(const AppRow& row, std::uint8_t platform_o
 
 std::vector<PackageKind> default_package_kinds(model::HostOs os) {
   switch (os) {
-    case model::HostOs::Windows: return {PackageKind::Msi, PackageKind::PortableZip};
-    case model::HostOs::MacOs: return {PackageKind::Dmg};
+    case model::HostOs::Windows:
+      return {PackageKind::Msi, PackageKind::PortableZip};
+    case model::HostOs::MacOs:
+      return {PackageKind::Dmg};
     case model::HostOs::Linux:
       return {PackageKind::AppImage, PackageKind::Deb, PackageKind::Rpm, PackageKind::Flatpak, PackageKind::TarGz};
-    case model::HostOs::FreeBsd: return {PackageKind::TarGz};
-    case model::HostOs::Unsupported: break;
+    case model::HostOs::FreeBsd:
+      return {PackageKind::TarGz};
+    case model::HostOs::Unsupported:
+      break;
   }
   return {};
 }
@@ -54,7 +59,7 @@ const model::Asset* platform_asset(const AppRow& row, std::uint8_t platform_os, 
   if (!release || os == model::HostOs::Unsupported) return nullptr;
   const std::vector<PackageKind> kinds = default_package_kinds(os);
   const auto choice = model::choose_asset(*release, asset_app_names(*row.app),
-                                           {os, static_cast<model::HostArch>(platform_arch)}, kinds);
+                                          {os, static_cast<model::HostArch>(platform_arch)}, kinds);
   return choice ? choice->asset : nullptr;
 }
 

@@ -6,8 +6,8 @@
 #include "ui/app/app_labels.h"
 #include "ui/app/format.h"
 #include "ui/app/release_version_text.h"
-#include "ui/i18n/translation_catalog.h"
 #include "ui/i18n/message_template.h"
+#include "ui/i18n/translation_catalog.h"
 
 namespace tolvane::ui {
 
@@ -66,7 +66,7 @@ std::string app_meta_line(const AppRow& row) {
   std::string line;
   if (release) {
     line = model::active_profile().catalog_override ? release_version_text(*row.app, *release)
-                                                     : model::version_label(*release);
+                                                    : model::version_label(*release);
   }
   if (line.empty()) line = tr("Coming soon");
   if (release && !release->assets.empty()) {

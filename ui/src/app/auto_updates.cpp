@@ -34,7 +34,8 @@ void queue_auto_updates(LauncherApp& app) {
   if (!app.self_update_supported || !app.launcher_release || app.launcher_progress) return;
   AutoUpdatePair launcher{launcher_id(), model::version_label(*app.launcher_release)};
   if (app.auto_update_queue.contains(launcher)) return;
-  platform::log(platform::LogLevel::Info, log_targets::kApp, "auto-update: queuing launcher self-update to " + launcher.second);
+  platform::log(platform::LogLevel::Info, log_targets::kApp,
+                "auto-update: queuing launcher self-update to " + launcher.second);
   app.auto_update_queue.insert(std::move(launcher));
   app.backend->submit(native::request::UpdateLauncher{});
 }

@@ -6,8 +6,8 @@
 #include <variant>
 
 #include "feed/machine_profile.h"
-#include "model/brand_profile.h"
 #include "job_notices.h"
+#include "model/brand_profile.h"
 #include "repositories_refreshed.h"
 #include "ui/i18n/translation_catalog.h"
 
@@ -41,8 +41,8 @@ struct EventApplier {
   }
 
   bool operator()(ev::RepositoryAdded& event) const {
-    AddRepositoryState& state = app.memory.add_repository ? *app.memory.add_repository
-                                                          : app.memory.add_repository.emplace();
+    AddRepositoryState& state =
+        app.memory.add_repository ? *app.memory.add_repository : app.memory.add_repository.emplace();
     state.verifying = false;
     if (!event.result) {
       state.error = event.result.error();
@@ -71,7 +71,8 @@ struct EventApplier {
 
   bool operator()(ev::ChannelBuilds& event) const {
     if (AppRow* found = row(event.app_id)) {
-      found->channel_builds = ChannelBuildState{std::move(event.lines), static_cast<std::uint8_t>(event.blocked ? 1 : 0)};
+      found->channel_builds =
+          ChannelBuildState{std::move(event.lines), static_cast<std::uint8_t>(event.blocked ? 1 : 0)};
     }
     return true;
   }
@@ -123,9 +124,9 @@ struct EventApplier {
 
   bool operator()(ev::PartialDownload& event) const {
     if (AppRow* found = row(event.app_id)) {
-      found->partial_download = event.partial ? PartialDownloadState{true, event.partial->bytes_on_disk,
-                                                                     event.partial->expected_size}
-                                              : PartialDownloadState{};
+      found->partial_download =
+          event.partial ? PartialDownloadState{true, event.partial->bytes_on_disk, event.partial->expected_size}
+                        : PartialDownloadState{};
     }
     return false;
   }
@@ -141,9 +142,9 @@ struct EventApplier {
   }
 
   bool operator()(ev::Screenshot& event) const {
-    PictureState state = event.result ? PictureState{picture::Loaded{std::make_shared<const std::string>(
-                                            std::move(*event.result))}}
-                                      : PictureState{picture::Failed{event.result.error()}};
+    PictureState state =
+        event.result ? PictureState{picture::Loaded{std::make_shared<const std::string>(std::move(*event.result))}}
+                     : PictureState{picture::Failed{event.result.error()}};
     app.pictures.insert_or_assign(PictureKey{std::move(event.app_id), std::move(event.picture)}, std::move(state));
     return true;
   }

@@ -1,14 +1,14 @@
 #include "ui/app/format.h"
 
-#include <array>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <limits>
 #include <string_view>
 
-#include "ui/i18n/translation_catalog.h"
 #include "ui/i18n/message_template.h"
+#include "ui/i18n/translation_catalog.h"
 
 namespace tolvane::ui {
 namespace {
@@ -42,7 +42,7 @@ CivilDate civil_from_days(std::int64_t days) {
 }
 
 constexpr std::array<std::string_view, 12> kMonths = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                                     "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+                                                      "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
 }  // namespace
 
@@ -100,7 +100,8 @@ std::string utc_minute_text(std::int64_t moment) {
   const CivilDate date = civil_from_days(days);
   std::array<char, 64> buffer{};
   std::snprintf(buffer.data(), buffer.size(), "%04lld-%02u-%02u %02lld:%02lld UTC", static_cast<long long>(date.year),
-                date.month, date.day, static_cast<long long>(seconds / 3600), static_cast<long long>(seconds % 3600 / 60));
+                date.month, date.day, static_cast<long long>(seconds / 3600),
+                static_cast<long long>(seconds % 3600 / 60));
   return buffer.data();
 }
 

@@ -19,9 +19,7 @@ constexpr float kCornerBand = 15.0f;
 
 }  // namespace
 
-float navigation_start_width(float stored) {
-  return std::clamp(stored, kNavigationMinWidth, kNavigationMaxWidth);
-}
+float navigation_start_width(float stored) { return std::clamp(stored, kNavigationMinWidth, kNavigationMaxWidth); }
 
 float navigation_stored_width(float panel_width) {
   return std::clamp(std::round(panel_width), kNavigationMinWidth, kNavigationMaxWidth);

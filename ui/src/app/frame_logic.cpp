@@ -11,8 +11,8 @@
 #include "ui/app/app_state.h"
 #include "ui/app/auto_updates.h"
 #include "ui/app/backend_event_handler.h"
-#include "ui/app/sent_repositories.h"
 #include "ui/app/release_version_text.h"
+#include "ui/app/sent_repositories.h"
 #include "ui/i18n/language.h"
 #include "ui/i18n/message_template.h"
 
@@ -30,9 +30,8 @@ struct Announcement {
 void follow_language(const LauncherApp& app, const FrameEnvironment& frame) {
   const LanguageCatalog* chosen = language_by_code(app.settings.language);
   if (chosen == nullptr) chosen = frame.system_language != nullptr ? frame.system_language : &system_language();
-  set_language(shown_language(*chosen, [&](const LanguageCatalog& language) {
-    return app.load_cjk_face && app.load_cjk_face(language);
-  }));
+  set_language(shown_language(
+      *chosen, [&](const LanguageCatalog& language) { return app.load_cjk_face && app.load_cjk_face(language); }));
 }
 
 void send_repositories(LauncherApp& app) {
@@ -50,8 +49,8 @@ void send_install_preferences(LauncherApp& app) {
                                     app.settings.prereleases};
   if (app.sent_install_preferences == wanted) return;
   app.sent_install_preferences = wanted;
-  app.backend->submit(native::request::SetInstallPreferences{std::move(wanted.preferred_kinds),
-                                                             wanted.keep_installers, wanted.prereleases});
+  app.backend->submit(native::request::SetInstallPreferences{std::move(wanted.preferred_kinds), wanted.keep_installers,
+                                                             wanted.prereleases});
 }
 
 void rescan(LauncherApp& app, std::int64_t now) {
@@ -74,9 +73,12 @@ void follow_focus(LauncherApp& app, const FrameEnvironment& frame, std::int64_t 
 std::optional<std::int64_t> check_interval(const LauncherApp& app, bool catalog_override) {
   if (catalog_override) {
     switch (app.settings.kesmark.automatic_checks) {
-      case AutoCheck::Off: return std::nullopt;
-      case AutoCheck::Daily: return 86'400;
-      case AutoCheck::Weekly: return 604'800;
+      case AutoCheck::Off:
+        return std::nullopt;
+      case AutoCheck::Daily:
+        return 86'400;
+      case AutoCheck::Weekly:
+        return 604'800;
     }
     return std::nullopt;
   }
@@ -95,11 +97,11 @@ std::vector<Announcement> new_update_versions(const LauncherApp& app, bool catal
   std::vector<Announcement> taken;
   for (const AppRow& row : app.apps) {
     if (app.settings.hidden.count(row.id()) != 0) continue;
-    if (app_state(row, app.platform_os, app.platform_arch, app.installs_supported) != AppState::UpdateAvailable) continue;
+    if (app_state(row, app.platform_os, app.platform_arch, app.installs_supported) != AppState::UpdateAvailable)
+      continue;
     const model::Release* release = known_release(row);
     if (release == nullptr) continue;
-    std::string version =
-        catalog_override ? release_version_text(*row.app, *release) : model::version_label(*release);
+    std::string version = catalog_override ? release_version_text(*row.app, *release) : model::version_label(*release);
     const auto notified = app.settings.notified.find(row.id());
     if (notified != app.settings.notified.end() && notified->second == version) continue;
     taken.push_back({row.id(), row.app->name, std::move(version)});
@@ -110,9 +112,9 @@ std::vector<Announcement> new_update_versions(const LauncherApp& app, bool catal
 void announce(const std::vector<Announcement>& taken, const PlatformHooks& hooks) {
   if (!hooks.notify_desktop) return;
   if (taken.size() == 1) {
-    hooks.notify_desktop(fill_placeholders(tr("{name} {v} is available"),
-                                           {{"name", taken[0].name}, {"v", taken[0].version}}),
-                         std::string(tr("Open Tolvane to update.")));
+    hooks.notify_desktop(
+        fill_placeholders(tr("{name} {v} is available"), {{"name", taken[0].name}, {"v", taken[0].version}}),
+        std::string(tr("Open Tolvane to update.")));
     return;
   }
   std::string body;

@@ -27,7 +27,9 @@ void apply_notice(LauncherApp& app, double input_time, const native::event::Noti
   // A Notice ends every job.
   if (row) row->progress.reset();
 
-  const auto info = [&](std::string_view english) { push_catalog_toast(app.toasts, input_time, std::string(english), false); };
+  const auto info = [&](std::string_view english) {
+    push_catalog_toast(app.toasts, input_time, std::string(english), false);
+  };
   if (!notice.is_error) {
     push_toast(app.toasts, input_time, notice.message, false);
   } else if (notice.message == native::kDownloadPaused) {
@@ -41,7 +43,8 @@ void apply_notice(LauncherApp& app, double input_time, const native::event::Noti
       info("Download cancelled");
     }
   } else if (notice.message == kInstallCancelled) {
-    info(row && row->installer_kept ? "Install cancelled. The download is kept for the next try." : "Install cancelled");
+    info(row && row->installer_kept ? "Install cancelled. The download is kept for the next try."
+                                    : "Install cancelled");
   } else {
     push_toast(app.toasts, input_time, notice.message, true);
   }

@@ -6,11 +6,11 @@
 #include <string_view>
 #include <variant>
 
+#include "base/ascii.h"
+#include "base/trim.h"
+#include "base/utf8.h"
 #include "model/brand_profile.h"
 #include "model/json.h"
-#include "base/utf8.h"
-#include "base/trim.h"
-#include "base/ascii.h"
 #include "model/version.h"
 
 namespace tolvane::ui {

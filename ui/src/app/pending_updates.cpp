@@ -9,7 +9,8 @@ std::size_t count_apps_in_state(const LauncherApp& app) {
   std::size_t count = 0;
   for (const AppRow& row : app.apps) {
     if (app.settings.hidden.contains(row.id())) continue;
-    if (app_state(row, app.platform_os, app.platform_arch, app.installs_supported) == AppState::UpdateAvailable) ++count;
+    if (app_state(row, app.platform_os, app.platform_arch, app.installs_supported) == AppState::UpdateAvailable)
+      ++count;
   }
   return count;
 }

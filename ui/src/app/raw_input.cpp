@@ -41,8 +41,8 @@ void raw_input_fixup(bool reduced_motion, const WheelScale& scale, RawInput& inp
     }
     const WheelEvent& wheel = std::get<WheelEvent>(event);
     const Vec2 points = in_points(wheel, scale);
-    const double n = std::ceil((std::fabs(static_cast<double>(points.x)) + std::fabs(static_cast<double>(points.y))) /
-                               kSlicePoints);
+    const double n =
+        std::ceil((std::fabs(static_cast<double>(points.x)) + std::fabs(static_cast<double>(points.y))) / kSlicePoints);
     // A zero step, a step too long to slice and a step that is not a number pass as they came.
     if (!(n >= 1.0 && n <= kMaxSlices)) {
       rebuilt.push_back(event);

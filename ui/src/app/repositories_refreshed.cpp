@@ -9,8 +9,8 @@
 #include "model/brand_profile.h"
 #include "model/profile_lookup.h"
 #include "ui/app/sent_repositories.h"
-#include "ui/i18n/translation_catalog.h"
 #include "ui/i18n/message_template.h"
+#include "ui/i18n/translation_catalog.h"
 
 namespace tolvane::ui {
 namespace {
@@ -76,8 +76,8 @@ bool apply_repositories_refreshed(LauncherApp& app, double input_time, const nat
     return true;
   }
 
-  const Result<void> installed =
-      model::install_repository_catalog(refresh.products, [](std::string_view bytes, const model::RepositoryIcon& icon) {
+  const Result<void> installed = model::install_repository_catalog(
+      refresh.products, [](std::string_view bytes, const model::RepositoryIcon& icon) {
         return !feed::verify_icon_bytes(icon, bytes).has_value();
       });
   if (!installed) {

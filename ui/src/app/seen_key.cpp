@@ -6,9 +6,8 @@ namespace tolvane::ui {
 
 std::string seen_key(std::string_view app_id) {
   std::string key;
-  if (!model::visit_repository_product(app_id, [&](const model::RepositoryProduct& product) {
-        key = seen_key(&product, app_id);
-      })) {
+  if (!model::visit_repository_product(
+          app_id, [&](const model::RepositoryProduct& product) { key = seen_key(&product, app_id); })) {
     key = seen_key(nullptr, app_id);
   }
   return key;

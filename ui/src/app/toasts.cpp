@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <utility>
 
-#include "ui/i18n/translation_catalog.h"
 #include "ui/i18n/message_template.h"
+#include "ui/i18n/translation_catalog.h"
 
 namespace tolvane::ui {
 

@@ -111,9 +111,8 @@ class Parser {
     if (source.find('{') != std::string::npos) {
       if (auto parts = split_msg_template(source)) {
         // A repeated source replaces its earlier template, so the later line wins here as well.
-        std::erase_if(tables.templates, [&](const MsgTemplate& t) {
-          return t.pieces == parts->pieces && t.names == parts->names;
-        });
+        std::erase_if(tables.templates,
+                      [&](const MsgTemplate& t) { return t.pieces == parts->pieces && t.names == parts->names; });
         tables.templates.push_back(MsgTemplate{std::move(parts->pieces), std::move(parts->names), translation});
       } else {
         warn(line, "@msg template can't be matched: " + source);

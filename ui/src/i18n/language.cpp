@@ -2,11 +2,11 @@
 
 #include <cstdlib>
 
+#include "base/ascii.h"
+#include "base/utf8.h"
 #include "platform/environment.h"
 #include "platform/thread.h"
 #include "platform/ui_languages.h"
-#include "base/ascii.h"
-#include "base/utf8.h"
 
 namespace tolvane::ui {
 namespace {
@@ -80,7 +80,7 @@ const LanguageCatalog& resolve_locale(std::optional<std::string_view> forced_tag
 
 const LanguageCatalog& system_language() {
   // A function-local static: a caller that arrives while another thread resolves waits for it.
-  static const LanguageCatalog& chosen = [] () -> const LanguageCatalog& {
+  static const LanguageCatalog& chosen = []() -> const LanguageCatalog& {
     const std::optional<std::string> value = platform::environment_variable(kLocaleVariable);
     std::optional<std::string_view> forced;
     if (value) forced = *value;

@@ -2,8 +2,8 @@
 
 #include <mutex>
 
-#include "ui/i18n/translation_catalog.h"
 #include "base/utf8.h"
+#include "ui/i18n/translation_catalog.h"
 
 namespace tolvane::ui {
 namespace {
@@ -33,7 +33,8 @@ std::optional<std::string> match_template(const MsgTemplate& templ, std::string_
   values.push_back(rest.substr(0, rest.size() - last.size()));
 
   std::vector<Placeholder> pairs;
-  for (std::size_t i = 0; i < templ.names.size() && i < values.size(); ++i) pairs.emplace_back(templ.names[i], values[i]);
+  for (std::size_t i = 0; i < templ.names.size() && i < values.size(); ++i)
+    pairs.emplace_back(templ.names[i], values[i]);
   return fill_placeholders(templ.translation, pairs);
 }
 

@@ -23,9 +23,8 @@ std::string repository_name(const LauncherApp& app, const std::string& repositor
 
 CardBadges card_badges_for(const LauncherApp& app, const AppRow& row) {
   CardBadges badges;
-  if (!model::visit_repository_product(row.id(), [&](const model::RepositoryProduct& product) {
-        badges = card_badges_for(app, row, &product);
-      })) {
+  if (!model::visit_repository_product(
+          row.id(), [&](const model::RepositoryProduct& product) { badges = card_badges_for(app, row, &product); })) {
     badges = card_badges_for(app, row, nullptr);
   }
   return badges;

@@ -142,7 +142,8 @@ bool made_for(const LibraryFactsKey& key, const LauncherApp& app, const model::B
          key.platform_arch == app.platform_arch && key.installs_supported == app.installs_supported &&
          key.seen_initialized == kes.seen_initialized && key.language == language && key.query == app.search_query &&
          key.hidden == app.settings.hidden && key.seen_count == kes.seen_apps.size() &&
-         (kes.seen_apps.empty() || (key.first_seen == *kes.seen_apps.begin() && key.last_seen == *kes.seen_apps.rbegin()));
+         (kes.seen_apps.empty() ||
+          (key.first_seen == *kes.seen_apps.begin() && key.last_seen == *kes.seen_apps.rbegin()));
 }
 
 }  // namespace
@@ -180,7 +181,8 @@ std::vector<std::string> apps_in_category(const LauncherApp& app, std::string_vi
 std::shared_ptr<const std::vector<std::string>> apps_in_category(const LauncherApp& app, const LibraryFacts& facts,
                                                                  std::string_view key) {
   if (!facts.listed || facts.listed_key != key) {
-    facts.listed = std::make_shared<const std::vector<std::string>>(ids_in_key(app, facts.rows, key, facts.matching_set));
+    facts.listed =
+        std::make_shared<const std::vector<std::string>>(ids_in_key(app, facts.rows, key, facts.matching_set));
     facts.listed_key = std::string(key);
   }
   return facts.listed;

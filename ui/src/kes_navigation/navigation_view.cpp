@@ -34,14 +34,17 @@ void search_field(Ui& ui, LauncherApp& app, bool rtl, bool focus) {
 }
 
 Response row_button(Ui& ui, const NavigationRow& row, bool selected, bool rtl) {
-  const Response r = ui.allocate(row.key, {navigation_button_width(ui.available_width()), kRowButtonHeight}, Sense::Click);
+  const Response r =
+      ui.allocate(row.key, {navigation_button_width(ui.available_width()), kRowButtonHeight}, Sense::Click);
   const Visuals& visuals = ui.visuals();
   const InteractionState state = interaction_state(r.hovered, r.held, r.focused, r.clicked);
-  const BidiButtonLook look =
-      bidi_button_look(visuals, selected ? BidiButtonStyle::Selected : BidiButtonStyle::Quiet, state, r.hovered, r.held);
+  const BidiButtonLook look = bidi_button_look(visuals, selected ? BidiButtonStyle::Selected : BidiButtonStyle::Quiet,
+                                               state, r.hovered, r.held);
   if (look.fill) ui.fill_rect(r.rect.expand(look.expansion), *look.fill, look.corner_radius);
   const NavigationLabelTone tone = navigation_label_tone(row);
-  const Colour colour = tone.weak ? visuals.weak_text() : tone.strong ? tone_colour(visuals, BidiTone::Strong) : look.text;
+  const Colour colour = tone.weak     ? visuals.weak_text()
+                        : tone.strong ? tone_colour(visuals, BidiTone::Strong)
+                                      : look.text;
   const bidi::FontId font = tone.strong ? bidi::FontId{ui.style().font(TextStyle::Button).size, "semibold"}
                                         : ui.style().font(TextStyle::Button);
   const TextHandle& label = ui.text_handle(row.label, rtl, font);
@@ -83,23 +86,26 @@ void navigation_rows(Ui& ui, LauncherApp& app, const std::vector<NavigationRow>&
     if (separator_before_row(i, row)) ui.separator();
     const bool selected = row.key == app.settings.kesmark.selected_navigation;
     bool clicked = false;
-    ui.row(rtl, [&](Ui& line) {
-      const bidi::FontId body = line.style().font(TextStyle::Body);
-      if (row.marked) {
-        const TextHandle& dot = line.text_handle("\u2022", false, body);
-        const Response d = line.allocate("dot-" + row.key, {dot.width(), dot.height()}, Sense::Hover);
-        line.paint_text(dot, d.rect, BidiAlign::Left, line.visuals().selection.bg_fill);
-        WidgetRecord record;
-        record.id = "dot-" + row.key;
-        record.text = "\u2022";
-        record.role = WidgetRole::Label;
-        record.tone = "accent";
-        line.record(d, std::move(record));
-      }
-      if (!row.icon.empty()) bidi_label(line, row.icon, false, body, BidiTone::Normal, BidiAlign::Left);
-      clicked = row_button(line, row, selected, rtl).clicked;
-      row_count(line, row);
-    }, ui.style().spacing.interaction_size.y);
+    ui.row(
+        rtl,
+        [&](Ui& line) {
+          const bidi::FontId body = line.style().font(TextStyle::Body);
+          if (row.marked) {
+            const TextHandle& dot = line.text_handle("\u2022", false, body);
+            const Response d = line.allocate("dot-" + row.key, {dot.width(), dot.height()}, Sense::Hover);
+            line.paint_text(dot, d.rect, BidiAlign::Left, line.visuals().selection.bg_fill);
+            WidgetRecord record;
+            record.id = "dot-" + row.key;
+            record.text = "\u2022";
+            record.role = WidgetRole::Label;
+            record.tone = "accent";
+            line.record(d, std::move(record));
+          }
+          if (!row.icon.empty()) bidi_label(line, row.icon, false, body, BidiTone::Normal, BidiAlign::Left);
+          clicked = row_button(line, row, selected, rtl).clicked;
+          row_count(line, row);
+        },
+        ui.style().spacing.interaction_size.y);
     if (clicked) app.settings.kesmark.selected_navigation = row.key;
   }
 }
@@ -123,12 +129,14 @@ void navigation_pane(Ui& ui, bool ltr, LauncherApp& app, bool focus_search) {
       step = -1;
     }
     if (step != 0) {
-      if (std::optional<std::string> key = stepped_navigation_key(rows, app.settings.kesmark.selected_navigation, step)) {
+      if (std::optional<std::string> key =
+              stepped_navigation_key(rows, app.settings.kesmark.selected_navigation, step)) {
         app.settings.kesmark.selected_navigation = std::move(*key);
       }
     }
   }
-  ui.scroll_area("kesmark-navigation-rows", ScrollOptions::filling(false), [&](Ui& area) { navigation_rows(area, app, rows, rtl); });
+  ui.scroll_area("kesmark-navigation-rows", ScrollOptions::filling(false),
+                 [&](Ui& area) { navigation_rows(area, app, rows, rtl); });
 }
 
 void navigation_panel(Gui& gui, LauncherApp& app) {
@@ -142,10 +150,11 @@ void navigation_panel(Gui& gui, LauncherApp& app) {
   options.min = kNavigationMinWidth;
   options.max = kNavigationMaxWidth;
   options.resizable = true;
-  const Rect rect = gui.side_panel("kesmark-navigation", rtl ? PanelSide::Right : PanelSide::Left, options, [&](Ui& ui) {
-    ui.add_space({0.0f, 8.0f});
-    ui.column(rtl, [&](Ui& column) { navigation_pane(column, !rtl, app, focus); });
-  });
+  const Rect rect =
+      gui.side_panel("kesmark-navigation", rtl ? PanelSide::Right : PanelSide::Left, options, [&](Ui& ui) {
+        ui.add_space({0.0f, 8.0f});
+        ui.column(rtl, [&](Ui& column) { navigation_pane(column, !rtl, app, focus); });
+      });
   kes.navigation_width = static_cast<std::uint16_t>(navigation_stored_width(rect.width()));
 }
 
@@ -165,7 +174,11 @@ void card_badges(Ui& ui, LauncherApp& app, const AppRow& row) {
   const bidi::FontId small = ui.style().font(TextStyle::Small);
   const bidi::FontId body = ui.style().font(TextStyle::Body);
   std::optional<Rect> drawn;
-  const auto note = [&](const Response& r) { drawn = drawn ? Rect{std::min(drawn->left, r.rect.left), std::min(drawn->top, r.rect.top), std::max(drawn->right, r.rect.right), std::max(drawn->bottom, r.rect.bottom)} : r.rect; };
+  const auto note = [&](const Response& r) {
+    drawn = drawn ? Rect{std::min(drawn->left, r.rect.left), std::min(drawn->top, r.rect.top),
+                         std::max(drawn->right, r.rect.right), std::max(drawn->bottom, r.rect.bottom)}
+                  : r.rect;
+  };
   if (badges.is_new) note(bidi_label(ui, tr("New"), rtl, small, BidiTone::Strong, align));
   if (badges.repository) note(bidi_label(ui, *badges.repository, rtl, small, BidiTone::Weak, align));
   if (badges.delisted) note(bidi_label(ui, tr("No longer listed"), rtl, body, BidiTone::Normal, align));

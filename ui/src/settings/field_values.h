@@ -31,7 +31,7 @@ inline void write_value(NotationWriter& writer, const std::optional<std::int64_t
 }
 
 template <typename E>
-  requires std::is_enum_v<E>
+requires std::is_enum_v<E>
 void write_value(NotationWriter& writer, E value) {
   writer.name(EnumSpelling<E>::kNames[static_cast<std::size_t>(value)]);
 }
@@ -86,7 +86,7 @@ inline void read_value(NotationReader& reader, std::optional<std::int64_t>& valu
 }
 
 template <typename E>
-  requires std::is_enum_v<E>
+requires std::is_enum_v<E>
 void read_value(NotationReader& reader, E& value) {
   value = enum_from_accepted<E>(reader.read_variant(EnumSpelling<E>::kEnumeration, accepted_names<E>()));
 }

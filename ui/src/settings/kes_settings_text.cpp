@@ -14,8 +14,8 @@ constexpr std::string_view kRepositoryConfig = "RepositoryConfig";
 constexpr std::string_view kLocalized = "Localized";
 
 constexpr std::array<std::string_view, 9> kKesFields = {
-    "automatic_checks",   "keep_installers",  "reduce_motion",    "repositories", "navigation_visible",
-    "navigation_width", "selected_navigation", "seen_apps", "seen_initialized"};
+    "automatic_checks", "keep_installers",     "reduce_motion", "repositories",    "navigation_visible",
+    "navigation_width", "selected_navigation", "seen_apps",     "seen_initialized"};
 
 constexpr std::array<std::string_view, 10> kRepositoryFields = {
     "id", "name", "url", "public_key", "enabled", "core", "product_count", "last_refresh", "status", "conflicts"};
@@ -80,16 +80,36 @@ feed::RepositoryConfig deserialize_repository_config(NotationReader& reader) {
   reader.open_record(cursor, kRepositoryConfig);
   for (int field; (field = reader.next_field(cursor, kRepositoryConfig, kRepositoryFields)) >= 0;) {
     switch (field) {
-      case 0: read_value(reader, read.id); break;
-      case 1: read_value(reader, read.name); break;
-      case 2: read_value(reader, read.url); break;
-      case 3: read_value(reader, read.public_key); break;
-      case 4: read_value(reader, read.enabled); break;
-      case 5: read_value(reader, read.core); break;
-      case 6: read_value(reader, read.product_count); break;
-      case 7: read_value(reader, read.last_refresh); break;
-      case 8: read_value(reader, read.status); break;
-      case 9: read_value(reader, read.conflicts); break;
+      case 0:
+        read_value(reader, read.id);
+        break;
+      case 1:
+        read_value(reader, read.name);
+        break;
+      case 2:
+        read_value(reader, read.url);
+        break;
+      case 3:
+        read_value(reader, read.public_key);
+        break;
+      case 4:
+        read_value(reader, read.enabled);
+        break;
+      case 5:
+        read_value(reader, read.core);
+        break;
+      case 6:
+        read_value(reader, read.product_count);
+        break;
+      case 7:
+        read_value(reader, read.last_refresh);
+        break;
+      case 8:
+        read_value(reader, read.status);
+        break;
+      case 9:
+        read_value(reader, read.conflicts);
+        break;
     }
   }
   return read;
@@ -108,15 +128,33 @@ KesSettings deserialize_kes_settings(NotationReader& reader) {
   reader.open_record(cursor, kKesSettings);
   for (int field; (field = reader.next_field(cursor, kKesSettings, kKesFields)) >= 0;) {
     switch (field) {
-      case 0: read_value(reader, read.automatic_checks); break;
-      case 1: read_value(reader, read.keep_installers); break;
-      case 2: read_value(reader, read.reduce_motion); break;
-      case 3: read_value(reader, read.repositories); break;
-      case 4: read_value(reader, read.navigation_visible); break;
-      case 5: read_value(reader, read.navigation_width); break;
-      case 6: read_value(reader, read.selected_navigation); break;
-      case 7: read_value(reader, read.seen_apps); break;
-      case 8: read_value(reader, read.seen_initialized); break;
+      case 0:
+        read_value(reader, read.automatic_checks);
+        break;
+      case 1:
+        read_value(reader, read.keep_installers);
+        break;
+      case 2:
+        read_value(reader, read.reduce_motion);
+        break;
+      case 3:
+        read_value(reader, read.repositories);
+        break;
+      case 4:
+        read_value(reader, read.navigation_visible);
+        break;
+      case 5:
+        read_value(reader, read.navigation_width);
+        break;
+      case 6:
+        read_value(reader, read.selected_navigation);
+        break;
+      case 7:
+        read_value(reader, read.seen_apps);
+        break;
+      case 8:
+        read_value(reader, read.seen_initialized);
+        break;
     }
   }
   return read;

@@ -5,9 +5,9 @@
 #include <array>
 #include <optional>
 
-#include "base/utf8.h"
-#include "base/trim.h"
 #include "base/ascii.h"
+#include "base/trim.h"
+#include "base/utf8.h"
 
 namespace tolvane::ui {
 
@@ -34,9 +34,7 @@ bool is_identifier_start(char32_t c) {
   return c == U'_' || u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_XID_START);
 }
 
-bool is_identifier_continue(char32_t c) {
-  return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_XID_CONTINUE);
-}
+bool is_identifier_continue(char32_t c) { return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_XID_CONTINUE); }
 
 bool needs_unicode_escape(char32_t c) {
   if (c == U' ') return false;
@@ -57,8 +55,8 @@ bool needs_unicode_escape(char32_t c) {
 }
 
 bool is_notation_word(std::string_view name) {
-  static constexpr std::array<std::string_view, 10> kWords = {
-      "true", "false", "Some", "None", "inf", "inff32", "inff64", "NaN", "NaNf32", "NaNf64"};
+  static constexpr std::array<std::string_view, 10> kWords = {"true",   "false",  "Some", "None",   "inf",
+                                                              "inff32", "inff64", "NaN",  "NaNf32", "NaNf64"};
   for (std::string_view word : kWords) {
     if (name == word) return true;
   }

@@ -9,9 +9,9 @@
 #include <string>
 #include <utility>
 
-#include "base/utf8.h"
-#include "base/trim.h"
 #include "base/ascii.h"
+#include "base/trim.h"
+#include "base/utf8.h"
 #include "notation_chars.h"
 #include "ui/settings/notation.h"
 
@@ -195,7 +195,8 @@ void NotationReader::record_name(std::string_view record) {
   if (!ok() || !starts_identifier()) return;
   const Mark start = mark_;
   const std::optional<std::string> found = identifier();
-  if (found && *found != record) fail_stretch(start, "Expected struct " + quoted(record) + " but found " + quoted(*found));
+  if (found && *found != record)
+    fail_stretch(start, "Expected struct " + quoted(record) + " but found " + quoted(*found));
 }
 
 void NotationReader::open(NotationCursor& cursor, char bracket, std::string_view missing) {
@@ -212,7 +213,8 @@ void NotationReader::open_record(NotationCursor& cursor, std::string_view record
   open(cursor, '(', "Expected opening `(` for struct " + quoted(record));
 }
 
-int NotationReader::next_field(NotationCursor& cursor, std::string_view record, std::span<const std::string_view> fields) {
+int NotationReader::next_field(NotationCursor& cursor, std::string_view record,
+                               std::span<const std::string_view> fields) {
   while (next_item(cursor, ')', "Expected closing `)`", "Expected comma")) {
     const Mark start = mark_;
     const std::optional<std::string> name = identifier();
@@ -314,14 +316,29 @@ char32_t NotationReader::escape() {
   }
   const char c = text_[mark_.offset];
   switch (c) {
-    case '\\': advance(); return U'\\';
-    case '"': advance(); return U'"';
-    case '\'': advance(); return U'\'';
-    case '0': advance(); return U'\0';
-    case 't': advance(); return U'\t';
-    case 'n': advance(); return U'\n';
-    case 'r': advance(); return U'\r';
-    case 'u': break;
+    case '\\':
+      advance();
+      return U'\\';
+    case '"':
+      advance();
+      return U'"';
+    case '\'':
+      advance();
+      return U'\'';
+    case '0':
+      advance();
+      return U'\0';
+    case 't':
+      advance();
+      return U'\t';
+    case 'n':
+      advance();
+      return U'\n';
+    case 'r':
+      advance();
+      return U'\r';
+    case 'u':
+      break;
     default:
       fail_at(start, "Unknown escape character");
       return 0;

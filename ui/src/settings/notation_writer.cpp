@@ -3,9 +3,9 @@
 #include <string>
 #include <utility>
 
-#include "base/utf8.h"
-#include "base/trim.h"
 #include "base/ascii.h"
+#include "base/trim.h"
+#include "base/utf8.h"
 #include "notation_chars.h"
 #include "ui/settings/notation.h"
 
@@ -124,13 +124,27 @@ void NotationWriter::text(std::string_view value) {
       return;
     }
     switch (c->code_point) {
-      case U'\\': out_ += "\\\\"; break;
-      case U'"': out_ += "\\\""; break;
-      case U'\'': out_ += "\\'"; break;
-      case U'\0': out_ += "\\0"; break;
-      case U'\t': out_ += "\\t"; break;
-      case U'\n': out_ += "\\n"; break;
-      case U'\r': out_ += "\\r"; break;
+      case U'\\':
+        out_ += "\\\\";
+        break;
+      case U'"':
+        out_ += "\\\"";
+        break;
+      case U'\'':
+        out_ += "\\'";
+        break;
+      case U'\0':
+        out_ += "\\0";
+        break;
+      case U'\t':
+        out_ += "\\t";
+        break;
+      case U'\n':
+        out_ += "\\n";
+        break;
+      case U'\r':
+        out_ += "\\r";
+        break;
       default:
         if (needs_unicode_escape(c->code_point)) {
           char hex[16];

@@ -32,10 +32,11 @@ struct EnumSpelling<Filter> {
 template <>
 struct EnumSpelling<SortKey> {
   static constexpr std::string_view kEnumeration = "SortKey";
-  static constexpr std::array<std::string_view, 6> kNames = {"Suite", "Name", "Status", "Installed", "Latest", "Released"};
+  static constexpr std::array<std::string_view, 6> kNames = {"Suite",     "Name",   "Status",
+                                                             "Installed", "Latest", "Released"};
   // "InspiredBy" is an older name of Suite: read, never written.
   static constexpr std::array<std::string_view, 7> kAccepted = {"InspiredBy", "Suite",  "Name",    "Status",
-                                                               "Installed",  "Latest", "Released"};
+                                                                "Installed",  "Latest", "Released"};
   static SortKey from_accepted(std::size_t index) {
     return index == 0 ? SortKey::Suite : static_cast<SortKey>(index - 1);
   }

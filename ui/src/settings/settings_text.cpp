@@ -12,11 +12,24 @@ namespace {
 
 constexpr std::string_view kSettings = "Settings";
 
-constexpr std::array<std::string_view, 18> kFields = {
-    "kesmark",       "view",        "filter",      "sort",           "sort_descending",
-    "theme",         "language",    "close_to_tray", "show_on_current_desktop", "check_every",
-    "auto_update",   "notify",      "prereleases", "preferred_kinds", "dismissed_notices",
-    "notified",      "last_check",  "hidden"};
+constexpr std::array<std::string_view, 18> kFields = {"kesmark",
+                                                      "view",
+                                                      "filter",
+                                                      "sort",
+                                                      "sort_descending",
+                                                      "theme",
+                                                      "language",
+                                                      "close_to_tray",
+                                                      "show_on_current_desktop",
+                                                      "check_every",
+                                                      "auto_update",
+                                                      "notify",
+                                                      "prereleases",
+                                                      "preferred_kinds",
+                                                      "dismissed_notices",
+                                                      "notified",
+                                                      "last_check",
+                                                      "hidden"};
 
 }  // namespace
 
@@ -54,24 +67,60 @@ Result<Settings> deserialize_settings(std::string_view text) {
   reader.open_record(cursor, kSettings);
   for (int field; (field = reader.next_field(cursor, kSettings, kFields)) >= 0;) {
     switch (field) {
-      case 0: read.kesmark = deserialize_kes_settings(reader); break;
-      case 1: read_value(reader, read.view); break;
-      case 2: read_value(reader, read.filter); break;
-      case 3: read_value(reader, read.sort); break;
-      case 4: read_value(reader, read.sort_descending); break;
-      case 5: read_value(reader, read.theme); break;
-      case 6: read_value(reader, read.language); break;
-      case 7: read_value(reader, read.close_to_tray); break;
-      case 8: read_value(reader, read.show_on_current_desktop); break;
-      case 9: read_value(reader, read.check_every); break;
-      case 10: read_value(reader, read.auto_update); break;
-      case 11: read_value(reader, read.notify); break;
-      case 12: read_value(reader, read.prereleases); break;
-      case 13: read_value(reader, read.preferred_kinds); break;
-      case 14: read_value(reader, read.dismissed_notices); break;
-      case 15: read_value(reader, read.notified); break;
-      case 16: read_value(reader, read.last_check); break;
-      case 17: read_value(reader, read.hidden); break;
+      case 0:
+        read.kesmark = deserialize_kes_settings(reader);
+        break;
+      case 1:
+        read_value(reader, read.view);
+        break;
+      case 2:
+        read_value(reader, read.filter);
+        break;
+      case 3:
+        read_value(reader, read.sort);
+        break;
+      case 4:
+        read_value(reader, read.sort_descending);
+        break;
+      case 5:
+        read_value(reader, read.theme);
+        break;
+      case 6:
+        read_value(reader, read.language);
+        break;
+      case 7:
+        read_value(reader, read.close_to_tray);
+        break;
+      case 8:
+        read_value(reader, read.show_on_current_desktop);
+        break;
+      case 9:
+        read_value(reader, read.check_every);
+        break;
+      case 10:
+        read_value(reader, read.auto_update);
+        break;
+      case 11:
+        read_value(reader, read.notify);
+        break;
+      case 12:
+        read_value(reader, read.prereleases);
+        break;
+      case 13:
+        read_value(reader, read.preferred_kinds);
+        break;
+      case 14:
+        read_value(reader, read.dismissed_notices);
+        break;
+      case 15:
+        read_value(reader, read.notified);
+        break;
+      case 16:
+        read_value(reader, read.last_check);
+        break;
+      case 17:
+        read_value(reader, read.hidden);
+        break;
     }
   }
   reader.finish();

@@ -29,7 +29,7 @@ struct CjkNeedTable {
   std::span<const FontFileName> fonts_folder;  // files of the Windows Fonts folder
   std::span<const char* const> free_families;  // families the system's font configuration may hold
   const char* language_word;
-  const char* listed_names;                    // the names the final warning lists
+  const char* listed_names;  // the names the final warning lists
 };
 
 constexpr std::array<FontFileName, 2> kChineseFiles = {{{"msyh.ttc", "Microsoft YaHei"}, {"simsun.ttc", "SimSun"}}};
@@ -49,7 +49,8 @@ std::optional<CjkNeedTable> need_table(CjkFontNeed need) {
       return CjkNeedTable{kJapaneseFiles, kJapaneseFamilies, "Japanese",
                           "Hiragino Sans, Yu Gothic, Meiryo, MS Gothic, Noto Sans CJK JP, Noto Sans JP, IPAGothic "
                           "and TakaoGothic"};
-    case CjkFontNeed::None: break;
+    case CjkFontNeed::None:
+      break;
   }
   return std::nullopt;
 }
@@ -111,18 +112,21 @@ SharedRegisteredFont search(const LanguageCatalog& language, const CjkFontSource
     const std::optional<FontFileStatus> status = sources.status(candidate.path);
     if (!status || !status->regular_file) continue;
     if (status->size > kMaxFontFileSize) {
-      platform::log(platform::LogLevel::Warn, kLogTarget,
-                    format_message("{} is too large to load as a font ({} bytes)", {path, std::to_string(status->size)}));
+      platform::log(
+          platform::LogLevel::Warn, kLogTarget,
+          format_message("{} is too large to load as a font ({} bytes)", {path, std::to_string(status->size)}));
       continue;
     }
     Result<std::vector<std::uint8_t>> bytes = sources.read(candidate.path);
     if (!bytes) {
-      platform::log(platform::LogLevel::Warn, kLogTarget, format_message("couldn't read {}: {}", {path, bytes.error()}));
+      platform::log(platform::LogLevel::Warn, kLogTarget,
+                    format_message("couldn't read {}: {}", {path, bytes.error()}));
       continue;
     }
     const std::optional<std::uint32_t> face = find_cjk_face(*bytes, candidate.family);
     if (!face) {
-      platform::log(platform::LogLevel::Debug, kLogTarget, format_message("no {} face in {}", {candidate.family, path}));
+      platform::log(platform::LogLevel::Debug, kLogTarget,
+                    format_message("no {} face in {}", {candidate.family, path}));
       continue;
     }
     platform::log(platform::LogLevel::Info, kLogTarget,
@@ -130,9 +134,9 @@ SharedRegisteredFont search(const LanguageCatalog& language, const CjkFontSource
                                  {table->language_word, candidate.family, path, std::to_string(*face)}));
     return build_cjk_font(std::move(*bytes), *face, sources.reference_font);
   }
-  platform::log(platform::LogLevel::Warn, kLogTarget,
-                format_message("no {} font found on this system (looked for {})",
-                               {table->language_word, table->listed_names}));
+  platform::log(
+      platform::LogLevel::Warn, kLogTarget,
+      format_message("no {} font found on this system (looked for {})", {table->language_word, table->listed_names}));
   return nullptr;
 }
 
@@ -147,12 +151,14 @@ std::vector<CjkCandidate> cjk_font_candidates(CjkFontNeed need, const CjkFontSou
   std::vector<CjkCandidate> candidates;
   const std::optional<CjkNeedTable> table = need_table(need);
   if (!table) return candidates;
-  if (const std::optional<std::filesystem::path> folder = sources.fonts_folder ? sources.fonts_folder() : std::nullopt) {
+  if (const std::optional<std::filesystem::path> folder =
+          sources.fonts_folder ? sources.fonts_folder() : std::nullopt) {
     for (const FontFileName& font : table->fonts_folder) candidates.push_back({*folder / font.file, font.family});
   }
   if (sources.system_font_files) {
     for (const char* family : table->free_families) {
-      for (std::filesystem::path& path : sources.system_font_files(family)) candidates.push_back({std::move(path), family});
+      for (std::filesystem::path& path : sources.system_font_files(family))
+        candidates.push_back({std::move(path), family});
     }
   }
   return candidates;

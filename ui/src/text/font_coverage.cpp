@@ -4,7 +4,6 @@
 #include <array>
 #include <string_view>
 
-
 #include "base/trim.h"
 #include "opentype_bytes.h"
 #include "ui/text/opentype_face.h"
@@ -52,24 +51,53 @@ bool any_nonzero(std::span<const std::uint8_t> data) {
 std::vector<char32_t> script_sample_chars(FontScript script) {
   std::vector<char32_t> letters;
   switch (script) {
-    case FontScript::Latin: append_range(letters, U'A', U'Z'); append_range(letters, U'a', U'z'); break;
-    case FontScript::Arabic: append_range(letters, 0x0621, 0x063A); append_range(letters, 0x0641, 0x064A); break;
-    case FontScript::Hebrew: append_range(letters, 0x05D0, 0x05EA); break;
-    case FontScript::Greek: append_range_without(letters, 0x0391, 0x03A9, {0x03A2}); append_range(letters, 0x03B1, 0x03C9); break;
-    case FontScript::Cyrillic: append_range(letters, 0x0410, 0x044F); break;
-    case FontScript::Armenian: append_range(letters, 0x0531, 0x0556); break;
-    case FontScript::Georgian: append_range(letters, 0x10D0, 0x10F0); break;
-    case FontScript::Devanagari: append_range(letters, 0x0905, 0x0939); break;
+    case FontScript::Latin:
+      append_range(letters, U'A', U'Z');
+      append_range(letters, U'a', U'z');
+      break;
+    case FontScript::Arabic:
+      append_range(letters, 0x0621, 0x063A);
+      append_range(letters, 0x0641, 0x064A);
+      break;
+    case FontScript::Hebrew:
+      append_range(letters, 0x05D0, 0x05EA);
+      break;
+    case FontScript::Greek:
+      append_range_without(letters, 0x0391, 0x03A9, {0x03A2});
+      append_range(letters, 0x03B1, 0x03C9);
+      break;
+    case FontScript::Cyrillic:
+      append_range(letters, 0x0410, 0x044F);
+      break;
+    case FontScript::Armenian:
+      append_range(letters, 0x0531, 0x0556);
+      break;
+    case FontScript::Georgian:
+      append_range(letters, 0x10D0, 0x10F0);
+      break;
+    case FontScript::Devanagari:
+      append_range(letters, 0x0905, 0x0939);
+      break;
     case FontScript::Bengali:
       append_range_without(letters, 0x0995, 0x09B9, {0x09A9, 0x09B1, 0x09B3, 0x09B4, 0x09B5});
       break;
-    case FontScript::Tamil: append_text(letters, U"அஆஇஈஉஊஎஏஐஒஓஔகஙசஞடணதநபமயரலவழளறன"); break;
-    case FontScript::Thai: append_range(letters, 0x0E01, 0x0E2E); break;
-    case FontScript::Han: append_text(letters, U"一二三人大中日月山水木火土上下天"); break;
-    case FontScript::Kana:
-      append_text(letters, U"あいうえおかきくけこさしすせそたちつてとなにぬねのはひふへほまみむめもやゆよらりるれろわをんアイウエオカキクケコ");
+    case FontScript::Tamil:
+      append_text(letters, U"அஆஇஈஉஊஎஏஐஒஓஔகஙசஞடணதநபமயரலவழளறன");
       break;
-    case FontScript::Hangul: append_text(letters, U"가나다라마바사아자차카타파하한국어"); break;
+    case FontScript::Thai:
+      append_range(letters, 0x0E01, 0x0E2E);
+      break;
+    case FontScript::Han:
+      append_text(letters, U"一二三人大中日月山水木火土上下天");
+      break;
+    case FontScript::Kana:
+      append_text(letters,
+                  U"あいうえおかきくけこさしすせそたちつてとなにぬねのはひふへほまみむめもやゆよらりるれろわをんアイウ"
+                  U"エオカキクケコ");
+      break;
+    case FontScript::Hangul:
+      append_text(letters, U"가나다라마바사아자차카타파하한국어");
+      break;
   }
   return letters;
 }

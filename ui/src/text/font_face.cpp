@@ -76,8 +76,8 @@ std::shared_ptr<FontFace> FontFace::open(const FreeTypeLibrary& library, SharedR
   set_freetype_variations(library.get(), face->ft_face_, font->variations);
 
   // The blob borrows the bytes: the face keeps the record (and so the bytes) alive.
-  hb_blob_t* blob = hb_blob_create(reinterpret_cast<const char*>(bytes.data()),
-                                   static_cast<unsigned>(bytes.size()), HB_MEMORY_MODE_READONLY, nullptr, nullptr);
+  hb_blob_t* blob = hb_blob_create(reinterpret_cast<const char*>(bytes.data()), static_cast<unsigned>(bytes.size()),
+                                   HB_MEMORY_MODE_READONLY, nullptr, nullptr);
   hb_face_t* hb_face = hb_face_create(blob, font->face_index);
   hb_blob_destroy(blob);
   face->hb_font_ = hb_font_create(hb_face);
@@ -90,7 +90,8 @@ std::shared_ptr<FontFace> FontFace::open(const FreeTypeLibrary& library, SharedR
     if (usable_tag(v.tag)) variations.push_back({tag_value(v.tag), v.value});
   }
   // HarfBuzz passes over axes the face lacks by itself.
-  if (!variations.empty()) hb_font_set_variations(face->hb_font_, variations.data(), static_cast<unsigned>(variations.size()));
+  if (!variations.empty())
+    hb_font_set_variations(face->hb_font_, variations.data(), static_cast<unsigned>(variations.size()));
 
   hb_font_extents_t extents{};
   hb_font_get_h_extents(face->hb_font_, &extents);

@@ -23,8 +23,8 @@ FreeTypeLibrary open_freetype();
 struct GlyphBitmap {
   int width = 0;
   int height = 0;
-  int left = 0;  // pixels from the pen position to the left edge
-  int top = 0;   // pixels from the baseline up to the top edge
+  int left = 0;                        // pixels from the pen position to the left edge
+  int top = 0;                         // pixels from the baseline up to the top edge
   std::vector<std::uint8_t> coverage;  // width x height bytes, top row first
 };
 

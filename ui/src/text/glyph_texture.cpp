@@ -12,8 +12,8 @@ GlyphTexture::~GlyphTexture() {
 }
 
 void GlyphTexture::sync(GlyphAtlas& atlas) {
-  const bool whole = texture_ == nullptr || atlas.generation() != generation_ || atlas.width() != width_ ||
-                     atlas.height() != height_;
+  const bool whole =
+      texture_ == nullptr || atlas.generation() != generation_ || atlas.width() != width_ || atlas.height() != height_;
   // The atlas keeps one byte per pixel; the RGBA rows the texture takes exist only while they are sent.
   std::vector<std::uint8_t> rgba;
   if (whole) {

@@ -80,7 +80,10 @@ std::optional<std::uint16_t> lookup_format4(std::span<const std::uint8_t> data, 
   std::size_t hi = segments;
   while (lo < hi) {  // the first segment whose end is at or above the code point
     const std::size_t mid = lo + (hi - lo) / 2;
-    if (*u16_at(data, ends + mid * 2) < cp) lo = mid + 1; else hi = mid;
+    if (*u16_at(data, ends + mid * 2) < cp)
+      lo = mid + 1;
+    else
+      hi = mid;
   }
   if (lo == segments) return std::nullopt;
   const std::uint16_t start = *u16_at(data, starts + lo * 2);
@@ -152,14 +155,22 @@ std::optional<std::uint16_t> lookup_groups(std::span<const std::uint8_t> data, c
 
 std::optional<std::uint16_t> CmapSubtable::glyph(char32_t code_point) const {
   switch (format) {
-    case 0: return lookup_format0(data, code_point);
-    case 2: return lookup_format2(data, code_point);
-    case 4: return lookup_format4(data, code_point);
-    case 6: return lookup_format6(data, code_point);
-    case 10: return lookup_format10(data, code_point);
-    case 12: return lookup_groups(data, code_point, false);
-    case 13: return lookup_groups(data, code_point, true);
-    default: return std::nullopt;
+    case 0:
+      return lookup_format0(data, code_point);
+    case 2:
+      return lookup_format2(data, code_point);
+    case 4:
+      return lookup_format4(data, code_point);
+    case 6:
+      return lookup_format6(data, code_point);
+    case 10:
+      return lookup_format10(data, code_point);
+    case 12:
+      return lookup_groups(data, code_point, false);
+    case 13:
+      return lookup_groups(data, code_point, true);
+    default:
+      return std::nullopt;
   }
 }
 
@@ -259,9 +270,9 @@ std::vector<CmapSubtable> OpenTypeFace::cmap_subtables() const {
 }
 
 std::optional<std::string> decode_name_record(const NameRecord& record) {
-  const bool utf16 = record.platform_id == 0 ||
-                     (record.platform_id == 3 && (record.encoding_id == 0 || record.encoding_id == 1 ||
-                                                  record.encoding_id == 10));
+  const bool utf16 =
+      record.platform_id == 0 ||
+      (record.platform_id == 3 && (record.encoding_id == 0 || record.encoding_id == 1 || record.encoding_id == 10));
   if (utf16) {
     if (record.text.size() % 2 != 0) return std::nullopt;
     std::u16string units;

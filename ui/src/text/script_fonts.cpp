@@ -128,7 +128,8 @@ SharedRegisteredFont find_arabic_font(std::span<const std::filesystem::path> can
 }
 
 SharedRegisteredFont load_arabic_font() {
-  const std::vector<std::filesystem::path> candidates = arabic_font_candidates(system_fonts_folder(), platform::font_files_for_family);
+  const std::vector<std::filesystem::path> candidates =
+      arabic_font_candidates(system_fonts_folder(), platform::font_files_for_family);
   return find_arabic_font(candidates, read_font_file);
 }
 

@@ -60,8 +60,7 @@ struct TextEngine::Impl {
   std::map<std::string, std::shared_ptr<const FontFace>, std::less<>> faces;  // null: did not open
   std::map<std::string, FamilyFaces, std::less<>> families;
   TextLayoutCache<std::shared_ptr<const ShapedBlock>> blocks{kBlockCapacity, kLayoutLifetimeFrames};
-  TextLayoutCache<std::shared_ptr<const bidi::BidiLayout>> paragraphs{kParagraphCapacity,
-                                                                         kLayoutLifetimeFrames};
+  TextLayoutCache<std::shared_ptr<const bidi::BidiLayout>> paragraphs{kParagraphCapacity, kLayoutLifetimeFrames};
   float pixels_per_point = 1.0f;
   std::uint64_t fonts_generation = 1;
   GlyphCache glyphs;
@@ -251,14 +250,12 @@ std::shared_ptr<const ShapedBlock> TextEngine::layout(std::string_view text, con
 }
 
 std::shared_ptr<const bidi::BidiLayout> TextEngine::layout_paragraphs(std::string_view text, bool base_rtl,
-                                                                         const bidi::FontId& font,
-                                                                         float wrap_width) {
-  const TextLayoutKey key{text, font.family, font.size, 0.0f, wrap_width,
-                          base_rtl ? TextDirection::RightToLeft : TextDirection::LeftToRight};
+                                                                      const bidi::FontId& font, float wrap_width) {
+  const TextLayoutKey key{text, font.family, font.size,
+                          0.0f, wrap_width,  base_rtl ? TextDirection::RightToLeft : TextDirection::LeftToRight};
   if (const auto* cached = impl_->paragraphs.find(key)) return *cached;
-  return impl_->paragraphs.insert(
-      key, std::make_shared<const bidi::BidiLayout>(
-               bidi::layout_bidi_paragraphs(*this, text, base_rtl, font, wrap_width)));
+  return impl_->paragraphs.insert(key, std::make_shared<const bidi::BidiLayout>(
+                                           bidi::layout_bidi_paragraphs(*this, text, base_rtl, font, wrap_width)));
 }
 
 void TextEngine::begin_frame() {

@@ -8,9 +8,9 @@
 #include <typeinfo>
 
 #include "font_face.h"
+#include "ui/graphics/colour.h"
 #include "ui/text/glyph_cache.h"
 #include "ui/text/text_engine.h"
-#include "ui/graphics/colour.h"
 
 namespace tolvane::ui {
 
@@ -46,9 +46,9 @@ const ShapedBlock::PaintedImages& painted_images(const ShapedBlock& block, Glyph
     const AtlasGlyph* image = cache.find(*block.faces[glyph.face], glyph.glyph, glyph.size * ppp);
     complete = complete && image != nullptr;
     if (image == nullptr || image->width == 0.0f) continue;
-    const ShapedBlock::PaintedImages::Quad quad{glyph.x, glyph.baseline, image->left, image->top,
-                                                image->width / ppp, image->height / ppp, image->u0, image->v0,
-                                                image->u1, image->v1, static_cast<std::uint32_t>(i)};
+    const ShapedBlock::PaintedImages::Quad quad{
+        glyph.x,   glyph.baseline, image->left, image->top, image->width / ppp,           image->height / ppp,
+        image->u0, image->v0,      image->u1,   image->v1,  static_cast<std::uint32_t>(i)};
     painted.quads.push_back(quad);
     painted.left = std::min(painted.left, quad.x + quad.left / ppp);
     painted.right = std::max(painted.right, quad.x + quad.left / ppp + quad.width);
@@ -159,8 +159,8 @@ void DrawListTextPainter::gather_quads(const bidi::BidiLayout& layout, TextHandl
       if (images.quads.empty()) continue;
       const auto begin = static_cast<std::uint32_t>(painted.quads.size());
       painted.quads.insert(painted.quads.end(), images.quads.begin(), images.quads.end());
-      painted.runs.push_back({&shaped, placed.x, shaped.height, images.left, images.top, images.right, images.bottom, begin,
-                              static_cast<std::uint32_t>(painted.quads.size())});
+      painted.runs.push_back({&shaped, placed.x, shaped.height, images.left, images.top, images.right, images.bottom,
+                              begin, static_cast<std::uint32_t>(painted.quads.size())});
     }
     kept.end_run = static_cast<std::uint32_t>(painted.runs.size());
     painted.lines.push_back(kept);
@@ -212,8 +212,8 @@ void DrawListTextPainter::paint_quads(float x, float y, const ShapedBlock& shape
       for (; next < end; ++next) {
         const Quad& quad = quads[next];
         // Whole pixels for pen and baseline keep the rasterised images sharp.
-        const float left = scaled ? (round_half_away((x + quad.x) * ppp) + quad.left) / ppp
-                                  : round_half_away(x + quad.x) + quad.left;
+        const float left =
+            scaled ? (round_half_away((x + quad.x) * ppp) + quad.left) / ppp : round_half_away(x + quad.x) + quad.left;
         const float top = scaled ? (round_half_away((y + quad.baseline) * ppp) - quad.top) / ppp
                                  : round_half_away(y + quad.baseline) - quad.top;
         const ImVec2 min(left, top);

@@ -29,7 +29,8 @@ float Animations::animate_bool(std::string_view id, bool target, double now, flo
     // A motion starts from the call that sees the new target: time at rest does not count.
     if (flag.moving) {
       const float step = static_cast<float>(std::max(0.0, now - flag.time) / duration);
-      flag.progress = goal > flag.progress ? std::min(goal, flag.progress + step) : std::max(goal, flag.progress - step);
+      flag.progress =
+          goal > flag.progress ? std::min(goal, flag.progress + step) : std::max(goal, flag.progress - step);
     }
     flag.moving = flag.progress != goal;
   } else {

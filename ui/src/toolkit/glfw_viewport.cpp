@@ -25,7 +25,8 @@ Rect GlfwViewport::window_rect() const {
   int h = 0;
   glfwGetWindowPos(window_, &x, &y);
   glfwGetWindowSize(window_, &w, &h);
-  return Rect::from_min_size({static_cast<float>(x), static_cast<float>(y)}, {static_cast<float>(w), static_cast<float>(h)});
+  return Rect::from_min_size({static_cast<float>(x), static_cast<float>(y)},
+                             {static_cast<float>(w), static_cast<float>(h)});
 }
 
 void GlfwViewport::update(ViewportCommands& commands) {
@@ -65,7 +66,8 @@ void GlfwViewport::update(ViewportCommands& commands) {
     glfwSetWindowPos(window_, static_cast<int>(std::lround(at.x)), static_cast<int>(std::lround(at.y)));
   }
   if (resize_) {
-    const Rect r = resized_window(resize_->start, resize_->edges, pointer_on_screen() - resize_->pointer_start, min_size_);
+    const Rect r =
+        resized_window(resize_->start, resize_->edges, pointer_on_screen() - resize_->pointer_start, min_size_);
     glfwSetWindowPos(window_, static_cast<int>(std::lround(r.left)), static_cast<int>(std::lround(r.top)));
     glfwSetWindowSize(window_, static_cast<int>(std::lround(r.width())), static_cast<int>(std::lround(r.height())));
   }

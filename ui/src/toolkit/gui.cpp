@@ -120,7 +120,8 @@ void Gui::request_settling_frame() {
   // navigation resolves a frame late, and a theme changed during the frame drew ImGui's own
   // widgets in the old one. Nothing here holds once the input has settled, so idle stays idle.
   bool transition = false;
-  for (int i = 0; i < IM_ARRAYSIZE(io.MouseDown); ++i) transition = transition || io.MouseClicked[i] || io.MouseReleased[i];
+  for (int i = 0; i < IM_ARRAYSIZE(io.MouseDown); ++i)
+    transition = transition || io.MouseClicked[i] || io.MouseReleased[i];
   for (int i = 0; i < IM_ARRAYSIZE(io.KeysDown); ++i) {
     const bool pressed = io.KeysDownDuration[i] == 0.0f;
     const bool released = !io.KeysDown[i] && io.KeysDownDurationPrev[i] >= 0.0f;
@@ -130,7 +131,8 @@ void Gui::request_settling_frame() {
   popups.reserve(static_cast<std::size_t>(g.OpenPopupStack.Size));
   for (const ImGuiPopupData& popup : g.OpenPopupStack) popups.push_back(popup.PopupId);
   const bool unsettled = transition || dark() != frame_dark_ || g.ActiveId != g.ActiveIdPreviousFrame ||
-                         g.HoveredId != g.HoveredIdPreviousFrame || g.NavId != settled_nav_ || popups != settled_popups_;
+                         g.HoveredId != g.HoveredIdPreviousFrame || g.NavId != settled_nav_ ||
+                         popups != settled_popups_;
   settled_popups_ = std::move(popups);
   settled_nav_ = g.NavId;
   // Two widgets that take the hover from each other every frame must not keep the window drawing:
@@ -168,8 +170,9 @@ void Gui::window(std::string_view id, const Rect& rect, Order order, Colour fill
 
 Rect Gui::panel(std::string_view id, PanelSide side, const PanelOptions& options,
                 const std::function<void(Ui&)>& content) {
-  const float margin = options.margin ? (side == PanelSide::Top || side == PanelSide::Bottom ? options.margin->y : options.margin->x)
-                                     : style().spacing.window_margin;
+  const float margin =
+      options.margin ? (side == PanelSide::Top || side == PanelSide::Bottom ? options.margin->y : options.margin->x)
+                     : style().spacing.window_margin;
   const auto remembered = panel_depths_.find(id);
   std::optional<float> last;
   if (remembered != panel_depths_.end()) last = remembered->second;
@@ -183,56 +186,59 @@ Rect Gui::panel(std::string_view id, PanelSide side, const PanelOptions& options
   }
   const Rect rect = panels_.take(side, depth);
   const Visuals& visuals = style().visuals;
-  window(id, rect, Order::Background, options.fill.value_or(visuals.panel_fill), false, [&](Ui& ui) {
-    content(ui);
-    ImGuiWindow* w = ImGui::GetCurrentWindow();
-    // Measured before the edge handle, which is not content.
-    const Vec2 measured = from_imgui(w->DC.CursorMaxPos) - from_imgui(w->DC.CursorStartPos);
-    const bool vertical = side == PanelSide::Top || side == PanelSide::Bottom;
-    if (!options.fixed && !options.resizable) {
-      const float now_depth = vertical ? measured.y : measured.x;
-      if (!last || std::abs(*last - now_depth) > 0.5f) {
-        // The new size shows in the next frame; draw it at once.
-        request_repaint(RepaintDelay::Now);
-      }
-      panel_depths_[std::string(id)] = std::max(0.0f, now_depth);
-    }
-    Vec2 edge_from;
-    Vec2 edge_to;
-    switch (side) {
-      case PanelSide::Top:
-        edge_from = {rect.left, rect.bottom - 0.5f};
-        edge_to = {rect.right, rect.bottom - 0.5f};
-        break;
-      case PanelSide::Bottom:
-        edge_from = {rect.left, rect.top + 0.5f};
-        edge_to = {rect.right, rect.top + 0.5f};
-        break;
-      case PanelSide::Left:
-        edge_from = {rect.right - 0.5f, rect.top};
-        edge_to = {rect.right - 0.5f, rect.bottom};
-        break;
-      case PanelSide::Right:
-        edge_from = {rect.left + 0.5f, rect.top};
-        edge_to = {rect.left + 0.5f, rect.bottom};
-        break;
-    }
-    ImGui::PushClipRect(ImVec2(rect.left, rect.top), ImVec2(rect.right, rect.bottom), false);
-    if (options.separator) ui.line(edge_from, edge_to, {1.0f, visuals.noninteractive.bg_stroke.colour});
-    if (options.resizable && !vertical) {
-      const ImRect grab(edge_from.x - kResizeGrab, rect.top, edge_from.x + kResizeGrab, rect.bottom);
-      const ImGuiID grab_id = w->GetID("##panel-resize");
-      ImGui::ItemAdd(grab, grab_id);
-      bool hovered = false;
-      bool held = false;
-      ImGui::ButtonBehavior(grab, grab_id, &hovered, &held, ImGuiButtonFlags_None);
-      if (hovered || held) ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeEW);
-      float width = depth;
-      if (held) width = dragged_panel_width(side, depth, ImGui::GetIO().MouseDelta.x, options.min, options.max);
-      panel_depths_[std::string(id)] = width;
-    }
-    ImGui::PopClipRect();
-  }, options.margin);
+  window(
+      id, rect, Order::Background, options.fill.value_or(visuals.panel_fill), false,
+      [&](Ui& ui) {
+        content(ui);
+        ImGuiWindow* w = ImGui::GetCurrentWindow();
+        // Measured before the edge handle, which is not content.
+        const Vec2 measured = from_imgui(w->DC.CursorMaxPos) - from_imgui(w->DC.CursorStartPos);
+        const bool vertical = side == PanelSide::Top || side == PanelSide::Bottom;
+        if (!options.fixed && !options.resizable) {
+          const float now_depth = vertical ? measured.y : measured.x;
+          if (!last || std::abs(*last - now_depth) > 0.5f) {
+            // The new size shows in the next frame; draw it at once.
+            request_repaint(RepaintDelay::Now);
+          }
+          panel_depths_[std::string(id)] = std::max(0.0f, now_depth);
+        }
+        Vec2 edge_from;
+        Vec2 edge_to;
+        switch (side) {
+          case PanelSide::Top:
+            edge_from = {rect.left, rect.bottom - 0.5f};
+            edge_to = {rect.right, rect.bottom - 0.5f};
+            break;
+          case PanelSide::Bottom:
+            edge_from = {rect.left, rect.top + 0.5f};
+            edge_to = {rect.right, rect.top + 0.5f};
+            break;
+          case PanelSide::Left:
+            edge_from = {rect.right - 0.5f, rect.top};
+            edge_to = {rect.right - 0.5f, rect.bottom};
+            break;
+          case PanelSide::Right:
+            edge_from = {rect.left + 0.5f, rect.top};
+            edge_to = {rect.left + 0.5f, rect.bottom};
+            break;
+        }
+        ImGui::PushClipRect(ImVec2(rect.left, rect.top), ImVec2(rect.right, rect.bottom), false);
+        if (options.separator) ui.line(edge_from, edge_to, {1.0f, visuals.noninteractive.bg_stroke.colour});
+        if (options.resizable && !vertical) {
+          const ImRect grab(edge_from.x - kResizeGrab, rect.top, edge_from.x + kResizeGrab, rect.bottom);
+          const ImGuiID grab_id = w->GetID("##panel-resize");
+          ImGui::ItemAdd(grab, grab_id);
+          bool hovered = false;
+          bool held = false;
+          ImGui::ButtonBehavior(grab, grab_id, &hovered, &held, ImGuiButtonFlags_None);
+          if (hovered || held) ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeEW);
+          float width = depth;
+          if (held) width = dragged_panel_width(side, depth, ImGui::GetIO().MouseDelta.x, options.min, options.max);
+          panel_depths_[std::string(id)] = width;
+        }
+        ImGui::PopClipRect();
+      },
+      options.margin);
   return rect;
 }
 

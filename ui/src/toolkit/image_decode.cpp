@@ -34,9 +34,8 @@ bool looks_like_svg(std::span<const std::uint8_t> bytes) {
 bool ends_with_svg(std::string_view source) {
   constexpr std::string_view kSuffix = ".svg";
   return source.size() >= kSuffix.size() &&
-         std::equal(kSuffix.rbegin(), kSuffix.rend(), source.rbegin(), [](char a, char b) {
-           return a == (b >= 'A' && b <= 'Z' ? static_cast<char>(b - 'A' + 'a') : b);
-         });
+         std::equal(kSuffix.rbegin(), kSuffix.rend(), source.rbegin(),
+                    [](char a, char b) { return a == (b >= 'A' && b <= 'Z' ? static_cast<char>(b - 'A' + 'a') : b); });
 }
 
 Result<DecodedImage> decode_raster(std::span<const std::uint8_t> bytes) {
@@ -53,7 +52,8 @@ Result<DecodedImage> decode_raster(std::span<const std::uint8_t> bytes) {
   }
   if (width > kMaxImageSide || height > kMaxImageSide) return make_error("picture too large");
   stbi_uc* pixels = stbi_load_from_memory(data, length, &width, &height, &channels, 4);
-  if (pixels == nullptr) return make_error(stbi_failure_reason() != nullptr ? stbi_failure_reason() : "unreadable picture");
+  if (pixels == nullptr)
+    return make_error(stbi_failure_reason() != nullptr ? stbi_failure_reason() : "unreadable picture");
   DecodedImage image;
   image.width = width;
   image.height = height;

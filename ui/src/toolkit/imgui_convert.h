@@ -4,9 +4,9 @@
 
 #include "imgui.h"
 #include "imgui_internal.h"
+#include "ui/graphics/colour.h"
 #include "ui/text/text_painter.h"
 #include "ui/toolkit/geometry.h"
-#include "ui/graphics/colour.h"
 
 namespace tolvane::ui {
 

@@ -14,7 +14,9 @@ float choose(float preferred, float other, float extent, float low, float high) 
 }
 
 // Moves [start, start + extent] inside [low, high]; the low edge wins when it cannot fit.
-float inwards(float start, float extent, float low, float high) { return std::max(low, std::min(start, high - extent)); }
+float inwards(float start, float extent, float low, float high) {
+  return std::max(low, std::min(start, high - extent));
+}
 
 }  // namespace
 
@@ -32,8 +34,8 @@ Rect place_popup(const Rect& anchor, Vec2 size, const Rect& screen, bool submenu
     x = choose(start_flush, end_flush, size.x, screen.left, screen.right);
     y = choose(anchor.bottom, anchor.top - size.y, size.y, screen.top, screen.bottom);
   }
-  return Rect::from_min_size({inwards(x, size.x, screen.left, screen.right), inwards(y, size.y, screen.top, screen.bottom)},
-                             size);
+  return Rect::from_min_size(
+      {inwards(x, size.x, screen.left, screen.right), inwards(y, size.y, screen.top, screen.bottom)}, size);
 }
 
 }  // namespace tolvane::ui

@@ -5,7 +5,12 @@
 namespace tolvane::ui {
 
 RowLayout::RowLayout(Vec2 origin, float width, float height, float spacing, bool rtl)
-    : origin_(origin), width_(std::max(0.0f, width)), row_height_(height), height_(height), spacing_(spacing), rtl_(rtl) {}
+    : origin_(origin),
+      width_(std::max(0.0f, width)),
+      row_height_(height),
+      height_(height),
+      spacing_(spacing),
+      rtl_(rtl) {}
 
 Rect RowLayout::place(Vec2 size) {
   const float start = used_ + (any_ ? spacing_ : 0.0f);

@@ -38,7 +38,8 @@ Visuals default_visuals(bool dark) {
   v.hovered = widget_visuals(hover, {1.0f, edge}, {1.5f, dark ? opaque(0xf0f0f0) : opaque(0x000000)});
   v.active = widget_visuals(hover, {1.0f, kWhite}, {2.0f, dark ? kWhite : opaque(0x000000)});
   v.open = widget_visuals(widget, {1.0f, edge}, {1.0f, text});
-  for (WidgetVisuals* state : {&v.noninteractive, &v.inactive, &v.hovered, &v.active, &v.open}) state->corner_radius = 2.0f;
+  for (WidgetVisuals* state : {&v.noninteractive, &v.inactive, &v.hovered, &v.active, &v.open})
+    state->corner_radius = 2.0f;
   v.hovered.expansion = 1.0f;
   v.active.expansion = 1.0f;
   v.selection = {dark ? opaque(0x005c80) : opaque(0x90d1ff), {1.0f, dark ? opaque(0xc0deff) : opaque(0x00538b)}};

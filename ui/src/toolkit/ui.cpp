@@ -43,7 +43,8 @@ class OpacityPainter final : public bidi::TextPainter {
 Ui::Ui(Gui& gui, void* window)
     : gui_(gui),
       window_(window),
-      painter_(std::make_unique<OpacityPainter>(*imgui_window(window)->DrawList, gui.text_engine(), gui.glyph_texture())) {
+      painter_(
+          std::make_unique<OpacityPainter>(*imgui_window(window)->DrawList, gui.text_engine(), gui.glyph_texture())) {
   layouts_.emplace_back(Flow{});
 }
 
@@ -309,7 +310,8 @@ bool Ui::popup_menu(std::string_view id, const Response& opener, bool submenu, b
   // A sibling submenu that is open holds the keyboard and blocks the hover of the menu beneath
   // it: the pointer over the opener is what counts.
   const bool pointed = submenu && (opener.hovered || pointer_over(opener.rect));
-  if (!open && opener.enabled && (submenu ? pointed : opener.clicked)) ImGui::OpenPopupEx(popup_id, ImGuiPopupFlags_None);
+  if (!open && opener.enabled && (submenu ? pointed : opener.clicked))
+    ImGui::OpenPopupEx(popup_id, ImGuiPopupFlags_None);
   Rect anchor = opener.rect;
   if (submenu) {
     // A submenu opens against the edge of the menu it belongs to, its first entry level with its
@@ -355,7 +357,8 @@ bool Ui::popup(unsigned popup_id, const Rect& anchor, bool submenu, bool rtl, fl
     measured = inner.content_size();
   }
   measured.x = std::max(measured.x, min_width);
-  if (window->Appearing || window->Hidden || !content_size || std::abs(std::ceil(measured.x) - content_size->x) > 0.5f ||
+  if (window->Appearing || window->Hidden || !content_size ||
+      std::abs(std::ceil(measured.x) - content_size->x) > 0.5f ||
       std::abs(std::ceil(measured.y) - content_size->y) > 0.5f) {
     // Shown, or shown at its size, only in a frame still to come.
     gui_.request_repaint(RepaintDelay::Now);
@@ -395,8 +398,8 @@ void Ui::fill_rect(const Rect& rect, Colour colour, float corner_radius) {
 void Ui::stroke_rect(const Rect& rect, const Stroke& stroke, float corner_radius) {
   if (stroke.width <= 0.0f || alpha(stroke.colour) == 0) return;
   const Rect inside = rect.expand(-stroke.width / 2);
-  imgui_window(window_)->DrawList->AddRect(to_imgui(inside.min()), to_imgui(inside.max()), to_imgui_colour(stroke.colour),
-                                           corner_radius, 0, stroke.width);
+  imgui_window(window_)->DrawList->AddRect(to_imgui(inside.min()), to_imgui(inside.max()),
+                                           to_imgui_colour(stroke.colour), corner_radius, 0, stroke.width);
 }
 
 void Ui::line(Vec2 from, Vec2 to, const Stroke& stroke) {
@@ -476,8 +479,6 @@ void Ui::set_cursor(Cursor cursor) {
   }
 }
 
-
-
 void Ui::hover_text(const Response& response, std::string_view text, bool rtl) {
   if (!response.hovered || text.empty()) return;
   const auto shared = text_engine().layout_paragraphs(text, rtl, style().font(TextStyle::Body), kTooltipWidth);
@@ -487,7 +488,7 @@ void Ui::hover_text(const Response& response, std::string_view text, bool rtl) {
   ImGui::Dummy(ImVec2(layout.width, layout.height));
   OpacityPainter painter(*ImGui::GetWindowDrawList(), text_engine(), gui_.glyph_texture());
   bidi::paint_bidi_lines(layout, painter, {at.x, at.y, at.x + layout.width, at.y + layout.height},
-                            rtl ? bidi::BidiAlign::Right : bidi::BidiAlign::Left, visuals().text_colour());
+                         rtl ? bidi::BidiAlign::Right : bidi::BidiAlign::Left, visuals().text_colour());
   ImGui::EndTooltip();
 }
 

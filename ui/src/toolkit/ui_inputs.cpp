@@ -66,8 +66,8 @@ int edit_index(std::string_view text, std::size_t offset) {
 
 // ImGui placed the caret of a click or drag by its own font's widths; this puts it where the
 // pointer is on the text as drawn. A double click keeps ImGui's whole-text selection.
-void follow_pointer(ImGuiInputTextState& state, const bidi::BidiFieldLayout& line, std::string_view text,
-                    float origin, const Response& response) {
+void follow_pointer(ImGuiInputTextState& state, const bidi::BidiFieldLayout& line, std::string_view text, float origin,
+                    const Response& response) {
   const ImGuiIO& io = ImGui::GetIO();
   if (state.SelectedAllMouseLock || io.MouseDoubleClicked[0]) return;
   const Rect& r = response.rect;
@@ -75,8 +75,8 @@ void follow_pointer(ImGuiInputTextState& state, const bidi::BidiFieldLayout& lin
   const bool pressed_inside =
       pressed_at.x >= r.left && pressed_at.x < r.right && pressed_at.y >= r.top && pressed_at.y < r.bottom;
   const bool clicked = io.MouseClicked[0] && response.hovered;
-  const bool dragged = !io.MouseClicked[0] && io.MouseDown[0] && pressed_inside &&
-                       (io.MouseDelta.x != 0.0f || io.MouseDelta.y != 0.0f);
+  const bool dragged =
+      !io.MouseClicked[0] && io.MouseDown[0] && pressed_inside && (io.MouseDelta.x != 0.0f || io.MouseDelta.y != 0.0f);
   if (!clicked && !dragged) return;
   const int index = edit_index(text, bidi::field_offset_at(line, io.MousePos.x - origin));
   state.Stb.cursor = index;
@@ -101,13 +101,13 @@ Rect Ui::group(float margin, const Stroke& stroke, float corner_radius, bool ali
   return frame;
 }
 
-
 Response Ui::checkbox(std::string_view id, bool& value, std::string_view label) {
   const float side = style().spacing.interaction_size.y;
   Response response = allocate(id, {side, side}, Sense::Click);
   if (response.clicked && response.enabled) value = !value;
   if (is_visible(response.rect)) {
-    const InteractionState state = interaction_state(response.hovered, response.held, response.focused, response.clicked);
+    const InteractionState state =
+        interaction_state(response.hovered, response.held, response.focused, response.clicked);
     const WidgetVisuals& look = state_visuals(visuals(), state);
     const Rect box = response.rect.expand(look.expansion);
     fill_rect(box, value ? visuals().selection.bg_fill : look.bg_fill, look.corner_radius);
@@ -115,9 +115,8 @@ Response Ui::checkbox(std::string_view id, bool& value, std::string_view label) 
     if (value) {
       const Rect r = box.expand(-side * 0.22f);
       const Colour mark = look.fg_stroke.colour;
-      polyline({{r.left, r.top + r.height() * 0.55f}, {r.left + r.width() * 0.38f, r.bottom},
-                {r.right, r.top}},
-               false, {2.0f, mark});
+      polyline({{r.left, r.top + r.height() * 0.55f}, {r.left + r.width() * 0.38f, r.bottom}, {r.right, r.top}}, false,
+               {2.0f, mark});
     }
   }
   WidgetRecord record;
@@ -234,7 +233,8 @@ Response Ui::combo(std::string_view id, std::string_view preview, bool rtl, floa
   const ImGuiID popup_id = imgui_window(window_)->GetID(popup_name.c_str());
   const bool open = ImGui::IsPopupOpen(popup_id, ImGuiPopupFlags_None);
   if (is_visible(response.rect)) {
-    const InteractionState state = interaction_state(response.hovered, response.held, response.focused, response.clicked);
+    const InteractionState state =
+        interaction_state(response.hovered, response.held, response.focused, response.clicked);
     const WidgetVisuals& look = open ? visuals().open : state_visuals(visuals(), state);
     fill_rect(response.rect, look.weak_bg_fill, look.corner_radius);
     stroke_rect(response.rect, look.bg_stroke, look.corner_radius);
@@ -243,8 +243,9 @@ Response Ui::combo(std::string_view id, std::string_view preview, bool rtl, floa
     // The arrow sits at the end edge; the preview takes the rest.
     const float arrow_x = rtl ? response.rect.left + pad + arrow / 2 : response.rect.right - pad - arrow / 2;
     const float mid = response.rect.centre().y;
-    polyline({{arrow_x - arrow / 2, mid - arrow / 4}, {arrow_x, mid + arrow / 4}, {arrow_x + arrow / 2, mid - arrow / 4}},
-             false, {1.5f, look.fg_stroke.colour});
+    polyline(
+        {{arrow_x - arrow / 2, mid - arrow / 4}, {arrow_x, mid + arrow / 4}, {arrow_x + arrow / 2, mid - arrow / 4}},
+        false, {1.5f, look.fg_stroke.colour});
     const float text_width = std::max(0.0f, response.rect.width() - 3 * pad - arrow);
     const TextHandle& shown = text_handle(preview, rtl, style().font(TextStyle::Body));
     const float left = rtl ? response.rect.right - pad - std::min(shown.width(), text_width) : response.rect.left + pad;
@@ -268,7 +269,6 @@ Response Ui::combo(std::string_view id, std::string_view preview, bool rtl, floa
         [&](Ui& inner) { inner.column(rtl, items, width - 2 * ImGui::GetStyle().WindowPadding.x); });
   return response;
 }
-
 
 void Ui::polyline(const std::vector<Vec2>& points, bool closed, const Stroke& stroke) {
   if (points.size() < 2 || stroke.width <= 0.0f || alpha(stroke.colour) == 0) return;

@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "ui/log_targets.h"
 #include "platform/log.h"
 #include "platform/shell.h"
+#include "ui/log_targets.h"
 
 namespace tolvane::ui {
 
@@ -30,12 +30,14 @@ UrlOpener::UrlOpener(Open open) : open_(std::move(open)) {
 
 bool UrlOpener::open(std::string_view url) const {
   if (!model::is_web_address(url)) {
-    platform::log(platform::LogLevel::Warn, log_targets::kToolkit, "refused to open a link that is not a web address: " + loggable(url));
+    platform::log(platform::LogLevel::Warn, log_targets::kToolkit,
+                  "refused to open a link that is not a web address: " + loggable(url));
     return false;
   }
   const Result<void> opened = open_(url);
   if (!opened) {
-    platform::log(platform::LogLevel::Warn, log_targets::kToolkit, "couldn't open " + loggable(url) + ": " + opened.error());
+    platform::log(platform::LogLevel::Warn, log_targets::kToolkit,
+                  "couldn't open " + loggable(url) + ": " + opened.error());
     return false;
   }
   return true;

@@ -22,8 +22,7 @@ Response label(Ui& ui, std::string_view text, bool rtl, const bidi::FontId& font
 
 }  // namespace
 
-Response bidi_label(Ui& ui, std::string_view text, bool rtl, const bidi::FontId& font, BidiTone tone,
-                    BidiAlign align) {
+Response bidi_label(Ui& ui, std::string_view text, bool rtl, const bidi::FontId& font, BidiTone tone, BidiAlign align) {
   return label(ui, text, rtl, font, tone_colour(ui.visuals(), tone), align, bidi_tone_name(tone));
 }
 
@@ -32,14 +31,15 @@ Response bidi_label_coloured(Ui& ui, std::string_view text, bool rtl, const bidi
   return label(ui, text, rtl, font, colour, align, "");
 }
 
-Response bidi_button(Ui& ui, std::string_view text, bool rtl, BidiButtonStyle style, float min_width,
-                     float min_height, std::string_view accessible_label) {
+Response bidi_button(Ui& ui, std::string_view text, bool rtl, BidiButtonStyle style, float min_width, float min_height,
+                     std::string_view accessible_label) {
   const TextHandle& handle = ui.text_handle(text, rtl, ui.style().font(TextStyle::Button));
   const Vec2 text_size{handle.width(), handle.height()};
   const Vec2 size = bidi_button_size(text_size, ui.style().spacing, min_width, min_height);
   const Response response = ui.allocate(text, size, Sense::Click);
   if (ui.is_visible(response.rect)) {
-    const InteractionState state = interaction_state(response.hovered, response.held, response.focused, response.clicked);
+    const InteractionState state =
+        interaction_state(response.hovered, response.held, response.focused, response.clicked);
     // In a menu a plain button is an entry: no frame until the pointer is on it, its text at the
     // start edge of the bar it spans.
     const bool entry = ui.in_menu() && style == BidiButtonStyle::Standard;

@@ -91,9 +91,7 @@ BidiButtonLook bidi_button_look(const Visuals& visuals, BidiButtonStyle style, I
       break;
     case BidiButtonStyle::Accent:
       // Pressed wins over hovered.
-      look.fill = pressed ? premultiply(0x02, 0x70, 0xa9, 0xd9)
-                  : hovered                              ? kAccentHovered
-                                                        : kAccentFill;
+      look.fill = pressed ? premultiply(0x02, 0x70, 0xa9, 0xd9) : hovered ? kAccentHovered : kAccentFill;
       look.text = kWhite;
       break;
   }

@@ -71,7 +71,8 @@ GlyphShape glyph_shape(GlyphKind glyph, Vec2 c) {
       shape.stroke_width = 1.5f;
       break;
     case GlyphKind::Pause:
-      for (const float dx : {-3.0f, 3.0f}) shape.bars.push_back({c.x + dx - 1.25f, c.y - 5.0f, c.x + dx + 1.25f, c.y + 5.0f});
+      for (const float dx : {-3.0f, 3.0f})
+        shape.bars.push_back({c.x + dx - 1.25f, c.y - 5.0f, c.x + dx + 1.25f, c.y + 5.0f});
       break;
   }
   return shape;

@@ -116,7 +116,8 @@ Response glyph_button(Ui& ui, GlyphKind glyph, std::string_view hover_text) {
     for (const auto& segment : shape.segments) ui.line(segment.from, segment.to, {shape.stroke_width, look.label});
     for (const Rect& bar : shape.bars) ui.fill_rect(bar, look.label);
   }
-  ui.record(response, button_record(hover_text, "", hover_text, ui.enabled(), glyph == GlyphKind::Pause ? "pause" : "cross"));
+  ui.record(response,
+            button_record(hover_text, "", hover_text, ui.enabled(), glyph == GlyphKind::Pause ? "pause" : "cross"));
   ui.hover_text(response, hover_text);
   ui.pointing_hand(response);
   return response;

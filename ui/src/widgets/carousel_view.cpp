@@ -1,8 +1,8 @@
 #include <string>
 
 #include "bidi/bidi_layout.h"
-#include "ui/text/font_families.h"
 #include "ui/i18n/translation_catalog.h"
+#include "ui/text/font_families.h"
 #include "ui/text/text_engine.h"
 #include "ui/widgets/carousel.h"
 #include "ui/widgets/carousel_model.h"
@@ -17,9 +17,8 @@ void picture_placeholder(Ui& ui, const Rect& rect, std::string_view id, const st
   if (ui.is_visible(rect)) {
     ui.fill_rect(rect, look.fill);
     const bidi::FontId font{kPlaceholderTextSize, std::string(kProportionalFamily)};
-    const bidi::BidiLayout layout =
-        bidi::layout_bidi_paragraphs(ui.text_engine(), message, current_language().code == "ar", font,
-                                     placeholder_wrap_width(rect));
+    const bidi::BidiLayout layout = bidi::layout_bidi_paragraphs(
+        ui.text_engine(), message, current_language().code == "ar", font, placeholder_wrap_width(rect));
     const Vec2 at = centred_text_origin(rect, {layout.width, layout.height});
     bidi::paint_bidi_lines(layout, ui.text_painter(), {at.x, at.y, at.x + layout.width, at.y + layout.height},
                            bidi::BidiAlign::Center, look.text);

@@ -1,12 +1,12 @@
 #include <string>
 
+#include "line_text.h"
+#include "ui/i18n/translation_catalog.h"
 #include "ui/text/font_families.h"
 #include "ui/text/text_engine.h"
 #include "ui/toolkit/gui.h"
 #include "ui/widgets/progress_bar.h"
 #include "ui/widgets/progress_bar_model.h"
-#include "ui/i18n/translation_catalog.h"
-#include "line_text.h"
 #include "ui/widgets/visuals.h"
 
 namespace tolvane::ui {

@@ -1,15 +1,15 @@
 #include <string>
 
 #include "bidi/bidi.h"
-#include "ui/text/font_families.h"
+#include "line_text.h"
+#include "ui/app/app_texts.h"
 #include "ui/i18n/translation_catalog.h"
+#include "ui/text/font_families.h"
 #include "ui/text/text_engine.h"
 #include "ui/toolkit/gui.h"
-#include "ui/app/app_texts.h"
 #include "ui/widgets/bidi_widgets.h"
 #include "ui/widgets/release_notes.h"
 #include "ui/widgets/release_notes_model.h"
-#include "line_text.h"
 #include "ui/widgets/text.h"
 #include "ui/widgets/visuals.h"
 
@@ -38,7 +38,8 @@ Response text_line(Ui& ui, std::string_view text, Colour colour, std::string_vie
 
 // A link in the toolkit's link colour at `size`; the address goes to the link opener on a click.
 Response hyperlink(Ui& ui, std::string_view label, std::string_view url, float size) {
-  const LineText text = line_text(ui, label, {size, std::string(kProportionalFamily)}, 0.0f, current_language().code == "ar");
+  const LineText text =
+      line_text(ui, label, {size, std::string(kProportionalFamily)}, 0.0f, current_language().code == "ar");
   const Response response = ui.allocate(label, text.size(), Sense::Click);
   if (ui.is_visible(response.rect)) text.paint(ui, response.rect.min(), ui.visuals().hyperlink);
   WidgetRecord record;
@@ -65,7 +66,9 @@ void render_release_notes(Ui& ui, std::string_view notes) {
   }
   for (const NotesLine& line : release_notes_lines(notes)) {
     switch (line.kind) {
-      case NotesLineKind::Space: ui.add_space({0.0f, kSpaceForEmptyLine}); break;
+      case NotesLineKind::Space:
+        ui.add_space({0.0f, kSpaceForEmptyLine});
+        break;
       case NotesLineKind::Heading:
         ui.add_space({0.0f, kSpaceBeforeBlock});
         styled_label(ui, display_text_format(line.text, 16.0f, palette.contrast));
@@ -80,18 +83,23 @@ void render_release_notes(Ui& ui, std::string_view notes) {
         ui.add_space({0.0f, kSpaceBeforeBlock});
         hyperlink(ui, tr("Full changelog"), line.link, ui.style().font(TextStyle::Body).size);
         break;
-      case NotesLineKind::Plain: text_line(ui, line.text, palette.text_muted, "muted"); break;
+      case NotesLineKind::Plain:
+        text_line(ui, line.text, palette.text_muted, "muted");
+        break;
     }
   }
 }
 
 void notes_link_segment(Ui& ui, Colour text_strong, Colour text_faint, std::string_view text,
                         std::optional<std::string_view> link) {
-  ui.row(current_language().code == "ar", [&](Ui& row) {
-    text_line(row, "\xE2\x80\xA2", text_faint, "faint");
-    text_line(row, text, text_strong, "strong");
-    if (link) hyperlink(row, notes_link_label(*link), *link, 12.0f);
-  }, 0.0f, 4.0f);
+  ui.row(
+      current_language().code == "ar",
+      [&](Ui& row) {
+        text_line(row, "\xE2\x80\xA2", text_faint, "faint");
+        text_line(row, text, text_strong, "strong");
+        if (link) hyperlink(row, notes_link_label(*link), *link, 12.0f);
+      },
+      0.0f, 4.0f);
 }
 
 void notes_rate_limit_note(Ui& ui, std::string_view notes) {

@@ -26,7 +26,8 @@ Response fetch_verify_button(Ui& ui, bool enabled) {
 }
 
 Response card_action_button(Ui& ui, bool enabled, std::string_view label, float min_width) {
-  return ui.enable_scope(enabled, [&](Ui& scope) { return text_button(scope, label, ButtonKind::Outlined, min_width); });
+  return ui.enable_scope(enabled,
+                         [&](Ui& scope) { return text_button(scope, label, ButtonKind::Outlined, min_width); });
 }
 
 Response stable_channel_button(Ui& ui, bool rtl) {

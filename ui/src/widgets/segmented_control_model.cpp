@@ -5,7 +5,8 @@
 namespace tolvane::ui {
 
 SegmentColours standard_segment_colours(const Palette& palette) {
-  return {palette.sunken, palette.contrast, palette.text_muted, palette.text_faint, palette.inverse, palette.on_inverse};
+  return {palette.sunken,     palette.contrast, palette.text_muted,
+          palette.text_faint, palette.inverse,  palette.on_inverse};
 }
 
 Vec2 segment_size(float label_width, std::optional<float> count_width) {

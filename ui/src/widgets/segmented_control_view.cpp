@@ -1,7 +1,7 @@
 #include <string>
 
-#include "ui/i18n/translation_catalog.h"
 #include "line_text.h"
+#include "ui/i18n/translation_catalog.h"
 #include "ui/widgets/segmented_control.h"
 #include "ui/widgets/visuals.h"
 
@@ -26,8 +26,9 @@ void segment(Ui& ui, const Rect& rect, const SegmentItem& item, const MeasuredSe
     const float middle = rect.centre().y;
     measured.label.paint(ui, {label_left, middle - measured.label.size().y / 2}, look.label);
     if (item.count) {
-      measured.count.paint(ui, {label_left + measured.label.size().x + kSegmentCountGap, middle - measured.count.size().y / 2},
-                           segment_count_colour(item, selected, colours));
+      measured.count.paint(
+          ui, {label_left + measured.label.size().x + kSegmentCountGap, middle - measured.count.size().y / 2},
+          segment_count_colour(item, selected, colours));
     }
   }
   WidgetRecord record;

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "model/brand_profile.h"
-#include "ui/i18n/translation_catalog.h"
 #include "ui/i18n/message_template.h"
+#include "ui/i18n/translation_catalog.h"
 #include "ui/text/text_engine.h"
 #include "ui/toolkit/gui.h"
 #include "ui/widgets/social_icons.h"
@@ -25,9 +25,8 @@ void social_links(Ui& ui, float size) {
   for (const SocialLinkButton& button : buttons) {
     const Response response = ui.allocate(button.name, {side, side}, Sense::Click);
     const std::string_view svg = social_icon_svg(button.icon_source);
-    const CachedImage& image =
-        ui.gui().images().get(button.icon_source,
-                              std::span(reinterpret_cast<const std::uint8_t*>(svg.data()), svg.size()), pixels, pixels);
+    const CachedImage& image = ui.gui().images().get(
+        button.icon_source, std::span(reinterpret_cast<const std::uint8_t*>(svg.data()), svg.size()), pixels, pixels);
     ui.image(image, response.rect.expand(-kSocialIconInset), social_icon_tint(palette, response.hovered));
     ui.pointing_hand(response);
     const std::string hover = fill_placeholders(tr("Kesmark on {name}"), {{"name", button.name}});

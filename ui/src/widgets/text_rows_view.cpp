@@ -1,11 +1,11 @@
 #include <string>
 
-#include "ui/text/font_families.h"
+#include "line_text.h"
 #include "ui/i18n/translation_catalog.h"
+#include "ui/text/font_families.h"
 #include "ui/text/text_engine.h"
 #include "ui/toolkit/gui.h"
 #include "ui/widgets/bidi_widgets.h"
-#include "line_text.h"
 #include "ui/widgets/text.h"
 #include "ui/widgets/text_rows.h"
 #include "ui/widgets/version_line_model.h"
@@ -21,11 +21,14 @@ void section_caption(Ui& ui, std::string_view number, std::string_view title) {
 
 void details_path_row(Ui& ui, std::string_view number, std::string_view title, Colour number_colour,
                       Colour title_colour, bool rtl) {
-  ui.row(rtl, [&](Ui& row) {
-    mono_label(row, number, number_colour);
-    mono_label(row, " / ", number_colour);
-    mono_label(row, title, title_colour);
-  }, ui.style().spacing.interaction_size.y, 0.0f);
+  ui.row(
+      rtl,
+      [&](Ui& row) {
+        mono_label(row, number, number_colour);
+        mono_label(row, " / ", number_colour);
+        mono_label(row, title, title_colour);
+      },
+      ui.style().spacing.interaction_size.y, 0.0f);
 }
 
 void details_dot_row(Ui& ui, std::string_view text, bool ltr) {

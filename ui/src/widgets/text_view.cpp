@@ -18,7 +18,8 @@ Response block_label(Ui& ui, const StyledText& text, std::string_view tone) {
   const Response response = ui.allocate(text.text, size, Sense::Hover);
   if (!text.text.empty() && ui.is_visible(response.rect)) {
     const Rect& r = response.rect;
-    ui.paint_text(handle, Rect::from_min_size({r.left, r.centre().y - size.y / 2}, size), bidi::BidiAlign::Left, text.colour);
+    ui.paint_text(handle, Rect::from_min_size({r.left, r.centre().y - size.y / 2}, size), bidi::BidiAlign::Left,
+                  text.colour);
   }
   ui.record(response, label_record(text.text, tone));
   return response;
@@ -40,7 +41,8 @@ Galley text_galley(Gui& gui, const StyledText& text) {
 
 float small_text_width(Ui& ui, std::string_view text, Colour colour, float extra) {
   const TextFormat format = small_format();
-  return text_galley(ui.gui(), text, format.font.size, format.font.family, format.letter_spacing, colour).size().x + extra;
+  return text_galley(ui.gui(), text, format.font.size, format.font.family, format.letter_spacing, colour).size().x +
+         extra;
 }
 
 Response mono_label(Ui& ui, std::string_view text, Colour colour) {

@@ -5,10 +5,10 @@
 
 #include "model/brand_profile.h"
 #include "model/version.h"
-#include "ui/app/format.h"
 #include "ui/app/app_texts.h"
-#include "ui/i18n/translation_catalog.h"
+#include "ui/app/format.h"
 #include "ui/i18n/message_template.h"
+#include "ui/i18n/translation_catalog.h"
 
 namespace tolvane::ui {
 
@@ -24,10 +24,12 @@ std::string version_line(const AppRow& row, AppState state) {
   const bool is_installed = row.installed.has_value();
 
   if (installed && is_installed) {
-    if (state == AppState::UpToDate) return fill_placeholders(tr("Version {version}"), {{"version", *installed}}) + date;
+    if (state == AppState::UpToDate)
+      return fill_placeholders(tr("Version {version}"), {{"version", *installed}}) + date;
     if (latest && state == AppState::UpdateAvailable) {
       return fill_placeholders(tr("{version} installed → {latest} released"),
-                               {{"version", *installed}, {"latest", *latest}}) + date;
+                               {{"version", *installed}, {"latest", *latest}}) +
+             date;
     }
     if (latest) {
       return fill_placeholders(tr("{installed} installed · latest {latest}"),

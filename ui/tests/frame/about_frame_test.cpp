@@ -91,7 +91,6 @@ TEST_F(AboutFrames, TheEmblemRepaintsOnlyWhileItMoves) {
   EXPECT_FALSE(h.gui().repaint().deadline()) << "the licences page is still";
 }
 
-
 class MachineReportFrames : public PagesFrame {};
 
 TEST_F(MachineReportFrames, WaitsForTheProfileThenCopiesTheReport) {

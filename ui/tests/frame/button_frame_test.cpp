@@ -152,11 +152,14 @@ TEST(ButtonFrames, HeaderButtonsBusyIgnoresClicksAndActiveIsSelected) {
   int checks = 0;
   int grid = 0;
   const auto draw = [&](Ui& ui) {
-    ui.row(false, [&](Ui& row) {
-      if (header_icon_button(row, "\xE2\x9F\xB3", "Check for updates", 48.0f, busy).clicked) ++checks;
-      if (header_text_button(row, "GRID", "Show as grid", 48.0f, true).clicked) ++grid;
-      header_text_button(row, "TABLE", "Show as table", 48.0f, false);
-    }, 48.0f);
+    ui.row(
+        false,
+        [&](Ui& row) {
+          if (header_icon_button(row, "\xE2\x9F\xB3", "Check for updates", 48.0f, busy).clicked) ++checks;
+          if (header_text_button(row, "GRID", "Show as grid", 48.0f, true).clicked) ++grid;
+          header_text_button(row, "TABLE", "Show as table", 48.0f, false);
+        },
+        48.0f);
   };
   h.frame(draw);
   const WidgetRecord refresh = h.record("Check for updates");

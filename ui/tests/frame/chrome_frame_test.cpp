@@ -157,7 +157,8 @@ std::vector<Rect> shown_menus() {
   std::vector<Rect> menus;
   for (const ImGuiPopupData& popup : ImGui::GetCurrentContext()->OpenPopupStack) {
     const ImGuiWindow* w = popup.Window;
-    if (w != nullptr && w->Active && !w->Hidden) menus.push_back(Rect::from_min_size({w->Pos.x, w->Pos.y}, {w->Size.x, w->Size.y}));
+    if (w != nullptr && w->Active && !w->Hidden)
+      menus.push_back(Rect::from_min_size({w->Pos.x, w->Pos.y}, {w->Size.x, w->Size.y}));
   }
   return menus;
 }
@@ -185,7 +186,8 @@ TEST_F(ChromeFrame, SubmenusOpenBesideTheirMenuWithEntriesAcrossItInBothDirectio
         << "its first entry level with its opener";
     // Every entry of a menu is a bar of the same width, inside the menu.
     const float bar = find(tr("Language")).rect.width();
-    for (const std::string_view entry : {"Theme", "Layout"}) EXPECT_NEAR(find(tr(entry)).rect.width(), bar, 0.5f) << entry;
+    for (const std::string_view entry : {"Theme", "Layout"})
+      EXPECT_NEAR(find(tr(entry)).rect.width(), bar, 0.5f) << entry;
     EXPECT_GT(bar, view.width() - 2 * ImGui::GetStyle().WindowPadding.x - 1.0f);
     const float sub_bar = find(tr("System")).rect.width();
     for (const std::string_view entry : {"Light", "Dark"}) {

@@ -10,8 +10,8 @@
 
 #include "../model/app_test_fixture.h"
 #include "headless_frame.h"
-#include "painted_glyphs.h"
 #include "model/profile_lookup.h"
+#include "painted_glyphs.h"
 #include "ui/details/details_actions.h"
 #include "ui/details/details_drawer.h"
 #include "ui/widgets/button_model.h"
@@ -149,7 +149,9 @@ TEST_F(DetailsPageFrame, ReleaseSectionAndLinksOfTheFeedMode) {
   const Case cases[] = {
       {AppState::Checking, {"No release published yet"}, {"Version"}},
       {AppState::ComingSoon, {"No release published yet"}, {"Version"}},
-      {AppState::Available, {"Version", "Released", "Nov 14, 2023", "Download", "Platforms", "Published builds only"}, {"No release published yet"}},
+      {AppState::Available,
+       {"Version", "Released", "Nov 14, 2023", "Download", "Platforms", "Published builds only"},
+       {"No release published yet"}},
       {AppState::UpToDate, {"Version", "Version 2.0.0 · Nov 14, 2023"}, {"No release published yet"}},
   };
   for (const Case& c : cases) {
@@ -215,10 +217,11 @@ TEST_F(DetailsPageFrame, UntranslatedCatalogTextsEndWithTheirFullStopInArabic) {
     set_language(arabic ? *language_by_code("ar") : kLanguages[0]);
     draw(app);
     draw(app);
-    const std::pair<const char*, bidi::FontId> texts[] = {{"Edit photos.", body},
-                                                          {"Keep every layer.", body},
-                                                          {"Stack and blend.", {13.5f, std::string(kProportionalFamily)}},
-                                                          {"Faster layers.", body}};
+    const std::pair<const char*, bidi::FontId> texts[] = {
+        {"Edit photos.", body},
+        {"Keep every layer.", body},
+        {"Stack and blend.", {13.5f, std::string(kProportionalFamily)}},
+        {"Faster layers.", body}};
     for (const auto& [text, font] : texts) {
       SCOPED_TRACE(std::string(arabic ? "ar: " : "en: ") + text);
       const WidgetRecord label = frame.record(text);

@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "dialog_frame_fixture.h"
-#include "ui/i18n/translation_catalog.h"
 #include "ui/app/format.h"
 #include "ui/i18n/message_template.h"
+#include "ui/i18n/translation_catalog.h"
 
 namespace tolvane::ui {
 namespace {
@@ -100,8 +100,9 @@ TEST_F(DialogContentFrames, LauncherUpdateDownloadsWhereThisCopyCannotReplaceIts
     click(button);
     EXPECT_FALSE(app->dialog);
     EXPECT_TRUE(sent().empty());
-    EXPECT_EQ(h->opened_urls, button == "Download" ? std::vector<std::string>{"https://example.test/tolvane-0.5.0-windows-x64.msi"}
-                                                   : std::vector<std::string>{});
+    EXPECT_EQ(h->opened_urls, button == "Download"
+                                  ? std::vector<std::string>{"https://example.test/tolvane-0.5.0-windows-x64.msi"}
+                                  : std::vector<std::string>{});
   }
 }
 
@@ -203,7 +204,8 @@ TEST_F(DialogContentFrames, ReleaseNotesGithubFormLinksTheReleasePage) {
   settle();
   EXPECT_TRUE(shown("Photo 2.1.0"));
   const std::string released = fill_placeholders("Released {date}", {{"date", format_date(1'700'000'000)}});
-  EXPECT_FLOAT_EQ(record(released).rect.top, record("Photo 2.1.0").rect.bottom + 4.0f) << "the subtitle under the title";
+  EXPECT_FLOAT_EQ(record(released).rect.top, record("Photo 2.1.0").rect.bottom + 4.0f)
+      << "the subtitle under the title";
   EXPECT_GT(record("Photo 2.1.0").rect.left, record("dialog-icon").rect.right) << "the icon first";
   EXPECT_EQ(record("Close").tone, "outlined");
   click("Open on GitHub");

@@ -6,8 +6,8 @@
 #include "dialog_frame_fixture.h"
 #include "imgui.h"
 #include "imgui_internal.h"
-#include "ui/kes_about/about.h"
 #include "ui/i18n/translation_catalog.h"
+#include "ui/kes_about/about.h"
 #include "ui/views/dialogs/dialog_layout.h"
 
 namespace tolvane::ui {
@@ -111,7 +111,8 @@ TEST_F(DialogOverlayFrames, TheAboutDialogHasItsWidthInBothDirections) {
     settle();
     const ImGuiWindow* panel = nullptr;
     for (ImGuiWindow* w : ImGui::GetCurrentContext()->Windows) {
-      if ((w->Flags & ImGuiWindowFlags_AlwaysAutoResize) != 0 && (w->Flags & ImGuiWindowFlags_Popup) == 0 && w->Active) panel = w;
+      if ((w->Flags & ImGuiWindowFlags_AlwaysAutoResize) != 0 && (w->Flags & ImGuiWindowFlags_Popup) == 0 && w->Active)
+        panel = w;
     }
     ASSERT_NE(panel, nullptr);
     // The window's content width less 80 pt, at most 580 pt, inside 24 pt margins.
@@ -119,7 +120,8 @@ TEST_F(DialogOverlayFrames, TheAboutDialogHasItsWidthInBothDirections) {
     const Rect inner = Rect::from_min_size({panel->Pos.x, panel->Pos.y}, {panel->Size.x, panel->Size.y});
     for (const std::string_view id : {std::string_view("Tolvane"), tr("Close")}) {
       const Rect r = record(id).rect;
-      EXPECT_TRUE(r.left >= inner.left && r.right <= inner.right && r.bottom <= inner.bottom) << id << " outside the panel";
+      EXPECT_TRUE(r.left >= inner.left && r.right <= inner.right && r.bottom <= inner.bottom)
+          << id << " outside the panel";
     }
     EXPECT_GT(record("Tolvane").rect.width(), 60.0f) << "the name is cut";
     h->tap_key(256);

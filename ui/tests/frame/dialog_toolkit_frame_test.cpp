@@ -20,7 +20,9 @@ TEST(DialogToolkitFrames, AModalPanelIsCentredAroundItsContentAndItsMargin) {
   ModalResponse response;
   Rect content;
   const auto draw = [&](Gui& gui) {
-    response = gui.modal("modal", style, [&](Ui& ui) { content = ui.allocate("content", {200.0f, 100.0f}, Sense::Hover).rect; });
+    response = gui.modal("modal", style, [&](Ui& ui) {
+      content = ui.allocate("content", {200.0f, 100.0f}, Sense::Hover).rect;
+    });
   };
   h.frame_gui(draw);
   EXPECT_EQ(h.gui().repaint().wait_seconds(h.now(), 60.0), 0.0) << "the frame that shows the new panel comes at once";
@@ -39,10 +41,15 @@ TEST(DialogToolkitFrames, AScrollAreaIsAsHighAsItsContentUpToItsLimit) {
   float content = 50.0f;
   Rect area;
   const auto draw = [&](Ui& ui) {
-    ui.column(false, [&](Ui& column) {
-      area = column.scroll_area("scroll", ScrollOptions::fitting(120.0f), [&](Ui& inner) { inner.allocate("inside", {100.0f, content}, Sense::Hover); });
-      text_button(column, "After", ButtonKind::Filled, 0.0f);
-    }, 300.0f);
+    ui.column(
+        false,
+        [&](Ui& column) {
+          area = column.scroll_area("scroll", ScrollOptions::fitting(120.0f), [&](Ui& inner) {
+            inner.allocate("inside", {100.0f, content}, Sense::Hover);
+          });
+          text_button(column, "After", ButtonKind::Filled, 0.0f);
+        },
+        300.0f);
   };
   for (int i = 0; i < 2; ++i) h.frame(draw);
   EXPECT_EQ(area.height(), 50.0f);
@@ -60,8 +67,9 @@ TEST(DialogToolkitFrames, AFillingScrollAreaTakesTheHeightLeftBelowTheCursor) {
   Rect top;
   const auto draw = [&](Ui& ui) {
     top = ui.allocate("top", {100.0f, 100.0f}, Sense::Hover).rect;
-    area = ui.scroll_area("rest", ScrollOptions::filling(false),
-                          [&](Ui& inner) { inner.allocate("inside", {100.0f, 2000.0f}, Sense::Hover); });
+    area = ui.scroll_area("rest", ScrollOptions::filling(false), [&](Ui& inner) {
+      inner.allocate("inside", {100.0f, 2000.0f}, Sense::Hover);
+    });
   };
   for (int i = 0; i < 2; ++i) h.frame(draw);
   const float margin = h.gui().style().spacing.window_margin;

@@ -16,10 +16,10 @@
 #include "model/brand_profile.h"
 #include "testsupport/recording_platform.h"
 #include "ui/app/launcher_app.h"
-#include "ui/views/frame/show_frame.h"
 #include "ui/details/details_drawer_model.h"
 #include "ui/i18n/translation_catalog.h"
 #include "ui/kes_repositories/add_repository_model.h"
+#include "ui/views/frame/show_frame.h"
 
 namespace tolvane::ui {
 namespace {
@@ -144,7 +144,8 @@ TEST_F(FrameDialogs, TheAddRepositoryWindowHoldsItsCancelButtonAtTheSmallestWind
   verified.public_key = "MCowBQYDK2VwAyEAx1x9Gf5Q0kQ2l1yq0n0dAqH1m3f6t9ZbVt0l2g0Q8cE=";
   verified.product_count = 12;
   state.result = verified;
-  state.error = std::string(tr("Tolvane keeps at most 15 repositories besides the built-in one. Remove one to add another."));
+  state.error =
+      std::string(tr("Tolvane keeps at most 15 repositories besides the built-in one. Remove one to add another."));
   app->memory.add_repository = state;
   frames(4);
   const WidgetRecord* cancel = find("Cancel");

@@ -40,7 +40,10 @@ std::vector<HostileNotes> hostile_notes() {
   return {
       {"one line of 16,400 letters", std::string(16400, 'x')},
       // Right-to-left and left-to-right overrides, each around a few letters.
-      {"3,000 bidi overrides", repeated("\xE2\x80\xAE" "ab\xE2\x80\xAD" "cd", 3000)},
+      {"3,000 bidi overrides", repeated("\xE2\x80\xAE"
+                                        "ab\xE2\x80\xAD"
+                                        "cd",
+                                        3000)},
       // A combining acute accent under one letter.
       {"one letter with 32,767 marks", std::string("a").append(repeated("\xCC\x81", 32767))},
       {"10,000 short lines", short_lines},

@@ -59,7 +59,8 @@ TEST(LabelFrames, NarrowColumnsStillWrapAtTenPoints) {
   HeadlessFrame h;
   const bidi::FontId body = h.gui().style().font(TextStyle::Body);
   h.frame([&](Ui& ui) {
-    ui.column(false, [&](Ui& column) { bidi_label(column, "a b c", false, body, BidiTone::Normal, BidiAlign::Left); }, 4.0f);
+    ui.column(
+        false, [&](Ui& column) { bidi_label(column, "a b c", false, body, BidiTone::Normal, BidiAlign::Left); }, 4.0f);
   });
   const auto wrapped = bidi::layout_bidi_paragraphs(h.engine(), "a b c", false, body, 10.0f);
   EXPECT_EQ(wrapped.lines.size(), 3u);
@@ -75,7 +76,7 @@ TEST(LabelFrames, ButtonsBreakOnlyAtLineFeeds) {
   const bidi::FontId button = h.gui().style().font(TextStyle::Button);
   EXPECT_EQ(button.family, "medium");
   const auto two = bidi::layout_bidi_paragraphs(h.engine(), "First line\nand a longer second line", false, button,
-                                                   std::numeric_limits<float>::infinity());
+                                                std::numeric_limits<float>::infinity());
   ASSERT_EQ(two.lines.size(), 2u);
   const WidgetRecord record = h.record("First line\nand a longer second line");
   EXPECT_NEAR(record.rect.width(), two.width + 24.0f, 1e-3f) << "widest line plus padding";
@@ -98,7 +99,8 @@ TEST(LabelFrames, CaptionsAndStyledTextAreExactlyTheirTextsSize) {
   const WidgetRecord empty = h.record("");
   EXPECT_EQ(empty.rect.width(), 0.0f);
   EXPECT_GT(empty.rect.height(), 0.0f) << "an empty caption keeps one line's height";
-  const auto heading = text_galley(h.gui(), "What's new", 24.0f, "display", display_format(24.0f).letter_spacing, kWhite);
+  const auto heading =
+      text_galley(h.gui(), "What's new", 24.0f, "display", display_format(24.0f).letter_spacing, kWhite);
   EXPECT_FLOAT_EQ(display_format(24.0f).letter_spacing, -0.48f);
   expect_size(h.record("What's new").rect, heading.size());
   EXPECT_FLOAT_EQ(small, text_galley(h.gui(), "Checked just now", 12.0f, "proportional", 0.0f, kWhite).size().x + 6.0f);

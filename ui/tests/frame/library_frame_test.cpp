@@ -10,19 +10,19 @@
 #include "../model/library_rows.h"
 #include "headless_frame.h"
 #include "painted_glyphs.h"
+#include "ui/app/seen_key.h"
+#include "ui/details/details_drawer_model.h"
+#include "ui/i18n/translation_catalog.h"
+#include "ui/text/font_families.h"
+#include "ui/text/text_painter.h"
 #include "ui/views/library/apps_table_view.h"
 #include "ui/views/library/banners_model.h"
 #include "ui/views/library/banners_view.h"
 #include "ui/views/library/card_actions_view.h"
-#include "ui/text/text_painter.h"
 #include "ui/views/library/cards_grid_model.h"
 #include "ui/views/library/cards_grid_view.h"
 #include "ui/views/library/filter_chips_view.h"
 #include "ui/views/library/library_view.h"
-#include "ui/app/seen_key.h"
-#include "ui/text/font_families.h"
-#include "ui/details/details_drawer_model.h"
-#include "ui/i18n/translation_catalog.h"
 #include "ui/widgets/bidi_widgets.h"
 #include "ui/widgets/text_format.h"
 
@@ -194,8 +194,9 @@ TEST_F(LibraryFrames, TableHeaderSortsAndTheAppCellOpensDetails) {
 TEST_F(LibraryFrames, LongCellTextsAreCutWithAnEllipsis) {
   use_library(1);
   app->settings.view = ViewMode::Table;
-  const std::string category = "Tools for the long winter evenings when nothing else is left to do at all, "
-                               "and then some more tools for the mornings after those evenings";
+  const std::string category =
+      "Tools for the long winter evenings when nothing else is left to do at all, "
+      "and then some more tools for the mornings after those evenings";
   const_cast<model::ProfileApp&>(app_at(0)).category = category;
   const std::vector<std::string> ids{"app01"};
   const auto draw = [&](Ui& ui) { cards_grid(ui, *app, ids, palette_for(true).text_muted); };
@@ -272,7 +273,8 @@ TEST_F(LibraryFrames, EmptyLibraryShowsItsCaption) {
 TEST_F(LibraryFrames, BannersDismissAndLearnMore) {
   use_library(1);
   const model::Release release = offer_launcher_update();
-  app->feed_notices = {{"maintenance", "Maintenance tonight", "Downloads pause for an hour.", "https://example.test/status", {}}};
+  app->feed_notices = {
+      {"maintenance", "Maintenance tonight", "Downloads pause for an hour.", "https://example.test/status", {}}};
   const auto draw = [&](Ui& ui) { library_view(ui, *app, palette_for(true).text_muted); };
   h.frame(draw);
   h.frame(draw);
@@ -284,7 +286,8 @@ TEST_F(LibraryFrames, BannersDismissAndLearnMore) {
   // Two Dismiss crosses: the launcher banner's comes first.
   const auto dismiss_rects = [&] {
     std::vector<Rect> rects;
-    for (const WidgetRecord& r : h.log().records()) if (r.id == "Dismiss") rects.push_back(r.rect);
+    for (const WidgetRecord& r : h.log().records())
+      if (r.id == "Dismiss") rects.push_back(r.rect);
     return rects;
   };
   ASSERT_EQ(dismiss_rects().size(), 2u);
@@ -370,8 +373,8 @@ TEST_F(LibraryFrames, OnlyTheRowsOnScreenAreDrawnAndTheRestKeepTheirRoom) {
     const char* first;
     const char* last;
   };
-  for (const Case& c : {Case{ViewMode::Grid, "card-openapp01", "card-openapp40"},
-                        Case{ViewMode::Table, "open-app01", "open-app40"}}) {
+  for (const Case& c :
+       {Case{ViewMode::Grid, "card-openapp01", "card-openapp40"}, Case{ViewMode::Table, "open-app01", "open-app40"}}) {
     app->settings.view = c.view;
     h.frame(draw);
     EXPECT_NE(h.log().find(c.first), nullptr) << c.first;
@@ -478,8 +481,8 @@ TEST_F(LibraryFrames, TheSecondClickOfADoubleClickOnPauseDiscardsNothing) {
 // language's direction, on the card and in the table alike.
 TEST_F(LibraryFrames, TheBuildNoticePopupShowsEachNoticeOnALineOfItsOwn) {
   use_library(1);
-  set(0, RowOf(app_at(0)).found("1.0.0").blocked(0, {{"Needs a newer graphics driver", "يحتاج برنامج تشغيل أحدث"},
-                                                     {"Old GPU", "قديم"}}));
+  set(0, RowOf(app_at(0)).found("1.0.0").blocked(
+             0, {{"Needs a newer graphics driver", "يحتاج برنامج تشغيل أحدث"}, {"Old GPU", "قديم"}}));
   const auto draw = [&](Ui& ui) { library_view(ui, *app, palette_for(true).text_muted); };
   for (const bool arabic : {false, true}) {
     set_language(arabic ? *language_by_code("ar") : kLanguages[0]);

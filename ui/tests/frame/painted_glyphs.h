@@ -54,8 +54,8 @@ inline bool shows(HeadlessFrame& h, const PaintedImage& image, std::string_view 
   const ShapedGlyph& glyph = shaped.glyphs.front();
   const AtlasGlyph* atlas =
       h.engine().glyphs().find(*shaped.faces[glyph.face], glyph.glyph, glyph.size * h.engine().pixels_per_point());
-  return atlas != nullptr && image.uv_min.x == atlas->u0 && image.uv_min.y == atlas->v0 && image.uv_max.x == atlas->u1 &&
-         image.uv_max.y == atlas->v1;
+  return atlas != nullptr && image.uv_min.x == atlas->u0 && image.uv_min.y == atlas->v0 &&
+         image.uv_max.x == atlas->u1 && image.uv_max.y == atlas->v1;
 }
 
 }  // namespace tolvane::ui::testing

@@ -22,7 +22,9 @@ class SettingsPageFrames : public PagesFrame {};
 
 TEST_F(SettingsPageFrames, LanguageChoiceStartsUnselectedAndStoresTheCode) {
   LauncherApp app = make_app();
-  const auto draw = [&](Ui& ui) { settings_general(ui, app, interface_is_arabic(), app.memory.download_cache.value_or(DownloadCacheMemory{})); };
+  const auto draw = [&](Ui& ui) {
+    settings_general(ui, app, interface_is_arabic(), app.memory.download_cache.value_or(DownloadCacheMemory{}));
+  };
   h.frame(draw);
   EXPECT_EQ(app.settings.language, "auto");
   EXPECT_FALSE(selected("English"));
@@ -37,7 +39,9 @@ TEST_F(SettingsPageFrames, LanguageChoiceStartsUnselectedAndStoresTheCode) {
 TEST_F(SettingsPageFrames, ChannelStaysBetaAndSwitchesEditTheSettings) {
   LauncherApp app = make_app();
   const Settings before = app.settings;
-  const auto draw = [&](Ui& ui) { settings_general(ui, app, interface_is_arabic(), app.memory.download_cache.value_or(DownloadCacheMemory{})); };
+  const auto draw = [&](Ui& ui) {
+    settings_general(ui, app, interface_is_arabic(), app.memory.download_cache.value_or(DownloadCacheMemory{}));
+  };
   click("Beta", draw);
   EXPECT_EQ(app.settings, before);
   EXPECT_FALSE(enabled("Stable \u2014 not available yet"));
@@ -55,7 +59,9 @@ TEST_F(SettingsPageFrames, ChannelStaysBetaAndSwitchesEditTheSettings) {
 
 TEST_F(SettingsPageFrames, DownloadCacheBeforeAndAfterItsState) {
   LauncherApp app = make_app();
-  const auto draw = [&](Ui& ui) { settings_general(ui, app, interface_is_arabic(), app.memory.download_cache.value_or(DownloadCacheMemory{})); };
+  const auto draw = [&](Ui& ui) {
+    settings_general(ui, app, interface_is_arabic(), app.memory.download_cache.value_or(DownloadCacheMemory{}));
+  };
   h.frame(draw);
   EXPECT_TRUE(shown("Loading\u2026"));
   EXPECT_TRUE(shown("0.0 KB"));

@@ -107,7 +107,9 @@ TEST(SharedWidgetFrames, TagsAreTheirTextPlusPadding) {
 TEST(SharedWidgetFrames, OnlyTheIndeterminateBarKeepsRepainting) {
   HeadlessFrame h;
   std::optional<float> fraction = 0.25f;
-  const auto draw = [&](Ui& ui) { progress_bar(ui, fraction, "A label much longer than its bar", kDarkPalette.accent, 40.0f); };
+  const auto draw = [&](Ui& ui) {
+    progress_bar(ui, fraction, "A label much longer than its bar", kDarkPalette.accent, 40.0f);
+  };
   h.frame(draw);
   const WidgetRecord bar = h.record("progress/A label much longer than its bar");
   EXPECT_EQ(bar.rect.size(), (Vec2{40, 34}));
@@ -202,7 +204,9 @@ TEST(SharedWidgetFrames, PlaceholderAndArrows) {
   h.frame(draw);
   EXPECT_EQ(h.record("lead-placeholder").text, "Pictures couldn't be loaded. Reopen this page to try again.");
   // Backdrop style; a rectangle narrower than the padding still lays the message out.
-  h.frame([&](Ui& ui) { picture_placeholder(ui, {0, 0, 20, 400}, "lightbox-placeholder", std::nullopt, kDarkPalette, true); });
+  h.frame([&](Ui& ui) {
+    picture_placeholder(ui, {0, 0, 20, 400}, "lightbox-placeholder", std::nullopt, kDarkPalette, true);
+  });
   EXPECT_EQ(h.record("lightbox-placeholder").tone, "backdrop");
   EXPECT_EQ(h.fill_colour({0, 0, 20, 400}), painted(premultiplied(0x0e0e0e, 14)));
 }
@@ -234,7 +238,8 @@ TEST(SharedWidgetFrames, ReleaseNotesDrawTheirLinesAndOpenOnlyWebLinks) {
 
   // A changelog line pointing elsewhere is drawn, but the toolkit refuses to open it.
   testsupport::LogCapture log;
-  for (const std::string hostile : {"**Full Changelog**: javascript:alert(1)", "**Full Changelog**: file:///etc/passwd"}) {
+  for (const std::string hostile :
+       {"**Full Changelog**: javascript:alert(1)", "**Full Changelog**: file:///etc/passwd"}) {
     const auto hostile_draw = [&](Ui& ui) { render_release_notes(ui, hostile); };
     h.frame(hostile_draw);
     h.click(h.record("Full changelog").rect, hostile_draw);

@@ -14,9 +14,9 @@
 #include "testsupport/recording_platform.h"
 #include "ui/app/frame_geometry.h"
 #include "ui/app/launcher_app.h"
-#include "ui/views/frame/show_frame.h"
 #include "ui/i18n/translation_catalog.h"
 #include "ui/settings/settings.h"
+#include "ui/views/frame/show_frame.h"
 #include "ui/views/toasts/toasts_model.h"
 
 namespace tolvane::ui {
@@ -71,7 +71,9 @@ class ShowFrame : public ::testing::Test {
     return window != nullptr && window->Active;
   }
   // Hovers, presses and releases `at`, a frame each.
-  void click(Vec2 at) { h.click_at(at, [&] { frame(); }); }
+  void click(Vec2 at) {
+    h.click_at(at, [&] { frame(); });
+  }
   void tap(int key) {
     h.tap_key(key);
     frame();
@@ -202,7 +204,8 @@ TEST_F(ShowFrame, TheLightboxStepsThroughThePicturesAndABackgroundClickClosesIt)
 
 TEST_F(ShowFrame, ToastsEndAtTheirExpiryAndAClickRemovesOne) {
   start();
-  app.toasts = {{"Gone now", h.now() + 1.0 / 60.0, false}, {"Stays", h.now() + 100, false}, {"Click me", h.now() + 100, true}};
+  app.toasts = {
+      {"Gone now", h.now() + 1.0 / 60.0, false}, {"Stays", h.now() + 100, false}, {"Click me", h.now() + 100, true}};
   frame();
   ASSERT_EQ(app.toasts.size(), 2u) << "a toast whose expiry equals the input time is gone in that frame";
   const ImGuiWindow* newest = ImGui::FindWindowByName("toasts-1");

@@ -36,7 +36,8 @@ TEST(ToolkitFrames, PanelsAreSizedByLastFramesContent) {
   const auto draw = [&](Gui& gui) {
     header = gui.top_panel("header", {}, [](Ui& ui) { text_button(ui, "Install", ButtonKind::Filled, 0); });
     footer = gui.bottom_panel("footer", {.initial = 28}, [](Ui& ui) { mono_label(ui, "READY", kWhite); });
-    nav = gui.side_panel("kesmark-navigation", PanelSide::Left, {.initial = 230, .min = 180, .max = 360, .resizable = true},
+    nav = gui.side_panel("kesmark-navigation", PanelSide::Left,
+                         {.initial = 230, .min = 180, .max = 360, .resizable = true},
                          [](Ui& ui) { mono_label(ui, "ALL APPS", kWhite); });
     centre = gui.central_panel("library", [](Ui& ui) { mono_label(ui, "LIBRARY", kWhite); });
   };
@@ -121,7 +122,10 @@ TEST(ToolkitFrames, AreasPaintTheirShadowOutsideThemselvesAndTheirFillOverIt) {
   HeadlessFrame h({800, 600});
   const Shadow shadow = h.gui().style().visuals.window_shadow;
   const Rect dialog{200, 150, 600, 450};
-  h.frame_gui([&](Gui& gui) { gui.area("dialog", dialog, Order::Foreground, [](Ui&) {}, std::nullopt, shadow); });
+  h.frame_gui([&](Gui& gui) {
+    gui.area(
+        "dialog", dialog, Order::Foreground, [](Ui&) {}, std::nullopt, shadow);
+  });
   const auto layers = shadow_layers(dialog, shadow);
   ASSERT_FALSE(layers.empty());
   EXPECT_TRUE(h.fill_colour(layers.front().rect).has_value()) << "the outermost layer, beyond the area";
@@ -201,7 +205,8 @@ TEST(ToolkitFrames, ShortcutsAreConsumedOncePerFrame) {
   h.tap_key('F', true);
   h.frame(draw);
   h.frame(draw);
-  EXPECT_EQ(seen, (std::vector<bool>{false, false, false, true, false, false, false, false, true, false, false, false}));
+  EXPECT_EQ(seen,
+            (std::vector<bool>{false, false, false, true, false, false, false, false, true, false, false, false}));
 }
 
 TEST(ToolkitFrames, ThemePreferenceFollowsTheSystemWithoutAnotherInstall) {
@@ -228,9 +233,9 @@ TEST(ToolkitFrames, ThemePreferenceFollowsTheSystemWithoutAnotherInstall) {
 
 TEST(ToolkitFrames, TheSettingsThemeChoiceSetsThePreference) {
   HeadlessFrame h;
-  for (const auto& [choice, preference] : {std::pair{ThemeChoice::System, ThemePreference::System},
-                                          std::pair{ThemeChoice::Dark, ThemePreference::Dark},
-                                          std::pair{ThemeChoice::Light, ThemePreference::Light}}) {
+  for (const auto& [choice, preference] :
+       {std::pair{ThemeChoice::System, ThemePreference::System}, std::pair{ThemeChoice::Dark, ThemePreference::Dark},
+        std::pair{ThemeChoice::Light, ThemePreference::Light}}) {
     install_visuals(h.gui(), choice);
     EXPECT_EQ(h.gui().theme_preference(), preference);
   }
@@ -268,7 +273,8 @@ int settle(HeadlessFrame& h, const std::function<void(Gui&)>& draw, int limit = 
 // The popup on screen this frame (shown, not hidden while it measures itself).
 std::optional<Rect> shown_popup() {
   for (ImGuiWindow* w : ImGui::GetCurrentContext()->Windows) {
-    if ((w->Flags & ImGuiWindowFlags_Popup) != 0 && (w->Flags & ImGuiWindowFlags_Modal) == 0 && w->Active && !w->Hidden) {
+    if ((w->Flags & ImGuiWindowFlags_Popup) != 0 && (w->Flags & ImGuiWindowFlags_Modal) == 0 && w->Active &&
+        !w->Hidden) {
       return Rect::from_min_size({w->Pos.x, w->Pos.y}, {w->Size.x, w->Size.y});
     }
   }
@@ -339,8 +345,8 @@ TEST(ToolkitFrames, MenusNearTheWindowsEdgesOpenInsideIt) {
     settle(h, draw);
     const std::optional<Rect> popup = shown_popup();
     ASSERT_TRUE(popup);
-    EXPECT_TRUE(inside(h.gui().screen_rect(), *popup)) << popup->left << "," << popup->top << " " << popup->right << ","
-                                                      << popup->bottom;
+    EXPECT_TRUE(inside(h.gui().screen_rect(), *popup))
+        << popup->left << "," << popup->top << " " << popup->right << "," << popup->bottom;
     EXPECT_NEAR(popup->bottom, h.record("File").rect.top, 0.5f) << "flipped above its title";
   }
 }

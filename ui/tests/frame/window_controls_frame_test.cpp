@@ -6,8 +6,8 @@
 #include "model/brand_profile.h"
 #include "testsupport/profile_state.h"
 #include "ui/views/menu_entries/menu_entries_view.h"
-#include "ui/widgets/social_links.h"
 #include "ui/views/window_controls/window_controls_view.h"
+#include "ui/widgets/social_links.h"
 
 namespace tolvane::ui {
 namespace {
@@ -16,7 +16,8 @@ using testing::HeadlessFrame;
 
 void header_content(Ui& ui) {
   window_drag_area(ui);
-  ui.row(true, [](Ui& row) { window_controls_row(row, 48.0f); }, 48.0f);
+  ui.row(
+      true, [](Ui& row) { window_controls_row(row, 48.0f); }, 48.0f);
 }
 
 // A header panel without margins across the whole window.
@@ -31,7 +32,9 @@ void header(Gui& gui) {
 struct Header {
   HeadlessFrame& h;
   void frame() { h.frame_gui(header); }
-  void click(const Rect& rect) { h.click_at(rect.centre(), [&] { frame(); }); }
+  void click(const Rect& rect) {
+    h.click_at(rect.centre(), [&] { frame(); });
+  }
 };
 
 TEST(WindowControlsFrames, TheTopBandAndCloseRightBandBelongToTheResizeZones) {

@@ -15,7 +15,8 @@ constexpr float kTolerance = 1e-4f;
 
 float path_length(const std::vector<Vec2>& points) {
   float total = 0.0f;
-  for (std::size_t i = 1; i < points.size(); ++i) total += std::hypot(points[i].x - points[i - 1].x, points[i].y - points[i - 1].y);
+  for (std::size_t i = 1; i < points.size(); ++i)
+    total += std::hypot(points[i].x - points[i - 1].x, points[i].y - points[i - 1].y);
   return total;
 }
 

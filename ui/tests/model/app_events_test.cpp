@@ -13,9 +13,9 @@
 #include "app_test_fixture.h"
 #include "feed/machine_profile.h"
 #include "feed/repository_list.h"
-#include "ui/app/app_labels.h"
 #include "model/profile_lookup.h"
 #include "native/kes_backend/repository_state.h"
+#include "ui/app/app_labels.h"
 #include "ui/app/backend_event_handler.h"
 #include "ui/app/pictures.h"
 
@@ -60,12 +60,20 @@ TEST_F(Events, EachKindChangesItsPart) {
   };
   const auto repository = std::make_shared<const feed::RepositoryConfig>(feed::default_repository());
   const std::vector<Case> cases = {
-      {"AppCheck", [] { return ev::AppCheck{native::CheckFound{release_with("1.0.0")}, "photo", true}; }, true,
+      {"AppCheck",
+       [] {
+         return ev::AppCheck{native::CheckFound{release_with("1.0.0")}, "photo", true};
+       },
+       true,
        [](Events& t) {
          EXPECT_NE(known_release(t.row("photo")), nullptr);
          EXPECT_EQ(t.row("photo").check_status, 1);
        }},
-      {"AppCheck for an unknown app", [] { return ev::AppCheck{native::CheckComingSoon{}, "nobody", false}; }, true,
+      {"AppCheck for an unknown app",
+       [] {
+         return ev::AppCheck{native::CheckComingSoon{}, "nobody", false};
+       },
+       true,
        [](Events& t) {
          for (const AppRow& row : t.app.apps) EXPECT_FALSE(row.check) << row.id();
        }},
@@ -80,7 +88,11 @@ TEST_F(Events, EachKindChangesItsPart) {
          ASSERT_TRUE(t.app.memory.add_repository);
          EXPECT_EQ(t.app.memory.add_repository->error, "The signature is not valid");
        }},
-      {"DownloadCacheState", [] { return ev::DownloadCacheState{"C:\\downloads", std::nullopt, 2048, true}; }, false,
+      {"DownloadCacheState",
+       [] {
+         return ev::DownloadCacheState{"C:\\downloads", std::nullopt, 2048, true};
+       },
+       false,
        [](Events& t) {
          ASSERT_TRUE(t.app.memory.download_cache);
          EXPECT_EQ(t.app.memory.download_cache->state.folder, "C:\\downloads");
@@ -88,46 +100,86 @@ TEST_F(Events, EachKindChangesItsPart) {
          EXPECT_TRUE(t.app.memory.download_cache->state.downloads_running);
          EXPECT_EQ(t.app.memory.download_cache->received_at, kNow);
        }},
-      {"ChannelBuilds", [] { return ev::ChannelBuilds{"photo", {{"Needs AVX2", "يتطلب AVX2"}}, true}; }, true,
+      {"ChannelBuilds",
+       [] {
+         return ev::ChannelBuilds{"photo", {{"Needs AVX2", "يتطلب AVX2"}}, true};
+       },
+       true,
        [](Events& t) {
          EXPECT_EQ(t.row("photo").channel_builds, (ChannelBuildState{{{"Needs AVX2", "يتطلب AVX2"}}, 1}));
        }},
       {"LauncherUpdateFinished", [] { return ev::LauncherUpdateFinished{}; }, false,
        [](Events& t) { EXPECT_TRUE(t.app.quit_requested); }},
-      {"InstalledChanged", [] { return ev::InstalledChanged{"photo", installed_at("1.2.0")}; }, true,
+      {"InstalledChanged",
+       [] {
+         return ev::InstalledChanged{"photo", installed_at("1.2.0")};
+       },
+       true,
        [](Events& t) {
          EXPECT_TRUE(t.row("photo").install_state_known);
          EXPECT_EQ(t.row("photo").installed, installed_at("1.2.0"));
        }},
-      {"InstalledChanged, not installed", [] { return ev::InstalledChanged{"photo", std::nullopt}; }, true,
+      {"InstalledChanged, not installed",
+       [] {
+         return ev::InstalledChanged{"photo", std::nullopt};
+       },
+       true,
        [](Events& t) {
          EXPECT_TRUE(t.row("photo").install_state_known);
          EXPECT_FALSE(t.row("photo").installed);
        }},
-      {"Progress", [] { return ev::Progress{{native::ProgressStage::Verifying, 5, 9}, "photo"}; }, false,
+      {"Progress",
+       [] {
+         return ev::Progress{{native::ProgressStage::Verifying, 5, 9}, "photo"};
+       },
+       false,
        [](Events& t) {
          EXPECT_EQ(t.row("photo").progress, (native::DownloadProgress{native::ProgressStage::Verifying, 5, 9}));
          EXPECT_FALSE(t.app.launcher_progress);
        }},
-      {"PartialDownload", [] { return ev::PartialDownload{ev::PartialSize{700, 3000}, "photo"}; }, false,
-       [](Events& t) { EXPECT_EQ(t.row("photo").partial_download, (PartialDownloadState{true, 700, 3000})); }},
-      {"PartialDownload gone", [] { return ev::PartialDownload{std::nullopt, "photo"}; }, false,
-       [](Events& t) { EXPECT_EQ(t.row("photo").partial_download, PartialDownloadState{}); }},
-      {"DownloadReady", [] { return ev::DownloadReady{"photo", true}; }, false,
-       [](Events& t) { EXPECT_TRUE(t.row("photo").installer_kept); }},
-      {"Screenshot", [] { return ev::Screenshot{"photo", "main", std::string("jpeg bytes")}; }, true,
+      {"PartialDownload",
+       [] {
+         return ev::PartialDownload{ev::PartialSize{700, 3000}, "photo"};
+       },
+       false,
+       [](Events& t) {
+         EXPECT_EQ(t.row("photo").partial_download, (PartialDownloadState{true, 700, 3000}));
+       }},
+      {"PartialDownload gone",
+       [] {
+         return ev::PartialDownload{std::nullopt, "photo"};
+       },
+       false, [](Events& t) { EXPECT_EQ(t.row("photo").partial_download, PartialDownloadState{}); }},
+      {"DownloadReady",
+       [] {
+         return ev::DownloadReady{"photo", true};
+       },
+       false, [](Events& t) { EXPECT_TRUE(t.row("photo").installer_kept); }},
+      {"Screenshot",
+       [] {
+         return ev::Screenshot{"photo", "main", std::string("jpeg bytes")};
+       },
+       true,
        [](Events& t) {
          const auto* loaded = std::get_if<picture::Loaded>(&t.app.pictures.at({"photo", "main"}));
          ASSERT_NE(loaded, nullptr);
          EXPECT_EQ(*loaded->bytes, "jpeg bytes");
        }},
-      {"Screenshot failed", [] { return ev::Screenshot{"photo", "main", make_error("HTTP 404")}; }, true,
+      {"Screenshot failed",
+       [] {
+         return ev::Screenshot{"photo", "main", make_error("HTTP 404")};
+       },
+       true,
        [](Events& t) {
          EXPECT_EQ(t.app.pictures.at({"photo", "main"}), PictureState{picture::Failed{"HTTP 404"}});
        }},
       {"RefreshStarted", [] { return ev::RefreshStarted{}; }, false,
        [](Events& t) { EXPECT_TRUE(t.app.refresh_running); }},
-      {"RefreshFinished", [] { return ev::RefreshFinished{1'700'000'900, 1'700'000'000, 2}; }, true,
+      {"RefreshFinished",
+       [] {
+         return ev::RefreshFinished{1'700'000'900, 1'700'000'000, 2};
+       },
+       true,
        [](Events& t) {
          EXPECT_FALSE(t.app.refresh_running);
          EXPECT_EQ(t.app.settings.last_check, 1'700'000'000);
@@ -162,7 +214,8 @@ TEST_F(Events, FailedCheckKeepsAKnownReleaseInTheReleaseFeedMode) {
 // be installed once the channel fails, so the card shows the failure instead of offering it.
 TEST_F(Events, FailedCheckReplacesTheReleaseUnderTheCatalog) {
   EXPECT_TRUE(apply(ev::AppCheck{native::CheckFound{release_with("2.0.0")}, "photo", false}));
-  const native::CheckNotAvailable failed{"The download index signature is invalid.", native::CheckFault::SignatureInvalid};
+  const native::CheckNotAvailable failed{"The download index signature is invalid.",
+                                         native::CheckFault::SignatureInvalid};
   EXPECT_TRUE(apply(ev::AppCheck{failed, "photo", false}));
   EXPECT_EQ(known_release(row("photo")), nullptr);
   ASSERT_TRUE(row("photo").check);
@@ -189,14 +242,15 @@ TEST_F(Events, AddRepositoryAnswerKeepsTheWindowOpenOrClosed) {
 TEST_F(Events, FeedListsReplaceTheOldOnes) {
   const auto notice = [](std::string id) { return model::Notice{std::move(id), "Title", "Body", std::nullopt, 1}; };
   app.feed_notices = {notice("announcement:old:Old")};
-  EXPECT_FALSE(apply(ev::FeedRefreshed{{notice("rename:a:b")},
-                                       {notice("announcement:1:One"), notice("alert:2:Two"), notice("announcement:3:Three")}}));
+  EXPECT_FALSE(apply(ev::FeedRefreshed{
+      {notice("rename:a:b")}, {notice("announcement:1:One"), notice("alert:2:Two"), notice("announcement:3:Three")}}));
   const auto ids = [](const std::vector<model::Notice>& list) {
     std::vector<std::string> out;
     for (const model::Notice& n : list) out.push_back(n.id);
     return out;
   };
-  EXPECT_EQ(ids(app.feed_notices), (std::vector<std::string>{"announcement:1:One", "announcement:3:Three", "rename:a:b"}));
+  EXPECT_EQ(ids(app.feed_notices),
+            (std::vector<std::string>{"announcement:1:One", "announcement:3:Three", "rename:a:b"}));
   EXPECT_EQ(ids(app.feed_alerts), (std::vector<std::string>{"alert:2:Two"}));
   apply(ev::FeedRefreshed{});
   EXPECT_TRUE(app.feed_notices.empty() && app.feed_alerts.empty());
@@ -267,23 +321,60 @@ TEST_F(Events, NoticesEndTheJobAndBecomeToasts) {
     std::vector<std::pair<std::string, bool>> expected;
   };
   const std::vector<Case> cases = {
-      {"result", "photo", false, "Photo installed: 1.2.0", Stage::Installing, false, {{"Photo installed: 1.2.0", false}}},
-      {"failure", "photo", true, "Couldn't open Photo: denied", std::nullopt, false,
+      {"result",
+       "photo",
+       false,
+       "Photo installed: 1.2.0",
+       Stage::Installing,
+       false,
+       {{"Photo installed: 1.2.0", false}}},
+      {"failure",
+       "photo",
+       true,
+       "Couldn't open Photo: denied",
+       std::nullopt,
+       false,
        {{"Couldn't open Photo: denied", true}}},
       {"paused", "photo", true, "paused", Stage::Downloading, false, {}},
       {"Paused is matched exactly", "photo", true, "Paused", Stage::Downloading, false, {{"Paused", true}}},
       {"cancelled download", "photo", true, "cancelled", Stage::Downloading, false, {{"Download cancelled", false}}},
-      {"cancelled while reconnecting", "photo", true, "cancelled", Stage::Reconnecting, false,
+      {"cancelled while reconnecting",
+       "photo",
+       true,
+       "cancelled",
+       Stage::Reconnecting,
+       false,
        {{"Download cancelled", false}}},
       {"cancelled without a job", "photo", true, "cancelled", std::nullopt, false, {{"Download cancelled", false}}},
       {"cancelled uninstall", "photo", true, "cancelled", Stage::Removing, false, {{"Uninstall cancelled", false}}},
-      {"cancelled while waiting", "photo", true, "cancelled", Stage::WaitingForOtherApp, false,
+      {"cancelled while waiting",
+       "photo",
+       true,
+       "cancelled",
+       Stage::WaitingForOtherApp,
+       false,
        {{"Uninstall cancelled", false}}},
-      {"install cancelled, installer kept", "photo", true, "install cancelled", Stage::Installing, true,
+      {"install cancelled, installer kept",
+       "photo",
+       true,
+       "install cancelled",
+       Stage::Installing,
+       true,
        {{"Install cancelled. The download is kept for the next try.", false}}},
-      {"install cancelled", "photo", true, "install cancelled", Stage::Installing, false, {{"Install cancelled", false}}},
+      {"install cancelled",
+       "photo",
+       true,
+       "install cancelled",
+       Stage::Installing,
+       false,
+       {{"Install cancelled", false}}},
       {"launcher cancelled", "tolvane", true, "cancelled", Stage::Removing, false, {{"Update cancelled", false}}},
-      {"launcher failure", "tolvane", true, "this copy of Tolvane can't update itself", Stage::Downloading, false,
+      {"launcher failure",
+       "tolvane",
+       true,
+       "this copy of Tolvane can't update itself",
+       Stage::Downloading,
+       false,
        {{"this copy of Tolvane can't update itself", true}}},
       {"an app without a row", "nobody", true, "cancelled", std::nullopt, false, {{"Download cancelled", false}}},
   };
@@ -358,9 +449,9 @@ class CatalogRefresh : public Events {
 
   // The refresh the backend reports for `repositories`, with names and statuses it learned.
   static std::shared_ptr<const native::RepositoryRefresh> refreshed(std::vector<feed::RepositoryConfig> repositories,
-                                                                   std::vector<model::RepositoryProduct> products,
-                                                                   std::vector<std::string> new_ids = {},
-                                                                   bool is_unsigned = false) {
+                                                                    std::vector<model::RepositoryProduct> products,
+                                                                    std::vector<std::string> new_ids = {},
+                                                                    bool is_unsigned = false) {
     for (feed::RepositoryConfig& repository : repositories) {
       repository.name.en = "Fresh " + repository.id;
       repository.status = feed::RepositoryStatus::Ok;
@@ -422,10 +513,10 @@ TEST_F(CatalogRefresh, InstallsTheCatalogAndKeepsTheRowsOfAppsItStillLists) {
 
 TEST_F(CatalogRefresh, NewAppsToastNamesEveryNewApp) {
   std::vector<model::RepositoryProduct> products = {native::repository_product("quill"),
-                                                     native::repository_product("ledger")};
+                                                    native::repository_product("ledger")};
   apply(ev::RepositoriesRefreshed{refreshed(app.settings.kesmark.repositories, products, {"quill", "ledger", "gone"})});
-  EXPECT_EQ(toasts(), (std::vector<std::pair<std::string, bool>>{
-                          {"3 new apps: Name of quill, Name of ledger, gone", false}}));
+  EXPECT_EQ(toasts(),
+            (std::vector<std::pair<std::string, bool>>{{"3 new apps: Name of quill, Name of ledger, gone", false}}));
 }
 
 TEST_F(CatalogRefresh, RefreshOfAnOlderListInstallsNothing) {
@@ -474,7 +565,8 @@ TEST_F(CatalogRefresh, RefusedCatalogKeepsEverything) {
   EXPECT_EQ(&model::active_profile(), &model::builtin_profile());
   ASSERT_EQ(app.toasts.size(), 1u);
   EXPECT_TRUE(app.toasts[0].error);
-  EXPECT_TRUE(app.toasts[0].text.starts_with("Repository catalog limit reached; restart Tolvane / ")) << app.toasts[0].text;
+  EXPECT_TRUE(app.toasts[0].text.starts_with("Repository catalog limit reached; restart Tolvane / "))
+      << app.toasts[0].text;
 }
 
 TEST_F(Events, PictureFailureStaysUntilANewAnswer) {

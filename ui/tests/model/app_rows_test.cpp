@@ -12,8 +12,8 @@
 #include "ui/app/app_labels.h"
 #include "ui/app/app_state.h"
 #include "ui/app/ostrel_update.h"
-#include "ui/app/wordmark.h"
 #include "ui/app/release_version_text.h"
+#include "ui/app/wordmark.h"
 
 namespace tolvane::ui {
 namespace {
@@ -38,14 +38,24 @@ struct RowSpec {
   std::vector<std::string> assets = {"photo-1.0.0-windows-x64.msi"};
   std::optional<bool> channel_blocked;
 
-  RowSpec unscanned() const { return with([](RowSpec& s) { s.scanned = false; }); }
-  RowSpec at(std::optional<std::string> version) const { return with([&](RowSpec& s) { s.installed = version; }); }
-  RowSpec checked(Check kind) const { return with([&](RowSpec& s) { s.check = kind; }); }
+  RowSpec unscanned() const {
+    return with([](RowSpec& s) { s.scanned = false; });
+  }
+  RowSpec at(std::optional<std::string> version) const {
+    return with([&](RowSpec& s) { s.installed = version; });
+  }
+  RowSpec checked(Check kind) const {
+    return with([&](RowSpec& s) { s.check = kind; });
+  }
   RowSpec found(std::string version = "1.0.0") const {
     return with([&](RowSpec& s) { s.check = Check::Found, s.latest = version; });
   }
-  RowSpec files(std::vector<std::string> names) const { return with([&](RowSpec& s) { s.assets = names; }); }
-  RowSpec blocked(bool value) const { return with([&](RowSpec& s) { s.channel_blocked = value; }); }
+  RowSpec files(std::vector<std::string> names) const {
+    return with([&](RowSpec& s) { s.assets = names; });
+  }
+  RowSpec blocked(bool value) const {
+    return with([&](RowSpec& s) { s.channel_blocked = value; });
+  }
 
  private:
   template <typename F>
@@ -61,12 +71,20 @@ AppRow build_row(const model::ProfileApp& app, const RowSpec& spec) {
   row.install_state_known = spec.scanned;
   if (spec.installed) row.installed = installed_at(*spec.installed == "?" ? "not a version" : *spec.installed);
   switch (spec.check) {
-    case Check::None: break;
-    case Check::NotAvailable: row.check = native::CheckNotAvailable{"offline"}; break;
-    case Check::ComingSoon: row.check = native::CheckComingSoon{}; break;
-    case Check::Found: row.check = native::CheckFound{release_with(spec.latest, spec.assets)}; break;
+    case Check::None:
+      break;
+    case Check::NotAvailable:
+      row.check = native::CheckNotAvailable{"offline"};
+      break;
+    case Check::ComingSoon:
+      row.check = native::CheckComingSoon{};
+      break;
+    case Check::Found:
+      row.check = native::CheckFound{release_with(spec.latest, spec.assets)};
+      break;
   }
-  if (spec.channel_blocked) row.channel_builds = ChannelBuildState{{}, static_cast<std::uint8_t>(*spec.channel_blocked)};
+  if (spec.channel_blocked)
+    row.channel_builds = ChannelBuildState{{}, static_cast<std::uint8_t>(*spec.channel_blocked)};
   return row;
 }
 
@@ -101,30 +119,24 @@ TEST_F(AppRows, StateTable) {
       {"no matching asset, catalog", true, RowSpec().found().files({"photo-1.0.0-linux-x64.AppImage"}),
        AppState::ComingSoon},
       {"no matching asset, catalog, build blocked", true,
-       RowSpec().found().files({"photo-1.0.0-linux-x64.AppImage"}).blocked(true),
-       AppState::NotAvailableHere},
+       RowSpec().found().files({"photo-1.0.0-linux-x64.AppImage"}).blocked(true), AppState::NotAvailableHere},
       {"channel build not blocked, no asset name matches", true,
        RowSpec().found().files({"Photo-1.0.0-x64.msi"}).blocked(false), AppState::Available},
       {"release without assets, catalog", true, RowSpec().found().files({}), AppState::ComingSoon},
       {"release without assets, feed mode", false, RowSpec().found().files({}), AppState::NotAvailableHere},
       {"unsupported system", false, RowSpec().found(), AppState::NotAvailableHere, true, kUnsupportedOs},
-      {"installed, same version", true, RowSpec().at("1.4.0").found("1.4.0"),
-       AppState::UpToDate},
+      {"installed, same version", true, RowSpec().at("1.4.0").found("1.4.0"), AppState::UpToDate},
       {"installed, newer release candidate", true, RowSpec().at("1.4.0").found("1.5.0-rc.1"),
        AppState::UpdateAvailable},
-      {"installed, pre-release of the same version", true,
-       RowSpec().at("2.0.0").found("2.0.0-beta.1"), AppState::UpToDate},
-      {"installed, older release", true, RowSpec().at("2.0.0").found("1.9.9"),
+      {"installed, pre-release of the same version", true, RowSpec().at("2.0.0").found("2.0.0-beta.1"),
        AppState::UpToDate},
-      {"installed, only the build differs", true, RowSpec().at("1.0.0+1").found("1.0.0+2"),
-       AppState::UpToDate},
-      {"installed, version unreadable", true, RowSpec().at("?").found("2.0.0"),
-       AppState::Installed},
+      {"installed, older release", true, RowSpec().at("2.0.0").found("1.9.9"), AppState::UpToDate},
+      {"installed, only the build differs", true, RowSpec().at("1.0.0+1").found("1.0.0+2"), AppState::UpToDate},
+      {"installed, version unreadable", true, RowSpec().at("?").found("2.0.0"), AppState::Installed},
       {"installed, check failed", true, RowSpec().at("1.0.0").checked(Check::NotAvailable), AppState::Installed},
-      {"installed, release without version", true, RowSpec().at("1.0.0").found("nightly"),
+      {"installed, release without version", true, RowSpec().at("1.0.0").found("nightly"), AppState::Installed},
+      {"installed, newer release but no download here (catalog)", true, RowSpec().at("1.0.0").found("1.1.0").files({}),
        AppState::Installed},
-      {"installed, newer release but no download here (catalog)", true,
-       RowSpec().at("1.0.0").found("1.1.0").files({}), AppState::Installed},
   };
   for (const Case& c : cases) {
     testsupport::reset_profile_state();
@@ -214,16 +226,32 @@ TEST_F(AppRows, JobStatusTexts) {
   };
   using Stage = native::ProgressStage;
   const std::vector<Case> cases = {
-      {"paused download, not installed", std::nullopt, true, AppState::Available, {"Download paused", StatusTone::Warning}},
+      {"paused download, not installed",
+       std::nullopt,
+       true,
+       AppState::Available,
+       {"Download paused", StatusTone::Warning}},
       {"paused update", std::nullopt, true, AppState::UpdateAvailable, {"Update paused", StatusTone::Warning}},
-      {"no job, nothing kept", std::nullopt, false, AppState::UpToDate, {"Installed · up to date", StatusTone::Success}},
+      {"no job, nothing kept",
+       std::nullopt,
+       false,
+       AppState::UpToDate,
+       {"Installed · up to date", StatusTone::Success}},
       {"downloading", Stage::Downloading, false, AppState::Available, {"Downloading…", StatusTone::Accent}},
       {"updating", Stage::Downloading, true, AppState::Installed, {"Updating…", StatusTone::Accent}},
       {"reconnecting", Stage::Reconnecting, false, AppState::Available, {"Reconnecting…", StatusTone::Warning}},
       // The later stages read as the action area's bar does, never as the state before the job.
       {"installing", Stage::Installing, false, AppState::Available, {"Installing…", StatusTone::Accent}},
-      {"verifying an update", Stage::Verifying, false, AppState::UpdateAvailable, {"Verifying checksum…", StatusTone::Accent}},
-      {"waiting", Stage::WaitingForOtherApp, false, AppState::Available, {"Waiting for another app…", StatusTone::Accent}},
+      {"verifying an update",
+       Stage::Verifying,
+       false,
+       AppState::UpdateAvailable,
+       {"Verifying checksum…", StatusTone::Accent}},
+      {"waiting",
+       Stage::WaitingForOtherApp,
+       false,
+       AppState::Available,
+       {"Waiting for another app…", StatusTone::Accent}},
       {"removing", Stage::Removing, false, AppState::UpToDate, {"Removing…", StatusTone::Accent}},
   };
   for (const Case& c : cases) {
@@ -272,11 +300,11 @@ TEST(ReleaseVersionText, TitleAfterTheAppName) {
     const char* expected;
   };
   for (const Case& c : std::vector<Case>{{"Photo 2.1", "2.1"},
-                                          {"Photo  2.1", " 2.1"},
-                                          {"Photo", "1.0.0"},
-                                          {"Photo ", "1.0.0"},
-                                          {"Photography 2", "1.0.0"},
-                                          {"Vector 2.1", "1.0.0"}}) {
+                                         {"Photo  2.1", " 2.1"},
+                                         {"Photo", "1.0.0"},
+                                         {"Photo ", "1.0.0"},
+                                         {"Photography 2", "1.0.0"},
+                                         {"Vector 2.1", "1.0.0"}}) {
     model::Release release = native::tagged_release("v1.0");
     release.name = c.title;
     EXPECT_EQ(release_version_text(photo, release), c.expected) << c.title;
@@ -337,11 +365,11 @@ TEST(ProductWordmark, SplitsTheFamilyWord) {
     const char* second;
   };
   for (const Case& c : std::vector<Case>{{"Photo Vellum", "Photo ", "Vellum"},
-                                          {"Photo", "Photo", ""},
-                                          {"Vellum", "", "Vellum"},
-                                          {"VellumVellum", "Vellum", "Vellum"},
-                                          {"Photo vellum", "Photo vellum", ""},
-                                          {"Vellum Photo", "Vellum Photo", ""}}) {
+                                         {"Photo", "Photo", ""},
+                                         {"Vellum", "", "Vellum"},
+                                         {"VellumVellum", "Vellum", "Vellum"},
+                                         {"Photo vellum", "Photo vellum", ""},
+                                         {"Vellum Photo", "Vellum Photo", ""}}) {
     app.name = c.name;
     const Wordmark light = product_wordmark_layout(app, 20.0F, false);
     EXPECT_EQ(light.first.text, c.first) << c.name;

@@ -126,7 +126,8 @@ TEST_F(Scenario, StartRefreshInstallPauseResumeUninstall) {
   backend->push(ev::RefreshFinished{std::nullopt, 1'700'000'100, 0});
   EXPECT_TRUE(next_frame());
   ASSERT_EQ(app.apps.size(), 1u);
-  EXPECT_EQ(seen("quill"), (Seen{AppState::Available, "Available to install", StatusTone::Accent, "1.4.2 r1", std::nullopt}));
+  EXPECT_EQ(seen("quill"),
+            (Seen{AppState::Available, "Available to install", StatusTone::Accent, "1.4.2 r1", std::nullopt}));
   EXPECT_FALSE(app.refresh_running);
   EXPECT_EQ(app.settings.last_check, 1'700'000'100);
   EXPECT_EQ(app.settings.kesmark.repositories[1].name.en, "Repository example");
@@ -142,7 +143,8 @@ TEST_F(Scenario, StartRefreshInstallPauseResumeUninstall) {
   EXPECT_EQ(find_app_row(app.apps, "quill")->progress->done, 262'144u);
   job_end(ev::PartialSize{327'680, kInstallerSize}, std::nullopt, true, "paused");
   EXPECT_TRUE(next_frame());
-  EXPECT_EQ(seen("quill"), (Seen{AppState::Available, "Download paused", StatusTone::Warning, "1.4.2 r1", std::nullopt}));
+  EXPECT_EQ(seen("quill"),
+            (Seen{AppState::Available, "Download paused", StatusTone::Warning, "1.4.2 r1", std::nullopt}));
   EXPECT_EQ(find_app_row(app.apps, "quill")->partial_download, (PartialDownloadState{true, 327'680, kInstallerSize}));
   EXPECT_EQ(app.toasts.size(), 1u);  // a pause says nothing
 
@@ -164,7 +166,8 @@ TEST_F(Scenario, StartRefreshInstallPauseResumeUninstall) {
   job_end(std::nullopt, installed, false, quill.name + " installed: 1.4.2");
   EXPECT_TRUE(next_frame());
   // The installed release is the latest one and reads the same.
-  EXPECT_EQ(seen("quill"), (Seen{AppState::UpToDate, "Installed · up to date", StatusTone::Success, "1.4.2 r1", "1.4.2 r1"}));
+  EXPECT_EQ(seen("quill"),
+            (Seen{AppState::UpToDate, "Installed · up to date", StatusTone::Success, "1.4.2 r1", "1.4.2 r1"}));
   EXPECT_FALSE(find_app_row(app.apps, "quill")->partial_download.present);
   EXPECT_EQ(count_apps_in_state(app), 0u);
   EXPECT_EQ(toast_texts().back(), "Name of quill installed: 1.4.2");
@@ -175,7 +178,8 @@ TEST_F(Scenario, StartRefreshInstallPauseResumeUninstall) {
   EXPECT_EQ(seen("quill").status, "Removing…");
   job_end(std::nullopt, std::nullopt, false, quill.name + " was removed");
   EXPECT_TRUE(next_frame());
-  EXPECT_EQ(seen("quill"), (Seen{AppState::Available, "Available to install", StatusTone::Accent, "1.4.2 r1", std::nullopt}));
+  EXPECT_EQ(seen("quill"),
+            (Seen{AppState::Available, "Available to install", StatusTone::Accent, "1.4.2 r1", std::nullopt}));
   EXPECT_FALSE(find_app_row(app.apps, "quill")->progress);
   EXPECT_EQ(toast_texts(), (std::vector<std::string>{"1 new app: Name of quill", "Name of quill installed: 1.4.2",
                                                      "Name of quill was removed"}));

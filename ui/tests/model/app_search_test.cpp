@@ -57,7 +57,7 @@ TEST(SearchMatches, SubstringOrEveryWordStartsSomeWord) {
       {"ed im", "Image editor", true},  // any order
       {"im im", "Image editor", true},
       {"im xe", "Image editor", false},
-      {"mage", "Image editor", true},   // substring, not a word start
+      {"mage", "Image editor", true},  // substring, not a word start
       {"mage x", "Image editor", false},
       {"spread", "Sheet spreadsheet", true},
       {"photo", "PHOTOS", true},  // the text is normalised, the query is not
@@ -78,8 +78,17 @@ TEST_F(LibrarySearch, EveryBuiltInSuiteAppHasItsSynonymsAndCatalogFields) {
   EXPECT_EQ(photo.second_name, "Photo photos image editor تصوير صور صورة تحرير الصور");
   EXPECT_EQ(photo.summary, "Image editing with layers, masks and live filters.");
   EXPECT_EQ(photo.description, model::find_repository_product("photo")->tagline.ar);
-  const std::vector<std::string> keywords = {"Photo", "photos", "image", "editor", "تصوير", "صور", "صورة",
-                                             "تحرير", "الصور", "Creative Studio", "الاستوديو الإبداعي"};
+  const std::vector<std::string> keywords = {"Photo",
+                                             "photos",
+                                             "image",
+                                             "editor",
+                                             "تصوير",
+                                             "صور",
+                                             "صورة",
+                                             "تحرير",
+                                             "الصور",
+                                             "Creative Studio",
+                                             "الاستوديو الإبداعي"};
   EXPECT_EQ(photo.keywords, keywords);
   EXPECT_TRUE(photo.payload_a.empty() && photo.payload_b.empty());
   EXPECT_TRUE(photo.full_weight);
@@ -145,7 +154,8 @@ TEST_F(LibrarySearch, TheOtherKeyboardLayoutFindsWhatTheQueryAsTypedDoesNot) {
 }
 
 TEST_F(LibrarySearch, SearchesTheInstalledCatalogsApps) {
-  ASSERT_TRUE(model::install_repository_catalog({native::repository_product("alpha"), native::repository_product("beta")}));
+  ASSERT_TRUE(
+      model::install_repository_catalog({native::repository_product("alpha"), native::repository_product("beta")}));
   EXPECT_EQ(search_keywords(""), (std::vector<std::string>{"alpha", "beta"}));
   EXPECT_EQ(search_keywords("beta"), std::vector<std::string>{"beta"});
 }
@@ -165,7 +175,8 @@ TEST_F(LibrarySearch, TheKeptIndexAnswersAsAFreshOneAndFollowsTheInstalledCatalo
   EXPECT_EQ(moved.keywords("phot"), search_keywords("phot"));
   kept = std::move(moved);
   EXPECT_EQ(kept.keywords(""), profile_ids());
-  ASSERT_TRUE(model::install_repository_catalog({native::repository_product("alpha"), native::repository_product("beta")}));
+  ASSERT_TRUE(
+      model::install_repository_catalog({native::repository_product("alpha"), native::repository_product("beta")}));
   EXPECT_EQ(kept.keywords(""), (std::vector<std::string>{"alpha", "beta"}));
   EXPECT_EQ(kept.keywords("beta"), std::vector<std::string>{"beta"});
   EXPECT_TRUE(kept.keywords("spread").empty());

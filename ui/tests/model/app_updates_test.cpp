@@ -9,9 +9,9 @@
 #include "app_test_fixture.h"
 #include "testsupport/log_capture.h"
 #include "ui/app/auto_updates.h"
-#include "ui/log_targets.h"
 #include "ui/app/pending_updates.h"
 #include "ui/app/refresh_requests.h"
+#include "ui/log_targets.h"
 
 namespace tolvane::ui {
 namespace {
@@ -55,11 +55,19 @@ TEST_F(Updates, AutomaticUpdateCandidates) {
       {"automatic updates off", [](LauncherApp& a) { a.settings.auto_update = false; }, {}},
       {"installs not supported", [](LauncherApp& a) { a.installs_supported = false; }, {}},
       {"hidden", [](LauncherApp& a) { a.settings.hidden.insert("photo"); }, {"Install:vector"}},
-      {"job running", [](LauncherApp& a) { row(a, "photo").progress = native::DownloadProgress{}; }, {"Install:vector"}},
-      {"installer already kept", [](LauncherApp& a) { row(a, "photo").installer_kept = true; }, {"Install:vector"}},
-      {"build blocked", [](LauncherApp& a) { row(a, "photo").channel_builds = ChannelBuildState{{}, 1}; },
+      {"job running",
+       [](LauncherApp& a) { row(a, "photo").progress = native::DownloadProgress{}; },
        {"Install:vector"}},
-      {"build not blocked", [](LauncherApp& a) { row(a, "photo").channel_builds = ChannelBuildState{{}, 0}; },
+      {"installer already kept", [](LauncherApp& a) { row(a, "photo").installer_kept = true; }, {"Install:vector"}},
+      {"build blocked",
+       [](LauncherApp& a) {
+         row(a, "photo").channel_builds = ChannelBuildState{{}, 1};
+       },
+       {"Install:vector"}},
+      {"build not blocked",
+       [](LauncherApp& a) {
+         row(a, "photo").channel_builds = ChannelBuildState{{}, 0};
+       },
        {"Install:photo", "Install:vector"}},
       {"up to date", [](LauncherApp& a) { offer(a, "photo", "1.1.0", "1.1.0"); }, {"Install:vector"}},
       {"not scanned yet", [](LauncherApp& a) { row(a, "photo").install_state_known = false; }, {"Install:vector"}},
@@ -85,8 +93,9 @@ TEST_F(Updates, EachVersionIsAskedForOnceUntilTheUserRefreshes) {
   queue_auto_updates(app);
   EXPECT_EQ(sent(), (std::vector<std::string>{"Install:photo", "Install:vector"}));
   EXPECT_EQ(app.auto_update_queue, (std::set<AutoUpdatePair>{{"photo", "1.1.0"}, {"vector", "1.1.0"}}));
-  EXPECT_EQ(log.messages(log_targets::kApp), (std::vector<std::string>{"auto-update: queuing update for photo to 1.1.0",
-                                                                   "auto-update: queuing update for vector to 1.1.0"}));
+  EXPECT_EQ(log.messages(log_targets::kApp),
+            (std::vector<std::string>{"auto-update: queuing update for photo to 1.1.0",
+                                      "auto-update: queuing update for vector to 1.1.0"}));
 
   // The install failed: nothing is sent again for that version.
   queue_auto_updates(app);
@@ -150,7 +159,8 @@ TEST_F(Updates, LauncherUpdatesItselfOncePerVersion) {
     EXPECT_EQ(sent(), c.sent) << c.name;
   }
   EXPECT_TRUE(app.auto_update_queue.contains({"tolvane", "0.5.0"}));
-  EXPECT_EQ(log.messages(log_targets::kApp), std::vector<std::string>{"auto-update: queuing launcher self-update to 0.5.0"});
+  EXPECT_EQ(log.messages(log_targets::kApp),
+            std::vector<std::string>{"auto-update: queuing launcher self-update to 0.5.0"});
 }
 
 TEST_F(Updates, UserRefreshAlwaysAsks) {
@@ -174,11 +184,17 @@ TEST_F(Updates, TrayCountAndUpdateAll) {
   const std::vector<Case> cases = {
       {"two updates", [](LauncherApp&) {}, 2, {"photo", "vector"}},
       {"hidden", [](LauncherApp& a) { a.settings.hidden.insert("vector"); }, 1, {"photo"}},
-      {"job running counts but is not sent", [](LauncherApp& a) { row(a, "photo").progress = native::DownloadProgress{}; },
-       2, {"vector"}},
+      {"job running counts but is not sent",
+       [](LauncherApp& a) { row(a, "photo").progress = native::DownloadProgress{}; },
+       2,
+       {"vector"}},
       {"installer kept", [](LauncherApp& a) { row(a, "photo").installer_kept = true; }, 2, {"vector"}},
-      {"build blocked counts but is not sent", [](LauncherApp& a) { row(a, "vector").channel_builds = ChannelBuildState{{}, 1}; },
-       2, {"photo"}},
+      {"build blocked counts but is not sent",
+       [](LauncherApp& a) {
+         row(a, "vector").channel_builds = ChannelBuildState{{}, 1};
+       },
+       2,
+       {"photo"}},
       {"Ostrel delivers the update", [](LauncherApp& a) { ostrel_update(a); }, 3, {"photo", "vector"}},
       {"installs not supported", [](LauncherApp& a) { a.installs_supported = false; }, 2, {}},
   };

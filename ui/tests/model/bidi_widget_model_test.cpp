@@ -34,10 +34,9 @@ TEST(BidiButtonSize, PaddingMinimumsAndTheInteractionHeight) {
     Vec2 size;
   };
   const Case cases[] = {
-      {{60, 18}, 0, 28, {84, 34}},    // a 28-point minimum is still 34 high
-      {{60, 18}, 130, 32, {130, 34}},
-      {{60, 40}, 90, 32, {90, 52}},   // two lines: taller than the interaction height
-      {{0, 18}, 0, 0, {24, 34}},      // empty text: padding only
+      {{60, 18}, 0, 28, {84, 34}},                                   // a 28-point minimum is still 34 high
+      {{60, 18}, 130, 32, {130, 34}}, {{60, 40}, 90, 32, {90, 52}},  // two lines: taller than the interaction height
+      {{0, 18}, 0, 0, {24, 34}},                                     // empty text: padding only
       {{60, 18}, -5, 0, {84, 34}},
   };
   for (const Case& c : cases) EXPECT_EQ(bidi_button_size(c.layout, s, c.min_width, c.min_height), c.size);
@@ -46,7 +45,8 @@ TEST(BidiButtonSize, PaddingMinimumsAndTheInteractionHeight) {
 TEST(BidiButtonLook, StylesPerState) {
   const Visuals v = build_visuals(kDarkPalette);
   // Standard: the state's visuals.
-  const BidiButtonLook standard = bidi_button_look(v, BidiButtonStyle::Standard, InteractionState::Inactive, false, false);
+  const BidiButtonLook standard =
+      bidi_button_look(v, BidiButtonStyle::Standard, InteractionState::Inactive, false, false);
   EXPECT_EQ(standard.fill, kDarkPalette.background);
   EXPECT_EQ(standard.outline, (Stroke{1.0f, kDarkPalette.hairline}));
   EXPECT_EQ(standard.text, kDarkPalette.text_strong);
@@ -64,7 +64,8 @@ TEST(BidiButtonLook, StylesPerState) {
     EXPECT_FALSE(bidi_button_look(v, quiet, InteractionState::Active, false, false).fill.has_value());
     EXPECT_EQ(bidi_button_look(v, quiet, InteractionState::Hovered, true, false).fill, kDarkPalette.sunken);
   }
-  const BidiButtonLook selected = bidi_button_look(v, BidiButtonStyle::Selected, InteractionState::Inactive, false, false);
+  const BidiButtonLook selected =
+      bidi_button_look(v, BidiButtonStyle::Selected, InteractionState::Inactive, false, false);
   EXPECT_EQ(selected.fill, kDarkPalette.accent);
   EXPECT_EQ(selected.text, kWhite);
 }
@@ -77,7 +78,8 @@ TEST(BidiButtonLook, AccentChangesOnHoverAndAgainWhilePressed) {
   EXPECT_EQ(accent(InteractionState::Inactive, false, false).fill, opaque(0x0284c7));
   EXPECT_EQ(accent(InteractionState::Hovered, true, false).fill, opaque(0x0e9adf));
   EXPECT_EQ(accent(InteractionState::Active, true, true).fill, premultiply(0x02, 0x70, 0xa9, 0xd9));
-  for (const auto& look : {accent(InteractionState::Inactive, false, false), accent(InteractionState::Active, true, true)}) {
+  for (const auto& look :
+       {accent(InteractionState::Inactive, false, false), accent(InteractionState::Active, true, true)}) {
     EXPECT_EQ(look.text, kWhite);
     EXPECT_FALSE(look.outline.has_value());
   }

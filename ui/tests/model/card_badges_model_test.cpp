@@ -74,7 +74,8 @@ TEST_F(CardBadgesModel, TimerRunsOnlyInTimedViewsWithNothingOpen) {
 TEST(SeenTimer, OneSecondWithoutAGapLongerThanAQuarter) {
   SeenTimesMemory memory;
   // Frames every 0.2 s for a second: seen at 1.0.
-  for (double t = 10.0; t < 10.95; t += 0.2) EXPECT_EQ(advance_seen_timer(memory, "k", true, t), SeenStep::Waiting) << t;
+  for (double t = 10.0; t < 10.95; t += 0.2)
+    EXPECT_EQ(advance_seen_timer(memory, "k", true, t), SeenStep::Waiting) << t;
   EXPECT_EQ(advance_seen_timer(memory, "k", true, 11.0), SeenStep::Seen);
 
   // 0.9 s, then 0.3 s away, then another full second from the return.
@@ -82,7 +83,8 @@ TEST(SeenTimer, OneSecondWithoutAGapLongerThanAQuarter) {
   EXPECT_EQ(advance_seen_timer(memory, "k", true, 20.0), SeenStep::Waiting);
   EXPECT_EQ(advance_seen_timer(memory, "k", true, 20.875), SeenStep::Waiting);
   EXPECT_EQ(advance_seen_timer(memory, "k", true, 21.25), SeenStep::Waiting) << "the gap restarts the second";
-  for (double t = 21.5; t < 22.1; t += 0.25) EXPECT_EQ(advance_seen_timer(memory, "k", true, t), SeenStep::Waiting) << t;
+  for (double t = 21.5; t < 22.1; t += 0.25)
+    EXPECT_EQ(advance_seen_timer(memory, "k", true, t), SeenStep::Waiting) << t;
   EXPECT_EQ(advance_seen_timer(memory, "k", true, 22.25), SeenStep::Seen);
 
   // A gap of exactly 0.25 s keeps the second running.

@@ -10,7 +10,8 @@ namespace {
 
 TEST(CarouselModel, PlaceholderMessageFollowsTheFailureEvenWhenEmpty) {
   EXPECT_EQ(placeholder_message(std::nullopt), "Loading pictures…");
-  EXPECT_EQ(placeholder_message(std::string("HTTP 404")), "Pictures couldn't be loaded. Reopen this page to try again.");
+  EXPECT_EQ(placeholder_message(std::string("HTTP 404")),
+            "Pictures couldn't be loaded. Reopen this page to try again.");
   EXPECT_EQ(placeholder_message(std::string()), "Pictures couldn't be loaded. Reopen this page to try again.");
   set_language(*language_by_code("de"));
   EXPECT_NE(placeholder_message(std::nullopt), "Loading pictures…");

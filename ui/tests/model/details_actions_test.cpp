@@ -37,9 +37,12 @@ TEST_F(DetailsActions, ItemsFollowTheStateInTheirFixedOrder) {
   };
   const Case cases[] = {
       {AppState::Available, true, {"Release notes", "Download again", "|", "Product page", "|", "Hide App"}},
-      {AppState::UpToDate, true,
-       {"Release notes", "Open", "Show in Explorer", "Reinstall", "|", "Uninstall…", "|", "Product page", "|", "Hide App"}},
-      {AppState::UpdateAvailable, false,
+      {AppState::UpToDate,
+       true,
+       {"Release notes", "Open", "Show in Explorer", "Reinstall", "|", "Uninstall…", "|", "Product page", "|",
+        "Hide App"}},
+      {AppState::UpdateAvailable,
+       false,
        {"Release notes", "Download again", "Open", "Show in Explorer", "|", "Uninstall…", "|", "Hide App"}},
       {AppState::Installed, false, {"Release notes", "Open", "Show in Explorer", "|", "Uninstall…", "|", "Hide App"}},
       {AppState::NotAvailableHere, false, {"Release notes", "|", "Hide App"}},
@@ -50,7 +53,8 @@ TEST_F(DetailsActions, ItemsFollowTheStateInTheirFixedOrder) {
   }
   // A partial download held: no "Download again"; an installed app without a release: no notes.
   row.partial_download.present = true;
-  EXPECT_EQ(labels(details_action_items(app, row, AppState::Available, false)), (Labels{"Release notes", "|", "Hide App"}));
+  EXPECT_EQ(labels(details_action_items(app, row, AppState::Available, false)),
+            (Labels{"Release notes", "|", "Hide App"}));
   row.check.reset();
   EXPECT_EQ(labels(details_action_items(app, row, AppState::Installed, false)),
             (Labels{"Open", "Show in Explorer", "|", "Uninstall…", "|", "Hide App"}));
@@ -63,8 +67,10 @@ TEST_F(DetailsActions, ABlockedBuildGreysReinstallAndNeverSendsInstall) {
   row.installer_kept = true;
   row.channel_builds = ChannelBuildState{{{"Needs 8 GB", "يحتاج 8 جيجابايت"}}, 1};
   EXPECT_EQ(labels(details_action_items(app, row, AppState::UpToDate, false)),
-            (Labels{"Release notes", "Open", "Show in Explorer", "Reinstall (disabled)", "|", "Uninstall…", "|", "Hide App"}));
-  EXPECT_EQ(labels(details_action_items(app, row, AppState::Available, false)), (Labels{"Release notes", "|", "Hide App"}));
+            (Labels{"Release notes", "Open", "Show in Explorer", "Reinstall (disabled)", "|", "Uninstall…", "|",
+                    "Hide App"}));
+  EXPECT_EQ(labels(details_action_items(app, row, AppState::Available, false)),
+            (Labels{"Release notes", "|", "Hide App"}));
   DetailsAction again;
   again.kind = DetailsActionKind::DownloadAgain;
   apply_details_action(app, "photo", again);
@@ -75,18 +81,20 @@ TEST_F(DetailsActions, DownloadOnlyCopiesOfferTheSystemsDownloadsInKindOrder) {
   LauncherApp app = make_app();
   app.installs_supported = false;
   AppRow& row = photo(app);
-  model::Release release = release_with("v2.0.0", {"photo-2.0.0-windows-x64-portable.zip", "photo-2.0.0-windows-x64.msi",
-                                                    "photo-2.0.0-macos-arm64.dmg"});
+  model::Release release = release_with(
+      "v2.0.0", {"photo-2.0.0-windows-x64-portable.zip", "photo-2.0.0-windows-x64.msi", "photo-2.0.0-macos-arm64.dmg"});
   release.assets[0].size = 3 * 1024 * 1024;
   release.assets[1].size = 2'000'000'000;
   row.check = native::CheckFound{release};
   const std::vector<DetailsAction> items = details_action_items(app, row, AppState::Available, false);
-  EXPECT_EQ(labels(items), (Labels{"Release notes", "|", "Installer (.msi) · 1.9 GB", "Portable (.zip) · 3 MB", "|", "Hide App"}));
+  EXPECT_EQ(labels(items),
+            (Labels{"Release notes", "|", "Installer (.msi) · 1.9 GB", "Portable (.zip) · 3 MB", "|", "Hide App"}));
   EXPECT_EQ(apply_details_action(app, "photo", items[1]), "https://example.test/photo-2.0.0-windows-x64.msi");
   EXPECT_TRUE(sent().empty());
   // No system to download for: no separator and no option.
   app.platform_os = 255;
-  EXPECT_EQ(labels(details_action_items(app, row, AppState::Available, false)), (Labels{"Release notes", "|", "Hide App"}));
+  EXPECT_EQ(labels(details_action_items(app, row, AppState::Available, false)),
+            (Labels{"Release notes", "|", "Hide App"}));
 }
 
 TEST_F(DetailsActions, FeedModeLinksAndHiding) {

@@ -19,11 +19,11 @@ TEST(DetailsCarousel, IndexIsClampedOnceSoLeadCounterAndArrowsAgree) {
     const char* caption;
   };
   const Case cases[] = {
-      {0, 1, 0, 0, 0, "Canvas"},            // one picture: the bare caption
-      {0, 5, 0, 4, 1, "Canvas · 1/5"},      // previous on the first wraps to the last
+      {0, 1, 0, 0, 0, "Canvas"},        // one picture: the bare caption
+      {0, 5, 0, 4, 1, "Canvas · 1/5"},  // previous on the first wraps to the last
       {1, 5, 1, 0, 2, "Canvas · 2/5"},
-      {4, 5, 4, 3, 0, "Canvas · 5/5"},      // next on the last wraps to the first
-      {7, 5, 4, 3, 0, "Canvas · 5/5"},      // beyond the list (it became shorter): the last picture
+      {4, 5, 4, 3, 0, "Canvas · 5/5"},  // next on the last wraps to the first
+      {7, 5, 4, 3, 0, "Canvas · 5/5"},  // beyond the list (it became shorter): the last picture
       {std::numeric_limits<std::size_t>::max(), 2, 1, 0, 0, "Canvas · 2/2"},
   };
   for (const Case& c : cases) {
@@ -39,8 +39,8 @@ TEST(DetailsCarousel, ThumbnailsShareTheWidthAndAreNeverBelowOnePoint) {
   EXPECT_EQ(thumbnail_width(400, 4), 94);   // (400 - 24) / 4
   EXPECT_EQ(thumbnail_width(401, 3), 128);  // 128.33 floored
   EXPECT_EQ(thumbnail_width(100, 1), 100);
-  EXPECT_EQ(thumbnail_width(30, 4), 1);     // (30 - 24) / 4 = 1.5
-  EXPECT_EQ(thumbnail_width(10, 4), 1);     // negative
+  EXPECT_EQ(thumbnail_width(30, 4), 1);  // (30 - 24) / 4 = 1.5
+  EXPECT_EQ(thumbnail_width(10, 4), 1);  // negative
 }
 
 TEST(DetailsDescription, SplitsAtBlankLinesAndDropsEmptyParagraphs) {
@@ -74,7 +74,8 @@ TEST_F(DetailsFacts, RowsFollowWhatTheReleaseTells) {
   using Captions = std::vector<std::string>;
   model::Release dated = release_with("v2.1.0", {"photo-2.1.0-windows-x64.msi"});
   dated.published_at = 1'700'000'000;
-  EXPECT_EQ(captions(release_facts(row_with(dated), details, 0, 0)), (Captions{"Version", "Released", "Download", "Platforms"}));
+  EXPECT_EQ(captions(release_facts(row_with(dated), details, 0, 0)),
+            (Captions{"Version", "Released", "Download", "Platforms"}));
   // Without a publication time, and on a system with no download: Version and Platforms.
   model::Release undated = release_with("v2.1.0", {"photo-2.1.0-windows-x64.msi"});
   EXPECT_EQ(captions(release_facts(row_with(undated), details, 0, 0)), (Captions{"Version", "Download", "Platforms"}));
@@ -91,11 +92,16 @@ TEST_F(DetailsFacts, RowsFollowWhatTheReleaseTells) {
 
 TEST_F(DetailsFacts, DownloadSizeInPowersOf1024) {
   const std::pair<std::uint64_t, const char*> sizes[] = {
-      {300, "1 KB"},        {1'048'575, "1024 KB"},   {1'048'576, "1 MB"},
-      {1'073'741'823, "1024 MB"}, {1'073'741'824, "1.0 GB"}, {3'500'000'000, "3.3 GB"},
+      {300, "1 KB"},
+      {1'048'575, "1024 KB"},
+      {1'048'576, "1 MB"},
+      {1'073'741'823, "1024 MB"},
+      {1'073'741'824, "1.0 GB"},
+      {3'500'000'000, "3.3 GB"},
   };
   for (const auto& [bytes, text] : sizes) {
-    model::Release release = release_with("v1.0.0", {"photo-1.0.0-windows-x64-portable.zip", "photo-1.0.0-windows-x64.msi"});
+    model::Release release =
+        release_with("v1.0.0", {"photo-1.0.0-windows-x64-portable.zip", "photo-1.0.0-windows-x64.msi"});
     release.assets[1].size = bytes;  // the installer is chosen before the zip
     EXPECT_EQ(release_facts(row_with(release), details, 0, 0)[1].value, text) << bytes;
   }

@@ -105,7 +105,8 @@ TEST(DialogRulesUninstall, TheSentenceFollowsTheInstallOrigin) {
   for (const auto& [origin, sentence] : std::vector<std::pair<O, std::string_view>>{
            {O::Launcher, generic},
            {O::ApplicationsFolder, "The app will be moved to the Trash. Your documents and settings stay."},
-           {O::WindowsInstaller, "Windows will remove it like any installed program. Your documents and settings stay."},
+           {O::WindowsInstaller,
+            "Windows will remove it like any installed program. Your documents and settings stay."},
            {O::DebianPackage, package},
            {O::RpmPackage, package},
            {O::ArchPackage, package},
@@ -119,9 +120,10 @@ TEST(DialogRulesUninstall, TheSentenceFollowsTheInstallOrigin) {
 }
 
 TEST_F(DialogRules, TheLauncherDownloadIsTheBestAssetForThisComputerElseTheReleasePage) {
-  model::Release release = release_with("v0.5.0", {"tolvane-0.5.0-linux-x86_64.deb", "tolvane-0.5.0-linux-x86_64.AppImage",
-                                                    "tolvane-0.5.0-linux-x86_64.rpm", "tolvane-0.5.0-windows-x64.zip",
-                                                    "tolvane-0.5.0-windows-x64.msi", "photo-0.5.0-macos-arm64.dmg"});
+  model::Release release =
+      release_with("v0.5.0", {"tolvane-0.5.0-linux-x86_64.deb", "tolvane-0.5.0-linux-x86_64.AppImage",
+                              "tolvane-0.5.0-linux-x86_64.rpm", "tolvane-0.5.0-windows-x64.zip",
+                              "tolvane-0.5.0-windows-x64.msi", "photo-0.5.0-macos-arm64.dmg"});
   release.html_url = "https://example.test/releases/v0.5.0";
   const std::string base = "https://example.test/";
   struct Case {
@@ -129,13 +131,13 @@ TEST_F(DialogRules, TheLauncherDownloadIsTheBestAssetForThisComputerElseTheRelea
     model::HostArch arch;
     std::string url;
   };
-  for (const Case& c : std::vector<Case>{
-           {model::HostOs::Linux, model::HostArch::X64, base + "tolvane-0.5.0-linux-x86_64.AppImage"},
-           {model::HostOs::Windows, model::HostArch::X64, base + "tolvane-0.5.0-windows-x64.msi"},
-           {model::HostOs::MacOs, model::HostArch::Arm64, release.html_url},  // only another app's image
-           {model::HostOs::Linux, model::HostArch::Arm64, release.html_url},
-           {model::HostOs::FreeBsd, model::HostArch::X64, release.html_url},
-           {model::HostOs::Unsupported, model::HostArch::X64, release.html_url}}) {
+  for (const Case& c :
+       std::vector<Case>{{model::HostOs::Linux, model::HostArch::X64, base + "tolvane-0.5.0-linux-x86_64.AppImage"},
+                         {model::HostOs::Windows, model::HostArch::X64, base + "tolvane-0.5.0-windows-x64.msi"},
+                         {model::HostOs::MacOs, model::HostArch::Arm64, release.html_url},  // only another app's image
+                         {model::HostOs::Linux, model::HostArch::Arm64, release.html_url},
+                         {model::HostOs::FreeBsd, model::HostArch::X64, release.html_url},
+                         {model::HostOs::Unsupported, model::HostArch::X64, release.html_url}}) {
     EXPECT_EQ(launcher_download_url(release, static_cast<std::uint8_t>(c.os), static_cast<std::uint8_t>(c.arch)), c.url)
         << static_cast<int>(c.os);
   }

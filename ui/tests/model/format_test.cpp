@@ -52,8 +52,8 @@ TEST(ByteSizeText, PowersOf1024NeverBelowOneKilobyteAndHalvesToEven) {
   const std::vector<Case> cases = {
       {0, "1 KB"},
       {100, "1 KB"},
-      {1536, "2 KB"},   // 1.5 goes to the even 2
-      {2560, "2 KB"},   // 2.5 goes to the even 2
+      {1536, "2 KB"},  // 1.5 goes to the even 2
+      {2560, "2 KB"},  // 2.5 goes to the even 2
       {1'048'575, "1024 KB"},
       {1'048'576, "1 MB"},
       {5 * 1'048'576 / 2, "2 MB"},  // 2.5 MB
@@ -73,8 +73,8 @@ TEST(RelativeTime, EachAgeRowAtItsBoundaries) {
     std::string text;
   };
   const std::vector<Case> cases = {
-      {-5000, "just now"}, {0, "just now"},         {59, "just now"},          {60, "1 min ago"},
-      {3599, "59 min ago"}, {3600, "1 h ago"},      {86399, "23 h ago"},       {86400, "yesterday"},
+      {-5000, "just now"},   {0, "just now"},        {59, "just now"},         {60, "1 min ago"},
+      {3599, "59 min ago"},  {3600, "1 h ago"},      {86399, "23 h ago"},      {86400, "yesterday"},
       {172799, "yesterday"}, {172800, "2 days ago"}, {2591999, "29 days ago"},
   };
   for (const Case& c : cases) EXPECT_EQ(relative_time(now - c.elapsed, now), c.text) << c.elapsed;
@@ -118,8 +118,8 @@ TEST(FormatDate, CivilDatesInUtcOnTheProlepticCalendar) {
 TEST(FormatInLanguages, DatesAndAgesFollowEachCatalog) {
   struct Case {
     const char* code;
-    std::string date;        // 951,782,400: Feb 29, 2000
-    std::string five_days;   // elapsed five days
+    std::string date;       // 951,782,400: Feb 29, 2000
+    std::string five_days;  // elapsed five days
     std::string two_days;
     std::string just_now;
   };

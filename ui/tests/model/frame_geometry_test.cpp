@@ -115,24 +115,16 @@ TEST(FrameGeometry, ResizeZonesAlongTheEdgesAndCorners) {
     ResizeZone zone;
   };
   for (const Case& c : {
-           Case{{10, 3}, ResizeZone::NorthWest},   // 3 pt below the top, 10 from the left
-           Case{{3, 10}, ResizeZone::NorthWest},
-           Case{{14.9f, 4.9f}, ResizeZone::NorthWest},
-           Case{{15, 3}, ResizeZone::North},
-           Case{{500, 0}, ResizeZone::North},
-           Case{{990, 2}, ResizeZone::NorthEast},
-           Case{{998, 12}, ResizeZone::NorthEast},
-           Case{{4, 790}, ResizeZone::SouthWest},
-           Case{{10, 797}, ResizeZone::SouthWest},
-           Case{{990, 797}, ResizeZone::SouthEast},
-           Case{{998, 790}, ResizeZone::SouthEast},
-           Case{{500, 799}, ResizeZone::South},
-           Case{{999, 400}, ResizeZone::East},
+           Case{{10, 3}, ResizeZone::NorthWest},  // 3 pt below the top, 10 from the left
+           Case{{3, 10}, ResizeZone::NorthWest},    Case{{14.9f, 4.9f}, ResizeZone::NorthWest},
+           Case{{15, 3}, ResizeZone::North},        Case{{500, 0}, ResizeZone::North},
+           Case{{990, 2}, ResizeZone::NorthEast},   Case{{998, 12}, ResizeZone::NorthEast},
+           Case{{4, 790}, ResizeZone::SouthWest},   Case{{10, 797}, ResizeZone::SouthWest},
+           Case{{990, 797}, ResizeZone::SouthEast}, Case{{998, 790}, ResizeZone::SouthEast},
+           Case{{500, 799}, ResizeZone::South},     Case{{999, 400}, ResizeZone::East},
            Case{{1000, 400}, ResizeZone::East},  // edges count as inside
-           Case{{0, 400}, ResizeZone::West},
-           Case{{500, 400}, ResizeZone::None},
-           Case{{5, 400}, ResizeZone::None},
-           Case{{-1, 400}, ResizeZone::None},
+           Case{{0, 400}, ResizeZone::West},        Case{{500, 400}, ResizeZone::None},
+           Case{{5, 400}, ResizeZone::None},        Case{{-1, 400}, ResizeZone::None},
            Case{{500, 801}, ResizeZone::None},
        }) {
     SCOPED_TRACE(std::to_string(c.at.x) + "," + std::to_string(c.at.y));

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "app_test_fixture.h"
+#include "native/download/download.h"
 #include "testsupport/recording_platform.h"
 #include "ui/app/frame_logic.h"
-#include "native/download/download.h"
 #include "ui/app/refresh_requests.h"
 #include "ui/app/toasts.h"
 
@@ -59,8 +59,8 @@ class FrameLogic : public AppTest {
   // An update from 1.0.0 to `latest` for a Windows build of the app.
   void report_update(const std::string& id, const std::string& latest) {
     backend->push(ev::InstalledChanged{id, installed_at("1.0.0")});
-    backend->push(ev::AppCheck{native::CheckFound{release_with(latest, {id + "-" + latest + "-windows-x64.msi"})}, id,
-                               false});
+    backend->push(
+        ev::AppCheck{native::CheckFound{release_with(latest, {id + "-" + latest + "-windows-x64.msi"})}, id, false});
   }
 
   LauncherApp app;
@@ -272,20 +272,28 @@ TEST_F(FrameLogic, AnHourOfFramesWithFocusChanges) {
   }
 
   const std::vector<std::string> expected = {
-      "0 SetInstallPreferences", "0 Refresh", "0 Refresh",  // the first frame's, then the scheduled one
-      "300 ScanInstalled",       "305 Refresh",             // checks 300 s after the last one ended
-      "600 ScanInstalled",       "610 Refresh",
-      "900 ScanInstalled",       "915 Refresh",
+      "0 SetInstallPreferences",
+      "0 Refresh",
+      "0 Refresh",  // the first frame's, then the scheduled one
+      "300 ScanInstalled",
+      "305 Refresh",  // checks 300 s after the last one ended
+      "600 ScanInstalled",
+      "610 Refresh",
+      "900 ScanInstalled",
+      "915 Refresh",
       "1020 ScanInstalled",  // focus back 120 s after the last rescan
       "1220 Refresh",
-      "1320 ScanInstalled",      "1525 Refresh",
+      "1320 ScanInstalled",
+      "1525 Refresh",
       "1620 ScanInstalled",
       "1710 ScanInstalled",  // focus back after 90 s; at 1730, 20 s after it, nothing
       "1741 ScanInstalled",  // 31 s after it
       "1830 Refresh",
       "2000 SetInstallPreferences",
-      "2041 ScanInstalled",      "2135 Refresh",
-      "2341 ScanInstalled",      "2440 Refresh",
+      "2041 ScanInstalled",
+      "2135 Refresh",
+      "2341 ScanInstalled",
+      "2440 Refresh",
       "2641 ScanInstalled",  // unfocused: still every 300 s
       "2745 Refresh",
       "2941 ScanInstalled",
@@ -303,8 +311,8 @@ TEST_F(FrameLogic, OneNotificationPerNewVersionNeverRepeated) {
   report_update("photo", "2.0.0");
   step();
   ASSERT_EQ(platform.notifications.size(), 1U);
-  EXPECT_EQ(platform.notifications[0], (std::pair<std::string, std::string>{"Photo 2.0.0 is available",
-                                                                             "Open Tolvane to update."}));
+  EXPECT_EQ(platform.notifications[0],
+            (std::pair<std::string, std::string>{"Photo 2.0.0 is available", "Open Tolvane to update."}));
   EXPECT_EQ(app.settings.notified.at("photo"), "2.0.0");
 
   // Another change: the version was announced already.
@@ -334,8 +342,8 @@ TEST_F(FrameLogic, SeveralUpdatesShareOneNotificationAndNotificationsOffStillRec
   report_update("cad", "1.2.0");
   step();
   ASSERT_EQ(platform.notifications.size(), 1U);
-  EXPECT_EQ(platform.notifications[0], (std::pair<std::string, std::string>{
-                                           "3 updates are available", "Photo 2.0.0, Sheet 3.1.0, CAD 1.2.0"}));
+  EXPECT_EQ(platform.notifications[0],
+            (std::pair<std::string, std::string>{"3 updates are available", "Photo 2.0.0, Sheet 3.1.0, CAD 1.2.0"}));
 
   app.settings.notify = false;
   report_update("film", "9.0.0");
@@ -357,7 +365,8 @@ TEST_F(FrameLogic, NotificationsSpeakTheChosenLanguage) {
   report_update("photo", "2.0.0");
   step();
   ASSERT_EQ(platform.notifications.size(), 1U);
-  EXPECT_EQ(platform.notifications[0], (std::pair<std::string, std::string>{"يتوفر Photo 2.0.0", "افتح Tolvane للتحديث."}));
+  EXPECT_EQ(platform.notifications[0],
+            (std::pair<std::string, std::string>{"يتوفر Photo 2.0.0", "افتح Tolvane للتحديث."}));
 
   // A tag no catalog has follows the system language.
   app.settings.language = "auto";

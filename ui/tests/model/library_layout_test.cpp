@@ -28,12 +28,9 @@ TEST(LibraryGrid, ColumnsCardsAndHeight) {
     float height;
   };
   const std::vector<Case> cases = {
-      {959, 4, false, 2, 2, 480, 2 * 279 + 1},
-      {960, 4, false, 3, 2, 962.0f / 3, 2 * 279 + 1},
-      {300, 2, false, 1, 2, 300, 2 * 279 + 1},
-      {0, 1, false, 1, 1, 0, 280},
-      {700, 5, true, 2, 3, 350.5f, 3 * 359 + 1},
-      {700, 0, true, 2, 0, 350.5f, 0},
+      {959, 4, false, 2, 2, 480, 2 * 279 + 1},   {960, 4, false, 3, 2, 962.0f / 3, 2 * 279 + 1},
+      {300, 2, false, 1, 2, 300, 2 * 279 + 1},   {0, 1, false, 1, 1, 0, 280},
+      {700, 5, true, 2, 3, 350.5f, 3 * 359 + 1}, {700, 0, true, 2, 0, 350.5f, 0},
   };
   for (const Case& c : cases) {
     const GridGeometry grid = grid_geometry(c.width, c.count, c.catalog);
@@ -124,9 +121,7 @@ TEST(LibraryTable, TheBuildNoticeGoesUnderTheBadgeWhenTheyDoNotFitSideBySide) {
 TEST_F(LibraryCells, RowCells) {
   use_library(1);
   const std::int64_t now = 1'700'000'000;
-  const auto cells = [&](const AppRow& r) {
-    return table_cells(r, app_state(r, 0, 0, true), true, now);
-  };
+  const auto cells = [&](const AppRow& r) { return table_cells(r, app_state(r, 0, 0, true), true, now); };
   const TableCells update = cells(RowOf(app_at(0)).found("2.1.0", now - 3 * 86400).at("2.0.0"));
   EXPECT_EQ(update.status.text, "Update available");
   EXPECT_EQ(update.installed, "2.0.0");

@@ -59,7 +59,9 @@ class RowOf {
  public:
   explicit RowOf(const model::ProfileApp& app) : row_(new_app_row(app)) { row_.install_state_known = true; }
 
-  RowOf& unscanned() { return change([](AppRow& r) { r.install_state_known = false; }); }
+  RowOf& unscanned() {
+    return change([](AppRow& r) { r.install_state_known = false; });
+  }
   RowOf& found(const std::string& version, std::optional<std::int64_t> published_at = 1'690'000'000,
                std::optional<std::vector<std::string>> assets = std::nullopt) {
     model::Release release = release_with(version, assets.value_or(windows_assets(row_.id(), version)));
@@ -74,7 +76,9 @@ class RowOf {
   RowOf& faulted(native::CheckFault fault) {
     return change([&](AppRow& r) { r.check = native::CheckNotAvailable{"reason", fault}; });
   }
-  RowOf& coming_soon() { return change([](AppRow& r) { r.check = native::CheckComingSoon{}; }); }
+  RowOf& coming_soon() {
+    return change([](AppRow& r) { r.check = native::CheckComingSoon{}; });
+  }
   RowOf& at(const std::string& version) {
     return change([&](AppRow& r) { r.installed = installed_at(version); });
   }
@@ -90,7 +94,9 @@ class RowOf {
   RowOf& blocked(std::uint8_t value, std::vector<std::pair<std::string, std::string>> notices = {}) {
     return change([&](AppRow& r) { r.channel_builds = ChannelBuildState{std::move(notices), value}; });
   }
-  RowOf& kept() { return change([](AppRow& r) { r.installer_kept = true; }); }
+  RowOf& kept() {
+    return change([](AppRow& r) { r.installer_kept = true; });
+  }
 
   operator AppRow() const { return row_; }  // NOLINT: the chain ends where a row is wanted
   AppRow row() const { return row_; }

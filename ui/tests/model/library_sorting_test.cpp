@@ -61,13 +61,13 @@ TEST_F(LibrarySorting, VersionsAndDatesWithMissingValuesLast) {
 TEST_F(LibrarySorting, StatusRanksAndTheirReverse) {
   use_library(8);
   set(0, RowOf(app_at(0)).coming_soon());
-  set(1, RowOf(app_at(1)).offline("x"));                 // NotAvailableHere
-  set(2, RowOf(app_at(2)));                              // Checking
-  set(3, RowOf(app_at(3)).found("1.0.0"));               // Available
-  set(4, RowOf(app_at(4)).found("1.0.0").at("1.0.0"));   // UpToDate
-  set(5, RowOf(app_at(5)).at("1.0.0"));                  // Installed
-  set(6, RowOf(app_at(6)).found("2.0.0").at("1.0.0"));   // UpdateAvailable
-  set(7, RowOf(app_at(7)).found("1.0.0"));               // Available, a tie with app04
+  set(1, RowOf(app_at(1)).offline("x"));                // NotAvailableHere
+  set(2, RowOf(app_at(2)));                             // Checking
+  set(3, RowOf(app_at(3)).found("1.0.0"));              // Available
+  set(4, RowOf(app_at(4)).found("1.0.0").at("1.0.0"));  // UpToDate
+  set(5, RowOf(app_at(5)).at("1.0.0"));                 // Installed
+  set(6, RowOf(app_at(6)).found("2.0.0").at("1.0.0"));  // UpdateAvailable
+  set(7, RowOf(app_at(7)).found("1.0.0"));              // Available, a tie with app04
   EXPECT_EQ(order(SortKey::Status, false),
             (std::vector<std::string>{"app07", "app06", "app05", "app04", "app08", "app03", "app02", "app01"}));
   EXPECT_EQ(order(SortKey::Status, true),
@@ -94,7 +94,8 @@ TEST_F(LibrarySorting, HeaderClicksAndMenuChoices) {
   choose_sort_key(settings, SortKey::Name);
   EXPECT_FALSE(settings.sort_descending);
   for (const SortKey key : {SortKey::Suite, SortKey::Name, SortKey::Status}) EXPECT_FALSE(default_descending(key));
-  for (const SortKey key : {SortKey::Installed, SortKey::Latest, SortKey::Released}) EXPECT_TRUE(default_descending(key));
+  for (const SortKey key : {SortKey::Installed, SortKey::Latest, SortKey::Released})
+    EXPECT_TRUE(default_descending(key));
 }
 
 TEST_F(LibrarySorting, HeaderArrowsAndHoverTexts) {

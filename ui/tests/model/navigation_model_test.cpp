@@ -80,7 +80,7 @@ TEST_F(Navigation, CountsAndMarkersFollowStatesHiddenAppsNewAppsAndTheSearch) {
   set_installed(app, "photo", "1.0.0", "2.0.0");  // update available
   set_installed(app, "sheet", "1.0.0", "1.0.0");  // up to date
   set_installed(app, "film", "1.0.0", "2.0.0");
-  app.settings.hidden = {"film", "audio"};        // a hidden update counts nowhere but "hidden"
+  app.settings.hidden = {"film", "audio"};  // a hidden update counts nowhere but "hidden"
   app.settings.kesmark.seen_apps.erase(seen_key("cad"));
 
   std::vector<Summary> expected = {
@@ -144,11 +144,21 @@ TEST_F(Navigation, KeysOfOneRow) {
     bool member;
   };
   const std::vector<Case> cases = {
-      {"all", false, true},        {"anything else", false, true},  {"installed", false, true},
-      {"updates", false, true},    {"new", false, true},            {"category:Creative Studio", false, true},
-      {"category:Creative", false, false}, {"category:Productivity", false, false}, {"hidden", false, false},
-      {"all", true, false},        {"installed", true, false},      {"updates", true, false},
-      {"new", true, false},        {"category:Creative Studio", true, false}, {"hidden", true, true},
+      {"all", false, true},
+      {"anything else", false, true},
+      {"installed", false, true},
+      {"updates", false, true},
+      {"new", false, true},
+      {"category:Creative Studio", false, true},
+      {"category:Creative", false, false},
+      {"category:Productivity", false, false},
+      {"hidden", false, false},
+      {"all", true, false},
+      {"installed", true, false},
+      {"updates", true, false},
+      {"new", true, false},
+      {"category:Creative Studio", true, false},
+      {"hidden", true, true},
   };
   for (const Case& c : cases) {
     app.settings.hidden.clear();
@@ -158,9 +168,9 @@ TEST_F(Navigation, KeysOfOneRow) {
 }
 
 TEST_F(Navigation, CatalogCategoriesMergeByEnglishTextAndShowArabicNames) {
-  ASSERT_TRUE(model::install_repository_catalog({product("alpha", 2, {"Tools", "أدوات"}),
-                                                  product("beta", 1, {"Tools", "عدة"}),
-                                                  product("gamma", 3, {"Games", "ألعاب"})}));
+  ASSERT_TRUE(
+      model::install_repository_catalog({product("alpha", 2, {"Tools", "أدوات"}), product("beta", 1, {"Tools", "عدة"}),
+                                         product("gamma", 3, {"Games", "ألعاب"})}));
   LauncherApp app = make_app();
   set_language(*language_by_code("ar"));
   std::vector<std::string> categories;
@@ -174,7 +184,8 @@ TEST_F(Navigation, CatalogCategoriesMergeByEnglishTextAndShowArabicNames) {
   EXPECT_EQ(categories[2], "category:Tools=أدوات");
 
   // Without a catalog product the profile's category goes through the translation lookup.
-  EXPECT_EQ(navigation_group("unknown", "Productivity"), (std::pair<std::string, std::string>{"Productivity", "الإنتاجية"}));
+  EXPECT_EQ(navigation_group("unknown", "Productivity"),
+            (std::pair<std::string, std::string>{"Productivity", "الإنتاجية"}));
   // The other languages translate the catalog's English name.
   set_language(*language_by_code("de"));
   EXPECT_EQ(navigation_group("alpha", "whatever"), (std::pair<std::string, std::string>{"Tools", "Werkzeuge"}));
@@ -202,8 +213,8 @@ TEST_F(Navigation, BuiltInCategoriesSpeakTheInterfaceLanguage) {
 
 TEST_F(Navigation, AppsOfAKeyInCatalogOrderThenRowOrder) {
   ASSERT_TRUE(model::install_repository_catalog({product("alpha", 5, {"Tools", "أدوات"}),
-                                                  product("beta", 1, {"Tools", "أدوات"}),
-                                                  product("gamma", 1, {"Games", "ألعاب"})}));
+                                                 product("beta", 1, {"Tools", "أدوات"}),
+                                                 product("gamma", 1, {"Games", "ألعاب"})}));
   LauncherApp app = make_app();
   static const model::ProfileApp stray{"stray", "Stray", "Tools", "", {}, {}, {}, {}, {}, 0};
   app.apps.insert(app.apps.begin(), new_app_row(stray));  // no catalog product: sorts last
@@ -238,7 +249,8 @@ TEST_F(Navigation, FactsAreKeptWhileTheirStateLastsAndMadeAgainForEachChange) {
       {"app unseen", [](LauncherApp& a) { a.settings.kesmark.seen_apps.erase(seen_key("cad")); }},
       {"seen set not filled", [](LauncherApp& a) { a.settings.kesmark.seen_initialized = false; }},
       {"language", [](LauncherApp&) { set_language(*language_by_code("de")); }},
-      {"row changed by events", [](LauncherApp& a) {
+      {"row changed by events",
+       [](LauncherApp& a) {
          set_installed(a, "sheet", "1.0.0", "1.0.0");
          ++a.rows_generation;
        }},
@@ -253,7 +265,8 @@ TEST_F(Navigation, FactsAreKeptWhileTheirStateLastsAndMadeAgainForEachChange) {
     EXPECT_EQ(now->categories, navigation_categories(app)) << change.what;
     EXPECT_EQ(library_facts(app), now) << change.what;
     for (const char* key : {"all", "installed", "updates", "new", "hidden", "category:Productivity"}) {
-      EXPECT_EQ(*apps_in_category(app, *now, key), apps_in_category(app, key, app.app_search.keywords(app.search_query)))
+      EXPECT_EQ(*apps_in_category(app, *now, key),
+                apps_in_category(app, key, app.app_search.keywords(app.search_query)))
           << change.what << " " << key;
     }
     before = now;

@@ -34,7 +34,8 @@ TEST(NavigationPaneModel, ArrowStepsHoldAtTheEndsAndStartFromTheFirstRowForAnUnk
 }
 
 TEST(NavigationPaneModel, SeparatorsBeforeTheCategoriesAndBeforeHidden) {
-  const std::vector<NavigationRow> with_categories = rows_of({"all", "installed", "updates", "new", "category:A", "category:B", "hidden"});
+  const std::vector<NavigationRow> with_categories =
+      rows_of({"all", "installed", "updates", "new", "category:A", "category:B", "hidden"});
   std::vector<std::size_t> lines;
   for (std::size_t i = 0; i < with_categories.size(); ++i) {
     if (separator_before_row(i, with_categories[i])) lines.push_back(i);

@@ -49,8 +49,7 @@ TEST(Colour, ScalingMultipliesAllFourChannelsRoundingHalfUpAndClamps) {
       {0x101014FFu, 0.8f, 0x0D0D10CCu},  // 12.8 -> 13, 16.0 -> 16, 204
       {0x01030509u, 0.5f, 0x01020305u},  // 1.0 -> 1, 2.0 -> 2, 3.0 -> 3, 5.0 -> 5
       {0x80808080u, 3.0f, 0xFFFFFFFFu},  // clamped
-      {0x12345678u, 0.0f, 0x00000000u},
-      {0x12345678u, 1.0f, 0x12345678u},
+      {0x12345678u, 0.0f, 0x00000000u}, {0x12345678u, 1.0f, 0x12345678u},
   };
   for (const Case& c : cases) EXPECT_EQ(scale_colour(c.in, c.factor), c.out) << std::hex << c.in << " x " << c.factor;
 }

@@ -20,8 +20,8 @@ TEST(ProgressBarModel, FractionIsClampedToTheTrack) {
     float fraction;
     float right;  // 0: nothing filled
   };
-  const std::vector<Case> cases = {{0.5f, 200}, {-0.5f, 0}, {0.0f, 0}, {1.0f, 300}, {7.0f, 300},
-                                   {std::numeric_limits<float>::quiet_NaN(), 0}};
+  const std::vector<Case> cases = {{0.5f, 200}, {-0.5f, 0},  {0.0f, 0},
+                                   {1.0f, 300}, {7.0f, 300}, {std::numeric_limits<float>::quiet_NaN(), 0}};
   for (const Case& c : cases) {
     const auto pieces = progress_pieces(kBar, c.fraction, 0.0);
     if (c.right == 0) {

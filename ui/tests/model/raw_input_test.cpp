@@ -15,7 +15,8 @@ WheelEvent wheel(float dx, float dy, WheelUnit unit = WheelUnit::Point, WheelPha
 }
 
 std::vector<RawInputEvent> slices(int n, float dx, float dy, std::uint8_t modifiers = 0) {
-  return std::vector<RawInputEvent>(static_cast<std::size_t>(n), wheel(dx, dy, WheelUnit::Point, WheelPhase::Move, modifiers));
+  return std::vector<RawInputEvent>(static_cast<std::size_t>(n),
+                                    wheel(dx, dy, WheelUnit::Point, WheelPhase::Move, modifiers));
 }
 
 constexpr WheelScale kScale{40.0f, 700.0f};
@@ -53,7 +54,8 @@ TEST(RawInput, MoveStepsBecomeSlicesOfAtMostFourPoints) {
 
 TEST(RawInput, OtherEventsAndOtherPhasesKeepTheirPlacesBetweenTheSlices) {
   RawInput input{{OtherInputEvent{1}, wheel(0, 1, WheelUnit::Line, WheelPhase::Start), wheel(0, 8), OtherInputEvent{2},
-                  wheel(0, 5, WheelUnit::Point, WheelPhase::End), wheel(0, -4), wheel(0, 2, WheelUnit::Line, WheelPhase::Cancel)}};
+                  wheel(0, 5, WheelUnit::Point, WheelPhase::End), wheel(0, -4),
+                  wheel(0, 2, WheelUnit::Line, WheelPhase::Cancel)}};
   raw_input_fixup(true, kScale, input);
   const std::vector<RawInputEvent> want = {OtherInputEvent{1}, wheel(0, 1, WheelUnit::Line, WheelPhase::Start),
                                            wheel(0, 4),        wheel(0, 4),

@@ -39,7 +39,8 @@ TEST(ReleaseNotesLines, ClassOfEachLine) {
       {"-dash", {K::Plain, "-dash", ""}},
       {"* Faster start by @ana in https://github.com/kesmark/photo/pull/12",
        {K::ListItem, "Faster start by @ana", "https://github.com/kesmark/photo/pull/12"}},
-      {"- Fix in https://x.test/a in https://x.test/pull/7", {K::ListItem, "Fix in https://x.test/a", "https://x.test/pull/7"}},
+      {"- Fix in https://x.test/a in https://x.test/pull/7",
+       {K::ListItem, "Fix in https://x.test/a", "https://x.test/pull/7"}},
       {"* Fix in https://x.test/pull/7 and more", {K::ListItem, "Fix in https://x.test/pull/7 and more", ""}},
       {"* * nested marker", {K::ListItem, "* nested marker", ""}},
       {"- - - rule", {K::ListItem, "- - rule", ""}},
@@ -86,7 +87,8 @@ TEST(ReleaseNotesLines, HostileInputStaysWhole) {
   EXPECT_EQ(line_of(many_markers).kind, K::ListItem);
   // Bytes that are not UTF-8 are carried as they are; trimming never splits them.
   EXPECT_EQ(line_of("\xff\xfe broken \xc3"), (NotesLine{K::Plain, "\xff\xfe broken \xc3", ""}));
-  EXPECT_EQ(line_of("* \xc3 in https://x.test/pull/\xff"), (NotesLine{K::ListItem, "\xc3", "https://x.test/pull/\xff"}));
+  EXPECT_EQ(line_of("* \xc3 in https://x.test/pull/\xff"),
+            (NotesLine{K::ListItem, "\xc3", "https://x.test/pull/\xff"}));
   EXPECT_EQ(line_of(std::string("a\0b", 3)).text, std::string("a\0b", 3));
   EXPECT_EQ(release_notes_lines(std::string(50'000, '\n')).size(), 50'000u);
 }

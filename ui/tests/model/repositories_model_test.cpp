@@ -156,8 +156,9 @@ TEST_F(AddRepository, AnswersMoveTheStateAndALateAnswerStaysClosed) {
 
   ASSERT_TRUE(start_fetch(*app.memory.add_repository));
   cancel_add_repository(*app.memory.add_repository);
-  handle_backend_event(app, 2.0, native::event::RepositoryAdded{
-                                     std::make_shared<const feed::RepositoryConfig>(user_repository("late"))});
+  handle_backend_event(
+      app, 2.0,
+      native::event::RepositoryAdded{std::make_shared<const feed::RepositoryConfig>(user_repository("late"))});
   EXPECT_FALSE(app.memory.add_repository->open);
   EXPECT_TRUE(app.memory.add_repository->result) << "the answer lands in the closed window's state";
   app.memory.add_repository = fresh_add_repository_state();

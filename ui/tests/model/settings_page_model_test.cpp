@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "ui/i18n/translation_catalog.h"
 #include "ui/i18n/language.h"
+#include "ui/i18n/translation_catalog.h"
 #include "ui/views/settings_page_model.h"
 
 namespace tolvane::ui {
@@ -62,7 +62,8 @@ TEST_F(SettingsPageModel, CheckModesAndPackageKinds) {
   using model::PackageKind;
   const auto kinds = package_kind_items();
   ASSERT_EQ(kinds.size(), 5u);
-  EXPECT_EQ(kinds[0], (std::pair<std::optional<PackageKind>, std::string>{std::nullopt, "System package (recommended)"}));
+  EXPECT_EQ(kinds[0],
+            (std::pair<std::optional<PackageKind>, std::string>{std::nullopt, "System package (recommended)"}));
   EXPECT_EQ(kinds[1].first, PackageKind::Deb);
   EXPECT_EQ(kinds[2].first, PackageKind::Rpm);
   EXPECT_EQ(kinds[3].first, PackageKind::Flatpak);

@@ -64,7 +64,8 @@ TEST_F(StatusBarModel, GithubLimitMinutesAreAtLeastOneAndEndWithTheLimit) {
   for (const Case& c : {Case{30, "1"}, Case{119, "1"}, Case{150, "2"}, Case{3600, "60"}}) {
     const std::optional<LimitTexts> texts = github_limit_texts(until, until - c.left);
     ASSERT_TRUE(texts) << c.left;
-    EXPECT_EQ(texts->long_text, "\u00B7 GitHub's hourly limit was reached; full details return in " + std::string(c.minutes) + " min");
+    EXPECT_EQ(texts->long_text,
+              "\u00B7 GitHub's hourly limit was reached; full details return in " + std::string(c.minutes) + " min");
     EXPECT_EQ(texts->short_text, "\u00B7 GitHub limit hit; back in " + std::string(c.minutes) + " min");
   }
   EXPECT_EQ(github_limit_texts(until, until), std::nullopt);
@@ -130,14 +131,15 @@ TEST(StatusBarFit, CutsWholeCharactersAndEndsWithAnEllipsis) {
   };
   const std::vector<Case> cases = {
       {"Checked 5 min ago", 200.0f, "Checked 5 min ago"},
-      {"Checked 5 min ago", 102.0f, "Checked 5 min ago"},  // exactly 17 characters
+      {"Checked 5 min ago", 102.0f, "Checked 5 min ago"},      // exactly 17 characters
       {"Checked 5 min ago", 101.0f, "Checked 5 min a\u2026"},  // 16 characters with the ellipsis
       {"Checked", 12.0f, "C\u2026"},
       {"Checked", 5.0f, "\u2026"},
       {"\u062A\u062D\u0642\u0642 \u0645\u0646", 24.0f, "\u062A\u062D\u0642\u2026"},  // never inside a character
       {"", 0.0f, ""},
   };
-  for (const Case& c : cases) EXPECT_EQ(cut_to_width(c.text, c.width, six_per_char), c.shown) << c.text << " " << c.width;
+  for (const Case& c : cases)
+    EXPECT_EQ(cut_to_width(c.text, c.width, six_per_char), c.shown) << c.text << " " << c.width;
 }
 
 }  // namespace

@@ -40,8 +40,8 @@ TEST(ToastsModel, ErrorsStayEightSecondsOthersFourAndAHalf) {
     double now;
     std::vector<std::string> left;
   };
-  for (const Case& c : {Case{104.49, {"installed", "failed"}}, Case{104.5, {"failed"}}, Case{107.99, {"failed"}},
-                        Case{108.0, {}}}) {
+  for (const Case& c :
+       {Case{104.49, {"installed", "failed"}}, Case{104.5, {"failed"}}, Case{107.99, {"failed"}}, Case{108.0, {}}}) {
     std::vector<Toast> copy = toasts;
     drop_expired_toasts(copy, c.now);
     EXPECT_EQ(texts(copy), c.left) << c.now;
@@ -90,7 +90,7 @@ TEST_F(ToastRepaint, TheLogicStepWakesTheWindowWhenTheFirstToastEnds) {
   };
   step(10.0);
   backend->push(native::event::Notice{true, "Download failed", ""});
-  step(20.0);  // the error toast ends at 28.0
+  step(20.0);                                        // the error toast ends at 28.0
   push_toast(app.toasts, 21.0, "Installed", false);  // ends at 25.5
   step(22.0);
   drop_expired_toasts(app.toasts, 40.0);

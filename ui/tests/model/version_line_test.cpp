@@ -5,8 +5,8 @@
 
 #include "app_test_fixture.h"
 #include "ui/app/app_labels.h"
-#include "ui/app/format.h"
 #include "ui/app/app_texts.h"
+#include "ui/app/format.h"
 #include "ui/widgets/version_line_model.h"
 
 namespace tolvane::ui {

@@ -12,7 +12,8 @@ const Rect kClip{0, 0, 1120, 760};
 TEST(WindowControlsModel, ButtonsLeaveTheTopAndCloseAlsoTheRightBandToTheResizeZones) {
   const Rect space{1074, 0, 1120, 48};
   EXPECT_EQ(window_control_hit_rect(WindowControlKind::Close, space, kClip), (Rect{1074, 5, 1115, 48}));
-  for (const WindowControlKind kind : {WindowControlKind::Minimize, WindowControlKind::Maximize, WindowControlKind::Restore}) {
+  for (const WindowControlKind kind :
+       {WindowControlKind::Minimize, WindowControlKind::Maximize, WindowControlKind::Restore}) {
     EXPECT_EQ(window_control_hit_rect(kind, space, kClip), (Rect{1074, 5, 1120, 48}));
   }
   // Cut to the clip rectangle.
@@ -20,17 +21,18 @@ TEST(WindowControlsModel, ButtonsLeaveTheTopAndCloseAlsoTheRightBandToTheResizeZ
 }
 
 TEST(WindowControlsModel, HoverTextsAndOrderFollowTheMaximisedState) {
-  EXPECT_EQ(window_controls_order(false), (std::vector{WindowControlKind::Close, WindowControlKind::Maximize,
-                                                       WindowControlKind::Minimize}));
-  EXPECT_EQ(window_controls_order(true), (std::vector{WindowControlKind::Close, WindowControlKind::Restore,
-                                                      WindowControlKind::Minimize}));
+  EXPECT_EQ(window_controls_order(false),
+            (std::vector{WindowControlKind::Close, WindowControlKind::Maximize, WindowControlKind::Minimize}));
+  EXPECT_EQ(window_controls_order(true),
+            (std::vector{WindowControlKind::Close, WindowControlKind::Restore, WindowControlKind::Minimize}));
   EXPECT_EQ(window_control_hover_text(WindowControlKind::Restore), "Restore");
   EXPECT_EQ(window_control_hover_text(WindowControlKind::Minimize), "Minimize");
 }
 
 TEST(WindowControlsModel, GlyphsAreTenPointMarksAroundTheCentre) {
   const Vec2 c{100, 24};
-  EXPECT_EQ(window_control_glyph(WindowControlKind::Minimize, c).lines, (std::vector<GlyphLine>{{{95, 24}, {105, 24}}}));
+  EXPECT_EQ(window_control_glyph(WindowControlKind::Minimize, c).lines,
+            (std::vector<GlyphLine>{{{95, 24}, {105, 24}}}));
   EXPECT_EQ(window_control_glyph(WindowControlKind::Maximize, c).squares, (std::vector<Rect>{{95, 19, 105, 29}}));
   const WindowControlGlyph restore = window_control_glyph(WindowControlKind::Restore, c);
   EXPECT_EQ(restore.squares, (std::vector<Rect>{{95, 21, 103, 29}}));

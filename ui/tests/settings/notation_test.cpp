@@ -37,13 +37,13 @@ TEST(NotationText, EscapesWhatItMustAndNothingElse) {
       {"plain ascii 123", "\"plain ascii 123\""},
       {"\\ \" '", "\"\\\\ \\\" \\'\""},
       {std::string_view("\0\t\n\r", 4), "\"\\0\\t\\n\\r\""},
-      {"\x01\x1f\x7f", "\"\\u{1}\\u{1f}\\u{7f}\""},                   // Cc
+      {"\x01\x1f\x7f", "\"\\u{1}\\u{1f}\\u{7f}\""},                            // Cc
       {"\u00ad\u200b\u200e\ufeff", "\"\\u{ad}\\u{200b}\\u{200e}\\u{feff}\""},  // Cf
-      {"\ue000\U000F0000", "\"\\u{e000}\\u{f0000}\""},                 // Co
-      {"\u0378\U000E0080", "\"\\u{378}\\u{e0080}\""},                  // Cn
-      {"\u2028\u2029", "\"\\u{2028}\\u{2029}\""},                      // Zl, Zp
-      {"\u00a0\u3000", "\"\\u{a0}\\u{3000}\""},                        // Zs, the space excepted
-      {"e\u0301 \u200d", "\"e\\u{301} \\u{200d}\""},                   // Grapheme_Extend
+      {"\ue000\U000F0000", "\"\\u{e000}\\u{f0000}\""},                         // Co
+      {"\u0378\U000E0080", "\"\\u{378}\\u{e0080}\""},                          // Cn
+      {"\u2028\u2029", "\"\\u{2028}\\u{2029}\""},                              // Zl, Zp
+      {"\u00a0\u3000", "\"\\u{a0}\\u{3000}\""},                                // Zs, the space excepted
+      {"e\u0301 \u200d", "\"e\\u{301} \\u{200d}\""},                           // Grapheme_Extend
       {"مستودع Kesmark ÷ 漢字 😀", "\"مستودع Kesmark ÷ 漢字 😀\""},
   };
   for (const Escape& escape : escapes) {

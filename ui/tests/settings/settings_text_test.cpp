@@ -92,8 +92,8 @@ TEST(SettingsText, DefaultRecordIsWrittenExactlyAndReadsBack) {
 }
 
 TEST(SettingsText, EmptyRecordReadsAsTheDefaults) {
-  for (std::string_view text : {"()", "Settings()", " /* c */ Settings ( ) // end", "(kesmark:())",
-                                "(kesmark:KesSettings())"}) {
+  for (std::string_view text :
+       {"()", "Settings()", " /* c */ Settings ( ) // end", "(kesmark:())", "(kesmark:KesSettings())"}) {
     EXPECT_EQ(read(text), default_settings()) << text;
   }
 }
@@ -112,8 +112,9 @@ TEST(SettingsText, EveryFieldRoundTrips) {
 
 TEST(SettingsText, KesmarkIsTheFirstFieldAndFieldsKeepTheirOrder) {
   const std::string text = written(unusual_settings());
-  ASSERT_TRUE(text.starts_with("(kesmark:(automatic_checks:Weekly,keep_installers:true,reduce_motion:true,"
-                               "repositories:[(id:\"kesmark\","))
+  ASSERT_TRUE(
+      text.starts_with("(kesmark:(automatic_checks:Weekly,keep_installers:true,reduce_motion:true,"
+                       "repositories:[(id:\"kesmark\","))
       << text;
   EXPECT_NE(text.find("(id:\"tools\",name:(en:\"Tools \\\"β\\\"\",ar:\"أدوات\\n\"),url:\"https://tools.example/"
                       "repository.json\",public_key:\"BAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA=\",enabled:false,"
@@ -179,7 +180,8 @@ TEST(SettingsText, EveryRepositoryStatusReadsBackByItsStoredName) {
 }
 
 TEST(SettingsText, PresentFieldsKeepEmptyValues) {
-  const Settings settings = read("(kesmark:(repositories:[],selected_navigation:\"\"),language:\"\",preferred_kinds:[])");
+  const Settings settings =
+      read("(kesmark:(repositories:[],selected_navigation:\"\"),language:\"\",preferred_kinds:[])");
   EXPECT_TRUE(settings.kesmark.repositories.empty());
   EXPECT_EQ(settings.kesmark.selected_navigation, "");
   EXPECT_EQ(settings.language, "");
@@ -212,7 +214,8 @@ constexpr Malformed kMalformed[] = {
     {"(view:\"Grid\")", "1:7: Expected identifier"},
     {"(,)", "1:2: Expected identifier"},
     {"(view:Grid,\n view:Grid)", "2:2-2:6: Unexpected duplicate field named `view` in `Settings`"},
-    {"(view:grid)", "1:7-1:11: Unexpected variant named `grid` in enum `ViewMode`, expected either `Grid` or `Table` instead"},
+    {"(view:grid)",
+     "1:7-1:11: Unexpected variant named `grid` in enum `ViewMode`, expected either `Grid` or `Table` instead"},
     {"(sort:inspiredBy)",
      "1:7-1:17: Unexpected variant named `inspiredBy` in enum `SortKey`, expected one of `InspiredBy`, `Suite`, "
      "`Name`, `Status`, `Installed`, `Latest`, or `Released` instead"},
@@ -256,9 +259,9 @@ constexpr Malformed kMalformed[] = {
     {"(kesmark:(repositories:[(name:(ar:\"x\"))]))", "1:39: Unexpected missing field named `en` in `Localized`"},
     {"(kesmark:(repositories:[(name:(en:\"x\",en:\"y\"))]))",
      "1:39-1:41: Unexpected duplicate field named `en` in `Localized`"},
-    {"(kesmark:(seen_apps:[],seen_apps:[]))", "1:24-1:33: Unexpected duplicate field named `seen_apps` in `KesSettings`"},
-    {"(kesmark:(repositories:[Repository()]))",
-     "1:25-1:35: Expected struct `RepositoryConfig` but found `Repository`"},
+    {"(kesmark:(seen_apps:[],seen_apps:[]))",
+     "1:24-1:33: Unexpected duplicate field named `seen_apps` in `KesSettings`"},
+    {"(kesmark:(repositories:[Repository()]))", "1:25-1:35: Expected struct `RepositoryConfig` but found `Repository`"},
     {"(kesmark:Kes())", "1:10-1:13: Expected struct `KesSettings` but found `Kes`"},
     {"(kesmark:[])", "1:10: Expected opening `(` for struct `KesSettings`"},
     {"(other:[1 2])", "1:11: Expected closing `]`"},
@@ -270,8 +273,8 @@ INSTANTIATE_TEST_SUITE_P(Table, SettingsTextMalformed, testing::ValuesIn(kMalfor
 TEST(SettingsText, NestingIsLimitedTo128Levels) {
   // The record is the first level, so 127 lists inside it still read and 128 do not.
   const auto nested = [](int lists) {
-    return "(skipped:" + std::string(static_cast<std::size_t>(lists), '[') + std::string(static_cast<std::size_t>(lists), ']') +
-           ")";
+    return "(skipped:" + std::string(static_cast<std::size_t>(lists), '[') +
+           std::string(static_cast<std::size_t>(lists), ']') + ")";
   };
   EXPECT_TRUE(deserialize_settings(nested(127)).ok());
   const Result<Settings> deep = deserialize_settings(nested(128));

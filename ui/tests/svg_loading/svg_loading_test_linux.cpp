@@ -19,12 +19,12 @@ bool loaded(const char* soname) {
 }
 
 TEST(SvgLoading, TheFirstSvgPictureLoadsTheRenderer) {
-  const char* renderer[] = {"librsvg-2.so.2", "libcairo.so.2", "libpango-1.0.so.0", "libxml2.so.2",
-                            "libgio-2.0.so.0"};
+  const char* renderer[] = {"librsvg-2.so.2", "libcairo.so.2", "libpango-1.0.so.0", "libxml2.so.2", "libgio-2.0.so.0"};
   for (const char* soname : renderer) EXPECT_FALSE(loaded(soname)) << soname << " is loaded before any picture";
   // A PNG picture draws without it.
   const std::string_view png_signature = "\x89PNG\r\n\x1A\n";
-  (void)decode_image({reinterpret_cast<const std::uint8_t*>(png_signature.data()), png_signature.size()}, "a.png", 0, 0);
+  (void)decode_image({reinterpret_cast<const std::uint8_t*>(png_signature.data()), png_signature.size()}, "a.png", 0,
+                     0);
   EXPECT_FALSE(loaded("librsvg-2.so.2"));
 
   const model::ProfileIcon& logo = model::builtin_profile().launcher_icon;

@@ -10,14 +10,14 @@
 #include <string>
 
 #include "../chrome_test_frame.h"
-#include "bidi/bidi_field.h"
 #include "../model/app_test_fixture.h"
+#include "bidi/bidi_field.h"
 #include "testsupport/recording_platform.h"
 #include "ui/app/seen_key.h"
+#include "ui/kes_navigation/navigation_view.h"
 #include "ui/text/install_fonts.h"
 #include "ui/text/text_engine.h"
 #include "ui/toolkit/image_decode.h"
-#include "ui/kes_navigation/navigation_view.h"
 #include "ui/views/header/header_view.h"
 #include "ui/views/menu_bar/menu_bar_view.h"
 #include "ui/views/status_bar/status_bar_view.h"
@@ -115,7 +115,8 @@ TEST_F(ChromeWindow, ArabicMirrored) {
   EXPECT_GT(rect(tr_in(ar, "File").value_or("File")).left, rect(tr_in(ar, "Help").value_or("Help")).left)
       << "the menu bar runs from the right edge";
   const Rect toast = rect("toast-1");
-  expect_pixel(shot, {toast.right - 14.0f - 3.0f, toast.centre().y}, kDarkPalette.danger, "square at the right", kPixelTolerance);
+  expect_pixel(shot, {toast.right - 14.0f - 3.0f, toast.centre().y}, kDarkPalette.danger, "square at the right",
+               kPixelTolerance);
 }
 
 // A query typed in the pane's search field and the pane's rows with their symbols, in four
@@ -164,7 +165,8 @@ TEST_F(ChromeWindow, TypedQueriesAndThePaneInPolishRussianArabicAndJapanese) {
       for (float y = field->rect.top + 3.0f; y < field->rect.bottom - 3.0f && !ink; y += 1.0f) {
         const auto pixel = shot.at({x, y});
         ink = std::abs(pixel[0] - background[0]) + std::abs(pixel[1] - background[1]) +
-                  std::abs(pixel[2] - background[2]) > 120;
+                  std::abs(pixel[2] - background[2]) >
+              120;
       }
       inked_columns += ink ? 1 : 0;
     }
@@ -186,7 +188,9 @@ TEST_F(ChromeWindow, FullHeaderOfTheReleaseFeedProfile) {
   if (!svg_supported()) return;  // this build draws no SVG pictures
   const auto ink = shot.at(logo.centre());
   const Colour background = kLightPalette.background;
-  EXPECT_GT(std::abs(ink[0] - red(background)) + std::abs(ink[1] - green(background)) + std::abs(ink[2] - blue(background)), 60)
+  EXPECT_GT(
+      std::abs(ink[0] - red(background)) + std::abs(ink[1] - green(background)) + std::abs(ink[2] - blue(background)),
+      60)
       << "the built-in logo is drawn";
 }
 

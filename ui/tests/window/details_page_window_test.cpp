@@ -57,7 +57,8 @@ TEST_F(DetailsPageWindow, EnglishDarkAndArabicLight) {
     stage.theme(dark);
     const Palette& p = palette_for(dark);
     const Shot shot = stage.shoot(
-        [&](Gui& gui) { gui.central_panel("details", [&](Ui& ui) { details_drawer(ui, app, row, details, p); }); }, 3, 0.3);
+        [&](Gui& gui) { gui.central_panel("details", [&](Ui& ui) { details_drawer(ui, app, row, details, p); }); }, 3,
+        0.3);
     ASSERT_EQ(shot.width, kWidth);
     EXPECT_TRUE(write_screenshot(shot, arabic ? "details_page_ar_light.png" : "details_page_en_dark.png"));
 
@@ -95,7 +96,8 @@ TEST_F(DetailsPageWindow, TheFeedModesLinkButtonsInEnglishAndArabic) {
     set_language(arabic ? *language_by_code("ar") : kLanguages[0]);
     const Palette& p = palette_for(true);
     const Shot shot = stage.shoot(
-        [&](Gui& gui) { gui.central_panel("details", [&](Ui& ui) { details_drawer(ui, app, row, details, p); }); }, 3, 0.3);
+        [&](Gui& gui) { gui.central_panel("details", [&](Ui& ui) { details_drawer(ui, app, row, details, p); }); }, 3,
+        0.3);
     EXPECT_TRUE(write_screenshot(shot, arabic ? "details_links_ar.png" : "details_links_en.png"));
     const Rect website = stage.rect(link_label(tr("Website")));
     const Rect releases = stage.rect(link_label(tr("Releases")));

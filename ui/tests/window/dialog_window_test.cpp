@@ -35,7 +35,8 @@ model::Notice sample_alert() {
 model::Release sample_release() {
   model::Release release = testing::release_with("v2.1.0");
   release.name = "Photo 2.1";
-  release.notes = "Faster brushes and a new export dialog.\nLayers can be grouped.\nFixes a crash when opening large files.";
+  release.notes =
+      "Faster brushes and a new export dialog.\nLayers can be grouped.\nFixes a crash when opening large files.";
   release.html_url = "https://example.test/photo/releases/v2.1.0";
   release.published_at = 1'700'000'000;
   return release;
@@ -61,11 +62,13 @@ TEST_F(DialogWindow, EveryDialogInEnglishAndArabic) {
     };
     const std::vector<Case> cases = {
         {"feed_alert", [](LauncherApp& app) { app.feed_alerts = {sample_alert()}; }},
-        {"release_notes_catalog", [](LauncherApp& app) {
+        {"release_notes_catalog",
+         [](LauncherApp& app) {
            find_app_row(app.apps, "photo")->check = native::CheckFound{sample_release()};
            app.dialog = dialog::ReleaseNotes{"photo"};
          }},
-        {"launcher_update", [](LauncherApp& app) {
+        {"launcher_update",
+         [](LauncherApp& app) {
            model::Release release = testing::release_with("v0.5.0");
            release.html_url = "https://example.test/tolvane/v0.5.0";
            app.self_update_supported = true;
@@ -74,10 +77,12 @@ TEST_F(DialogWindow, EveryDialogInEnglishAndArabic) {
         {"settings_catalog", [](LauncherApp& app) { app.dialog = dialog::Settings{}; }},
         {"uninstall", [](LauncherApp& app) { app.dialog = dialog::Uninstall{"photo"}; }},
         {"uninstall_light", [](LauncherApp& app) { app.dialog = dialog::Uninstall{"photo"}; }, false, true},
-        {"release_notes_github", [](LauncherApp& app) {
+        {"release_notes_github",
+         [](LauncherApp& app) {
            find_app_row(app.apps, "photo")->check = native::CheckFound{sample_release()};
            app.dialog = dialog::ReleaseNotes{"photo"};
-         }, true},
+         },
+         true},
         {"settings_other", [](LauncherApp& app) { app.dialog = dialog::Settings{}; }, true},
     };
     bool feed_mode = false;
@@ -92,12 +97,14 @@ TEST_F(DialogWindow, EveryDialogInEnglishAndArabic) {
         LauncherApp app = make_app();
         c.open(app);
         // The overlay panel takes a frame to find its size; the glyph cache fills in the first ones.
-        const testing::Shot shot = stage.shoot([&](Gui& g) {
-          g.central_panel("library", [](Ui& ui) {
-            for (int i = 0; i < 12; ++i) text_button(ui, "Library row", ButtonKind::Outlined, 300.0f);
-          });
-          show_overlays(app, g, hooks, pages);
-        }, 4);
+        const testing::Shot shot = stage.shoot(
+            [&](Gui& g) {
+              g.central_panel("library", [](Ui& ui) {
+                for (int i = 0; i < 12; ++i) text_button(ui, "Library row", ButtonKind::Outlined, 300.0f);
+              });
+              show_overlays(app, g, hooks, pages);
+            },
+            4);
         EXPECT_TRUE(testing::write_screenshot(shot, "dialog_" + c.name + "_" + language + ".png"));
 
         // The library's background shows dimmed by the backdrop in the window's corner; the centre

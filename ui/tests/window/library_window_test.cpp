@@ -33,14 +33,30 @@ class LibraryWindow : public testing::ArabicFontTest<LibraryTest> {
     for (std::size_t i = 0; i < 40; ++i) {
       const auto& a = app_at(i);
       switch (i % 8) {
-        case 0: set(i, RowOf(a).found("2.1.0").at("2.1.0")); break;
-        case 1: set(i, RowOf(a).found("3.2.0").at("3.1.4")); break;
-        case 2: set(i, RowOf(a).found("1.4.0").downloading(12, 30)); break;
-        case 3: set(i, RowOf(a).found("1.4.0").partial(9u << 20, 30u << 20)); break;
-        case 4: set(i, RowOf(a).found("0.9.0").blocked(1, {{"Needs a newer graphics driver", "يحتاج برنامج تشغيل أحدث"}})); break;
-        case 5: set(i, RowOf(a).offline("the release server did not answer")); break;
-        case 6: set(i, RowOf(a).found("5.0.0")); break;
-        default: set(i, RowOf(a).found("2.0.0").at("1.0.0").job(native::ProgressStage::Installing)); break;
+        case 0:
+          set(i, RowOf(a).found("2.1.0").at("2.1.0"));
+          break;
+        case 1:
+          set(i, RowOf(a).found("3.2.0").at("3.1.4"));
+          break;
+        case 2:
+          set(i, RowOf(a).found("1.4.0").downloading(12, 30));
+          break;
+        case 3:
+          set(i, RowOf(a).found("1.4.0").partial(9u << 20, 30u << 20));
+          break;
+        case 4:
+          set(i, RowOf(a).found("0.9.0").blocked(1, {{"Needs a newer graphics driver", "يحتاج برنامج تشغيل أحدث"}}));
+          break;
+        case 5:
+          set(i, RowOf(a).offline("the release server did not answer"));
+          break;
+        case 6:
+          set(i, RowOf(a).found("5.0.0"));
+          break;
+        default:
+          set(i, RowOf(a).found("2.0.0").at("1.0.0").job(native::ProgressStage::Installing));
+          break;
       }
     }
     model::Notice notice;
@@ -57,9 +73,11 @@ class LibraryWindow : public testing::ArabicFontTest<LibraryTest> {
   // Draws the library a few frames (fonts, pictures and measured frames settle) and writes the
   // screenshot; the last frame's widget log stays for the checks.
   void shoot(testing::WindowStage& stage, const std::string& name) {
-    const testing::Shot shot = stage.shoot([&](Gui& gui) {
-      gui.central_panel("library", [&](Ui& ui) { library_view(ui, *app, palette_for(gui.dark()).text_muted); });
-    }, 4);
+    const testing::Shot shot = stage.shoot(
+        [&](Gui& gui) {
+          gui.central_panel("library", [&](Ui& ui) { library_view(ui, *app, palette_for(gui.dark()).text_muted); });
+        },
+        4);
     ASSERT_EQ(shot.width, kWidth);
     EXPECT_TRUE(testing::write_screenshot(shot, name)) << name;
   }
@@ -117,9 +135,11 @@ TEST_F(NewAppWindow, ANewAppsCardInEnglishAndArabic) {
     set_language(arabic ? *language_by_code("ar") : kLanguages[0]);
     const std::string language = arabic ? "ar" : "en";
     SCOPED_TRACE(language);
-    const testing::Shot shot = stage.shoot([&](Gui& gui) {
-      gui.central_panel("library", [&](Ui& ui) { library_view(ui, *app, palette_for(gui.dark()).text_muted); });
-    }, 4);
+    const testing::Shot shot = stage.shoot(
+        [&](Gui& gui) {
+          gui.central_panel("library", [&](Ui& ui) { library_view(ui, *app, palette_for(gui.dark()).text_muted); });
+        },
+        4);
     ASSERT_EQ(shot.width, kWidth);
     EXPECT_TRUE(testing::write_screenshot(shot, "library_new_badge_" + language + ".png"));
     const WidgetLog& log = stage.gui().widget_log();

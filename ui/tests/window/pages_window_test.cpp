@@ -14,10 +14,10 @@
 #include "ui/kes_about/about.h"
 #include "ui/kes_about/about_model.h"
 #include "ui/kes_about/machine_report.h"
-#include "ui/text/install_fonts.h"
 #include "ui/kes_repositories/add_repository_model.h"
-#include "ui/text/text_engine.h"
 #include "ui/kes_repositories/repository_list.h"
+#include "ui/text/install_fonts.h"
+#include "ui/text/text_engine.h"
 #include "ui/views/settings_page.h"
 #include "window_stage.h"
 
@@ -89,7 +89,9 @@ class PagesWindow : public testing::ArabicFontTest<> {
 
 TEST_F(PagesWindow, SettingsPage) {
   for (const bool arabic : {false, true}) {
-    shoot("settings_page", arabic, [](Ui& ui, LauncherApp& app) { settings_general(ui, app, interface_is_arabic(), app.memory.download_cache.value_or(DownloadCacheMemory{})); });
+    shoot("settings_page", arabic, [](Ui& ui, LauncherApp& app) {
+      settings_general(ui, app, interface_is_arabic(), app.memory.download_cache.value_or(DownloadCacheMemory{}));
+    });
     expect_at_start(tr("Language"), arabic);
     expect_at_start(tr("Download cache folder"), arabic);
     ASSERT_NE(log_.find(tr("Open")), nullptr);
@@ -149,9 +151,10 @@ TEST_F(PagesWindow, AddRepositoryWindowFilledInFourScripts) {
     const char* code;
     const char* url;
   };
-  for (const Case& c : {Case{"pl", "https://repozytorium.przykład.pl/źródła.json"},
-                        Case{"ru", "https://хранилище.пример.рф/каталог.json"},
-                        Case{"ar", "https://مستودع.مثال/الأدوات.json"}, Case{"ja", "https://リポジトリ.例/ツール.json"}}) {
+  for (const Case& c :
+       {Case{"pl", "https://repozytorium.przykład.pl/źródła.json"},
+        Case{"ru", "https://хранилище.пример.рф/каталог.json"}, Case{"ar", "https://مستودع.مثال/الأدوات.json"},
+        Case{"ja", "https://リポジトリ.例/ツール.json"}}) {
     SCOPED_TRACE(c.code);
     const LanguageCatalog& language = *language_by_code(c.code);
     set_language(language);
@@ -164,7 +167,8 @@ TEST_F(PagesWindow, AddRepositoryWindowFilledInFourScripts) {
     state.url = c.url;
     state.key = "11qYAYKxCrfVS/7TyWQHOg7hcvPapiMlrwIaaPcHURo=";
     const testing::Shot shot = stage.shoot(
-        [&](Gui& gui) { gui.central_panel("page", [&](Ui& ui) { add_repository_window(ui, app, state, arabic); }); }, 4);
+        [&](Gui& gui) { gui.central_panel("page", [&](Ui& ui) { add_repository_window(ui, app, state, arabic); }); },
+        4);
     EXPECT_TRUE(testing::write_screenshot(shot, std::string("add_repository_filled_") + c.code + ".png"));
     const WidgetRecord* url = stage.log().find("url");
     ASSERT_NE(url, nullptr);

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "../test_pictures.h"
-#include "ui/toolkit/geometry.h"
 #include "ui/graphics/colour.h"
+#include "ui/toolkit/geometry.h"
 
 namespace tolvane::ui::testing {
 
@@ -23,7 +23,8 @@ struct Shot {
   int width = 0;
   int height = 0;
   std::array<int, 3> at(float x, float y) const {
-    const std::size_t i = (static_cast<std::size_t>(std::floor(y)) * width + static_cast<std::size_t>(std::floor(x))) * 4;
+    const std::size_t i =
+        (static_cast<std::size_t>(std::floor(y)) * width + static_cast<std::size_t>(std::floor(x))) * 4;
     return {rgba[i], rgba[i + 1], rgba[i + 2]};
   }
   std::array<int, 3> at(Vec2 p) const { return at(p.x, p.y); }

@@ -56,20 +56,26 @@ struct Sample {
     };
     if (rtl) std::reverse(items.begin(), items.end());
     segments.clear();
-    ui.row(rtl, [&](Ui& row) {
-      segmented_control(row, items, filter, standard_segment_colours(p), changed, segments);
-      frame_segments(row, segments, rtl);
-    }, 34.0f);
+    ui.row(
+        rtl,
+        [&](Ui& row) {
+          segmented_control(row, items, filter, standard_segment_colours(p), changed, segments);
+          frame_segments(row, segments, rtl);
+        },
+        34.0f);
     ui.row(rtl, [&](Ui& row) {
       pill_label(row, "LAUNCHER", p.inverse, p.on_inverse);
       pill_label(row, "UPDATE", p.accent, kWhite);
       badge(row, tr("New"), p.text_muted);
       badge(row, "!", p.danger);
     });
-    ui.row(rtl, [&](Ui& row) {
-      progress_bar(row, 0.6f, "12 MB of 20 MB", p.accent, 220.0f);
-      progress_bar(row, std::nullopt, tr("Downloading…"), p.accent, 220.0f);
-    }, 34.0f);
+    ui.row(
+        rtl,
+        [&](Ui& row) {
+          progress_bar(row, 0.6f, "12 MB of 20 MB", p.accent, 220.0f);
+          progress_bar(row, std::nullopt, tr("Downloading…"), p.accent, 220.0f);
+        },
+        34.0f);
     bidi_row(ui, "2.1 · 1.5 MB · " + std::string(tr("Installed")) + " 2.0");
     ui.row(rtl, [&](Ui& row) {
       remove_repository_button(row, true);
@@ -79,16 +85,20 @@ struct Sample {
       clear_cache_button(row, true, rtl, backend);
     });
     section_caption(ui, "02", tr("Latest release"));
-    ui.row(rtl, [&](Ui& row) {
-      const Rect area = row.allocate("picture-area", {320.0f, 200.0f}, Sense::Hover).rect;
-      picture_placeholder(row, area, "lead-placeholder", std::nullopt, p, false);
-      const float middle = area.centre().y - 18.0f;
-      carousel_arrow(row, {area.left + 10, middle, area.left + 46, middle + 36}, "shot-prev", true,
-                     tr("Previous picture (←)"), p);
-      carousel_arrow(row, {area.right - 46, middle, area.right - 10, middle + 36}, "shot-next", false,
-                     tr("Next picture (→)"), p);
-      row.column(false, [&](Ui& column) { render_release_notes(column, kNotes); }, 520.0f);
-    }, 200.0f);
+    ui.row(
+        rtl,
+        [&](Ui& row) {
+          const Rect area = row.allocate("picture-area", {320.0f, 200.0f}, Sense::Hover).rect;
+          picture_placeholder(row, area, "lead-placeholder", std::nullopt, p, false);
+          const float middle = area.centre().y - 18.0f;
+          carousel_arrow(row, {area.left + 10, middle, area.left + 46, middle + 36}, "shot-prev", true,
+                         tr("Previous picture (←)"), p);
+          carousel_arrow(row, {area.right - 46, middle, area.right - 10, middle + 36}, "shot-next", false,
+                         tr("Next picture (→)"), p);
+          row.column(
+              false, [&](Ui& column) { render_release_notes(column, kNotes); }, 520.0f);
+        },
+        200.0f);
   }
 };
 

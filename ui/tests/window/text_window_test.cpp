@@ -15,12 +15,12 @@
 #include "../system_font_files.h"
 #include "bidi/bidi_layout.h"
 #include "imgui.h"
+#include "test_window.h"
 #include "ui/text/glyph_cache.h"
 #include "ui/text/glyph_texture.h"
 #include "ui/text/install_fonts.h"
 #include "ui/text/text_engine.h"
 #include "ui/text/text_painter.h"
-#include "test_window.h"
 
 namespace tolvane::ui {
 namespace {
@@ -46,13 +46,15 @@ TEST(TextWindow, DrawsEnglishArabicChineseAndJapaneseWhereTheEngineSaysItDid) {
   GlyphTexture texture(opengl_texture_renderer());
   const std::vector<Line> lines{
       {"English", "Install updates", false},
-      {"Arabic", "\xd8\xaa\xd8\xad\xd9\x85\xd9\x8a\xd9\x84 \xd9\x85\xd8\xac\xd8\xa7\xd9\x86\xd9\x8a", true},  // تحميل مجاني
-      {"Chinese", "\xe6\xa3\x80\xe6\x9f\xa5\xe6\x9b\xb4\xe6\x96\xb0", false},                              // 检查更新
-      {"Japanese", "\xe3\x82\xa2\xe3\x83\x83\xe3\x83\x97\xe3\x83\x87\xe3\x83\xbc\xe3\x83\x88", false},     // アップデート
+      {"Arabic", "\xd8\xaa\xd8\xad\xd9\x85\xd9\x8a\xd9\x84 \xd9\x85\xd8\xac\xd8\xa7\xd9\x86\xd9\x8a",
+       true},                                                                  // تحميل مجاني
+      {"Chinese", "\xe6\xa3\x80\xe6\x9f\xa5\xe6\x9b\xb4\xe6\x96\xb0", false},  // 检查更新
+      {"Japanese", "\xe3\x82\xa2\xe3\x83\x83\xe3\x83\x97\xe3\x83\x87\xe3\x83\xbc\xe3\x83\x88", false},  // アップデート
   };
   const bidi::FontId font{28.0f, "proportional"};
   std::vector<bidi::BidiLayout> layouts;
-  for (const Line& line : lines) layouts.push_back(bidi::layout_bidi_paragraphs(engine, line.text, line.rtl, font, 600.0f));
+  for (const Line& line : lines)
+    layouts.push_back(bidi::layout_bidi_paragraphs(engine, line.text, line.rtl, font, 600.0f));
 
   std::vector<PaintedGlyph> painted;
   std::vector<std::size_t> line_of_glyph;
@@ -66,7 +68,7 @@ TEST(TextWindow, DrawsEnglishArabicChineseAndJapaneseWhereTheEngineSaysItDid) {
     for (std::size_t i = 0; i < lines.size(); ++i) {
       const bidi::Rect rect{20.0f, top, kWidth - 20.0f, top + layouts[i].height};
       bidi::paint_bidi_lines(layouts[i], painter, rect, lines[i].rtl ? bidi::BidiAlign::Right : bidi::BidiAlign::Left,
-                                0xFFFFFFFFu);
+                             0xFFFFFFFFu);
       line_of_glyph.resize(painted.size(), i);
       top += layouts[i].height + 24.0f;
     }
@@ -95,7 +97,7 @@ TEST(TextWindow, DrawsEnglishArabicChineseAndJapaneseWhereTheEngineSaysItDid) {
   }
   EXPECT_GE(faces_per_line[0]["Inter"], 13);
   EXPECT_EQ(faces_per_line[1]["Arabic"], static_cast<int>(painted.size() - faces_per_line[0]["Inter"] -
-                                                           faces_per_line[2]["CJK"] - faces_per_line[3]["CJK"]));
+                                                          faces_per_line[2]["CJK"] - faces_per_line[3]["CJK"]));
   EXPECT_GE(faces_per_line[1]["Arabic"], 9);
   EXPECT_EQ(faces_per_line[2]["CJK"], 4);
   EXPECT_EQ(faces_per_line[3]["CJK"], 6);

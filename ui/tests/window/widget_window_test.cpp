@@ -31,7 +31,7 @@ constexpr const char* kArabicLabel =
     "\xd8\xaa\xd8\xad\xd9\x85\xd9\x8a\xd9\x84 \xd9\x85\xd8\xac\xd8\xa7\xd9\x86\xd9\x8a "
     "\xd9\x84\xd9\x84\xd8\xaa\xd8\xb7\xd8\xa8\xd9\x8a\xd9\x82\xd8\xa7\xd8\xaa";
 constexpr const char* kArabicCancel = "\xd8\xa5\xd9\x84\xd8\xba\xd8\xa7\xd8\xa1";  // إلغاء
-constexpr const char* kArabicSave = "\xd8\xad\xd9\x81\xd8\xb8";                      // حفظ
+constexpr const char* kArabicSave = "\xd8\xad\xd9\x81\xd8\xb8";                    // حفظ
 
 void sample_panel(Ui& ui) {
   const bidi::FontId heading = ui.style().font(TextStyle::Heading);
@@ -45,15 +45,18 @@ void sample_panel(Ui& ui) {
     row.enable_scope(false, [](Ui& off) { text_button(off, "Coming soon", ButtonKind::Filled, 0); });
   });
   mono_label(ui, "GLYPHS, LINKS AND HEADER BUTTONS", palette_for(ui.dark()).text_muted);
-  ui.row(false, [](Ui& row) {
-    glyph_button(row, GlyphKind::Pause, "Pause download");
-    glyph_button(row, GlyphKind::Cross, "Cancel download");
-    link_button(row, "Website", "https://kesmark.example/");
-    header_icon_button(row, "\xE2\x86\xBB", "Settings", 48, false);  // the embedded fonts have no gear
-    header_icon_button(row, "\xE2\x86\xBB", "Check for updates", 48, true);
-    header_text_button(row, "GRID", "Show as grid", 48, true);
-    header_text_button(row, "TABLE", "Show as table", 48, false);
-  }, 48);
+  ui.row(
+      false,
+      [](Ui& row) {
+        glyph_button(row, GlyphKind::Pause, "Pause download");
+        glyph_button(row, GlyphKind::Cross, "Cancel download");
+        link_button(row, "Website", "https://kesmark.example/");
+        header_icon_button(row, "\xE2\x86\xBB", "Settings", 48, false);  // the embedded fonts have no gear
+        header_icon_button(row, "\xE2\x86\xBB", "Check for updates", 48, true);
+        header_text_button(row, "GRID", "Show as grid", 48, true);
+        header_text_button(row, "TABLE", "Show as table", 48, false);
+      },
+      48);
   mono_label(ui, "BIDI BUTTONS", palette_for(ui.dark()).text_muted);
   ui.row(false, [](Ui& row) {
     bidi_button(row, "Cancel", false, BidiButtonStyle::Standard, 90, 32);
@@ -62,7 +65,8 @@ void sample_panel(Ui& ui) {
     bidi_button(row, "Quiet", false, BidiButtonStyle::Quiet, 0, 28);
   });
   bidi_label(ui, "An English label in the body style, left aligned.", false, body, BidiTone::Weak, BidiAlign::Left);
-  ui.column(true, [&](Ui& column) { bidi_label(column, kArabicLabel, true, body, BidiTone::Normal, BidiAlign::Right); });
+  ui.column(true,
+            [&](Ui& column) { bidi_label(column, kArabicLabel, true, body, BidiTone::Normal, BidiAlign::Right); });
   ui.row(true, [](Ui& row) {
     bidi_button(row, kArabicSave, true, BidiButtonStyle::Accent, 90, 32);
     bidi_button(row, kArabicCancel, true, BidiButtonStyle::Standard, 90, 32);
@@ -102,7 +106,8 @@ TEST_F(WidgetWindow, SamplePanelInBothThemesMatchesThePalette) {
     const Colour disabled = scale_colour(scale_colour(p.inverse, 0.5f), gui.style().visuals.disabled_alpha);
     const Colour over = scale_colour(p.background, 1.0f - alpha(disabled) / 255.0f);
     expect_pixel(shot, inside(rect("Coming soon")),
-                 (static_cast<Colour>(red(disabled) + red(over)) << 24) | (static_cast<Colour>(green(disabled) + green(over)) << 16) |
+                 (static_cast<Colour>(red(disabled) + red(over)) << 24) |
+                     (static_cast<Colour>(green(disabled) + green(over)) << 16) |
                      (static_cast<Colour>(blue(disabled) + blue(over)) << 8) | 0xFF,
                  "disabled Filled");
 
@@ -128,7 +133,8 @@ TEST_F(WidgetWindow, PicturesReachTheScreenThroughTheirTextures) {
   ASSERT_TRUE(stage.ready()) << "no GL 3.3 window on this display";
   const std::vector<std::uint8_t> png = testing::png_of(4, 4, 0xff2000ff);
   constexpr std::string_view kSvg =
-      "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'><rect width='10' height='10' fill='#0040ff'/></svg>";
+      "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'><rect width='10' height='10' "
+      "fill='#0040ff'/></svg>";
   const std::span<const std::uint8_t> svg(reinterpret_cast<const std::uint8_t*>(kSvg.data()), kSvg.size());
   stage.frame(0.0, [&](Gui& g) {
     g.central_panel("pictures", [&](Ui& ui) {

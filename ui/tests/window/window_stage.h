@@ -12,12 +12,12 @@
 #include "../system_font_files.h"
 #include "screenshot.h"
 #include "test_window.h"
+#include "ui/graphics/texture_renderer.h"
 #include "ui/i18n/translation_catalog.h"
 #include "ui/text/install_fonts.h"
 #include "ui/text/text_engine.h"
 #include "ui/toolkit/gui.h"
 #include "ui/toolkit/image_cache.h"
-#include "ui/graphics/texture_renderer.h"
 #include "ui/widgets/visuals.h"
 
 namespace tolvane::ui::testing {
@@ -67,11 +67,13 @@ class WindowStage {
 
   // One frame at input time `now`: `draw` runs between the Gui's begin_frame and end_frame.
   void frame(double now, const std::function<void(Gui&)>& draw) {
-    window_.render([&] {
-      gui_->begin_frame(now);
-      draw(*gui_);
-      gui_->end_frame();
-    }, *texture_, engine_.glyphs().atlas());
+    window_.render(
+        [&] {
+          gui_->begin_frame(now);
+          draw(*gui_);
+          gui_->end_frame();
+        },
+        *texture_, engine_.glyphs().atlas());
     // The glyph texture may have been made anew for a grown atlas.
     gui_->set_glyph_texture(texture_->id());
   }

@@ -59,11 +59,13 @@ TEST_F(EndToEnd, InstallPauseResumeUninstallArabicAndQuit) {
   screenshot("05-installed");
   bool ranged = false;
   for (const ts::Request& request : docs.server().requests()) {
-    if (request.path == installer_path && request.header("Range") == "bytes=" + std::to_string(kept) + "-") ranged = true;
+    if (request.path == installer_path && request.header("Range") == "bytes=" + std::to_string(kept) + "-")
+      ranged = true;
   }
   EXPECT_TRUE(ranged) << "the download did not resume";
   ASSERT_EQ(msiexec_calls().size(), 1u);
-  EXPECT_EQ(msiexec_calls()[0], "/i\t" + (data() / "downloads" / "Quill-1.4.2-x64.msi").string() + "\t/passive\t/norestart");
+  EXPECT_EQ(msiexec_calls()[0],
+            "/i\t" + (data() / "downloads" / "Quill-1.4.2-x64.msi").string() + "\t/passive\t/norestart");
   EXPECT_FALSE(fs::exists(partial));
   EXPECT_FALSE(fs::exists(data() / "downloads" / "Quill-1.4.2-x64.msi"));  // installers are not kept
 
@@ -97,9 +99,8 @@ TEST_F(EndToEnd, InstallPauseResumeUninstallArabicAndQuit) {
   click_until([](const Widget& w) { return w.id == "View"; }, "View", [&] { return shows(language); });
   click_until(language, "Language", [&] { return shows(arabic); });
   click_until(arabic, "Arabic", [&] { return !shows(arabic); });
-  const std::optional<Widget> pane_after = find([&](const Widget& w) {
-    return w.id == "kesmark-pane-search" && w.left > pane_before->right;
-  });
+  const std::optional<Widget> pane_after =
+      find([&](const Widget& w) { return w.id == "kesmark-pane-search" && w.left > pane_before->right; });
   EXPECT_TRUE(pane_after) << "the layout did not mirror";
   std::this_thread::sleep_for(500ms);
   screenshot("09-arabic");

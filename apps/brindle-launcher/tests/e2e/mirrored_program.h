@@ -27,7 +27,6 @@
 #include <vector>
 
 #include "channel_test_fixture.h"
-#include "repository_fixture.h"
 #include "native/single_instance/single_instance.h"
 #include "platform/environment.h"
 #include "platform/known_folders.h"
@@ -36,11 +35,12 @@
 #include "platform/process.h"
 #include "platform/registry.h"
 #include "png_image.h"
+#include "repository_fixture.h"
 #include "settings_file.h"
+#include "test_pictures.h"
 #include "testsupport/signing_keys.h"
 #include "testsupport/temp_dir.h"
 #include "testsupport/test_server.h"
-#include "test_pictures.h"
 #include "testsupport/wine.h"
 #include "ui/settings/settings.h"
 
@@ -58,7 +58,8 @@ constexpr std::size_t kInstallerSize = 4 * 1024 * 1024;
 
 // The test program's screenshot folder: `folder` in TOLVANE_SCREENSHOT_DIR when it is set.
 inline fs::path output_dir(std::string_view folder) {
-  if (const char* dir = std::getenv("TOLVANE_SCREENSHOT_DIR"); dir != nullptr && *dir != '\0') return fs::path(dir) / folder;
+  if (const char* dir = std::getenv("TOLVANE_SCREENSHOT_DIR"); dir != nullptr && *dir != '\0')
+    return fs::path(dir) / folder;
   return TOLVANE_DEFAULT_SCREENSHOT_DIR;
 }
 
@@ -233,7 +234,8 @@ class MirroredProgram : public ::testing::Test {
       prefer_stand_in(true);
     }
     const char* stand_in = windows_build() ? "installer_stand_in.exe" : "installer_stand_in";
-    fs::copy_file(own_folder() / ".." / ".." / "native" / stand_in, system32() / "msiexec.exe", fs::copy_options::overwrite_existing);
+    fs::copy_file(own_folder() / ".." / ".." / "native" / stand_in, system32() / "msiexec.exe",
+                  fs::copy_options::overwrite_existing);
     fs::permissions(system32() / "msiexec.exe", fs::perms::owner_all);
 
     settings = ui::default_settings();
@@ -262,7 +264,8 @@ class MirroredProgram : public ::testing::Test {
       prefer_stand_in(false);
     }
     if (HasFailure()) {
-      std::cerr << "program log:\n" << read_file(data() / "logs" / "tolvane.log") << "\nlast widgets:\n"
+      std::cerr << "program log:\n"
+                << read_file(data() / "logs" / "tolvane.log") << "\nlast widgets:\n"
                 << read_file(widget_file());
     }
     // On Windows the program keeps its files in the user's own folders (those of the run's
@@ -276,8 +279,8 @@ class MirroredProgram : public ::testing::Test {
 
   void publish(const std::string& path, const std::string& id, std::vector<RepositoryProduct> products, bool sign) {
     const auto now = static_cast<std::int64_t>(std::time(nullptr));
-    const std::string body =
-        native::repository_testing::document_json({id, "Repository " + id, now - 60, now + 86'400, std::move(products)});
+    const std::string body = native::repository_testing::document_json(
+        {id, "Repository " + id, now - 60, now + 86'400, std::move(products)});
     docs.put(path, body);
     if (sign) docs.put(path + ".sig", key.signature_file(body));
   }
@@ -325,10 +328,11 @@ class MirroredProgram : public ::testing::Test {
   // prefer the file.
   static void prefer_stand_in(bool prefer) {
     const std::unique_ptr<platform::Registry> registry = platform::open_system_registry();
-    Result<std::unique_ptr<platform::RegistryKey>> overrides = registry->create_user_key("Software\\Wine\\DllOverrides");
+    Result<std::unique_ptr<platform::RegistryKey>> overrides =
+        registry->create_user_key("Software\\Wine\\DllOverrides");
     ASSERT_TRUE(overrides) << overrides.error();
-    const Result<void> changed =
-        prefer ? (*overrides)->write("msiexec.exe", platform::RegistryValue::text("native")) : (*overrides)->delete_value("msiexec.exe");
+    const Result<void> changed = prefer ? (*overrides)->write("msiexec.exe", platform::RegistryValue::text("native"))
+                                        : (*overrides)->delete_value("msiexec.exe");
     EXPECT_TRUE(changed) << changed.error();
   }
   void remove_stand_in_files() const {
@@ -346,8 +350,9 @@ class MirroredProgram : public ::testing::Test {
       return;
     }
     const fs::path file = home.path() / "quill.reg";
-    write_file(file, "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_LOCAL_MACHINE\\" + registration_key() +
-                         "]\r\n\"DisplayName\"=\"Quill\"\r\n\"DisplayVersion\"=\"1.4.203\"\r\n\"Publisher\"=\"Kesmark\"\r\n");
+    write_file(file,
+               "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_LOCAL_MACHINE\\" + registration_key() +
+                   "]\r\n\"DisplayName\"=\"Quill\"\r\n\"DisplayVersion\"=\"1.4.203\"\r\n\"Publisher\"=\"Kesmark\"\r\n");
     ASSERT_TRUE(run_reg({"import", text_of(file)})) << "quill's registration was not written";
   }
   // Takes the registration away, as the package's removal does.
@@ -366,7 +371,9 @@ class MirroredProgram : public ::testing::Test {
     Result<platform::ProcessOutcome> ran = platform::run_process(command, std::chrono::seconds(60));
     return ran && ran->status.success();
   }
-  static std::string registration_key() { return "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" + std::string(kProductCode); }
+  static std::string registration_key() {
+    return "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" + std::string(kProductCode);
+  }
   std::vector<std::string> msiexec_calls() const {
     std::vector<std::string> lines;
     std::istringstream log(read_file(system32() / "calls.log"));
@@ -380,7 +387,9 @@ class MirroredProgram : public ::testing::Test {
     ASSERT_NE(port, 0);
     platform::Command command;
     command.program = own_folder() / (windows_build() ? "tolvane_under_test.exe" : "tolvane_under_test");
-    const auto set = [&](std::string name, std::string value) { command.environment.push_back({std::move(name), std::move(value)}); };
+    const auto set = [&](std::string name, std::string value) {
+      command.environment.push_back({std::move(name), std::move(value)});
+    };
     set("XDG_DATA_HOME", text_of(home.path() / "data"));
     set("XDG_CONFIG_HOME", text_of(home.path() / "config"));
     set("TOLVANE_INSTANCE_PORT", std::to_string(port));
@@ -437,22 +446,26 @@ class MirroredProgram : public ::testing::Test {
   // The first widget of the frame on screen that `match` picks, waiting for it.
   std::optional<Widget> find(const std::function<bool(const Widget&)>& match, std::chrono::milliseconds limit = 20s) {
     std::optional<Widget> found;
-    wait_for([&] {
-      for (const Widget& w : widgets()) {
-        if (match(w)) {
-          found = w;
-          return true;
-        }
-      }
-      return false;
-    }, limit);
+    wait_for(
+        [&] {
+          for (const Widget& w : widgets()) {
+            if (match(w)) {
+              found = w;
+              return true;
+            }
+          }
+          return false;
+        },
+        limit);
     return found;
   }
   static std::function<bool(const Widget&)> button(std::string text) {
     return [text](const Widget& w) { return w.role == "button" && w.enabled && (w.text == text || w.label == text); };
   }
   static std::function<bool(const Widget&)> showing(std::string text) {
-    return [text](const Widget& w) { return w.text.find(text) != std::string::npos || w.label.find(text) != std::string::npos; };
+    return [text](const Widget& w) {
+      return w.text.find(text) != std::string::npos || w.label.find(text) != std::string::npos;
+    };
   }
 
   // Presses and releases the left button over the widget's centre, in separate frames.
@@ -506,7 +519,9 @@ class MirroredProgram : public ::testing::Test {
   }
   bool shows(const std::function<bool(const Widget&)>& match) { return find(match, 0ms).has_value(); }
 
-  static void xdotool(const std::string& arguments) { EXPECT_EQ(std::system(("xdotool " + arguments).c_str()), 0) << arguments; }
+  static void xdotool(const std::string& arguments) {
+    EXPECT_EQ(std::system(("xdotool " + arguments).c_str()), 0) << arguments;
+  }
 
   // Keeps the screen as `name`; what it shows must differ from the step before, and the window
   // must show something (a frame that never reached the screen leaves it as it was, or blank).
@@ -515,11 +530,13 @@ class MirroredProgram : public ::testing::Test {
     const fs::path file = shots / (name + ".png");
     RgbaImage shot;
     bool taken = true;
-    const bool changed = wait_for([&] {
-      shot = take_screenshot(file);
-      taken = shot.width > 0;
-      return !taken || shot.rgba != last_shot.rgba;
-    }, 10s);
+    const bool changed = wait_for(
+        [&] {
+          shot = take_screenshot(file);
+          taken = shot.width > 0;
+          return !taken || shot.rgba != last_shot.rgba;
+        },
+        10s);
     if (!taken) return;
     EXPECT_TRUE(changed) << name << ": the screen did not change since the step before";
     EXPECT_TRUE(std::any_of(shot.rgba.begin(), shot.rgba.end(), [&](std::uint8_t c) { return c != shot.rgba.front(); }))
@@ -552,19 +569,23 @@ class MirroredProgram : public ::testing::Test {
   static constexpr std::uint32_t kIconColour = 0xe0218a;
   // Takes the screen again as `name` until at least `count` of its pixels have `rgb` (a picture
   // that arrives after the list), within `limit`.
-  bool screen_shows(std::uint32_t rgb, std::size_t count, const std::string& name, std::chrono::milliseconds limit = 15s) {
-    return wait_for([&] {
-      RgbaImage shot = take_screenshot(shots / (name + ".png"));
-      if (shot.width > 0) last_shot = std::move(shot);
-      return pixels_of(rgb) >= count;
-    }, limit);
+  bool screen_shows(std::uint32_t rgb, std::size_t count, const std::string& name,
+                    std::chrono::milliseconds limit = 15s) {
+    return wait_for(
+        [&] {
+          RgbaImage shot = take_screenshot(shots / (name + ".png"));
+          if (shot.width > 0) last_shot = std::move(shot);
+          return pixels_of(rgb) >= count;
+        },
+        limit);
   }
   // How many pixels of the last screenshot have `rgb`, give or take rounding.
   std::size_t pixels_of(std::uint32_t rgb) const {
     std::size_t count = 0;
     for (std::size_t i = 0; i + 3 < last_shot.rgba.size(); i += 4) {
       bool near = true;
-      for (int c = 0; c < 3; ++c) near = near && std::abs(int{last_shot.rgba[i + c]} - int((rgb >> (16 - 8 * c)) & 0xff)) <= 2;
+      for (int c = 0; c < 3; ++c)
+        near = near && std::abs(int{last_shot.rgba[i + c]} - int((rgb >> (16 - 8 * c)) & 0xff)) <= 2;
       count += near ? 1 : 0;
     }
     return count;

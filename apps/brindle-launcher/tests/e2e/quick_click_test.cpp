@@ -43,7 +43,8 @@ class QuickClicks : public MirroredProgram, public ::testing::WithParamInterface
       // The program and a busy loop on the first CPU this test may use; the loop ends by itself.
       const std::string cpu = "$(taskset -pc $$ | sed 's/.*: //; s/[-,].*//')";
       const fs::path pid = home.path() / "busy.pid";
-      ASSERT_EQ(std::system(("cpu=" + cpu + "; taskset -c $cpu timeout 300 sh -c 'while :; do :; done' >/dev/null 2>&1 & echo $! > '" +
+      ASSERT_EQ(std::system(("cpu=" + cpu +
+                             "; taskset -c $cpu timeout 300 sh -c 'while :; do :; done' >/dev/null 2>&1 & echo $! > '" +
                              pid.string() + "'; echo $cpu > '" + (home.path() / "busy.cpu").string() + "'")
                                 .c_str()),
                 0);
@@ -81,9 +82,13 @@ class QuickClicks : public MirroredProgram, public ::testing::WithParamInterface
   }
 
   // Moves there, presses and releases at once: the three events reach the program together.
-  void quick_click(float x, float y) { xdotool("mousemove --window " + window() + " " + at(x, y) + " mousedown 1 mouseup 1"); }
+  void quick_click(float x, float y) {
+    xdotool("mousemove --window " + window() + " " + at(x, y) + " mousedown 1 mouseup 1");
+  }
   void quick_click(const Widget& w) { quick_click((w.left + w.right) / 2, (w.top + w.bottom) / 2); }
-  void hover(const Widget& w) { xdotool("mousemove --window " + window() + " " + at((w.left + w.right) / 2, (w.top + w.bottom) / 2)); }
+  void hover(const Widget& w) {
+    xdotool("mousemove --window " + window() + " " + at((w.left + w.right) / 2, (w.top + w.bottom) / 2));
+  }
   static std::string at(float x, float y) {
     return std::to_string(std::lround(x)) + " " + std::to_string(std::lround(y));
   }
@@ -154,19 +159,21 @@ class QuickClicks : public MirroredProgram, public ::testing::WithParamInterface
     std::vector<Widget> added;
     std::vector<std::string> missing;
     RgbaImage after;
-    const bool drawn = wait_for([&] {
-      added.clear();
-      for (const Widget& w : widgets()) {
-        if (!before_ids.contains(w.id) && w.right - w.left >= 4 && w.bottom - w.top >= 4) added.push_back(w);
-      }
-      if (added.empty()) return false;
-      after = grab();
-      missing.clear();
-      for (const Widget& w : added) {
-        if (changed_share(before, after, w) < kDrawnShare) missing.push_back(w.id.empty() ? w.text : w.id);
-      }
-      return missing.empty();
-    }, 15s);
+    const bool drawn = wait_for(
+        [&] {
+          added.clear();
+          for (const Widget& w : widgets()) {
+            if (!before_ids.contains(w.id) && w.right - w.left >= 4 && w.bottom - w.top >= 4) added.push_back(w);
+          }
+          if (added.empty()) return false;
+          after = grab();
+          missing.clear();
+          for (const Widget& w : added) {
+            if (changed_share(before, after, w) < kDrawnShare) missing.push_back(w.id.empty() ? w.text : w.id);
+          }
+          return missing.empty();
+        },
+        15s);
     if (after.width == 0) grab();
     keep(name);
     std::string list;
@@ -178,23 +185,30 @@ class QuickClicks : public MirroredProgram, public ::testing::WithParamInterface
   // Waits until none of `gone` is in the widget log and the screen has stopped changing.
   void expect_closed(const std::vector<Widget>& gone, const std::string& what) {
     const std::set<std::string> gone_ids = ids(gone);
-    EXPECT_TRUE(wait_for([&] {
-      for (const Widget& w : widgets()) {
-        if (gone_ids.contains(w.id)) return false;
-      }
-      return true;
-    }, 15s)) << what << " did not close";
+    EXPECT_TRUE(wait_for(
+        [&] {
+          for (const Widget& w : widgets()) {
+            if (gone_ids.contains(w.id)) return false;
+          }
+          return true;
+        },
+        15s))
+        << what << " did not close";
     RgbaImage last = grab();
-    wait_for([&] {
-      RgbaImage now = grab();
-      const bool still = now.rgba == last.rgba;
-      last = std::move(now);
-      return still;
-    }, 5s);
+    wait_for(
+        [&] {
+          RgbaImage now = grab();
+          const bool still = now.rgba == last.rgba;
+          last = std::move(now);
+          return still;
+        },
+        5s);
   }
 
   static std::function<bool(const Widget&)> titled(std::string text) {
-    return [text](const Widget& w) { return (w.role == "button" || w.role == "item") && (w.text == text || w.label == text || w.id == text); };
+    return [text](const Widget& w) {
+      return (w.role == "button" || w.role == "item") && (w.text == text || w.label == text || w.id == text);
+    };
   }
 
   // A menu title's text in the language shown.
@@ -213,7 +227,8 @@ class QuickClicks : public MirroredProgram, public ::testing::WithParamInterface
     for (const std::string_view title : {"File", "View", "Tools", "Help"}) {
       const std::optional<Widget> opener = find(titled(shown(title)));
       ASSERT_TRUE(opener) << "no menu title " << title;
-      const std::vector<Widget> items = expect_drawn(language + "-" + std::string(title), [&] { quick_click(*opener); });
+      const std::vector<Widget> items =
+          expect_drawn(language + "-" + std::string(title), [&] { quick_click(*opener); });
       std::vector<Widget> all = items;
       if (title == "View") {
         for (const std::string_view sub : {"Language", "Theme", "Layout"}) {
@@ -239,8 +254,8 @@ class QuickClicks : public MirroredProgram, public ::testing::WithParamInterface
   void quick_click(std::pair<float, float> point) { quick_click(point.first, point.second); }
 
   // The widget among `widgets` that `match` picks; fails the test when there is none.
-  static std::optional<Widget> among(const std::vector<Widget>& widgets, const std::function<bool(const Widget&)>& match,
-                                     std::string_view what) {
+  static std::optional<Widget> among(const std::vector<Widget>& widgets,
+                                     const std::function<bool(const Widget&)>& match, std::string_view what) {
     for (const Widget& w : widgets) {
       if (match(w)) return w;
     }
@@ -254,11 +269,11 @@ class QuickClicks : public MirroredProgram, public ::testing::WithParamInterface
     const std::string language = arabic ? "ar" : "en";
     const std::optional<Widget> view = find(titled(shown("View")));
     ASSERT_TRUE(view);
-    const std::optional<Widget> opener =
-        among(expect_drawn(language + "-View-to-choose", [&] { quick_click(*view); }), titled(shown("Language")), "Language");
+    const std::optional<Widget> opener = among(expect_drawn(language + "-View-to-choose", [&] { quick_click(*view); }),
+                                               titled(shown("Language")), "Language");
     ASSERT_TRUE(opener);
-    const std::optional<Widget> choice =
-        among(expect_drawn(language + "-Language-to-choose", [&] { hover(*opener); }), titled(std::string(entry)), entry);
+    const std::optional<Widget> choice = among(expect_drawn(language + "-Language-to-choose", [&] { hover(*opener); }),
+                                               titled(std::string(entry)), entry);
     ASSERT_TRUE(choice);
     quick_click(*choice);
     arabic = to_arabic;
@@ -291,8 +306,8 @@ TEST_P(QuickClicks, MenusDialogsAndButtonsTakeTheFirstQuickClickInBothDirections
       ADD_FAILURE() << "no Help menu";
       return dialog;
     }
-    const std::optional<Widget> about =
-        among(expect_drawn(name + "-Help", [&] { quick_click(*help); }), titled(shown("About Tolvane")), "About Tolvane");
+    const std::optional<Widget> about = among(expect_drawn(name + "-Help", [&] { quick_click(*help); }),
+                                              titled(shown("About Tolvane")), "About Tolvane");
     if (!about) return dialog;
     dialog = expect_drawn(name, [&] { quick_click(*about); });
     return dialog;
@@ -322,7 +337,8 @@ TEST_P(QuickClicks, MenusDialogsAndButtonsTakeTheFirstQuickClickInBothDirections
     right = std::max(right, w.right);
   }
   // The product name at 30 pt, below the window's own title.
-  EXPECT_TRUE(find([](const Widget& w) { return w.text == "Tolvane" && w.top > 60.0f && w.right - w.left > 80.0f; }, 0ms))
+  EXPECT_TRUE(
+      find([](const Widget& w) { return w.text == "Tolvane" && w.top > 60.0f && w.right - w.left > 80.0f; }, 0ms))
       << "the product name is cut";
   EXPECT_GE(right - left, 300.0f) << "the About dialog is a strip";
   EXPECT_LE(right - left, 581.0f);
@@ -339,7 +355,8 @@ TEST_P(QuickClicks, MenusDialogsAndButtonsTakeTheFirstQuickClickInBothDirections
   ASSERT_TRUE(more);
   const std::vector<Widget> card_menu = expect_drawn("en-card-menu", [&] { quick_click(*more); });
   for (const Widget& w : card_menu) {
-    EXPECT_TRUE(w.left >= 0 && w.top >= 0 && w.right <= static_cast<float>(size_.first) && w.bottom <= static_cast<float>(size_.second))
+    EXPECT_TRUE(w.left >= 0 && w.top >= 0 && w.right <= static_cast<float>(size_.first) &&
+                w.bottom <= static_cast<float>(size_.second))
         << w.text << " leaves the window";
   }
   const std::optional<Widget> file = find(titled("File"));

@@ -40,12 +40,18 @@ native::KesChannel& windows_channel() {
 
 const char* role_name(ui::WidgetRole role) {
   switch (role) {
-    case ui::WidgetRole::Label: return "label";
-    case ui::WidgetRole::Button: return "button";
-    case ui::WidgetRole::Link: return "link";
-    case ui::WidgetRole::SelectableItem: return "item";
-    case ui::WidgetRole::Image: return "image";
-    case ui::WidgetRole::Other: break;
+    case ui::WidgetRole::Label:
+      return "label";
+    case ui::WidgetRole::Button:
+      return "button";
+    case ui::WidgetRole::Link:
+      return "link";
+    case ui::WidgetRole::SelectableItem:
+      return "item";
+    case ui::WidgetRole::Image:
+      return "image";
+    case ui::WidgetRole::Other:
+      break;
   }
   return "other";
 }
@@ -61,7 +67,8 @@ std::string one_line(std::string text) {
 // when it changed).
 class LoggedUi final : public UiApp {
  public:
-  LoggedUi(std::unique_ptr<UiApp> inner, std::filesystem::path file) : inner_(std::move(inner)), file_(std::move(file)) {}
+  LoggedUi(std::unique_ptr<UiApp> inner, std::filesystem::path file)
+      : inner_(std::move(inner)), file_(std::move(file)) {}
 
   void update_frame(RepaintScheduler& context) override { inner_->update_frame(context); }
   void show_frame(ui::Gui* gui) override {

@@ -120,7 +120,8 @@ int shot(const wchar_t* file) {
   ReleaseDC(nullptr, screen);
   if (!copied) return fail("the screen could not be copied");
   std::string png;
-  if (stbi_write_png_to_func(append, &png, width, height, 4, rgba.data(), width * 4) == 0) return fail("the PNG could not be made");
+  if (stbi_write_png_to_func(append, &png, width, height, 4, rgba.data(), width * 4) == 0)
+    return fail("the PNG could not be made");
   FILE* out = _wfopen(file, L"wb");
   if (out == nullptr) return fail("the PNG file could not be made");
   const bool written = std::fwrite(png.data(), 1, png.size(), out) == png.size();
@@ -131,7 +132,8 @@ int shot(const wchar_t* file) {
 
 int wmain(int argc, wchar_t** argv) {
   const std::wstring verb = argc > 1 ? argv[1] : L"";
-  if (verb == L"click" && argc == 5) return click(argv[2], std::wcstol(argv[3], nullptr, 10), std::wcstol(argv[4], nullptr, 10));
+  if (verb == L"click" && argc == 5)
+    return click(argv[2], std::wcstol(argv[3], nullptr, 10), std::wcstol(argv[4], nullptr, 10));
   if (verb == L"shot" && argc == 3) return shot(argv[2]);
   std::fprintf(stderr, "usage: window_driver_win32 click <title> <x> <y> | shot <file>\n");
   return 1;

@@ -8,14 +8,14 @@
 #include <optional>
 #include <string>
 
+#include "base/result.h"
 #include "model/asset_choice.h"
 #include "model/brand_profile.h"
 #include "model/installed_app.h"
-#include "native/app_helpers/shell.h"
 #include "model/release.h"
-#include "platform/process.h"
-#include "base/result.h"
+#include "native/app_helpers/shell.h"
 #include "platform/environment.h"
+#include "platform/process.h"
 
 namespace tolvane::native {
 
@@ -40,8 +40,9 @@ std::filesystem::path default_install_dir(const model::ProfileApp& app, model::P
 
 // The advice shown instead of an install for an app the system's own programs or the AUR
 // installed; none for every other origin and, in catalog mode, for the Ostrel product.
-std::optional<std::string> outside_install_notice(const model::ProfileApp& app, const model::InstalledApp& installation,
-                                                  const platform::EnvironmentLookup& environment = platform::environment_variable);
+std::optional<std::string> outside_install_notice(
+    const model::ProfileApp& app, const model::InstalledApp& installation,
+    const platform::EnvironmentLookup& environment = platform::environment_variable);
 
 // This computer: always Windows; ARM64 when PROCESSOR_ARCHITEW6432 (or, when that is unset or not
 // Unicode, PROCESSOR_ARCHITECTURE) is "arm64" in any letter case, else x64.

@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <functional>
 
-#include "platform/login_item.h"
 #include "base/result.h"
+#include "platform/login_item.h"
 
 namespace tolvane::native {
 

@@ -11,16 +11,16 @@
 #include <utility>
 #include <vector>
 
+#include "base/result.h"
 #include "model/asset_choice.h"
-#include "native/runtime/backend_events.h"
+#include "model/brand_profile.h"
 #include "native/backend/backend_request.h"
 #include "native/backend/backend_services.h"
+#include "native/http/http_agent.h"
 #include "native/install/install_job_runner.h"
 #include "native/jobs/backend_state.h"
-#include "model/brand_profile.h"
-#include "native/http/http_agent.h"
+#include "native/runtime/backend_events.h"
 #include "native/store/store.h"
-#include "base/result.h"
 
 namespace tolvane::native {
 
@@ -43,15 +43,15 @@ HostFacts host_facts(model::HostPlatform platform, bool own_installation_known, 
 class Backend {
  public:
   struct Parts {
-    UserDirs dirs;                                       // its keep_installers flag is dropped
-    std::optional<HttpAgent> http;                       // none when TLS is unavailable
+    UserDirs dirs;                                            // its keep_installers flag is dropped
+    std::optional<HttpAgent> http;                            // none when TLS is unavailable
     std::shared_ptr<const OwnInstallation> own_installation;  // null: it cannot update itself
     std::shared_ptr<BackendState> state;
-    std::shared_ptr<ReleaseSource> release_source;       // null without `http`
+    std::shared_ptr<ReleaseSource> release_source;  // null without `http`
     model::HostPlatform platform;
-    std::shared_ptr<InstallJobRunner> install_jobs;      // what request_job starts; null: none
-    BackendServices services;                            // the neighbouring modules' work
-    bool installer_present = true;                       // false: nothing can be installed here
+    std::shared_ptr<InstallJobRunner> install_jobs;  // what request_job starts; null: none
+    BackendServices services;                        // the neighbouring modules' work
+    bool installer_present = true;                   // false: nothing can be installed here
   };
 
   explicit Backend(Parts parts);

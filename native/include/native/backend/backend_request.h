@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "feed/repository_list.h"
-#include "native/screenshots/download_cache_job.h"
 #include "model/release.h"
+#include "native/screenshots/download_cache_job.h"
 
 namespace tolvane::native {
 
@@ -72,10 +72,9 @@ struct SetInstallPreferences {
 
 }  // namespace request
 
-using BackendRequest =
-    std::variant<request::SetRepositories, request::AddRepository, request::DownloadCache, request::Refresh,
-                 request::ScanInstalled, request::Install, request::Uninstall, request::Launch, request::Reveal,
-                 request::Pause, request::Cancel, request::UpdateLauncher, request::FetchScreenshots,
-                 request::SetInstallPreferences>;
+using BackendRequest = std::variant<request::SetRepositories, request::AddRepository, request::DownloadCache,
+                                    request::Refresh, request::ScanInstalled, request::Install, request::Uninstall,
+                                    request::Launch, request::Reveal, request::Pause, request::Cancel,
+                                    request::UpdateLauncher, request::FetchScreenshots, request::SetInstallPreferences>;
 
 }  // namespace tolvane::native

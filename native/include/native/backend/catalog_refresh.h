@@ -6,8 +6,8 @@
 #include <memory>
 
 #include "native/backend/backend_services.h"
-#include "native/jobs/backend_state.h"
 #include "native/http/http_agent.h"
+#include "native/jobs/backend_state.h"
 
 namespace tolvane::native {
 

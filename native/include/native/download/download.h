@@ -12,8 +12,8 @@
 #include <string>
 #include <string_view>
 
-#include "native/http/http_agent.h"
 #include "base/result.h"
+#include "native/http/http_agent.h"
 
 namespace tolvane::native {
 
@@ -24,7 +24,14 @@ inline constexpr std::uint8_t kJobRun = 0;
 inline constexpr std::uint8_t kJobPause = 1;
 inline constexpr std::uint8_t kJobCancel = 2;
 
-enum class ProgressStage : std::uint8_t { Downloading, Reconnecting, Verifying, WaitingForOtherApp, Installing, Removing };
+enum class ProgressStage : std::uint8_t {
+  Downloading,
+  Reconnecting,
+  Verifying,
+  WaitingForOtherApp,
+  Installing,
+  Removing
+};
 
 struct DownloadProgress {
   ProgressStage stage = ProgressStage::Downloading;

@@ -9,8 +9,8 @@
 #include <string_view>
 #include <variant>
 
-#include "native/http/http_agent.h"
 #include "base/result.h"
+#include "native/http/http_agent.h"
 
 namespace tolvane::native {
 

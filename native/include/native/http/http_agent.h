@@ -7,9 +7,9 @@
 #include <optional>
 #include <string>
 
+#include "base/result.h"
 #include "native/http/http_client.h"
 #include "native/http/proxy.h"
-#include "base/result.h"
 #include "platform/environment.h"
 
 namespace tolvane::native {
@@ -20,10 +20,10 @@ inline constexpr const char* kGitHubApiBase = "https://api.github.com/";
 
 struct HttpAgent {
   std::optional<std::string> github_token;  // never logged
-  HttpClient general_agent;      // 20 s per request
-  HttpClient feed_agent;         // 10 s per request, 5 s to connect
-  HttpClient no_redirect_agent;  // 20 s per request, never follows a redirect
-  HttpClient download_agent;     // 20 s to connect, 60 s until the head, 300 s for the body
+  HttpClient general_agent;                 // 20 s per request
+  HttpClient feed_agent;                    // 10 s per request, 5 s to connect
+  HttpClient no_redirect_agent;             // 20 s per request, never follows a redirect
+  HttpClient download_agent;                // 20 s to connect, 60 s until the head, 300 s for the body
   // The GitHub REST API's address, with its trailing slash; tests point it at a local server.
   std::string github_api_base = kGitHubApiBase;
 };

@@ -74,8 +74,8 @@ class HttpClient {
 struct HttpRequest {
   std::string method = "GET";  // "GET" or "HEAD"
   std::string url;
-  HeaderList headers;           // sent with every hop, redirects included
-  bool decode_content = true;   // ask for and decode compressed bodies
+  HeaderList headers;          // sent with every hop, redirects included
+  bool decode_content = true;  // ask for and decode compressed bodies
   // A header sent only to addresses that begin with `credential_prefix` (checked again for
   // every redirect), so that a redirect to another host never carries it.
   std::string credential_prefix;

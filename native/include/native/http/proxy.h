@@ -28,7 +28,7 @@ struct Proxy {
   ProxyProtocol protocol = ProxyProtocol::Http;
   std::string host;  // as written in an address: an IPv6 host keeps its brackets
   std::uint16_t port = 0;
-  std::string user;      // credentials of an environment proxy; never logged
+  std::string user;  // credentials of an environment proxy; never logged
   std::string password;
   std::vector<std::string> bypass;  // hosts reached directly, in the HTTP client's form
 

@@ -9,23 +9,23 @@
 #include <string_view>
 #include <vector>
 
-#include "native/jobs/install_build.h"
+#include "base/result.h"
 #include "native/install/install_channel.h"
 #include "native/install/install_env.h"
 #include "native/install/install_process.h"
 #include "native/install/installed_detection.h"
 #include "native/install/msi_runs.h"
+#include "native/install/ostrel_install.h"
 #include "native/install/ostrel_installer.h"
 #include "native/install/process_check.h"
-#include "base/result.h"
-#include "native/install/ostrel_install.h"
+#include "native/jobs/install_build.h"
 
 namespace tolvane::native {
 
 // Everything the install code reaches outside itself; tests hand in their own.
 struct InstallSystem {
-  std::shared_ptr<const platform::Registry> registry;  // the Uninstall and App Paths keys
-  MsiRuntime msi;                                      // its detection is filled from `registry`
+  std::shared_ptr<const platform::Registry> registry;                // the Uninstall and App Paths keys
+  MsiRuntime msi;                                                    // its detection is filled from `registry`
   std::shared_ptr<ProcessCheck> processes = system_process_check();  // null: nothing counts as running
   // The catalog-mode checks; null refuses those installs with kDownloadChannelUnavailable.
   std::shared_ptr<InstallChannel> channel;
@@ -34,10 +34,12 @@ struct InstallSystem {
   std::shared_ptr<OstrelInstaller> ostrel;
   std::function<std::optional<model::InstalledApp>(const model::ProfileApp& app)> detect_ostrel;
   // The advice for an app installed outside the launcher; empty: none.
-  std::function<std::optional<std::string>(const model::ProfileApp& app, const model::InstalledApp& installed)> outside_install_notice;
+  std::function<std::optional<std::string>(const model::ProfileApp& app, const model::InstalledApp& installed)>
+      outside_install_notice;
   // The folder a new install goes to (catalog-mode checks); empty: the data root's "Programs".
   std::function<std::filesystem::path(const model::ProfileApp& app, model::PackageKind kind,
-                                      const std::optional<model::InstalledApp>& installed, const std::filesystem::path& data)>
+                                      const std::optional<model::InstalledApp>& installed,
+                                      const std::filesystem::path& data)>
       default_install_dir;
 
   // The detection sources over `registry`, with the Ostrel detection.
@@ -57,13 +59,13 @@ Result<std::filesystem::path> verify_and_download(const std::vector<model::Asset
                                                   const InstallEnv& env);
 
 // Downloads, checks and runs the installer of `build`; success leaves no install record.
-Result<void> install_app(const model::ProfileApp& app, const model::Release& release, const InstallBuild& build, model::PackageKind kind,
-                         const std::optional<model::InstalledApp>& installed, const InstallEnv& env,
-                         const InstallSystem& system);
+Result<void> install_app(const model::ProfileApp& app, const model::Release& release, const InstallBuild& build,
+                         model::PackageKind kind, const std::optional<model::InstalledApp>& installed,
+                         const InstallEnv& env, const InstallSystem& system);
 
 // Removes the app the way it was installed (only Windows Installer products can be removed here).
-Result<void> uninstall_app(const model::ProfileApp& app, const model::InstalledApp& installed, const JobControl& control,
-                           const ProgressCallback& progress, const InstallSystem& system);
+Result<void> uninstall_app(const model::ProfileApp& app, const model::InstalledApp& installed,
+                           const JobControl& control, const ProgressCallback& progress, const InstallSystem& system);
 
 // Removes `file` unless `keep`; a failed removal is ignored.
 void remove_installer_unless_kept(bool keep, const std::filesystem::path& file);

@@ -11,8 +11,8 @@
 namespace tolvane::native {
 
 struct InstallContext {
-  std::filesystem::path data;   // the data root
-  std::filesystem::path cache;  // the cache root; installers go to its "downloads" folder
+  std::filesystem::path data;    // the data root
+  std::filesystem::path cache;   // the cache root; installers go to its "downloads" folder
   bool keep_installers = false;  // keep the installer after a successful install
 };
 

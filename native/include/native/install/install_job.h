@@ -4,8 +4,8 @@
 
 #include <memory>
 
-#include "native/install/install_job_runner.h"
 #include "native/install/install_app.h"
+#include "native/install/install_job_runner.h"
 
 namespace tolvane::native {
 

@@ -6,8 +6,8 @@
 
 #include "model/asset_choice.h"
 #include "model/brand_profile.h"
-#include "native/jobs/backend_state.h"
 #include "native/http/http_agent.h"
+#include "native/jobs/backend_state.h"
 #include "native/store/store.h"
 
 namespace tolvane::native {

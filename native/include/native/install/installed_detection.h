@@ -12,11 +12,11 @@
 
 #include "model/brand_profile.h"
 #include "model/installed_app.h"
-#include "native/http/proxy.h"
 #include "model/release.h"
 #include "model/semver.h"
-#include "platform/registry.h"
+#include "native/http/proxy.h"
 #include "platform/environment.h"
+#include "platform/registry.h"
 
 namespace tolvane::native {
 
@@ -25,7 +25,7 @@ inline constexpr std::string_view kMakerPublisher = "Kesmark";
 
 // What detection reads besides the file system.
 struct DetectionSources {
-  const platform::Registry* registry = nullptr;  // none: no registered programs are found
+  const platform::Registry* registry = nullptr;                              // none: no registered programs are found
   platform::EnvironmentLookup environment = platform::environment_variable;  // the Program Files variables
   // The Ostrel product's own detection in catalog mode; empty: it is never found.
   std::function<std::optional<model::InstalledApp>(const model::ProfileApp& app)> detect_ostrel;
@@ -46,7 +46,8 @@ struct InstalledProduct {
 std::vector<InstalledProduct> find_installed_products(const model::ProfileApp& app, const DetectionSources& sources);
 
 // The first entry of find_installed_products as an installation of origin WindowsInstaller.
-std::optional<model::InstalledApp> installed_product_version(const model::ProfileApp& app, const DetectionSources& sources);
+std::optional<model::InstalledApp> installed_product_version(const model::ProfileApp& app,
+                                                             const DetectionSources& sources);
 
 // folder/"{name}.exe" for `first` (when given), then for each of `further` in order.
 std::vector<std::filesystem::path> exe_candidates(const std::filesystem::path& folder,
@@ -55,7 +56,8 @@ std::vector<std::filesystem::path> exe_candidates(const std::filesystem::path& f
 
 // The app's current installation: the Ostrel product's own detection in catalog mode; else the
 // manifest record while its path exists (origin Launcher); else the registered programs.
-std::optional<model::InstalledApp> detect_installed_version(const model::ProfileApp& app, const model::Manifest& manifest,
-                                                     const DetectionSources& sources);
+std::optional<model::InstalledApp> detect_installed_version(const model::ProfileApp& app,
+                                                            const model::Manifest& manifest,
+                                                            const DetectionSources& sources);
 
 }  // namespace tolvane::native

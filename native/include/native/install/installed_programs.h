@@ -28,7 +28,8 @@ class InstalledPrograms {
 
   virtual std::optional<model::InstalledApp> detect(const model::ProfileApp& app, const model::Manifest& manifest) = 0;
   virtual ExpectedDownload expected_download(const model::ProfileApp& app, BackendState& state, const UserDirs& dirs,
-                                             model::HostPlatform host, std::span<const model::PackageKind> preferred) = 0;
+                                             model::HostPlatform host,
+                                             std::span<const model::PackageKind> preferred) = 0;
   // Pushes PartialDownload, then DownloadReady, for the app.
   virtual void report_download_state(const model::ProfileApp& app, BackendState& state, const UserDirs& dirs,
                                      model::HostPlatform host, std::span<const model::PackageKind> preferred) = 0;

@@ -11,14 +11,14 @@
 #include <string_view>
 #include <vector>
 
+#include "base/result.h"
 #include "model/brand_profile.h"
 #include "native/download/download.h"
+#include "native/http/proxy.h"
 #include "native/install/installed_detection.h"
 #include "native/install/msiexec_runner.h"
-#include "native/http/proxy.h"
-#include "platform/process.h"
-#include "base/result.h"
 #include "platform/environment.h"
+#include "platform/process.h"
 
 namespace tolvane::native {
 
@@ -47,7 +47,7 @@ struct MsiRuntime {
   InstallerTurn* turn = &installer_turn();
   MsiexecRunner* msiexec = &system_msiexec_runner();
   platform::EnvironmentLookup environment = platform::environment_variable;  // "SystemRoot"
-  DetectionSources detection;                           // the product codes to remove
+  DetectionSources detection;                                                // the product codes to remove
 };
 
 // SystemRoot (or "C:\Windows" when unset) joined with "System32\msiexec.exe".

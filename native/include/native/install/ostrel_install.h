@@ -12,14 +12,13 @@
 #include <string_view>
 #include <vector>
 
-#include "native/install/install_env.h"
-#include "native/kes_channel/download_authorization.h"
+#include "base/result.h"
 #include "model/installed_app.h"
 #include "model/release.h"
-#include "base/result.h"
+#include "native/install/install_env.h"
+#include "native/kes_channel/download_authorization.h"
 
 namespace tolvane::native {
-
 
 // Whole MiB the asset needs on disk: its size divided by 1,048,576, rounded up.
 std::uint64_t ostrel_needed_mib(const model::Asset& asset);
@@ -80,14 +79,15 @@ Result<void> run_ostrel_installer(const std::filesystem::path& program);
 Result<void> uninstall_ostrel(const model::InstalledApp& installed);
 
 // The verified download of an installer of the release into the downloads folder; the file's path.
-using OstrelDownload = std::function<Result<std::filesystem::path>(const std::vector<model::Asset>& release_assets,
-                                                                   const model::Asset& installer, const InstallEnv& env)>;
+using OstrelDownload = std::function<Result<std::filesystem::path>(
+    const std::vector<model::Asset>& release_assets, const model::Asset& installer, const InstallEnv& env)>;
 
 // The steps of an Ostrel install after each other, the first error ending it: the download check
 // for `check_folder`, the download, the check of the file, the download check again (the channel
 // may have changed meanwhile), the Installing stage, the installer run.
-Result<void> install_ostrel(const model::Release& release, const model::Asset& installer, const std::filesystem::path& check_folder,
-                            const InstallEnv& env, const OstrelDownload& download, const OstrelChannelView& view,
-                            const std::function<Result<void>(const std::filesystem::path&)>& run = run_ostrel_installer);
+Result<void> install_ostrel(
+    const model::Release& release, const model::Asset& installer, const std::filesystem::path& check_folder,
+    const InstallEnv& env, const OstrelDownload& download, const OstrelChannelView& view,
+    const std::function<Result<void>(const std::filesystem::path&)>& run = run_ostrel_installer);
 
 }  // namespace tolvane::native

@@ -11,9 +11,9 @@
 #include "model/brand_profile.h"
 #include "model/installed_app.h"
 #include "model/release.h"
-#include "native/jobs/install_build.h"
 #include "native/install/install_env.h"
 #include "native/install/ostrel_install.h"
+#include "native/jobs/install_build.h"
 
 namespace tolvane::native {
 

@@ -15,11 +15,11 @@
 #include <utility>
 #include <vector>
 
-#include "native/runtime/backend_events.h"
-#include "native/download/download.h"
-#include "native/source/feed_throttle.h"
 #include "model/installed_app.h"
 #include "model/release.h"
+#include "native/download/download.h"
+#include "native/runtime/backend_events.h"
+#include "native/source/feed_throttle.h"
 
 namespace tolvane::native {
 
@@ -88,9 +88,9 @@ struct BackendState {
 
   // Kept by the release-feed refresh:
   Guarded<std::map<std::string, std::int64_t>> fetched_at;  // Unix seconds of each app's last GitHub fetch
-  Guarded<std::set<std::string>> resolved_apps;  // apps with an outcome other than NotAvailable this run
-  Guarded<std::uint32_t> feed_failures;           // consecutive failed feed fetches, saturating
-  Guarded<std::optional<std::int64_t>> feed_fetched_at;  // Unix seconds of the last good feed fetch
+  Guarded<std::set<std::string>> resolved_apps;             // apps with an outcome other than NotAvailable this run
+  Guarded<std::uint32_t> feed_failures;                     // consecutive failed feed fetches, saturating
+  Guarded<std::optional<std::int64_t>> feed_fetched_at;     // Unix seconds of the last good feed fetch
   Guarded<FeedThrottle> feed_throttle;
 
   // Apps whose pictures were requested in this run; never shrinks.

@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "model/asset_choice.h"
-#include "native/jobs/backend_state.h"
 #include "model/brand_profile.h"
 #include "model/installed_app.h"
 #include "model/release.h"
+#include "native/jobs/backend_state.h"
 #include "native/store/store.h"
 
 namespace tolvane::native {
@@ -33,15 +33,18 @@ std::string_view package_kind_label(model::PackageKind kind);
 
 // The signed channel's build of an app for this computer, used in catalog mode; none when the
 // channel has nothing for it. Empty: catalog mode has no builds.
-using ChannelBuildLookup = std::function<std::optional<InstallBuild>(std::string_view app_id, const model::Release& release)>;
+using ChannelBuildLookup =
+    std::function<std::optional<InstallBuild>(std::string_view app_id, const model::Release& release)>;
 
 // The package kinds to try, in order. Every answer holds Msi, the one kind this platform installs.
-std::vector<model::PackageKind> install_kinds(const std::optional<model::InstalledApp>& installed, const std::optional<model::Record>& record,
-                                       std::span<const model::PackageKind> preferred);
+std::vector<model::PackageKind> install_kinds(const std::optional<model::InstalledApp>& installed,
+                                              const std::optional<model::Record>& record,
+                                              std::span<const model::PackageKind> preferred);
 
 // The build of `release` for `host`: the channel's in catalog mode, else the first fitting asset in
 // kind order; none when there is nothing for this computer.
-std::optional<InstallBuild> resolve_install_build(const model::ProfileApp& app, const model::Release& release, model::HostPlatform host,
+std::optional<InstallBuild> resolve_install_build(const model::ProfileApp& app, const model::Release& release,
+                                                  model::HostPlatform host,
                                                   std::span<const model::PackageKind> preferred,
                                                   const std::optional<model::InstalledApp>& installed,
                                                   const std::optional<model::Record>& record,
@@ -56,7 +59,8 @@ std::optional<std::pair<std::filesystem::path, std::uint64_t>> expected_download
 
 // Pushes PartialDownload (the partial file's length and the expected size, when a partial file
 // exists) and then DownloadReady (the finished file has exactly the expected size), always both.
-void report_download_state(const model::ProfileApp& app, BackendState& state, const UserDirs& dirs, model::HostPlatform host,
-                           std::span<const model::PackageKind> preferred, const ChannelBuildLookup& channel_build);
+void report_download_state(const model::ProfileApp& app, BackendState& state, const UserDirs& dirs,
+                           model::HostPlatform host, std::span<const model::PackageKind> preferred,
+                           const ChannelBuildLookup& channel_build);
 
 }  // namespace tolvane::native

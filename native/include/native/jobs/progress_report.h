@@ -9,9 +9,9 @@
 #include <memory>
 #include <string>
 
-#include "native/jobs/backend_state.h"
-#include "native/download/download.h"
 #include "base/result.h"
+#include "native/download/download.h"
+#include "native/jobs/backend_state.h"
 
 namespace tolvane::native {
 
@@ -25,8 +25,7 @@ struct ReportClock {
 // reporter is made, so that the first report always passes.
 class ProgressThrottle {
  public:
-  explicit ProgressThrottle(std::chrono::steady_clock::time_point made)
-      : last_(made - std::chrono::seconds(1)) {}
+  explicit ProgressThrottle(std::chrono::steady_clock::time_point made) : last_(made - std::chrono::seconds(1)) {}
 
   // Whether `report` may be pushed at `now`; a report that passes restarts the wait. Downloading
   // reports between the first chunk and the last are dropped within 50 ms of the last pushed
@@ -55,7 +54,8 @@ RawProgress forward_progress(ProgressCallback reporter);
 // succeeds. Fails with "cancelled" or "paused" when the launcher job's control asks for it, and
 // after 600 seconds with the text that names the apps still installing.
 Result<void> prepare_launcher_restart(const std::shared_ptr<BackendState>& state,
-                                      const std::shared_ptr<JobControl>& launcher_control, const ReportClock& clock = {});
+                                      const std::shared_ptr<JobControl>& launcher_control,
+                                      const ReportClock& clock = {});
 
 // The failure text of a restart that waited too long for `names` (sorted, without repeats).
 std::string restart_blocked_text(const std::vector<std::string>& names);

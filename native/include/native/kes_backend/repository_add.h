@@ -9,12 +9,12 @@
 #include <string>
 #include <string_view>
 
+#include "base/result.h"
 #include "feed/repository_list.h"
-#include "native/jobs/backend_state.h"
 #include "native/http/http_agent.h"
+#include "native/jobs/backend_state.h"
 #include "native/kes_backend/repository_fetch.h"
 #include "native/kes_backend/repository_state.h"
-#include "base/result.h"
 
 namespace tolvane::native {
 
@@ -26,7 +26,7 @@ Result<feed::RepositoryConfig> add_repository(const HttpAgent& agent, const std:
 
 // The worker body of AddRepository: pushes exactly one RepositoryAdded, with the error text
 // "Secure connections unavailable" when there is no agent.
-void add_repository_job(const std::optional<HttpAgent>& agent, const std::filesystem::path& data_root,
-                        std::string url, std::string public_key, const std::shared_ptr<BackendState>& state);
+void add_repository_job(const std::optional<HttpAgent>& agent, const std::filesystem::path& data_root, std::string url,
+                        std::string public_key, const std::shared_ptr<BackendState>& state);
 
 }  // namespace tolvane::native

@@ -9,10 +9,10 @@
 #include <string>
 #include <string_view>
 
+#include "base/result.h"
 #include "model/catalog.h"
 #include "model/repository_cache.h"
 #include "native/store/leftover_temporaries.h"
-#include "base/result.h"
 
 namespace tolvane::native {
 

@@ -30,9 +30,9 @@ struct RepositorySystem {
 // A document that downloaded and was accepted.
 struct FetchedRepository {
   feed::RepositoryDocument document;
-  std::string body;                      // exactly as downloaded
+  std::string body;                                     // exactly as downloaded
   feed::IndexTrust trust = feed::IndexTrust::Verified;  // Verified or UnsignedAllowed
-  std::optional<std::string> signature;  // exactly as downloaded; none when it answered 404
+  std::optional<std::string> signature;                 // exactly as downloaded; none when it answered 404
 };
 
 // The document, or its signature, could not be downloaded (the error text is not kept).

@@ -4,9 +4,9 @@
 #include <filesystem>
 #include <vector>
 
+#include "base/result.h"
 #include "model/catalog.h"
 #include "native/http/http_agent.h"
-#include "base/result.h"
 
 namespace tolvane::native {
 

@@ -28,7 +28,8 @@ RepositoryRefresh refresh_repositories(const HttpAgent& agent, const std::filesy
 // as the list holds them, and nothing counts as new. None, and nothing stored, when no repository
 // has a copy that can stand in.
 std::optional<RepositoryRefresh> cached_repositories(const HttpAgent& agent, const std::filesystem::path& data_root,
-                                      const std::unordered_set<std::string>& installed,
-                                      RepositoryState& state = repository_state(), const RepositorySystem& system = {});
+                                                     const std::unordered_set<std::string>& installed,
+                                                     RepositoryState& state = repository_state(),
+                                                     const RepositorySystem& system = {});
 
 }  // namespace tolvane::native

@@ -11,8 +11,8 @@
 
 #include "base/result.h"
 #include "feed/repository_list.h"
-#include "native/jobs/backend_state.h"
 #include "native/http/http_agent.h"
+#include "native/jobs/backend_state.h"
 
 namespace tolvane::native {
 
@@ -28,7 +28,8 @@ class RepositoryService {
   virtual void add(const std::optional<HttpAgent>& agent, const std::filesystem::path& data_root, std::string url,
                    std::string public_key, const std::shared_ptr<BackendState>& state) = 0;
   // Refreshes every enabled repository; `installed` holds the ids that count as installed.
-  virtual std::shared_ptr<const RepositoryRefresh> refresh(const HttpAgent& agent, const std::filesystem::path& data_root,
+  virtual std::shared_ptr<const RepositoryRefresh> refresh(const HttpAgent& agent,
+                                                           const std::filesystem::path& data_root,
                                                            const std::unordered_set<std::string>& installed) = 0;
   // The catalog of the copies stored by earlier refreshes and adds, without the network; none
   // where there is no such store.

@@ -22,7 +22,7 @@ namespace tolvane::native {
 // The result of a repository refresh, carried by RepositoriesRefreshed and kept as the last refresh.
 struct RepositoryRefresh {
   std::vector<feed::RepositoryConfig> repositories;  // the refreshed list, in list order
-  std::vector<model::RepositoryProduct> products;           // the merged catalog
+  std::vector<model::RepositoryProduct> products;    // the merged catalog
   std::vector<std::string> new_products;  // ids not in the previous catalog and not retained, in catalog order
   bool is_unsigned = false;               // an accepted document was trusted only as UnsignedAllowed
 };

@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "feed/build_choice.h"
-#include "native/runtime/backend_events.h"
 #include "model/brand_profile.h"
+#include "model/release.h"
 #include "native/jobs/install_build.h"
 #include "native/kes_channel/kes_channel.h"
-#include "model/release.h"
+#include "native/runtime/backend_events.h"
 
 namespace tolvane::native {
 
@@ -33,7 +33,8 @@ struct ChannelBuildNotices {
 inline constexpr std::string_view kRefreshDownloadIndex = "Refresh the download index / حدّث فهرس التنزيلات";
 inline constexpr std::string_view kInvalidDownloadAddress = "Invalid download address / عنوان تنزيل غير صالح";
 inline constexpr std::string_view kDownloadIndexUnreachable =
-    "The download index couldn't be reached. Check the connection, then refresh. / تعذّر الوصول إلى فهرس التنزيلات. تحقّق من الاتصال ثم حدّثه.";
+    "The download index couldn't be reached. Check the connection, then refresh. / تعذّر الوصول إلى فهرس التنزيلات. "
+    "تحقّق من الاتصال ثم حدّثه.";
 inline constexpr std::string_view kDownloadIndexNotFound =
     "The download index wasn't found at its address. / لم يُعثر على فهرس التنزيلات في عنوانه.";
 
@@ -55,7 +56,8 @@ CheckOutcome channel_release(KesChannel& channel, const model::ProfileApp& app);
 ChannelBuildNotices channel_builds(KesChannel& channel, std::string_view app_id);
 // The build to download for `release`; none unless its repository allows it, a build fits this
 // machine without a block, and `release` still lists exactly that file.
-std::optional<InstallBuild> resolve_channel_build(KesChannel& channel, std::string_view app_id, const model::Release& release);
+std::optional<InstallBuild> resolve_channel_build(KesChannel& channel, std::string_view app_id,
+                                                  const model::Release& release);
 
 // The same on the process-wide channel.
 std::optional<InstallBuild> resolve_channel_build(std::string_view app_id, const model::Release& release);

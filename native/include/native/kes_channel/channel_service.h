@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "model/brand_profile.h"
-#include "native/runtime/backend_events.h"
 #include "native/http/http_agent.h"
+#include "native/runtime/backend_events.h"
 
 namespace tolvane::native {
 

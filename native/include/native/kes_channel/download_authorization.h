@@ -11,11 +11,11 @@
 #include <string_view>
 #include <vector>
 
+#include "base/result.h"
 #include "feed/feed_error.h"
 #include "feed/requirement_findings.h"
-#include "native/kes_channel/kes_channel.h"
 #include "model/release.h"
-#include "base/result.h"
+#include "native/kes_channel/kes_channel.h"
 
 namespace tolvane::native {
 
@@ -39,8 +39,8 @@ struct OstrelInstallerChecks {
 
 // Before the download, and again just before the installer starts. `install_folder` is where the
 // app goes; its volume is the one measured for free space.
-Result<void> check_channel_build(KesChannel& channel, const model::Asset& build, const std::filesystem::path& install_folder,
-                                 const OstrelInstallerChecks& ostrel = {});
+Result<void> check_channel_build(KesChannel& channel, const model::Asset& build,
+                                 const std::filesystem::path& install_folder, const OstrelInstallerChecks& ostrel = {});
 // After the download: the file must have the size and SHA-256 of the build's channel entry.
 Result<void> authorize_download(KesChannel& channel, const model::Asset& build, const std::filesystem::path& file,
                                 const OstrelInstallerChecks& ostrel = {});

@@ -31,9 +31,9 @@ struct ChannelAccess;
 }  // namespace testing
 
 // Response limits of the channel documents.
-inline constexpr std::uint64_t kChannelIndexLimit = 1'048'576;     // index and each manifest
+inline constexpr std::uint64_t kChannelIndexLimit = 1'048'576;  // index and each manifest
 inline constexpr std::uint64_t kChannelSignatureLimit = 16'384;
-inline constexpr std::uint64_t kReleaseNotesLimit = 65'536;        // each release-notes file
+inline constexpr std::uint64_t kReleaseNotesLimit = 65'536;  // each release-notes file
 
 // What a build says when its notes cannot be fetched.
 inline constexpr std::string_view kNoReleaseNotesEn = "No release notes are available for this build.";
@@ -46,7 +46,7 @@ struct ChannelSnapshot {
   std::int64_t created = 0;  // the index's window, Unix seconds
   std::int64_t expires = 0;
   feed::IndexTrust trust = feed::IndexTrust::Unsigned;  // Verified or UnsignedAllowed once stored
-  std::string base;  // artifact, manifest and note paths are joined to it
+  std::string base;                                     // artifact, manifest and note paths are joined to it
   std::string index_url;
   std::string signature_url;
   std::unordered_set<std::string> product_ids;  // the catalog products that name this channel

@@ -14,13 +14,13 @@
 #include <variant>
 #include <vector>
 
+#include "base/result.h"
 #include "feed/feed_error.h"
 #include "feed/machine_profile.h"
 #include "model/catalog.h"
 #include "model/installed_app.h"
 #include "model/release.h"
 #include "model/semver.h"
-#include "base/result.h"
 
 namespace tolvane::platform {
 class Registry;
@@ -92,8 +92,8 @@ struct OstrelStatus {
 // What the Ostrel channel reads from the rest of the program; unset members fall back to the
 // program's own source.
 struct OstrelSources {
-  std::function<feed::Profile()> profile;  // cached_system_profile
-  std::function<std::int64_t()> now;       // whole Unix seconds, 0 before 1970
+  std::function<feed::Profile()> profile;                      // cached_system_profile
+  std::function<std::int64_t()> now;                           // whole Unix seconds, 0 before 1970
   std::function<std::optional<model::InstalledApp>()> detect;  // detect_ostrel in the system registry
   std::function<std::optional<model::RepositoryProduct>(std::string_view id)> find_product;  // find_repository_product
   std::string fallback_page;  // the Pendry site: the release page when no catalog product has the id

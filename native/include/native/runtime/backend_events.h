@@ -12,11 +12,11 @@
 #include <variant>
 #include <vector>
 
-#include "native/download/download.h"
+#include "base/result.h"
 #include "model/installed_app.h"
 #include "model/notice.h"
 #include "model/release.h"
-#include "base/result.h"
+#include "native/download/download.h"
 
 namespace tolvane::feed {
 struct RepositoryConfig;
@@ -113,8 +113,8 @@ struct Notice {
 };
 struct Screenshot {
   std::string app_id;
-  std::string picture;          // the picture's name from the app's details
-  Result<std::string> result;   // the picture's bytes, or why there are none
+  std::string picture;         // the picture's name from the app's details
+  Result<std::string> result;  // the picture's bytes, or why there are none
 };
 struct RefreshStarted {};
 struct RefreshFinished {
@@ -126,11 +126,10 @@ struct RefreshFinished {
 }  // namespace event
 
 using BackendEvent =
-    std::variant<event::RepositoriesRefreshed, event::RepositoryAdded, event::DownloadCacheState,
-                 event::MachineProfile, event::ChannelBuilds, event::AppCheck, event::LauncherUpdate,
-                 event::LauncherUpdateFinished, event::FeedRefreshed, event::InstalledChanged, event::Progress,
-                 event::PartialDownload, event::DownloadReady, event::Notice, event::Screenshot,
-                 event::RefreshStarted, event::RefreshFinished>;
+    std::variant<event::RepositoriesRefreshed, event::RepositoryAdded, event::DownloadCacheState, event::MachineProfile,
+                 event::ChannelBuilds, event::AppCheck, event::LauncherUpdate, event::LauncherUpdateFinished,
+                 event::FeedRefreshed, event::InstalledChanged, event::Progress, event::PartialDownload,
+                 event::DownloadReady, event::Notice, event::Screenshot, event::RefreshStarted, event::RefreshFinished>;
 
 // The events on their way to the window. Any thread pushes; the window takes them all once per
 // frame.

@@ -8,9 +8,9 @@
 #include <string_view>
 #include <vector>
 
+#include "base/result.h"
 #include "model/asset_choice.h"
 #include "platform/process.h"
-#include "base/result.h"
 
 namespace tolvane::native {
 

@@ -8,10 +8,10 @@
 #include <memory>
 #include <span>
 
+#include "base/result.h"
 #include "native/jobs/backend_state.h"
 #include "native/screenshots/download_cache.h"
 #include "platform/process.h"
-#include "base/result.h"
 
 namespace tolvane::native {
 

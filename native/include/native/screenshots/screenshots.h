@@ -8,9 +8,9 @@
 #include <string_view>
 #include <variant>
 
-#include "native/runtime/backend_events.h"
 #include "model/brand_profile.h"
 #include "native/http/http_agent.h"
+#include "native/runtime/backend_events.h"
 #include "native/store/store.h"
 
 namespace tolvane::native {

@@ -11,9 +11,9 @@
 #include <string>
 #include <string_view>
 
+#include "base/result.h"
 #include "model/release.h"
 #include "platform/registry.h"
-#include "base/result.h"
 
 namespace tolvane::native {
 
@@ -21,7 +21,7 @@ struct OwnInstallation {
   enum class Kind : std::uint8_t { DiskImage, Msi, Portable, AppImage, SystemPackage };
 
   Kind kind = Kind::Msi;
-  std::filesystem::path executable;  // the running program, canonical when that succeeded
+  std::filesystem::path executable;                             // the running program, canonical when that succeeded
   model::PackageKind system_package = model::PackageKind::Deb;  // SystemPackage only: the kind it came as
 
   friend bool operator==(const OwnInstallation&, const OwnInstallation&) = default;
@@ -35,11 +35,11 @@ std::filesystem::path installation_executable_path(const OwnInstallation& instal
 
 // What the detection reads of the system; tests hand in their own.
 struct InstallationLookup {
-  std::function<Result<std::filesystem::path>()> executable;      // the running program as reported
+  std::function<Result<std::filesystem::path>()> executable;  // the running program as reported
   std::function<std::optional<std::filesystem::path>(const std::filesystem::path&)> canonical;
   std::function<bool(const std::filesystem::path&)> is_regular_file;  // links followed
-  std::function<Result<std::filesystem::path>()> local_app_data;  // the known folder LocalAppData
-  std::shared_ptr<const platform::Registry> registry;             // null: no candidate from it
+  std::function<Result<std::filesystem::path>()> local_app_data;      // the known folder LocalAppData
+  std::shared_ptr<const platform::Registry> registry;                 // null: no candidate from it
   std::string launcher_name;  // the launcher row's name, the last folder of the default place
 };
 

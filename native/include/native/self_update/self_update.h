@@ -13,18 +13,18 @@
 #include <string_view>
 #include <vector>
 
+#include "base/result.h"
 #include "model/asset_choice.h"
+#include "model/release.h"
+#include "model/semver.h"
 #include "native/download/download.h"
 #include "native/http/http_agent.h"
 #include "native/jobs/install_build.h"
 #include "native/self_update/launcher_installation.h"
-#include "model/release.h"
-#include "model/semver.h"
 #include "native/store/leftover_temporaries.h"
 #include "native/store/store.h"
-#include "platform/process.h"
-#include "base/result.h"
 #include "platform/environment.h"
+#include "platform/process.h"
 
 namespace tolvane::native {
 
@@ -58,7 +58,8 @@ bool attempt_holds_back(std::string_view record, std::string_view tag, std::int6
 // The same for the record in `data_dir` at the system clock; false when the file is missing,
 // unreadable or not UTF-8.
 bool self_update_recently_attempted(const std::filesystem::path& data_dir, const model::Release& release);
-bool self_update_recently_attempted_at(const std::filesystem::path& data_dir, const model::Release& release, std::int64_t now);
+bool self_update_recently_attempted_at(const std::filesystem::path& data_dir, const model::Release& release,
+                                       std::int64_t now);
 
 // A PowerShell single-quoted literal of the path's text, every single quote doubled.
 std::string powershell_literal(const std::filesystem::path& path);

@@ -9,8 +9,8 @@
 #include "model/asset_choice.h"
 #include "model/release.h"
 #include "model/semver.h"
-#include "native/jobs/backend_state.h"
 #include "native/http/http_agent.h"
+#include "native/jobs/backend_state.h"
 #include "native/store/store.h"
 
 namespace tolvane::native {

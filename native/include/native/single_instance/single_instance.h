@@ -14,8 +14,8 @@
 #include <string_view>
 #include <variant>
 
-#include "native/single_instance/channel.h"
 #include "model/semver.h"
+#include "native/single_instance/channel.h"
 #include "platform/loopback_socket.h"
 
 namespace tolvane::native {
@@ -100,10 +100,10 @@ enum class AnswerEnd { EndOfStream, Reset, Aborted, TimedOut, Failed };
 
 // What a new start does after its hello.
 enum class HelloOutcome {
-  Exit,           // the running launcher takes over
-  StartAnyway,    // an older launcher that cannot be asked to quit runs: go on without a listener
-  WaitForPort,    // the running launcher is older and was asked to quit
-  NotALauncher,   // the port's owner gave no launcher answer in time: go on without a listener
+  Exit,          // the running launcher takes over
+  StartAnyway,   // an older launcher that cannot be asked to quit runs: go on without a listener
+  WaitForPort,   // the running launcher is older and was asked to quit
+  NotALauncher,  // the port's owner gave no launcher answer in time: go on without a listener
 };
 // `answer` holds the bytes that arrived (at most 64); `end` how the read ended when none did.
 HelloOutcome judge_answer(std::string_view answer, AnswerEnd end, const std::optional<model::SemVer>& own_version);

@@ -17,14 +17,14 @@
 #include <string_view>
 
 #include "model/asset_choice.h"
-#include "native/runtime/backend_events.h"
 #include "model/brand_profile.h"
-#include "native/source/feed_throttle.h"
+#include "model/release_feed.h"
+#include "model/semver.h"
 #include "native/http/http_agent.h"
 #include "native/http/proxy.h"
-#include "model/release_feed.h"
+#include "native/runtime/backend_events.h"
+#include "native/source/feed_throttle.h"
 #include "native/source/release_source.h"
-#include "model/semver.h"
 #include "platform/environment.h"
 
 namespace tolvane::native {
@@ -51,7 +51,7 @@ struct FeedRefreshShared {
   Locked<std::map<std::string, model::Release>> releases;          // latest release per app id
   Locked<std::optional<model::Release>> launcher_release;          // newest launcher release found
   Locked<std::map<std::string, std::int64_t>> github_check_times;  // last lookup through the source
-  Locked<std::set<std::string>> answered_apps;              // answered other than with an error; only grows
+  Locked<std::set<std::string>> answered_apps;                     // answered other than with an error; only grows
   std::atomic<bool>& all_apps_answered;
   Locked<FeedBookkeeping> feed;
   Locked<FeedThrottle> throttle_state;

@@ -13,10 +13,10 @@
 #include <string>
 #include <string_view>
 
-#include "model/deployment_addresses.h"
-#include "native/http/http_agent.h"
-#include "model/release.h"
 #include "base/result.h"
+#include "model/deployment_addresses.h"
+#include "model/release.h"
+#include "native/http/http_agent.h"
 
 namespace tolvane::native {
 

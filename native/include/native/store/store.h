@@ -11,9 +11,9 @@
 #include <string_view>
 #include <system_error>
 
+#include "base/result.h"
 #include "model/release.h"
 #include "model/release_feed.h"
-#include "base/result.h"
 
 namespace tolvane::native {
 
@@ -53,11 +53,11 @@ UserDirs dirs_under(const std::filesystem::path& base);
 // of this user only (platform/private_folder.h).
 Result<UserDirs> temporary_dirs();
 
-std::filesystem::path manifest_file(const UserDirs& dirs);       // data/"installed.json"
-std::filesystem::path logs_dir(const UserDirs& dirs);            // data/"logs"
-std::filesystem::path release_cache_file(const UserDirs& dirs);  // cache/"releases.json"
-std::filesystem::path feed_throttle_file(const UserDirs& dirs);  // cache/"feed-throttle.json"
-std::filesystem::path downloads_dir(const UserDirs& dirs);       // cache/"downloads"
+std::filesystem::path manifest_file(const UserDirs& dirs);                   // data/"installed.json"
+std::filesystem::path logs_dir(const UserDirs& dirs);                        // data/"logs"
+std::filesystem::path release_cache_file(const UserDirs& dirs);              // cache/"releases.json"
+std::filesystem::path feed_throttle_file(const UserDirs& dirs);              // cache/"feed-throttle.json"
+std::filesystem::path downloads_dir(const UserDirs& dirs);                   // cache/"downloads"
 std::filesystem::path cached_feed_file(const std::filesystem::path& cache);  // cache/"feed.json"
 // cache/"screenshots"/{app id}/{picture}".jpg"
 std::filesystem::path screenshot_file(const UserDirs& dirs, std::string_view app_id, std::string_view picture);

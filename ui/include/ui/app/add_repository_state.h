@@ -11,11 +11,11 @@ namespace tolvane::ui {
 // No record at all counts as this record's defaults: closed, empty, not verifying.
 struct AddRepositoryState {
   bool open = false;
-  std::string url;  // as typed
-  std::string key;  // as typed
-  bool verifying = false;                          // an AddRepository request is under way
-  std::optional<feed::RepositoryConfig> result;    // what the backend verified
-  std::optional<std::string> error;                // the last failure, shown as it came
+  std::string url;                               // as typed
+  std::string key;                               // as typed
+  bool verifying = false;                        // an AddRepository request is under way
+  std::optional<feed::RepositoryConfig> result;  // what the backend verified
+  std::optional<std::string> error;              // the last failure, shown as it came
 
   friend bool operator==(const AddRepositoryState&, const AddRepositoryState&) = default;
 };

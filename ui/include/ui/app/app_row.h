@@ -7,14 +7,14 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
-#include "native/runtime/backend_events.h"
 #include "model/brand_profile.h"
-#include "native/download/download.h"
 #include "model/installed_app.h"
+#include "native/download/download.h"
+#include "native/runtime/backend_events.h"
 
 namespace tolvane::ui {
 
@@ -40,14 +40,14 @@ inline constexpr std::uint8_t kCheckStatusUnknown = 2;
 
 struct AppRow {
   PartialDownloadState partial_download;
-  std::optional<native::CheckOutcome> check;        // none until the app was checked
+  std::optional<native::CheckOutcome> check;         // none until the app was checked
   std::optional<native::DownloadProgress> progress;  // none while no job runs
-  std::optional<model::InstalledApp> installed;     // none when not installed
+  std::optional<model::InstalledApp> installed;      // none when not installed
   std::optional<ChannelBuildState> channel_builds;   // none until the channel reported
   // The app's entry in the active profile. Profiles are never freed, so it stays valid.
   const model::ProfileApp* app = nullptr;
-  bool install_state_known = false;  // an installed-app scan has reported the app
-  bool installer_kept = false;       // the complete installer lies in the downloads folder
+  bool install_state_known = false;                 // an installed-app scan has reported the app
+  bool installer_kept = false;                      // the complete installer lies in the downloads folder
   std::uint8_t check_status = kCheckStatusUnknown;  // 1 when the last check came from the release source
 
   const std::string& id() const { return app->id; }

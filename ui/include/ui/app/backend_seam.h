@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "native/backend/backend.h"
-#include "native/runtime/backend_events.h"
 #include "native/backend/backend_request.h"
+#include "native/runtime/backend_events.h"
 
 namespace tolvane::ui {
 

@@ -14,7 +14,7 @@ namespace tolvane::ui {
 
 // What the toolkit tells the logic step about the frame, and the one thing it can ask of it.
 struct FrameEnvironment {
-  double input_time = 0.0;     // the toolkit's input time of this frame, in seconds
+  double input_time = 0.0;      // the toolkit's input time of this frame, in seconds
   std::optional<bool> focused;  // the window's focus; none when the toolkit does not report it
   // Asks for a repaint of the window after this many seconds, even with no input.
   std::function<void(double seconds)> repaint_after;

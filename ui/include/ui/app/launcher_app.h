@@ -15,13 +15,13 @@
 #include <variant>
 #include <vector>
 
-#include "platform/environment.h"
 #include "feed/machine_profile.h"
-#include "native/runtime/backend_events.h"
-#include "native/jobs/backend_state.h"
-#include "native/download/download.h"
 #include "model/notice.h"
 #include "model/release.h"
+#include "native/download/download.h"
+#include "native/jobs/backend_state.h"
+#include "native/runtime/backend_events.h"
+#include "platform/environment.h"
 #include "ui/app/about_state.h"
 #include "ui/app/add_repository_state.h"
 #include "ui/app/app_row.h"
@@ -56,8 +56,8 @@ struct About {
   friend bool operator==(const About&, const About&) = default;
 };
 }  // namespace dialog
-using Dialog = std::variant<dialog::LauncherUpdate, dialog::ReleaseNotes, dialog::Uninstall, dialog::Settings,
-                            dialog::About>;
+using Dialog =
+    std::variant<dialog::LauncherUpdate, dialog::ReleaseNotes, dialog::Uninstall, dialog::Settings, dialog::About>;
 
 // One picture of an app's details page in the screenshot cache.
 namespace picture {
@@ -103,13 +103,13 @@ struct LauncherApp {
   std::uint8_t platform_arch = 0;
   bool unsigned_test_channel = false;  // unsigned channel documents are accepted: a warning is shown
 
-  std::vector<AppRow> apps;  // one per app of the active profile, in its order
-  mutable AppRowIndex row_index;  // finds rows of `apps` by id; a cache the views may use
-  std::uint64_t rows_generation = 0;  // moved on each time the frame logic applies backend events
+  std::vector<AppRow> apps;                 // one per app of the active profile, in its order
+  mutable AppRowIndex row_index;            // finds rows of `apps` by id; a cache the views may use
+  std::uint64_t rows_generation = 0;        // moved on each time the frame logic applies backend events
   mutable LibraryFactsCache library_facts;  // what the views read of every row; see library_facts()
   std::vector<model::Notice> feed_notices;  // announcements, shown as banners
   std::vector<model::Notice> feed_alerts;
-  std::optional<model::Release> launcher_release;           // a newer launcher; cleared only by Dismiss
+  std::optional<model::Release> launcher_release;             // a newer launcher; cleared only by Dismiss
   std::optional<native::DownloadProgress> launcher_progress;  // the launcher's own update job
   std::optional<feed::Profile> computer_report;
   std::optional<std::int64_t> github_limit_until;  // Unix seconds; none = not limited
@@ -120,18 +120,18 @@ struct LauncherApp {
   // The search over the apps, with its index kept between frames; a cache, so the views that read
   // the app may ask it.
   mutable AppSearch app_search;
-  std::vector<Toast> toasts;  // oldest first, at most four
+  std::vector<Toast> toasts;               // oldest first, at most four
   std::optional<std::string> details_app;  // the app whose details drawer is asked for
   std::optional<std::string> drawer_app;   // the app the drawer shows, also while it slides out
   std::size_t picture_index = 0;
   bool lightbox_open = false;
   std::optional<native::InstallPreferences> sent_install_preferences;
   std::set<AutoUpdatePair> auto_update_queue;  // updates already asked for automatically
-  std::int64_t last_scan_at = 0;  // Unix seconds of the last rescan asked for; 0 = never
-  bool started = false;           // the first frame's logic has run
+  std::int64_t last_scan_at = 0;               // Unix seconds of the last rescan asked for; 0 = never
+  bool started = false;                        // the first frame's logic has run
   bool focused = true;
   bool refresh_running = false;
-  bool quit_requested = false;  // the launcher's own update was handed to the installer
+  bool quit_requested = false;                     // the launcher's own update was handed to the installer
   const LanguageCatalog* font_language = nullptr;  // whose CJK face is installed; null = none
   // Finds and adds the system's CJK face for a language (LauncherSetup::load_cjk_face); unset: none.
   std::function<bool(const LanguageCatalog& language)> load_cjk_face;

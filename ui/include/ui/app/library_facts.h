@@ -23,9 +23,9 @@ struct BrandProfile;
 namespace tolvane::ui {
 
 struct NavigationRow {
-  std::string key;    // "all", "installed", "updates", "new", "hidden" or "category:" and a group key
-  std::string label;  // translated
-  std::string icon;   // one symbol before the label; empty for category rows
+  std::string key;        // "all", "installed", "updates", "new", "hidden" or "category:" and a group key
+  std::string label;      // translated
+  std::string icon;       // one symbol before the label; empty for category rows
   std::size_t count = 0;  // apps of this key among those the search matches
   bool marked = false;    // the row asks for attention
 
@@ -34,7 +34,7 @@ struct NavigationRow {
 
 // What the navigation keys ask of one app row.
 struct RowFacts {
-  std::size_t position = 0;  // in the app list
+  std::size_t position = 0;                                               // in the app list
   std::int32_t catalog_order = std::numeric_limits<std::int32_t>::max();  // last without a product
   std::string group_key;
   bool hidden = false;
@@ -50,7 +50,7 @@ struct LibraryFacts {
 
   std::vector<RowFacts> rows;  // one per app row, in row order
   std::vector<NavigationRow> categories;
-  std::vector<std::string> matching;  // the ids the search query matches
+  std::vector<std::string> matching;                  // the ids the search query matches
   std::unordered_set<std::string_view> matching_set;  // views of `matching`
   // The ids of the navigation key listed last, kept for the frames that list it again.
   mutable std::string listed_key;

@@ -26,7 +26,7 @@ struct PlatformHooks {
   std::function<bool()> system_reduce_motion;  // the user asked the system for less motion
   // The system's look, true dark and false light; none without a preference. Cheap: every frame.
   std::function<std::optional<bool>()> system_dark_theme;
-  std::function<void()> request_quit;          // the window loop ends on its next turn
+  std::function<void()> request_quit;  // the window loop ends on its next turn
 };
 
 }  // namespace tolvane::ui

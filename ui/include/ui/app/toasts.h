@@ -12,9 +12,9 @@ namespace tolvane::ui {
 // A toast keeps its English text and is translated when drawn, so that it always speaks the
 // language the window shows, also after that changes.
 struct Toast {
-  std::string text;     // a backend message, or the interface's own catalog source
-  double expiry = 0.0;  // the toolkit's input time, in seconds, at which the toast ends
-  bool error = false;   // drawn with the danger accent instead of the success one
+  std::string text;           // a backend message, or the interface's own catalog source
+  double expiry = 0.0;        // the toolkit's input time, in seconds, at which the toast ends
+  bool error = false;         // drawn with the danger accent instead of the success one
   bool catalog_text = false;  // `text` is a catalog source with `fields` for its placeholders
   std::vector<std::pair<std::string, std::string>> fields{};  // placeholder name (no braces), value
 

@@ -32,12 +32,12 @@ using TextTable = std::unordered_map<std::string, V, TextHash, std::equal_to<>>;
 
 // The parsed form of one catalog. Keys and values are UTF-8, compared byte for byte.
 struct CatalogTables {
-  TextTable<std::string> plain;                          // context ""
-  TextTable<TextTable<std::string>> contexts;            // context -> (source -> translation)
-  TextTable<std::string> ids;                            // "@id": dotted identifier -> translation
-  TextTable<std::vector<std::string>> plurals;           // "@plural": "singular|plural" -> 1 to 6 forms
-  TextTable<std::string> messages;                       // "@msg": exact backend messages
-  std::vector<MsgTemplate> templates;                    // "@msg" sources with placeholders, longest first
+  TextTable<std::string> plain;                 // context ""
+  TextTable<TextTable<std::string>> contexts;   // context -> (source -> translation)
+  TextTable<std::string> ids;                   // "@id": dotted identifier -> translation
+  TextTable<std::vector<std::string>> plurals;  // "@plural": "singular|plural" -> 1 to 6 forms
+  TextTable<std::string> messages;              // "@msg": exact backend messages
+  std::vector<MsgTemplate> templates;           // "@msg" sources with placeholders, longest first
 };
 
 // One interface language. The tables are filled once, on first use, and read-only afterwards.
@@ -45,19 +45,24 @@ struct LanguageCatalog {
   LanguageCatalog(std::string_view code, std::string_view native_name, std::string_view english_name,
                   std::string_view catalog_text, std::size_t plural_forms, PluralRule plural_rule,
                   CjkFontNeed cjk_fonts)
-      : code(code), native_name(native_name), english_name(english_name), catalog_text(catalog_text),
-        plural_forms(plural_forms), plural_rule(plural_rule), cjk_fonts(cjk_fonts) {}
+      : code(code),
+        native_name(native_name),
+        english_name(english_name),
+        catalog_text(catalog_text),
+        plural_forms(plural_forms),
+        plural_rule(plural_rule),
+        cjk_fonts(cjk_fonts) {}
   LanguageCatalog(const LanguageCatalog&) = delete;
   LanguageCatalog& operator=(const LanguageCatalog&) = delete;
 
-  std::string_view code;           // language tag, e.g. "pt-BR"
-  std::string_view native_name;    // the language's name in itself
+  std::string_view code;         // language tag, e.g. "pt-BR"
+  std::string_view native_name;  // the language's name in itself
   std::string_view english_name;
-  std::string_view catalog_text;   // the embedded catalog; empty for English
-  std::size_t plural_forms;        // how many forms plural_rule distinguishes
+  std::string_view catalog_text;  // the embedded catalog; empty for English
+  std::size_t plural_forms;       // how many forms plural_rule distinguishes
   PluralRule plural_rule;
   CjkFontNeed cjk_fonts;
-  mutable CatalogTables tables;    // filled by ensure_parsed
+  mutable CatalogTables tables;  // filled by ensure_parsed
   mutable std::once_flag parse_once;
 };
 

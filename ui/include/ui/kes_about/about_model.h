@@ -32,9 +32,9 @@ float smoothstep(float x);
 
 // The emblem's animation values at `seconds` after opening (negative or not finite: 0).
 struct EmblemClock {
-  float fade = 1.0f;   // of the stars, baseline and sweep
-  float turn = 0.0f;   // of the star lattice, radians
-  float sweep = 0.5f;  // phase of the sweep, 0..1
+  float fade = 1.0f;                         // of the stars, baseline and sweep
+  float turn = 0.0f;                         // of the star lattice, radians
+  float sweep = 0.5f;                        // phase of the sweep, 0..1
   std::array<float, 4> outline{1, 1, 1, 1};  // how much of each piece's outline is drawn
   std::array<float, 4> fill{1, 1, 1, 1};     // how strongly each piece is filled
 };

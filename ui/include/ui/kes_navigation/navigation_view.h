@@ -4,10 +4,10 @@
 // timer behind "New".
 
 #include "ui/app/app_row.h"
+#include "ui/app/frame_geometry.h"  // the pane's width range
 #include "ui/app/launcher_app.h"
 #include "ui/toolkit/gui.h"
 #include "ui/toolkit/ui.h"
-#include "ui/app/frame_geometry.h"  // the pane's width range
 
 namespace tolvane::ui {
 

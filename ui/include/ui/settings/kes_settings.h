@@ -20,10 +20,10 @@ struct KesSettings {
   bool reduce_motion = false;
   std::vector<feed::RepositoryConfig> repositories;  // built-in entry first once normalized
   bool navigation_visible = true;
-  std::uint16_t navigation_width = 230;  // logical units of the window framework
+  std::uint16_t navigation_width = 230;     // logical units of the window framework
   std::string selected_navigation = "all";  // key of the selected navigation row
-  std::set<std::string> seen_apps;  // ids already shown; ascending byte order
-  bool seen_initialized = false;    // false until seen_apps was first filled: no app counts as new
+  std::set<std::string> seen_apps;          // ids already shown; ascending byte order
+  bool seen_initialized = false;            // false until seen_apps was first filled: no app counts as new
 
   friend bool operator==(const KesSettings&, const KesSettings&) = default;
 };

@@ -95,8 +95,8 @@ struct NotationPosition {
 };
 
 struct NotationError {
-  NotationPosition start;                // where reading stopped, or where the faulty stretch begins
-  std::optional<NotationPosition> end;   // just past the faulty stretch (a name, a number)
+  NotationPosition start;               // where reading stopped, or where the faulty stretch begins
+  std::optional<NotationPosition> end;  // just past the faulty stretch (a name, a number)
   std::string message;
 
   // "line:col: message", or "line:col-line:col: message" for a stretch.

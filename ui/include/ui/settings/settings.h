@@ -44,10 +44,10 @@ struct Settings {
   bool notify = true;  // desktop notification when an installed app has an update
   bool prereleases = false;
   std::vector<model::PackageKind> preferred_kinds;  // best first; empty: no preference
-  std::set<std::string> dismissed_notices;           // ids of dismissed feed notices
-  std::map<std::string, std::string> notified;       // app id -> version last announced
-  std::optional<std::int64_t> last_check;            // Unix seconds the last check finished
-  std::set<std::string> hidden;                      // ids of apps hidden from the library
+  std::set<std::string> dismissed_notices;          // ids of dismissed feed notices
+  std::map<std::string, std::string> notified;      // app id -> version last announced
+  std::optional<std::int64_t> last_check;           // Unix seconds the last check finished
+  std::set<std::string> hidden;                     // ids of apps hidden from the library
 
   friend bool operator==(const Settings&, const Settings&) = default;
 };

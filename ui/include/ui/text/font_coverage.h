@@ -41,11 +41,11 @@ struct FontFaceReport {
   std::vector<std::string> other_families;  // the other distinct family names
   std::optional<std::string> source;        // the file path given to inspect_font_file
   std::uint32_t face_index = 0;
-  std::vector<FontScript> scripts;          // the covered scripts, in script order
-  std::uint16_t weight = 400;               // usWeightClass
+  std::vector<FontScript> scripts;  // the covered scripts, in script order
+  std::uint16_t weight = 400;       // usWeightClass
   bool italic = false;
   bool monospace = false;
-  std::uint16_t family_class = 0;           // sFamilyClass: class high byte, subclass low byte
+  std::uint16_t family_class = 0;  // sFamilyClass: class high byte, subclass low byte
   std::array<std::uint8_t, 10> panose{};
 };
 

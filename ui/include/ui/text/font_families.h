@@ -29,8 +29,7 @@ FontDefinitions default_font_definitions();
 bool valid_variation_tag(std::string_view tag);
 
 // Coordinates from "tag" = value pairs; a pair whose tag is not valid is left out.
-std::vector<VariationCoordinate> variation_coordinates(
-    std::span<const std::pair<std::string_view, float>> axes);
+std::vector<VariationCoordinate> variation_coordinates(std::span<const std::pair<std::string_view, float>> axes);
 
 // The seven embedded instances and their families on top of `defaults`, then "CJK" and "Arabic"
 // appended to every family list when given (non-null), in that order, and last the embedded

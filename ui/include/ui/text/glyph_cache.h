@@ -15,9 +15,9 @@ class FontFace;
 // Where a glyph image sits in the atlas and how it sits on the pen position.
 struct AtlasGlyph {
   float u0 = 0, v0 = 0, u1 = 0, v1 = 0;  // texture coordinates of the image
-  float left = 0;    // pixels from the pen position to the image's left edge
-  float top = 0;     // pixels from the baseline up to the image's top edge
-  float width = 0;   // image size in pixels; 0 for a glyph with no ink (a space)
+  float left = 0;                        // pixels from the pen position to the image's left edge
+  float top = 0;                         // pixels from the baseline up to the image's top edge
+  float width = 0;                       // image size in pixels; 0 for a glyph with no ink (a space)
   float height = 0;
 };
 

@@ -46,11 +46,11 @@ struct ShapedBlock final : bidi::TextBlock {
   struct PaintedImages {
     // One glyph that shows ink: its place in the block and its image in the atlas.
     struct Quad {
-      float x = 0.0f;         // the glyph's pen position and baseline, points
+      float x = 0.0f;  // the glyph's pen position and baseline, points
       float baseline = 0.0f;
-      float left = 0.0f;      // the image's offsets from pen and baseline, pixels
+      float left = 0.0f;  // the image's offsets from pen and baseline, pixels
       float top = 0.0f;
-      float width = 0.0f;     // the image's size, points
+      float width = 0.0f;  // the image's size, points
       float height = 0.0f;
       float u0 = 0.0f, v0 = 0.0f, u1 = 0.0f, v1 = 0.0f;
       std::uint32_t glyph = 0;  // index into glyphs
@@ -164,7 +164,7 @@ class TextEngine final : public bidi::TextMeasurer {
   // arguments return the same layout until it goes unused for a while (or very many others push
   // it out), so that an unchanged label is not split, shaped or laid out again.
   std::shared_ptr<const bidi::BidiLayout> layout_paragraphs(std::string_view text, bool base_rtl,
-                                                               const bidi::FontId& font, float wrap_width);
+                                                            const bidi::FontId& font, float wrap_width);
 
   // Called once per frame before any text: forgets layouts unused for a few seconds and lets the
   // glyph cache grow or start again when it ran out of room.

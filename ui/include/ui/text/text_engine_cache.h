@@ -101,8 +101,14 @@ class TextLayoutCache {
  private:
   struct Entry {
     Entry(const TextLayoutKey& key, Value stored, std::uint64_t frame)
-        : text(key.text), family(key.family), size(key.size), letter_spacing(key.letter_spacing),
-          wrap_width(key.wrap_width), direction(key.direction), value(std::move(stored)), used(frame) {}
+        : text(key.text),
+          family(key.family),
+          size(key.size),
+          letter_spacing(key.letter_spacing),
+          wrap_width(key.wrap_width),
+          direction(key.direction),
+          value(std::move(stored)),
+          used(frame) {}
     // The key over this entry's own copies of the texts.
     TextLayoutKey key() const { return {text, family, size, letter_spacing, wrap_width, direction}; }
 

@@ -60,7 +60,7 @@ class DrawListTextPainter final : public bidi::TextPainter {
   std::vector<PaintedGlyph>* record_ = nullptr;
   bidi::Colour last_colour_ = 0;  // the colour last converted, and what it became
   ImU32 last_col_ = 0;
-  float ppp_ = 1.0f;     // the scale of the paint under way, and the clip margin it gives
+  float ppp_ = 1.0f;  // the scale of the paint under way, and the clip margin it gives
   float margin_ = 2.0f;
 };
 

@@ -17,7 +17,8 @@ class Animations {
  public:
   // 0..1 towards `target` (true: 1), the linear progress moving by elapsed time / `duration` and
   // then eased. A new id starts at its target; a reversal midway turns back from where it is.
-  float animate_bool(std::string_view id, bool target, double now, float duration, Easing easing = Easing::EaseOutCubic);
+  float animate_bool(std::string_view id, bool target, double now, float duration,
+                     Easing easing = Easing::EaseOutCubic);
 
   // `target` reached from the value shown when the target last changed, over `duration` seconds.
   // A new id starts at its target.

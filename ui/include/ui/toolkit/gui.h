@@ -28,11 +28,11 @@
 #include "ui/toolkit/memory.h"
 #include "ui/toolkit/panel_layout.h"
 #include "ui/toolkit/repaint_scheduler.h"
+#include "ui/toolkit/style.h"
 #include "ui/toolkit/text_handles.h"
 #include "ui/toolkit/url_opener.h"
 #include "ui/toolkit/viewport.h"
 #include "ui/toolkit/widget_log.h"
-#include "ui/toolkit/style.h"
 
 namespace tolvane::ui {
 
@@ -74,8 +74,8 @@ struct PanelOptions {
   float min = 0.0f;
   float max = std::numeric_limits<float>::infinity();
   std::optional<float> fixed = std::nullopt;  // this depth whatever the content
-  bool resizable = false;      // side panels: the inner edge can be dragged
-  bool separator = true;       // a 1 pt hairline along the inner edge
+  bool resizable = false;                     // side panels: the inner edge can be dragged
+  bool separator = true;                      // a 1 pt hairline along the inner edge
   std::optional<Colour> fill = std::nullopt;  // the panel fill of the style when none
   // Inner margins: left and right, top and bottom; the style's window margin when none.
   std::optional<Vec2> margin = std::nullopt;
@@ -181,8 +181,7 @@ class Gui {
   Rect panel(std::string_view id, PanelSide side, const PanelOptions& options, const std::function<void(Ui&)>& content);
   // Runs `content` in an undecorated ImGui window.
   void window(std::string_view id, const Rect& rect, Order order, Colour fill, bool scroll,
-              const std::function<void(Ui&)>& content, std::optional<Vec2> margin = std::nullopt,
-              bool inputs = true);
+              const std::function<void(Ui&)>& content, std::optional<Vec2> margin = std::nullopt, bool inputs = true);
 
   TextEngine& engine_;
   TextHandles text_handles_;
@@ -205,15 +204,15 @@ class Gui {
   std::vector<std::pair<void*, Order>> windows_;  // ImGui windows of this frame, in call order
   std::vector<std::pair<Modifiers, Key>> consumed_;
   std::map<std::string, float, std::less<>> panel_depths_;  // measured content, or a dragged width
-  std::map<unsigned, float> scroll_heights_;  // content height of each scroll area, last frame
-  std::map<unsigned, Vec2> popup_sizes_;      // content size of each popup and modal, last frame
+  std::map<unsigned, float> scroll_heights_;                // content height of each scroll area, last frame
+  std::map<unsigned, Vec2> popup_sizes_;                    // content size of each popup and modal, last frame
   bool close_requested_ = false;
   // Asks for the next frame while what this one's input changed is still settling in ImGui.
   void request_settling_frame();
-  bool frame_dark_ = true;                  // the theme the frame began with
-  std::vector<unsigned> settled_popups_;    // the popups open at the end of the last frame
-  unsigned settled_nav_ = 0;                // the widget with the keyboard focus then
-  int settling_frames_ = 0;                 // asked for in a row
+  bool frame_dark_ = true;                // the theme the frame began with
+  std::vector<unsigned> settled_popups_;  // the popups open at the end of the last frame
+  unsigned settled_nav_ = 0;              // the widget with the keyboard focus then
+  int settling_frames_ = 0;               // asked for in a row
 };
 
 }  // namespace tolvane::ui

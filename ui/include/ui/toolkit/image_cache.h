@@ -11,8 +11,8 @@
 #include <string>
 #include <string_view>
 
-#include "ui/toolkit/image_decode.h"
 #include "ui/graphics/texture_renderer.h"
+#include "ui/toolkit/image_decode.h"
 
 namespace tolvane::ui {
 
@@ -28,7 +28,7 @@ class TextureUploader {
 std::unique_ptr<TextureUploader> renderer_texture_uploader(TextureRenderer& renderer);
 
 struct CachedImage {
-  int width = 0;   // pixels
+  int width = 0;  // pixels
   int height = 0;
   void* texture = nullptr;           // null without an uploader (headless frames)
   std::optional<std::string> error;  // why the picture cannot be shown

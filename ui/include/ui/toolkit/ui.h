@@ -21,8 +21,8 @@
 #include "bidi/text_engine_seam.h"
 #include "ui/toolkit/geometry.h"
 #include "ui/toolkit/row_layout.h"
-#include "ui/toolkit/widget_log.h"
 #include "ui/toolkit/style.h"
+#include "ui/toolkit/widget_log.h"
 
 namespace tolvane::ui {
 
@@ -49,12 +49,12 @@ struct Response {
 
 // How a text field looks; what is left at its default takes the style's.
 struct TextFieldOptions {
-  float width = 0.0f;      // 0: the available width
-  float height = 0.0f;     // 0: the style's frame height
-  float margin_x = -1.0f;  // the text's inset at both sides; below 0: the style's button padding
-  std::string_view hint;   // shown while the field is empty and does not hold the keyboard
-  std::string_view label;  // what assistive technology is told; the hint when empty
-  bool rtl = false;        // the hint runs right to left
+  float width = 0.0f;       // 0: the available width
+  float height = 0.0f;      // 0: the style's frame height
+  float margin_x = -1.0f;   // the text's inset at both sides; below 0: the style's button padding
+  std::string_view hint;    // shown while the field is empty and does not hold the keyboard
+  std::string_view label;   // what assistive technology is told; the hint when empty
+  bool rtl = false;         // the hint runs right to left
   bool take_focus = false;  // the field takes the keyboard this frame
 };
 

@@ -48,7 +48,7 @@ class ViewportCommands {
 
 // A move that follows the pointer: the window keeps its offset to the pointer from the start.
 struct WindowMove {
-  Vec2 window_start;  // screen position of the window's top-left corner
+  Vec2 window_start;   // screen position of the window's top-left corner
   Vec2 pointer_start;  // screen position of the pointer
   Vec2 position(Vec2 pointer_now) const { return window_start + (pointer_now - pointer_start); }
 };

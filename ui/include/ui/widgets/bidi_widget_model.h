@@ -44,8 +44,8 @@ struct BidiButtonLook {
 };
 
 // `hovered`: the pointer is over the button; `pressed`: it is held down on it.
-BidiButtonLook bidi_button_look(const Visuals& visuals, BidiButtonStyle style, InteractionState state,
-                                bool hovered, bool pressed);
+BidiButtonLook bidi_button_look(const Visuals& visuals, BidiButtonStyle style, InteractionState state, bool hovered,
+                                bool pressed);
 
 // Standard and Accent report as buttons; the others as selectable items, selected for Selected.
 bool reports_as_button(BidiButtonStyle style);

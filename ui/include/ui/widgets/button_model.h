@@ -26,9 +26,9 @@ inline constexpr float kCompactButtonHeight = 28.0f;
 inline constexpr float kGlyphButtonSize = 34.0f;
 
 struct ButtonLook {
-  std::optional<Colour> fill;     // none: nothing painted
-  std::optional<Stroke> outline;  // inside the rectangle
-  Colour label = kTransparentColour;     // text or glyph colour
+  std::optional<Colour> fill;         // none: nothing painted
+  std::optional<Stroke> outline;      // inside the rectangle
+  Colour label = kTransparentColour;  // text or glyph colour
 };
 
 // A text button's colours; a disabled one is at half strength in every channel.

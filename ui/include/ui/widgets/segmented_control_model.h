@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "ui/toolkit/geometry.h"
 #include "ui/graphics/colour.h"
+#include "ui/toolkit/geometry.h"
 #include "ui/widgets/palette.h"
 
 namespace tolvane::ui {

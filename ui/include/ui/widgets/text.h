@@ -5,9 +5,9 @@
 #include <memory>
 #include <string_view>
 
+#include "ui/graphics/colour.h"
 #include "ui/toolkit/geometry.h"
 #include "ui/toolkit/ui.h"
-#include "ui/graphics/colour.h"
 #include "ui/widgets/text_format.h"
 
 namespace tolvane::ui {

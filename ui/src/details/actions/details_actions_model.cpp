@@ -98,7 +98,8 @@ std::vector<DetailsAction> details_action_items(const LauncherApp& app, const Ap
     }
     if (items.size() > first) items[first].separator_before = true;
   }
-  DetailsAction hide = app.settings.hidden.contains(row.id()) ? item(Kind::Unhide, "Unhide App") : item(Kind::Hide, "Hide App");
+  DetailsAction hide =
+      app.settings.hidden.contains(row.id()) ? item(Kind::Unhide, "Unhide App") : item(Kind::Hide, "Hide App");
   hide.separator_before = true;
   items.push_back(std::move(hide));
   return items;
@@ -107,21 +108,34 @@ std::vector<DetailsAction> details_action_items(const LauncherApp& app, const Ap
 std::string apply_details_action(LauncherApp& app, std::string_view app_id, const DetailsAction& action) {
   const std::string id(app_id);
   switch (action.kind) {
-    case Kind::ReleaseNotes: app.dialog = dialog::ReleaseNotes{id}; break;
+    case Kind::ReleaseNotes:
+      app.dialog = dialog::ReleaseNotes{id};
+      break;
     case Kind::DownloadAgain:
       app.backend->submit(native::request::Cancel{id});
       send_install(app, app_id);
       break;
-    case Kind::Open: app.backend->submit(native::request::Launch{id}); break;
-    case Kind::Reveal: app.backend->submit(native::request::Reveal{id}); break;
+    case Kind::Open:
+      app.backend->submit(native::request::Launch{id});
+      break;
+    case Kind::Reveal:
+      app.backend->submit(native::request::Reveal{id});
+      break;
     case Kind::Reinstall:
       if (action.enabled) send_install(app, app_id);
       break;
-    case Kind::Uninstall: app.dialog = dialog::Uninstall{id}; break;
+    case Kind::Uninstall:
+      app.dialog = dialog::Uninstall{id};
+      break;
     case Kind::DownloadOption:
-    case Kind::Link: return action.url;
-    case Kind::Hide: app.settings.hidden.insert(id); break;
-    case Kind::Unhide: app.settings.hidden.erase(id); break;
+    case Kind::Link:
+      return action.url;
+    case Kind::Hide:
+      app.settings.hidden.insert(id);
+      break;
+    case Kind::Unhide:
+      app.settings.hidden.erase(id);
+      break;
   }
   return {};
 }

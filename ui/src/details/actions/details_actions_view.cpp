@@ -47,25 +47,28 @@ bool details_actions(Ui& ui, LauncherApp& app, const AppRow& row, AppState state
   const Palette& palette = palette_for(ui.dark());
   const std::vector<DetailsAction> items = details_action_items(app, row, state, link_items);
   bool chosen = false;
-  ui.column(false, [&](Ui& menu) {
-    for (std::size_t i = 0; i < items.size(); ++i) {
-      const DetailsAction& item = items[i];
-      if (item.separator_before) menu.separator();
-      if (item.kind == DetailsActionKind::Link) {
-        chosen = menu_link_item(menu, item.label, item.url) || chosen;
-        continue;
-      }
-      const std::string id = "menu-" + std::to_string(i);
-      const bool clicked = menu.enable_scope(item.enabled, [&](Ui& scope) {
-        const Colour colour = item.danger ? palette.danger : scope.visuals().text_colour();
-        return menu_button(scope, id, item.label, colour, item.danger ? "danger" : "menu").clicked;
-      });
-      if (!clicked) continue;
-      const std::string url = apply_details_action(app, row.id(), item);
-      if (!url.empty()) menu.gui().open_url(url);
-      chosen = true;
-    }
-  }, std::max(kMenuWidth, ui.available_width()));
+  ui.column(
+      false,
+      [&](Ui& menu) {
+        for (std::size_t i = 0; i < items.size(); ++i) {
+          const DetailsAction& item = items[i];
+          if (item.separator_before) menu.separator();
+          if (item.kind == DetailsActionKind::Link) {
+            chosen = menu_link_item(menu, item.label, item.url) || chosen;
+            continue;
+          }
+          const std::string id = "menu-" + std::to_string(i);
+          const bool clicked = menu.enable_scope(item.enabled, [&](Ui& scope) {
+            const Colour colour = item.danger ? palette.danger : scope.visuals().text_colour();
+            return menu_button(scope, id, item.label, colour, item.danger ? "danger" : "menu").clicked;
+          });
+          if (!clicked) continue;
+          const std::string url = apply_details_action(app, row.id(), item);
+          if (!url.empty()) menu.gui().open_url(url);
+          chosen = true;
+        }
+      },
+      std::max(kMenuWidth, ui.available_width()));
   if (chosen) ui.close_menu();
   return chosen;
 }

@@ -5,8 +5,8 @@
 
 #include "base/trim.h"
 #include "model/version.h"
-#include "ui/app/format.h"
 #include "ui/app/app_texts.h"
+#include "ui/app/format.h"
 
 namespace tolvane::ui {
 
@@ -51,11 +51,16 @@ std::vector<std::string_view> description_paragraphs(std::string_view descriptio
 std::vector<model::PackageKind> details_download_kinds(model::HostOs os) {
   using model::PackageKind;
   switch (os) {
-    case model::HostOs::Windows: return {PackageKind::Msi, PackageKind::PortableZip};
-    case model::HostOs::MacOs: return {PackageKind::Dmg};
-    case model::HostOs::Linux: return {PackageKind::AppImage, PackageKind::TarGz};
-    case model::HostOs::FreeBsd: return {PackageKind::TarGz};
-    case model::HostOs::Unsupported: break;
+    case model::HostOs::Windows:
+      return {PackageKind::Msi, PackageKind::PortableZip};
+    case model::HostOs::MacOs:
+      return {PackageKind::Dmg};
+    case model::HostOs::Linux:
+      return {PackageKind::AppImage, PackageKind::TarGz};
+    case model::HostOs::FreeBsd:
+      return {PackageKind::TarGz};
+    case model::HostOs::Unsupported:
+      break;
   }
   return {};
 }

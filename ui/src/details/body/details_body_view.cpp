@@ -9,8 +9,8 @@
 #include "ui/details/details_drawer_model.h"
 #include "ui/details/details_rows.h"
 #include "ui/details/picture_cache.h"
-#include "ui/text/font_families.h"
 #include "ui/i18n/translation_catalog.h"
+#include "ui/text/font_families.h"
 #include "ui/toolkit/gui.h"
 #include "ui/widgets/bidi_widgets.h"
 #include "ui/widgets/carousel.h"
@@ -35,7 +35,8 @@ StyledText styled(std::string_view text, float size, std::string_view family, Co
 // The picture fitted into `box` with its aspect ratio kept, centred.
 Rect fitted(const CachedImage& image, const Rect& box) {
   if (image.width <= 0 || image.height <= 0) return box;
-  const float scale = std::min(box.width() / static_cast<float>(image.width), box.height() / static_cast<float>(image.height));
+  const float scale =
+      std::min(box.width() / static_cast<float>(image.width), box.height() / static_cast<float>(image.height));
   return Rect::from_centre_size(box.centre(), {image.width * scale, image.height * scale});
 }
 
@@ -70,8 +71,8 @@ void picture_block(Ui& ui, LauncherApp& app, const model::ProfileDetails& detail
                        tr("Previous picture (←)"), palette)) {
       app.picture_index = previous_picture(app.picture_index, count);
     }
-    if (carousel_arrow(ui, Rect::from_min_size({picture_rect.right - 10 - kCarouselArrowSize, top}, arrow),
-                       "shot-next", false, tr("Next picture (→)"), palette)) {
+    if (carousel_arrow(ui, Rect::from_min_size({picture_rect.right - 10 - kCarouselArrowSize, top}, arrow), "shot-next",
+                       false, tr("Next picture (→)"), palette)) {
       app.picture_index = next_picture(app.picture_index, count);
     }
   }
@@ -95,9 +96,12 @@ void picture_block(Ui& ui, LauncherApp& app, const model::ProfileDetails& detail
   const std::size_t shown = lead_picture(app.picture_index, count);
   mono_label(ui, picture_caption_line(details.pictures[shown].caption, shown, count), palette.text_faint);
   const float tile = thumbnail_width(width, count);
-  ui.row(rtl_language(), [&](Ui& row) {
-    details_thumbnails(row, kThumbnailGap, details, app, tile, palette, accent_colour(product.accent));
-  }, tile * kPictureAspect, kThumbnailGap);
+  ui.row(
+      rtl_language(),
+      [&](Ui& row) {
+        details_thumbnails(row, kThumbnailGap, details, app, tile, palette, accent_colour(product.accent));
+      },
+      tile * kPictureAspect, kThumbnailGap);
 }
 
 void description(Ui& ui, const model::ProfileDetails& details) {
@@ -109,8 +113,7 @@ void description(Ui& ui, const model::ProfileDetails& details) {
       bidi_label(ui, text, own_direction(text), ui.style().font(TextStyle::Body), BidiTone::Normal,
                  rtl ? BidiAlign::Right : BidiAlign::Left);
     } else {
-      bidi_label(ui, paragraph, false, {14.5f, std::string(kProportionalFamily)}, BidiTone::Strong,
-                 BidiAlign::Left);
+      bidi_label(ui, paragraph, false, {14.5f, std::string(kProportionalFamily)}, BidiTone::Strong, BidiAlign::Left);
     }
   }
 }
@@ -142,16 +145,22 @@ void release_section(Ui& ui, LauncherApp& app, const model::ProfileDetails& deta
   const float gap = ui.style().spacing.item_spacing.x;
   for (std::size_t i = 0; i < facts.size(); i += 2) {
     const float column_width = (ui.available_width() - gap) / 2;
-    ui.row(rtl, [&](Ui& line) {
-      for (std::size_t k = i; k < std::min(i + 2, facts.size()); ++k) {
-        line.column(rtl, [&](Ui& cell) {
-          const Rect framed = cell.frame({12.0f, 12.0f}, kTransparentColour, [&](Ui& inner) {
-            details_meta_cell(inner, tr(facts[k].caption), palette, facts[k].value);
-          });
-          cell.stroke_rect(framed, {1.0f, palette.hairline});
-        }, column_width);
-      }
-    }, 1.0f, gap);
+    ui.row(
+        rtl,
+        [&](Ui& line) {
+          for (std::size_t k = i; k < std::min(i + 2, facts.size()); ++k) {
+            line.column(
+                rtl,
+                [&](Ui& cell) {
+                  const Rect framed = cell.frame({12.0f, 12.0f}, kTransparentColour, [&](Ui& inner) {
+                    details_meta_cell(inner, tr(facts[k].caption), palette, facts[k].value);
+                  });
+                  cell.stroke_rect(framed, {1.0f, palette.hairline});
+                },
+                column_width);
+          }
+        },
+        1.0f, gap);
   }
   ui.add_space({0, 8});
   render_release_notes(ui, release->notes);
@@ -162,24 +171,27 @@ void release_section(Ui& ui, LauncherApp& app, const model::ProfileDetails& deta
 void details_body(Ui& ui, LauncherApp& app, const model::ProfileDetails& details, const Palette& palette,
                   const AppRow& row) {
   const float width = ui.available_width();
-  ui.column(rtl_language(), [&](Ui& body) {
-    if (!details.pictures.empty()) picture_block(body, app, details, palette, *row.app, width);
-    body.add_space({0, 8});
-    description(body, details);
-    body.add_space({0, 14});
-    section_caption(body, "01", tr("Features"));
-    body.add_space({0, 4});
-    for (std::size_t j = 0; j < details.features.size(); ++j) {
-      body.id_scope("feature-" + std::to_string(j), [&](Ui& scoped) {
-        const Rect framed = scoped.frame({14.0f, 12.0f}, kTransparentColour, [&](Ui& card) {
-          details_feature_card(card, j, palette, *row.app, details.features[j]);
-        });
-        scoped.stroke_rect(framed, {1.0f, palette.hairline});
-      });
-    }
-    body.add_space({0, 14});
-    release_section(body, app, details, palette, row);
-  }, width);
+  ui.column(
+      rtl_language(),
+      [&](Ui& body) {
+        if (!details.pictures.empty()) picture_block(body, app, details, palette, *row.app, width);
+        body.add_space({0, 8});
+        description(body, details);
+        body.add_space({0, 14});
+        section_caption(body, "01", tr("Features"));
+        body.add_space({0, 4});
+        for (std::size_t j = 0; j < details.features.size(); ++j) {
+          body.id_scope("feature-" + std::to_string(j), [&](Ui& scoped) {
+            const Rect framed = scoped.frame({14.0f, 12.0f}, kTransparentColour, [&](Ui& card) {
+              details_feature_card(card, j, palette, *row.app, details.features[j]);
+            });
+            scoped.stroke_rect(framed, {1.0f, palette.hairline});
+          });
+        }
+        body.add_space({0, 14});
+        release_section(body, app, details, palette, row);
+      },
+      width);
 }
 
 void details_thumbnails(Ui& ui, float gap, const model::ProfileDetails& details, LauncherApp& app, float tile_width,
@@ -217,23 +229,29 @@ void details_thumbnails(Ui& ui, float gap, const model::ProfileDetails& details,
 
 void details_feature_card(Ui& ui, std::size_t index, const Palette& palette, const model::ProfileApp& product,
                           const model::ProfileFeature& feature) {
-  ui.column(rtl_language(), [&](Ui& card) {
-    card.row(rtl_language(), [&](Ui& heading) {
-      char number[24];
-      std::snprintf(number, sizeof number, "%02zu", index + 1);
-      mono_label(heading, number, ink_colour(product, palette));
-      styled_label(heading, styled(feature.title, 15.0f, "semibold", palette.contrast));
-    });
-    bidi_label(card, feature.text, own_direction(feature.text), {13.5f, std::string(kProportionalFamily)}, BidiTone::Weak,
-               rtl_language() ? BidiAlign::Right : BidiAlign::Left);
-  }, ui.available_width(), 3.0f);
+  ui.column(
+      rtl_language(),
+      [&](Ui& card) {
+        card.row(rtl_language(), [&](Ui& heading) {
+          char number[24];
+          std::snprintf(number, sizeof number, "%02zu", index + 1);
+          mono_label(heading, number, ink_colour(product, palette));
+          styled_label(heading, styled(feature.title, 15.0f, "semibold", palette.contrast));
+        });
+        bidi_label(card, feature.text, own_direction(feature.text), {13.5f, std::string(kProportionalFamily)},
+                   BidiTone::Weak, rtl_language() ? BidiAlign::Right : BidiAlign::Left);
+      },
+      ui.available_width(), 3.0f);
 }
 
 void details_meta_cell(Ui& ui, std::string_view caption, const Palette& palette, std::string_view value) {
-  ui.column(rtl_language(), [&](Ui& cell) {
-    mono_label(cell, caption, palette.text_faint);
-    styled_label(cell, styled(value, 14.0f, kProportionalFamily, palette.contrast));
-  }, ui.available_width(), 2.0f);
+  ui.column(
+      rtl_language(),
+      [&](Ui& cell) {
+        mono_label(cell, caption, palette.text_faint);
+        styled_label(cell, styled(value, 14.0f, kProportionalFamily, palette.contrast));
+      },
+      ui.available_width(), 2.0f);
 }
 
 }  // namespace tolvane::ui

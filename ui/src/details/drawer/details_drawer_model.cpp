@@ -27,11 +27,15 @@ std::string site_page(std::string_view app_id, bool arabic) {
 
 }  // namespace
 
-Colour panel_tint(const model::Rgb& accent, bool dark) { return premultiply(accent.r, accent.g, accent.b, dark ? 23 : 18); }
+Colour panel_tint(const model::Rgb& accent, bool dark) {
+  return premultiply(accent.r, accent.g, accent.b, dark ? 23 : 18);
+}
 
 Colour accent_colour(const model::Rgb& accent) { return premultiply(accent.r, accent.g, accent.b, 255); }
 
-float side_link_width(float panel_width, float item_spacing) { return std::floor((panel_width - 2.0f * item_spacing) / 3.0f); }
+float side_link_width(float panel_width, float item_spacing) {
+  return std::floor((panel_width - 2.0f * item_spacing) / 3.0f);
+}
 
 bool build_notice_applies(const AppRow& row) {
   const model::Release* release = known_release(row);

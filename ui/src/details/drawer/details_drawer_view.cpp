@@ -5,15 +5,15 @@
 #include "base/trim.h"
 #include "model/profile_lookup.h"
 #include "platform/log.h"
-#include "ui/log_targets.h"
-#include "ui/app/wordmark.h"
 #include "ui/app/app_texts.h"
+#include "ui/app/wordmark.h"
 #include "ui/details/details_body.h"
 #include "ui/details/details_drawer.h"
 #include "ui/details/details_drawer_model.h"
 #include "ui/details/details_rows.h"
-#include "ui/text/font_families.h"
 #include "ui/i18n/translation_catalog.h"
+#include "ui/log_targets.h"
+#include "ui/text/font_families.h"
 #include "ui/toolkit/gui.h"
 #include "ui/widgets/bidi_widgets.h"
 #include "ui/widgets/buttons.h"
@@ -47,14 +47,17 @@ void wordmark(Ui& ui, const model::ProfileApp& product) {
   const bool rtl = rtl_language();
   const WordmarkSection* first = rtl ? &mark.second : &mark.first;
   const WordmarkSection* second = rtl ? &mark.first : &mark.second;
-  ui.row(rtl, [&](Ui& row) {
-    for (const WordmarkSection* section : {first, second}) {
-      if (section->text.empty()) continue;
-      StyledText text = display_text_format(section->text, 32.0f, rgb_colour(section->colour));
-      text.format.letter_spacing = mark.letter_spacing;
-      styled_label(row, text);
-    }
-  }, 0.0f, 0.0f);
+  ui.row(
+      rtl,
+      [&](Ui& row) {
+        for (const WordmarkSection* section : {first, second}) {
+          if (section->text.empty()) continue;
+          StyledText text = display_text_format(section->text, 32.0f, rgb_colour(section->colour));
+          text.format.letter_spacing = mark.letter_spacing;
+          styled_label(row, text);
+        }
+      },
+      0.0f, 0.0f);
 }
 
 void details_title(Ui& ui, LauncherApp& app, const Palette& palette) {
@@ -70,49 +73,55 @@ void details_title(Ui& ui, LauncherApp& app, const Palette& palette) {
 
 void details_header(Ui& ui, const model::ProfileApp& product, const model::ProfileDetails& details,
                     const Palette& palette, const AppRow& row, AppState state) {
-  ui.column(rtl_language(), [&](Ui& column) {
-    wordmark(column, product);
-    // Laid out right to left in Arabic, as on the card and in the body.
-    const bool rtl = rtl_language();
-    bidi_label_coloured(column, localized_product_text(details.id, details.category), rtl,
-                        bidi::FontId{15.0f, std::string(kProportionalFamily)}, palette.text_strong,
-                        rtl ? BidiAlign::Right : BidiAlign::Left);
-    const std::string version = version_line(row, state);
-    if (trim_unicode_whitespace(version).empty()) return;
-    if (model::active_profile().catalog_override) {
-      bidi_row(column, version);
-    } else {
-      styled_label(column, styled(version, 12.5f, kProportionalFamily, palette.text_muted));
-    }
-  }, 0.0f, 5.0f);
+  ui.column(
+      rtl_language(),
+      [&](Ui& column) {
+        wordmark(column, product);
+        // Laid out right to left in Arabic, as on the card and in the body.
+        const bool rtl = rtl_language();
+        bidi_label_coloured(column, localized_product_text(details.id, details.category), rtl,
+                            bidi::FontId{15.0f, std::string(kProportionalFamily)}, palette.text_strong,
+                            rtl ? BidiAlign::Right : BidiAlign::Left);
+        const std::string version = version_line(row, state);
+        if (trim_unicode_whitespace(version).empty()) return;
+        if (model::active_profile().catalog_override) {
+          bidi_row(column, version);
+        } else {
+          styled_label(column, styled(version, 12.5f, kProportionalFamily, palette.text_muted));
+        }
+      },
+      0.0f, 5.0f);
 }
 
 void details_header_row(Ui& ui, const model::ProfileApp& product, const model::ProfileDetails& details,
                         const Palette& palette, const AppRow& row, AppState state) {
-  ui.row(rtl_language(), [&](Ui& header) {
-    for (const model::ProfileIcon& icon : model::active_profile().icons) {
-      if (icon.id != product.id) continue;
-      const auto* data = reinterpret_cast<const std::uint8_t*>(icon.bytes.data());
-      const CachedImage& image = header.gui().images().get(
-          icon.uri, std::span<const std::uint8_t>(data, icon.bytes.size()), static_cast<int>(kDrawerIconSize),
-          static_cast<int>(kDrawerIconSize));
-      const Response response = header.allocate("details-icon", {kDrawerIconSize, kDrawerIconSize}, Sense::Hover);
-      Rect box = response.rect;
-      if (image.width > 0 && image.height > 0) {
-        const float scale = std::min(kDrawerIconSize / image.width, kDrawerIconSize / image.height);
-        box = Rect::from_centre_size(response.rect.centre(), {image.width * scale, image.height * scale});
-      }
-      header.image(image, box);
-      WidgetRecord record;
-      record.id = "details-icon";
-      record.label = app_icon_label(product.name);
-      record.role = WidgetRole::Image;
-      header.record(response, std::move(record));
-      break;
-    }
-    header.add_space({8.0f - header.style().spacing.item_spacing.x, 1.0f});
-    details_header(header, product, details, palette, row, state);
-  }, kDrawerIconSize);
+  ui.row(
+      rtl_language(),
+      [&](Ui& header) {
+        for (const model::ProfileIcon& icon : model::active_profile().icons) {
+          if (icon.id != product.id) continue;
+          const auto* data = reinterpret_cast<const std::uint8_t*>(icon.bytes.data());
+          const CachedImage& image =
+              header.gui().images().get(icon.uri, std::span<const std::uint8_t>(data, icon.bytes.size()),
+                                        static_cast<int>(kDrawerIconSize), static_cast<int>(kDrawerIconSize));
+          const Response response = header.allocate("details-icon", {kDrawerIconSize, kDrawerIconSize}, Sense::Hover);
+          Rect box = response.rect;
+          if (image.width > 0 && image.height > 0) {
+            const float scale = std::min(kDrawerIconSize / image.width, kDrawerIconSize / image.height);
+            box = Rect::from_centre_size(response.rect.centre(), {image.width * scale, image.height * scale});
+          }
+          header.image(image, box);
+          WidgetRecord record;
+          record.id = "details-icon";
+          record.label = app_icon_label(product.name);
+          record.role = WidgetRole::Image;
+          header.record(response, std::move(record));
+          break;
+        }
+        header.add_space({8.0f - header.style().spacing.item_spacing.x, 1.0f});
+        details_header(header, product, details, palette, row, state);
+      },
+      kDrawerIconSize);
 }
 
 void details_side_links(Ui& ui, const model::ProfileApp& product, float width) {
@@ -121,17 +130,20 @@ void details_side_links(Ui& ui, const model::ProfileApp& product, float width) {
       {tr("GitHub"), model::repository_page_url(product)},
       {tr("Releases"), model::releases_page_url(product)},
   };
-  ui.row(rtl_language(), [&](Ui& row) {
-    for (const auto& [label, url] : links) {
-      if (!model::is_web_address(url)) {
-        log_refused_link(row, label, url);
-        continue;
-      }
-      const Response response = text_button(row, link_label(label), ButtonKind::Outlined, width);
-      row.hover_text(response, url);
-      if (response.clicked) row.gui().open_url(url);
-    }
-  }, 34.0f);
+  ui.row(
+      rtl_language(),
+      [&](Ui& row) {
+        for (const auto& [label, url] : links) {
+          if (!model::is_web_address(url)) {
+            log_refused_link(row, label, url);
+            continue;
+          }
+          const Response response = text_button(row, link_label(label), ButtonKind::Outlined, width);
+          row.hover_text(response, url);
+          if (response.clicked) row.gui().open_url(url);
+        }
+      },
+      34.0f);
 }
 
 void details_panel(Ui& ui, LauncherApp& app, const AppRow& row, const model::ProfileDetails& details,
@@ -163,16 +175,21 @@ void details_panel(Ui& ui, LauncherApp& app, const AppRow& row, const model::Pro
 void details_drawer(Ui& ui, LauncherApp& app, const AppRow& row, const model::ProfileDetails& details,
                     const Palette& palette, const DrawerSlots& slots) {
   AppState state = app_state(row, app.platform_os, app.platform_arch, app.installs_supported);
-  ui.column(rtl_language(), [&](Ui& drawer) {
-    const Rect panel = drawer.frame({kDrawerMargin, kDrawerMargin}, panel_tint(row.app->accent, palette.dark),
-                                    [&](Ui& inner) {
-      inner.column(rtl_language(), [&](Ui& panel) { details_panel(panel, app, row, details, palette, state, slots); });
-    });
-    drawer.fill_rect({panel.left, panel.top, panel.right, panel.top + kAccentStripHeight}, accent_colour(row.app->accent));
-    drawer.line({panel.left, panel.bottom - 0.5f}, {panel.right, panel.bottom - 0.5f}, {1.0f, palette.hairline});
-    drawer.frame({kDrawerMargin, kDrawerMargin}, kTransparentColour,
-                 [&](Ui& body) { details_body(body, app, details, palette, row); });
-  }, 0.0f, 8.0f);
+  ui.column(
+      rtl_language(),
+      [&](Ui& drawer) {
+        const Rect panel =
+            drawer.frame({kDrawerMargin, kDrawerMargin}, panel_tint(row.app->accent, palette.dark), [&](Ui& inner) {
+              inner.column(rtl_language(),
+                           [&](Ui& panel) { details_panel(panel, app, row, details, palette, state, slots); });
+            });
+        drawer.fill_rect({panel.left, panel.top, panel.right, panel.top + kAccentStripHeight},
+                         accent_colour(row.app->accent));
+        drawer.line({panel.left, panel.bottom - 0.5f}, {panel.right, panel.bottom - 0.5f}, {1.0f, palette.hairline});
+        drawer.frame({kDrawerMargin, kDrawerMargin}, kTransparentColour,
+                     [&](Ui& body) { details_body(body, app, details, palette, row); });
+      },
+      0.0f, 8.0f);
 }
 
 void product_page_link(Ui& ui, std::string_view app_id) {

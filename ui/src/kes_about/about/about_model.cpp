@@ -116,7 +116,8 @@ std::vector<Vec2> piece_outline(std::size_t index, Vec2 canvas_centre) {
 std::vector<Vec2> outline_walk(const std::vector<Vec2>& points, float progress) {
   if (points.empty()) return {};
   float perimeter = 0.0f;
-  for (std::size_t i = 1; i < points.size(); ++i) perimeter += std::hypot(points[i].x - points[i - 1].x, points[i].y - points[i - 1].y);
+  for (std::size_t i = 1; i < points.size(); ++i)
+    perimeter += std::hypot(points[i].x - points[i - 1].x, points[i].y - points[i - 1].y);
   float left = clamp01(progress) * perimeter;
   std::vector<Vec2> walked{points.front()};
   for (std::size_t i = 1; i < points.size(); ++i) {

@@ -12,11 +12,11 @@
 #include "ui/kes_about/about.h"
 #include "ui/kes_about/about_model.h"
 #include "ui/kes_about/licence_notices.h"
-#include "ui/widgets/scoped_buttons.h"
 #include "ui/widgets/bidi_widgets.h"
 #include "ui/widgets/button_model.h"
-#include "ui/widgets/social_links.h"
 #include "ui/widgets/buttons.h"
+#include "ui/widgets/scoped_buttons.h"
+#include "ui/widgets/social_links.h"
 
 namespace tolvane::ui {
 
@@ -63,7 +63,8 @@ void emblem_canvas(Ui& ui, const LauncherApp& app, const AboutState& state) {
     const Vec2 c = r.centre();
     for (std::size_t i = 0; i < kEmblemPieces.size(); ++i) {
       const std::vector<Vec2> outline = piece_outline(i, c);
-      if (clock.fill[i] > 0.0f) paint.fill_convex(outline, scale_colour(kEmblemPieces[i].colour, clock.fill[i] * fades.fill));
+      if (clock.fill[i] > 0.0f)
+        paint.fill_convex(outline, scale_colour(kEmblemPieces[i].colour, clock.fill[i] * fades.fill));
       if (clock.outline[i] > 0.0f) {
         paint.polyline(outline_walk(outline, clock.outline[i]), false,
                        {1.5f, scale_colour(kEmblemPieces[i].colour, fades.outline)});
@@ -138,19 +139,21 @@ void licences_page(Ui& ui, LauncherApp& app, AboutState& state, bool& close_requ
   const BidiAlign align = start_align(rtl);
   bidi_label(ui, tr("Open-source licences"), rtl, proportional(24.0f), BidiTone::Strong, align);
   ui.add_space({0.0f, 10.0f});
-  ui.scroll_area("kesmark-about-licences", ScrollOptions::fitting(licences_scroll_height(content_height)), [&](Ui& area) {
-    LicenceLineHeights& measured = area.gui().memory().get_or_insert<LicenceLineHeights>("kesmark-about-licence-lines");
-    if (measured.width != area.available_width()) measured = {area.available_width(), {}};
-    std::size_t line_index = 0;
-    notices_list(area, [&](Ui& list) {
-      for (const LicenceNotice& notice : licence_notices()) {
-        const std::string_view title = notice.title == kThirdPartyNoticesTitle ? tr(notice.title) : notice.title;
-        bidi_label(list, title, rtl, list.style().font(TextStyle::Heading), BidiTone::Strong, align);
-        licence_text(list, notice.paragraphs, measured, line_index);
-        list.add_space({0.0f, 16.0f});
-      }
-    });
-  });
+  ui.scroll_area(
+      "kesmark-about-licences", ScrollOptions::fitting(licences_scroll_height(content_height)), [&](Ui& area) {
+        LicenceLineHeights& measured =
+            area.gui().memory().get_or_insert<LicenceLineHeights>("kesmark-about-licence-lines");
+        if (measured.width != area.available_width()) measured = {area.available_width(), {}};
+        std::size_t line_index = 0;
+        notices_list(area, [&](Ui& list) {
+          for (const LicenceNotice& notice : licence_notices()) {
+            const std::string_view title = notice.title == kThirdPartyNoticesTitle ? tr(notice.title) : notice.title;
+            bidi_label(list, title, rtl, list.style().font(TextStyle::Heading), BidiTone::Strong, align);
+            licence_text(list, notice.paragraphs, measured, line_index);
+            list.add_space({0.0f, 16.0f});
+          }
+        });
+      });
   ui.add_space({0.0f, 12.0f});
   page_buttons(ui, rtl, tr("Back to About"), false, state, close_requested);
 }
@@ -189,15 +192,18 @@ void about_dialog(Ui& ui, bool& close_requested, LauncherApp& app) {
   const float width = about_body_width(area.width());
   const float min_height = about_body_min_height(area.height());
   const float top = ui.cursor().y;
-  ui.column(rtl, [&](Ui& body) {
-    if (state.licences) {
-      licences_page(body, app, state, close_requested, rtl, area.height());
-    } else {
-      about_page(body, app, state, close_requested, rtl);
-    }
-    const float used = body.cursor().y - top;
-    if (used < min_height) body.add_space({0.0f, min_height - used});
-  }, width);
+  ui.column(
+      rtl,
+      [&](Ui& body) {
+        if (state.licences) {
+          licences_page(body, app, state, close_requested, rtl, area.height());
+        } else {
+          about_page(body, app, state, close_requested, rtl);
+        }
+        const float used = body.cursor().y - top;
+        if (used < min_height) body.add_space({0.0f, min_height - used});
+      },
+      width);
   app.memory.about = state;
 }
 
@@ -214,9 +220,13 @@ void community_links(Ui& ui) {
     if (profile.github_url) link(row, tr("GitHub"), ButtonKind::Outlined, *profile.github_url);
     // The social icons keep the profile's order left to right in every language.
     if (profile.social_accounts.empty()) return;
-    row.column(false, [&](Ui& region) {
-      region.row(false, [&](Ui& icons) { social_links(icons, kCommunityIconSize); }, kSocialRowHeight, kSocialRowSpacing);
-    }, social_row_width(profile.social_accounts.size()));
+    row.column(
+        false,
+        [&](Ui& region) {
+          region.row(
+              false, [&](Ui& icons) { social_links(icons, kCommunityIconSize); }, kSocialRowHeight, kSocialRowSpacing);
+        },
+        social_row_width(profile.social_accounts.size()));
   });
 }
 

@@ -1,13 +1,13 @@
 #include <string>
 
 #include "ui/i18n/translation_catalog.h"
-#include "ui/toolkit/gui.h"
 #include "ui/kes_repositories/add_repository_model.h"
 #include "ui/kes_repositories/repository_list.h"
 #include "ui/kes_repositories/repository_list_model.h"
+#include "ui/toolkit/gui.h"
 #include "ui/widgets/bidi_widgets.h"
-#include "ui/widgets/scoped_buttons.h"
 #include "ui/widgets/button_model.h"
+#include "ui/widgets/scoped_buttons.h"
 
 namespace tolvane::ui {
 
@@ -55,7 +55,8 @@ void result_view(Ui& ui, LauncherApp& app, AddRepositoryState& state, bool rtl, 
     if (bidi_button(row, tr("Add repository"), rtl, BidiButtonStyle::Standard, 0.0f, kCompactButtonHeight).clicked) {
       confirm_repository(state, app.settings.kesmark.repositories);
     }
-    if (bidi_button(row, tr("Back"), rtl, BidiButtonStyle::Standard, 0.0f, kCompactButtonHeight).clicked) go_back(state);
+    if (bidi_button(row, tr("Back"), rtl, BidiButtonStyle::Standard, 0.0f, kCompactButtonHeight).clicked)
+      go_back(state);
   });
 }
 
@@ -66,24 +67,28 @@ void add_repository_window(Ui& ui, LauncherApp& app, AddRepositoryState& state, 
   // From the program window's width: the popup frame around the body is as wide as the body.
   const float width = add_repository_body_width(ui.gui().screen_rect().width());
   const BidiAlign align = rtl ? BidiAlign::Right : BidiAlign::Left;
-  ui.column(rtl, [&](Ui& body) {
-    bidi_label(body, tr("Add repository\u2026"), rtl, body.style().font(TextStyle::Heading), BidiTone::Strong, align);
-    if (state.result) {
-      result_view(body, app, state, rtl, align);
-    } else {
-      input_view(body, app, state, rtl, align);
-    }
-    if (state.error) {
-      bidi_label(body, tr("The repository could not be added."), rtl, body.style().font(TextStyle::Body),
-                 BidiTone::Normal, align);
-      bidi_label(body, *state.error, rtl, body.style().font(TextStyle::Body), BidiTone::Normal, align);
-    }
-    body.row(rtl, [&](Ui& row) {
-      if (bidi_button(row, tr("Cancel"), rtl, BidiButtonStyle::Standard, 100.0f, 30.0f).clicked) {
-        cancel_add_repository(state);
-      }
-    });
-  }, width);
+  ui.column(
+      rtl,
+      [&](Ui& body) {
+        bidi_label(body, tr("Add repository\u2026"), rtl, body.style().font(TextStyle::Heading), BidiTone::Strong,
+                   align);
+        if (state.result) {
+          result_view(body, app, state, rtl, align);
+        } else {
+          input_view(body, app, state, rtl, align);
+        }
+        if (state.error) {
+          bidi_label(body, tr("The repository could not be added."), rtl, body.style().font(TextStyle::Body),
+                     BidiTone::Normal, align);
+          bidi_label(body, *state.error, rtl, body.style().font(TextStyle::Body), BidiTone::Normal, align);
+        }
+        body.row(rtl, [&](Ui& row) {
+          if (bidi_button(row, tr("Cancel"), rtl, BidiButtonStyle::Standard, 100.0f, 30.0f).clicked) {
+            cancel_add_repository(state);
+          }
+        });
+      },
+      width);
 }
 
 }  // namespace tolvane::ui

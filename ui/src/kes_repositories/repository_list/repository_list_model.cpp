@@ -1,14 +1,14 @@
 #include "ui/kes_repositories/repository_list_model.h"
 
 #include "ui/app/format.h"
-#include "ui/i18n/translation_catalog.h"
 #include "ui/i18n/message_template.h"
+#include "ui/i18n/translation_catalog.h"
 
 namespace tolvane::ui {
 
 std::string repository_refresh_line(const feed::RepositoryConfig& repository, std::string_view language_code) {
-  std::string line = repository.last_refresh ? utc_minute_text(*repository.last_refresh)
-                                             : std::string(tr("Never refreshed"));
+  std::string line =
+      repository.last_refresh ? utc_minute_text(*repository.last_refresh) : std::string(tr("Never refreshed"));
   line += " \u00b7 ";
   line += feed::repository_status_label(repository.status, language_code);
   return line;

@@ -11,8 +11,8 @@
 #include "../svg_rasteriser.h"
 #include "platform/log.h"
 #include "platform/shared_library.h"
-#include "ui/log_targets.h"
 #include "ui/graphics/colour.h"
+#include "ui/log_targets.h"
 
 namespace tolvane::ui {
 

@@ -41,10 +41,13 @@ void dialog_header(Ui& ui, const model::ProfileIcon* icon, std::string_view titl
   ui.row(rtl, [&](Ui& row) {
     if (icon != nullptr) header_icon(row, *icon);
     row.add_space({4.0f, 0.0f});
-    row.column(rtl, [&](Ui& column) {
-      styled_label(column, display_text_format(title, 22.0f, palette.contrast));
-      if (!subtitle.empty()) mono_label(column, subtitle, palette.text_faint);
-    }, 0.0f, 4.0f);
+    row.column(
+        rtl,
+        [&](Ui& column) {
+          styled_label(column, display_text_format(title, 22.0f, palette.contrast));
+          if (!subtitle.empty()) mono_label(column, subtitle, palette.text_faint);
+        },
+        0.0f, 4.0f);
   });
   ui.add_space({0.0f, 14.0f});
 }

@@ -17,8 +17,8 @@ void feed_alert_body(Ui& ui, std::string_view body, Colour colour, bool rtl) {
   // they have none): lines break only at spaces of the paragraph direction, and a full stop stays
   // at the end of its sentence.
   ui.column(rtl, [&](Ui& column) {
-    bidi_label_coloured(column, body, bidi::first_strong_rtl(body, false), column.style().font(TextStyle::Body),
-                        colour, interface_align());
+    bidi_label_coloured(column, body, bidi::first_strong_rtl(body, false), column.style().font(TextStyle::Body), colour,
+                        interface_align());
   });
 }
 
@@ -36,15 +36,18 @@ void feed_alert_buttons(Ui& ui, const std::optional<std::string>& link, bool& di
 void feed_alert_dialog(Ui& ui, const model::Notice& alert, Colour title_colour, Colour body_colour, bool& dismissed) {
   const Vec2 window = ui.gui().screen_rect().size();
   const bool rtl = interface_rtl();
-  ui.column(rtl, [&](Ui& column) {
-    bidi_label_coloured(column, alert.title, bidi::first_strong_rtl(alert.title, false), {18.0f, "semibold"},
-                        title_colour, interface_align());
-    column.add_space({0.0f, 6.0f});
-    column.scroll_area("feed-alert-body", ScrollOptions::fitting(feed_alert_body_height(window)),
-                       [&](Ui& body) { feed_alert_body(body, alert.body, body_colour, rtl); });
-    column.add_space({0.0f, 14.0f});
-    column.row(true, [&](Ui& buttons) { feed_alert_buttons(buttons, alert.link, dismissed); });
-  }, feed_alert_width(window));
+  ui.column(
+      rtl,
+      [&](Ui& column) {
+        bidi_label_coloured(column, alert.title, bidi::first_strong_rtl(alert.title, false), {18.0f, "semibold"},
+                            title_colour, interface_align());
+        column.add_space({0.0f, 6.0f});
+        column.scroll_area("feed-alert-body", ScrollOptions::fitting(feed_alert_body_height(window)),
+                           [&](Ui& body) { feed_alert_body(body, alert.body, body_colour, rtl); });
+        column.add_space({0.0f, 14.0f});
+        column.row(true, [&](Ui& buttons) { feed_alert_buttons(buttons, alert.link, dismissed); });
+      },
+      feed_alert_width(window));
 }
 
 }  // namespace tolvane::ui

@@ -1,8 +1,8 @@
 #include "model/version.h"
 #include "native/backend/backend_request.h"
 #include "ui/app/launcher_download.h"
-#include "ui/i18n/translation_catalog.h"
 #include "ui/i18n/message_template.h"
+#include "ui/i18n/translation_catalog.h"
 #include "ui/toolkit/gui.h"
 #include "ui/views/dialogs/dialog_contents.h"
 #include "ui/views/dialogs/dialog_icons.h"
@@ -31,8 +31,7 @@ void launcher_update_buttons(Ui& ui, DialogOutcome& outcome, const LauncherApp& 
   if (text_button(ui, tr("Later"), ButtonKind::Outlined, 80.0f).clicked) outcome.close = true;
 }
 
-void launcher_update_whats_new(Ui& ui, DialogOutcome& outcome, const LauncherApp& app,
-                               const model::Release& release) {
+void launcher_update_whats_new(Ui& ui, DialogOutcome& outcome, const LauncherApp& app, const model::Release& release) {
   ui.row(interface_rtl(), [&](Ui& row) {
     link_button(row, tr("What's new"), release.html_url);
     row.row(true, [&](Ui& buttons) { launcher_update_buttons(buttons, outcome, app, release); });
@@ -45,15 +44,19 @@ void launcher_update_dialog(Ui& ui, DialogOutcome& outcome, const LauncherApp& a
   const Vec2 window = ui.gui().screen_rect().size();
   const bool rtl = interface_rtl();
   const Palette& palette = palette_for(ui.dark());
-  ui.column(rtl, [&](Ui& column) {
-    const std::string version = model::version_label(release);
-    const std::string title = fill_placeholders(tr("Tolvane {version} is available."), {{"version", version}});
-    dialog_header(column, &launcher_icon(), title, "");
-    bidi_label_coloured(column, tr("A new version is available. Would you like to relaunch with the updated version?"),
-                        rtl, column.style().font(TextStyle::Body), palette.text_muted, interface_align());
-    column.add_space({0.0f, 14.0f});
-    launcher_update_whats_new(column, outcome, app, release);
-  }, launcher_update_width(window));
+  ui.column(
+      rtl,
+      [&](Ui& column) {
+        const std::string version = model::version_label(release);
+        const std::string title = fill_placeholders(tr("Tolvane {version} is available."), {{"version", version}});
+        dialog_header(column, &launcher_icon(), title, "");
+        bidi_label_coloured(column,
+                            tr("A new version is available. Would you like to relaunch with the updated version?"), rtl,
+                            column.style().font(TextStyle::Body), palette.text_muted, interface_align());
+        column.add_space({0.0f, 14.0f});
+        launcher_update_whats_new(column, outcome, app, release);
+      },
+      launcher_update_width(window));
 }
 
 }  // namespace tolvane::ui

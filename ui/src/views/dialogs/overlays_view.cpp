@@ -45,9 +45,8 @@ void show_overlays(LauncherApp& app, Gui& gui, const PlatformHooks& hooks, const
   if (choice->kind == OverlayKind::FeedAlert) {
     bool dismissed = false;
     // Neither the backdrop nor Escape nor a close request ends an alert: only its "OK".
-    gui.modal(choice->identity, overlay_style(palette), [&](Ui& ui) {
-      feed_alert_dialog(ui, *choice->alert, palette.contrast, palette.text_muted, dismissed);
-    });
+    gui.modal(choice->identity, overlay_style(palette),
+              [&](Ui& ui) { feed_alert_dialog(ui, *choice->alert, palette.contrast, palette.text_muted, dismissed); });
     finish_overlay(app, *choice, dismissed);
     return;
   }

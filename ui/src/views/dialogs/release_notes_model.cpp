@@ -11,8 +11,7 @@ std::optional<ReleaseNotesSubject> release_notes_subject(const std::vector<AppRo
   if (row == nullptr) return std::nullopt;
   const model::Release* release = known_release(*row);
   if (release == nullptr) return std::nullopt;
-  const std::string version =
-      catalog_form ? release_version_text(*row->app, *release) : model::version_label(*release);
+  const std::string version = catalog_form ? release_version_text(*row->app, *release) : model::version_label(*release);
   return ReleaseNotesSubject{row, release, row->app->name + " " + version};
 }
 

@@ -1,8 +1,8 @@
 #include "model/brand_profile.h"
 #include "ui/app/format.h"
 #include "ui/details/details_drawer.h"
-#include "ui/i18n/translation_catalog.h"
 #include "ui/i18n/message_template.h"
+#include "ui/i18n/translation_catalog.h"
 #include "ui/toolkit/gui.h"
 #include "ui/views/dialogs/dialog_contents.h"
 #include "ui/views/dialogs/dialog_icons.h"
@@ -31,16 +31,20 @@ void release_notes_footer(Ui& ui, DialogOutcome& outcome, const model::Release& 
 void catalog_form(Ui& ui, DialogOutcome& outcome, const LauncherApp& app, const std::string& app_id) {
   const Vec2 window = ui.gui().screen_rect().size();
   const bool rtl = interface_rtl();
-  ui.column(rtl, [&](Ui& column) {
-    if (const auto subject = release_notes_subject(app.apps, app_id, true)) {
-      bidi_label(column, subject->heading, rtl, column.style().font(TextStyle::Body), BidiTone::Normal,
-                 interface_align());
-      column.scroll_area("release-notes-body", ScrollOptions::fitting(release_notes_body_height(window)),
-                         [&](Ui& body) { body.column(rtl, [&](Ui& notes) { notes_dialog_body(notes, *subject->release); }); });
-      product_page_link(column, app_id);
-    }
-    outcome.close = bidi_button(column, tr("Close"), rtl, BidiButtonStyle::Standard, 0.0f, 28.0f).clicked;
-  }, release_notes_width(window));
+  ui.column(
+      rtl,
+      [&](Ui& column) {
+        if (const auto subject = release_notes_subject(app.apps, app_id, true)) {
+          bidi_label(column, subject->heading, rtl, column.style().font(TextStyle::Body), BidiTone::Normal,
+                     interface_align());
+          column.scroll_area(
+              "release-notes-body", ScrollOptions::fitting(release_notes_body_height(window)),
+              [&](Ui& body) { body.column(rtl, [&](Ui& notes) { notes_dialog_body(notes, *subject->release); }); });
+          product_page_link(column, app_id);
+        }
+        outcome.close = bidi_button(column, tr("Close"), rtl, BidiButtonStyle::Standard, 0.0f, 28.0f).clicked;
+      },
+      release_notes_width(window));
 }
 
 void github_form(Ui& ui, DialogOutcome& outcome, const LauncherApp& app, const std::string& app_id) {
@@ -52,17 +56,21 @@ void github_form(Ui& ui, DialogOutcome& outcome, const LauncherApp& app, const s
   const Vec2 window = ui.gui().screen_rect().size();
   const bool rtl = interface_rtl();
   const model::Release& release = *subject->release;
-  ui.column(rtl, [&](Ui& column) {
-    std::string subtitle;
-    if (release.published_at) {
-      subtitle = fill_placeholders(tr("Released {date}"), {{"date", format_date(*release.published_at)}});
-    }
-    dialog_header(column, product_icon(app_id), subject->heading, subtitle);
-    column.scroll_area("release-notes-body", ScrollOptions::fitting(release_notes_body_height(window)),
-                       [&](Ui& body) { body.column(rtl, [&](Ui& notes) { notes_rate_limit_note(notes, release.notes); }); });
-    column.add_space({0.0f, 12.0f});
-    release_notes_footer(column, outcome, release);
-  }, release_notes_width(window));
+  ui.column(
+      rtl,
+      [&](Ui& column) {
+        std::string subtitle;
+        if (release.published_at) {
+          subtitle = fill_placeholders(tr("Released {date}"), {{"date", format_date(*release.published_at)}});
+        }
+        dialog_header(column, product_icon(app_id), subject->heading, subtitle);
+        column.scroll_area(
+            "release-notes-body", ScrollOptions::fitting(release_notes_body_height(window)),
+            [&](Ui& body) { body.column(rtl, [&](Ui& notes) { notes_rate_limit_note(notes, release.notes); }); });
+        column.add_space({0.0f, 12.0f});
+        release_notes_footer(column, outcome, release);
+      },
+      release_notes_width(window));
 }
 
 }  // namespace

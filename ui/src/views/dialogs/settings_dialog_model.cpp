@@ -10,8 +10,8 @@ bool download_cache_inspect_due(const std::optional<DownloadCacheMemory>& memory
 
 std::optional<native::BackendRequest> inspect_download_cache(LauncherApp& app, double now) {
   if (!download_cache_inspect_due(app.memory.download_cache, now)) return std::nullopt;
-  DownloadCacheMemory& memory = app.memory.download_cache ? *app.memory.download_cache
-                                                          : app.memory.download_cache.emplace();
+  DownloadCacheMemory& memory =
+      app.memory.download_cache ? *app.memory.download_cache : app.memory.download_cache.emplace();
   memory.received_at = now;
   return native::request::DownloadCache{native::DownloadCacheAction::Inspect};
 }

@@ -3,8 +3,8 @@
 
 #include "model/brand_profile.h"
 #include "native/self_update/self_update.h"
-#include "ui/text/font_families.h"
 #include "ui/i18n/translation_catalog.h"
+#include "ui/text/font_families.h"
 #include "ui/toolkit/gui.h"
 #include "ui/views/dialogs/dialog_contents.h"
 #include "ui/views/dialogs/dialog_icons.h"
@@ -31,42 +31,49 @@ void catalog_form(Ui& ui, DialogOutcome& outcome, LauncherApp& app, Vec2 window,
   const bool rtl = interface_rtl();
   const Vec2 size = settings_dialog_size(window, true);
   if (auto inspect = inspect_download_cache(app, ui.gui().now())) outcome.requests.push_back(std::move(*inspect));
-  ui.column(rtl, [&](Ui& column) {
-    const Rect used = column.column(rtl, [&](Ui& body) { settings_dialog_body(body, outcome, app, rtl, window, pages); });
-    fill_to(column, used, size.y);
-  }, size.x);
+  ui.column(
+      rtl,
+      [&](Ui& column) {
+        const Rect used =
+            column.column(rtl, [&](Ui& body) { settings_dialog_body(body, outcome, app, rtl, window, pages); });
+        fill_to(column, used, size.y);
+      },
+      size.x);
 }
 
 void sections_form(Ui& ui, DialogOutcome& outcome, LauncherApp& app, const PlatformHooks& hooks, Vec2 window,
                    const DialogPages& pages) {
   const Vec2 size = settings_dialog_size(window, false);
   const Spacing& spacing = ui.style().spacing;
-  ui.column(false, [&](Ui& column) {
-    const Rect used = column.column(false, [&](Ui& inner) {
-      const std::string subtitle = model::active_profile().launcher.name + " " +
-                                   std::string(native::kBuiltinLauncherVersion);
-      const Rect header = inner.column(false, [&](Ui& h) { dialog_header(h, &launcher_icon(), tr("Settings"), subtitle); });
-      const float quit = text_button_width(inner, tr("Quit Tolvane"), 0.0f);
-      const float done = text_button_width(inner, tr("Done"), kDoneMinWidth);
-      const SettingsFooter footer =
-          settings_footer_layout(app.installs_supported, quit, done, spacing.item_spacing, inner.available_width());
-      const float body = settings_sections_body_height(size.y, header.height(), footer, spacing.item_spacing.y);
-      inner.scroll_area("settings-body", ScrollOptions::fitting(body, 6.0f), [&](Ui& page) {
-        if (pages.settings_sections) pages.settings_sections(page, app, hooks);
-      });
-      inner.add_space({0.0f, 24.0f});
-      settings_footer(inner, outcome, app, footer);
-    });
-    fill_to(column, used, size.y);
-  }, size.x);
+  ui.column(
+      false,
+      [&](Ui& column) {
+        const Rect used = column.column(false, [&](Ui& inner) {
+          const std::string subtitle =
+              model::active_profile().launcher.name + " " + std::string(native::kBuiltinLauncherVersion);
+          const Rect header =
+              inner.column(false, [&](Ui& h) { dialog_header(h, &launcher_icon(), tr("Settings"), subtitle); });
+          const float quit = text_button_width(inner, tr("Quit Tolvane"), 0.0f);
+          const float done = text_button_width(inner, tr("Done"), kDoneMinWidth);
+          const SettingsFooter footer =
+              settings_footer_layout(app.installs_supported, quit, done, spacing.item_spacing, inner.available_width());
+          const float body = settings_sections_body_height(size.y, header.height(), footer, spacing.item_spacing.y);
+          inner.scroll_area("settings-body", ScrollOptions::fitting(body, 6.0f), [&](Ui& page) {
+            if (pages.settings_sections) pages.settings_sections(page, app, hooks);
+          });
+          inner.add_space({0.0f, 24.0f});
+          settings_footer(inner, outcome, app, footer);
+        });
+        fill_to(column, used, size.y);
+      },
+      size.x);
 }
 
 }  // namespace
 
 void settings_dialog_body(Ui& ui, DialogOutcome& outcome, LauncherApp& app, bool rtl, Vec2 window,
                           const DialogPages& pages) {
-  bidi_label(ui, tr("Settings"), rtl, {24.0f, std::string(kProportionalFamily)}, BidiTone::Strong,
-             interface_align());
+  bidi_label(ui, tr("Settings"), rtl, {24.0f, std::string(kProportionalFamily)}, BidiTone::Strong, interface_align());
   ui.scroll_area("kesmark-settings-body", ScrollOptions::fitting(settings_catalog_body_height(window)), [&](Ui& page) {
     if (!pages.settings_general) return;
     const DownloadCacheMemory cache = app.memory.download_cache.value_or(DownloadCacheMemory{});

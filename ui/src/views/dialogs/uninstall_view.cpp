@@ -1,6 +1,6 @@
 #include "native/backend/backend_request.h"
-#include "ui/i18n/translation_catalog.h"
 #include "ui/i18n/message_template.h"
+#include "ui/i18n/translation_catalog.h"
 #include "ui/views/dialogs/dialog_contents.h"
 #include "ui/views/dialogs/dialog_icons.h"
 #include "ui/views/dialogs/dialog_layout.h"
@@ -36,14 +36,17 @@ void uninstall_dialog(Ui& ui, DialogOutcome& outcome, const LauncherApp& app, co
   }
   const bool rtl = interface_rtl();
   const Palette& palette = palette_for(ui.dark());
-  ui.column(rtl, [&](Ui& column) {
-    const std::string title = fill_placeholders(tr("Uninstall {name}?"), {{"name", row->app->name}});
-    dialog_header(column, product_icon(app_id), title, "");
-    bidi_label_coloured(column, tr(uninstall_sentence(row->installed)), rtl, column.style().font(TextStyle::Body),
-                        palette.text_muted, interface_align());
-    column.add_space({0.0f, 20.0f});
-    uninstall_footer(column, outcome, app_id);
-  }, kUninstallDialogWidth);
+  ui.column(
+      rtl,
+      [&](Ui& column) {
+        const std::string title = fill_placeholders(tr("Uninstall {name}?"), {{"name", row->app->name}});
+        dialog_header(column, product_icon(app_id), title, "");
+        bidi_label_coloured(column, tr(uninstall_sentence(row->installed)), rtl, column.style().font(TextStyle::Body),
+                            palette.text_muted, interface_align());
+        column.add_space({0.0f, 20.0f});
+        uninstall_footer(column, outcome, app_id);
+      },
+      kUninstallDialogWidth);
 }
 
 }  // namespace tolvane::ui

@@ -2,9 +2,9 @@
 // The views the frame runs in its panels and areas, one function each.
 
 #include "model/brand_profile.h"
+#include "ui/app/add_repository_state.h"
 #include "ui/app/launcher_app.h"
 #include "ui/app/platform_hooks.h"
-#include "ui/app/add_repository_state.h"
 #include "ui/toolkit/gui.h"
 #include "ui/toolkit/ui.h"
 #include "ui/widgets/palette.h"

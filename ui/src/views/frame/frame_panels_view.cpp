@@ -1,18 +1,18 @@
 #include "frame_panels.h"
 
 #include "ui/app/frame_geometry.h"
-#include "ui/i18n/translation_catalog.h"
-#include "ui/i18n/message_template.h"
-#include "ui/widgets/bidi_widgets.h"
-#include "ui/text/text_engine.h"
-#include "ui/widgets/text.h"
 #include "ui/details/details_drawer.h"
+#include "ui/i18n/message_template.h"
+#include "ui/i18n/translation_catalog.h"
 #include "ui/kes_about/about.h"
 #include "ui/kes_repositories/repository_list.h"
+#include "ui/text/text_engine.h"
 #include "ui/views/dialogs/overlays.h"
 #include "ui/views/library/card_actions_view.h"
 #include "ui/views/library/library_view.h"
 #include "ui/views/settings_page.h"
+#include "ui/widgets/bidi_widgets.h"
+#include "ui/widgets/text.h"
 
 namespace tolvane::ui::frame_panels {
 

@@ -14,23 +14,23 @@
 #include "model/brand_profile.h"
 #include "model/profile_lookup.h"
 #include "ui/app/frame_geometry.h"
-#include "ui/details/details_body_model.h"
 #include "ui/app/pictures.h"
-#include "ui/app/seen_key.h"
-#include "ui/details/picture_cache.h"
-#include "ui/i18n/translation_catalog.h"
-#include "ui/i18n/language.h"
-#include "ui/kes_navigation/navigation_model.h"
 #include "ui/app/refresh_requests.h"
+#include "ui/app/seen_key.h"
+#include "ui/details/details_body_model.h"
+#include "ui/details/picture_cache.h"
+#include "ui/i18n/language.h"
+#include "ui/i18n/translation_catalog.h"
+#include "ui/kes_navigation/navigation_model.h"
 #include "ui/kes_navigation/navigation_view.h"
+#include "ui/text/text_engine.h"
+#include "ui/toolkit/ui.h"
 #include "ui/views/dialogs/overlays.h"
 #include "ui/views/header/header_view.h"
 #include "ui/views/menu_bar/menu_bar_view.h"
 #include "ui/views/status_bar/status_bar_view.h"
 #include "ui/views/toasts/toasts_view.h"
 #include "ui/views/toolbar/toolbar_view.h"
-#include "ui/toolkit/ui.h"
-#include "ui/text/text_engine.h"
 #include "ui/widgets/carousel.h"
 #include "ui/widgets/text.h"
 #include "ui/widgets/visuals.h"
@@ -94,7 +94,8 @@ void panels(LauncherApp& app, Gui& gui, const PlatformHooks& hooks, const Palett
     if (app.details_app) kes.seen_apps.insert(seen_key(*app.details_app));
     const std::shared_ptr<const LibraryFacts> facts = library_facts(app);
     const std::vector<NavigationRow>& rows = facts->categories;
-    if (std::none_of(rows.begin(), rows.end(), [&](const NavigationRow& r) { return r.key == kes.selected_navigation; })) {
+    if (std::none_of(rows.begin(), rows.end(),
+                     [&](const NavigationRow& r) { return r.key == kes.selected_navigation; })) {
       kes.selected_navigation = "all";
     }
     navigation_panel(gui, app);
@@ -103,8 +104,9 @@ void panels(LauncherApp& app, Gui& gui, const PlatformHooks& hooks, const Palett
   status_bar_panel(gui, app);
 
   // ImGui pads the bottom as it pads the top; only the scrolled extent sees the difference.
-  gui.central_panel("central", [&](Ui& ui) { frame_panels::library(ui, app, palette.text_muted); }, Vec2{20.0f, 18.0f},
-                    palette.background);
+  gui.central_panel(
+      "central", [&](Ui& ui) { frame_panels::library(ui, app, palette.text_muted); }, Vec2{20.0f, 18.0f},
+      palette.background);
 }
 
 // Step 13: a newly opened app resets the drawer and asks for its pictures.
@@ -146,42 +148,48 @@ void lightbox(LauncherApp& app, Gui& gui, const model::ProfileDetails& details, 
   const Rect screen = gui.screen_rect();
   const Rect box = lightbox_box(screen);
   bool close = false;
-  gui.area("details-lightbox", screen, Order::Tooltip, [&](Ui& ui) {
-    const Response background = ui.backdrop("details-lightbox-background", screen);
-    std::optional<std::string> error;
-    if (const CachedImage* image = picture_image(app, gui, *app.drawer_app, shown.name, error)) {
-      ui.image(*image, box);
-    } else {
-      picture_placeholder(ui, box, "lightbox-placeholder", error, palette, true);
-    }
-    ui.stroke_rect(box.expand(1.0f), {1.0f, with_alpha(opaque(0xffffff), 40)});
-    const std::string caption = picture_caption_line(shown.caption, i, n);
-    if (!caption.empty()) {
-      const Galley galley = text_galley(gui, caption, 11.0f, "mono", 1.65f, with_alpha(opaque(0xffffff), 190));
-      if (galley.block) ui.paint_text({box.centre().x - galley.size().x / 2, box.bottom + 14.0f}, *galley.block, galley.colour);
-    }
-    if (n >= 2) {
-      if (carousel_arrow(ui, lightbox_previous_rect(box), "zoom-prev", true, tr("Previous picture (\xE2\x86\x90)"), palette)) {
-        app.picture_index = previous_picture(i, n);
-      }
-      if (carousel_arrow(ui, lightbox_next_rect(box), "zoom-next", false, tr("Next picture (\xE2\x86\x92)"), palette)) {
-        app.picture_index = next_picture(i, n);
-      }
-    }
-    const Response close_button = ui.interact("lightbox-close", lightbox_close_rect(screen), Sense::Click);
-    const Rect c = close_button.rect;
-    ui.line({c.left + 11, c.top + 11}, {c.right - 11, c.bottom - 11}, {1.0f, opaque(0xffffff)});
-    ui.line({c.left + 11, c.bottom - 11}, {c.right - 11, c.top + 11}, {1.0f, opaque(0xffffff)});
-    close = close_button.clicked || background.clicked;
-  }, with_alpha(kBlack, 232));
+  gui.area(
+      "details-lightbox", screen, Order::Tooltip,
+      [&](Ui& ui) {
+        const Response background = ui.backdrop("details-lightbox-background", screen);
+        std::optional<std::string> error;
+        if (const CachedImage* image = picture_image(app, gui, *app.drawer_app, shown.name, error)) {
+          ui.image(*image, box);
+        } else {
+          picture_placeholder(ui, box, "lightbox-placeholder", error, palette, true);
+        }
+        ui.stroke_rect(box.expand(1.0f), {1.0f, with_alpha(opaque(0xffffff), 40)});
+        const std::string caption = picture_caption_line(shown.caption, i, n);
+        if (!caption.empty()) {
+          const Galley galley = text_galley(gui, caption, 11.0f, "mono", 1.65f, with_alpha(opaque(0xffffff), 190));
+          if (galley.block)
+            ui.paint_text({box.centre().x - galley.size().x / 2, box.bottom + 14.0f}, *galley.block, galley.colour);
+        }
+        if (n >= 2) {
+          if (carousel_arrow(ui, lightbox_previous_rect(box), "zoom-prev", true, tr("Previous picture (\xE2\x86\x90)"),
+                             palette)) {
+            app.picture_index = previous_picture(i, n);
+          }
+          if (carousel_arrow(ui, lightbox_next_rect(box), "zoom-next", false, tr("Next picture (\xE2\x86\x92)"),
+                             palette)) {
+            app.picture_index = next_picture(i, n);
+          }
+        }
+        const Response close_button = ui.interact("lightbox-close", lightbox_close_rect(screen), Sense::Click);
+        const Rect c = close_button.rect;
+        ui.line({c.left + 11, c.top + 11}, {c.right - 11, c.bottom - 11}, {1.0f, opaque(0xffffff)});
+        ui.line({c.left + 11, c.bottom - 11}, {c.right - 11, c.top + 11}, {1.0f, opaque(0xffffff)});
+        close = close_button.clicked || background.clicked;
+      },
+      with_alpha(kBlack, 232));
   if (close) app.lightbox_open = false;
 }
 
 void details(LauncherApp& app, Gui& gui, const Palette& palette) {
   take_drawer_app(app);
-  const float t = gui.animations().animate_bool("details-slide", app.details_app.has_value(), gui.now(),
-                                                app.system_motion_reduced ? 0.0f : kDrawerSlideSeconds,
-                                                Easing::EaseOutCubic);
+  const float t =
+      gui.animations().animate_bool("details-slide", app.details_app.has_value(), gui.now(),
+                                    app.system_motion_reduced ? 0.0f : kDrawerSlideSeconds, Easing::EaseOutCubic);
   if (!app.drawer_app) return;
   const model::ProfileDetails* found = model::find_product_details(*app.drawer_app);
   if (found == nullptr) {
@@ -215,16 +223,22 @@ void details(LauncherApp& app, Gui& gui, const Palette& palette) {
   if (!app.details_app) app.lightbox_open = false;
 
   const DrawerGeometry geometry = drawer_geometry(gui.screen_rect(), t);
-  gui.area("details-scrim", geometry.scrim, Order::Middle, [&](Ui& ui) {
-    const Response scrim = ui.interact("details-scrim", geometry.scrim, Sense::Click);
-    if (scrim.hovered) ui.set_cursor(Cursor::Default);
-    if (scrim.clicked) app.details_app.reset();
-  }, with_alpha(kBlack, scrim_alpha(t, palette.dark)));
-  gui.area("details-drawer", geometry.drawer, Order::Foreground, [&](Ui& ui) {
-    const Rect d = geometry.drawer;
-    ui.line({d.left + 0.5f, d.top}, {d.left + 0.5f, d.bottom}, {1.0f, palette.border});
-    frame_panels::details_drawer(ui, app, row, details, palette);
-  }, palette.background, drop_shadow(palette.dark), true);
+  gui.area(
+      "details-scrim", geometry.scrim, Order::Middle,
+      [&](Ui& ui) {
+        const Response scrim = ui.interact("details-scrim", geometry.scrim, Sense::Click);
+        if (scrim.hovered) ui.set_cursor(Cursor::Default);
+        if (scrim.clicked) app.details_app.reset();
+      },
+      with_alpha(kBlack, scrim_alpha(t, palette.dark)));
+  gui.area(
+      "details-drawer", geometry.drawer, Order::Foreground,
+      [&](Ui& ui) {
+        const Rect d = geometry.drawer;
+        ui.line({d.left + 0.5f, d.top}, {d.left + 0.5f, d.bottom}, {1.0f, palette.border});
+        frame_panels::details_drawer(ui, app, row, details, palette);
+      },
+      palette.background, drop_shadow(palette.dark), true);
 
   if (app.lightbox_open && app.details_app) lightbox(app, gui, details, palette);
 }
@@ -300,8 +314,8 @@ void show_frame(LauncherApp& app, Gui& gui, const PlatformHooks& hooks, const La
     if (gui.dark() != was_dark) gui.request_repaint(RepaintDelay::Now);
   }
   const Palette& palette = palette_for(current_theme_is_dark(gui));
-  const bool busy = app.refresh_running ||
-                    std::any_of(app.apps.begin(), app.apps.end(), [](const AppRow& row) { return row.progress.has_value(); });
+  const bool busy = app.refresh_running || std::any_of(app.apps.begin(), app.apps.end(),
+                                                       [](const AppRow& row) { return row.progress.has_value(); });
   if (busy) gui.request_repaint(RepaintDelay::Short);
 
   panels(app, gui, hooks, palette);

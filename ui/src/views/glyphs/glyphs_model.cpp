@@ -32,7 +32,8 @@ GlyphShape gear(Vec2 centre, float size) {
   add_polyline(shape, outline, true);
   std::vector<Vec2> hole;
   constexpr int kHoleSegments = 12;
-  for (int k = 0; k < kHoleSegments; ++k) hole.push_back(polar(centre, outer * 0.3f, static_cast<float>(k) * 2 * kPi / kHoleSegments));
+  for (int k = 0; k < kHoleSegments; ++k)
+    hole.push_back(polar(centre, outer * 0.3f, static_cast<float>(k) * 2 * kPi / kHoleSegments));
   add_polyline(shape, hole, true);
   return shape;
 }
@@ -52,7 +53,9 @@ GlyphShape refresh(Vec2 centre, float size) {
   const Vec2 tip = arc.front();
   const Vec2 along{std::cos(start - kPi / 2), std::sin(start - kPi / 2)};
   const float head = size * 0.3f;
-  const auto rotate = [](Vec2 v, float a) { return Vec2{v.x * std::cos(a) - v.y * std::sin(a), v.x * std::sin(a) + v.y * std::cos(a)}; };
+  const auto rotate = [](Vec2 v, float a) {
+    return Vec2{v.x * std::cos(a) - v.y * std::sin(a), v.x * std::sin(a) + v.y * std::cos(a)};
+  };
   shape.segments.push_back({tip, tip - rotate(along, 0.5f) * head});
   shape.segments.push_back({tip, tip - rotate(along, -0.5f - kPi / 2) * head});
   return shape;

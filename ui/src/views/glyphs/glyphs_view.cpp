@@ -17,7 +17,8 @@ constexpr float kToolbarGlyphSize = 14.0f;
 
 void paint_chrome_glyph(Ui& ui, ChromeGlyph glyph, const Rect& rect, float size, Colour colour) {
   const GlyphShape shape = chrome_glyph_shape(glyph, rect.centre(), size);
-  for (const GlyphShape::Segment& segment : shape.segments) ui.line(segment.from, segment.to, {shape.stroke_width, colour});
+  for (const GlyphShape::Segment& segment : shape.segments)
+    ui.line(segment.from, segment.to, {shape.stroke_width, colour});
 }
 
 Response glyph_bidi_button(Ui& ui, ChromeGlyph glyph, std::string_view glyph_text, std::string_view label) {
@@ -25,7 +26,8 @@ Response glyph_bidi_button(Ui& ui, ChromeGlyph glyph, std::string_view glyph_tex
   const Vec2 size = bidi_button_size({kToolbarGlyphSize, kToolbarGlyphSize}, spacing, 28.0f, 28.0f);
   const Response response = ui.allocate(label, size, Sense::Click);
   if (ui.is_visible(response.rect)) {
-    const InteractionState state = interaction_state(response.hovered, response.held, response.focused, response.clicked);
+    const InteractionState state =
+        interaction_state(response.hovered, response.held, response.focused, response.clicked);
     const BidiButtonLook look =
         bidi_button_look(ui.visuals(), BidiButtonStyle::Standard, state, response.hovered, response.held);
     const Rect painted = response.rect.expand(look.expansion);

@@ -34,14 +34,16 @@ void vertical_separator(Ui& ui, float height) {
   ui.line({x, r.rect.top}, {x, r.rect.bottom}, {1.0f, palette_for(ui.dark()).hairline});
 }
 
-
 void compact_header(Ui& ui, WindowFrameMode mode) {
   ui.add_space({18.0f, 0.0f});
   const bidi::FontId title{18.0f, std::string(ui.style().font(TextStyle::Body).family)};
   bidi_label(ui, "Tolvane", false, title, BidiTone::Strong, BidiAlign::Left);
-  ui.row(true, [&](Ui& controls) {
-    if (mode == WindowFrameMode::OwnControls) window_controls_row(controls, kHeaderHeight);
-  }, kHeaderHeight);
+  ui.row(
+      true,
+      [&](Ui& controls) {
+        if (mode == WindowFrameMode::OwnControls) window_controls_row(controls, kHeaderHeight);
+      },
+      kHeaderHeight);
 }
 
 void launcher_tag(Ui& ui, const model::BrandProfile& profile) {
@@ -89,7 +91,8 @@ void header_bar(Ui& ui, WindowFrameMode mode, LauncherApp& app, const model::Bra
   }
   ui.add_space({kHeaderGap, 0.0f});
   vertical_separator(ui, kHeaderHeight);
-  ui.row(false, [&](Ui& tag) { launcher_tag(tag, profile); }, kHeaderHeight);
+  ui.row(
+      false, [&](Ui& tag) { launcher_tag(tag, profile); }, kHeaderHeight);
 }
 
 void header_logo(Ui& ui, WindowFrameMode mode, LauncherApp& app, const model::BrandProfile& profile) {
@@ -101,16 +104,17 @@ void header_logo(Ui& ui, WindowFrameMode mode, LauncherApp& app, const model::Br
   const std::string_view source = own_icon ? std::string_view(icon.uri) : kBuiltinLogoSource;
   const std::string_view bytes = own_icon ? std::string_view(icon.bytes) : kBuiltinLogo;
   const float scale = ui.gui().text_engine().pixels_per_point();
-  const CachedImage& image = ui.gui().images().get(
-      source, std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()),
-      static_cast<int>(width * scale * 2), static_cast<int>(kLogoHeight * scale * 2));
+  const CachedImage& image =
+      ui.gui().images().get(source, std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()),
+                            static_cast<int>(width * scale * 2), static_cast<int>(kLogoHeight * scale * 2));
   ui.image(image, Rect::from_centre_size(cell.rect.centre(), {width, kLogoHeight}));
   WidgetRecord record;
   record.id = "header-logo";
   record.label = std::string(tr(profile.brand_name));
   record.role = WidgetRole::Image;
   ui.record(cell, std::move(record));
-  ui.row(true, [&](Ui& bar) { header_bar(bar, mode, app, profile); }, kHeaderHeight);
+  ui.row(
+      true, [&](Ui& bar) { header_bar(bar, mode, app, profile); }, kHeaderHeight);
 }
 
 }  // namespace
@@ -126,7 +130,8 @@ void title_bar_drag_area(Ui& ui, const Rect& panel) {
     gui.viewport().send({ViewportCommand::Kind::StartMove});
   }
   if (r.hovered && gui.primary_double_clicked()) {
-    gui.viewport().send({gui.viewport().state.maximised ? ViewportCommand::Kind::Restore : ViewportCommand::Kind::Maximise});
+    gui.viewport().send(
+        {gui.viewport().state.maximised ? ViewportCommand::Kind::Restore : ViewportCommand::Kind::Maximise});
   }
 }
 
@@ -141,9 +146,11 @@ void header_panel(Gui& gui, LauncherApp& app, const PlatformHooks& hooks) {
   const Rect panel = gui.screen_rect();
   gui.top_panel("header", options, [&](Ui& ui) {
     if (profile.catalog_override) {
-      ui.row(false, [&](Ui& row) { compact_header(row, mode); }, kHeaderHeight);
+      ui.row(
+          false, [&](Ui& row) { compact_header(row, mode); }, kHeaderHeight);
     } else {
-      ui.row(false, [&](Ui& row) { header_logo(row, mode, app, profile); }, kHeaderHeight);
+      ui.row(
+          false, [&](Ui& row) { header_logo(row, mode, app, profile); }, kHeaderHeight);
     }
     if (is_drag_area(mode)) title_bar_drag_area(ui, {panel.left, panel.top, panel.right, panel.top + kHeaderHeight});
   });
@@ -165,7 +172,8 @@ void unsigned_channel_panel(Gui& gui) {
     const std::string family(ui.style().font(TextStyle::Body).family);
     ui.column(rtl, [&](Ui& column) {
       bidi_label(column, tr("Unsigned test channel"), rtl, {15.0f, family}, BidiTone::Strong, align);
-      bidi_label(column, tr("Signature checks are bypassed for local testing. Do not use this channel for normal installs."),
+      bidi_label(column,
+                 tr("Signature checks are bypassed for local testing. Do not use this channel for normal installs."),
                  rtl, {12.0f, family}, BidiTone::Normal, align);
     });
     visuals = saved;

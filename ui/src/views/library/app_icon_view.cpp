@@ -18,7 +18,8 @@ bool paint_app_icon(Ui& ui, std::string_view app_id, const Rect& box) {
     const int pixels = static_cast<int>(std::ceil(std::max(box.width(), box.height()) * 2));
     const CachedImage& image = ui.gui().images().get(icon.uri, std::span(bytes, icon.bytes.size()), pixels, pixels);
     if (!image.ok() || image.width <= 0 || image.height <= 0) return true;
-    const float scale = std::min(box.width() / static_cast<float>(image.width), box.height() / static_cast<float>(image.height));
+    const float scale =
+        std::min(box.width() / static_cast<float>(image.width), box.height() / static_cast<float>(image.height));
     ui.image(image, Rect::from_centre_size(box.centre(), {image.width * scale, image.height * scale}));
     return true;
   }

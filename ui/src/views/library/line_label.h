@@ -6,8 +6,8 @@
 #include <string_view>
 
 #include "bidi/text_engine_seam.h"
-#include "ui/toolkit/ui.h"
 #include "ui/graphics/colour.h"
+#include "ui/toolkit/ui.h"
 
 namespace tolvane::ui {
 

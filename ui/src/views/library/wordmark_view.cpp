@@ -11,10 +11,10 @@ namespace tolvane::ui {
 
 Response product_wordmark(Ui& ui, const model::ProfileApp& app, float size) {
   const Wordmark mark = product_wordmark_layout(app, size, ui.dark());
-  const Galley first = text_galley(ui.gui(), mark.first.text, size, "display", mark.letter_spacing,
-                                   rgb_colour(mark.first.colour));
-  const Galley second = text_galley(ui.gui(), mark.second.text, size, "display", mark.letter_spacing,
-                                    rgb_colour(mark.second.colour));
+  const Galley first =
+      text_galley(ui.gui(), mark.first.text, size, "display", mark.letter_spacing, rgb_colour(mark.first.colour));
+  const Galley second =
+      text_galley(ui.gui(), mark.second.text, size, "display", mark.letter_spacing, rgb_colour(mark.second.colour));
   const Vec2 a = first.size();
   const Vec2 b = second.size();
   const Response response = ui.allocate(app.name, {a.x + b.x, std::max(a.y, b.y)}, Sense::Hover);

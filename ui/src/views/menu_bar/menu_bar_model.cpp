@@ -15,10 +15,9 @@ std::optional<std::string> release_notes_app(const LauncherApp& app) {
   return row->id();
 }
 
-
 const std::vector<MenuChoice<std::string_view>>& language_choices() {
-  static const std::vector<MenuChoice<std::string_view>> choices{
-      {"English", "en"}, {"\u0627\u0644\u0639\u0631\u0628\u064A\u0629", "ar"}};
+  static const std::vector<MenuChoice<std::string_view>> choices{{"English", "en"},
+                                                                 {"\u0627\u0644\u0639\u0631\u0628\u064A\u0629", "ar"}};
   return choices;
 }
 

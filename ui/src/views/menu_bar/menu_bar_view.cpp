@@ -7,10 +7,10 @@
 
 #include "ui/app/refresh_requests.h"
 #include "ui/i18n/translation_catalog.h"
-#include "ui/text/text_engine.h"
-#include "ui/views/menu_bar/menu_bar_model.h"
 #include "ui/kes_about/about.h"
 #include "ui/kes_about/machine_report_model.h"
+#include "ui/text/text_engine.h"
+#include "ui/views/menu_bar/menu_bar_model.h"
 #include "ui/widgets/bidi_widgets.h"
 #include "ui/widgets/palette.h"
 #include "ui/widgets/visuals.h"
@@ -26,8 +26,8 @@ bool arabic() { return current_language().code == "ar"; }
 // A menu title or submenu opener, and its popup.
 void menu(Ui& ui, std::string_view source_title, bool submenu, const std::function<void(Ui&)>& content) {
   const bool rtl = arabic();
-  const Response opener = bidi_button(ui, tr(source_title), rtl, submenu ? BidiButtonStyle::Standard : BidiButtonStyle::Quiet,
-                                      0.0f, kItemHeight);
+  const Response opener = bidi_button(ui, tr(source_title), rtl,
+                                      submenu ? BidiButtonStyle::Standard : BidiButtonStyle::Quiet, 0.0f, kItemHeight);
   const std::string id = "menu-" + std::string(source_title);
   ui.popup_menu(id, opener, submenu, rtl, [&](Ui& popup) { popup.column(rtl, content); });
 }
@@ -48,8 +48,9 @@ bool check_box(Ui& ui, std::string_view label, bool& value) {
   const Response r =
       ui.allocate(label, {kCheckSize + gap + text.width(), std::max(kItemHeight, text.height())}, Sense::Click);
   const Visuals& visuals = ui.visuals();
-  const Rect box = rtl ? Rect::from_centre_size({r.rect.right - kCheckSize / 2, r.rect.centre().y}, {kCheckSize, kCheckSize})
-                       : Rect::from_centre_size({r.rect.left + kCheckSize / 2, r.rect.centre().y}, {kCheckSize, kCheckSize});
+  const Rect box =
+      rtl ? Rect::from_centre_size({r.rect.right - kCheckSize / 2, r.rect.centre().y}, {kCheckSize, kCheckSize})
+          : Rect::from_centre_size({r.rect.left + kCheckSize / 2, r.rect.centre().y}, {kCheckSize, kCheckSize});
   const WidgetVisuals& look = r.hovered ? visuals.hovered : visuals.inactive;
   ui.fill_rect(box, look.bg_fill, 2.0f);
   ui.stroke_rect(box, look.bg_stroke, 2.0f);
@@ -61,7 +62,8 @@ bool check_box(Ui& ui, std::string_view label, bool& value) {
   }
   // Beside the box, whatever width the layout gave the row.
   const float text_left = rtl ? box.left - gap - text.width() : box.right + gap;
-  ui.paint_text(text, Rect::from_min_size({text_left, r.rect.centre().y - text.height() / 2}, {text.width(), text.height()}),
+  ui.paint_text(text,
+                Rect::from_min_size({text_left, r.rect.centre().y - text.height() / 2}, {text.width(), text.height()}),
                 rtl ? BidiAlign::Right : BidiAlign::Left, visuals.text_colour());
   if (r.clicked) value = !value;
   WidgetRecord record;
@@ -77,10 +79,13 @@ bool check_box(Ui& ui, std::string_view label, bool& value) {
 void file_menu(Ui& ui, LauncherApp& app, const PlatformHooks& hooks) {
   // The row is as high as the entry, which is at least the interaction height, so that the
   // shortcut is centred on the entry's text line.
-  ui.row(arabic(), [&](Ui& row) {
-    if (menu_item(row, "Refresh catalog")) request_refresh(app);
-    bidi_label(row, "Ctrl+R", false, row.style().font(TextStyle::Small), BidiTone::Weak, BidiAlign::Left);
-  }, std::max(kItemHeight, ui.style().spacing.interaction_size.y));
+  ui.row(
+      arabic(),
+      [&](Ui& row) {
+        if (menu_item(row, "Refresh catalog")) request_refresh(app);
+        bidi_label(row, "Ctrl+R", false, row.style().font(TextStyle::Small), BidiTone::Weak, BidiAlign::Left);
+      },
+      std::max(kItemHeight, ui.style().spacing.interaction_size.y));
   if (menu_item(ui, "Open downloads folder")) {
     app.backend->submit(native::request::DownloadCache{native::DownloadCacheAction::Open});
   }
@@ -124,7 +129,8 @@ void help_menu(Ui& ui, LauncherApp& app) {
   }
   const std::optional<std::string> notes_app = release_notes_app(app);
   ui.enable_scope(notes_app.has_value(), [&](Ui& scope) {
-    if (menu_item(scope, "Release notes of the selected app") && notes_app) app.dialog = dialog::ReleaseNotes{*notes_app};
+    if (menu_item(scope, "Release notes of the selected app") && notes_app)
+      app.dialog = dialog::ReleaseNotes{*notes_app};
   });
   if (menu_item(ui, "Check for Tolvane updates")) request_refresh(app);
   if (menu_item(ui, "About Tolvane")) open_about(app, ui.gui());

@@ -7,9 +7,9 @@
 
 #include "bidi/bidi_layout.h"
 #include "ui/i18n/translation_catalog.h"
+#include "ui/text/text_engine.h"
 #include "ui/views/settings_page.h"
 #include "ui/views/settings_page_model.h"
-#include "ui/text/text_engine.h"
 #include "ui/widgets/bidi_widgets.h"
 #include "ui/widgets/buttons.h"
 #include "ui/widgets/palette.h"
@@ -27,8 +27,8 @@ BidiAlign start_align(bool rtl) { return rtl ? BidiAlign::Right : BidiAlign::Lef
 
 // A drop-down over `items`; a click on an entry whose value differs stores it.
 template <typename T>
-void combo(Ui& ui, std::string_view id, T& value, const ComboItems<T>& items, std::string_view closed_label, float width,
-           bool rtl) {
+void combo(Ui& ui, std::string_view id, T& value, const ComboItems<T>& items, std::string_view closed_label,
+           float width, bool rtl) {
   ui.combo(id, closed_label, rtl, width, [&](Ui& list) {
     for (const auto& [item, text] : items) {
       const bool selected = item == value;
@@ -65,7 +65,8 @@ bool settings_switch(Ui& ui, std::string_view id, bool& value, std::string_view 
   ui.row(rtl, [&](Ui& row) {
     const Response box = row.checkbox(id, value, label);
     changed = box.clicked && row.enabled();
-    const Response text = bidi_label(row, label, rtl, row.style().font(TextStyle::Body), BidiTone::Normal, BidiAlign::Left);
+    const Response text =
+        bidi_label(row, label, rtl, row.style().font(TextStyle::Body), BidiTone::Normal, BidiAlign::Left);
     row.hover_text(box, hover, rtl);
     row.hover_text(text, hover, rtl);
   });

@@ -13,7 +13,8 @@ std::string language_label(std::string_view code, const LanguageCatalog* install
   if (catalog == nullptr) return std::string(tr("Auto"));
   if (catalog->cjk_fonts == CjkFontNeed::None) return std::string(catalog->native_name);
   if (installed_cjk != nullptr && installed_cjk->code == catalog->code) {
-    return fill_placeholders("{english} ({native})", {{"english", catalog->english_name}, {"native", catalog->native_name}});
+    return fill_placeholders("{english} ({native})",
+                             {{"english", catalog->english_name}, {"native", catalog->native_name}});
   }
   // Without its face the native name would show as empty boxes.
   return std::string(catalog->english_name);
@@ -32,21 +33,30 @@ std::string check_mode_label(CheckEvery every) {
 }
 
 ComboItems<CheckEvery> check_mode_items() {
-  return {{CheckEvery::Hour, check_mode_label(CheckEvery::Hour)}, {CheckEvery::Never, check_mode_label(CheckEvery::Never)}};
+  return {{CheckEvery::Hour, check_mode_label(CheckEvery::Hour)},
+          {CheckEvery::Never, check_mode_label(CheckEvery::Never)}};
 }
 
 std::string package_kind_label(std::optional<model::PackageKind> kind) {
   using model::PackageKind;
   if (!kind) return std::string(tr("System package (recommended)"));
   switch (*kind) {
-    case PackageKind::Msi: return std::string(tr("Installer (.msi)"));
-    case PackageKind::PortableZip: return std::string(tr("Portable (.zip)"));
-    case PackageKind::Dmg: return std::string(tr("Disk image (.dmg)"));
-    case PackageKind::AppImage: return std::string(tr("AppImage"));
-    case PackageKind::Deb: return std::string(tr("Debian package (.deb)"));
-    case PackageKind::Rpm: return std::string(tr("RPM package (.rpm)"));
-    case PackageKind::Flatpak: return std::string(tr("Flatpak bundle"));
-    case PackageKind::TarGz: return std::string(tr("Tarball (.tar.gz)"));
+    case PackageKind::Msi:
+      return std::string(tr("Installer (.msi)"));
+    case PackageKind::PortableZip:
+      return std::string(tr("Portable (.zip)"));
+    case PackageKind::Dmg:
+      return std::string(tr("Disk image (.dmg)"));
+    case PackageKind::AppImage:
+      return std::string(tr("AppImage"));
+    case PackageKind::Deb:
+      return std::string(tr("Debian package (.deb)"));
+    case PackageKind::Rpm:
+      return std::string(tr("RPM package (.rpm)"));
+    case PackageKind::Flatpak:
+      return std::string(tr("Flatpak bundle"));
+    case PackageKind::TarGz:
+      return std::string(tr("Tarball (.tar.gz)"));
   }
   return {};
 }
@@ -54,9 +64,9 @@ std::string package_kind_label(std::optional<model::PackageKind> kind) {
 ComboItems<std::optional<model::PackageKind>> package_kind_items() {
   using model::PackageKind;
   ComboItems<std::optional<PackageKind>> items;
-  for (const std::optional<PackageKind> kind : {std::optional<PackageKind>{}, std::optional{PackageKind::Deb},
-                                                 std::optional{PackageKind::Rpm}, std::optional{PackageKind::Flatpak},
-                                                 std::optional{PackageKind::AppImage}}) {
+  for (const std::optional<PackageKind> kind :
+       {std::optional<PackageKind>{}, std::optional{PackageKind::Deb}, std::optional{PackageKind::Rpm},
+        std::optional{PackageKind::Flatpak}, std::optional{PackageKind::AppImage}}) {
     items.emplace_back(kind, package_kind_label(kind));
   }
   return items;

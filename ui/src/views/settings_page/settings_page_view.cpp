@@ -57,8 +57,8 @@ void download_cache(const Page& page, LauncherApp& app, const DownloadCacheMemor
       app.backend->submit(native::request::DownloadCache{native::DownloadCacheAction::Open});
     }
     clear_cache_button(row, !active, page.rtl, *app.backend);
-    bidi_label(row, format_size(cache.state.total_bytes, page.rtl), page.rtl,
-               row.style().font(TextStyle::Body), BidiTone::Normal, BidiAlign::Left);
+    bidi_label(row, format_size(cache.state.total_bytes, page.rtl), page.rtl, row.style().font(TextStyle::Body),
+               BidiTone::Normal, BidiAlign::Left);
   });
   if (active) page.line(tr("Downloads are active; cache clearing is unavailable."));
   if (cache.state.error) {
@@ -77,10 +77,12 @@ void settings_general_body(Ui& ui, LauncherApp& app, bool rtl, const DownloadCac
 
   page.title(tr("Language"));
   // The two names are shown in their own language, never translated.
-  page.choices<std::string>(app.settings.language, {{"en", "English"}, {"ar", "\u0627\u0644\u0639\u0631\u0628\u064a\u0629"}});
+  page.choices<std::string>(app.settings.language,
+                            {{"en", "English"}, {"ar", "\u0627\u0644\u0639\u0631\u0628\u064a\u0629"}});
   page.title(tr("Theme"));
-  page.choices(app.settings.theme,
-               {{ThemeChoice::System, tr("System")}, {ThemeChoice::Light, tr("Light")}, {ThemeChoice::Dark, tr("Dark")}});
+  page.choices(
+      app.settings.theme,
+      {{ThemeChoice::System, tr("System")}, {ThemeChoice::Light, tr("Light")}, {ThemeChoice::Dark, tr("Dark")}});
   page.title(tr("Update channel"));
   ui.row(rtl, [&](Ui& row) {
     bidi_button(row, tr("Beta"), rtl, BidiButtonStyle::Selected, 0.0f, 0.0f);

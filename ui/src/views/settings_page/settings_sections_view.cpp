@@ -6,9 +6,9 @@
 #include "model/asset_choice.h"
 #include "ui/app/auto_updates.h"
 #include "ui/app/toasts.h"
-#include "ui/i18n/translation_catalog.h"
 #include "ui/i18n/language.h"
 #include "ui/i18n/message_template.h"
+#include "ui/i18n/translation_catalog.h"
 #include "ui/kes_about/about.h"
 #include "ui/views/settings_page.h"
 #include "ui/views/settings_page_model.h"
@@ -54,13 +54,14 @@ void updates_section(Ui& ui, LauncherApp& app, bool rtl) {
   settings_row(ui, tr("Check for updates"), 150.0f, [&](Ui& row) { check_mode_combo(row, every, rtl); });
   app.settings.check_every = every;
   if (app.installs_supported &&
-      settings_switch(ui, "auto-update", app.settings.auto_update, tr("Automatically download and install updates"), rtl) &&
+      settings_switch(ui, "auto-update", app.settings.auto_update, tr("Automatically download and install updates"),
+                      rtl) &&
       app.settings.auto_update) {
     queue_auto_updates(app);
   }
   settings_switch(ui, "notify", app.settings.notify, tr("Notify me when an installed app has an update"), rtl);
-  settings_switch(ui, "prereleases", app.settings.prereleases, tr("Include pre-releases (betas and release candidates)"),
-                  rtl);
+  settings_switch(ui, "prereleases", app.settings.prereleases,
+                  tr("Include pre-releases (betas and release candidates)"), rtl);
 }
 
 void linux_section(Ui& ui, LauncherApp& app, bool rtl) {
@@ -70,15 +71,16 @@ void linux_section(Ui& ui, LauncherApp& app, bool rtl) {
   std::optional<model::PackageKind> kind = kinds.empty() ? std::nullopt : std::optional{kinds.front()};
   settings_row(ui, tr("Install new apps as"), 210.0f, [&](Ui& row) { package_kind_combo(row, kind, rtl); });
   kinds = kind ? std::vector<model::PackageKind>{*kind} : std::vector<model::PackageKind>{};
-  hint(ui, tr("Updates always use the format an app was installed with."), 12.0f, palette_for(ui.dark()).text_muted, rtl);
+  hint(ui, tr("Updates always use the format an app was installed with."), 12.0f, palette_for(ui.dark()).text_muted,
+       rtl);
 }
 
 void background_section(Ui& ui, LauncherApp& app, const PlatformHooks& hooks, bool rtl, double now) {
   if (!app.installs_supported) return;
   caption(ui, tr("Running in the background"));
   if (hooks.tray_available && hooks.tray_available()) {
-    settings_switch(ui, "close-to-tray", app.settings.close_to_tray, tr("Keep running in the tray when the window is closed"),
-                    rtl);
+    settings_switch(ui, "close-to-tray", app.settings.close_to_tray,
+                    tr("Keep running in the tray when the window is closed"), rtl);
   }
   if (hooks.supports_current_desktop && hooks.supports_current_desktop()) {
     settings_switch(ui, "current-desktop", app.settings.show_on_current_desktop,

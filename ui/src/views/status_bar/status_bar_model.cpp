@@ -5,8 +5,8 @@
 
 #include "base/utf8.h"
 #include "ui/app/format.h"
-#include "ui/i18n/translation_catalog.h"
 #include "ui/i18n/message_template.h"
+#include "ui/i18n/translation_catalog.h"
 #include "ui/widgets/button_model.h"
 
 namespace tolvane::ui {
@@ -16,21 +16,31 @@ constexpr std::string_view kEllipsis = "\u2026";
 
 std::string_view system_name(std::uint8_t os) {
   switch (os) {
-    case 0: return "Windows";
-    case 1: return "macOS";
-    case 2: return "Linux";
-    case 3: return "FreeBSD";
-    default: return "";
+    case 0:
+      return "Windows";
+    case 1:
+      return "macOS";
+    case 2:
+      return "Linux";
+    case 3:
+      return "FreeBSD";
+    default:
+      return "";
   }
 }
 
 std::string_view architecture_name(std::uint8_t arch) {
   switch (arch) {
-    case 0: return "x64";
-    case 1: return "x86";
-    case 2: return "ARM64";
-    case 3: return "RISC-V";
-    default: return "";
+    case 0:
+      return "x64";
+    case 1:
+      return "x86";
+    case 2:
+      return "ARM64";
+    case 3:
+      return "RISC-V";
+    default:
+      return "";
   }
 }
 
@@ -69,8 +79,8 @@ std::optional<LimitTexts> github_limit_texts(std::optional<std::int64_t> until, 
   if (minutes < 2) minutes = 1;
   const std::string min = std::to_string(minutes);
   return LimitTexts{
-      "\u00B7 " + fill_placeholders(tr("GitHub's hourly limit was reached; full details return in {min} min"),
-                                    {{"min", min}}),
+      "\u00B7 " +
+          fill_placeholders(tr("GitHub's hourly limit was reached; full details return in {min} min"), {{"min", min}}),
       "\u00B7 " + fill_placeholders(tr("GitHub limit hit; back in {min} min"), {{"min", min}})};
 }
 
@@ -90,7 +100,8 @@ std::vector<StatusLink> status_links(const model::BrandProfile& profile) {
   if (profile.community_url && !profile.community_url->empty()) {
     links.push_back({std::string(tr("Discord")), *profile.community_url});
   }
-  if (profile.github_url && !profile.github_url->empty()) links.push_back({std::string(tr("GitHub")), *profile.github_url});
+  if (profile.github_url && !profile.github_url->empty())
+    links.push_back({std::string(tr("GitHub")), *profile.github_url});
   if (!profile.site_url.empty()) links.push_back({std::string(tr("Website")), profile.site_url});
   return links;
 }

@@ -105,24 +105,28 @@ void status_bar(Ui& ui, LauncherApp& app) {
   const std::vector<StatusLink> links = status_links(profile);
   const TextWidth measure = line_width(ui, false);
   const float spacing = ui.style().spacing.item_spacing.x;
-  const bool fits = platform_line_fits(
-      {ui.available_width(), status_links_width(links, measure), profile.social_accounts.size(), measure(platform), spacing});
-  ui.row(true, [&](Ui& row) {
-    if (fits) {
-      line_label(row, platform, platform, platform, false, palette.text_faint, "caption");
-      row.add_space({16.0f, 0.0f});
-    }
-    social_links(row, kSocialIconSize);
-    row.add_space({12.0f, 0.0f});
-    // Neighbouring links stand 16 pt apart, the row's own spacing included.
-    const float link_gap = std::max(0.0f, kStatusLinkSpacing - 2 * spacing);
-    for (std::size_t i = 0; i < links.size(); ++i) {
-      if (i > 0) row.add_space({link_gap, 0.0f});
-      link_button(row, links[i].label, links[i].url);
-    }
-    row.add_space({16.0f, 0.0f});
-    row.row(false, [&](Ui& area) { check_line_area(area, line, limits, palette); }, kStatusBarHeight);
-  }, kStatusBarHeight);
+  const bool fits = platform_line_fits({ui.available_width(), status_links_width(links, measure),
+                                        profile.social_accounts.size(), measure(platform), spacing});
+  ui.row(
+      true,
+      [&](Ui& row) {
+        if (fits) {
+          line_label(row, platform, platform, platform, false, palette.text_faint, "caption");
+          row.add_space({16.0f, 0.0f});
+        }
+        social_links(row, kSocialIconSize);
+        row.add_space({12.0f, 0.0f});
+        // Neighbouring links stand 16 pt apart, the row's own spacing included.
+        const float link_gap = std::max(0.0f, kStatusLinkSpacing - 2 * spacing);
+        for (std::size_t i = 0; i < links.size(); ++i) {
+          if (i > 0) row.add_space({link_gap, 0.0f});
+          link_button(row, links[i].label, links[i].url);
+        }
+        row.add_space({16.0f, 0.0f});
+        row.row(
+            false, [&](Ui& area) { check_line_area(area, line, limits, palette); }, kStatusBarHeight);
+      },
+      kStatusBarHeight);
 }
 
 void status_bar_panel(Gui& gui, LauncherApp& app) {

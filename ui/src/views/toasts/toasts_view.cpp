@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "bidi/bidi_layout.h"
-#include "ui/i18n/translation_catalog.h"
 #include "ui/i18n/message_template.h"
+#include "ui/i18n/translation_catalog.h"
 #include "ui/text/text_engine.h"
 #include "ui/toolkit/ui.h"
 #include "ui/views/toasts/toasts_model.h"
@@ -53,26 +53,31 @@ void toasts_layer(Gui& gui, LauncherApp& app) {
     const Rect frame{column.left, top, column.right, top + entry.height};
     top = frame.bottom + kToastGap;
     const Colour tone = toast_tone(palette, toast);
-    gui.area("toasts-" + std::to_string(i), frame, Order::Foreground, [&](Ui& ui) {
-      const Response r = ui.interact("toast", frame, Sense::Click);
-      ui.stroke_rect(frame, {1.0f, palette.border});
-      const float middle = frame.top + kToastMargin.y + std::max(entry.layout.height, kToastSquare) / 2;
-      const Rect square = rtl ? Rect::from_centre_size({frame.right - kToastMargin.x - kToastSquare / 2, middle}, {kToastSquare, kToastSquare})
-                              : Rect::from_centre_size({frame.left + kToastMargin.x + kToastSquare / 2, middle}, {kToastSquare, kToastSquare});
-      ui.fill_rect(square, tone);
-      const float text_left = rtl ? frame.left + kToastMargin.x : square.right + gui.style().spacing.item_spacing.x;
-      const float text_top = frame.top + kToastMargin.y;
-      bidi::paint_bidi_lines(entry.layout, ui.text_painter(),
-                             {text_left, text_top, text_left + text_width, text_top + entry.layout.height},
-                             rtl ? bidi::BidiAlign::Right : bidi::BidiAlign::Left, palette.text_strong);
-      WidgetRecord record;
-      record.id = "toast-" + std::to_string(i);
-      record.text = entry.text;
-      record.role = WidgetRole::Button;
-      record.tone = toast.error ? "error" : "success";
-      ui.record(r, std::move(record));
-      clicked[i] = r.clicked;
-    }, palette.background, toast_shadow(palette));
+    gui.area(
+        "toasts-" + std::to_string(i), frame, Order::Foreground,
+        [&](Ui& ui) {
+          const Response r = ui.interact("toast", frame, Sense::Click);
+          ui.stroke_rect(frame, {1.0f, palette.border});
+          const float middle = frame.top + kToastMargin.y + std::max(entry.layout.height, kToastSquare) / 2;
+          const Rect square = rtl ? Rect::from_centre_size({frame.right - kToastMargin.x - kToastSquare / 2, middle},
+                                                           {kToastSquare, kToastSquare})
+                                  : Rect::from_centre_size({frame.left + kToastMargin.x + kToastSquare / 2, middle},
+                                                           {kToastSquare, kToastSquare});
+          ui.fill_rect(square, tone);
+          const float text_left = rtl ? frame.left + kToastMargin.x : square.right + gui.style().spacing.item_spacing.x;
+          const float text_top = frame.top + kToastMargin.y;
+          bidi::paint_bidi_lines(entry.layout, ui.text_painter(),
+                                 {text_left, text_top, text_left + text_width, text_top + entry.layout.height},
+                                 rtl ? bidi::BidiAlign::Right : bidi::BidiAlign::Left, palette.text_strong);
+          WidgetRecord record;
+          record.id = "toast-" + std::to_string(i);
+          record.text = entry.text;
+          record.role = WidgetRole::Button;
+          record.tone = toast.error ? "error" : "success";
+          ui.record(r, std::move(record));
+          clicked[i] = r.clicked;
+        },
+        palette.background, toast_shadow(palette));
   }
   remove_clicked_toast(app.toasts, clicked);
 }

@@ -1,7 +1,7 @@
 #include "ui/views/toolbar/toolbar_model.h"
 
-#include "ui/i18n/translation_catalog.h"
 #include "ui/i18n/message_template.h"
+#include "ui/i18n/translation_catalog.h"
 
 namespace tolvane::ui {
 

@@ -19,7 +19,7 @@ namespace {
 
 float bidi_button_width(Ui& ui, std::string_view text) {
   const auto layout = ui.text_engine().layout_paragraphs(text, false, ui.style().font(TextStyle::Button),
-                                                        std::numeric_limits<float>::infinity());
+                                                         std::numeric_limits<float>::infinity());
   return bidi_button_size({layout->width, layout->height}, ui.style().spacing, 0.0f, kCompactButtonHeight).x;
 }
 
@@ -47,22 +47,27 @@ void top_toolbar(Ui& ui, LauncherApp& app) {
     rows.back().push_back(i);
   }
   for (const std::vector<int>& row : rows) {
-    ui.row(rtl, [&](Ui& r) {
-      for (const int button : row) {
-        if (button == 0 && bidi_button(r, refresh, rtl, BidiButtonStyle::Standard, 0.0f, kCompactButtonHeight).clicked) {
-          request_refresh(app);
-        }
-        if (button == 1) {
-          r.enable_scope(!candidates.empty(), [&](Ui& scope) {
-            if (!bidi_button(scope, update_all, rtl, BidiButtonStyle::Standard, 0.0f, kCompactButtonHeight).clicked) return;
-            for (const std::string& id : candidates) app.backend->submit(native::request::Install{id});
-          });
-        }
-        if (button == 2 && glyph_bidi_button(r, ChromeGlyph::Gear, "\u2699", tr("Settings")).clicked) {
-          app.dialog = dialog::Settings{};
-        }
-      }
-    }, kCompactButtonHeight);
+    ui.row(
+        rtl,
+        [&](Ui& r) {
+          for (const int button : row) {
+            if (button == 0 &&
+                bidi_button(r, refresh, rtl, BidiButtonStyle::Standard, 0.0f, kCompactButtonHeight).clicked) {
+              request_refresh(app);
+            }
+            if (button == 1) {
+              r.enable_scope(!candidates.empty(), [&](Ui& scope) {
+                if (!bidi_button(scope, update_all, rtl, BidiButtonStyle::Standard, 0.0f, kCompactButtonHeight).clicked)
+                  return;
+                for (const std::string& id : candidates) app.backend->submit(native::request::Install{id});
+              });
+            }
+            if (button == 2 && glyph_bidi_button(r, ChromeGlyph::Gear, "\u2699", tr("Settings")).clicked) {
+              app.dialog = dialog::Settings{};
+            }
+          }
+        },
+        kCompactButtonHeight);
   }
 }
 

@@ -65,7 +65,8 @@ std::vector<WindowControlKind> window_controls_order(bool maximised) {
 }
 
 Rect window_drag_rect(const Rect& area, const Rect& clip) {
-  return Rect{area.left + kResizeBand, area.top + kResizeBand, area.right - kResizeBand, area.bottom}.intersection(clip);
+  return Rect{area.left + kResizeBand, area.top + kResizeBand, area.right - kResizeBand, area.bottom}.intersection(
+      clip);
 }
 
 }  // namespace tolvane::ui

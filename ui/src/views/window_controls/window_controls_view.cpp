@@ -58,8 +58,7 @@ void window_controls_row(Ui& ui, float height) {
   }
   const Rect separator = ui.allocate("", {1.0f, height}, Sense::Hover).rect;
   const float x = separator.centre().x;
-  ui.line({x, separator.top}, {x, separator.bottom},
-          {1.0f, palette_for(current_theme_is_dark(ui.gui())).hairline});
+  ui.line({x, separator.top}, {x, separator.bottom}, {1.0f, palette_for(current_theme_is_dark(ui.gui())).hairline});
 }
 
 void window_drag_area(Ui& ui) {

@@ -28,7 +28,8 @@ void release_notes_dialog(Ui& ui, DialogOutcome& outcome, const LauncherApp& app
 void launcher_update_dialog(Ui& ui, DialogOutcome& outcome, const LauncherApp& app, const model::Release& release);
 
 // One of the two settings pages in a scroll area, with "Done".
-void settings_dialog(Ui& ui, DialogOutcome& outcome, LauncherApp& app, const PlatformHooks& hooks, const DialogPages& pages);
+void settings_dialog(Ui& ui, DialogOutcome& outcome, LauncherApp& app, const PlatformHooks& hooks,
+                     const DialogPages& pages);
 
 // Asks to confirm the removal of an app; "Uninstall" sends the request.
 void uninstall_dialog(Ui& ui, DialogOutcome& outcome, const LauncherApp& app, const std::string& app_id);

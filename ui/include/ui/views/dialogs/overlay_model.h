@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "model/notice.h"
 #include <vector>
+#include "model/notice.h"
 
 #include "native/backend/backend_request.h"
 #include "ui/app/launcher_app.h"
@@ -22,7 +22,7 @@ enum class OverlayKind : std::uint8_t { Dialog, FeedAlert };
 // The overlay of this frame.
 struct OverlayChoice {
   OverlayKind kind = OverlayKind::Dialog;
-  std::string identity;                   // the toolkit id its panel is kept under
+  std::string identity;                  // the toolkit id its panel is kept under
   const model::Notice* alert = nullptr;  // FeedAlert: the alert shown, in the app's feed_alerts
 };
 

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <optional>
 
-#include "ui/toolkit/geometry.h"
 #include "ui/app/frame_geometry.h"  // kHeaderHeight
+#include "ui/toolkit/geometry.h"
 
 namespace tolvane::ui {
 

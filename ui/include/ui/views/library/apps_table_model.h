@@ -9,8 +9,8 @@
 #include <string>
 
 #include "ui/app/app_labels.h"
-#include "ui/toolkit/geometry.h"
 #include "ui/settings/settings.h"
+#include "ui/toolkit/geometry.h"
 
 namespace tolvane::ui {
 
@@ -19,12 +19,12 @@ inline constexpr float kTableHeaderHeight = 42.0f;
 inline constexpr float kTableIconSize = 38.0f;
 inline constexpr float kTableAppMinWidth = 220.0f;
 inline constexpr float kTableActionsWidth = 206.0f;
-inline constexpr float kTableActionAreaWidth = 204.0f;  // the action area inside the actions column
+inline constexpr float kTableActionAreaWidth = 204.0f;               // the action area inside the actions column
 inline constexpr float kTableMinWidth = kTableAppMinWidth + 654.0f;  // every column at its narrowest
 
 struct TableColumn {
-  std::string header;             // translated; empty for the actions column
-  std::optional<SortKey> key;     // none: the column does not sort
+  std::string header;          // translated; empty for the actions column
+  std::optional<SortKey> key;  // none: the column does not sort
   float width = 0.0f;
 };
 
@@ -43,12 +43,12 @@ float table_width(const std::array<TableColumn, 6>& columns);
 // What one row's cells show.
 struct TableCells {
   StatusLabel status;
-  std::optional<std::string> status_hover;  // why the check failed
-  std::string installed;                    // the version, or "—"
-  bool installed_known = false;             // strong text; faint for "—"
-  std::string latest;                       // the version, or "—"
-  bool latest_is_update = false;            // drawn in the warning colour
-  std::string released;                     // the date, or "—"
+  std::optional<std::string> status_hover;    // why the check failed
+  std::string installed;                      // the version, or "—"
+  bool installed_known = false;               // strong text; faint for "—"
+  std::string latest;                         // the version, or "—"
+  bool latest_is_update = false;              // drawn in the warning colour
+  std::string released;                       // the date, or "—"
   std::optional<std::string> released_hover;  // the age of the release
 };
 

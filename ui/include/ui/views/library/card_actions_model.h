@@ -36,7 +36,7 @@ struct CardActionPlan {
   CardControl control = CardControl::StateLabel;
   std::string text;  // translated
   ButtonKind kind = ButtonKind::Outlined;
-  float width = 0.0f;  // the bar's width, or the minimum width of a button or state label
+  float width = 0.0f;             // the bar's width, or the minimum width of a button or state label
   std::optional<float> fraction;  // of a progress bar, when known
   std::string hover_text;         // of the main control; empty for none
   CardRequest request = CardRequest::None;
@@ -77,8 +77,8 @@ struct DownloadOptions {
 };
 
 // The options for the system's default package kinds.
-DownloadOptions download_options(const model::Release& release, const model::ProfileApp& app,
-                                 std::uint8_t platform_os, std::uint8_t platform_arch);
+DownloadOptions download_options(const model::Release& release, const model::ProfileApp& app, std::uint8_t platform_os,
+                                 std::uint8_t platform_arch);
 
 // The next kind that has an asset, or none when the kinds are used up.
 std::optional<DownloadOption> next_download_option(DownloadOptions& options);
@@ -102,8 +102,8 @@ bool destructive_glyphs_armed(DestructiveGlyphGuard& guard, const CardActionPlan
 
 // The channel's verdict on a row's build, when it gave one worth showing.
 struct BuildNotice {
-  bool blocked = false;  // "Build blocked" in the danger colour, else "Build warning" in the warning colour
-  std::string text;      // translated
+  bool blocked = false;              // "Build blocked" in the danger colour, else "Build warning" in the warning colour
+  std::string text;                  // translated
   std::vector<std::string> notices;  // the hover popup's lines in the interface language
 
   friend bool operator==(const BuildNotice&, const BuildNotice&) = default;

@@ -8,8 +8,8 @@
 
 #include "model/brand_profile.h"
 #include "ui/app/app_labels.h"
-#include "ui/toolkit/geometry.h"
 #include "ui/graphics/colour.h"
+#include "ui/toolkit/geometry.h"
 #include "ui/widgets/palette.h"
 
 namespace tolvane::ui {

@@ -11,9 +11,9 @@ namespace tolvane::ui {
 
 struct FilterChip {
   Filter value = Filter::All;
-  std::string label;       // translated
-  std::string hover_text;  // translated
-  std::size_t count = 0;   // rows that pass the chip's filter; the search plays no part
+  std::string label;           // translated
+  std::string hover_text;      // translated
+  std::size_t count = 0;       // rows that pass the chip's filter; the search plays no part
   bool warning_count = false;  // the count is drawn in the warning colour
 
   friend bool operator==(const FilterChip&, const FilterChip&) = default;

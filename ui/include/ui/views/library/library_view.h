@@ -3,8 +3,8 @@
 // and the library body over the visible apps.
 
 #include "ui/app/launcher_app.h"
-#include "ui/toolkit/ui.h"
 #include "ui/graphics/colour.h"
+#include "ui/toolkit/ui.h"
 
 namespace tolvane::ui {
 

@@ -18,7 +18,6 @@ namespace tolvane::ui {
 // release; none otherwise.
 std::optional<std::string> release_notes_app(const LauncherApp& app);
 
-
 // One entry of a View submenu: the English text (or the shown text for the language names) and
 // the value it stores.
 template <typename Value>

@@ -11,8 +11,8 @@
 #include <utility>
 #include <vector>
 
-#include "ui/app/launcher_app.h"
 #include "ui/app/app_row.h"
+#include "ui/app/launcher_app.h"
 
 namespace tolvane::ui {
 
@@ -60,7 +60,7 @@ std::vector<StatusLink> status_links(const model::BrandProfile& profile);
 // Widths the fit test works on.
 struct StatusFitInput {
   float available = 0.0f;
-  float links_width = 0.0f;     // labels with " ↗" plus 16 between neighbours
+  float links_width = 0.0f;  // labels with " ↗" plus 16 between neighbours
   std::size_t social_icons = 0;
   float platform_width = 0.0f;  // the platform line alone
   float item_spacing = 0.0f;

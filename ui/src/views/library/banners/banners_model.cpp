@@ -8,8 +8,8 @@
 #include "model/version.h"
 #include "ui/app/format.h"
 #include "ui/app/launcher_download.h"
-#include "ui/i18n/translation_catalog.h"
 #include "ui/i18n/message_template.h"
+#include "ui/i18n/translation_catalog.h"
 
 namespace tolvane::ui {
 std::string launcher_progress_text(const native::DownloadProgress& progress) {
@@ -21,15 +21,18 @@ std::string launcher_progress_text(const native::DownloadProgress& progress) {
         return fill_placeholders(tr("Downloading {done} of {total}"), {{"done", done}, {"total", total}});
       }
       return std::string(tr("Downloading…"));
-    case native::ProgressStage::Reconnecting: return std::string(tr("Downloading…"));
-    case native::ProgressStage::Verifying: return std::string(tr("Verifying…"));
-    case native::ProgressStage::WaitingForOtherApp: return std::string(tr("Waiting for other installs…"));
+    case native::ProgressStage::Reconnecting:
+      return std::string(tr("Downloading…"));
+    case native::ProgressStage::Verifying:
+      return std::string(tr("Verifying…"));
+    case native::ProgressStage::WaitingForOtherApp:
+      return std::string(tr("Waiting for other installs…"));
     case native::ProgressStage::Installing:
-    case native::ProgressStage::Removing: return std::string(tr("Installing, then restarting…"));
+    case native::ProgressStage::Removing:
+      return std::string(tr("Installing, then restarting…"));
   }
   return {};
 }
-
 
 LauncherBannerPlan launcher_banner_plan(const LauncherApp& app, const model::Release& release) {
   LauncherBannerPlan plan;
@@ -40,8 +43,8 @@ LauncherBannerPlan launcher_banner_plan(const LauncherApp& app, const model::Rel
     const native::DownloadProgress& progress = *app.launcher_progress;
     plan.progress_text = launcher_progress_text(progress);
     if (progress.stage == native::ProgressStage::Downloading && progress.total > 0) {
-      plan.fraction = std::clamp(static_cast<float>(static_cast<double>(progress.done) / static_cast<double>(progress.total)),
-                                 0.0f, 1.0f);
+      plan.fraction = std::clamp(
+          static_cast<float>(static_cast<double>(progress.done) / static_cast<double>(progress.total)), 0.0f, 1.0f);
     }
     plan.cancel = progress.stage == native::ProgressStage::WaitingForOtherApp;
     return plan;

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "ui/text/font_families.h"
 #include "ui/i18n/translation_catalog.h"
+#include "ui/text/font_families.h"
 #include "ui/text/text_engine.h"
 #include "ui/toolkit/gui.h"
 #include "ui/views/library/banners_model.h"

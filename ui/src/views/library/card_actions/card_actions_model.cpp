@@ -9,8 +9,8 @@
 #include "ui/app/app_labels.h"
 #include "ui/app/format.h"
 #include "ui/app/ostrel_update.h"
-#include "ui/i18n/translation_catalog.h"
 #include "ui/i18n/message_template.h"
+#include "ui/i18n/translation_catalog.h"
 
 namespace tolvane::ui {
 namespace {
@@ -54,7 +54,9 @@ CardActionPlan state_label(std::string_view text, float width) {
   return plan;
 }
 
-CardActionPlan open_button(float width) { return button(std::string(tr("Open")), ButtonKind::Outlined, width, CardRequest::Launch); }
+CardActionPlan open_button(float width) {
+  return button(std::string(tr("Open")), ButtonKind::Outlined, width, CardRequest::Launch);
+}
 
 CardActionPlan progress_plan(const native::DownloadProgress& progress, float main_width, float bar_width) {
   CardActionPlan plan;
@@ -136,7 +138,8 @@ CardActionPlan resume_plan(const PartialDownloadState& partial, float resume_wid
 
 // Only under a catalog profile: products this launcher cannot serve, updates Ostrel delivers and
 // apps without a build for this computer yet.
-std::optional<CardActionPlan> catalog_plan(const LauncherApp& app, const AppRow& row, AppState state, float main_width) {
+std::optional<CardActionPlan> catalog_plan(const LauncherApp& app, const AppRow& row, AppState state,
+                                           float main_width) {
   const bool installed = is_installed_state(state);
   bool unsupported = false;
   model::visit_repository_product(row.id(), [&](const model::RepositoryProduct& product) {
@@ -156,41 +159,50 @@ std::optional<CardActionPlan> catalog_plan(const LauncherApp& app, const AppRow&
 
 CardActionPlan installable_plan(const AppRow& row, AppState state, float main_width) {
   switch (state) {
-    case AppState::Checking: return state_label("Checking…", main_width);
+    case AppState::Checking:
+      return state_label("Checking…", main_width);
     case AppState::Available:
       if (row.installer_kept) {
-        CardActionPlan plan = button(std::string(tr("Retry install")), ButtonKind::Filled, main_width, CardRequest::Install);
+        CardActionPlan plan =
+            button(std::string(tr("Retry install")), ButtonKind::Filled, main_width, CardRequest::Install);
         plan.hover_text = std::string(tr("The download is still here. It's checked again, then installed."));
         return plan;
       }
       return button(std::string(tr("Install")), ButtonKind::Filled, main_width, CardRequest::Install);
     case AppState::UpToDate:
-    case AppState::Installed: return open_button(main_width);
+    case AppState::Installed:
+      return open_button(main_width);
     case AppState::UpdateAvailable: {
       const std::string version = latest_version_label(row).value_or("");
       if (row.installer_kept) {
-        CardActionPlan plan =
-            button(fill_placeholders(tr("Retry update to {version}"), {{"version", version}}), ButtonKind::Filled,
-                   main_width, CardRequest::Install);
+        CardActionPlan plan = button(fill_placeholders(tr("Retry update to {version}"), {{"version", version}}),
+                                     ButtonKind::Filled, main_width, CardRequest::Install);
         plan.hover_text = std::string(tr("The download is still here. It's checked again, then installed."));
         return plan;
       }
       return button(fill_placeholders(tr("Update to {v}"), {{"v", version}}), ButtonKind::Filled, main_width,
                     CardRequest::Install);
     }
-    case AppState::NotAvailableHere: return state_label(check_failure_key(row), main_width);
-    case AppState::ComingSoon: return state_label("Coming soon", main_width);
+    case AppState::NotAvailableHere:
+      return state_label(check_failure_key(row), main_width);
+    case AppState::ComingSoon:
+      return state_label("Coming soon", main_width);
   }
   return state_label("Checking…", main_width);
 }
 
 std::string_view os_name(std::uint8_t platform_os) {
   switch (static_cast<model::HostOs>(platform_os)) {
-    case model::HostOs::Windows: return "Windows";
-    case model::HostOs::MacOs: return "macOS";
-    case model::HostOs::Linux: return "Linux";
-    case model::HostOs::FreeBsd: return "FreeBSD";
-    case model::HostOs::Unsupported: break;
+    case model::HostOs::Windows:
+      return "Windows";
+    case model::HostOs::MacOs:
+      return "macOS";
+    case model::HostOs::Linux:
+      return "Linux";
+    case model::HostOs::FreeBsd:
+      return "FreeBSD";
+    case model::HostOs::Unsupported:
+      break;
   }
   return "";
 }
@@ -227,8 +239,8 @@ CardActionPlan plan_card_actions(const LauncherApp& app, const AppRow& row, AppS
   const bool blocked = build_blocked(row);
   if (row.partial_download.present && app.installs_supported && !blocked) {
     plan = resume_plan(row.partial_download, resume_width);
-  } else if (auto catalog = model::active_profile().catalog_override ? catalog_plan(app, row, state, main_width)
-                                                                         : std::nullopt) {
+  } else if (auto catalog =
+                 model::active_profile().catalog_override ? catalog_plan(app, row, state, main_width) : std::nullopt) {
     plan = std::move(*catalog);
   } else if (blocked) {
     plan = is_installed_state(state) ? open_button(main_width) : state_label("Build blocked", main_width);
@@ -245,7 +257,8 @@ std::optional<std::string> run_card_request(LauncherApp& app, const AppRow& row,
                                             CardRequest request) {
   const std::string& id = row.id();
   switch (request) {
-    case CardRequest::None: break;
+    case CardRequest::None:
+      break;
     case CardRequest::Install: {
       // The row drawn is this frame's copy; the build may have been blocked since.
       const AppRow* current = find_app_row(app.apps, id);
@@ -253,23 +266,30 @@ std::optional<std::string> run_card_request(LauncherApp& app, const AppRow& row,
       app.backend->submit(native::request::Install{id});
       break;
     }
-    case CardRequest::Launch: app.backend->submit(native::request::Launch{id}); break;
-    case CardRequest::Pause: app.backend->submit(native::request::Pause{id}); break;
-    case CardRequest::Cancel: app.backend->submit(native::request::Cancel{id}); break;
-    case CardRequest::OpenAddress: return plan.address;
+    case CardRequest::Launch:
+      app.backend->submit(native::request::Launch{id});
+      break;
+    case CardRequest::Pause:
+      app.backend->submit(native::request::Pause{id});
+      break;
+    case CardRequest::Cancel:
+      app.backend->submit(native::request::Cancel{id});
+      break;
+    case CardRequest::OpenAddress:
+      return plan.address;
   }
   return std::nullopt;
 }
 
-DownloadOptions download_options(const model::Release& release, const model::ProfileApp& app,
-                                 std::uint8_t platform_os, std::uint8_t platform_arch) {
+DownloadOptions download_options(const model::Release& release, const model::ProfileApp& app, std::uint8_t platform_os,
+                                 std::uint8_t platform_arch) {
   return {default_package_kinds(static_cast<model::HostOs>(platform_os)), &release, asset_app_names(app), platform_os,
           platform_arch};
 }
 
 std::optional<DownloadOption> next_download_option(DownloadOptions& options) {
   const model::HostPlatform host{static_cast<model::HostOs>(options.platform_os),
-                                  static_cast<model::HostArch>(options.platform_arch)};
+                                 static_cast<model::HostArch>(options.platform_arch)};
   while (!options.kinds.empty() && options.release != nullptr) {
     const model::PackageKind kind = options.kinds.front();
     options.kinds.erase(options.kinds.begin());
@@ -284,14 +304,22 @@ std::optional<DownloadOption> next_download_option(DownloadOptions& options) {
 
 std::string_view package_kind_label(model::PackageKind kind) {
   switch (kind) {
-    case model::PackageKind::Msi: return tr("Installer (.msi)");
-    case model::PackageKind::PortableZip: return tr("Portable (.zip)");
-    case model::PackageKind::Dmg: return tr("Disk image (.dmg)");
-    case model::PackageKind::AppImage: return tr("AppImage");
-    case model::PackageKind::Deb: return tr("Debian package (.deb)");
-    case model::PackageKind::Rpm: return tr("RPM package (.rpm)");
-    case model::PackageKind::Flatpak: return tr("Flatpak bundle");
-    case model::PackageKind::TarGz: return tr("Tarball (.tar.gz)");
+    case model::PackageKind::Msi:
+      return tr("Installer (.msi)");
+    case model::PackageKind::PortableZip:
+      return tr("Portable (.zip)");
+    case model::PackageKind::Dmg:
+      return tr("Disk image (.dmg)");
+    case model::PackageKind::AppImage:
+      return tr("AppImage");
+    case model::PackageKind::Deb:
+      return tr("Debian package (.deb)");
+    case model::PackageKind::Rpm:
+      return tr("RPM package (.rpm)");
+    case model::PackageKind::Flatpak:
+      return tr("Flatpak bundle");
+    case model::PackageKind::TarGz:
+      return tr("Tarball (.tar.gz)");
   }
   return "";
 }

@@ -5,15 +5,15 @@
 
 #include "../line_label.h"
 #include "ui/details/details_actions.h"
-#include "ui/text/font_families.h"
 #include "ui/i18n/translation_catalog.h"
+#include "ui/text/font_families.h"
 #include "ui/text/text_engine.h"
 #include "ui/toolkit/gui.h"
 #include "ui/toolkit/hover_popup.h"
 #include "ui/views/library/cards_grid_model.h"
 #include "ui/widgets/buttons.h"
-#include "ui/widgets/scoped_buttons.h"
 #include "ui/widgets/progress_bar.h"
+#include "ui/widgets/scoped_buttons.h"
 #include "ui/widgets/text.h"
 
 namespace tolvane::ui {
@@ -47,8 +47,8 @@ void card_actions(Ui& ui, LauncherApp& app, const AppRow& row, AppState state, f
   Gui& gui = ui.gui();
   // One guard per action area: the same app's card and details panel differ in width.
   const std::string guard_id = "card-actions-guard/" + row.id() + "/" + std::to_string(std::lround(width));
-  const bool armed = destructive_glyphs_armed(gui.memory().get_or_insert<DestructiveGlyphGuard>(guard_id), plan,
-                                              gui.pointer());
+  const bool armed =
+      destructive_glyphs_armed(gui.memory().get_or_insert<DestructiveGlyphGuard>(guard_id), plan, gui.pointer());
   ui.id_scope(row.id(), [&](Ui& scoped) {
     main_control(scoped, app, row, plan);
     for (const CardGlyph& glyph : plan.glyphs) {
@@ -78,8 +78,9 @@ void build_notice(Ui& ui, const AppRow& row, float max_width) {
   if (!notice) return;
   const Palette& palette = palette_for(ui.dark());
   const TextFormat format = small_format();
-  const std::string shown =
-      max_width > 0.0f ? fit_line(ui, notice->text, format.font, format.letter_spacing, arabic, max_width) : notice->text;
+  const std::string shown = max_width > 0.0f
+                                ? fit_line(ui, notice->text, format.font, format.letter_spacing, arabic, max_width)
+                                : notice->text;
   const Response response = styled_label(ui, {shown, format, notice->blocked ? palette.danger : palette.warning});
   hover_popup(ui, response, arabic, [&](Ui& popup) {
     // A marker cut to its cell reads in full above the notices.

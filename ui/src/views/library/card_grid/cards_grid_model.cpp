@@ -51,11 +51,16 @@ Colour rgb_colour(model::Rgb rgb) { return premultiply(rgb.r, rgb.g, rgb.b, 255)
 
 Colour status_tone_colour(const Palette& palette, StatusTone tone) {
   switch (tone) {
-    case StatusTone::Success: return palette.success;
-    case StatusTone::Warning: return palette.warning;
-    case StatusTone::Accent: return palette.accent_strong;
-    case StatusTone::Muted: return palette.text_muted;
-    case StatusTone::Faint: return palette.text_faint;
+    case StatusTone::Success:
+      return palette.success;
+    case StatusTone::Warning:
+      return palette.warning;
+    case StatusTone::Accent:
+      return palette.accent_strong;
+    case StatusTone::Muted:
+      return palette.text_muted;
+    case StatusTone::Faint:
+      return palette.text_faint;
   }
   return palette.text_faint;
 }

@@ -13,10 +13,10 @@
 #include "ui/app/ostrel_update.h"
 #include "ui/details/details_drawer.h"
 #include "ui/details/details_rows.h"
-#include "ui/text/font_families.h"
-#include "ui/i18n/translation_catalog.h"
 #include "ui/i18n/message_template.h"
+#include "ui/i18n/translation_catalog.h"
 #include "ui/kes_navigation/navigation_view.h"
+#include "ui/text/font_families.h"
 #include "ui/text/text_engine.h"
 #include "ui/toolkit/gui.h"
 #include "ui/views/library/apps_table_model.h"
@@ -106,7 +106,8 @@ void card_body(Ui& ui, LauncherApp& app, const AppRow& row, AppState state, cons
   const Rect icon_area = rtl ? Rect{body.right - kTile, body.top, body.right, body.top + icon_height}
                              : Rect{body.left, body.top, body.left + kTile, body.top + icon_height};
   const Rect tile = Rect::from_centre_size(icon_area.centre(), {kTile, kTile}).translate({0.0f, -4.0f * hover});
-  ui.shadow(tile.expand(-4.0f).translate({0.0f, 6.0f}), Shadow{{0.0f, 0.0f}, 14.0f, 0.0f, premultiplied(0x000000, 0x47)});
+  ui.shadow(tile.expand(-4.0f).translate({0.0f, 6.0f}),
+            Shadow{{0.0f, 0.0f}, 14.0f, 0.0f, premultiplied(0x000000, 0x47)});
   paint_app_icon(ui, row.id(), tile);
   const Response icon = ui.backdrop("icon-" + row.id(), icon_area);
   WidgetRecord icon_record;
@@ -141,18 +142,20 @@ void card_body(Ui& ui, LauncherApp& app, const AppRow& row, AppState state, cons
 void card(Ui& ui, LauncherApp& app, const AppRow& row, const Rect& r, const Palette& palette, bool catalog) {
   const AppState state = app_state(row, app.platform_os, app.platform_arch, app.installs_supported);
   const float duration = app.system_motion_reduced ? 0.0f : 0.3f;
-  const float t = ui.gui().animations().animate_bool("card-hover" + row.id(), ui.pointer_over(r), ui.gui().now(),
-                                                     duration);
+  const float t =
+      ui.gui().animations().animate_bool("card-hover" + row.id(), ui.pointer_over(r), ui.gui().now(), duration);
   details_click_area(ui, app, row, r, "card-open");
   ui.clip_scope(r.expand(16.0f), [&](Ui& clipped) {
     const Colour accent = rgb_colour(row.app->accent);
     clipped.fill_rect(r, card_fill(palette.background, row.app->accent, t));
     clipped.stroke_rect(r, {1.0f, palette.hairline});
-    if (t > 0.0f) clipped.fill_rect(Rect::from_min_size({r.left + 1.0f, r.top + 1.0f}, {(r.width() - 2.0f) * t, 2.0f}), accent);
+    if (t > 0.0f)
+      clipped.fill_rect(Rect::from_min_size({r.left + 1.0f, r.top + 1.0f}, {(r.width() - 2.0f) * t, 2.0f}), accent);
     clipped.line({r.left, r.top + 39.5f}, {r.right, r.top + 39.5f}, {1.0f, palette.hairline});
     card_header(clipped, row, {r.left + kCardMargin, r.top, r.right - kCardMargin, r.top + kHeaderBand}, catalog);
-    card_body(clipped, app, row, state, {r.left + kCardMargin, r.top + 58.0f, r.right - kCardMargin, r.bottom - kCardMargin},
-              t, palette, catalog);
+    card_body(clipped, app, row, state,
+              {r.left + kCardMargin, r.top + 58.0f, r.right - kCardMargin, r.bottom - kCardMargin}, t, palette,
+              catalog);
   });
 }
 
@@ -182,19 +185,26 @@ void list_row(Ui& ui, LauncherApp& app, const AppRow& row, const Palette& palett
   ui.row_at(inner, rtl, [&](Ui& line) {
     const Response icon = line.allocate("icon", {40.0f, 40.0f}, Sense::Hover);
     paint_app_icon(line, row.id(), icon.rect);
-    line.column(rtl, [&](Ui& column) {
-      // The badges follow the name on its line, which keeps the column within the row's height.
-      column.row(rtl, [&](Ui& name) {
-        if (bidi_button(name, row.app->name, rtl, BidiButtonStyle::Standard, 0.0f, 28.0f, details_label(*row.app))
-                .clicked) {
-          app.details_app = row.id();
-        }
-        card_badges(name, app, row);
-      }, 28.0f);
-      line_label(column, version_line(row, state), small_format().font, palette.text_muted, rtl);
-      bidi_label(column, job_status_label(row, state, app.installs_supported).text, rtl,
-                 column.style().font(TextStyle::Body), BidiTone::Normal, rtl ? BidiAlign::Right : BidiAlign::Left);
-    }, std::max(line.available_width() - 240.0f, 180.0f));
+    line.column(
+        rtl,
+        [&](Ui& column) {
+          // The badges follow the name on its line, which keeps the column within the row's height.
+          column.row(
+              rtl,
+              [&](Ui& name) {
+                if (bidi_button(name, row.app->name, rtl, BidiButtonStyle::Standard, 0.0f, 28.0f,
+                                details_label(*row.app))
+                        .clicked) {
+                  app.details_app = row.id();
+                }
+                card_badges(name, app, row);
+              },
+              28.0f);
+          line_label(column, version_line(row, state), small_format().font, palette.text_muted, rtl);
+          bidi_label(column, job_status_label(row, state, app.installs_supported).text, rtl,
+                     column.style().font(TextStyle::Body), BidiTone::Normal, rtl ? BidiAlign::Right : BidiAlign::Left);
+        },
+        std::max(line.available_width() - 240.0f, 180.0f));
     line.column(false, [&](Ui& column) {
       product_page_link(column, row.id());
       column.row(rtl, [&](Ui& actions) { card_actions(actions, app, row, state, 200.0f, true); });
@@ -265,7 +275,8 @@ void empty_library(Ui& ui, Colour caption) {
   const std::string_view text = tr("No apps match");
   const Galley galley = text_galley(ui.gui(), text, 11.0f, "mono", 1.65f, caption);
   ui.row(false, [&](Ui& row) {
-    row.add_space({std::max(0.0f, (row.available_width() - galley.size().x) / 2 - row.style().spacing.item_spacing.x), 0.0f});
+    row.add_space(
+        {std::max(0.0f, (row.available_width() - galley.size().x) / 2 - row.style().spacing.item_spacing.x), 0.0f});
     mono_label(row, text, caption);
   });
 }

@@ -1,8 +1,8 @@
 #include "ui/views/library/filter_chips_model.h"
 
 #include "ui/app/app_state.h"
-#include "ui/i18n/translation_catalog.h"
 #include "ui/i18n/message_template.h"
+#include "ui/i18n/translation_catalog.h"
 #include "ui/views/library/library_view_model.h"
 
 namespace tolvane::ui {
@@ -43,7 +43,8 @@ std::vector<std::string> update_all_ids(const LauncherApp& app) {
   std::vector<std::string> ids;
   for (const AppRow& row : app.apps) {
     if (app.settings.hidden.contains(row.id()) || row.progress) continue;
-    if (app_state(row, app.platform_os, app.platform_arch, app.installs_supported) != AppState::UpdateAvailable) continue;
+    if (app_state(row, app.platform_os, app.platform_arch, app.installs_supported) != AppState::UpdateAvailable)
+      continue;
     // Any non-zero byte blocks the build, as everywhere else.
     if (build_blocked(row)) continue;
     ids.push_back(row.id());

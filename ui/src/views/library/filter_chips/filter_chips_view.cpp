@@ -20,7 +20,7 @@ namespace {
 
 bool arabic() { return current_language().code == "ar"; }
 
-constexpr SortKey kSortKeys[] = {SortKey::Suite, SortKey::Name, SortKey::Status,
+constexpr SortKey kSortKeys[] = {SortKey::Suite,     SortKey::Name,   SortKey::Status,
                                  SortKey::Installed, SortKey::Latest, SortKey::Released};
 
 // A 140 pt box with the current key's label; a click opens the menu under it.
@@ -60,8 +60,8 @@ void sort_menu(Ui& ui, Settings& settings) {
     const Response item = ui.allocate(label, {std::max(160.0f, size.x + 24.0f), 26.0f}, Sense::Click);
     if (item.hovered || selected) ui.fill_rect(item.rect, palette.sunken);
     const float x = rtl ? item.rect.right - 12.0f - size.x : item.rect.left + 12.0f;
-    paint_line(ui, {x, item.rect.centre().y - size.y / 2}, label, font, 0.0f, selected ? palette.contrast : palette.text_strong,
-               rtl);
+    paint_line(ui, {x, item.rect.centre().y - size.y / 2}, label, font, 0.0f,
+               selected ? palette.contrast : palette.text_strong, rtl);
     WidgetRecord record;
     record.id = std::string(label);
     record.text = std::string(label);

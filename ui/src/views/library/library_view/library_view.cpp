@@ -54,7 +54,9 @@ void library_view(Ui& ui, LauncherApp& app, Colour caption) {
   if (!app.dialog && app.launcher_release) {
     const model::Release release = *app.launcher_release;
     const FrameLook look{{1.0f, scale_colour(palette.accent, 153.0f / 255.0f)},
-                         scale_colour(palette.accent, (palette.dark ? 26.0f : 18.0f) / 255.0f), 16.0f, 10.0f};
+                         scale_colour(palette.accent, (palette.dark ? 26.0f : 18.0f) / 255.0f),
+                         16.0f,
+                         10.0f};
     framed(ui, "launcher-update", look, [&](Ui& inner) { launcher_banner_slot(inner, app, release); });
     ui.add_space({0.0f, 14.0f});
   }
@@ -69,7 +71,7 @@ void library_view(Ui& ui, LauncherApp& app, Colour caption) {
   ui.add_space({0.0f, 18.0f});
   const std::shared_ptr<const std::vector<std::string>> ids =
       model::active_profile().catalog_override ? visible_app_ids(app, *library_facts(app))
-                                                : std::make_shared<const std::vector<std::string>>(visible_app_ids(app));
+                                               : std::make_shared<const std::vector<std::string>>(visible_app_ids(app));
   ui.scroll_area("library-body", ScrollOptions::filling(app.settings.view == ViewMode::Table),
                  [&](Ui& body) { cards_grid(body, app, *ids, caption); });
 }

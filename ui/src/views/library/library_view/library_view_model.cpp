@@ -16,18 +16,21 @@ void repair_filter(Settings& settings) {
 
 bool passes_filter(Filter filter, bool hidden, AppState state) {
   switch (filter) {
-    case Filter::All: return !hidden;
-    case Filter::Installed: return !hidden && is_installed_state(state);
-    case Filter::Updates: return !hidden && state == AppState::UpdateAvailable;
-    case Filter::NotInstalled: return !hidden && !is_installed_state(state);
-    case Filter::Hidden: return hidden;
+    case Filter::All:
+      return !hidden;
+    case Filter::Installed:
+      return !hidden && is_installed_state(state);
+    case Filter::Updates:
+      return !hidden && state == AppState::UpdateAvailable;
+    case Filter::NotInstalled:
+      return !hidden && !is_installed_state(state);
+    case Filter::Hidden:
+      return hidden;
   }
   return !hidden;
 }
 
-std::string library_query(std::string_view search) {
-  return model::lower_case_full(trim_unicode_whitespace(search));
-}
+std::string library_query(std::string_view search) { return model::lower_case_full(trim_unicode_whitespace(search)); }
 
 bool matches_library_query(const model::ProfileApp& app, std::string_view query) {
   if (query.empty()) return true;

@@ -11,13 +11,20 @@ namespace {
 
 int status_rank(AppState state) {
   switch (state) {
-    case AppState::UpdateAvailable: return 0;
-    case AppState::Installed: return 1;
-    case AppState::UpToDate: return 2;
-    case AppState::Available: return 3;
-    case AppState::Checking: return 4;
-    case AppState::NotAvailableHere: return 5;
-    case AppState::ComingSoon: return 6;
+    case AppState::UpdateAvailable:
+      return 0;
+    case AppState::Installed:
+      return 1;
+    case AppState::UpToDate:
+      return 2;
+    case AppState::Available:
+      return 3;
+    case AppState::Checking:
+      return 4;
+    case AppState::NotAvailableHere:
+      return 5;
+    case AppState::ComingSoon:
+      return 6;
   }
   return 4;
 }
@@ -53,9 +60,7 @@ bool compare_app_rows(const SortContext& context, const IndexedRow& a, const Ind
   const AppRow& ra = *a.second;
   const AppRow& rb = *b.second;
   std::weak_ordering order = std::weak_ordering::equivalent;
-  const auto directed = [&](std::weak_ordering primary) {
-    return context.descending ? 0 <=> primary : primary;
-  };
+  const auto directed = [&](std::weak_ordering primary) { return context.descending ? 0 <=> primary : primary; };
   const auto optional_value = [&](const auto* va, const auto* vb, auto compare) {
     if (const auto presence = presence_order(va, vb)) return *presence;
     return directed(compare(*va, *vb));
@@ -92,12 +97,18 @@ bool default_descending(SortKey key) { return static_cast<std::uint8_t>(key) > 2
 
 std::string_view sort_key_label(SortKey key) {
   switch (key) {
-    case SortKey::Suite: return tr("Suite order");
-    case SortKey::Name: return tr("Name");
-    case SortKey::Status: return tr("Status");
-    case SortKey::Installed: return tr("Installed version");
-    case SortKey::Latest: return tr("Latest version");
-    case SortKey::Released: return tr("Newest release");
+    case SortKey::Suite:
+      return tr("Suite order");
+    case SortKey::Name:
+      return tr("Name");
+    case SortKey::Status:
+      return tr("Status");
+    case SortKey::Installed:
+      return tr("Installed version");
+    case SortKey::Latest:
+      return tr("Latest version");
+    case SortKey::Released:
+      return tr("Newest release");
   }
   return tr("Suite order");
 }

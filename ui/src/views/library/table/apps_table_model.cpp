@@ -4,8 +4,8 @@
 
 #include "model/version.h"
 #include "ui/app/format.h"
-#include "ui/i18n/translation_catalog.h"
 #include "ui/i18n/message_template.h"
+#include "ui/i18n/translation_catalog.h"
 
 namespace tolvane::ui {
 namespace {

@@ -6,9 +6,9 @@
 #include "../app_icon.h"
 #include "../line_label.h"
 #include "model/profile_lookup.h"
-#include "ui/text/font_families.h"
-#include "ui/i18n/translation_catalog.h"
 #include "ui/i18n/message_template.h"
+#include "ui/i18n/translation_catalog.h"
+#include "ui/text/font_families.h"
 #include "ui/text/text_engine.h"
 #include "ui/toolkit/gui.h"
 #include "ui/views/library/apps_table_model.h"
@@ -23,7 +23,6 @@ namespace tolvane::ui {
 namespace {
 
 bool arabic() { return current_language().code == "ar"; }
-
 
 void header_cell(Ui& ui, const TableColumn& column, const Rect& cell, LauncherApp& app, const Palette& palette,
                  std::uint8_t& clicked_sort_key) {
@@ -58,7 +57,8 @@ void header_cell(Ui& ui, const TableColumn& column, const Rect& cell, LauncherAp
 }
 
 void name_block(Ui& ui, const AppRow& row, const AppsTableFrame& frame, const Palette& palette) {
-  const float top = round_to_32nd(std::max(0.0f, (kTableRowHeight - (frame.name_line_height + 2.0f + frame.category_line_height)) / 2));
+  const float top = round_to_32nd(
+      std::max(0.0f, (kTableRowHeight - (frame.name_line_height + 2.0f + frame.category_line_height)) / 2));
   ui.add_space({0.0f, top});
   product_wordmark(ui, *row.app, 16.0f);
   const std::string_view category = tr_ctx(current_language(), row.id(), row.app->category);
@@ -136,8 +136,8 @@ void body_row(Ui& ui, LauncherApp& app, const AppRow& row, std::size_t position,
     scoped.clip_scope(cells[0], [&](Ui& clipped) { app_cell(clipped, app, row, cells[0], frame, palette); });
     scoped.clip_scope(cells[1], [&](Ui& clipped) { status_cell(clipped, row, texts, cells[1], palette); });
     scoped.clip_scope(cells[2], [&](Ui& clipped) {
-      text_cell(clipped, cells[2], texts.installed, mono, texts.installed_known ? palette.text_strong : palette.text_faint,
-                std::nullopt);
+      text_cell(clipped, cells[2], texts.installed, mono,
+                texts.installed_known ? palette.text_strong : palette.text_faint, std::nullopt);
     });
     scoped.clip_scope(cells[3], [&](Ui& clipped) {
       text_cell(clipped, cells[3], texts.latest, mono, texts.latest_is_update ? palette.warning : palette.text_strong,
@@ -147,7 +147,8 @@ void body_row(Ui& ui, LauncherApp& app, const AppRow& row, std::size_t position,
       text_cell(clipped, cells[4], texts.released, body, palette.text_muted, texts.released_hover);
     });
     scoped.clip_scope(cells[5], [&](Ui& clipped) {
-      clipped.row_at(cells[5], rtl, [&](Ui& cell) { card_actions(cell, app, row, state, kTableActionAreaWidth, true); });
+      clipped.row_at(cells[5], rtl,
+                     [&](Ui& cell) { card_actions(cell, app, row, state, kTableActionAreaWidth, true); });
     });
   });
 }
@@ -166,13 +167,16 @@ void table_cell_painter(Ui& ui, const Rect& cell, const AppsTableFrame& frame) {
   });
 }
 
-void apps_table(Ui& ui, LauncherApp& app, const AppsTableFrame& frame, const Rect& area, std::uint8_t& clicked_sort_key) {
+void apps_table(Ui& ui, LauncherApp& app, const AppsTableFrame& frame, const Rect& area,
+                std::uint8_t& clicked_sort_key) {
   const std::array<TableColumn, 6> columns = table_columns(area.width());
   const bool rtl = arabic();
   const std::array<Rect, 6> header = table_cell_rects(columns, area.left, area.top, kTableHeaderHeight, rtl);
   table_cell_painter(ui, header[0], frame);
   for (std::size_t i = 0; i < columns.size(); ++i) {
-    ui.clip_scope(header[i], [&](Ui& clipped) { header_cell(clipped, columns[i], header[i], app, *frame.palette, clicked_sort_key); });
+    ui.clip_scope(header[i], [&](Ui& clipped) {
+      header_cell(clipped, columns[i], header[i], app, *frame.palette, clicked_sort_key);
+    });
   }
   const float gap = ui.style().spacing.item_spacing.y;
   float top = area.top + kTableHeaderHeight + gap;
