@@ -22,11 +22,15 @@ std::string accented_name(int extra) {
 }
 
 TEST(IsSafeFileName, AcceptsAndRefuses) {
-  const std::vector<std::string> accepted = {
-      "app-1.0.msi",    "My App setup.msi", "تطبيق.msi", "日本語 セットアップ.exe",
-      "trailing.",      " leading space",   "a\u00a0b",  std::string(200, 'a'),
+  std::vector<std::string> accepted = {
+      "app-1.0.msi",     "My App setup.msi", "تطبيق.msi", "日本語 セットアップ.exe",
+      "dotted.name.msi", " leading space",   "a\u00a0b",  std::string(200, 'a'),
       accented_name(0),  // 200 bytes
   };
+  // Device names only count as the whole part before the first dot.
+  for (const std::string name : {"CONSOLE.msi", "com10.msi", "LPT.msi", "nullable.exe", "aux-tool.exe", "my.con",
+                                 "COM\u2074.msi", "a\u200db.msi"})
+    accepted.push_back(name);
   for (const std::string& name : accepted) EXPECT_TRUE(is_safe_file_name(name)) << name;
 
   const std::vector<std::string> refused = {
@@ -56,6 +60,33 @@ TEST(IsSafeFileName, AcceptsAndRefuses) {
       "a\x80.msi",
       "a\xc3",
       "a\xc0\xaf.msi",
+      // Windows reads these as another name than the one shown, or opens a device for them.
+      "trailing.",
+      "trailing ",
+      "app.msi.",
+      "app.msi ",
+      "CON",
+      "con",
+      "Prn.txt",
+      "AUX.tar.gz",
+      "NUL.msi",
+      "nul .msi",
+      "COM0",
+      "COM1.msi",
+      "com9.exe",
+      "LPT1",
+      "lpt5.msi",
+      "COM\u00b9.msi",
+      "LPT\u00b2",
+      "com\u00b3",
+      "app\u202egpj.exe",
+      "a\u200eb.msi",
+      "a\u200fb.msi",
+      "a\u202ab.msi",
+      "a\u202db.msi",
+      "a\u2066b.msi",
+      "a\u2069b.msi",
+      "a\u061cb.msi",
   };
   for (const std::string& name : refused) EXPECT_FALSE(is_safe_file_name(name)) << name;
 }
