@@ -352,6 +352,8 @@ const std::vector<std::string_view> kCommonSources = {
     "Join the Kesmark community",
     // What the settings file's saver tells the user.
     "The settings file was damaged, so the settings started over. A copy of it is kept as {path}.",
+    "Some settings could not be read, so they are back at their defaults. A copy of the settings file is kept as "
+    "{path}.",
     "The settings file can't be read, so changes to the settings won't be saved ({reason}).",
 };
 

@@ -13,7 +13,9 @@
 #include "native/backend/backend_startup.h"
 #include "platform/log.h"
 #include "platform/panic.h"
+#include "platform/path_text.h"
 #include "settings_file.h"
+#include "settings_file_saver.h"
 #include "tray_only_loop.h"
 #include "ui/app/native_backend.h"
 #include "ui/i18n/language.h"
@@ -38,17 +40,32 @@ std::uint16_t instance_port(const platform::EnvironmentLookup& environment) {
 }
 
 std::optional<ui::Settings> stored_settings(const std::filesystem::path& path) {
-  const StorageRead stored = read_storage_file(path);
-  if (stored.outcome != StorageRead::Outcome::Read) return std::nullopt;
-  const auto text = stored.entries.find(std::string(kSettingsKey));
-  if (text == stored.entries.end()) return std::nullopt;
-  Result<ui::Settings> settings = ui::deserialize_settings(text->second);
-  if (!settings) {
-    platform::log(platform::LogLevel::Debug, log_targets::kSettingsFile,
-                  "stored settings unreadable: " + settings.error());
-    return std::nullopt;
+  return read_stored_settings(path).settings;
+}
+
+void apply_stored_settings(UiHost& host) {
+  if (!host.settings_path || !host.app || !host.app->settings()) return;
+  StoredSettings stored = read_stored_settings(*host.settings_path);
+  if (!stored.settings) return;
+  *host.app->settings() = std::move(*stored.settings);
+  if (!stored.unread) return;
+  // The copy is kept now, before any save writes the defaults over what did not read.
+  const Result<native::KeptCopy> kept = native::keep_bad_copy(*host.settings_path, stored.bytes);
+  if (!kept) {
+    // The first save refuses to replace the file then, and says so.
+    platform::log(platform::LogLevel::Warn, log_targets::kSettingsFile,
+                  *stored.unread + "; couldn't keep a copy (" + kept.error() + ")");
+    return;
   }
-  return std::move(settings).value();
+  if (kept->earlier) {
+    // Told when that copy was made; the file was not saved since.
+    platform::log(platform::LogLevel::Info, log_targets::kSettingsFile,
+                  *stored.unread + "; a copy is kept as " + platform::path_text(kept->path));
+    return;
+  }
+  platform::log(platform::LogLevel::Warn, log_targets::kSettingsFile,
+                *stored.unread + "; kept a copy as " + platform::path_text(kept->path));
+  host.app->show_notice(unread_settings_notice(platform::path_text(kept->path)));
 }
 
 ProgramParts program_parts() {
@@ -89,10 +106,7 @@ ProgramParts program_parts() {
     return platform::watch_system_theme(std::move(changed));
   };
   parts.first_window = [](UiHost& host, const std::shared_ptr<ContextSlot>& slot) {
-    if (host.settings_path && host.app && host.app->settings()) {
-      if (std::optional<ui::Settings> stored = stored_settings(*host.settings_path))
-        *host.app->settings() = std::move(*stored);
-    }
+    apply_stored_settings(host);
     TraySlot tray_slot{[slot] { wake_ui(*slot); }, std::shared_ptr<std::atomic<bool>>(slot, &slot->quit_pending)};
     build_tray(host.tray, host.hooks, tray_slot);
   };

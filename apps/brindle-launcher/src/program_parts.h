@@ -6,6 +6,7 @@
 #include "platform/environment.h"
 #include "startup.h"
 #include "ui/settings/settings.h"
+#include "ui_host.h"
 
 namespace tolvane::launcher {
 
@@ -22,9 +23,14 @@ std::uint16_t instance_port(const platform::EnvironmentLookup& environment);
 // The adapter preference the two switches give.
 std::optional<bool> adapter_preference(const platform::EnvironmentLookup& environment);
 
-// The Settings record stored in the settings file under "settings"; none when there is no file,
-// no such entry or a text that does not decode as one record.
+// The Settings record stored in the settings file under "settings", every field that reads; none
+// when there is no file, no such entry, or the file cannot be read or is not one map.
 std::optional<ui::Settings> stored_settings(const std::filesystem::path& path);
+
+// Puts the stored settings into the host's UI as the first window opens. When some of them did
+// not read, the file's bytes are first kept beside it, and the user is told once, when that copy
+// is new.
+void apply_stored_settings(UiHost& host);
 
 ProgramParts program_parts();
 

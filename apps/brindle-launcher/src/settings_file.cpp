@@ -73,7 +73,21 @@ StorageRead read_storage_file(const fs::path& path) {
   Result<ui::TextMap> entries = ui::read_text_map(bytes);
   if (!entries)
     return StorageRead{StorageRead::Outcome::Malformed, {}, located(path, entries.error()), std::move(bytes)};
-  return StorageRead{StorageRead::Outcome::Read, std::move(entries).value(), {}, {}};
+  return StorageRead{StorageRead::Outcome::Read, std::move(entries).value(), {}, std::move(bytes)};
+}
+
+StoredSettings read_stored_settings(const fs::path& path) {
+  StorageRead stored = read_storage_file(path);
+  if (stored.outcome != StorageRead::Outcome::Read) return {};
+  const auto text = stored.entries.find(std::string(kSettingsKey));
+  if (text == stored.entries.end()) return {};
+  ui::SettingsDecoding decoded = ui::decode_settings(text->second);
+  StoredSettings read{std::move(decoded.settings), std::nullopt, {}};
+  if (decoded.problem) {
+    read.unread = located(path, "settings at " + *decoded.problem);
+    read.bytes = std::move(stored.bytes);
+  }
+  return read;
 }
 
 Result<void> write_storage_file(const fs::path& path, const ui::TextMap& entries, const native::ReplaceFile& replace) {
@@ -102,7 +116,24 @@ SettingsWrite write_settings_file(const fs::path& path, const ui::Settings& sett
   StorageRead stored = read_storage_file(path);
   SettingsWrite done;
   switch (stored.outcome) {
-    case StorageRead::Outcome::Read:
+    case StorageRead::Outcome::Read: {
+      const auto text = stored.entries.find(std::string(kSettingsKey));
+      if (text == stored.entries.end()) break;
+      const std::optional<std::string> problem = ui::decode_settings(text->second).problem;
+      if (!problem) break;
+      // Values a newer program wrote, or the rest of a record cut short: the user may want them back.
+      const std::string unread = located(path, "settings at " + *problem);
+      const Result<native::KeptCopy> kept = native::keep_bad_copy(path, stored.bytes);
+      if (!kept)
+        return SettingsWrite{SettingsWrite::Outcome::FileKept,
+                             unread + "; couldn't keep a copy (" + kept.error() + ")"};
+      if (!kept->earlier) {
+        platform::log(platform::LogLevel::Warn, log_targets::kSettingsFile,
+                      unread + "; kept a copy as " + platform::path_text(kept->path));
+        done = SettingsWrite{SettingsWrite::Outcome::ReplacedUnread, platform::path_text(kept->path)};
+      }
+      break;
+    }
     case StorageRead::Outcome::Missing:
       break;
     case StorageRead::Outcome::Unreadable:

@@ -41,10 +41,21 @@ struct StorageRead {
   Outcome outcome = Outcome::Missing;
   ui::TextMap entries;
   std::string error;  // Unreadable and Malformed: "{path}: {reason}"
-  std::string bytes;  // Malformed: the file's bytes, for the copy kept before it is replaced
+  std::string bytes;  // Read and Malformed: the file's bytes, for a copy kept before it is replaced
 };
 
 StorageRead read_storage_file(const std::filesystem::path& path);
+
+// The Settings record the file holds under "settings", read field by field.
+struct StoredSettings {
+  // None when there is no file, no such entry, or a file that cannot be read or is not one map.
+  std::optional<ui::Settings> settings;
+  // Part of the record did not read (a value this program does not know, one cut short):
+  // "{path}: settings at line:col: reason". Those fields are at their defaults in `settings`.
+  std::optional<std::string> unread;
+  std::string bytes;  // with `unread`: the file's bytes, for the copy kept before it is replaced
+};
+StoredSettings read_stored_settings(const std::filesystem::path& path);
 
 // Writes the whole storage in the pretty layout (CRLF line ends, four-space indent) through a
 // temporary sibling that is then renamed over the file, so the file is always whole.
@@ -62,21 +73,26 @@ struct SettingsWrite {
   enum class Outcome {
     Written,          // the file holds the settings
     ReplacedDamaged,  // a malformed file was copied aside byte for byte, then replaced
+    ReplacedUnread,   // a file whose settings did not all read was copied aside the same way, then replaced
     FileKept,         // the file cannot be read, so it was left as it is and nothing was saved
     Failed,           // writing failed; the old file is intact
   };
   Outcome outcome = Outcome::Written;
-  // ReplacedDamaged: the kept copy's path; FileKept: "{path}: {reason}"; Failed: the error.
+  // ReplacedDamaged, ReplacedUnread: the kept copy's path; FileKept: "{path}: {reason}"; Failed:
+  // the error.
   std::string detail;
 
-  bool saved() const { return outcome == Outcome::Written || outcome == Outcome::ReplacedDamaged; }
+  bool saved() const {
+    return outcome == Outcome::Written || outcome == Outcome::ReplacedDamaged || outcome == Outcome::ReplacedUnread;
+  }
 };
 
 // Rewrites the settings file with `settings` under "settings", keeping every other entry. A
 // missing file is created; a malformed one is first kept beside it ("storage.txt.bad", as the
 // install records are) and then replaced, with a warning; one that cannot be read is left as it
-// is, so a passing lock never wipes the stored entries. When no copy can be kept, the malformed
-// file is left as it is too.
+// is, so a passing lock never wipes the stored entries. A file whose settings do not all read is
+// kept the same way before the settings are written over it (ReplacedUnread; Written when that
+// copy was already kept, at the start). When no copy can be kept, the file is left as it is too.
 SettingsWrite write_settings_file(const std::filesystem::path& path, const ui::Settings& settings);
 
 }  // namespace tolvane::launcher

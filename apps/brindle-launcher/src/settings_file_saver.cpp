@@ -9,6 +9,13 @@
 
 namespace tolvane::launcher {
 
+std::string unread_settings_notice(const std::string& copy) {
+  return ui::fill_placeholders(
+      ui::tr("Some settings could not be read, so they are back at their defaults. A copy of the settings file is "
+             "kept as {path}."),
+      {{"path", copy}});
+}
+
 SettingsFileSaver::SettingsFileSaver(std::optional<std::filesystem::path> path, ui::Settings settings, Tell tell)
     : SettingsFileSaver(std::move(path), std::move(settings), write_settings_file, std::move(tell)) {}
 
@@ -33,6 +40,10 @@ void SettingsFileSaver::after_pass(const ui::Settings& current) {
       told_file_kept_ = false;
       tell("The settings file was damaged, so the settings started over. A copy of it is kept as {path}.", "path",
            written.detail);
+      break;
+    case SettingsWrite::Outcome::ReplacedUnread:
+      told_file_kept_ = false;
+      if (tell_) tell_(unread_settings_notice(written.detail));
       break;
     case SettingsWrite::Outcome::FileKept:
       if (told_file_kept_) break;

@@ -13,6 +13,10 @@
 
 namespace tolvane::launcher {
 
+// What the user is told when some stored settings did not read and a copy of the file was kept at
+// `copy`: translated, the copy's path filled in.
+std::string unread_settings_notice(const std::string& copy);
+
 class SettingsFileSaver {
  public:
   using WriteFile = std::function<SettingsWrite(const std::filesystem::path& path, const ui::Settings& settings)>;
@@ -26,9 +30,9 @@ class SettingsFileSaver {
 
   // Called after each pass of the UI logic. Unchanged settings touch nothing; changed ones are
   // written, a failure logged as a warning, and either way taken as the new last-seen value, so
-  // a failed save is tried again only after the next change. A damaged file that was replaced is
-  // told once; so is a file that cannot be read, whose later refusals stay quiet until a save
-  // succeeds.
+  // a failed save is tried again only after the next change. A damaged file that was replaced, or
+  // one whose settings did not all read, is told once; so is a file that cannot be read, whose later refusals stay
+  // quiet until a save succeeds.
   void after_pass(const ui::Settings& current);
 
  private:

@@ -144,6 +144,44 @@ TEST_F(SettingsFile, DamagedFileIsCopiedByteForByteBeforeTheFirstOverwrite) {
   }
 }
 
+// A map that reads but whose settings do not all read: the save that writes over it first keeps
+// the file's bytes, once, and keeps the window's entries beside the settings.
+TEST_F(SettingsFile, SettingsThatDoNotAllReadAreCopiedBeforeTheFirstOverwrite) {
+  const std::string bytes = "{\"window\": \"x\", \"settings\": \"(view:Bogus,theme:Dark)\"}";
+  put_file(path, bytes);
+  const StoredSettings stored = read_stored_settings(path);
+  ASSERT_TRUE(stored.settings.has_value());
+  EXPECT_EQ(stored.settings->theme, ui::ThemeChoice::Dark);
+  ASSERT_TRUE(stored.unread.has_value());
+  EXPECT_TRUE(stored.unread->starts_with(platform::path_text(path) + ": settings at 1:7-1:12: Unexpected variant"))
+      << *stored.unread;
+  EXPECT_EQ(stored.bytes, bytes);
+
+  const SettingsWrite written = write_settings_file(path, *stored.settings);
+  ASSERT_EQ(written.outcome, SettingsWrite::Outcome::ReplacedUnread) << written.detail;
+  const fs::path copy = fs::path(path) += ".bad";
+  EXPECT_EQ(written.detail, platform::path_text(copy));
+  EXPECT_EQ(file_bytes(copy), bytes);
+  EXPECT_EQ(log.messages("tolvane::settings_file").size(), 1u);
+  EXPECT_EQ(entries_of(path), (ui::TextMap{{"settings", settings_text(*stored.settings)}, {"window", "x"}}));
+  EXPECT_FALSE(read_stored_settings(path).unread.has_value());
+  EXPECT_EQ(write_settings_file(path, ui::default_settings()).outcome, SettingsWrite::Outcome::Written);
+  EXPECT_EQ(log.messages("tolvane::settings_file").size(), 1u);
+}
+
+// Without a copy the settings are not written over what did not read.
+TEST_F(SettingsFile, SettingsThatDoNotAllReadStayWhenNoCopyCanBeKept) {
+  const std::string bytes = "{\"settings\": \"(view:Bogus)\"}";
+  put_file(path, bytes);
+  // Every name a copy could take is held by something that is not a copy of these bytes.
+  fs::create_directories(fs::path(path) += ".bad");
+  for (int number = 2; number <= 100; ++number)
+    fs::create_directories(fs::path(path) += ".bad." + std::to_string(number));
+  const SettingsWrite written = write_settings_file(path, changed_settings());
+  EXPECT_EQ(written.outcome, SettingsWrite::Outcome::FileKept) << written.detail;
+  EXPECT_EQ(file_bytes(path), bytes);
+}
+
 // An earlier copy with other bytes is never overwritten.
 TEST_F(SettingsFile, AnEarlierCopyIsKept) {
   const fs::path first = fs::path(path) += ".bad";

@@ -83,5 +83,69 @@ TEST(WindowApp, TellsOnceWhenADamagedSettingsFileIsReplaced) {
   EXPECT_EQ(repaint->requests, 1) << "a quiet save asks for no frame";
 }
 
+// Settings that do not all read (a value a newer program wrote, an integer out of range, a nesting
+// flood): a start keeps the file's exact bytes beside it before anything is saved, applies every
+// field that reads and tells the user once; a second start and the saves after it tell nothing more.
+TEST(WindowApp, AStartOnSettingsThatDoNotAllReadKeepsACopyAndTellsOnce) {
+  const std::string flood(1'000'000, '(');
+  const struct {
+    const char* name;
+    std::string settings;  // the text under "settings", as the map holds it (quotes escaped)
+    void (*expect)(ui::Settings&);
+  } cases[] = {
+      {"unknown value", "(view:Bogus,theme:Dark,language:\\\"ar\\\")",
+       [](ui::Settings& s) {
+         s.theme = ui::ThemeChoice::Dark;
+         s.language = "ar";
+       }},
+      {"unknown repository status",
+       "(kesmark:(repositories:[(id:\\\"tools\\\",url:\\\"https://tools.example/r\\\",public_key:\\\"KEY\\\","
+       "status:Revoked)]),theme:Light)",
+       [](ui::Settings& s) {
+         feed::RepositoryConfig tools;
+         tools.id = "tools";
+         tools.url = "https://tools.example/r";
+         tools.public_key = "KEY";
+         s.kesmark.repositories = {tools};
+         s.theme = ui::ThemeChoice::Light;
+       }},
+      {"overlong value", "(kesmark:(navigation_width:1000000000000000000000),theme:Dark)",
+       [](ui::Settings& s) { s.theme = ui::ThemeChoice::Dark; }},
+      {"nesting flood", "(view:Table,hidden:" + flood, [](ui::Settings& s) { s.view = ui::ViewMode::Table; }},
+  };
+  for (const auto& c : cases) {
+    SavingHost saving;
+    UiHost& host = saving.host;
+    testing::CountingUi& counting = *saving.counting;
+    const std::string bytes = "{\r\n    \"window\": \"x\",\r\n    \"settings\": \"" + c.settings + "\",\r\n}";
+    { std::ofstream(*host.settings_path, std::ios::binary) << bytes; }
+    ui::Settings expected = ui::default_settings();
+    c.expect(expected);
+
+    apply_stored_settings(host);
+    EXPECT_EQ(counting.state, expected) << c.name;
+    const std::filesystem::path copy = saving.dir / "storage.txt.bad";
+    ASSERT_TRUE(std::filesystem::exists(copy)) << c.name << ": kept before the first save";
+    ASSERT_EQ(counting.notices.size(), 1u) << c.name;
+    EXPECT_NE(counting.notices[0].find(platform::path_text(copy)), std::string::npos) << counting.notices[0];
+
+    // Started again before anything was saved: the same copy, nothing told twice.
+    apply_stored_settings(host);
+    EXPECT_EQ(counting.notices.size(), 1u) << c.name;
+
+    WindowApp app(host, true, true);
+    counting.state.view = ui::ViewMode::Table;
+    counting.state.sort_descending = true;
+    app.on_save();
+    counting.state.sort_descending = false;
+    app.on_save();
+    EXPECT_EQ(counting.notices.size(), 1u) << c.name;
+    std::ifstream in(copy, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), bytes) << c.name;
+    EXPECT_FALSE(std::filesystem::exists(saving.dir / "storage.txt.bad.2")) << c.name;
+    EXPECT_EQ(stored_settings(*host.settings_path), counting.state) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace tolvane::launcher

@@ -127,4 +127,19 @@ inline void read_value(NotationReader& reader, std::map<std::string, std::string
   }
 }
 
+// One field's value into `field`. A value the reader does not take is skipped and leaves `field`
+// as it was, so that one unknown value (a newer program's enumeration name, say) costs only its
+// own field and the fields after it are still read.
+template <typename T>
+void read_field(NotationReader& reader, T& field) {
+  const NotationReader::Savepoint start = reader.savepoint();
+  T value = field;
+  read_value(reader, value);
+  if (reader.ok()) {
+    field = std::move(value);
+  } else {
+    reader.skip_failed_value(start);
+  }
+}
+
 }  // namespace tolvane::ui

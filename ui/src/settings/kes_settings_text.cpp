@@ -66,7 +66,7 @@ void read_value(NotationReader& reader, model::Localized& value) {
   NotationCursor cursor;
   reader.open_record(cursor, kLocalized);
   for (int field; (field = reader.next_field(cursor, kLocalized, kLocalizedFields)) >= 0;) {
-    read_value(reader, field == 0 ? value.en : value.ar);
+    read_field(reader, field == 0 ? value.en : value.ar);
   }
   if (!reader.ok()) return;
   for (std::size_t i = 0; i < kLocalizedFields.size(); ++i) {
@@ -81,34 +81,34 @@ feed::RepositoryConfig deserialize_repository_config(NotationReader& reader) {
   for (int field; (field = reader.next_field(cursor, kRepositoryConfig, kRepositoryFields)) >= 0;) {
     switch (field) {
       case 0:
-        read_value(reader, read.id);
+        read_field(reader, read.id);
         break;
       case 1:
-        read_value(reader, read.name);
+        read_field(reader, read.name);
         break;
       case 2:
-        read_value(reader, read.url);
+        read_field(reader, read.url);
         break;
       case 3:
-        read_value(reader, read.public_key);
+        read_field(reader, read.public_key);
         break;
       case 4:
-        read_value(reader, read.enabled);
+        read_field(reader, read.enabled);
         break;
       case 5:
-        read_value(reader, read.core);
+        read_field(reader, read.core);
         break;
       case 6:
-        read_value(reader, read.product_count);
+        read_field(reader, read.product_count);
         break;
       case 7:
-        read_value(reader, read.last_refresh);
+        read_field(reader, read.last_refresh);
         break;
       case 8:
-        read_value(reader, read.status);
+        read_field(reader, read.status);
         break;
       case 9:
-        read_value(reader, read.conflicts);
+        read_field(reader, read.conflicts);
         break;
     }
   }
@@ -129,31 +129,31 @@ KesSettings deserialize_kes_settings(NotationReader& reader) {
   for (int field; (field = reader.next_field(cursor, kKesSettings, kKesFields)) >= 0;) {
     switch (field) {
       case 0:
-        read_value(reader, read.automatic_checks);
+        read_field(reader, read.automatic_checks);
         break;
       case 1:
-        read_value(reader, read.keep_installers);
+        read_field(reader, read.keep_installers);
         break;
       case 2:
-        read_value(reader, read.reduce_motion);
+        read_field(reader, read.reduce_motion);
         break;
       case 3:
-        read_value(reader, read.repositories);
+        read_field(reader, read.repositories);
         break;
       case 4:
-        read_value(reader, read.navigation_visible);
+        read_field(reader, read.navigation_visible);
         break;
       case 5:
-        read_value(reader, read.navigation_width);
+        read_field(reader, read.navigation_width);
         break;
       case 6:
-        read_value(reader, read.selected_navigation);
+        read_field(reader, read.selected_navigation);
         break;
       case 7:
-        read_value(reader, read.seen_apps);
+        read_field(reader, read.seen_apps);
         break;
       case 8:
-        read_value(reader, read.seen_initialized);
+        read_field(reader, read.seen_initialized);
         break;
     }
   }

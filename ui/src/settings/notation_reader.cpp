@@ -576,6 +576,24 @@ void NotationReader::skip_value() {
   }
 }
 
+NotationReader::Savepoint NotationReader::savepoint() const {
+  Savepoint start;
+  start.offset = mark_.offset;
+  start.position = mark_.position;
+  start.depth = depth_;
+  start.failed = !ok();
+  return start;
+}
+
+void NotationReader::skip_failed_value(const Savepoint& start) {
+  if (ok() || start.failed) return;
+  std::optional<NotationError> failure = std::exchange(error_, std::nullopt);
+  mark_ = Mark{start.offset, start.position};
+  depth_ = start.depth;
+  skip_value();
+  if (ok() && !dropped_) dropped_ = std::move(failure);
+}
+
 void NotationReader::finish() {
   skip_blank();
   if (ok() && !at_end()) fail("Non-whitespace trailing characters");

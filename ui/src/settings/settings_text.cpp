@@ -2,6 +2,7 @@
 
 #include <array>
 #include <string_view>
+#include <utility>
 
 #include "field_values.h"
 #include "ui/settings/kes_settings_text.h"
@@ -58,7 +59,7 @@ Result<std::string> serialize_settings(const Settings& settings) {
   return std::move(writer).finish();
 }
 
-Result<Settings> deserialize_settings(std::string_view text) {
+SettingsDecoding decode_settings(std::string_view text) {
   NotationReader reader(text);
   // Starting from the defaults leaves every absent field at its default; a present one replaces it.
   Settings read = default_settings();
@@ -67,65 +68,81 @@ Result<Settings> deserialize_settings(std::string_view text) {
   reader.open_record(cursor, kSettings);
   for (int field; (field = reader.next_field(cursor, kSettings, kFields)) >= 0;) {
     switch (field) {
-      case 0:
+      case 0: {
+        // Fields read before a failure inside stay read; one the reader can step over is skipped.
+        const NotationReader::Savepoint start = reader.savepoint();
         read.kesmark = deserialize_kes_settings(reader);
+        reader.skip_failed_value(start);
         break;
+      }
       case 1:
-        read_value(reader, read.view);
+        read_field(reader, read.view);
         break;
       case 2:
-        read_value(reader, read.filter);
+        read_field(reader, read.filter);
         break;
       case 3:
-        read_value(reader, read.sort);
+        read_field(reader, read.sort);
         break;
       case 4:
-        read_value(reader, read.sort_descending);
+        read_field(reader, read.sort_descending);
         break;
       case 5:
-        read_value(reader, read.theme);
+        read_field(reader, read.theme);
         break;
       case 6:
-        read_value(reader, read.language);
+        read_field(reader, read.language);
         break;
       case 7:
-        read_value(reader, read.close_to_tray);
+        read_field(reader, read.close_to_tray);
         break;
       case 8:
-        read_value(reader, read.show_on_current_desktop);
+        read_field(reader, read.show_on_current_desktop);
         break;
       case 9:
-        read_value(reader, read.check_every);
+        read_field(reader, read.check_every);
         break;
       case 10:
-        read_value(reader, read.auto_update);
+        read_field(reader, read.auto_update);
         break;
       case 11:
-        read_value(reader, read.notify);
+        read_field(reader, read.notify);
         break;
       case 12:
-        read_value(reader, read.prereleases);
+        read_field(reader, read.prereleases);
         break;
       case 13:
-        read_value(reader, read.preferred_kinds);
+        read_field(reader, read.preferred_kinds);
         break;
       case 14:
-        read_value(reader, read.dismissed_notices);
+        read_field(reader, read.dismissed_notices);
         break;
       case 15:
-        read_value(reader, read.notified);
+        read_field(reader, read.notified);
         break;
       case 16:
-        read_value(reader, read.last_check);
+        read_field(reader, read.last_check);
         break;
       case 17:
-        read_value(reader, read.hidden);
+        read_field(reader, read.hidden);
         break;
     }
   }
   reader.finish();
-  if (!reader.ok()) return reader.failure();
-  return read;
+  SettingsDecoding decoded{std::move(read), std::nullopt};
+  // The first failure in the text, whether reading went on past it or stopped there.
+  if (reader.dropped()) {
+    decoded.problem = reader.dropped()->text();
+  } else if (!reader.ok()) {
+    decoded.problem = reader.error()->text();
+  }
+  return decoded;
+}
+
+Result<Settings> deserialize_settings(std::string_view text) {
+  SettingsDecoding decoded = decode_settings(text);
+  if (decoded.problem) return make_error(std::move(*decoded.problem));
+  return std::move(decoded.settings);
 }
 
 }  // namespace tolvane::ui

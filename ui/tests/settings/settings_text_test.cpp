@@ -284,5 +284,72 @@ TEST(SettingsText, NestingIsLimitedTo128Levels) {
   EXPECT_FALSE(deserialize_settings(nested(100000)).ok());
 }
 
+// Read field by field: a value this reader does not take costs only its own field, and where the
+// text cannot be followed any further, the fields read before that point stay read.
+TEST(SettingsText, EveryFieldThatReadsIsKept) {
+  const std::string flood(1'000'000, '(');
+  const std::string repository =
+      "repositories:[(id:\"tools\",url:\"https://tools.example/r.json\",public_key:\"KEY\",status:";
+  const struct {
+    std::string name;
+    std::string text;
+    std::string problem;  // the start of the first failure
+    void (*expect)(Settings&);
+  } cases[] = {
+      {"unknown view", "(view:Bogus,theme:Dark,language:\"ar\",hidden:[\"cad\"])", "1:7-1:12: Unexpected variant",
+       [](Settings& s) {
+         s.theme = ThemeChoice::Dark;
+         s.language = "ar";
+         s.hidden = {"cad"};
+       }},
+      // As an older program meets a state a newer one added: the repository, its address and key stay.
+      {"unknown repository status", "(kesmark:(" + repository + "Revoked)],keep_installers:true),theme:Light)", "1:",
+       [](Settings& s) {
+         feed::RepositoryConfig tools;
+         tools.id = "tools";
+         tools.url = "https://tools.example/r.json";
+         tools.public_key = "KEY";
+         s.kesmark.repositories = {tools};
+         s.kesmark.keep_installers = true;
+         s.theme = ThemeChoice::Light;
+       }},
+      {"unknown value of a nested record", "(kesmark:Kes(),view:Table)", "1:10-1:13: Expected struct",
+       [](Settings& s) { s.view = ViewMode::Table; }},
+      {"overlong integers",
+       "(kesmark:(navigation_width:65536,reduce_motion:true),last_check:Some(" + std::string(400, '9') +
+           "),view:Table)",
+       "1:28-1:33: Integer is out of bounds",
+       [](Settings& s) {
+         s.kesmark.reduce_motion = true;
+         s.view = ViewMode::Table;
+       }},
+      {"value of another form", "(notify:\"yes\",hidden:[\"a\",1],prereleases:true)", "1:9: Expected boolean",
+       [](Settings& s) { s.prereleases = true; }},
+      {"nesting flood after some fields", "(view:Table,theme:Dark,hidden:" + flood, "1:",
+       [](Settings& s) {
+         s.view = ViewMode::Table;
+         s.theme = ThemeChoice::Dark;
+       }},
+      {"nesting flood inside the repositories", "(kesmark:(keep_installers:true,repositories:" + flood,
+       "1:", [](Settings& s) { s.kesmark.keep_installers = true; }},
+      {"nesting flood alone", flood, "1:", [](Settings&) {}},
+      {"cut short", "(view:Table,language:\"a", "1:", [](Settings& s) { s.view = ViewMode::Table; }},
+  };
+  for (const auto& c : cases) {
+    Settings expected = default_settings();
+    c.expect(expected);
+    const SettingsDecoding decoded = decode_settings(c.text);
+    EXPECT_EQ(decoded.settings, expected) << c.name;
+    ASSERT_TRUE(decoded.problem.has_value()) << c.name;
+    EXPECT_TRUE(decoded.problem->starts_with(c.problem)) << c.name << ": " << *decoded.problem;
+    // The strict reader still refuses the text, with the same first failure.
+    const Result<Settings> strict = deserialize_settings(c.text);
+    ASSERT_FALSE(strict.ok()) << c.name;
+    EXPECT_EQ(strict.error(), *decoded.problem) << c.name;
+  }
+  // A text that reads whole reports nothing.
+  EXPECT_FALSE(decode_settings(default_text()).problem.has_value());
+}
+
 }  // namespace
 }  // namespace tolvane::ui

@@ -150,6 +150,24 @@ class NotationReader {
   std::size_t read_variant(std::string_view enumeration, std::span<const std::string_view> names);
   // Reads and drops one well-formed value of any form.
   void skip_value();
+
+  // A place before a value, to come back to when reading it fails.
+  class Savepoint {
+    friend class NotationReader;
+    std::size_t offset = 0;
+    NotationPosition position;
+    int depth = 0;
+    bool failed = false;
+  };
+  Savepoint savepoint() const;
+  // After reading a value from `start` failed on something this reader does not take (a name
+  // outside the enumeration, an integer out of range, a value of another form), goes back there and
+  // skips the value whole, so that reading goes on after it; the failure is kept as dropped(). When
+  // the value cannot be skipped either (it is cut short, or nested too deep), the reader stays
+  // failed. Nothing happens when reading did not fail, or had failed before `start`.
+  void skip_failed_value(const Savepoint& start);
+  // The first failure skip_failed_value() went past.
+  const std::optional<NotationError>& dropped() const { return dropped_; }
   // Only blanks and comments may follow.
   void finish();
 
@@ -195,6 +213,7 @@ class NotationReader {
   Mark mark_;
   int depth_ = 0;
   std::optional<NotationError> error_;
+  std::optional<NotationError> dropped_;
 };
 
 }  // namespace tolvane::ui
