@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#ifdef __linux__
+#include <unistd.h>
+#endif
+
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -436,6 +441,46 @@ TEST(SingleInstanceLink, TheListenerEndsAndFreesThePortOnceTheUiHasGone) {
   EXPECT_TRUE(freed);
 }
 
+#ifdef __linux__
+// The thread's context switches so far, as Linux counts them; -1 when they cannot be read.
+long long context_switches(long thread) {
+  std::ifstream status("/proc/self/task/" + std::to_string(thread) + "/status");
+  long long total = -1;
+  for (std::string line; std::getline(status, line);) {
+    for (const std::string_view key : {"voluntary_ctxt_switches:", "nonvoluntary_ctxt_switches:"}) {
+      if (line.starts_with(key)) total = std::max(total, 0LL) + std::stoll(line.substr(key.size()));
+    }
+  }
+  return total;
+}
+#endif
+
+// While nobody connects, the listener thread sleeps: it does not wake to look for a stop, and the
+// receiver going away ends it.
+TEST(SingleInstanceLink, AnIdleListenerSleepsUntilTheReceiverGoes) {
+#ifndef __linux__
+  GTEST_SKIP() << "counts context switches through /proc";
+#else
+  Result<platform::LoopbackListener> bound = platform::LoopbackListener::listen(0);
+  ASSERT_TRUE(bound) << bound.error();
+  auto [sender, receiver] = make_channel<InstanceRequest>();
+  std::atomic<long> thread_id{0};
+  std::thread listener([&, listening = std::move(*bound), requests = std::move(sender)]() mutable {
+    thread_id = static_cast<long>(gettid());
+    single_instance_listener(listening, model::parse_version("0.4.1"), requests, WakeSlot{});
+  });
+  while (thread_id == 0) std::this_thread::sleep_for(1ms);
+  std::this_thread::sleep_for(200ms);
+  const long long before = context_switches(thread_id);
+  std::this_thread::sleep_for(1500ms);
+  const long long after = context_switches(thread_id);
+  ASSERT_GE(before, 0);
+  EXPECT_LE(after - before, 1) << "wake-ups of an idle listener in 1.5 s";
+  { Receiver<InstanceRequest> dropped = std::move(receiver); }
+  listener.join();
+#endif
+}
+
 TEST(SingleInstanceLink, AFreePortIsTakenByTheStart) {
   const std::uint16_t port = free_port();
   const InstanceOutcome outcome = acquire_single_instance(std::make_shared<WakeSlot>(), link_on(port, "0.4.1"));
@@ -456,8 +501,13 @@ TEST(InstanceChannel, EndsSeeEachOtherGo) {
   EXPECT_FALSE(closed_receiver<int>().has_senders());
 
   auto [orphan, gone] = make_channel<int>();
+  int told = 0;
+  orphan.when_receiver_gone([&told] { ++told; });
   { Receiver<int> dropped = std::move(gone); }
+  EXPECT_EQ(told, 1) << "told as the receiver went";
   EXPECT_FALSE(orphan.send(3));
+  orphan.when_receiver_gone([&told] { ++told; });
+  EXPECT_EQ(told, 2) << "told at once when it is gone already";
 }
 
 }  // namespace

@@ -21,12 +21,17 @@ LoopbackStream& LoopbackStream::operator=(LoopbackStream&& other) noexcept {
 LoopbackListener::~LoopbackListener() { close(); }
 
 LoopbackListener::LoopbackListener(LoopbackListener&& other) noexcept
-    : socket_(std::exchange(other.socket_, LoopbackStream::kNone)), port_(std::exchange(other.port_, 0)) {}
+    : socket_(std::exchange(other.socket_, LoopbackStream::kNone)),
+      stop_signal_(std::exchange(other.stop_signal_, LoopbackStream::kNone)),
+      accept_event_(std::exchange(other.accept_event_, LoopbackStream::kNone)),
+      port_(std::exchange(other.port_, 0)) {}
 
 LoopbackListener& LoopbackListener::operator=(LoopbackListener&& other) noexcept {
   if (this != &other) {
     close();
     socket_ = std::exchange(other.socket_, LoopbackStream::kNone);
+    stop_signal_ = std::exchange(other.stop_signal_, LoopbackStream::kNone);
+    accept_event_ = std::exchange(other.accept_event_, LoopbackStream::kNone);
     port_ = std::exchange(other.port_, 0);
   }
   return *this;

@@ -2,6 +2,7 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -81,8 +82,20 @@ ReadResult LoopbackStream::read_some(std::span<char> buffer, std::chrono::millis
 
 void LoopbackListener::close() {
   if (socket_ != LoopbackStream::kNone) ::close(static_cast<int>(socket_));
+  if (stop_signal_ != LoopbackStream::kNone) ::close(static_cast<int>(stop_signal_));
   socket_ = LoopbackStream::kNone;
+  stop_signal_ = LoopbackStream::kNone;
   port_ = 0;
+}
+
+void LoopbackListener::stop() {
+  if (stop_signal_ == LoopbackStream::kNone) return;
+  const std::uint64_t one = 1;
+  // The counter only grows; a write can fail only when it is full, and then it is signalled anyway.
+  ssize_t written = -1;
+  do {
+    written = ::write(static_cast<int>(stop_signal_), &one, sizeof one);
+  } while (written < 0 && errno == EINTR);
 }
 
 Result<LoopbackListener> LoopbackListener::listen(std::uint16_t port, int backlog) {
@@ -91,6 +104,9 @@ Result<LoopbackListener> LoopbackListener::listen(std::uint16_t port, int backlo
   const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
   if (fd < 0) return system_error();
   listener.socket_ = fd;
+  const int stop = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  if (stop < 0) return system_error();
+  listener.stop_signal_ = stop;
   // Linux refuses a second listener on a bound port even with SO_REUSEADDR; the option only
   // keeps lingering TIME_WAIT connections of an earlier owner from blocking the bind.
   const int on = 1;
@@ -110,11 +126,18 @@ Result<LoopbackStream> LoopbackListener::accept(std::optional<std::chrono::milli
   const int fd = static_cast<int>(socket_);
   const auto deadline = timeout ? Clock::now() + *timeout : Clock::time_point::max();
   for (;;) {
-    std::optional<std::chrono::milliseconds> left;
-    if (timeout) left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
-    const int ready = wait_for(fd, POLLIN, left);
-    if (ready == 0) return make_error("timed out");
+    int ms = -1;
+    if (timeout) {
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+      ms = static_cast<int>(std::max<std::chrono::milliseconds::rep>(left.count(), 0));
+    }
+    pollfd waits[2] = {{fd, POLLIN, 0}, {static_cast<int>(stop_signal_), POLLIN, 0}};
+    const int ready = ::poll(waits, 2, ms);
+    if (ready < 0 && errno == EINTR) continue;
     if (ready < 0) return system_error();
+    // The signal is never read, so that it stays set for every later call.
+    if (waits[1].revents != 0) return make_error("stopped");
+    if (ready == 0) return make_error("timed out");
     // The accepted socket is blocking again: accept4 does not pass O_NONBLOCK on.
     const int client = ::accept4(fd, nullptr, nullptr, SOCK_CLOEXEC);
     if (client >= 0) return LoopbackStream(client);

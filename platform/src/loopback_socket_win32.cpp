@@ -1,6 +1,8 @@
 #include <winsock2.h>
 #include <ws2tcpip.h>
 
+#include <algorithm>
+
 #include "platform/loopback_socket.h"
 #include "system_error.h"
 
@@ -22,6 +24,8 @@ Result<void> winsock_ready() {
 Error socket_error() { return make_error(system_error_text(static_cast<unsigned long>(WSAGetLastError()))); }
 
 SOCKET as_socket(std::intptr_t s) { return static_cast<SOCKET>(s); }
+
+HANDLE as_handle(std::intptr_t h) { return reinterpret_cast<HANDLE>(h); }
 
 sockaddr_in loopback(std::uint16_t port) {
   sockaddr_in address{};
@@ -99,8 +103,16 @@ ReadResult LoopbackStream::read_some(std::span<char> buffer, std::chrono::millis
 
 void LoopbackListener::close() {
   if (socket_ != LoopbackStream::kNone) closesocket(as_socket(socket_));
+  if (accept_event_ != LoopbackStream::kNone) WSACloseEvent(as_handle(accept_event_));
+  if (stop_signal_ != LoopbackStream::kNone) CloseHandle(as_handle(stop_signal_));
   socket_ = LoopbackStream::kNone;
+  accept_event_ = LoopbackStream::kNone;
+  stop_signal_ = LoopbackStream::kNone;
   port_ = 0;
+}
+
+void LoopbackListener::stop() {
+  if (stop_signal_ != LoopbackStream::kNone) SetEvent(as_handle(stop_signal_));
 }
 
 Result<LoopbackListener> LoopbackListener::listen(std::uint16_t port, int backlog) {
@@ -117,9 +129,16 @@ Result<LoopbackListener> LoopbackListener::listen(std::uint16_t port, int backlo
   const sockaddr_in address = loopback(port);
   if (::bind(s, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) return socket_error();
   if (::listen(s, backlog) != 0) return socket_error();
-  // Non-blocking, so that a connection that goes away before accept() cannot hold it up.
-  u_long non_blocking = 1;
-  if (ioctlsocket(s, FIONBIO, &non_blocking) != 0) return socket_error();
+  // The wait for a connection sleeps on an event, beside the stop signal. The event selection also
+  // makes the socket non-blocking, so that a connection that goes away before accept() cannot hold
+  // it up.
+  const WSAEVENT accept_event = WSACreateEvent();
+  if (accept_event == WSA_INVALID_EVENT) return socket_error();
+  listener.accept_event_ = reinterpret_cast<std::intptr_t>(accept_event);
+  const HANDLE stop = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  if (stop == nullptr) return make_error(system_error_text(GetLastError()));
+  listener.stop_signal_ = reinterpret_cast<std::intptr_t>(stop);
+  if (WSAEventSelect(s, accept_event, FD_ACCEPT) != 0) return socket_error();
   sockaddr_in bound{};
   int length = sizeof bound;
   if (getsockname(s, reinterpret_cast<sockaddr*>(&bound), &length) != 0) return socket_error();
@@ -132,16 +151,26 @@ Result<LoopbackStream> LoopbackListener::accept(std::optional<std::chrono::milli
   const SOCKET s = as_socket(socket_);
   const auto deadline = timeout ? Clock::now() + *timeout : Clock::time_point::max();
   for (;;) {
-    std::optional<std::chrono::milliseconds> left;
-    if (timeout) left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
-    const int ready = wait_for(s, false, left);
-    if (ready == 0) return make_error("timed out");
-    if (ready < 0) return socket_error();
+    DWORD ms = INFINITE;
+    if (timeout) {
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+      ms = static_cast<DWORD>(std::clamp<std::chrono::milliseconds::rep>(left.count(), 0, INFINITE - 1));
+    }
+    // The stop signal first: when both are set, stopping wins.
+    const WSAEVENT events[2] = {as_handle(stop_signal_), as_handle(accept_event_)};
+    const DWORD woke = WSAWaitForMultipleEvents(2, events, FALSE, ms, FALSE);
+    if (woke == WSA_WAIT_FAILED) return socket_error();
+    if (woke == WSA_WAIT_EVENT_0) return make_error("stopped");
+    if (woke == WSA_WAIT_TIMEOUT) return make_error("timed out");
+    // accept() arms the event again while further connections wait.
+    WSAResetEvent(as_handle(accept_event_));
     const SOCKET client = ::accept(s, nullptr, nullptr);
     if (client != INVALID_SOCKET) {
       LoopbackStream stream(static_cast<std::intptr_t>(client));
       SetHandleInformation(reinterpret_cast<HANDLE>(client), HANDLE_FLAG_INHERIT, 0);
-      // An accepted socket inherits the listener's non-blocking mode.
+      // An accepted socket inherits the listener's event selection and with it the non-blocking
+      // mode; both are dropped so that it blocks again.
+      if (WSAEventSelect(client, nullptr, 0) != 0) return socket_error();
       u_long blocking = 0;
       if (ioctlsocket(client, FIONBIO, &blocking) != 0) return socket_error();
       return stream;

@@ -131,6 +131,43 @@ TEST(LoopbackSocket, ConnectingToAClosedPortFails) {
   EXPECT_FALSE(client.error().empty());
 }
 
+// An accept without a time limit sleeps until a connection comes or another thread stops it; once
+// stopped, every later accept returns at once, also with a connection waiting.
+TEST(LoopbackSocket, AnAcceptWithoutLimitWaitsForAConnectionOrAStop) {
+  LoopbackListener listener = listen_any();
+  std::thread client([port = listener.port()] {
+    std::this_thread::sleep_for(50ms);
+    auto stream = connect_loopback(port, 5s);
+    EXPECT_TRUE(stream.ok()) << stream.error();
+    if (stream.ok()) {
+      EXPECT_TRUE(stream->send_all("hi").ok());
+    }
+  });
+  auto served = listener.accept();
+  client.join();
+  ASSERT_TRUE(served.ok()) << served.error();
+  EXPECT_EQ(read_up_to(*served, 2), "hi");
+
+  std::thread stopper([&listener] {
+    std::this_thread::sleep_for(50ms);
+    listener.stop();
+  });
+  const auto stopped = listener.accept();
+  stopper.join();
+  ASSERT_FALSE(stopped.ok());
+  EXPECT_EQ(stopped.error(), "stopped");
+
+  auto waiting = connect_loopback(listener.port(), 5s);
+  ASSERT_TRUE(waiting.ok()) << waiting.error();
+  const auto again = listener.accept(5s);
+  ASSERT_FALSE(again.ok());
+  EXPECT_EQ(again.error(), "stopped");
+  // A moved listener keeps its stop signal, and stopping a closed one does nothing.
+  LoopbackListener moved = std::move(listener);
+  EXPECT_EQ(moved.accept().error(), "stopped");
+  listener.stop();
+}
+
 TEST(LoopbackSocket, ClosedStreamsAndListenersReportErrors) {
   LoopbackStream stream;
   EXPECT_FALSE(stream.is_open());

@@ -1,7 +1,8 @@
 // What an idle window costs: a program and its reference (a bare Dear ImGui window on GLFW and
 // OpenGL alone, bare_window) each run in a fresh process, in alternating rounds. For each: the
 // resident memory after 10 s, and the CPU time of its threads (per thread from /proc, all of them
-// and the main thread that draws) over the idle period that follows. Then the resident memory of
+// and the main thread that draws) and its wake-ups (the context switches of every thread, as /proc
+// counts them) over the idle period that follows. Then the resident memory of
 // the last round by component, the program beside the reference. Linux only (it reads /proc); run
 // it under a display, e.g.
 //
@@ -149,6 +150,47 @@ CpuSeconds cpu_seconds(pid_t pid) {
   return total;
 }
 
+struct ThreadSwitches {
+  std::string name;
+  long long switches = 0;  // voluntary and involuntary
+};
+
+// Context switches of each of the process's threads so far, by thread id: each one is a wake-up of
+// that thread, or its being put aside for another.
+std::map<std::string, ThreadSwitches> context_switches(pid_t pid) {
+  std::map<std::string, ThreadSwitches> threads;
+  std::error_code error;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
+    std::ifstream status(task.path() / "status");
+    ThreadSwitches thread;
+    std::string line;
+    while (std::getline(status, line)) {
+      if (line.rfind("Name:", 0) == 0) {
+        thread.name = line.substr(line.find_first_not_of(" \t", 5));
+      } else if (line.rfind("voluntary_ctxt_switches:", 0) == 0) {
+        thread.switches += std::stoll(line.substr(24));
+      } else if (line.rfind("nonvoluntary_ctxt_switches:", 0) == 0) {
+        thread.switches += std::stoll(line.substr(27));
+      }
+    }
+    threads[task.path().filename().string()] = thread;
+  }
+  return threads;
+}
+
+// The switches between two readings, by thread ("name [id]", the main thread marked); a thread that
+// began in between counts whole.
+std::map<std::string, long long> switches_between(pid_t pid, const std::map<std::string, ThreadSwitches>& before,
+                                                  const std::map<std::string, ThreadSwitches>& after) {
+  std::map<std::string, long long> by_thread;
+  for (const auto& [id, thread] : after) {
+    const auto earlier = before.find(id);
+    const std::string key = thread.name + " [" + id + (id == std::to_string(pid) ? ", main]" : "]");
+    by_thread[key] += thread.switches - (earlier == before.end() ? 0 : earlier->second.switches);
+  }
+  return by_thread;
+}
+
 int free_port() {
   const int socket_fd = socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in address{};
@@ -168,6 +210,8 @@ struct Sample {
   long resident_kib = -1;
   double idle_cpu_seconds = 0.0;
   double idle_main_cpu_seconds = 0.0;
+  long long wakeups = 0;                               // context switches of every thread over the idle period
+  std::map<std::string, long long> wakeups_by_thread;  // by thread
   std::map<std::string, long> by_mapping;
 };
 
@@ -209,8 +253,12 @@ Sample measure(const std::string& program, bool is_reference, int idle_seconds, 
   sample.resident_kib = resident_kib(pid);
   sample.by_mapping = resident_by_mapping(pid);
   const CpuSeconds before = cpu_seconds(pid);
+  const std::map<std::string, ThreadSwitches> switches_before = context_switches(pid);
   std::this_thread::sleep_for(std::chrono::seconds(idle_seconds));
+  const std::map<std::string, ThreadSwitches> switches_after = context_switches(pid);
   const CpuSeconds after = cpu_seconds(pid);
+  sample.wakeups_by_thread = switches_between(pid, switches_before, switches_after);
+  for (const auto& [name, count] : sample.wakeups_by_thread) sample.wakeups += count;
   sample.idle_cpu_seconds = after.all - before.all;
   sample.idle_main_cpu_seconds = after.main - before.main;
   kill(pid, SIGTERM);
@@ -245,6 +293,7 @@ int main(int argc, char** argv) {
       std::filesystem::temp_directory_path() / ("idle_bench-" + std::to_string(getpid()));
 
   std::vector<double> program_mib, reference_mib, program_cpu, reference_cpu, program_main, reference_main;
+  std::vector<double> program_wakeups, reference_wakeups;  // per minute
   Sample last_program, last_reference;
   for (int round = 0; round < rounds; ++round) {
     // Alternating which goes first spreads the machine's drift over both.
@@ -255,9 +304,13 @@ int main(int argc, char** argv) {
       (is_program ? program_mib : reference_mib).push_back(sample.resident_kib / 1024.0);
       (is_program ? program_cpu : reference_cpu).push_back(sample.idle_cpu_seconds);
       (is_program ? program_main : reference_main).push_back(sample.idle_main_cpu_seconds);
-      std::printf("round %d %-9s resident %.1f MiB, CPU over %d s idle %.4f s (main thread %.4f s)\n", round + 1,
-                  is_program ? "program" : "reference", sample.resident_kib / 1024.0, idle_seconds,
-                  sample.idle_cpu_seconds, sample.idle_main_cpu_seconds);
+      const double per_minute = static_cast<double>(sample.wakeups) * 60.0 / idle_seconds;
+      (is_program ? program_wakeups : reference_wakeups).push_back(per_minute);
+      std::printf(
+          "round %d %-9s resident %.1f MiB, CPU over %d s idle %.4f s (main thread %.4f s), %lld wake-ups"
+          " (%.0f a minute)\n",
+          round + 1, is_program ? "program" : "reference", sample.resident_kib / 1024.0, idle_seconds,
+          sample.idle_cpu_seconds, sample.idle_main_cpu_seconds, sample.wakeups, per_minute);
       std::fflush(stdout);
       (is_program ? last_program : last_reference) = std::move(sample);
     }
@@ -271,6 +324,15 @@ int main(int argc, char** argv) {
       "median CPU over %d s idle: program %.4f s (main thread %.4f s),"
       " bare window %.4f s (main thread %.4f s)\n",
       idle_seconds, median(program_cpu), median(program_main), median(reference_cpu), median(reference_main));
+  std::printf(
+      "median wake-ups of every thread (context switches), scaled to a minute of the %d s idle: program %.0f,"
+      " bare window %.0f\n",
+      idle_seconds, median(program_wakeups), median(reference_wakeups));
+  std::printf("\nwake-ups by thread, last round, over %d s idle: program, then bare window\n", idle_seconds);
+  for (const auto& [name, count] : last_program.wakeups_by_thread)
+    std::printf("  program      %-28s %6lld\n", name.c_str(), count);
+  for (const auto& [name, count] : last_reference.wakeups_by_thread)
+    std::printf("  bare window  %-28s %6lld\n", name.c_str(), count);
 
   std::printf("\nresident by component, last round (KiB): program, bare window, difference\n");
   const std::map<std::string, long> mine = by_component(last_program.by_mapping);

@@ -1,7 +1,9 @@
 #include "native/single_instance/single_instance.h"
 
+#include <algorithm>
 #include <array>
 #include <deque>
+#include <mutex>
 #include <thread>
 #include <utility>
 
@@ -31,10 +33,9 @@ constexpr std::chrono::milliseconds kPortRetry{100};
 constexpr std::size_t kMaxPendingConnections = 64;
 // New connections taken in one go before the pending ones are read again.
 constexpr int kAcceptBurst = 16;
-// How long the listener waits for a new connection while others are pending, and while none is:
-// the idle wait bounds how late the thread sees that the UI has gone.
+// How long the listener waits for a new connection while others are pending. While none is, it
+// sleeps until a connection comes or the receiver is dropped, which stops the listener's wait.
 constexpr std::chrono::milliseconds kPendingPoll{10};
-constexpr std::chrono::milliseconds kIdlePoll{500};
 // Ignored connections come from anyone on the computer: only their count reaches the log.
 constexpr std::chrono::seconds kIgnoredReportInterval{60};
 
@@ -95,6 +96,12 @@ class IgnoredConnections {
     last_report_ = now;
   }
 
+  // When a count waits to be logged: the time it is due.
+  std::optional<Clock::time_point> next_report() const {
+    if (count_ == 0) return std::nullopt;
+    return last_report_ ? *last_report_ + kIgnoredReportInterval : Clock::now();
+  }
+
  private:
   std::uint64_t count_ = 0;
   std::optional<Clock::time_point> last_report_;
@@ -105,21 +112,49 @@ struct PendingConnection {
   Clock::time_point deadline;
 };
 
-// Takes the connections waiting on the listener: one within `wait`, then whatever else is there
-// at once, up to a burst. False when the accept failed other than by finding none.
-bool accept_new(platform::LoopbackListener& listener, std::chrono::milliseconds wait,
-                std::deque<PendingConnection>& pending, IgnoredConnections& ignored) {
+enum class Accepted { Some, Failed, Stopped };
+
+// Takes the connections waiting on the listener: one within `wait` (none: however long it takes),
+// then whatever else is there at once, up to a burst. Failed when the accept failed other than by
+// finding none.
+Accepted accept_new(platform::LoopbackListener& listener, std::optional<std::chrono::milliseconds> wait,
+                    std::deque<PendingConnection>& pending, IgnoredConnections& ignored) {
   for (int taken = 0; taken < kAcceptBurst; ++taken) {
     Result<platform::LoopbackStream> accepted = listener.accept(taken == 0 ? wait : std::chrono::milliseconds(0));
-    if (!accepted) return taken > 0 || accepted.error() == "timed out";
+    if (!accepted) {
+      if (accepted.error() == "stopped") return Accepted::Stopped;
+      return taken > 0 || accepted.error() == "timed out" ? Accepted::Some : Accepted::Failed;
+    }
     pending.push_back({std::move(*accepted), Clock::now() + kMessageTimeout});
     if (pending.size() > kMaxPendingConnections) {
       pending.pop_front();
       ignored.add();
     }
   }
-  return true;
+  return Accepted::Some;
 }
+
+// How long the next accept may wait: briefly while connections are pending, until the ignored count
+// is due while one waits, else without limit.
+std::optional<std::chrono::milliseconds> next_wait(const std::deque<PendingConnection>& pending,
+                                                   const IgnoredConnections& ignored) {
+  if (!pending.empty()) return kPendingPoll;
+  const std::optional<Clock::time_point> report = ignored.next_report();
+  if (!report) return std::nullopt;
+  return std::max(std::chrono::ceil<std::chrono::milliseconds>(*report - Clock::now()), std::chrono::milliseconds(0));
+}
+
+// Lets the thread that drops the receiver stop the listener's wait, for as long as the listener
+// serves; the lock keeps the listener alive through a stop() under way.
+struct StopHook {
+  std::mutex mutex;
+  platform::LoopbackListener* listener = nullptr;
+
+  void stop() {
+    std::lock_guard lock(mutex);
+    if (listener) listener->stop();
+  }
+};
 
 Result<platform::LoopbackListener> bind_port(std::uint16_t port) {
   return platform::LoopbackListener::listen(port, kBacklog);
@@ -180,10 +215,23 @@ HelloOutcome judge_answer(std::string_view answer, AnswerEnd end, const std::opt
 
 void single_instance_listener(platform::LoopbackListener& listener, const std::optional<model::SemVer>& own_version,
                               const Sender<InstanceRequest>& requests, const WakeSlot& wake) {
+  auto hook = std::make_shared<StopHook>();
+  hook->listener = &listener;
+  requests.when_receiver_gone([hook] { hook->stop(); });
+  struct Unhook {
+    StopHook& hook;
+    ~Unhook() {
+      std::lock_guard lock(hook.mutex);
+      hook.listener = nullptr;
+    }
+  } unhook{*hook};
+
   std::deque<PendingConnection> pending;
   IgnoredConnections ignored;
   while (requests.has_receiver()) {
-    if (!accept_new(listener, pending.empty() ? kIdlePoll : kPendingPoll, pending, ignored)) {
+    const Accepted accepted = accept_new(listener, next_wait(pending, ignored), pending, ignored);
+    if (accepted == Accepted::Stopped) return;
+    if (accepted == Accepted::Failed) {
       // An accept that fails at once again would spin; a short pause keeps the thread polite.
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }

@@ -72,12 +72,19 @@ class LoopbackListener {
 
   // The bound port, also when 0 was asked for.
   std::uint16_t port() const { return port_; }
-  // Waits up to `timeout` (none: without limit) for the next connection; "timed out" when none came.
+  // Waits up to `timeout` (none: without limit) for the next connection; "timed out" when none came,
+  // "stopped" once stop() was called. The wait sleeps in the system: no wake-up until one of them.
   Result<LoopbackStream> accept(std::optional<std::chrono::milliseconds> timeout = std::nullopt);
+  // From any thread: ends the accept() waiting now, and makes every later one return "stopped" at once.
+  void stop();
   void close();
 
  private:
   std::intptr_t socket_ = LoopbackStream::kNone;
+  // What stop() signals: an eventfd on Linux; on Windows a manual-reset event, beside the event
+  // that tells a waiting connection.
+  std::intptr_t stop_signal_ = LoopbackStream::kNone;
+  std::intptr_t accept_event_ = LoopbackStream::kNone;
   std::uint16_t port_ = 0;
 };
 

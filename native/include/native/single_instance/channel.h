@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -25,6 +26,7 @@ struct State {
   std::optional<std::size_t> capacity;
   std::size_t senders = 0;
   bool receiver_alive = true;
+  std::function<void()> receiver_gone;  // run once, on the thread that drops the receiver
 };
 
 }  // namespace channel_detail
@@ -62,6 +64,21 @@ class Sender {
     }
     state_->changed.notify_all();
     return true;
+  }
+
+  // Runs `gone` once the receiving end is dropped, on the thread that drops it (here at once when it
+  // is gone already), so that a sender blocked on something else can be woken. Replaces an earlier
+  // one.
+  void when_receiver_gone(std::function<void()> gone) const {
+    if (!state_) return gone();
+    {
+      std::lock_guard lock(state_->mutex);
+      if (state_->receiver_alive) {
+        state_->receiver_gone = std::move(gone);
+        return;
+      }
+    }
+    gone();
   }
 
   // True while the receiving end exists.
@@ -152,9 +169,17 @@ class Receiver {
 
   void detach() {
     if (!state_) return;
-    std::lock_guard lock(state_->mutex);
-    state_->receiver_alive = false;
-    state_->items.clear();
+    std::function<void()> gone;
+    std::deque<T> dropped;
+    {
+      std::lock_guard lock(state_->mutex);
+      state_->receiver_alive = false;
+      dropped.swap(state_->items);
+      gone = std::move(state_->receiver_gone);
+      state_->receiver_gone = nullptr;
+    }
+    // Outside the lock: it may send, or take locks of its own.
+    if (gone) gone();
   }
 
   std::shared_ptr<channel_detail::State<T>> state_;
