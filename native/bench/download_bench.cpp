@@ -1,8 +1,10 @@
 // Download throughput and memory: a 512 MiB file from a loopback server, over HTTP and over
-// HTTPS, fetched by download_file (verification included) and by the curl command-line tool in
-// the same run. After one warm-up round the two take turns going first; the ratio is the median
-// of the rounds' own ratios. Ours runs in a child process of this program, so that its peak
-// memory is its own. Not a test; see README.md.
+// HTTPS, fetched by download_file (SHA-256 verification included) and in the same run by the curl
+// command-line tool three ways: plain (`curl -o`), doing the same work (`curl -o`, then
+// `openssl dgst -sha256` of the file) and checking on the way (`curl | sha256sum`). After one
+// warm-up round the order of the four rotates from round to round; each ratio is the median of the
+// rounds' own ratios. Ours runs in a child process of this program, so that its peak memory is its
+// own. Not a test; see README.md.
 
 #include <httplib.h>
 #include <openssl/evp.h>
@@ -134,23 +136,72 @@ Run run_ours(const fs::path& self, const Endpoint& endpoint, const std::string& 
   return run;
 }
 
-Run run_curl(const Endpoint& endpoint, const std::string& path, const fs::path& target) {
-  tolvane::platform::Command command;
-  command.program = "curl";
-  command.args = {"--silent", "--show-error", "--fail", "--output", target.string()};
-  if (!endpoint.ca_file.empty()) {
-    command.args.push_back("--cacert");
-    command.args.push_back(endpoint.ca_file);
+// The ways curl is run beside download_file.
+enum class CurlWork { Plain, ThenDigest, PipedDigest };
+constexpr std::array<CurlWork, 3> kCurlWorks = {CurlWork::Plain, CurlWork::ThenDigest, CurlWork::PipedDigest};
+
+const char* curl_name(CurlWork work) {
+  switch (work) {
+    case CurlWork::Plain:
+      return "curl -o";
+    case CurlWork::ThenDigest:
+      return "curl -o + openssl dgst";
+    case CurlWork::PipedDigest:
+      return "curl | sha256sum";
   }
-  command.args.push_back(endpoint.base + path);
-  const Clock::time_point start = Clock::now();
-  const tolvane::Result<tolvane::platform::ProcessOutcome> outcome = tolvane::platform::run_process(command);
-  Run run;
-  run.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  return "";
+}
+
+tolvane::Result<tolvane::platform::ProcessOutcome> run_checked(tolvane::platform::Command command) {
+  tolvane::Result<tolvane::platform::ProcessOutcome> outcome = tolvane::platform::run_process(command);
   if (!outcome || !outcome->status.success()) {
-    std::cerr << "curl failed: " << (outcome ? outcome->error_output : outcome.error()) << "\n";
+    std::cerr << command.program.string() << " failed: " << (outcome ? outcome->error_output : outcome.error()) << "\n";
     std::exit(1);
   }
+  return outcome;
+}
+
+// Ends the bench unless `output` names `digest`: the tools must have done the work they are timed for.
+void expect_digest(const std::string& output, const std::string& digest, const char* tool) {
+  if (output.find(digest) == std::string::npos) {
+    std::cerr << tool << " printed another digest: " << output << "\n";
+    std::exit(1);
+  }
+}
+
+Run run_curl(CurlWork work, const Endpoint& endpoint, const std::string& path, const fs::path& target,
+             const std::string& digest) {
+  std::vector<std::string> curl = {"--silent", "--show-error", "--fail"};
+  if (!endpoint.ca_file.empty()) {
+    curl.push_back("--cacert");
+    curl.push_back(endpoint.ca_file);
+  }
+  const std::string address = endpoint.base + path;
+  tolvane::platform::Command command;
+  if (work == CurlWork::PipedDigest) {
+    // The arguments reach curl as the shell's own, never as shell text.
+    command.program = "bash";
+    command.args = {"-c", "set -o pipefail; curl \"$@\" | sha256sum", "curl-pipe"};
+    for (const std::string& argument : curl) command.args.push_back(argument);
+    command.args.push_back(address);
+  } else {
+    command.program = "curl";
+    for (const std::string& argument : curl) command.args.push_back(argument);
+    command.args.push_back("--output");
+    command.args.push_back(target.string());
+    command.args.push_back(address);
+  }
+  const Clock::time_point start = Clock::now();
+  const auto fetched = run_checked(command);
+  if (work == CurlWork::PipedDigest) expect_digest(fetched->output, digest, "sha256sum");
+  if (work == CurlWork::ThenDigest) {
+    tolvane::platform::Command dgst;
+    dgst.program = "openssl";
+    dgst.args = {"dgst", "-sha256", target.string()};
+    expect_digest(run_checked(dgst)->output, digest, "openssl dgst");
+  }
+  Run run;
+  run.seconds = std::chrono::duration<double>(Clock::now() - start).count();
   fs::remove(target);
   return run;
 }
@@ -176,45 +227,47 @@ void serve(httplib::Server& server, const std::string& content, std::uint64_t sm
 }
 
 struct SchemeResult {
-  double our_rate = 0;  // MiB/s, median over the counted rounds
-  double curl_rate = 0;
-  std::vector<double> ratios;  // per round: download_file's throughput over curl's
+  double our_rate = 0;                                        // MiB/s, median over the counted rounds
+  std::array<double, kCurlWorks.size()> curl_rate{};          // the same for each way of running curl
+  std::array<std::vector<double>, kCurlWorks.size()> ratios;  // per round: download_file's throughput over curl's
   long peak_kib = 0;
 };
 
-// One warm-up round, then kRounds rounds in which the tool that goes first alternates.
+// One warm-up round, then kRounds rounds in which the order of the tools rotates.
 SchemeResult measure(const fs::path& self, const Endpoint& endpoint, const fs::path& folder, std::uint64_t size,
                      const std::string& digest) {
-  const auto round_of = [&](bool ours_first) {
-    std::pair<Run, Run> runs;  // ours, curl
-    if (ours_first) {
-      runs.first = run_ours(self, endpoint, "/big.bin", folder / "ours.bin", size, digest);
-      runs.second = run_curl(endpoint, "/big.bin", folder / "curl.bin");
-    } else {
-      runs.second = run_curl(endpoint, "/big.bin", folder / "curl.bin");
-      runs.first = run_ours(self, endpoint, "/big.bin", folder / "ours.bin", size, digest);
+  constexpr std::size_t kTools = kCurlWorks.size() + 1;  // ours first in the warm-up
+  const auto round_of = [&](std::size_t first) {
+    std::array<Run, kTools> runs;
+    for (std::size_t turn = 0; turn < kTools; ++turn) {
+      const std::size_t tool = (first + turn) % kTools;
+      runs[tool] = tool == 0 ? run_ours(self, endpoint, "/big.bin", folder / "ours.bin", size, digest)
+                             : run_curl(kCurlWorks[tool - 1], endpoint, "/big.bin", folder / "curl.bin", digest);
     }
     return runs;
   };
-  const auto [warm_ours, warm_curl] = round_of(true);
-  std::printf("%s warm-up: download_file %.3f s, curl %.3f s (not counted)\n", endpoint.name.c_str(), warm_ours.seconds,
-              warm_curl.seconds);
+  const auto name_of = [](std::size_t tool) { return tool == 0 ? "download_file" : curl_name(kCurlWorks[tool - 1]); };
+  const std::array<Run, kTools> warm = round_of(0);
+  std::printf("%s warm-up (not counted):", endpoint.name.c_str());
+  for (std::size_t tool = 0; tool < kTools; ++tool) std::printf(" %s %.3f s;", name_of(tool), warm[tool].seconds);
+  std::printf("\n");
   SchemeResult result;
-  std::vector<double> ours;
-  std::vector<double> theirs;
+  std::array<std::vector<double>, kTools> seconds;
   for (int round = 0; round < kRounds; ++round) {
-    const bool ours_first = round % 2 == 1;  // the warm-up had ours first
-    const auto [mine, curl] = round_of(ours_first);
-    ours.push_back(mine.seconds);
-    theirs.push_back(curl.seconds);
-    result.ratios.push_back(curl.seconds / mine.seconds);
-    result.peak_kib = std::max(result.peak_kib, mine.peak_kib);
-    std::printf("%s round %d (%s first): download_file %.3f s, curl %.3f s, ratio %.2f\n", endpoint.name.c_str(),
-                round + 1, ours_first ? "download_file" : "curl", mine.seconds, curl.seconds, result.ratios.back());
+    const std::size_t first = static_cast<std::size_t>(round + 1) % kTools;  // the warm-up had ours first
+    const std::array<Run, kTools> runs = round_of(first);
+    std::printf("%s round %d (%s first):", endpoint.name.c_str(), round + 1, name_of(first));
+    for (std::size_t tool = 0; tool < kTools; ++tool) {
+      seconds[tool].push_back(runs[tool].seconds);
+      std::printf(" %s %.3f s;", name_of(tool), runs[tool].seconds);
+      if (tool > 0) result.ratios[tool - 1].push_back(runs[tool].seconds / runs[0].seconds);
+    }
+    std::printf("\n");
+    result.peak_kib = std::max(result.peak_kib, runs[0].peak_kib);
   }
   const double mib = static_cast<double>(size) / static_cast<double>(kMiB);
-  result.our_rate = mib / median(ours);
-  result.curl_rate = mib / median(theirs);
+  result.our_rate = mib / median(seconds[0]);
+  for (std::size_t work = 0; work < kCurlWorks.size(); ++work) result.curl_rate[work] = mib / median(seconds[work + 1]);
   return result;
 }
 
@@ -267,17 +320,20 @@ int main(int argc, char** argv) {
   for (std::thread& listener : listeners) listener.join();
 
   std::printf(
-      "\n%d rounds per scheme after one warm-up round, the first tool alternating; %llu MiB; "
+      "\n%d rounds per scheme after one warm-up round, the first tool rotating; %llu MiB; "
       "load average %s before, %s after\n",
       kRounds, static_cast<unsigned long long>(size_mib), load_before.c_str(), load_average().c_str());
   long peak_big = 0;
   for (std::size_t i = 0; i < endpoints.size(); ++i) {
     const SchemeResult& result = results[i];
-    const auto [low, high] = std::minmax_element(result.ratios.begin(), result.ratios.end());
-    std::printf(
-        "%-5s download_file %4.0f MiB/s, curl %4.0f MiB/s (medians; SHA-256 verification included in ours); "
-        "ratio download_file / curl %.2f (median of per-round ratios, spread %.2f-%.2f)\n",
-        endpoints[i].name.c_str(), result.our_rate, result.curl_rate, median(result.ratios), *low, *high);
+    std::printf("%-5s download_file %4.0f MiB/s (median; SHA-256 verification included)\n", endpoints[i].name.c_str(),
+                result.our_rate);
+    for (std::size_t work = 0; work < kCurlWorks.size(); ++work) {
+      const auto [low, high] = std::minmax_element(result.ratios[work].begin(), result.ratios[work].end());
+      std::printf(
+          "      %-24s %4.0f MiB/s; ratio download_file / it %.2f (median of per-round ratios, spread %.2f-%.2f)\n",
+          curl_name(kCurlWorks[work]), result.curl_rate[work], median(result.ratios[work]), *low, *high);
+    }
     peak_big = std::max(peak_big, result.peak_kib);
   }
   std::printf("peak memory of download_file's process: %.1f MiB for %llu MiB, %.1f MiB for %llu MiB\n",

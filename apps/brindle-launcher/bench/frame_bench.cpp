@@ -4,27 +4,23 @@
 // the list, each with and without a query typed, and while a query is being typed; beside it a
 // bare Dear ImGui window's frame. Each library runs in a child process of its own, in rounds that
 // alternate the order of the children; the report gives the median and spread of the per-round
-// figures and of the per-round ratios. Then the resident memory after 10 s of idling beside the
-// bare window. One catalog holds at most 512 products, so the 2,048 apps come from a test profile,
-// which also runs at 512 apps for the ratio between the two sizes.
+// figures and of the per-round ratios. One catalog holds at most 512 products, so the 2,048 apps
+// come from a test profile, which also runs at 512 apps for the ratio between the two sizes. The
+// program's memory is idle_bench's to measure: the real program beside bare_window, each in its own
+// process.
 //
 // frame_bench [frames [rounds]]          the whole measurement
 // frame_bench frames SOURCE APPS FRAMES  a child: SOURCE is "catalog" or "profile"; prints its figures
 // frame_bench bare-frames FRAMES         a child: a bare Dear ImGui window's frames
-// frame_bench idle-launcher              a child: the launcher idles 10 s, then prints its resident KiB
-// frame_bench idle-bare                  a child: a bare ImGui window idles 10 s, then prints its resident KiB
 
 #include <array>
-#include <atomic>
 #include <chrono>
 #include <cstdio>
-#include <fstream>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "../../../ui/bench/bench_catalog.h"
@@ -43,18 +39,6 @@ namespace {
 
 using namespace tolvane;
 using namespace tolvane::launcher;
-
-constexpr std::chrono::seconds kIdle{10};
-
-// The process's resident memory in KiB, from /proc/self/status (the bench runs on Linux only).
-long resident_kib() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
-  }
-  return -1;
-}
 
 using testsupport::thread_cpu_seconds;
 
@@ -164,32 +148,6 @@ class TimedWindow final : public WindowApplication {
   double drawn_ = 0.0;
 };
 
-// Leaves the window alone for the idle time, then closes it.
-class IdleWindow final : public WindowApplication {
- public:
-  IdleWindow(std::unique_ptr<WindowApplication> inner, std::shared_ptr<RepaintTarget> target)
-      : inner_(std::move(inner)), waker_([target = std::move(target), this] {
-          std::this_thread::sleep_for(kIdle);
-          done_ = true;
-          target->request_repaint();
-        }) {}
-  ~IdleWindow() override { waker_.join(); }
-  void handle_viewport(WindowControl& window) override {
-    if (done_) {
-      resident = resident_kib();
-      window.close();
-    }
-    inner_->handle_viewport(window);
-  }
-  void frame_ui(WindowControl& window) override { inner_->frame_ui(window); }
-  static inline long resident = -1;
-
- private:
-  std::unique_ptr<WindowApplication> inner_;
-  std::atomic<bool> done_{false};
-  std::thread waker_;
-};
-
 int run_launcher(const Library& library,
                  const std::function<std::unique_ptr<WindowApplication>(std::unique_ptr<WindowApplication>, LauncherUi&,
                                                                         WindowCreation&)>& wrap) {
@@ -219,19 +177,6 @@ void bare_frame(Window& window) {
     ImGui::Text("a bare Dear ImGui window");
     ImGui::End();
   });
-}
-
-int idle_bare() {
-  Result<std::unique_ptr<Window>> opened = Window::open(WindowOptions{});
-  if (!opened) return 1;
-  Window& window = **opened;
-  const auto end = std::chrono::steady_clock::now() + kIdle;
-  while (std::chrono::steady_clock::now() < end) {
-    bare_frame(window);
-    window.wait_events(std::chrono::duration<double>(end - std::chrono::steady_clock::now()).count());
-  }
-  std::printf("%ld\n", resident_kib());
-  return 0;
 }
 
 // The main thread's milliseconds per frame of a bare Dear ImGui window, after the same warm-up.
@@ -290,13 +235,6 @@ std::optional<std::string> child_output(const char* self, std::vector<std::strin
   Result<platform::ProcessOutcome> outcome = platform::run_process(command, std::chrono::minutes(10));
   if (!outcome || !outcome->status.success()) return std::nullopt;
   return outcome->output;
-}
-
-long child_resident(const char* self, const char* mode) {
-  const std::optional<std::string> output = child_output(self, {mode});
-  long kib = -1;
-  if (output) std::istringstream(*output) >> kib;
-  return kib;
 }
 
 // One library's figures over the rounds: per phase, the logic and drawing and the whole frame.
@@ -380,15 +318,6 @@ int measure(const char* self, int frames, int rounds) {
 
 int main(int argc, char** argv) {
   const std::string mode = argc > 1 ? argv[1] : "";
-  if (mode == "idle-bare") return idle_bare();
-  if (mode == "idle-launcher") {
-    const int code =
-        run_launcher({}, [](std::unique_ptr<WindowApplication> inner, LauncherUi&, WindowCreation& creation) {
-          return std::make_unique<IdleWindow>(std::move(inner), creation.context);
-        });
-    std::printf("%ld\n", IdleWindow::resident);
-    return code;
-  }
   if (mode == "bare-frames" && argc > 2) return bare_frames(std::max(1, std::atoi(argv[2])));
   if (mode == "frames" && argc > 4) {
     const Library library{std::string(argv[2]) == "catalog", static_cast<std::size_t>(std::max(1, std::atoi(argv[3])))};
@@ -400,10 +329,5 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "a child failed\n");
     return 1;
   }
-  const long launcher_kib = child_resident(argv[0], "idle-launcher");
-  const long bare_kib = child_resident(argv[0], "idle-bare");
-  std::printf("resident after %llds idle: launcher %.1f MiB, bare Dear ImGui window %.1f MiB, ratio %.2f\n",
-              static_cast<long long>(kIdle.count()), launcher_kib / 1024.0, bare_kib / 1024.0,
-              bare_kib > 0 ? static_cast<double>(launcher_kib) / bare_kib : 0.0);
   return 0;
 }
