@@ -84,9 +84,22 @@ std::optional<Suffix> package_suffix(std::string_view name) {
   return std::nullopt;
 }
 
-}  // namespace
+// An asset file name's parts, viewing the name and the accepted app name it begins with.
+struct NameParts {
+  std::string_view app;
+  std::string_view version;
+  std::string_view os;
+  std::string_view arch;
+  PackageKind kind = PackageKind::Msi;
 
-std::optional<AssetName> classify_asset_name(std::string_view name, std::span<const std::string> app_names) {
+  // Whether the system and architecture read `platform` ("windows-x64").
+  bool on(std::string_view platform) const {
+    return platform.size() == os.size() + 1 + arch.size() && platform.starts_with(os) && platform[os.size()] == '-' &&
+           platform.ends_with(arch);
+  }
+};
+
+std::optional<NameParts> name_parts(std::string_view name, std::span<const std::string> app_names) {
   const std::optional<Suffix> suffix = package_suffix(name);
   if (!suffix) return std::nullopt;
   const std::string_view stem = name.substr(0, name.size() - suffix->text.size());
@@ -101,35 +114,54 @@ std::optional<AssetName> classify_asset_name(std::string_view name, std::span<co
     if (before_last == std::string_view::npos) return std::nullopt;
 
     const std::string_view version = rest.substr(0, before_last);
-    const std::string_view os = rest.substr(before_last + 1, last - before_last - 1);
-    const std::string_view arch = rest.substr(last + 1);
     if (version.empty() || !is_ascii_digit(version.front()) || !parse_version(version)) continue;
-
-    AssetName result;
-    result.app = app;
-    result.version = std::string(version);
-    result.platform = std::string(os) + '-' + std::string(arch);
-    result.kind = suffix->kind;
-    return result;
+    return NameParts{app, version, rest.substr(before_last + 1, last - before_last - 1), rest.substr(last + 1),
+                     suffix->kind};
   }
   return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<AssetName> classify_asset_name(std::string_view name, std::span<const std::string> app_names) {
+  const std::optional<NameParts> parts = name_parts(name, app_names);
+  if (!parts) return std::nullopt;
+  AssetName result;
+  result.app = std::string(parts->app);
+  result.version = std::string(parts->version);
+  result.platform = std::string(parts->os) + '-' + std::string(parts->arch);
+  result.kind = parts->kind;
+  return result;
 }
 
 std::optional<AssetChoice> choose_asset(const Release& release, std::span<const std::string> app_names,
                                         HostPlatform host, std::span<const PackageKind> kinds) {
   if (kinds.empty()) return std::nullopt;
-  std::vector<std::pair<const Asset*, AssetName>> named;
+  // Most releases name a handful of assets: their parts stay on the stack.
+  constexpr std::size_t kKept = 16;
+  std::array<std::pair<const Asset*, NameParts>, kKept> kept;
+  std::vector<std::pair<const Asset*, NameParts>> more;
+  std::size_t count = 0;
   for (const Asset& asset : release.assets) {
-    if (auto parsed = classify_asset_name(asset.name, app_names)) {
-      named.emplace_back(&asset, std::move(*parsed));
+    if (auto parsed = name_parts(asset.name, app_names)) {
+      if (count < kKept) {
+        kept[count] = {&asset, *parsed};
+      } else {
+        if (more.empty()) more.assign(kept.begin(), kept.end());
+        more.emplace_back(&asset, *parsed);
+      }
+      ++count;
     }
   }
-  if (named.empty()) return std::nullopt;
+  if (count == 0) return std::nullopt;
+  const std::span<const std::pair<const Asset*, NameParts>> named =
+      count <= kKept ? std::span<const std::pair<const Asset*, NameParts>>(kept.data(), count)
+                     : std::span<const std::pair<const Asset*, NameParts>>(more);
 
   for (const PackageKind kind : kinds) {
     for (const std::string_view platform : platform_names(host)) {
       for (const auto& [asset, parsed] : named) {
-        if (parsed.kind == kind && parsed.platform == platform) return AssetChoice{asset, kind};
+        if (parsed.kind == kind && parsed.on(platform)) return AssetChoice{asset, kind};
       }
     }
   }

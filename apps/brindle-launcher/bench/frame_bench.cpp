@@ -21,6 +21,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "../../../ui/bench/bench_catalog.h"
@@ -81,13 +82,16 @@ struct Phase {
   const char* query;
   bool typing;
 };
-constexpr std::array<Phase, 5> kPhases = {{
+constexpr std::array<Phase, 6> kPhases = {{
     {"grid", ui::ViewMode::Grid, "", false},
     {"list", ui::ViewMode::Table, "", false},
     {"grid, query typed", ui::ViewMode::Grid, "photo", false},
     {"list, query typed", ui::ViewMode::Table, "photo", false},
     {"grid, typing", ui::ViewMode::Grid, "photo layers", true},
+    {"list, typing", ui::ViewMode::Table, "photo layers", true},
 }};
+// Each typing phase beside the phase of the same view with its query already typed.
+constexpr std::array<std::pair<std::size_t, std::size_t>, 2> kTypingBesideTyped = {{{4, 2}, {5, 3}}};
 
 // Times frames phase by phase on the main thread, then closes the window.
 class TimedWindow final : public WindowApplication {
@@ -306,6 +310,13 @@ int measure(const char* self, int frames, int rounds) {
   std::printf("per-round ratios, test profile 2,048 apps to 512 apps (logic and drawing)\n");
   for (std::size_t phase = 0; phase < kPhases.size(); ++phase) {
     print_spread(kPhases[phase].name, ratios(runs[3].drawing[phase], runs[2].drawing[phase]), "x");
+  }
+  for (const Runs& run : runs) {
+    std::printf("per-round ratios, %s: a frame while typing to one with the query typed (logic and drawing)\n",
+                run.name);
+    for (const auto& [typing, typed] : kTypingBesideTyped) {
+      print_spread(kPhases[typing].name, ratios(run.drawing[typing], run.drawing[typed]), "x");
+    }
   }
   std::printf("per-round ratios, whole frame of the catalog's 512 apps to the bare Dear ImGui window\n");
   for (std::size_t phase = 0; phase < kPhases.size(); ++phase) {

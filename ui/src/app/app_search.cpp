@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -99,13 +100,13 @@ search::SearchDocument app_search_document(const model::ProfileApp& app) {
 
 namespace {
 
-// search_matches of a text that is already normalised.
-bool normalized_text_matches(std::string_view query, std::string_view normalized) {
-  if (normalized.find(query) != std::string::npos) return true;
-  const std::vector<std::string_view> text_words = split_words(normalized);
-  for (std::string_view word : split_words(query)) {
+// Whether every word of the query begins some word of the text; `word_of` gives the text's words.
+template <class Words, class WordOf>
+bool words_begin_words(const std::vector<std::string_view>& query_words, const Words& text_words, WordOf word_of) {
+  for (std::string_view word : query_words) {
     bool found = false;
-    for (std::string_view candidate : text_words) {
+    for (const auto& entry : text_words) {
+      const std::string_view candidate = word_of(entry);
       if (candidate.substr(0, word.size()) == word) {
         found = true;
         break;
@@ -114,6 +115,12 @@ bool normalized_text_matches(std::string_view query, std::string_view normalized
     if (!found) return false;
   }
   return true;
+}
+
+// search_matches of a text that is already normalised.
+bool normalized_text_matches(std::string_view query, std::string_view normalized) {
+  if (normalized.find(query) != std::string::npos) return true;
+  return words_begin_words(split_words(query), split_words(normalized), [](std::string_view word) { return word; });
 }
 
 }  // namespace
@@ -146,12 +153,20 @@ void AppSearch::rebuild(const model::BrandProfile& profile, const LanguageCatalo
   for (const model::ProfileApp& app : profile.apps) {
     all_ids_.push_back(app.id);
     search::SearchDocument document = app_search_document(app);
-    std::vector<std::string> texts;
+    std::vector<Field> texts;
     texts.reserve(4 + document.keywords.size());
+    const auto add = [&](const std::string& text) {
+      Field& field = texts.emplace_back();
+      field.text = search::normalize_text(text);
+      for (std::string_view word : split_words(field.text)) {
+        field.words.push_back(
+            {static_cast<std::uint32_t>(word.data() - field.text.data()), static_cast<std::uint32_t>(word.size())});
+      }
+    };
     for (const std::string* text : {&document.name, &document.second_name, &document.summary, &document.description}) {
-      texts.push_back(search::normalize_text(*text));
+      add(*text);
     }
-    for (const std::string& keyword : document.keywords) texts.push_back(search::normalize_text(keyword));
+    for (const std::string& keyword : document.keywords) add(keyword);
     fields_.push_back(std::move(texts));
     documents.push_back(std::move(document));
   }
@@ -160,27 +175,33 @@ void AppSearch::rebuild(const model::BrandProfile& profile, const LanguageCatalo
   session_.emplace(*index_);
 }
 
-bool AppSearch::matches(std::size_t document, std::string_view query) const {
-  for (const std::string& text : fields_[document]) {
-    if (normalized_text_matches(query, text)) return true;
+bool AppSearch::matches(std::size_t document, const QueryForm& query) const {
+  for (const Field& field : fields_[document]) {
+    if (field.text.find(query.text) != std::string::npos) return true;
+    const auto word_of = [&](const Field::Word& word) {
+      return std::string_view(field.text).substr(word.start, word.length);
+    };
+    if (words_begin_words(query.words, field.words, word_of)) return true;
   }
   return false;
 }
 
-const std::vector<std::string>& AppSearch::keywords(std::string_view query) {
+AppSearch::QueryForm::QueryForm(std::string form) : text(std::move(form)), words(split_words(text)) {}
+
+std::shared_ptr<const std::vector<std::string>> AppSearch::shared_keywords(std::string_view query) {
   const model::BrandProfile& profile = model::active_profile();
   const LanguageCatalog& language = current_language();
   if (profile_ != &profile || language_ != &language) rebuild(profile, language);
   if (query_ && *query_ == query) return ids_;
   query_ = std::string(query);
-  ids_ = rank(query);
+  ids_ = std::make_shared<const std::vector<std::string>>(rank(query));
   return ids_;
 }
 
 std::vector<std::string> AppSearch::rank(std::string_view query) {
-  const std::string normalized = search::normalize_text(query);
+  const QueryForm normalized(search::normalize_text(query));
   // Every app in the profile's order: the index is not asked.
-  if (normalized.empty()) return all_ids_;
+  if (normalized.text.empty()) return all_ids_;
 
   std::vector<std::size_t> ranked;
   for (const search::SearchGroup& group : session_->search(query, index_->documents.size(), {})) {
@@ -188,7 +209,7 @@ std::vector<std::string> AppSearch::rank(std::string_view query) {
       if (hit.index < fields_.size()) ranked.push_back(hit.index);
     }
   }
-  const auto any_matches = [&](std::string_view form) {
+  const auto any_matches = [&](const QueryForm& form) {
     return std::any_of(ranked.begin(), ranked.end(), [&](std::size_t document) { return matches(document, form); });
   };
   std::vector<std::string> ids;
@@ -202,16 +223,16 @@ std::vector<std::string> AppSearch::rank(std::string_view query) {
   if (any_matches(normalized)) {
     return keep([&](std::size_t document) { return matches(document, normalized); });
   }
-  std::vector<std::string> forms;
+  std::vector<QueryForm> forms;
   for (std::string form : {search::normalize_text(search::latin_layout_to_arabic(query)),
                            search::normalize_text(search::arabic_layout_to_latin(query))}) {
-    if (!form.empty() && form != normalized) forms.push_back(std::move(form));
+    if (!form.empty() && form != normalized.text) forms.emplace_back(std::move(form));
   }
   if (std::none_of(forms.begin(), forms.end(), any_matches)) {
     return keep([](std::size_t) { return true; });
   }
   return keep([&](std::size_t document) {
-    return std::any_of(forms.begin(), forms.end(), [&](const std::string& form) { return matches(document, form); });
+    return std::any_of(forms.begin(), forms.end(), [&](const QueryForm& form) { return matches(document, form); });
   });
 }
 

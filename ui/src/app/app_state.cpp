@@ -1,5 +1,6 @@
 #include "ui/app/app_state.h"
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -57,9 +58,20 @@ const model::Asset* platform_asset(const AppRow& row, std::uint8_t platform_os, 
   const model::Release* release = known_release(row);
   const auto os = static_cast<model::HostOs>(platform_os);
   if (!release || os == model::HostOs::Unsupported) return nullptr;
+  const std::optional<CheckSlot::PlatformChoice>& kept = row.check.remembered_choice();
+  if (kept && kept->platform_os == platform_os && kept->platform_arch == platform_arch && kept->app == row.app) {
+    return kept->asset ? &release->assets[*kept->asset] : nullptr;
+  }
   const std::vector<PackageKind> kinds = default_package_kinds(os);
-  const auto choice = model::choose_asset(*release, asset_app_names(*row.app),
-                                          {os, static_cast<model::HostArch>(platform_arch)}, kinds);
+  // Most apps have no other names: their id is the one name, without a copy.
+  std::vector<std::string> names;
+  std::span<const std::string> app_names(&row.app->id, 1);
+  if (!row.app->aliases.empty()) app_names = names = asset_app_names(*row.app);
+  const auto choice =
+      model::choose_asset(*release, app_names, {os, static_cast<model::HostArch>(platform_arch)}, kinds);
+  std::optional<std::size_t> place;
+  if (choice) place = static_cast<std::size_t>(choice->asset - release->assets.data());
+  row.check.remember_choice({platform_os, platform_arch, row.app, place});
   return choice ? choice->asset : nullptr;
 }
 

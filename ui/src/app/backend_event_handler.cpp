@@ -170,7 +170,7 @@ bool launcher_version_changed(const std::optional<model::Release>& known, const 
   return known->version != offered.version;
 }
 
-bool handle_backend_event(LauncherApp& app, double input_time, native::BackendEvent event) {
+bool handle_backend_event(LauncherApp& app, double input_time, native::BackendEvent&& event) {
   return std::visit(EventApplier{app, input_time}, event);
 }
 

@@ -7,7 +7,7 @@
 #include <memory>
 #include <optional>
 #include <tuple>
-#include <unordered_set>
+#include <unordered_map>
 
 #include "model/brand_profile.h"
 #include "ui/app/app_search.h"
@@ -56,11 +56,10 @@ bool facts_in_category(const RowFacts& facts, std::string_view key) {
 }
 
 std::vector<std::string> ids_in_key(const LauncherApp& app, const std::vector<RowFacts>& all, std::string_view key,
-                                    const std::unordered_set<std::string_view>& matching) {
+                                    const std::vector<bool>& matched) {
   std::vector<const RowFacts*> chosen;
-  if (matching.empty()) return {};
   for (const RowFacts& facts : all) {
-    if (matching.count(app.apps[facts.position].id()) != 0 && facts_in_category(facts, key)) chosen.push_back(&facts);
+    if (matched[facts.position] && facts_in_category(facts, key)) chosen.push_back(&facts);
   }
   std::stable_sort(chosen.begin(), chosen.end(), [](const RowFacts* a, const RowFacts* b) {
     return std::tie(a->catalog_order, a->position) < std::tie(b->catalog_order, b->position);
@@ -71,10 +70,29 @@ std::vector<std::string> ids_in_key(const LauncherApp& app, const std::vector<Ro
   return ids;
 }
 
+// Every row's facts and the groups they fall in; `with_groups` adds the groups and their labels.
+std::shared_ptr<LibraryRows> make_library_rows(const LauncherApp& app, bool with_groups) {
+  auto all = std::make_shared<LibraryRows>();
+  all->rows.reserve(app.apps.size());
+  std::map<std::string, std::string> groups;  // ascending byte order of the group key
+  std::string label;
+  for (std::size_t i = 0; i < app.apps.size(); ++i) {
+    RowFacts facts = row_facts(app, app.apps[i], i, with_groups ? &label : nullptr);
+    all->any_hidden = all->any_hidden || facts.hidden;
+    if (with_groups && groups.find(facts.group_key) == groups.end()) groups.emplace(facts.group_key, label);
+    all->rows.push_back(std::move(facts));
+  }
+  if (with_groups) {
+    const model::BrandProfile& profile = model::active_profile();
+    if (!profile.launcher.id.empty()) groups.insert(navigation_group(profile.launcher.id, profile.launcher.category));
+    all->groups.assign(std::make_move_iterator(groups.begin()), std::make_move_iterator(groups.end()));
+  }
+  return all;
+}
+
 // The pane's rows with their counts, from one pass over the rows' facts.
-std::vector<NavigationRow> count_categories(const LauncherApp& app, const std::vector<RowFacts>& all,
-                                            const std::vector<std::string>& labels,
-                                            const std::unordered_set<std::string_view>& matching) {
+std::vector<NavigationRow> count_categories(const LauncherApp& app, const LibraryRows& all,
+                                            const std::vector<bool>& matched) {
   std::vector<NavigationRow> rows = {
       {"all", std::string(tr("All apps")), "\u25A6", 0, false},
       {"installed", std::string(tr("Installed")), "\u2713", 0, false},
@@ -83,26 +101,22 @@ std::vector<NavigationRow> count_categories(const LauncherApp& app, const std::v
   };
   constexpr std::size_t kAll = 0, kInstalled = 1, kUpdates = 2, kNew = 3;
 
-  std::map<std::string, std::string> groups;  // ascending byte order of the group key
-  for (std::size_t i = 0; i < all.size(); ++i) groups.emplace(all[i].group_key, labels[i]);
-  const model::BrandProfile& profile = model::active_profile();
-  if (!profile.launcher.id.empty()) groups.insert(navigation_group(profile.launcher.id, profile.launcher.category));
-  std::map<std::string_view, std::size_t> group_rows;
-  for (auto& [key, label] : groups) {
+  std::unordered_map<std::string_view, std::size_t> group_rows;
+  group_rows.reserve(all.groups.size());
+  for (const auto& [key, label] : all.groups) {
     group_rows.emplace(key, rows.size());
-    rows.push_back({std::string(kCategoryKeyPrefix) + key, std::move(label), "", 0, false});
+    rows.push_back({std::string(kCategoryKeyPrefix) + key, label, "", 0, false});
   }
 
-  const bool any_hidden = std::any_of(all.begin(), all.end(), [](const RowFacts& facts) { return facts.hidden; });
   const std::size_t hidden_row = rows.size();
-  if (any_hidden) rows.push_back({"hidden", std::string(tr("Hidden")), "\u25CC", 0, false});
+  if (all.any_hidden) rows.push_back({"hidden", std::string(tr("Hidden")), "\u25CC", 0, false});
 
   const auto add = [&](std::size_t index, const RowFacts& facts) {
     ++rows[index].count;
     rows[index].marked = rows[index].marked || facts.unseen;
   };
-  for (const RowFacts& facts : all) {
-    if (matching.count(app.apps[facts.position].id()) == 0) continue;
+  for (const RowFacts& facts : all.rows) {
+    if (!matched[facts.position]) continue;
     if (facts.hidden) {
       add(hidden_row, facts);
       continue;
@@ -119,18 +133,18 @@ std::vector<NavigationRow> count_categories(const LauncherApp& app, const std::v
   return rows;
 }
 
-std::shared_ptr<LibraryFacts> make_library_facts(const LauncherApp& app, const std::vector<std::string>& matching,
+std::shared_ptr<LibraryFacts> make_library_facts(const LauncherApp& app, std::shared_ptr<const LibraryRows> all,
+                                                 std::shared_ptr<const std::vector<std::string>> matching,
                                                  bool with_categories) {
   auto facts = std::make_shared<LibraryFacts>();
-  facts->matching = matching;
-  facts->matching_set.reserve(facts->matching.size());
-  for (const std::string& id : facts->matching) facts->matching_set.insert(id);
-  facts->rows.reserve(app.apps.size());
-  std::vector<std::string> labels(with_categories ? app.apps.size() : 0);
-  for (std::size_t i = 0; i < app.apps.size(); ++i) {
-    facts->rows.push_back(row_facts(app, app.apps[i], i, with_categories ? &labels[i] : nullptr));
+  facts->all = std::move(all);
+  facts->matching = std::move(matching);
+  // The rows the frame logic and the views act on are the first of each id: so are the matches.
+  facts->matched.assign(app.apps.size(), false);
+  for (const std::string& id : *facts->matching) {
+    if (const AppRow* row = app.row_index.find(app.apps, id)) facts->matched[row - app.apps.data()] = true;
   }
-  if (with_categories) facts->categories = count_categories(app, facts->rows, labels, facts->matching_set);
+  if (with_categories) facts->categories = count_categories(app, *facts->all, facts->matched);
   return facts;
 }
 
@@ -140,7 +154,7 @@ bool made_for(const LibraryFactsKey& key, const LauncherApp& app, const model::B
   return key.profile == &profile && key.rows == app.apps.data() && key.row_count == app.apps.size() &&
          key.rows_generation == app.rows_generation && key.platform_os == app.platform_os &&
          key.platform_arch == app.platform_arch && key.installs_supported == app.installs_supported &&
-         key.seen_initialized == kes.seen_initialized && key.language == language && key.query == app.search_query &&
+         key.seen_initialized == kes.seen_initialized && key.language == language &&
          key.hidden == app.settings.hidden && key.seen_count == kes.seen_apps.size() &&
          (kes.seen_apps.empty() ||
           (key.first_seen == *kes.seen_apps.begin() && key.last_seen == *kes.seen_apps.rbegin()));
@@ -174,31 +188,38 @@ bool app_in_category(const LauncherApp& app, const AppRow& row, std::string_view
 std::vector<std::string> apps_in_category(const LauncherApp& app, std::string_view key,
                                           const std::vector<std::string>& matching) {
   if (app.apps.empty() || matching.empty()) return {};
-  const std::shared_ptr<const LibraryFacts> facts = make_library_facts(app, matching, false);
-  return ids_in_key(app, facts->rows, key, facts->matching_set);
+  const std::shared_ptr<const LibraryFacts> facts = make_library_facts(
+      app, make_library_rows(app, false), std::make_shared<const std::vector<std::string>>(matching), false);
+  return ids_in_key(app, facts->all->rows, key, facts->matched);
 }
 
 std::shared_ptr<const std::vector<std::string>> apps_in_category(const LauncherApp& app, const LibraryFacts& facts,
                                                                  std::string_view key) {
   if (!facts.listed || facts.listed_key != key) {
     facts.listed =
-        std::make_shared<const std::vector<std::string>>(ids_in_key(app, facts.rows, key, facts.matching_set));
+        std::make_shared<const std::vector<std::string>>(ids_in_key(app, facts.all->rows, key, facts.matched));
     facts.listed_key = std::string(key);
   }
   return facts.listed;
 }
 
 std::vector<NavigationRow> navigation_categories(const LauncherApp& app) {
-  return make_library_facts(app, app.app_search.keywords(app.search_query), true)->categories;
+  return make_library_facts(app, make_library_rows(app, true), app.app_search.shared_keywords(app.search_query), true)
+      ->categories;
 }
 
 std::shared_ptr<const LibraryFacts> library_facts(const LauncherApp& app) {
   LibraryFactsCache& cache = app.library_facts;
   const model::BrandProfile& profile = model::active_profile();
   const std::string_view language = current_language().code;
-  if (cache.facts && made_for(cache.key, app, profile, language)) return cache.facts;
+  const bool rows_hold = cache.facts && made_for(cache.key, app, profile, language);
+  if (rows_hold && cache.query == app.search_query) return cache.facts;
+  // The rows' facts do not depend on the query: a keystroke only matches and counts again.
+  std::shared_ptr<const LibraryRows> all = rows_hold ? cache.facts->all : make_library_rows(app, true);
+  cache.facts = make_library_facts(app, std::move(all), app.app_search.shared_keywords(app.search_query), true);
+  cache.query = app.search_query;
+  if (rows_hold) return cache.facts;
   const KesSettings& kes = app.settings.kesmark;
-  cache.facts = make_library_facts(app, app.app_search.keywords(app.search_query), true);
   const bool any_seen = !kes.seen_apps.empty();
   cache.key = {&profile,
                app.apps.data(),
@@ -208,7 +229,6 @@ std::shared_ptr<const LibraryFacts> library_facts(const LauncherApp& app) {
                app.platform_arch,
                app.installs_supported,
                std::string(language),
-               app.search_query,
                app.settings.hidden,
                kes.seen_apps.size(),
                any_seen ? *kes.seen_apps.begin() : std::string(),

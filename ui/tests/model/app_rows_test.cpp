@@ -187,6 +187,36 @@ TEST_F(AppRows, AssetAvailability) {
   EXPECT_FALSE(platform_asset_available(row, kWindows, kX64));
 }
 
+// The choice is kept with the row; every change of what it depends on chooses again.
+TEST_F(AppRows, TheChosenDownloadFollowsTheReleaseAndThePlatform) {
+  model::ProfileApp notes;
+  notes.id = "notes";
+  AppRow row = new_app_row(notes);
+  const auto chosen = [](const AppRow& r, std::uint8_t os) {
+    const model::Asset* asset = platform_asset(r, os, kX64);
+    return asset ? asset->name : std::string("none");
+  };
+  row.check =
+      native::CheckFound{release_with("1.0.0", {"notes-1.0.0-linux-x86_64.deb", "notes-1.0.0-windows-x64.msi"})};
+  EXPECT_EQ(chosen(row, kWindows), "notes-1.0.0-windows-x64.msi");
+  EXPECT_EQ(chosen(row, kWindows), "notes-1.0.0-windows-x64.msi") << "asked again";
+  EXPECT_EQ(chosen(row, kLinux), "notes-1.0.0-linux-x86_64.deb") << "another platform";
+
+  // A copy answers from its own release, not from the row it was copied from.
+  const AppRow copy = row;
+  EXPECT_EQ(platform_asset(copy, kLinux, kX64), &known_release(copy)->assets[0]);
+
+  row.check = native::CheckFound{release_with("1.1.0", {"notes-1.1.0-windows-x64.msi"})};
+  EXPECT_EQ(chosen(row, kWindows), "notes-1.1.0-windows-x64.msi") << "a new release";
+  std::get<native::CheckFound>(*row.check).release.assets.clear();
+  EXPECT_EQ(chosen(row, kWindows), "none") << "the release changed in place";
+  row.check = native::CheckFound{release_with("1.2.0", {"notes-1.2.0-windows-x64.msi"})};
+  EXPECT_EQ(chosen(row, kWindows), "notes-1.2.0-windows-x64.msi");
+  row.check.reset();
+  EXPECT_EQ(chosen(row, kWindows), "none") << "no release";
+  EXPECT_EQ(chosen(copy, kLinux), "notes-1.0.0-linux-x86_64.deb") << "the copy kept its own";
+}
+
 TEST_F(AppRows, StatusTexts) {
   struct Case {
     AppState state;

@@ -240,10 +240,11 @@ TEST_F(Navigation, FactsAreKeptWhileTheirStateLastsAndMadeAgainForEachChange) {
   struct Change {
     const char* what;
     std::function<void(LauncherApp&)> make;
+    bool query_only = false;  // the rows' facts do not depend on the query: a keystroke keeps them
   };
   const std::vector<Change> changes = {
-      {"query typed", [](LauncherApp& a) { a.search_query = "video"; }},
-      {"query cleared", [](LauncherApp& a) { a.search_query.clear(); }},
+      {"query typed", [](LauncherApp& a) { a.search_query = "video"; }, true},
+      {"query cleared", [](LauncherApp& a) { a.search_query.clear(); }, true},
       {"app hidden", [](LauncherApp& a) { a.settings.hidden.insert("sheet"); }},
       {"app shown again", [](LauncherApp& a) { a.settings.hidden.clear(); }},
       {"app unseen", [](LauncherApp& a) { a.settings.kesmark.seen_apps.erase(seen_key("cad")); }},
@@ -264,6 +265,7 @@ TEST_F(Navigation, FactsAreKeptWhileTheirStateLastsAndMadeAgainForEachChange) {
     EXPECT_NE(now, before) << change.what;
     EXPECT_EQ(now->categories, navigation_categories(app)) << change.what;
     EXPECT_EQ(library_facts(app), now) << change.what;
+    EXPECT_EQ(now->all == before->all, change.query_only) << change.what;
     for (const char* key : {"all", "installed", "updates", "new", "hidden", "category:Productivity"}) {
       EXPECT_EQ(*apps_in_category(app, *now, key),
                 apps_in_category(app, key, app.app_search.keywords(app.search_query)))
@@ -274,7 +276,8 @@ TEST_F(Navigation, FactsAreKeptWhileTheirStateLastsAndMadeAgainForEachChange) {
   set_language(kLanguages[0]);
   // Facts a view still holds stay whole after newer ones replaced them.
   EXPECT_EQ(first->categories, first_rows);
-  EXPECT_EQ(first->matching.size(), first->matching_set.size());
+  EXPECT_EQ(first->matching->size(),
+            static_cast<std::size_t>(std::count(first->matched.begin(), first->matched.end(), true)));
 }
 
 TEST_F(Navigation, FactsFollowTheRowsTheFrameLogicChanges) {

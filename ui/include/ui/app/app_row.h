@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -35,12 +36,65 @@ struct ChannelBuildState {
   friend bool operator==(const ChannelBuildState&, const ChannelBuildState&) = default;
 };
 
+// The last release check's outcome, with the download it offers on one platform kept beside it:
+// that choice reads every asset name of the release, and every view of every frame asks for it.
+// Whatever may change the outcome (an assignment, a reset, a reference that can write) forgets it.
+class CheckSlot {
+ public:
+  CheckSlot() = default;
+  template <class Outcome>
+  requires(!std::is_same_v<std::remove_cvref_t<Outcome>, CheckSlot> &&
+           std::is_assignable_v<std::optional<native::CheckOutcome>&, Outcome&&>) CheckSlot&
+  operator=(Outcome&& outcome) {
+    outcome_ = std::forward<Outcome>(outcome);
+    forget();
+    return *this;
+  }
+
+  void reset() {
+    outcome_.reset();
+    forget();
+  }
+  bool has_value() const { return outcome_.has_value(); }
+  explicit operator bool() const { return outcome_.has_value(); }
+  const native::CheckOutcome& operator*() const { return *outcome_; }
+  const native::CheckOutcome* operator->() const { return &*outcome_; }
+  native::CheckOutcome& operator*() {
+    forget();
+    return *outcome_;
+  }
+  native::CheckOutcome* operator->() {
+    forget();
+    return &*outcome_;
+  }
+  const std::optional<native::CheckOutcome>& outcome() const { return outcome_; }
+
+  // The place in the found release's assets of the download chosen for a platform, remembered by
+  // the caller that worked it out; an index, so that a copied row keeps a good answer.
+  struct PlatformChoice {
+    std::uint8_t platform_os = 0;
+    std::uint8_t platform_arch = 0;
+    const void* app = nullptr;         // the profile entry whose names were matched
+    std::optional<std::size_t> asset;  // none: no download suits the platform
+  };
+  const std::optional<PlatformChoice>& remembered_choice() const { return choice_; }
+  void remember_choice(PlatformChoice choice) const { choice_ = choice; }
+
+  friend bool operator==(const CheckSlot& a, const CheckSlot& b) { return a.outcome_ == b.outcome_; }
+
+ private:
+  void forget() { choice_.reset(); }
+
+  std::optional<native::CheckOutcome> outcome_;
+  mutable std::optional<PlatformChoice> choice_;
+};
+
 // The value of `check_status` until the first release check arrives.
 inline constexpr std::uint8_t kCheckStatusUnknown = 2;
 
 struct AppRow {
   PartialDownloadState partial_download;
-  std::optional<native::CheckOutcome> check;         // none until the app was checked
+  CheckSlot check;                                   // none until the app was checked
   std::optional<native::DownloadProgress> progress;  // none while no job runs
   std::optional<model::InstalledApp> installed;      // none when not installed
   std::optional<ChannelBuildState> channel_builds;   // none until the channel reported

@@ -4,6 +4,7 @@
 // other keyboard layout.
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -40,13 +41,35 @@ std::vector<std::string> search_keywords(std::string_view query);
 // last query's answer is kept for the frames that ask for it again.
 class AppSearch {
  public:
-  const std::vector<std::string>& keywords(std::string_view query);
+  const std::vector<std::string>& keywords(std::string_view query) { return *shared_keywords(query); }
+  // keywords() as the answer it keeps, which stays good after the next query replaces it.
+  std::shared_ptr<const std::vector<std::string>> shared_keywords(std::string_view query);
 
  private:
+  // A normalised field of a document and its words, split once when the index is built.
+  struct Field {
+    struct Word {
+      std::uint32_t start = 0;  // in bytes of `text`
+      std::uint32_t length = 0;
+    };
+    std::string text;
+    std::vector<Word> words;
+  };
+  // A normalised form of the query and its words, split once per keystroke.
+  struct QueryForm {
+    explicit QueryForm(std::string form);
+    QueryForm(const QueryForm&) = delete;  // `words` views `text`
+    QueryForm& operator=(const QueryForm&) = delete;
+    QueryForm(QueryForm&& other) : QueryForm(std::move(other.text)) {}
+
+    std::string text;
+    std::vector<std::string_view> words;
+  };
+
   void rebuild(const model::BrandProfile& profile, const LanguageCatalog& language);
   std::vector<std::string> rank(std::string_view query);
   // app_matches_query over the normalised fields of one document.
-  bool matches(std::size_t document, std::string_view query) const;
+  bool matches(std::size_t document, const QueryForm& query) const;
 
   // Profiles and catalogs are never freed, so their addresses tell a change.
   const model::BrandProfile* profile_ = nullptr;
@@ -54,10 +77,10 @@ class AppSearch {
   std::unique_ptr<search::SearchIndex> index_;
   // Scores a query that extends the last one over the last one's matches only.
   std::optional<search::SearchSession> session_;
-  std::vector<std::vector<std::string>> fields_;  // per document: name, second name, summary, description, keywords
+  std::vector<std::vector<Field>> fields_;  // per document: name, second name, summary, description, keywords
   std::vector<std::string> all_ids_;
   std::optional<std::string> query_;
-  std::vector<std::string> ids_;
+  std::shared_ptr<const std::vector<std::string>> ids_;
 };
 
 }  // namespace tolvane::ui

@@ -10,7 +10,7 @@ namespace tolvane::ui {
 // download-cache entry are stamped with it). True when the event changed something that update
 // notifications or automatic updates depend on. An event for an app without a row changes
 // nothing.
-bool handle_backend_event(LauncherApp& app, double input_time, native::BackendEvent event);
+bool handle_backend_event(LauncherApp& app, double input_time, native::BackendEvent&& event);
 
 // True when the launcher's new release differs in version from the known one: none known yet,
 // only one of the two has a version, or the versions differ anywhere, build metadata included.

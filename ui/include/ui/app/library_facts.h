@@ -1,7 +1,8 @@
 #pragma once
 // What the navigation pane and the library read of every app, worked out once for one state of
-// the apps, the settings they depend on, the search query and the language, and kept while that
-// state lasts so that every view of a frame (and of the frames after it) borrows the same copy.
+// the apps, the settings they depend on and the language, and the search query's matches over
+// them, kept while that state lasts so that every view of a frame (and of the frames after it)
+// borrows the same copy.
 
 #include <cstddef>
 #include <cstdint>
@@ -10,7 +11,7 @@
 #include <set>
 #include <string>
 #include <string_view>
-#include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "ui/app/app_row.h"
@@ -42,22 +43,30 @@ struct RowFacts {
   AppState state = AppState::Checking;
 };
 
-// Every row's facts, the pane's rows counted over the apps the query matches, and those matches.
+// What the library knows of every row whatever the query: each row's facts and the category
+// groups they fall in, worked out again only when the rows or what they depend on change.
+struct LibraryRows {
+  std::vector<RowFacts> rows;                               // one per app row, in row order
+  std::vector<std::pair<std::string, std::string>> groups;  // group key and label, ascending byte order of the key
+  bool any_hidden = false;
+};
+
+// The facts of the rows, the pane's rows counted over the apps the query matches, and those matches.
 struct LibraryFacts {
   LibraryFacts() = default;
-  LibraryFacts(const LibraryFacts&) = delete;  // `matching_set` views the original's texts
+  LibraryFacts(const LibraryFacts&) = delete;
   LibraryFacts& operator=(const LibraryFacts&) = delete;
 
-  std::vector<RowFacts> rows;  // one per app row, in row order
+  std::shared_ptr<const LibraryRows> all;  // shared by the facts of every query over the same rows
   std::vector<NavigationRow> categories;
-  std::vector<std::string> matching;                  // the ids the search query matches
-  std::unordered_set<std::string_view> matching_set;  // views of `matching`
+  std::shared_ptr<const std::vector<std::string>> matching;  // the ids the search query matches, best first
+  std::vector<bool> matched;  // by row position: the row is the first of an id in `matching`
   // The ids of the navigation key listed last, kept for the frames that list it again.
   mutable std::string listed_key;
   mutable std::shared_ptr<const std::vector<std::string>> listed;
 };
 
-// The state a LibraryFacts was made for. Rows are followed through the list's buffer, its length
+// The state a LibraryRows was made for. Rows are followed through the list's buffer, its length
 // and the generation the frame logic moves on whenever it applies backend events. The hidden set is
 // kept whole. The seen set, which holds an entry per app and is asked about several times a frame,
 // is followed through its size and its first and last keys: the launcher only ever inserts into
@@ -71,7 +80,6 @@ struct LibraryFactsKey {
   std::uint8_t platform_arch = 0;
   bool installs_supported = false;
   std::string language;
-  std::string query;
   std::set<std::string> hidden;
   std::size_t seen_count = 0;
   std::string first_seen;
@@ -79,9 +87,11 @@ struct LibraryFactsKey {
   bool seen_initialized = false;
 };
 
-// The facts last made, with the state they were made for; empty until the first look-up.
+// The facts last made, with the state and the query they were made for; empty until the first
+// look-up. A new query over the same state keeps the rows' part and counts the matches again.
 struct LibraryFactsCache {
   LibraryFactsKey key;
+  std::string query;
   std::shared_ptr<const LibraryFacts> facts;
 };
 
