@@ -424,6 +424,40 @@ TEST_P(DownloadTest, PauseWhileTheBodyStallsIsSeenWithoutWaitingForTheStall) {
   EXPECT_EQ(read_file(partial_path(target, content.size())), content.substr(0, 30000));
 }
 
+TEST_P(DownloadTest, ProgressTellsTheBytesOnDiskWhileTheServerStallsAfterABurst) {
+  // The burst arrives well within 50 ms of the head, so only a report made during the stall can
+  // carry its last byte.
+  const std::string content = file_content(200000);
+  constexpr std::uint64_t kBurst = 60000;
+  server.on("GET", "/setup.msi", [content](const ts::Request& r) {
+    return ts::stalled_after(ts::file_answer(r, content), kBurst, milliseconds(20000));
+  });
+  std::mutex mutex;
+  std::vector<DownloadProgress> seen;
+  std::atomic<bool> stop_waiting{false};
+  std::thread fallback([&] {
+    // Gives up on a report that never comes, so that the test ends.
+    const auto until = SteadyClock::now() + seconds(8);
+    while (!stop_waiting && SteadyClock::now() < until) std::this_thread::sleep_for(milliseconds(10));
+    control = kJobPause;
+  });
+  int at_burst = 0;
+  const Result<void> result = download_file(agent, server.url("/setup.msi"), target, content.size(), sha256_of(content),
+                                            control, [&](const DownloadProgress& p) {
+                                              std::lock_guard lock(mutex);
+                                              seen.push_back(p);
+                                              if (p.done == kBurst && ++at_burst == 2) stop_waiting = true;
+                                            });
+  stop_waiting = true;
+  fallback.join();
+  EXPECT_EQ(result.error(), "paused");
+  EXPECT_EQ(read_file(partial_path(target, content.size())).size(), kBurst);
+  ASSERT_FALSE(seen.empty());
+  // The count held back by the spacing comes, and comes again while nothing arrives.
+  EXPECT_EQ(at_burst, 2);
+  EXPECT_EQ(seen.back(), (DownloadProgress{ProgressStage::Downloading, kBurst, content.size()}));
+}
+
 TEST_P(DownloadTest, ProgressComesAtMostEveryFiftyMilliseconds) {
   const std::string content = file_content(64 * 1024);
   server.on("GET", "/setup.msi", [content](const ts::Request& r) {

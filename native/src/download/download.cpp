@@ -23,6 +23,7 @@ constexpr std::uint64_t kMiB = 1024 * 1024;
 constexpr std::uint64_t kUnknownSizeCap = 16 * 1024 * kMiB + kMiB;
 constexpr milliseconds kControlPoll{100};
 constexpr milliseconds kProgressInterval{50};
+constexpr milliseconds kProgressRepeat{1000};
 constexpr int kMaxAttempts = 8;
 
 std::optional<std::string_view> stop_request(const JobControl& control) {
@@ -57,23 +58,45 @@ struct AttemptOutcome {
   std::optional<PartialWriter::Digest> digest;  // of the partial file, when the body completed
 };
 
-// Reports progress, Downloading at most every kProgressInterval.
+// Reports progress, Downloading at most every kProgressInterval. A count held back by that
+// spacing is reported by `catch_up` once the interval has passed, so the end of a burst is seen
+// also when nothing arrives after it; while nothing arrives, the count on disk is told again every
+// kProgressRepeat, so that a report a later throttle dropped is made good.
 class ProgressReporter {
  public:
   ProgressReporter(const ProgressCallback& callback, const DownloadClock& clock) : callback_(callback), clock_(clock) {}
 
   void report(ProgressStage stage, std::uint64_t done, std::uint64_t total) {
+    const DownloadProgress progress{stage, done, total};
     last_ = clock_.now();
-    if (callback_) callback_(DownloadProgress{stage, done, total});
+    held_ = false;
+    latest_ = stage == ProgressStage::Downloading ? std::optional(progress) : std::nullopt;
+    if (callback_) callback_(progress);
   }
   void report_throttled(std::uint64_t done, std::uint64_t total) {
-    if (clock_.now() - last_ >= kProgressInterval) report(ProgressStage::Downloading, done, total);
+    if (clock_.now() - last_ >= kProgressInterval) {
+      report(ProgressStage::Downloading, done, total);
+    } else {
+      latest_ = DownloadProgress{ProgressStage::Downloading, done, total};
+      held_ = true;
+    }
+  }
+  // Reports the count held back once its interval has passed, and the count again after a quiet
+  // kProgressRepeat.
+  void catch_up() {
+    if (!latest_) return;
+    const auto quiet = clock_.now() - last_;
+    if ((held_ && quiet >= kProgressInterval) || quiet >= kProgressRepeat) {
+      report(latest_->stage, latest_->done, latest_->total);
+    }
   }
 
  private:
   const ProgressCallback& callback_;
   const DownloadClock& clock_;
   std::chrono::steady_clock::time_point last_{};
+  std::optional<DownloadProgress> latest_;  // the last Downloading count known
+  bool held_ = false;                       // latest_ has not been reported
 };
 
 // One request of the attempt loop: judges the answer's head, then writes its body.
@@ -187,9 +210,11 @@ class Attempt final : public ResponseSink {
     return true;
   }
 
+  // Asked at least every 100 ms, also while the server sends nothing.
   bool keep_running() override {
     if (const std::optional<std::string_view> stop = stop_request(control_))
       return set(Verdict::Stop, std::string(*stop));
+    progress_.catch_up();
     return true;
   }
 
