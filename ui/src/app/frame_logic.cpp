@@ -12,6 +12,7 @@
 #include "ui/app/app_state.h"
 #include "ui/app/auto_updates.h"
 #include "ui/app/backend_event_handler.h"
+#include "ui/app/check_schedule.h"
 #include "ui/app/sent_repositories.h"
 #include "ui/i18n/language.h"
 #include "ui/i18n/message_template.h"
@@ -25,207 +26,141 @@ struct Announcement {
   std::string version;
 };
 
-// The language the window shows (English while a language's CJK face is
-// missing), so that toasts, the tray and desktop notifications never speak
-// another one.
-void follow_language(const LauncherApp &app, const FrameEnvironment &frame) {
-  const LanguageCatalog *chosen = language_by_code(app.settings.language);
-  if (chosen == nullptr)
-    chosen = frame.system_language != nullptr ? frame.system_language
-                                              : &system_language();
-  set_language(shown_language(*chosen, [&](const LanguageCatalog &language) {
-    return app.load_cjk_face && app.load_cjk_face(language);
-  }));
+// The language the window shows (English while a language's CJK face is missing), so that
+// toasts, the tray and desktop notifications never speak another one.
+void follow_language(const LauncherApp& app, const FrameEnvironment& frame) {
+  const LanguageCatalog* chosen = language_by_code(app.settings.language);
+  if (chosen == nullptr) chosen = frame.system_language != nullptr ? frame.system_language : &system_language();
+  set_language(shown_language(
+      *chosen, [&](const LanguageCatalog& language) { return app.load_cjk_face && app.load_cjk_face(language); }));
 }
 
-void send_repositories(LauncherApp &app) {
-  std::vector<feed::RepositoryConfig> &repositories =
-      app.settings.kesmark.repositories;
+void send_repositories(LauncherApp& app) {
+  std::vector<feed::RepositoryConfig>& repositories = app.settings.kesmark.repositories;
   feed::normalize_repositories(repositories);
   std::vector<SentRepository> sent = sent_repository_form(repositories);
-  const std::optional<std::vector<SentRepository>> &stored =
-      app.memory.sent_repositories;
-  if (stored && stored->size() == sent.size() &&
-      repositories_equal(sent, *stored))
-    return;
+  const std::optional<std::vector<SentRepository>>& stored = app.memory.sent_repositories;
+  if (stored && stored->size() == sent.size() && repositories_equal(sent, *stored)) return;
   app.memory.sent_repositories = std::move(sent);
   app.backend->submit(native::request::SetRepositories{repositories});
 }
 
-void send_install_preferences(LauncherApp &app) {
-  native::InstallPreferences wanted{app.settings.preferred_kinds,
-                                    app.settings.kesmark.keep_installers,
+void send_install_preferences(LauncherApp& app) {
+  native::InstallPreferences wanted{app.settings.preferred_kinds, app.settings.kesmark.keep_installers,
                                     app.settings.prereleases};
-  if (app.sent_install_preferences == wanted)
-    return;
+  if (app.sent_install_preferences == wanted) return;
   app.sent_install_preferences = wanted;
-  app.backend->submit(native::request::SetInstallPreferences{
-      std::move(wanted.preferred_kinds), wanted.keep_installers,
-      wanted.prereleases});
+  app.backend->submit(native::request::SetInstallPreferences{std::move(wanted.preferred_kinds), wanted.keep_installers,
+                                                             wanted.prereleases});
 }
 
-void rescan(LauncherApp &app, std::int64_t now) {
+void rescan(LauncherApp& app, std::int64_t now) {
   app.last_scan_at = now;
   app.backend->submit(native::request::ScanInstalled{});
 }
 
-void follow_focus(LauncherApp &app, const FrameEnvironment &frame,
-                  std::int64_t now) {
+void follow_focus(LauncherApp& app, const FrameEnvironment& frame, std::int64_t now) {
   const bool focused = frame.focused.value_or(true);
   if (focused && !app.focused) {
     app.focused = true;
-    if (now - app.last_scan_at > kFocusRescanAfter)
-      rescan(app, now);
+    if (now - app.last_scan_at > kFocusRescanAfter) rescan(app, now);
     return;
   }
   app.focused = focused;
-  if (now - app.last_scan_at >= kRescanInterval)
-    rescan(app, now);
+  if (now - app.last_scan_at >= kRescanInterval) rescan(app, now);
 }
 
-// Seconds between scheduled checks; none when the user turned them off.
-std::optional<std::int64_t> check_interval(const LauncherApp &app,
-                                           bool catalog_override) {
-  if (catalog_override) {
-    switch (app.settings.kesmark.automatic_checks) {
-    case AutoCheck::Off:
-      return std::nullopt;
-    case AutoCheck::Daily:
-      return 86'400;
-    case AutoCheck::Weekly:
-      return 604'800;
-    }
-    return std::nullopt;
-  }
-  if (app.settings.check_every == CheckEvery::Never)
-    return std::nullopt;
-  return 300;
+// Also the sooner retry after a failed check.
+void scheduled_check(LauncherApp& app, bool catalog_override, std::int64_t now) {
+  if (!check_interval(app, catalog_override) || app.refresh_running) return;
+  const std::optional<std::int64_t> due = next_check_at(app, catalog_override);
+  if (!due || now >= *due) app.backend->submit(native::request::Refresh{false});
 }
 
-void scheduled_check(LauncherApp &app, bool catalog_override,
-                     std::int64_t now) {
-  const std::optional<std::int64_t> interval =
-      check_interval(app, catalog_override);
-  if (!interval || app.refresh_running)
-    return;
-  const std::optional<std::int64_t> &last = app.settings.last_check;
-  if (!last || now - *last >= *interval)
-    app.backend->submit(native::request::Refresh{false});
-}
-
-std::vector<Announcement> new_update_versions(const LauncherApp &app,
-                                              bool catalog_override) {
+std::vector<Announcement> new_update_versions(const LauncherApp& app, bool catalog_override) {
   std::vector<Announcement> taken;
-  for (const AppRow &row : app.apps) {
-    if (app.settings.hidden.count(row.id()) != 0)
+  for (const AppRow& row : app.apps) {
+    if (app.settings.hidden.count(row.id()) != 0) continue;
+    if (app_state(row, app.platform_os, app.platform_arch, app.installs_supported) != AppState::UpdateAvailable)
       continue;
-    if (app_state(row, app.platform_os, app.platform_arch,
-                  app.installs_supported) != AppState::UpdateAvailable)
-      continue;
-    const model::Release *release = known_release(row);
-    if (release == nullptr)
-      continue;
-    std::string version = catalog_override
-                              ? model::release_version_text(*row.app, *release)
-                              : model::version_label(*release);
+    const model::Release* release = known_release(row);
+    if (release == nullptr) continue;
+    std::string version =
+        catalog_override ? model::release_version_text(*row.app, *release) : model::version_label(*release);
     const auto notified = app.settings.notified.find(row.id());
-    if (notified != app.settings.notified.end() && notified->second == version)
-      continue;
+    if (notified != app.settings.notified.end() && notified->second == version) continue;
     taken.push_back({row.id(), row.app->name, std::move(version)});
   }
   return taken;
 }
 
-void announce(const std::vector<Announcement> &taken,
-              const PlatformHooks &hooks) {
-  if (!hooks.notify_desktop)
-    return;
+void announce(const std::vector<Announcement>& taken, const PlatformHooks& hooks) {
+  if (!hooks.notify_desktop) return;
   if (taken.size() == 1) {
     hooks.notify_desktop(
-        fill_placeholders(tr("{name} {v} is available"),
-                          {{"name", taken[0].name}, {"v", taken[0].version}}),
+        fill_placeholders(tr("{name} {v} is available"), {{"name", taken[0].name}, {"v", taken[0].version}}),
         std::string(tr("Open Tolvane to update.")));
     return;
   }
   std::string body;
-  for (const Announcement &entry : taken) {
-    if (!body.empty())
-      body += ", ";
+  for (const Announcement& entry : taken) {
+    if (!body.empty()) body += ", ";
     body += entry.name + " " + entry.version;
   }
   const std::string count = std::to_string(taken.size());
-  hooks.notify_desktop(fill_placeholders(tr("{count} updates are available"),
-                                         {{"count", count}}),
-                       body);
+  hooks.notify_desktop(fill_placeholders(tr("{count} updates are available"), {{"count", count}}), body);
 }
 
-void after_changes(LauncherApp &app, const PlatformHooks &hooks,
-                   bool catalog_override) {
-  const std::vector<Announcement> taken =
-      new_update_versions(app, catalog_override);
-  if (!taken.empty() && app.settings.notify)
-    announce(taken, hooks);
-  // Recorded with notifications off too, so that turning them on later
-  // announces nothing old.
-  for (const Announcement &entry : taken)
-    app.settings.notified[entry.id] = entry.version;
-  if (app.settings.auto_update)
-    queue_auto_updates(app);
+void after_changes(LauncherApp& app, const PlatformHooks& hooks, bool catalog_override) {
+  const std::vector<Announcement> taken = new_update_versions(app, catalog_override);
+  if (!taken.empty() && app.settings.notify) announce(taken, hooks);
+  // Recorded with notifications off too, so that turning them on later announces nothing old.
+  for (const Announcement& entry : taken) app.settings.notified[entry.id] = entry.version;
+  if (app.settings.auto_update) queue_auto_updates(app);
 }
 
-} // namespace
+}  // namespace
 
-void update_frame(LauncherApp &app, const FrameEnvironment &frame,
-                  const PlatformHooks &hooks) {
+void update_frame(LauncherApp& app, const FrameEnvironment& frame, const PlatformHooks& hooks) {
   follow_language(app, frame);
   const bool catalog_override = model::active_profile().catalog_override;
-  if (catalog_override)
-    send_repositories(app);
+  if (catalog_override) send_repositories(app);
   send_install_preferences(app);
 
   if (!app.started) {
     app.started = true;
-    // The signed channel's findings are not kept between runs: under the
-    // catalog a start within the check interval would show every app unchecked
-    // until the next check, so a start checks unless the user turned the checks
-    // off.
-    if (!catalog_override || check_interval(app, true))
-      app.backend->submit(native::request::Refresh{false});
+    // The signed channel's findings are not kept between runs: under the catalog a start within
+    // the check interval would show every app unchecked until the next check, so a start checks
+    // unless the user turned the checks off.
+    if (!catalog_override || check_interval(app, true)) app.backend->submit(native::request::Refresh{false});
   }
 
   const std::int64_t now = app.backend->unix_now();
-  if (app.last_scan_at == 0)
-    app.last_scan_at = now;
+  if (app.last_scan_at == 0) app.last_scan_at = now;
   follow_focus(app, frame, now);
   scheduled_check(app, catalog_override, now);
 
   bool changed = false;
   std::vector<native::BackendEvent> events = app.backend->take_events();
-  // Any event may touch a row, whatever it answers; what the views keep of the
-  // rows starts again.
-  if (!events.empty())
-    ++app.rows_generation;
-  for (native::BackendEvent &event : events) {
-    changed = handle_backend_event(app, frame.input_time, std::move(event)) ||
-              changed;
+  // Any event may touch a row, whatever it answers; what the views keep of the rows starts again.
+  if (!events.empty()) ++app.rows_generation;
+  for (native::BackendEvent& event : events) {
+    changed = handle_backend_event(app, frame.input_time, std::move(event)) || changed;
   }
-  if (changed)
-    after_changes(app, hooks, catalog_override);
+  if (changed) after_changes(app, hooks, catalog_override);
 
   if (app.quit_requested) {
     app.quit_requested = false;
-    if (hooks.request_quit)
-      hooks.request_quit();
+    if (hooks.request_quit) hooks.request_quit();
   }
   if (frame.repaint_after) {
     double wait = kIdleRepaintSeconds;
     // A toast leaves at its expiry, not at the next minute's repaint.
-    if (const std::optional<double> expiry =
-            earliest_toast_expiry(app.toasts)) {
+    if (const std::optional<double> expiry = earliest_toast_expiry(app.toasts)) {
       wait = std::clamp(*expiry - frame.input_time, 0.0, wait);
     }
     frame.repaint_after(wait);
   }
 }
 
-} // namespace tolvane::ui
+}  // namespace tolvane::ui
