@@ -12,6 +12,7 @@
 #include "testsupport/file_times.h"
 #include "testsupport/log_capture.h"
 #include "testsupport/temp_dir.h"
+#include "testsupport/test_certificate.h"
 #include "testsupport/test_server.h"
 #include "testsupport/wine.h"
 
@@ -365,6 +366,47 @@ TEST_P(DownloadTest, EightFailedConnectionsPauseAfterGrowingWaits) {
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(lines.back().level, platform::LogLevel::Warn);
   EXPECT_EQ(lines.back().message, server.url("/setup.msi") + ": no progress after 8 attempts; pausing");
+}
+
+// Failures that asking again does not change end the download, after its retries, with their
+// reason: the user has something to act on, and "paused" would only hide it in the log.
+TEST_P(DownloadTest, ALastingFailureEndsWithItsReasonAfterTheRetries) {
+  server.on("GET", "/elsewhere.msi", [](const ts::Request&) {
+    return ts::Answer{.status = 302, .headers = {{"Location", "ftp://example.test/setup.msi"}}, .body = ""};
+  });
+  server.on("GET", "/setup.msi", [](const ts::Request&) { return ts::text_answer("never", 200, "text/plain"); });
+  struct Case {
+    const char* name;
+    std::string path;
+    bool strange_ca;  // the agent trusts another authority than the server's
+    std::string reason_starts;
+  };
+  std::vector<Case> cases = {
+      {"refused redirect", "/elsewhere.msi", false,
+       "the download failed: the server sent the download to an address that isn't followed (HTTP 302)"},
+  };
+  if (GetParam() == ts::Scheme::Https) {
+    cases.push_back(
+        {"certificate of another authority", "/setup.msi", true, "the download failed: couldn't connect: "});
+  }
+  const ts::TestCertificate stranger;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::size_t asked_before = server.requests().size();
+    if (c.strange_ca) agent = local_agent(stranger.ca_file());
+    const Result<void> result = download(5000, kEmptySha256, c.path);
+    agent = local_agent(server.ca_file());
+    ASSERT_FALSE(result);
+    EXPECT_TRUE(result.error().starts_with(c.reason_starts)) << result.error();
+    EXPECT_NE(result.error(), "paused");
+    if (!c.strange_ca) {
+      EXPECT_EQ(server.requests().size() - asked_before, 8u) << "the retries still ran";
+    }
+    const std::vector<testsupport::LoggedLine> lines = log.lines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_TRUE(lines.back().message.ends_with("after 8 attempts; giving up")) << lines.back().message;
+  }
+  // A connection that is refused may work later: that still pauses (above, eight failed connections).
 }
 
 TEST_P(DownloadTest, AWholeBodyThatDropsAtTheSameByteEveryTimeIsNoProgress) {
