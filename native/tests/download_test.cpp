@@ -12,6 +12,7 @@
 #include "testsupport/file_times.h"
 #include "testsupport/log_capture.h"
 #include "testsupport/temp_dir.h"
+#include "testsupport/test_certificate.h"
 #include "testsupport/test_server.h"
 #include "testsupport/wine.h"
 
@@ -367,6 +368,47 @@ TEST_P(DownloadTest, EightFailedConnectionsPauseAfterGrowingWaits) {
   EXPECT_EQ(lines.back().message, server.url("/setup.msi") + ": no progress after 8 attempts; pausing");
 }
 
+// Failures that asking again does not change end the download, after its retries, with their
+// reason: the user has something to act on, and "paused" would only hide it in the log.
+TEST_P(DownloadTest, ALastingFailureEndsWithItsReasonAfterTheRetries) {
+  server.on("GET", "/elsewhere.msi", [](const ts::Request&) {
+    return ts::Answer{.status = 302, .headers = {{"Location", "ftp://example.test/setup.msi"}}, .body = ""};
+  });
+  server.on("GET", "/setup.msi", [](const ts::Request&) { return ts::text_answer("never", 200, "text/plain"); });
+  struct Case {
+    const char* name;
+    std::string path;
+    bool strange_ca;  // the agent trusts another authority than the server's
+    std::string reason_starts;
+  };
+  std::vector<Case> cases = {
+      {"refused redirect", "/elsewhere.msi", false,
+       "the download failed: the server sent the download to an address that isn't followed (HTTP 302)"},
+  };
+  if (GetParam() == ts::Scheme::Https) {
+    cases.push_back(
+        {"certificate of another authority", "/setup.msi", true, "the download failed: couldn't connect: "});
+  }
+  const ts::TestCertificate stranger;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::size_t asked_before = server.requests().size();
+    if (c.strange_ca) agent = local_agent(stranger.ca_file());
+    const Result<void> result = download(5000, kEmptySha256, c.path);
+    agent = local_agent(server.ca_file());
+    ASSERT_FALSE(result);
+    EXPECT_TRUE(result.error().starts_with(c.reason_starts)) << result.error();
+    EXPECT_NE(result.error(), "paused");
+    if (!c.strange_ca) {
+      EXPECT_EQ(server.requests().size() - asked_before, 8u) << "the retries still ran";
+    }
+    const std::vector<testsupport::LoggedLine> lines = log.lines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_TRUE(lines.back().message.ends_with("after 8 attempts; giving up")) << lines.back().message;
+  }
+  // A connection that is refused may work later: that still pauses (above, eight failed connections).
+}
+
 TEST_P(DownloadTest, AWholeBodyThatDropsAtTheSameByteEveryTimeIsNoProgress) {
   // The server ignores ranges: each answer starts over and is cut where the last one was.
   const std::string content = file_content(5000);
@@ -422,6 +464,40 @@ TEST_P(DownloadTest, PauseWhileTheBodyStallsIsSeenWithoutWaitingForTheStall) {
   // Looked at every 100 ms; the rest is slack for a loaded machine.
   EXPECT_LT(returned - paused_at.load(), milliseconds(400));
   EXPECT_EQ(read_file(partial_path(target, content.size())), content.substr(0, 30000));
+}
+
+TEST_P(DownloadTest, ProgressTellsTheBytesOnDiskWhileTheServerStallsAfterABurst) {
+  // The burst arrives well within 50 ms of the head, so only a report made during the stall can
+  // carry its last byte.
+  const std::string content = file_content(200000);
+  constexpr std::uint64_t kBurst = 60000;
+  server.on("GET", "/setup.msi", [content](const ts::Request& r) {
+    return ts::stalled_after(ts::file_answer(r, content), kBurst, milliseconds(20000));
+  });
+  std::mutex mutex;
+  std::vector<DownloadProgress> seen;
+  std::atomic<bool> stop_waiting{false};
+  std::thread fallback([&] {
+    // Gives up on a report that never comes, so that the test ends.
+    const auto until = SteadyClock::now() + seconds(8);
+    while (!stop_waiting && SteadyClock::now() < until) std::this_thread::sleep_for(milliseconds(10));
+    control = kJobPause;
+  });
+  int at_burst = 0;
+  const Result<void> result = download_file(agent, server.url("/setup.msi"), target, content.size(), sha256_of(content),
+                                            control, [&](const DownloadProgress& p) {
+                                              std::lock_guard lock(mutex);
+                                              seen.push_back(p);
+                                              if (p.done == kBurst && ++at_burst == 2) stop_waiting = true;
+                                            });
+  stop_waiting = true;
+  fallback.join();
+  EXPECT_EQ(result.error(), "paused");
+  EXPECT_EQ(read_file(partial_path(target, content.size())).size(), kBurst);
+  ASSERT_FALSE(seen.empty());
+  // The count held back by the spacing comes, and comes again while nothing arrives.
+  EXPECT_EQ(at_burst, 2);
+  EXPECT_EQ(seen.back(), (DownloadProgress{ProgressStage::Downloading, kBurst, content.size()}));
 }
 
 TEST_P(DownloadTest, ProgressComesAtMostEveryFiftyMilliseconds) {

@@ -84,8 +84,9 @@ class InstallJobTest : public ProfileStateTest {
   static event::Notice notice(const std::vector<BackendEvent>& events) {
     return std::get<event::Notice>(events.back());
   }
-  void know_release(const std::string& id, std::vector<model::Asset> assets = {}) {
+  void know_release(const std::string& id, std::vector<model::Asset> assets = {}, std::string title = {}) {
     model::Release release;
+    release.name = std::move(title);
     release.tag = "v1.4.0";
     release.version = model::parse_semver_strict("1.4.0");
     release.assets = std::move(assets);
@@ -191,6 +192,15 @@ TEST_F(InstallJobTest, APausedDownloadIsReadAgainstTheControlByte) {
     EXPECT_EQ(notice(events).message, text);
     EXPECT_TRUE(notice(events).is_error);
   }
+}
+
+// The toast names the release as its card does: by its title under the catalog, not by the
+// package version.
+TEST_F(InstallJobTest, TheToastNamesTheReleaseAsItsCardDoes) {
+  system.channel = std::make_shared<OstrelSetupChannel>();
+  system.ostrel = std::make_shared<OstrelThrough>([](const InstallEnv&) -> Result<void> { return {}; });
+  know_release("ostrel", {}, "Ostrel 1.3.9 r3");
+  EXPECT_EQ(notice(run(ostrel, false, any_agent())).message, "Ostrel installed: 1.3.9 r3");
 }
 
 TEST_F(InstallJobTest, ASuccessRewritesTheManifestOnlyWhenItHeldTheApp) {

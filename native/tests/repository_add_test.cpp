@@ -69,7 +69,7 @@ TEST_F(RepositoryAddTest, Checks) {
   state.set_repositories(with_core({listed, by_address}));
 
   const std::string pair_url = feed::bilingual_text(feed::FeedError::InvalidUrl);
-  const std::string pair_key = feed::bilingual_text(feed::FeedError::InvalidRelease);
+  const std::string pair_key(kInvalidRepositoryKey);
   const std::string good_key = key.public_key_text();
   struct Case {
     const char* what;

@@ -30,7 +30,27 @@ void copy_text(wchar_t (&target)[N], const std::wstring& text) {
   target[length] = L'\0';
 }
 
+std::mutex tray_share_mutex;
+NotifyIconWindow* shared_tray = nullptr;  // guarded by tray_share_mutex
+
 }  // namespace
+
+void share_tray_window(NotifyIconWindow* window) {
+  std::lock_guard lock(tray_share_mutex);
+  shared_tray = window;
+}
+
+void withdraw_tray_window(NotifyIconWindow* window) {
+  std::lock_guard lock(tray_share_mutex);
+  if (shared_tray == window) shared_tray = nullptr;
+}
+
+std::optional<Result<void>> show_balloon_on_tray(std::string_view title, std::string_view text) {
+  // Held while the balloon is asked for, so that the tray cannot take its window down meanwhile.
+  std::lock_guard lock(tray_share_mutex);
+  if (shared_tray == nullptr) return std::nullopt;
+  return shared_tray->show_balloon(title, text);
+}
 
 Result<std::wstring> shortened_wide(std::string_view text, std::size_t units) {
   std::optional<std::wstring> wide = widen(text);
@@ -165,7 +185,9 @@ Result<void> NotifyIconWindow::show_balloon(std::string_view title, std::string_
   std::lock_guard lock(mutex_);
   NOTIFYICONDATAW data = base_data();
   data.uFlags = NIF_INFO;
-  data.dwInfoFlags = NIIF_INFO;
+  // The notification shows the program's own icon, the one in the notification area.
+  data.dwInfoFlags = NIIF_USER;
+  data.hBalloonIcon = icon_;
   copy_text(data.szInfoTitle, *wide_title);
   copy_text(data.szInfo, *wide_text);
   if (!Shell_NotifyIconW(NIM_MODIFY, &data)) return make_error("the notification area refused the message");

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -40,7 +41,7 @@ class NotifyIconWindow {
   // Explorer restarts. The icon stays the caller's to destroy, after this window.
   Result<void> add(HICON icon, std::string_view tip);
   Result<void> set_tip(std::string_view tip);
-  // A balloon (a toast on current Windows) with the system's information icon.
+  // A balloon (a toast on current Windows) that carries the icon itself.
   Result<void> show_balloon(std::string_view title, std::string_view text);
 
  private:
@@ -58,6 +59,14 @@ class NotifyIconWindow {
   HICON icon_ = nullptr;
   std::wstring tip_;
 };
+
+// The program's tray icon, while there is one, also carries its desktop notifications, so that a
+// message never brings a second icon. The tray shares its window once the icon is shown and
+// withdraws it before the window goes.
+void share_tray_window(NotifyIconWindow* window);
+void withdraw_tray_window(NotifyIconWindow* window);
+// Shows the balloon on the shared tray icon; none when no tray icon is shared.
+std::optional<Result<void>> show_balloon_on_tray(std::string_view title, std::string_view text);
 
 // The UTF-16 form of `text` cut to at most `units` code units without splitting a surrogate pair;
 // invalid UTF-8 is an error.

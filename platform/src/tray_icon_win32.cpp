@@ -155,12 +155,14 @@ void Win32TrayIcon::run(std::promise<Result<void>>& ready) {
   }
   window_ = std::move(*window);
   icon_ = *icon;
+  share_tray_window(window_.get());
   ready.set_value({});  // `ready` belongs to start(), which may return from here on
   MSG message;
   while (GetMessageW(&message, nullptr, 0, 0) > 0) {
     TranslateMessage(&message);
     DispatchMessageW(&message);
   }
+  withdraw_tray_window(window_.get());
   window_.reset();
   DestroyIcon(icon_);
 }

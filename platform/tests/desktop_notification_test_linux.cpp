@@ -14,8 +14,8 @@ TEST(DesktopNotification, ReachesTheNotificationServerWithItsFields) {
   testsupport::FakeNotificationServer server(bus.address());
   ASSERT_TRUE(server.ready());
 
-  ASSERT_TRUE(
-      show_desktop_notification({"Tolvane", "com.kesmark.tolvane", "Updates available", "Nib 2.1 \xE2\x86\x92 2.2"}));
+  ASSERT_TRUE(show_desktop_notification(
+      {"Tolvane", "com.kesmark.tolvane", "Updates available", "Nib 2.1 \xE2\x86\x92 2.2", {}}));
   const auto received = server.received();
   ASSERT_EQ(received.size(), 1U);
   const testsupport::ReceivedNotification& n = received.front();
@@ -32,7 +32,7 @@ TEST(DesktopNotification, ReachesTheNotificationServerWithItsFields) {
 TEST(DesktopNotification, FailsWithTheBusTextWhenNoServerRuns) {
   testsupport::PrivateSessionBus bus;
   ASSERT_TRUE(bus.ready()) << "dbus-daemon did not start";
-  const Result<void> shown = show_desktop_notification({"Tolvane", "com.kesmark.tolvane", "a", "b"});
+  const Result<void> shown = show_desktop_notification({"Tolvane", "com.kesmark.tolvane", "a", "b", {}});
   ASSERT_FALSE(shown);
   EXPECT_NE(shown.error().find("org.freedesktop.Notifications"), std::string::npos) << shown.error();
 }

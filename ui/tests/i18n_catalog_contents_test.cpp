@@ -47,6 +47,8 @@ const std::vector<std::string_view> kCommonSources = {
     "Cancel update",
     "Check for updates",
     "Check for Updates",
+    "Check failed {ago}",
+    "Check failed {ago} · next check in {min} min",
     "Checked {ago}",
     "Checked {ago} · using {sources}",
     "Checking for updates…",

@@ -7,6 +7,7 @@
 #include "platform/log.h"
 #include "platform/reduce_motion.h"
 #include "platform/thread.h"
+#include "tray_image.h"
 
 namespace tolvane::launcher {
 
@@ -66,7 +67,8 @@ ui::PlatformHooks ui_platform_hooks(PlatformHooks& hooks) {
 }
 
 void show_notification(const std::string& title, const std::string& body) {
-  const platform::DesktopNotification notification{kAppName, std::string(kApplicationId), title, body};
+  platform::DesktopNotification notification{kAppName, std::string(kApplicationId), title, body, {}};
+  if (Result<platform::TrayImage> image = tray_icon_image()) notification.icon = std::move(*image);
   if (Result<void> shown = platform::show_desktop_notification(notification); !shown) {
     platform::log(platform::LogLevel::Warn, log_targets::kProgram, "notification: " + shown.error());
   }

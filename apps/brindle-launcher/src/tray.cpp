@@ -4,26 +4,15 @@
 #include "log_targets.h"
 #include "model/brand_profile.h"
 #include "platform/log.h"
-#include "png_image.h"
 #include "ui/i18n/translation_catalog.h"
 
 namespace tolvane::launcher {
-
-namespace embedded {
-extern const std::string_view tray_icon_png;
-}  // namespace embedded
 
 namespace {
 
 constexpr const char* kTooltip = "Tolvane";
 
 }  // namespace
-
-Result<platform::TrayImage> tray_icon_image() {
-  Result<RgbaImage> decoded = decode_png(embedded::tray_icon_png);
-  if (!decoded) return make_error(decoded.error());
-  return platform::TrayImage{decoded->width, decoded->height, std::move(decoded->rgba)};
-}
 
 void build_tray(TrayHost& tray, PlatformHooks& hooks, const TraySlot& slot, const TrayIconFactory& factory,
                 QuitWatchdog watchdog) {

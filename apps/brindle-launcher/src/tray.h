@@ -15,6 +15,7 @@
 #include "launcher_platform_hooks.h"
 #include "platform/tray_icon.h"
 #include "tray_handlers.h"
+#include "tray_image.h"
 #include "tray_menu.h"
 #include "tray_messages.h"
 #include "tray_slot.h"
@@ -49,8 +50,5 @@ using TrayIconFactory = std::function<Result<std::unique_ptr<platform::TrayIcon>
 // test hands in another; `watchdog` is the quit watchdog's timing.
 void build_tray(TrayHost& tray, PlatformHooks& hooks, const TraySlot& slot,
                 const TrayIconFactory& factory = platform::TrayIcon::create, QuitWatchdog watchdog = {});
-
-// The embedded tray icon, decoded.
-Result<platform::TrayImage> tray_icon_image();
 
 }  // namespace tolvane::launcher

@@ -23,6 +23,7 @@ constexpr std::uint64_t kMiB = 1024 * 1024;
 constexpr std::uint64_t kUnknownSizeCap = 16 * 1024 * kMiB + kMiB;
 constexpr milliseconds kControlPoll{100};
 constexpr milliseconds kProgressInterval{50};
+constexpr milliseconds kProgressRepeat{1000};
 constexpr int kMaxAttempts = 8;
 
 std::optional<std::string_view> stop_request(const JobControl& control) {
@@ -55,25 +56,49 @@ struct AttemptOutcome {
   // 0 counts only once it passes that size.
   bool progressed = false;
   std::optional<PartialWriter::Digest> digest;  // of the partial file, when the body completed
+  // A retry that asking again does not change: the certificate or the address was refused.
+  bool lasting = false;
 };
 
-// Reports progress, Downloading at most every kProgressInterval.
+// Reports progress, Downloading at most every kProgressInterval. A count held back by that
+// spacing is reported by `catch_up` once the interval has passed, so the end of a burst is seen
+// also when nothing arrives after it; while nothing arrives, the count on disk is told again every
+// kProgressRepeat, so that a report a later throttle dropped is made good.
 class ProgressReporter {
  public:
   ProgressReporter(const ProgressCallback& callback, const DownloadClock& clock) : callback_(callback), clock_(clock) {}
 
   void report(ProgressStage stage, std::uint64_t done, std::uint64_t total) {
+    const DownloadProgress progress{stage, done, total};
     last_ = clock_.now();
-    if (callback_) callback_(DownloadProgress{stage, done, total});
+    held_ = false;
+    latest_ = stage == ProgressStage::Downloading ? std::optional(progress) : std::nullopt;
+    if (callback_) callback_(progress);
   }
   void report_throttled(std::uint64_t done, std::uint64_t total) {
-    if (clock_.now() - last_ >= kProgressInterval) report(ProgressStage::Downloading, done, total);
+    if (clock_.now() - last_ >= kProgressInterval) {
+      report(ProgressStage::Downloading, done, total);
+    } else {
+      latest_ = DownloadProgress{ProgressStage::Downloading, done, total};
+      held_ = true;
+    }
+  }
+  // Reports the count held back once its interval has passed, and the count again after a quiet
+  // kProgressRepeat.
+  void catch_up() {
+    if (!latest_) return;
+    const auto quiet = clock_.now() - last_;
+    if ((held_ && quiet >= kProgressInterval) || quiet >= kProgressRepeat) {
+      report(latest_->stage, latest_->done, latest_->total);
+    }
   }
 
  private:
   const ProgressCallback& callback_;
   const DownloadClock& clock_;
   std::chrono::steady_clock::time_point last_{};
+  std::optional<DownloadProgress> latest_;  // the last Downloading count known
+  bool held_ = false;                       // latest_ has not been reported
 };
 
 // One request of the attempt loop: judges the answer's head, then writes its body.
@@ -99,6 +124,7 @@ class Attempt final : public ResponseSink {
       switch (transfer.end) {
         case TransferEnd::Unreachable:
           set(Verdict::Retry, "couldn't connect: " + transfer.error);
+          outcome_->lasting = transfer.lasting;
           break;
         case TransferEnd::BodyFailed:
           if (writer_) (void)writer_->flush();
@@ -130,6 +156,13 @@ class Attempt final : public ResponseSink {
     }
     if (status == 404 || status == 410) return set(Verdict::Final, "the file is no longer on the release page");
     if (status == 416 && resume_from_ > 0) return set(Verdict::Complete, {});
+    if (status >= 300 && status < 400) {
+      // A redirect that reaches the sink was not followed: too many, or to an address refused.
+      set(Verdict::Retry,
+          "the server sent the download to an address that isn't followed (HTTP " + std::to_string(status) + ")");
+      outcome_->lasting = true;
+      return false;
+    }
     if (status != 200 && status != 206) return set(Verdict::Retry, "HTTP " + std::to_string(status));
 
     std::uint64_t offset = 0;
@@ -187,16 +220,18 @@ class Attempt final : public ResponseSink {
     return true;
   }
 
+  // Asked at least every 100 ms, also while the server sends nothing.
   bool keep_running() override {
     if (const std::optional<std::string_view> stop = stop_request(control_))
       return set(Verdict::Stop, std::string(*stop));
+    progress_.catch_up();
     return true;
   }
 
  private:
   // Records the outcome; false, so that the transfer stops.
   bool set(Verdict verdict, std::string text) {
-    if (!outcome_) outcome_ = AttemptOutcome{verdict, std::move(text), false, std::nullopt};
+    if (!outcome_) outcome_ = AttemptOutcome{verdict, std::move(text), false, std::nullopt, false};
     return false;
   }
 
@@ -286,12 +321,20 @@ Result<void> download_file(const HttpAgent& agent, std::string_view url, const f
   bool restarted = false;
   int attempt = 0;
   std::string final_text;
+  // The text of the attempts since the last progress, while every one failed the same lasting way.
+  std::optional<std::string> lasting;
   while (true) {
     if (const std::optional<std::string_view> stop = stop_request(control)) {
       final_text = *stop;
       break;
     }
     const std::uint64_t have = file_size_or_zero(partial);
+    if (attempt >= kMaxAttempts && lasting) {
+      // Asking again changes nothing: the download ends with the reason, for the user to act on.
+      log_line(platform::LogLevel::Warn,
+               shown_url + ": " + *lasting + " after " + std::to_string(attempt) + " attempts; giving up");
+      return make_error("the download failed: " + *lasting);
+    }
     if (attempt >= kMaxAttempts) {
       log_line(platform::LogLevel::Warn,
                shown_url + ": no progress after " + std::to_string(attempt) + " attempts; pausing");
@@ -314,13 +357,19 @@ Result<void> download_file(const HttpAgent& agent, std::string_view url, const f
       if (!ec) continue;
       // Counted as a failed attempt, so that a file that cannot be removed does not spin the loop.
       outcome = {Verdict::Retry, "couldn't remove the oversized partial file (" + ec.message() + ")", false,
-                 std::nullopt};
+                 std::nullopt, false};
     } else {
       outcome = Attempt(partial, have, expected_size, control, progress).run(agent, url);
     }
 
     if (outcome.verdict == Verdict::Retry) {
       log_line(platform::LogLevel::Info, shown_url + ": " + outcome.text + "; retrying");
+      const bool same = attempt == 0 || (lasting && *lasting == outcome.text);
+      if (outcome.lasting && same && !outcome.progressed) {
+        lasting = outcome.text;
+      } else {
+        lasting.reset();
+      }
       attempt = outcome.progressed ? 1 : attempt + 1;
       continue;
     }

@@ -35,6 +35,20 @@ std::string_view trim_spaces_and_tabs(std::string_view text) {
   return text;
 }
 
+// Failures of the server's certificate or its redirects: the same request meets them again.
+bool lasting_failure(CURLcode code) {
+  switch (code) {
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+    case CURLE_TOO_MANY_REDIRECTS:
+    case CURLE_UNSUPPORTED_PROTOCOL:
+      return true;
+    default:
+      return false;
+  }
+}
+
 bool is_redirect_status(long status) {
   return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
@@ -370,7 +384,8 @@ class Hop {
     if (code == CURLE_OK && head_done_) return {TransferEnd::Finished, {}};
     std::string error = error_buffer_.data();
     if (error.empty()) error = code == CURLE_OK ? "the server sent no answer" : curl_easy_strerror(code);
-    return {head_done_ ? TransferEnd::BodyFailed : TransferEnd::Unreachable, to_valid_utf8(error)};
+    if (head_done_) return {TransferEnd::BodyFailed, to_valid_utf8(error)};
+    return {TransferEnd::Unreachable, to_valid_utf8(error), lasting_failure(code)};
   }
 
   static std::size_t header_callback(char* data, std::size_t size, std::size_t count, void* self) {

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "model/release_display.h"
 #include "model/version.h"
 #include "native/jobs/progress_report.h"
 #include "native/log_targets.h"
@@ -61,7 +62,7 @@ Outcome run_install(const InstallJob& job, const std::optional<model::InstalledA
       resolve_install_build(app, *release, job.platform, job.preferences.preferred_kinds, installed, record,
                             channel_build_lookup(system.channel));
   if (!build) {
-    return failure(app.name + " " + model::version_label(*release) + " has no download for " +
+    return failure(app.name + " " + model::release_display_text(app, *release) + " has no download for " +
                    platform_label(job.platform));
   }
 
@@ -84,7 +85,8 @@ Outcome run_install(const InstallJob& job, const std::optional<model::InstalledA
   if (Result<void> saved = forget_manifest_entry(*job.state, app.id, job.dirs); !saved) {
     platform::log(platform::LogLevel::Warn, kBackendTarget, "couldn't save the install record: " + saved.error());
   }
-  return {false, app.name + " " + (installed ? "updated to" : "installed:") + " " + model::version_label(*release)};
+  return {false, app.name + " " + (installed ? "updated to" : "installed:") + " " +
+                     model::release_display_text(app, *release)};
 }
 
 }  // namespace

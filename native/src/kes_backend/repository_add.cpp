@@ -13,7 +13,7 @@
 namespace tolvane::native {
 
 // The checks, in order, each ending the add with its text: the address (the InvalidUrl pair);
-// the key (the InvalidRelease pair); the download ("Repository unavailable"); the document (the
+// the key (kInvalidRepositoryKey); the download ("Repository unavailable"); the document (the
 // pair of its FeedError); a signed document ("A signed repository is required / …"); not the
 // core repository again ("The core repository is already configured"); neither its id nor its
 // address already listed ("Repository already configured"); its icons (the icon cache's text);
@@ -35,7 +35,7 @@ Result<feed::RepositoryConfig> add_repository(const HttpAgent& agent, const std:
     return make_error(feed::bilingual_text(feed::FeedError::InvalidUrl));
   }
   if (!feed::is_ed25519_key_text(candidate.public_key)) {
-    return make_error(feed::bilingual_text(feed::FeedError::InvalidRelease));
+    return make_error(std::string(kInvalidRepositoryKey));
   }
 
   FetchOutcome outcome = fetch_repository(agent, candidate, allow_unsigned, system);

@@ -3,14 +3,15 @@
 //
 // | system  | how                                                                             |
 // |---------|---------------------------------------------------------------------------------|
-// | Windows | a Shell_NotifyIconW balloon on a notification-area icon of the call's own,      |
-// |         | removed once the desktop has shown the message                                  |
+// | Windows | a Shell_NotifyIconW balloon on the program's tray icon while it has one; else   |
+// |         | on an icon of the call's own with `icon`, removed once the message has gone     |
 // | Linux   | org.freedesktop.Notifications.Notify on the session bus, with the application   |
 // |         | id as the "desktop-entry" hint                                                  |
 
 #include <string>
 
 #include "base/result.h"
+#include "platform/tray_icon.h"
 
 namespace tolvane::platform {
 
@@ -19,6 +20,7 @@ struct DesktopNotification {
   std::string app_id;    // the desktop's application id (Linux: the desktop entry's name)
   std::string summary;
   std::string body;
+  TrayImage icon;  // the program's icon, for a message sent while it has no tray icon (Windows)
 };
 
 // Shows the notification with the desktop's own time-out, icon and sound. Blocks until the

@@ -1,9 +1,10 @@
 #include "ui/app/app_labels.h"
 
 #include "model/brand_profile.h"
+#include "model/release_display.h"
 #include "model/version.h"
+#include "ui/app/check_schedule.h"
 #include "ui/app/ostrel_update.h"
-#include "ui/app/release_version_text.h"
 #include "ui/i18n/translation_catalog.h"
 
 namespace tolvane::ui {
@@ -16,21 +17,16 @@ StatusLabel label(std::string_view english, StatusTone tone) { return {std::stri
 std::optional<std::string> latest_version_label(const AppRow& row) {
   const model::Release* release = known_release(row);
   if (!release) return std::nullopt;
-  if (model::active_profile().catalog_override) return release_version_text(*row.app, *release);
-  return model::version_label(*release);
+  return model::release_display_text(*row.app, *release);
 }
 
 std::optional<std::string> installed_version_label(const AppRow& row) {
   if (!row.installed) return std::nullopt;
   const model::SemVer* version = installed_version(row);
   if (!version) return std::string(tr("Installed"));
-  // The installed release is named as the card names the latest one, so that one release never
-  // reads two ways (a title "1.4.2 r3" beside the package version 1.4.203).
-  const model::Release* release = known_release(row);
-  if (release && release->version && *release->version == *version) {
-    if (std::optional<std::string> latest = latest_version_label(row); latest && !latest->empty()) return latest;
-  }
-  return model::to_string(*version);
+  // Named as the card names the latest release, so that one release never reads two ways (a title
+  // "1.4.2 r3" beside the package version 1.4.203), also once a newer release is known.
+  return model::installed_display_text(*version, *row.app, known_release(row));
 }
 
 StatusLabel status_labels(AppState state, bool installs_supported) {
@@ -78,6 +74,9 @@ StatusLabel job_status_label(const AppRow& row, AppState state, bool installs_su
   if (!row.progress) {
     if (row.partial_download.present)
       return label(installed ? "Update paused" : "Download paused", StatusTone::Warning);
+    // A check that failed says why ("Offline"), not that the app has nothing for this computer.
+    if (state == AppState::NotAvailableHere && check_failed(row))
+      return label(check_failure_key(row), StatusTone::Warning);
     return status_labels(state, installs_supported);
   }
   // The status line names the stage the action area's bar shows.

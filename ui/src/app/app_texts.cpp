@@ -1,11 +1,13 @@
 #include "ui/app/app_texts.h"
 
+#include <variant>
+
 #include "model/brand_profile.h"
 #include "model/json.h"
+#include "model/release_display.h"
 #include "model/version.h"
 #include "ui/app/app_labels.h"
 #include "ui/app/format.h"
-#include "ui/app/release_version_text.h"
 #include "ui/i18n/message_template.h"
 #include "ui/i18n/translation_catalog.h"
 
@@ -65,16 +67,17 @@ std::string app_meta_line(const AppRow& row) {
   const model::Release* release = known_release(row);
   std::string line;
   if (release) {
-    line = model::active_profile().catalog_override ? release_version_text(*row.app, *release)
-                                                    : model::version_label(*release);
+    line = model::release_display_text(*row.app, *release);
   }
-  if (line.empty()) line = tr("Coming soon");
+  // Without a check's answer nothing is known of a release: "Coming soon" is an answer.
+  const bool answered = !row.check || !std::holds_alternative<native::CheckNotAvailable>(*row.check);
+  if (line.empty() && answered) line = tr("Coming soon");
   if (release && !release->assets.empty()) {
     line += " · ";
     line += byte_size_text(release->assets.front().size);
   }
   if (installed_version_label(row)) {
-    line += " · ";
+    if (!line.empty()) line += " · ";
     line += tr("Installed");
     if (installed_version(row)) {
       line += ' ';

@@ -1,5 +1,7 @@
 #include "ui/app/backend_event_handler.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <utility>
@@ -9,6 +11,7 @@
 #include "job_notices.h"
 #include "model/brand_profile.h"
 #include "repositories_refreshed.h"
+#include "ui/app/check_schedule.h"
 #include "ui/i18n/translation_catalog.h"
 
 namespace tolvane::ui {
@@ -159,6 +162,15 @@ struct EventApplier {
     app.settings.last_check = event.checked_at;
     app.github_limit_until = event.rate_limited_until;
     app.worst_status = event.worst_status;
+    // A check that could not reach or trust an app's download index is tried again sooner than the
+    // user's interval, a little later after each failure in a row.
+    if (std::any_of(app.apps.begin(), app.apps.end(), [](const AppRow& row) { return check_failed(row); })) {
+      if (app.failed_checks < UINT32_MAX) ++app.failed_checks;
+      app.check_retry_at = event.checked_at + jittered_retry_delay(app.failed_checks, retry_fraction());
+    } else {
+      app.failed_checks = 0;
+      app.check_retry_at.reset();
+    }
     return true;
   }
 };

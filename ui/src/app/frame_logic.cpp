@@ -7,11 +7,12 @@
 
 #include "feed/repository_list.h"
 #include "model/brand_profile.h"
+#include "model/release_display.h"
 #include "model/version.h"
 #include "ui/app/app_state.h"
 #include "ui/app/auto_updates.h"
 #include "ui/app/backend_event_handler.h"
-#include "ui/app/release_version_text.h"
+#include "ui/app/check_schedule.h"
 #include "ui/app/sent_repositories.h"
 #include "ui/i18n/language.h"
 #include "ui/i18n/message_template.h"
@@ -69,28 +70,11 @@ void follow_focus(LauncherApp& app, const FrameEnvironment& frame, std::int64_t 
   if (now - app.last_scan_at >= kRescanInterval) rescan(app, now);
 }
 
-// Seconds between scheduled checks; none when the user turned them off.
-std::optional<std::int64_t> check_interval(const LauncherApp& app, bool catalog_override) {
-  if (catalog_override) {
-    switch (app.settings.kesmark.automatic_checks) {
-      case AutoCheck::Off:
-        return std::nullopt;
-      case AutoCheck::Daily:
-        return 86'400;
-      case AutoCheck::Weekly:
-        return 604'800;
-    }
-    return std::nullopt;
-  }
-  if (app.settings.check_every == CheckEvery::Never) return std::nullopt;
-  return 300;
-}
-
+// Also the sooner retry after a failed check.
 void scheduled_check(LauncherApp& app, bool catalog_override, std::int64_t now) {
-  const std::optional<std::int64_t> interval = check_interval(app, catalog_override);
-  if (!interval || app.refresh_running) return;
-  const std::optional<std::int64_t>& last = app.settings.last_check;
-  if (!last || now - *last >= *interval) app.backend->submit(native::request::Refresh{false});
+  if (!check_interval(app, catalog_override) || app.refresh_running) return;
+  const std::optional<std::int64_t> due = next_check_at(app, catalog_override);
+  if (!due || now >= *due) app.backend->submit(native::request::Refresh{false});
 }
 
 std::vector<Announcement> new_update_versions(const LauncherApp& app, bool catalog_override) {
@@ -101,7 +85,8 @@ std::vector<Announcement> new_update_versions(const LauncherApp& app, bool catal
       continue;
     const model::Release* release = known_release(row);
     if (release == nullptr) continue;
-    std::string version = catalog_override ? release_version_text(*row.app, *release) : model::version_label(*release);
+    std::string version =
+        catalog_override ? model::release_version_text(*row.app, *release) : model::version_label(*release);
     const auto notified = app.settings.notified.find(row.id());
     if (notified != app.settings.notified.end() && notified->second == version) continue;
     taken.push_back({row.id(), row.app->name, std::move(version)});

@@ -9,10 +9,10 @@
 
 #include "app_test_fixture.h"
 #include "model/profile_lookup.h"
+#include "model/release_display.h"
 #include "ui/app/app_labels.h"
 #include "ui/app/app_state.h"
 #include "ui/app/ostrel_update.h"
-#include "ui/app/release_version_text.h"
 #include "ui/app/wordmark.h"
 
 namespace tolvane::ui {
@@ -337,7 +337,7 @@ TEST(ReleaseVersionText, TitleAfterTheAppName) {
                                          {"Vector 2.1", "1.0.0"}}) {
     model::Release release = native::tagged_release("v1.0");
     release.name = c.title;
-    EXPECT_EQ(release_version_text(photo, release), c.expected) << c.title;
+    EXPECT_EQ(model::release_version_text(photo, release), c.expected) << c.title;
   }
 }
 

@@ -53,16 +53,19 @@ TEST_F(CardActions, EveryStateGetsItsControl) {
       {"update", RowOf(a).found("1.2.0").at("1.0.0"), CardControl::Button, "Update to 1.2.0", CardRequest::Install},
       {"update, installer kept", RowOf(a).found("1.2.0").at("1.0.0").kept(), CardControl::Button,
        "Retry update to 1.2.0", CardRequest::Install},
-      {"check failed", RowOf(a).offline("timed out"), CardControl::StateLabel, "Offline", CardRequest::None},
-      // A download index that could not be read says why.
-      {"index unreachable", RowOf(a).faulted(native::CheckFault::Offline), CardControl::StateLabel, "Offline",
+      // No build for this computer: the status line says "Not available here".
+      {"not available here", RowOf(a).offline("no build for this computer"), CardControl::StateLabel, "Not available",
        CardRequest::None},
-      {"index not found", RowOf(a).faulted(native::CheckFault::NotFound), CardControl::StateLabel, "Not found",
-       CardRequest::None},
-      {"index signature not valid", RowOf(a).faulted(native::CheckFault::SignatureInvalid), CardControl::StateLabel,
-       "Signature not valid", CardRequest::None},
-      {"index expired", RowOf(a).faulted(native::CheckFault::Expired), CardControl::StateLabel, "Expired",
-       CardRequest::None},
+      // A download index that could not be read or trusted: the status line says why; the button
+      // checks again.
+      {"index unreachable", RowOf(a).faulted(native::CheckFault::Offline), CardControl::Button, "Check for updates",
+       CardRequest::CheckAgain},
+      {"index not found", RowOf(a).faulted(native::CheckFault::NotFound), CardControl::Button, "Check for updates",
+       CardRequest::CheckAgain},
+      {"index signature not valid", RowOf(a).faulted(native::CheckFault::SignatureInvalid), CardControl::Button,
+       "Check for updates", CardRequest::CheckAgain},
+      {"index expired", RowOf(a).faulted(native::CheckFault::Expired), CardControl::Button, "Check for updates",
+       CardRequest::CheckAgain},
       {"no download here", RowOf(a).found("1.0.0", 1, std::vector<std::string>{"app01-1.0.0-linux-x64.AppImage"}),
        CardControl::StateLabel, "Not available", CardRequest::None},
       {"coming soon", RowOf(a).coming_soon(), CardControl::StateLabel, "Coming soon", CardRequest::None},

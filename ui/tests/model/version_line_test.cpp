@@ -106,6 +106,35 @@ TEST_F(VersionLine, TheInstalledReleaseReadsAsTheLatestOne) {
   EXPECT_EQ(installed_version_label(row), "1.4.100") << "an older release keeps its own version";
 }
 
+// Once a newer channel build is known, the installed one still reads as the card named it before.
+TEST_F(VersionLine, TheInstalledBuildKeepsItsNameOnceAnUpdateIsKnown) {
+  struct Case {
+    const char* title;
+    const char* latest;
+    const char* installed;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"Photo 1.0.0 r1", "1.0.1", "1.0.1", "1.0.0 r1"},  // the build the card offered before
+      {"Photo 1.1.0 r1", "1.1.1", "1.0.1", "1.0.0 r1"},  // an update is known
+      {"Photo 1.4.2 r3", "1.4.203", "1.4.102", "1.4.1 r2"},
+      {"Photo 1.4.2 r3", "1.4.203", "1.4.100", "1.4.100"},  // no revision: not a channel build
+      {"Photo 2.1", "2.1.0", "2.0.5", "2.0.5"},             // titles of another kind name no build
+      {"Photo 2.1.0 r1", "2.1.0", "2.0.1", "2.0.1"},        // the title does not match the version
+  };
+  for (const Case& c : cases) {
+    AppRow row = new_app_row(photo());
+    model::Release release = release_with(c.latest, {"photo-x64.msi"});
+    release.name = c.title;
+    row.check = native::CheckFound{release};
+    row.installed = installed_at(c.installed);
+    EXPECT_EQ(installed_version_label(row), c.expected) << c.title << " / " << c.installed;
+  }
+  AppRow row = new_app_row(photo());
+  row.installed = installed_at("1.0.1");
+  EXPECT_EQ(installed_version_label(row), "1.0.1") << "nothing known: the version as it is";
+}
+
 TEST_F(VersionLine, MetaLineWithoutReleaseOrVersion) {
   AppRow row = new_app_row(photo());
   EXPECT_EQ(app_meta_line(row), "Coming soon");

@@ -159,6 +159,20 @@ TEST_F(EndToEnd, ADroppedDownloadResumes) {
   EXPECT_EQ(msiexec_calls().size(), 1u);
 }
 
+// A server that sends half the installer and then nothing: the card tells the half on disk while
+// the server stalls, not what came before the burst ended.
+TEST_F(EndToEnd, AStalledDownloadTellsTheBytesOnDisk) {
+  SKIP_FAULT_UNDER_WINE();
+  serve_installer(installer, FirstAnswer::Held);
+  start_program();
+  ASSERT_TRUE(find(button("Install"), 30s)) << "the library never offered quill";
+  click_until(button("Install"), "Install", [&] { return shows(showing("Downloading")); });
+  ASSERT_FALSE(HasFatalFailure());
+  EXPECT_TRUE(find(showing("50%"), 10s)) << "the card never told the half that is on disk";
+  screenshot("01-stalled-half");
+  click_until(button("Cancel download"), "Cancel download", [&] { return shows(button("Install")); });
+}
+
 // A channel whose signature does not verify: its app reads unavailable, says why and offers no
 // install.
 TEST_F(EndToEnd, AChannelWhoseSignatureFailsReadsUnavailable) {
@@ -167,9 +181,10 @@ TEST_F(EndToEnd, AChannelWhoseSignatureFailsReadsUnavailable) {
   docs.put("/channel/beta/index.json.sig", stranger.signature_file(docs.get("/channel/beta/index.json")));
   start_program();
   ASSERT_TRUE(find(showing("Quill"), 30s)) << "the library never listed quill";
-  ASSERT_TRUE(find(showing("Not available"), 30s)) << "quill does not read unavailable";
-  EXPECT_TRUE(find(showing("Signature not valid"), 30s)) << "the card does not say why";
+  ASSERT_TRUE(find(showing("Signature not valid"), 30s)) << "the card does not say why";
+  EXPECT_TRUE(find(button("Check for updates"), 30s)) << "the card does not offer to check again";
   screenshot("01-unavailable");
+  EXPECT_FALSE(find(showing("Coming soon"), 0ms)) << "a second state beside the first";
   EXPECT_FALSE(find(button("Install"), 0ms));
   EXPECT_TRUE(msiexec_calls().empty());
 }

@@ -58,7 +58,8 @@ class DownloadClock {
 
 // Brings `url` to `target` through the agent's download configuration. `expected_size` 0 means
 // not given; `expected_sha256` is 64 lower-case hex digits. Progress is reported on the calling
-// thread, Downloading at most every 50 ms. Ends with success, kDownloadCancelled (partial file
+// thread, Downloading at most every 50 ms; the bytes on disk are reported within 150 ms of their
+// arrival and again every second while the server sends nothing. Ends with success, kDownloadCancelled (partial file
 // removed), kDownloadPaused (partial file kept, also after eight attempts without progress) or a
 // failure text (partial file kept).
 Result<void> download_file(const HttpAgent& agent, std::string_view url, const std::filesystem::path& target,

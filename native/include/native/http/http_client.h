@@ -112,6 +112,9 @@ enum class TransferEnd {
 struct TransferResult {
   TransferEnd end = TransferEnd::Finished;
   std::string error;  // the client's own words for Unreachable and BodyFailed
+  // Unreachable for a reason that asking again does not change: the server's certificate was
+  // refused, or its redirects were.
+  bool lasting = false;
 };
 
 // Runs one request through `client`, following redirects as its configuration allows.

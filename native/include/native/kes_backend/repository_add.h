@@ -18,6 +18,11 @@
 
 namespace tolvane::native {
 
+// The answer to a key that is not an Ed25519 public key in its text form, English / Arabic.
+inline constexpr std::string_view kInvalidRepositoryKey =
+    "The repository key is not valid. Paste the public key the repository publishes. / "
+    "مفتاح المستودع غير صالح. الصق المفتاح العام الذي ينشره المستودع.";
+
 // The finished repository (status Ok), or the text to show the user; see the checks in the .cpp.
 Result<feed::RepositoryConfig> add_repository(const HttpAgent& agent, const std::filesystem::path& data_root,
                                               std::string_view url, std::string_view public_key,

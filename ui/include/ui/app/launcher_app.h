@@ -114,6 +114,8 @@ struct LauncherApp {
   std::optional<feed::Profile> computer_report;
   std::optional<std::int64_t> github_limit_until;  // Unix seconds; none = not limited
   std::uint8_t worst_status = 255;                 // of the last refresh; 255 = none yet
+  std::uint32_t failed_checks = 0;                 // checks in a row in which an app's check failed
+  std::optional<std::int64_t> check_retry_at;      // Unix seconds; the sooner check after a failed one
   std::map<PictureKey, PictureState> pictures;
   std::optional<Dialog> dialog;
   std::string search_query;

@@ -5,6 +5,7 @@
 
 #include "base/trim.h"
 #include "model/version.h"
+#include "ui/app/app_labels.h"
 #include "ui/app/app_texts.h"
 #include "ui/app/format.h"
 
@@ -70,7 +71,7 @@ std::vector<ReleaseFact> release_facts(const AppRow& row, const model::ProfileDe
   std::vector<ReleaseFact> facts;
   const model::Release* release = known_release(row);
   if (release == nullptr) return facts;
-  facts.push_back({"Version", model::version_label(*release)});
+  facts.push_back({"Version", *latest_version_label(row)});
   if (release->published_at) facts.push_back({"Released", format_date(*release->published_at)});
   const auto os = static_cast<model::HostOs>(platform_os);
   if (os != model::HostOs::Unsupported) {

@@ -1,7 +1,7 @@
 #include "ui/views/dialogs/release_notes_model.h"
 
+#include "model/release_display.h"
 #include "model/version.h"
-#include "ui/app/release_version_text.h"
 
 namespace tolvane::ui {
 
@@ -11,7 +11,8 @@ std::optional<ReleaseNotesSubject> release_notes_subject(const std::vector<AppRo
   if (row == nullptr) return std::nullopt;
   const model::Release* release = known_release(*row);
   if (release == nullptr) return std::nullopt;
-  const std::string version = catalog_form ? release_version_text(*row->app, *release) : model::version_label(*release);
+  const std::string version =
+      catalog_form ? model::release_version_text(*row->app, *release) : model::version_label(*release);
   return ReleaseNotesSubject{row, release, row->app->name + " " + version};
 }
 

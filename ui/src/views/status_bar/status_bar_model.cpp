@@ -57,10 +57,17 @@ CheckSources check_sources(const std::vector<AppRow>& apps) {
 }
 
 std::string check_line(bool refresh_running, std::optional<std::int64_t> last_check, CheckSources sources,
-                       std::int64_t now) {
+                       std::int64_t now, const std::optional<FailedCheck>& failed) {
   if (refresh_running) return std::string(tr("Checking for updates\u2026"));
   if (!last_check) return std::string(tr("Not checked yet"));
   const std::string ago = relative_time(*last_check, now);
+  if (failed) {
+    if (!failed->next_check) return fill_placeholders(tr("Check failed {ago}"), {{"ago", ago}});
+    // Whole minutes, rounded up: a check due in 30 s is "in 1 min".
+    const std::int64_t minutes = std::max<std::int64_t>(1, (*failed->next_check - now + 59) / 60);
+    return fill_placeholders(tr("Check failed {ago} \u00B7 next check in {min} min"),
+                             {{"ago", ago}, {"min", std::to_string(minutes)}});
+  }
   std::string named;
   if (sources.api && sources.github) {
     named = fill_placeholders(tr("{a} and {b}"), {{"a", "Kesmark API"}, {"b", "GitHub"}});

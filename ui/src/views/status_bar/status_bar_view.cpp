@@ -7,6 +7,7 @@
 #include "bidi/bidi_layout.h"
 
 #include "model/brand_profile.h"
+#include "ui/app/check_schedule.h"
 #include "ui/i18n/translation_catalog.h"
 #include "ui/text/text_engine.h"
 #include "ui/views/status_bar/status_bar_model.h"
@@ -99,7 +100,10 @@ void status_bar(Ui& ui, LauncherApp& app) {
   const Palette& palette = palette_for(ui.dark());
   const std::int64_t now = app.backend->unix_now();
   const model::BrandProfile& profile = model::active_profile();
-  const std::string line = check_line(app.refresh_running, app.settings.last_check, check_sources(app.apps), now);
+  std::optional<FailedCheck> failed;
+  if (app.failed_checks > 0) failed = FailedCheck{next_check_at(app, profile.catalog_override)};
+  const std::string line =
+      check_line(app.refresh_running, app.settings.last_check, check_sources(app.apps), now, failed);
   const std::optional<LimitTexts> limits = github_limit_texts(app.github_limit_until, now);
   const std::string platform = platform_line(app.platform_os, app.platform_arch, app.installs_supported);
   const std::vector<StatusLink> links = status_links(profile);

@@ -22,7 +22,7 @@ namespace tolvane::ui {
 enum class CardControl : std::uint8_t { Button, StateLabel, ProgressBar };
 
 // What a click on a control of the action area asks for.
-enum class CardRequest : std::uint8_t { None, Install, Launch, Pause, Cancel, OpenAddress };
+enum class CardRequest : std::uint8_t { None, Install, Launch, Pause, Cancel, OpenAddress, CheckAgain };
 
 struct CardGlyph {
   GlyphKind glyph = GlyphKind::Cross;

@@ -34,9 +34,15 @@ struct CheckSources {
 };
 CheckSources check_sources(const std::vector<AppRow>& apps);
 
-// "Checking for updates…", "Checked {ago} · using {sources}", "Checked {ago}" or "Not checked yet".
+// A last check in which an app's download index could not be fetched or trusted.
+struct FailedCheck {
+  std::optional<std::int64_t> next_check;  // Unix seconds; none when no check is scheduled
+};
+
+// "Checking for updates…", "Checked {ago} · using {sources}", "Checked {ago}" or "Not checked yet";
+// after a failed check "Check failed {ago} · next check in {min} min" or "Check failed {ago}".
 std::string check_line(bool refresh_running, std::optional<std::int64_t> last_check, CheckSources sources,
-                       std::int64_t now);
+                       std::int64_t now, const std::optional<FailedCheck>& failed = std::nullopt);
 
 struct LimitTexts {
   std::string long_text;

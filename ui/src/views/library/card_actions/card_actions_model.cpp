@@ -7,6 +7,7 @@
 #include "model/asset_choice.h"
 #include "model/brand_profile.h"
 #include "ui/app/app_labels.h"
+#include "ui/app/check_schedule.h"
 #include "ui/app/format.h"
 #include "ui/app/ostrel_update.h"
 #include "ui/i18n/message_template.h"
@@ -183,8 +184,17 @@ CardActionPlan installable_plan(const AppRow& row, AppState state, float main_wi
       return button(fill_placeholders(tr("Update to {v}"), {{"v", version}}), ButtonKind::Filled, main_width,
                     CardRequest::Install);
     }
-    case AppState::NotAvailableHere:
-      return state_label(check_failure_key(row), main_width);
+    case AppState::NotAvailableHere: {
+      // The status line tells why the check failed; what helps is to check again.
+      if (check_failed(row)) {
+        CardActionPlan plan =
+            button(std::string(tr("Check for updates")), ButtonKind::Outlined, main_width, CardRequest::CheckAgain);
+        plan.hover_text = fill_placeholders(tr("Couldn't check for updates: {f}"),
+                                            {{"f", std::get<native::CheckNotAvailable>(*row.check).reason}});
+        return plan;
+      }
+      return state_label("Not available", main_width);
+    }
     case AppState::ComingSoon:
       return state_label("Coming soon", main_width);
   }
@@ -277,6 +287,9 @@ std::optional<std::string> run_card_request(LauncherApp& app, const AppRow& row,
       break;
     case CardRequest::OpenAddress:
       return plan.address;
+    case CardRequest::CheckAgain:
+      app.backend->submit(native::request::Refresh{true});
+      break;
   }
   return std::nullopt;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "model/version.h"
+#include "ui/app/app_labels.h"
 #include "ui/app/format.h"
 #include "ui/i18n/message_template.h"
 #include "ui/i18n/translation_catalog.h"
@@ -74,7 +75,7 @@ TableCells table_cells(const AppRow& row, AppState state, bool installs_supporte
     cells.installed = kMissing;
   }
   const model::Release* release = known_release(row);
-  cells.latest = release != nullptr ? model::version_label(*release) : kMissing;
+  cells.latest = latest_version_label(row).value_or(kMissing);
   cells.latest_is_update = state == AppState::UpdateAvailable;
   if (release != nullptr && release->published_at) {
     cells.released = format_date(*release->published_at);
