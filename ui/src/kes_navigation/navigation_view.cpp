@@ -194,6 +194,8 @@ void card_badges(Ui& ui, LauncherApp& app, const AppRow& row) {
   switch (advance_seen_timer(memory, key, timed, gui.now())) {
     case SeenStep::Seen:
       app.settings.kesmark.seen_apps.insert(key);
+      // The badge and the pane's count go with this frame's change: the next frame shows them gone.
+      gui.request_repaint(RepaintDelay::Now);
       break;
     case SeenStep::Waiting:
       gui.repaint().request_after(gui.now(), kSeenRepaintSeconds);
