@@ -11,10 +11,12 @@
 
 #include "../model/library_rows.h"
 #include "headless_frame.h"
+#include "painted_glyphs.h"
 #include "ui/i18n/message_template.h"
 #include "ui/i18n/translation_catalog.h"
 #include "ui/views/library/library_view.h"
 #include "ui/widgets/text_fit_model.h"
+#include "ui/widgets/text_format.h"
 
 namespace tolvane::ui {
 namespace {
@@ -106,6 +108,26 @@ TEST_F(CardFitFrames, ActionButtonsStayInTheirColumnInEveryLanguageAndLayout) {
       EXPECT_EQ(h.record(tr("Install")).text, tr("Install"));
     }
   }
+}
+
+// In the Arabic interface a button's label reads right to left, as the labels above it do: the
+// version that ends "التحديث إلى 2.5.0" stands at the button's left end.
+TEST_F(CardFitFrames, ArabicButtonLabelsReadRightToLeft) {
+  use_long_library();
+  app->apps[0] = RowOf(*app->apps[0].app).found("2.5.0").at("1.0.0");
+  set_language(*language_by_code("ar"));
+  app->settings.view = ViewMode::Grid;
+  draw();
+  const WidgetRecord button = h.record(fill_placeholders(tr("Update to {v}"), {{"v", "2.5.0"}}));
+  const std::vector<testing::PaintedImage> glyphs = testing::painted_images_in(button.rect);
+  ASSERT_GT(glyphs.size(), 8u);
+  const bidi::FontId font = button_label_format().font;
+  std::optional<float> two;
+  for (const testing::PaintedImage& glyph : glyphs) {
+    if (testing::shows(h, glyph, "2", font)) two = glyph.rect.left;
+  }
+  ASSERT_TRUE(two) << "the version's first digit is drawn";
+  EXPECT_LT(*two - glyphs.front().rect.left, button.rect.width() / 4) << "the version stands at the left end";
 }
 
 TEST_F(CardFitFrames, ACutLabelStillSendsItsRequest) {
