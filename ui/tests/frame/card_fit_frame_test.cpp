@@ -127,7 +127,7 @@ TEST_F(CardFitFrames, ArabicButtonLabelsReadRightToLeft) {
     if (testing::shows(h, glyph, "2", font)) two = glyph.rect.left;
   }
   ASSERT_TRUE(two) << "the version's first digit is drawn";
-  EXPECT_LT(*two - glyphs.front().rect.left, button.rect.width() / 4) << "the version stands at the left end";
+  EXPECT_EQ(*two, glyphs.front().rect.left) << "the version comes first from the left, before the Arabic words";
 }
 
 TEST_F(CardFitFrames, ACutLabelStillSendsItsRequest) {
