@@ -256,6 +256,7 @@ const std::vector<std::string_view> kCommonSources = {
     "Add repository…",
     "All apps",
     "All categories",
+    "Alpha",
     "Alpha is free today. Installable builds appear here after they are published and verified. Availability varies by "
     "product and platform.",
     "Apps",
@@ -523,6 +524,16 @@ const std::vector<std::string_view> kTemplates = {
     "{name} installed: {version}",
     "{name} was removed"};
 
+// The form of the Arabic plurals for two (zero, one, two, few, many, other).
+constexpr std::size_t kArabicDual = 2;
+
+// `text` without its "{n}".
+std::string without_count(std::string_view text) {
+  std::string out(text);
+  for (std::size_t at = out.find("{n}"); at != std::string::npos; at = out.find("{n}")) out.erase(at, 3);
+  return out;
+}
+
 // The "{...}" placeholders of a text, sorted.
 std::vector<std::string> placeholders(std::string_view text) {
   std::vector<std::string> found;
@@ -637,7 +648,14 @@ TEST_P(ShippedCatalog, TranslationsKeepTheirPlaceholders) {
   for (const auto& [id, translation] : tables.ids) check("@id", id, translation);
   for (const auto& [key, forms] : tables.plurals) {
     const std::string_view singular = std::string_view(key).substr(0, key.find('|'));
-    for (const std::string& form : forms) check("@plural", singular, form);
+    for (std::size_t i = 0; i < forms.size(); ++i) {
+      // The Arabic dual gives its number by its form: "قبل دقيقتين", never "قبل 2 دقيقتين".
+      if (language().code == "ar" && i == kArabicDual) {
+        EXPECT_EQ(placeholders(forms[i]), placeholders(without_count(singular))) << key << " -> " << forms[i];
+        continue;
+      }
+      check("@plural", singular, forms[i]);
+    }
   }
 }
 

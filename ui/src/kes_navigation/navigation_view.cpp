@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "ui/text/text_engine.h"
 #include "ui/widgets/bidi_widgets.h"
 #include "ui/widgets/palette.h"
+#include "ui/widgets/text_fit_model.h"
 #include "ui/widgets/visuals.h"
 
 namespace tolvane::ui {
@@ -47,14 +49,21 @@ Response row_button(Ui& ui, const NavigationRow& row, bool selected, bool rtl) {
                                       : look.text;
   const bidi::FontId font = tone.strong ? bidi::FontId{ui.style().font(TextStyle::Button).size, "semibold"}
                                         : ui.style().font(TextStyle::Button);
-  const TextHandle& label = ui.text_handle(row.label, rtl, font);
+  // A label longer than its highlight is cut with "…" there, clear of the count, and read whole
+  // in its hover text.
   const float pad = ui.style().spacing.button_padding.x + 4.0f;
+  const std::string shown = fit_with_ellipsis(row.label, r.rect.width() - 2 * pad, [&](std::string_view text) {
+    return ui.text_engine().layout_paragraphs(text, rtl, font, std::numeric_limits<float>::infinity())->width;
+  });
+  const TextHandle& label = ui.text_handle(shown, rtl, font);
   const float top = r.rect.centre().y - label.height() / 2;
   ui.paint_text(label, {r.rect.left + pad, top, r.rect.right - pad, top + label.height()},
                 rtl ? BidiAlign::Right : BidiAlign::Left, colour);
+  if (shown != row.label) ui.hover_text(r, row.label, rtl);
   WidgetRecord record;
   record.id = row.key;
-  record.text = row.label;
+  record.text = shown;
+  record.label = row.label;
   record.role = WidgetRole::SelectableItem;
   record.selected = selected;
   record.tone = tone.strong && tone.weak ? "strong-weak" : tone.strong ? "strong" : tone.weak ? "weak" : "normal";
@@ -194,6 +203,8 @@ void card_badges(Ui& ui, LauncherApp& app, const AppRow& row) {
   switch (advance_seen_timer(memory, key, timed, gui.now())) {
     case SeenStep::Seen:
       app.settings.kesmark.seen_apps.insert(key);
+      // The badge and the pane's count go with this frame's change: the next frame shows them gone.
+      gui.request_repaint(RepaintDelay::Now);
       break;
     case SeenStep::Waiting:
       gui.repaint().request_after(gui.now(), kSeenRepaintSeconds);

@@ -33,6 +33,16 @@ constexpr std::array<const char*, 5> kArabicFontFiles = {
 
 }  // namespace
 
+CjkFontNeed cjk_need_of(char32_t c) {
+  const auto in = [c](char32_t first, char32_t last) { return c >= first && c <= last; };
+  if (in(0x3040, 0x30FF) || in(0x31F0, 0x31FF) || in(0xFF66, 0xFF9F)) return CjkFontNeed::Japanese;
+  if (in(0x3000, 0x303F) || in(0x3400, 0x4DBF) || in(0x4E00, 0x9FFF) || in(0xF900, 0xFAFF) || in(0xFF00, 0xFFEF) ||
+      in(0x20000, 0x2FA1F)) {
+    return CjkFontNeed::Chinese;
+  }
+  return CjkFontNeed::None;
+}
+
 FontVerticalMetrics font_vertical_metrics(std::span<const std::uint8_t> bytes, std::uint32_t face_index) {
   const Result<OpenTypeFace> face = OpenTypeFace::open(bytes, face_index);
   if (!face) return {};

@@ -15,6 +15,7 @@
 #include "bidi/bidi_layout.h"
 #include "font_face.h"
 #include "ui/text/glyph_cache.h"
+#include "ui/text/script_fonts.h"
 #include "ui/text/text_engine_cache.h"
 
 namespace tolvane::ui {
@@ -63,6 +64,7 @@ struct TextEngine::Impl {
   TextLayoutCache<std::shared_ptr<const bidi::BidiLayout>> paragraphs{kParagraphCapacity, kLayoutLifetimeFrames};
   float pixels_per_point = 1.0f;
   std::uint64_t fonts_generation = 1;
+  CjkFontNeed missing_cjk = CjkFontNeed::None;
   GlyphCache glyphs;
   hb_buffer_t* shaping = hb_buffer_create();
   hb_buffer_t* decoding = hb_buffer_create();
@@ -106,6 +108,13 @@ struct TextEngine::Impl {
     return 0;  // nobody has it: the first font's missing-glyph box
   }
 
+  void note_missing(char32_t c) {
+    const CjkFontNeed need = cjk_need_of(c);
+    if (need == CjkFontNeed::Japanese || (need == CjkFontNeed::Chinese && missing_cjk == CjkFontNeed::None)) {
+      missing_cjk = need;
+    }
+  }
+
   std::vector<Piece> pieces(const FamilyFaces& family, std::string_view line) {
     std::vector<Piece> result;
     hb_buffer_clear_contents(decoding);
@@ -127,6 +136,7 @@ struct TextEngine::Impl {
         face = result.back().face;
       } else {
         face = face_for(family, c);
+        if (!family.faces[face]->has_character(c)) note_missing(c);
       }
       if (open && result.back().face == face && result.back().rtl == rtl) {
         result.back().end = end;
@@ -273,6 +283,8 @@ float TextEngine::pixels_per_point() const { return impl_->pixels_per_point; }
 GlyphCache& TextEngine::glyphs() { return impl_->glyphs; }
 
 std::uint64_t TextEngine::fonts_generation() const { return impl_->fonts_generation; }
+
+CjkFontNeed TextEngine::take_missing_cjk() { return std::exchange(impl_->missing_cjk, CjkFontNeed::None); }
 
 namespace {
 constexpr int kParagraphsLeftToRight = 1;

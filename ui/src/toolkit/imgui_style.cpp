@@ -1,6 +1,8 @@
 #include "imgui_style.h"
 
 #include "imgui_convert.h"
+#include "imgui_internal.h"
+#include "ui/toolkit/shadow.h"
 
 namespace tolvane::ui {
 
@@ -70,6 +72,38 @@ void apply_imgui_style(const Style& style, ImGuiStyle& out) {
   set(ImGuiCol_TableBorderStrong, v.window_stroke.colour);
   set(ImGuiCol_TextSelectedBg, v.selection.bg_fill);
   set(ImGuiCol_NavHighlight, v.selection.bg_fill);
+}
+
+}  // namespace tolvane::ui
+
+namespace tolvane::ui {
+
+void push_popup_frame_colours() {
+  ImGui::PushStyleColor(ImGuiCol_PopupBg, to_imgui_style_colour(kTransparentColour));
+  ImGui::PushStyleColor(ImGuiCol_Border, to_imgui_style_colour(kTransparentColour));
+}
+
+void pop_popup_frame_colours() { ImGui::PopStyleColor(2); }
+
+void paint_popup_frame(const Visuals& visuals) {
+  ImGuiWindow* window = ImGui::GetCurrentWindow();
+  ImDrawList* list = window->DrawList;
+  const ImVec2 min = window->Pos;
+  const ImVec2 max(window->Pos.x + window->Size.x, window->Pos.y + window->Size.y);
+  list->PushClipRectFullScreen();
+  const Rect rect{min.x, min.y, max.x, max.y};
+  for (const ShadowLayer& layer : shadow_layers(rect, visuals.popup_shadow)) {
+    list->AddRectFilled(to_imgui(layer.rect.min()), to_imgui(layer.rect.max()), to_imgui_colour(layer.colour));
+  }
+  const float radius = visuals.menu_corner_radius;
+  list->AddRectFilled(min, max, to_imgui_colour(visuals.window_fill), radius);
+  const Stroke& stroke = visuals.window_stroke;
+  if (stroke.width > 0.0f) {
+    const float inset = stroke.width / 2;
+    list->AddRect(ImVec2(min.x + inset, min.y + inset), ImVec2(max.x - inset, max.y - inset),
+                  to_imgui_colour(stroke.colour), radius, 0, stroke.width);
+  }
+  list->PopClipRect();
 }
 
 }  // namespace tolvane::ui

@@ -8,6 +8,7 @@
 #include "bidi/bidi_layout.h"
 #include "imgui_convert.h"
 #include "imgui_stdlib.h"
+#include "imgui_style.h"
 #include "ui/text/text_engine.h"
 #include "ui/toolkit/gui.h"
 #include "ui/toolkit/image_cache.h"
@@ -347,7 +348,11 @@ bool Ui::popup(unsigned popup_id, const Rect& anchor, bool submenu, bool rtl, fl
                            ImGuiWindowFlags_NoSavedSettings;
   // A child menu closes together with the menu it was opened from.
   if (submenu) flags |= ImGuiWindowFlags_ChildMenu;
-  if (!ImGui::BeginPopupEx(popup_id, flags)) return false;
+  push_popup_frame_colours();
+  const bool begun = ImGui::BeginPopupEx(popup_id, flags);
+  pop_popup_frame_colours();
+  if (!begun) return false;
+  paint_popup_frame(visuals());
   ImGuiWindow* window = ImGui::GetCurrentWindow();
   Vec2 measured;
   {
@@ -483,7 +488,10 @@ void Ui::hover_text(const Response& response, std::string_view text, bool rtl) {
   if (!response.hovered || text.empty()) return;
   const auto shared = text_engine().layout_paragraphs(text, rtl, style().font(TextStyle::Body), kTooltipWidth);
   const bidi::BidiLayout& layout = *shared;
+  push_popup_frame_colours();
   ImGui::BeginTooltip();
+  pop_popup_frame_colours();
+  paint_popup_frame(visuals());
   const Vec2 at = from_imgui(ImGui::GetCursorScreenPos());
   ImGui::Dummy(ImVec2(layout.width, layout.height));
   OpacityPainter painter(*ImGui::GetWindowDrawList(), text_engine(), gui_.glyph_texture());

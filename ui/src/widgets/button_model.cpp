@@ -57,6 +57,8 @@ Vec2 text_button_size(float label_width, float min_width) {
   return {std::max(label_width + kTextButtonExtraWidth, min_width), kButtonHeight};
 }
 
+float text_button_label_room(float max_width) { return std::max(0.0f, max_width - kTextButtonExtraWidth); }
+
 ButtonLook glyph_button_look(const Palette& p, bool hovered) {
   if (hovered) return {p.inverse, std::nullopt, p.on_inverse};
   return {std::nullopt, Stroke{1.0f, p.hairline}, p.text_muted};

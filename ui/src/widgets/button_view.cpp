@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cmath>
 #include <optional>
 #include <string>
 
@@ -8,6 +9,7 @@
 #include "ui/toolkit/gui.h"
 #include "ui/widgets/buttons.h"
 #include "ui/widgets/text.h"
+#include "ui/widgets/text_fit_model.h"
 #include "ui/widgets/visuals.h"
 
 namespace tolvane::ui {
@@ -51,15 +53,13 @@ struct ButtonLabel {
   }
 };
 
-// The label of a button that paints it: its text takes the area's next text handle.
+bool interface_rtl() { return current_language().code == "ar"; }
+
+// The label of a button that paints it: its text takes the area's next text handle. Arabic text
+// is laid out right to left in the Arabic interface, its words in visual order.
 ButtonLabel button_label(Ui& ui, std::string_view label, const TextFormat& format) {
   const std::optional<std::string_view> text = link_label_text(label);
-  if (!text) {
-    TextHandle& handle = ui.text_handle();
-    handle.update_block(ui.text_engine(), label, format.font, format.letter_spacing);
-    return {{&handle}, {}};
-  }
-  if (current_language().code != "ar") return {line_text(ui, label, format.font, format.letter_spacing, false), {}};
+  if (!text || !interface_rtl()) return {line_text(ui, label, format.font, format.letter_spacing, interface_rtl()), {}};
   return {line_text(ui, *text, format.font, format.letter_spacing, true),
           format_galley(ui.gui(), "\u2197 ", format, kWhite)};
 }
@@ -67,8 +67,7 @@ ButtonLabel button_label(Ui& ui, std::string_view label, const TextFormat& forma
 // The width button_label's label takes, measured without a handle.
 float button_label_width(Ui& ui, std::string_view label, const TextFormat& format) {
   const std::optional<std::string_view> text = link_label_text(label);
-  if (!text) return format_galley(ui.gui(), label, format, kWhite).size().x;
-  if (current_language().code != "ar") return line_extent(ui, label, format.font, format.letter_spacing, false).x;
+  if (!text || !interface_rtl()) return line_extent(ui, label, format.font, format.letter_spacing, interface_rtl()).x;
   return format_galley(ui.gui(), "\u2197 ", format, kWhite).size().x +
          line_extent(ui, *text, format.font, format.letter_spacing, true).x;
 }
@@ -87,17 +86,33 @@ WidgetRecord button_record(std::string_view id, std::string_view text, std::stri
 
 }  // namespace
 
-Response text_button(Ui& ui, std::string_view label, ButtonKind kind, float min_width) {
+Response text_button(Ui& ui, std::string_view label, ButtonKind kind, float min_width, float max_width) {
   const Palette& palette = palette_for(current_theme_is_dark(ui.gui()));
-  const ButtonLabel shown = button_label(ui, label, button_label_format());
-  const Response response = ui.allocate(label, text_button_size(shown.size().x, min_width), Sense::Click);
+  const TextFormat format = button_label_format();
+  // A label too long for the widest button is cut with "…" and read whole in its hover text.
+  const float room = text_button_label_room(max_width);
+  const std::string shown_text =
+      std::isinf(max_width)
+          ? std::string(label)
+          : fit_with_ellipsis(label, room, [&](std::string_view text) { return button_label_width(ui, text, format); });
+  const bool cut = shown_text != label;
+  const ButtonLabel shown = button_label(ui, shown_text, format);
+  Vec2 size = text_button_size(shown.size().x, min_width);
+  size.x = std::min(size.x, std::max(max_width, shown.size().x));
+  const Response response = ui.allocate(label, size, Sense::Click);
   const bool enabled = ui.enabled();
   const ButtonLook look = text_button_look(palette, kind, response.hovered, enabled);
   if (ui.is_visible(response.rect)) {
     paint_look(ui, response.rect, look);
     shown.paint(ui, response.rect.centre() - shown.size() * 0.5f, look.label);
   }
-  ui.record(response, button_record(label, label, label, enabled, button_kind_name(kind)));
+  ui.record(response, button_record(label, shown_text, label, enabled, button_kind_name(kind)));
+  if (cut) {
+    // A greyed-out state label takes no pointer, yet its whole text must still be readable.
+    Response pointed = response;
+    pointed.hovered = response.hovered || ui.pointer_over(response.rect);
+    ui.hover_text(pointed, label, interface_rtl());
+  }
   if (enabled) ui.pointing_hand(response);
   return response;
 }

@@ -25,9 +25,9 @@ Response fetch_verify_button(Ui& ui, bool enabled) {
   return scoped_bidi_button(ui, enabled, "Fetch and verify", interface_rtl(), 0.0f, 28.0f);
 }
 
-Response card_action_button(Ui& ui, bool enabled, std::string_view label, float min_width) {
+Response card_action_button(Ui& ui, bool enabled, std::string_view label, float width) {
   return ui.enable_scope(enabled,
-                         [&](Ui& scope) { return text_button(scope, label, ButtonKind::Outlined, min_width); });
+                         [&](Ui& scope) { return text_button(scope, label, ButtonKind::Outlined, width, width); });
 }
 
 Response stable_channel_button(Ui& ui, bool rtl) {

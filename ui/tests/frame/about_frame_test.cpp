@@ -54,6 +54,19 @@ TEST_F(AboutFrames, AboutPageLicencesAndClose) {
 }
 
 // The site button opens the launcher's own page on the maker's site, in the interface language.
+// In Arabic the release stage reads in Arabic beside the channel, not "Alpha" in English.
+TEST_F(AboutFrames, TheStageAndChannelReadInTheInterfaceLanguage) {
+  set_language(*language_by_code("ar"));
+  LauncherApp app = make_app();
+  open_about(app, h.gui());
+  bool close = false;
+  h.frame([&](Ui& ui) { about_dialog(ui, close, app); });
+  EXPECT_TRUE(shown("0.4.1 \u00b7 \u0623\u0644\u0641\u0627")) << "0.4.1 · ألفا";
+  EXPECT_FALSE(shown("0.4.1 \u00b7 Alpha"));
+  EXPECT_TRUE(shown("\u0628\u064a\u062a\u0627")) << "بيتا";
+  set_language(kLanguages[0]);
+}
+
 TEST_F(AboutFrames, TheSiteButtonOpensTheLaunchersPage) {
   LauncherApp app = make_app();
   open_about(app, h.gui());

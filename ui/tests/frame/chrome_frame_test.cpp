@@ -15,6 +15,7 @@
 #include "../chrome_test_frame.h"
 #include "../model/app_test_fixture.h"
 #include "headless_frame.h"
+#include "painted_glyphs.h"
 #include "testsupport/recording_platform.h"
 #include "ui/app/seen_key.h"
 #include "ui/kes_navigation/navigation_view.h"
@@ -369,6 +370,82 @@ TEST_F(ChromeFrame, SeenTimerMarksAVisibleCardAfterASecond) {
   EXPECT_EQ(app.settings.kesmark.seen_apps.count(seen_key(id)), 1u);
   frame();
   EXPECT_EQ(h.log().find("New"), nullptr);
+}
+
+// The painted glyphs of the last frame whose centre lies in `area`; only the open menu's when
+// `in_menu`.
+std::vector<Rect> glyphs_in(const Rect& area, bool in_menu = false) {
+  const ImDrawList* only = nullptr;
+  if (in_menu) {
+    for (ImGuiWindow* w : ImGui::GetCurrentContext()->Windows) {
+      if ((w->Flags & ImGuiWindowFlags_Popup) != 0 && w->Active) only = w->DrawList;
+    }
+    EXPECT_NE(only, nullptr) << "no menu is open";
+  }
+  std::vector<Rect> rects;
+  for (const testing::PaintedImage& image : testing::painted_images_in(area, only)) rects.push_back(image.rect);
+  return rects;
+}
+
+// Every row label of the navigation pane stays within its highlight, clear of its count: cut with
+// "…" where it is too long (Polish "Wszystkie aplikacje", Russian "Доступны обновления"), whole in
+// its record's label.
+TEST_F(ChromeFrame, NavigationLabelsStayWithinTheirHighlightClearOfTheCount) {
+  for (const char* code : {"en", "pl", "ru", "ar"}) {
+    SCOPED_TRACE(code);
+    set_language(*language_by_code(code));
+    offer_update("photo");
+    settle();
+    int rows = 0;
+    for (const WidgetRecord& count : h.log().records()) {
+      if (!count.id.starts_with("count-")) continue;
+      const WidgetRecord& button = find(count.id.substr(6));
+      ++rows;
+      const Rect band{std::min(button.rect.left, count.rect.left), button.rect.top,
+                      std::max(button.rect.right, count.rect.right), button.rect.bottom};
+      std::size_t in_count = 0;
+      for (const Rect& glyph : glyphs_in(band)) {
+        if (count.rect.contains(glyph.centre())) {
+          ++in_count;
+          continue;
+        }
+        EXPECT_GE(glyph.left, button.rect.left) << button.label << " leaves its highlight";
+        EXPECT_LE(glyph.right, button.rect.right) << button.label << " leaves its highlight";
+        EXPECT_FALSE(glyph.intersects(count.rect.expand(2.0f))) << button.label << " touches its count";
+      }
+      EXPECT_EQ(in_count, count.text.size()) << button.label << " runs into its count";
+      if (button.text != button.label) {
+        EXPECT_TRUE(button.text.ends_with("\u2026")) << button.text;
+      }
+    }
+    EXPECT_GE(rows, 3);
+  }
+  set_language(*language_by_code("en"));
+}
+
+// "Refresh catalog" and its shortcut never overlap, in both directions.
+TEST_F(ChromeFrame, TheRefreshEntryAndItsShortcutNeverOverlap) {
+  for (const char* code : {"en", "ar"}) {
+    SCOPED_TRACE(code);
+    set_language(*language_by_code(code));
+    settle();
+    click(tr("File"));
+    frame();
+    const Rect entry = find(tr("Refresh catalog")).rect;
+    const Rect shortcut = find("Ctrl+R").rect;
+    const Rect both{std::min(entry.left, shortcut.left), entry.top, std::max(entry.right, shortcut.right),
+                    entry.bottom};
+    int label_glyphs = 0;
+    for (const Rect& glyph : glyphs_in(both, true)) {
+      if (shortcut.contains(glyph.centre())) continue;
+      ++label_glyphs;
+      EXPECT_FALSE(glyph.intersects(shortcut.expand(4.0f))) << "the entry's text runs into Ctrl+R";
+    }
+    EXPECT_GT(label_glyphs, 3);
+    EXPECT_FALSE(glyphs_in(shortcut, true).empty()) << "Ctrl+R is drawn";
+    click(tr("File"));
+  }
+  set_language(*language_by_code("en"));
 }
 
 }  // namespace

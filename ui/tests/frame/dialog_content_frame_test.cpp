@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include "dialog_frame_fixture.h"
+#include "imgui_internal.h"
 #include "ui/app/format.h"
 #include "ui/i18n/message_template.h"
 #include "ui/i18n/translation_catalog.h"
+#include "ui/views/settings_page.h"
 
 namespace tolvane::ui {
 namespace {
@@ -130,6 +132,35 @@ TEST_F(DialogContentFrames, SettingsCatalogFormAsksForTheCacheWhileOpenAndEndsWi
   EXPECT_LE(done.top - record("Settings").rect.bottom, 290.0f + 40.0f) << "the page scrolls within H - 210";
   click("Done");
   EXPECT_FALSE(app->dialog);
+}
+
+// The real settings page in both directions: what it draws keeps clear of the body's scroll bar,
+// so that the start of an Arabic line (its right end) is never under it.
+TEST_F(DialogContentFrames, SettingsPageTextKeepsClearOfTheScrollBar) {
+  for (const char* code : {"en", "ar"}) {
+    SCOPED_TRACE(code);
+    set_language(*language_by_code(code));
+    open({720.0f, 500.0f});
+    pages.settings_general = settings_general;
+    app->dialog = dialog::Settings{};
+    settle();
+    frame();
+    const ImGuiWindow* body = nullptr;
+    // The body: the dialog's one scrolling area.
+    for (ImGuiWindow* w : ImGui::GetCurrentContext()->Windows) {
+      if ((w->Flags & ImGuiWindowFlags_ChildWindow) != 0 && w->Active && w->ScrollbarY) body = w;
+    }
+    ASSERT_NE(body, nullptr) << "the page is taller than the body";
+    const float bar_left = body->Pos.x + body->Size.x - body->ScrollbarSizes.x;
+    const Rect area = Rect::from_min_size({body->Pos.x, body->Pos.y}, {body->Size.x, body->Size.y});
+    int inside = 0;
+    for (const WidgetRecord& r : h->log().records()) {
+      if (!area.contains(r.rect.centre()) || r.rect.width() <= 0.0f) continue;
+      ++inside;
+      EXPECT_LE(r.rect.right, bar_left - 4.0f) << r.id << " reaches the scroll bar";
+    }
+    EXPECT_GT(inside, 5);
+  }
 }
 
 TEST_F(DialogContentFrames, SettingsOtherFormStacksItsFooterInANarrowWindow) {

@@ -9,12 +9,14 @@
 
 #include "../model/library_rows.h"
 #include "headless_frame.h"
+#include "imgui_internal.h"
 #include "painted_glyphs.h"
 #include "ui/app/seen_key.h"
 #include "ui/details/details_drawer_model.h"
 #include "ui/i18n/translation_catalog.h"
 #include "ui/text/font_families.h"
 #include "ui/text/text_painter.h"
+#include "ui/toolkit/shadow.h"
 #include "ui/views/library/apps_table_view.h"
 #include "ui/views/library/banners_model.h"
 #include "ui/views/library/banners_view.h"
@@ -146,6 +148,29 @@ TEST_F(LibraryFrames, TheCardMenuHoldsTheDetailsActionsWithTheirLinks) {
   ASSERT_NE(hide, nullptr);
   h.click(hide->rect, draw);
   EXPECT_TRUE(app->settings.hidden.contains("app01"));
+}
+
+// The card's menu stands out from the cards beneath it with the theme's popup shadow.
+TEST_F(LibraryFrames, TheCardMenuCastsTheThemesShadow) {
+  use_library(1);
+  set(0, RowOf(app_at(0)).found("1.0.0"));
+  const std::vector<std::string> ids{"app01"};
+  const auto draw = [&](Ui& ui) { cards_grid(ui, *app, ids, palette_for(true).text_muted); };
+  h.frame(draw);
+  h.click(h.record("card-menu-button").rect, draw);
+  h.frame(draw);
+  h.frame(draw);
+  const ImGuiWindow* menu = nullptr;
+  for (ImGuiWindow* w : ImGui::GetCurrentContext()->Windows) {
+    if ((w->Flags & ImGuiWindowFlags_Popup) != 0 && w->Active && !w->Hidden) menu = w;
+  }
+  ASSERT_NE(menu, nullptr) << "the menu is open";
+  const Rect rect = Rect::from_min_size({menu->Pos.x, menu->Pos.y}, {menu->Size.x, menu->Size.y});
+  const Shadow shadow = h.gui().style().visuals.popup_shadow;
+  const auto layers = shadow_layers(rect, shadow);
+  ASSERT_FALSE(layers.empty()) << "the theme gives menus a shadow";
+  EXPECT_TRUE(h.fill_colour(layers.front().rect).has_value()) << "its outermost layer, beyond the menu";
+  EXPECT_TRUE(h.fill_colour(rect).has_value()) << "the menu's own fill over it";
 }
 
 TEST_F(LibraryFrames, ReducedMotionShowsTheHoverAtOnce) {
@@ -432,8 +457,13 @@ TEST_F(LibraryFrames, CardsAndListRowsShowTheNewBadgeUntilTheSeenTimerRetiresIt)
     for (int i = 0; i < 30; ++i) h.frame(draw);
     EXPECT_EQ(app->settings.kesmark.seen_apps.count(seen_key("app02")), 0u) << "half a second";
     EXPECT_TRUE(h.gui().repaint().deadline()) << "the timer asks for the frames it needs";
-    for (int i = 0; i < 35; ++i) h.frame(draw);
+    int frames = 0;
+    while (app->settings.kesmark.seen_apps.count(seen_key("app02")) == 0 && frames++ < 35) h.frame(draw);
     EXPECT_EQ(app->settings.kesmark.seen_apps.count(seen_key("app02")), 1u);
+    // The frame that marks it seen still drew the badge: the next one must come without input.
+    const std::optional<double> deadline = h.gui().repaint().deadline();
+    ASSERT_TRUE(deadline) << "the badge would stay until the next input";
+    EXPECT_LE(*deadline, h.now() + 0.02);
     h.frame(draw);
     EXPECT_TRUE(all_of(h, "New").empty());
   }

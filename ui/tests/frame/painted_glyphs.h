@@ -20,12 +20,14 @@ struct PaintedImage {
   ImVec2 uv_max;
 };
 
-// The glyph images of the last frame whose centre lies inside `area`, by their left edge. A glyph
-// image is a quad whose texture coordinates span an area (a filled shape samples one texel).
-inline std::vector<PaintedImage> painted_images_in(const Rect& area) {
+// The glyph images of the last frame whose centre lies inside `area`, by their left edge; only
+// those of draw list `only` when one is given. A glyph image is a quad whose texture coordinates
+// span an area (a filled shape samples one texel).
+inline std::vector<PaintedImage> painted_images_in(const Rect& area, const ImDrawList* only = nullptr) {
   std::vector<PaintedImage> images;
   const ImDrawData* data = ImGui::GetDrawData();
   for (int l = 0; l < data->CmdListsCount; ++l) {
+    if (only != nullptr && data->CmdLists[l] != only) continue;
     const auto& v = data->CmdLists[l]->VtxBuffer;
     for (int i = 0; i + 3 < v.Size; ++i) {
       const ImDrawVert& a = v[i];

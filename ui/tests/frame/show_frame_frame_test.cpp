@@ -16,6 +16,9 @@
 #include "ui/app/launcher_app.h"
 #include "ui/i18n/translation_catalog.h"
 #include "ui/settings/settings.h"
+#include "ui/text/embedded_fonts.h"
+#include "ui/text/install_fonts.h"
+#include "ui/text/script_fonts.h"
 #include "ui/views/frame/show_frame.h"
 #include "ui/views/toasts/toasts_model.h"
 
@@ -129,6 +132,48 @@ TEST_F(ShowFrame, MatchSystemFollowsTheSystemsLookWhileItRuns) {
   frame();
   frame();
   EXPECT_FALSE(h.gui().dark());
+}
+
+// Chinese or Japanese text in an interface whose language needs no CJK face (a query typed in
+// English, an app's Japanese name in Arabic) brings the face in: a frame later it is drawn, not
+// boxes, and the interface keeps its language.
+TEST_F(ShowFrame, CjkTextBringsItsFaceInAnyInterfaceLanguage) {
+  if (load_cjk_fonts(*language_by_code("ja"), inter_font_data()) == nullptr) {
+    GTEST_SKIP() << "needs a CJK system font (fonts-noto-cjk)";
+  }
+  int installs = 0;
+  setup.load_cjk_face = [](const LanguageCatalog& language) {
+    return load_cjk_fonts(language, inter_font_data()) != nullptr;
+  };
+  setup.install_fonts = [&](const LanguageCatalog* cjk) {
+    ++installs;
+    install_fonts(h.engine(), cjk);
+  };
+  const bidi::FontId body = h.gui().style().font(TextStyle::Body);
+  const auto drawn = [&](std::string_view text) {
+    const auto block = h.engine().layout(text, body);
+    return !block->glyphs.empty() && std::none_of(block->glyphs.begin(), block->glyphs.end(),
+                                                  [](const ShapedGlyph& glyph) { return glyph.glyph == 0; });
+  };
+  for (const char* code : {"en", "ar"}) {
+    SCOPED_TRACE(code);
+    installs = 0;
+    app.font_language = nullptr;
+    install_fonts(h.engine(), nullptr, nullptr);
+    app.settings.language = code;
+    app.search_query.clear();
+    start();
+    frame();
+    EXPECT_EQ(installs, 0) << "nothing asks for a CJK face yet";
+    ASSERT_FALSE(drawn("写真")) << "no CJK face to begin with";
+    h.engine().take_missing_cjk();        // the probe above is no text of the window's
+    app.search_query = "写真エディター";  // typed in the pane's search field
+    for (int i = 0; i < 4; ++i) frame();
+    EXPECT_EQ(installs, 1);
+    EXPECT_TRUE(drawn(app.search_query)) << "the query is drawn by a face that has it";
+    EXPECT_EQ(current_language().code, code) << "the interface keeps its language";
+    EXPECT_NE(h.log().find("kesmark-pane-search"), nullptr);
+  }
 }
 
 TEST_F(ShowFrame, ReducedMotionOpensTheDrawerAtOnceAndItsPicturesAreAskedForOnce) {

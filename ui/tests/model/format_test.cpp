@@ -124,7 +124,7 @@ TEST(FormatInLanguages, DatesAndAgesFollowEachCatalog) {
     std::string just_now;
   };
   const std::vector<Case> cases = {
-      {"ar", "29 فبراير 2000", "قبل 5 أيام", "قبل 2 يومين", "الآن"},
+      {"ar", "29 فبراير 2000", "قبل 5 أيام", "قبل يومين", "الآن"},
       {"cs", "29. úno 2000", "před 5 dny", "před 2 dny", "právě teď"},
       {"de", "29. Feb. 2000", "vor 5 Tagen", "vor 2 Tagen", "gerade eben"},
       {"es", "29 feb 2000", "hace 5 días", "hace 2 días", "ahora mismo"},
@@ -147,6 +147,11 @@ TEST(FormatInLanguages, DatesAndAgesFollowEachCatalog) {
     EXPECT_EQ(format_size(1'500'000, false), "1.5 MB") << c.code;
     EXPECT_EQ(byte_size_text(1'610'612'736), "1.5 GB") << c.code;
   }
+  // The Arabic dual says "two" by its form alone: no number beside it.
+  InLanguage arabic("ar");
+  EXPECT_EQ(relative_time(now - 2 * 60, now), "قبل دقيقتين");
+  EXPECT_EQ(relative_time(now - 2 * 3600, now), "قبل ساعتين");
+  EXPECT_EQ(relative_time(now - 3 * 60, now), "قبل 3 دقائق") << "other forms keep their number";
 }
 
 }  // namespace

@@ -68,3 +68,40 @@ TEST(MenuBarChoices, SubmenuValues) {
 
 }  // namespace
 }  // namespace tolvane::ui
+
+namespace tolvane::ui {
+namespace {
+
+// The entry's text and its shortcut share one bar and never overlap, in both directions, also in
+// a bar narrower than the two need.
+TEST(ShortcutEntry, TextAtTheStartShortcutAtTheEndNeverOverlapping) {
+  const Vec2 text{120.0f, 16.0f};
+  const Vec2 keys{40.0f, 12.0f};
+  const float padding = 12.0f;
+  EXPECT_EQ(shortcut_entry_width(text.x, keys.x, padding), 12.0f + 120.0f + kShortcutGap + 40.0f + 12.0f);
+  struct Case {
+    const char* name;
+    bool rtl;
+    float width;
+    float text_left;
+    float shortcut_left;
+  };
+  const Case cases[] = {
+      {"left to right, wide", false, 300.0f, 12.0f, 248.0f},
+      {"right to left, wide", true, 300.0f, 168.0f, 12.0f},
+      {"left to right, narrow", false, 100.0f, 12.0f, 12.0f + 120.0f + kShortcutGap},
+      {"right to left, narrow", true, 100.0f, -32.0f, -32.0f - kShortcutGap - 40.0f},
+  };
+  for (const Case& c : cases) {
+    const Rect bar{0.0f, 0.0f, c.width, 28.0f};
+    const ShortcutEntryLayout placed = shortcut_entry_layout(bar, text, keys, padding, c.rtl);
+    EXPECT_EQ(placed.text.left, c.text_left) << c.name;
+    EXPECT_EQ(placed.shortcut.left, c.shortcut_left) << c.name;
+    EXPECT_FALSE(placed.text.intersects(placed.shortcut)) << c.name;
+    EXPECT_EQ(placed.text.centre().y, 14.0f) << c.name;
+    EXPECT_EQ(placed.shortcut.centre().y, 14.0f) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace tolvane::ui

@@ -28,6 +28,10 @@ struct FontVerticalMetrics {
 // Both 0 when the face cannot be opened.
 FontVerticalMetrics font_vertical_metrics(std::span<const std::uint8_t> bytes, std::uint32_t face_index);
 
+// The CJK face a character needs: Japanese for kana, Chinese for Han ideographs, CJK punctuation
+// and full-width forms; None for any other character.
+CjkFontNeed cjk_need_of(char32_t c);
+
 // A file that may hold a wanted CJK face.
 struct CjkCandidate {
   std::filesystem::path path;

@@ -15,6 +15,8 @@
 
 namespace tolvane::ui {
 
+enum class CjkFontNeed : std::uint8_t;  // ui/i18n/translation_catalog.h
+
 class FontFace;
 class GlyphCache;
 struct AtlasGlyph;
@@ -178,6 +180,10 @@ class TextEngine final : public bidi::TextMeasurer {
 
   // Counts the changes of font definitions; never 0.
   std::uint64_t fonts_generation() const;
+
+  // The CJK face wanted by text laid out since the last call that no face of its family could
+  // draw: Japanese when it held kana, else Chinese when it held Han; None when there was none.
+  CjkFontNeed take_missing_cjk();
 
  private:
   struct Impl;

@@ -36,6 +36,8 @@ ButtonLook text_button_look(const Palette& palette, ButtonKind kind, bool hovere
 
 // Label width plus 32, or the minimum width when larger; always BUTTON_HEIGHT high.
 Vec2 text_button_size(float label_width, float min_width);
+// The widest label a text button at most `max_width` wide holds: the width less the label's margins.
+float text_button_label_room(float max_width);
 
 ButtonLook glyph_button_look(const Palette& palette, bool hovered);
 

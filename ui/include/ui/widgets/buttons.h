@@ -3,6 +3,7 @@
 // colours with square corners. Each allocates exactly its size, reports itself to the widget log
 // and returns the toolkit's response; the caller acts on a click in the same frame.
 
+#include <limits>
 #include <string_view>
 
 #include "ui/toolkit/ui.h"
@@ -12,8 +13,10 @@ namespace tolvane::ui {
 
 class Gui;
 
-// The label in "mono-bold" 11 pt; label + 32 wide (at least `min_width`), 34 high.
-Response text_button(Ui& ui, std::string_view label, ButtonKind kind, float min_width);
+// The label in "mono-bold" 11 pt; label + 32 wide (at least `min_width`, at most `max_width`),
+// 34 high. A label too long for `max_width` is cut with "…" and shown whole in the hover text.
+Response text_button(Ui& ui, std::string_view label, ButtonKind kind, float min_width,
+                     float max_width = std::numeric_limits<float>::infinity());
 // The width text_button gives `label`, without drawing it.
 float text_button_width(Ui& ui, std::string_view label, float min_width);
 

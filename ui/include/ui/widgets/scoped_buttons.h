@@ -16,8 +16,9 @@ namespace tolvane::ui {
 Response remove_repository_button(Ui& ui, bool enabled);
 // "Fetch and verify" under the add-repository fields.
 Response fetch_verify_button(Ui& ui, bool enabled);
-// A secondary action of a card, table row or details header: an outlined text button.
-Response card_action_button(Ui& ui, bool enabled, std::string_view label, float min_width);
+// A secondary action of a card, table row or details header: an outlined text button `width`
+// wide, its label cut with "…" when longer (whole in the hover text).
+Response card_action_button(Ui& ui, bool enabled, std::string_view label, float width);
 // "Stable — not available yet" beside the "Beta" channel: never enabled.
 Response stable_channel_button(Ui& ui, bool rtl);
 // "Clear cache": a click asks the backend to empty the downloads folder.

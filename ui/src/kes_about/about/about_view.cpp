@@ -22,7 +22,7 @@ namespace tolvane::ui {
 
 namespace {
 
-constexpr std::string_view kVersionStage = "0.4.1 \u00b7 Alpha";
+constexpr std::string_view kVersion = "0.4.1";
 
 bidi::FontId proportional(float size) { return {size, "proportional"}; }
 
@@ -85,7 +85,8 @@ void about_page(Ui& ui, LauncherApp& app, AboutState& state, bool& close_request
   ui.add_space({0.0f, 16.0f});
   bidi_label(ui, "Tolvane", rtl, proportional(30.0f), BidiTone::Strong, align);
   ui.row(rtl, [&](Ui& row) {
-    for (const std::string_view text : {kVersionStage, std::string_view("\u00b7"), tr("Beta")}) {
+    const std::string version_stage = std::string(kVersion) + " \u00b7 " + std::string(tr("Alpha"));
+    for (const std::string_view text : {std::string_view(version_stage), std::string_view("\u00b7"), tr("Beta")}) {
       bidi_label(row, text, rtl, proportional(14.0f), BidiTone::Weak, BidiAlign::Left);
     }
   });

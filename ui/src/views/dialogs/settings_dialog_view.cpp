@@ -77,7 +77,9 @@ void settings_dialog_body(Ui& ui, DialogOutcome& outcome, LauncherApp& app, bool
   ui.scroll_area("kesmark-settings-body", ScrollOptions::fitting(settings_catalog_body_height(window)), [&](Ui& page) {
     if (!pages.settings_general) return;
     const DownloadCacheMemory cache = app.memory.download_cache.value_or(DownloadCacheMemory{});
-    pages.settings_general(page, app, rtl, cache);
+    page.column(
+        false, [&](Ui& inner) { pages.settings_general(inner, app, rtl, cache); },
+        std::max(1.0f, page.available_width() - kSettingsScrollBarGap));
   });
   ui.add_space({0.0f, 12.0f});
   if (bidi_button(ui, tr("Done"), rtl, BidiButtonStyle::Accent, 100.0f, 34.0f).clicked) outcome.close = true;

@@ -48,8 +48,10 @@ Shadow drop_shadow(bool dark) { return {{0.0f, 8.0f}, 24.0f, 0.0f, with_alpha(kB
 
 bool arabic() { return current_language().code == "ar"; }
 
-// Step 1: the language, with a CJK face when it needs one (English when the system has none).
-void sync_language(LauncherApp& app, const LauncherSetup& fonts) {
+// Step 1: the language, with a CJK face when it needs one (English when the system has none),
+// and a CJK face for Chinese or Japanese text shown in any language (typed, an app's name, release
+// notes) once the engine met such text that no face of it could draw.
+void sync_language(LauncherApp& app, Gui& gui, const LauncherSetup& fonts) {
   const LanguageCatalog* language = language_by_code(app.settings.language);
   if (language == nullptr) language = fonts.system_language ? &fonts.system_language() : &system_language();
   const bool needs_cjk = language->cjk_fonts != CjkFontNeed::None;
@@ -60,7 +62,17 @@ void sync_language(LauncherApp& app, const LauncherSetup& fonts) {
     if (fonts.install_fonts) fonts.install_fonts(language);
     app.font_language = language;
     app.visuals_applied = false;
+    gui.text_engine().take_missing_cjk();
+    return;
   }
+  const CjkFontNeed missing = gui.text_engine().take_missing_cjk();
+  if (missing == CjkFontNeed::None || app.font_language != nullptr) return;
+  // The face of the language whose script the text needs; searched once, whatever it found.
+  const LanguageCatalog* face = language_by_code(missing == CjkFontNeed::Japanese ? "ja" : "zh-CN");
+  if (face == nullptr || !fonts.load_cjk_face || !fonts.load_cjk_face(*face)) return;
+  if (fonts.install_fonts) fonts.install_fonts(face);
+  app.font_language = face;
+  app.visuals_applied = false;
 }
 
 // Step 4: the system's motion preference, asked at most once a second.
@@ -294,7 +306,7 @@ void window_edge(Gui& gui, const PlatformHooks& hooks, const Palette& palette) {
 }  // namespace
 
 void show_frame(LauncherApp& app, Gui& gui, const PlatformHooks& hooks, const LauncherSetup& fonts) {
-  sync_language(app, fonts);
+  sync_language(app, gui, fonts);
   if (!app.visuals_applied) {
     // The fonts just changed: this frame is spent, the next draws with them.
     app.visuals_applied = true;

@@ -1,12 +1,12 @@
 #include "line_label.h"
 
 #include <string>
-#include <vector>
 
 #include "../../widgets/line_text.h"
 #include "ui/text/text_engine.h"
 #include "ui/toolkit/gui.h"
 #include "ui/widgets/text.h"
+#include "ui/widgets/text_fit_model.h"
 
 namespace tolvane::ui {
 
@@ -21,26 +21,8 @@ void paint_line(Ui& ui, Vec2 at, std::string_view text, const bidi::FontId& font
 
 std::string fit_line(Ui& ui, std::string_view text, const bidi::FontId& font, float letter_spacing, bool rtl,
                      float max_width) {
-  if (line_size(ui, text, font, letter_spacing, rtl).x <= max_width) return std::string(text);
-  // The longest prefix, cut before a UTF-8 lead byte, that fits with the ellipsis.
-  std::vector<std::size_t> cuts;
-  for (std::size_t i = 1; i < text.size(); ++i) {
-    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) cuts.push_back(i);
-  }
-  std::size_t low = 0;
-  std::size_t high = cuts.size();
-  std::string best = "\xe2\x80\xa6";
-  while (low < high) {
-    const std::size_t mid = (low + high) / 2;
-    std::string candidate = std::string(text.substr(0, cuts[mid])) + "\xe2\x80\xa6";
-    if (line_size(ui, candidate, font, letter_spacing, rtl).x <= max_width) {
-      best = std::move(candidate);
-      low = mid + 1;
-    } else {
-      high = mid;
-    }
-  }
-  return best;
+  return fit_with_ellipsis(text, max_width,
+                           [&](std::string_view shown) { return line_size(ui, shown, font, letter_spacing, rtl).x; });
 }
 
 Response line_label(Ui& ui, std::string_view text, const bidi::FontId& font, Colour colour, bool rtl) {

@@ -11,6 +11,7 @@
 #include "ui/kes_about/machine_report_model.h"
 #include "ui/text/text_engine.h"
 #include "ui/views/menu_bar/menu_bar_model.h"
+#include "ui/widgets/bidi_widget_model.h"
 #include "ui/widgets/bidi_widgets.h"
 #include "ui/widgets/palette.h"
 #include "ui/widgets/visuals.h"
@@ -76,16 +77,50 @@ bool check_box(Ui& ui, std::string_view label, bool& value) {
   return r.clicked;
 }
 
+// An entry with its keyboard shortcut, both inside one bar so that they never overlap, whichever
+// way the interface reads; the shortcut reads left to right in both.
+bool shortcut_menu_item(Ui& ui, std::string_view english_text, std::string_view shortcut) {
+  const bool rtl = arabic();
+  const std::string_view text = tr(english_text);
+  const TextHandle& label = ui.text_handle(text, rtl, ui.style().font(TextStyle::Button));
+  const TextHandle& keys = ui.text_handle(shortcut, false, ui.style().font(TextStyle::Small));
+  const Spacing& spacing = ui.style().spacing;
+  const Vec2 text_size{label.width(), label.height()};
+  const Vec2 keys_size{keys.width(), keys.height()};
+  const float width = shortcut_entry_width(text_size.x, keys_size.x, spacing.button_padding.x);
+  const Vec2 size = bidi_button_size({width - 2 * spacing.button_padding.x, text_size.y}, spacing, width, kItemHeight);
+  const Response response = ui.allocate(text, size, Sense::Click);
+  const ShortcutEntryLayout placed =
+      shortcut_entry_layout(response.rect, text_size, keys_size, spacing.button_padding.x, rtl);
+  if (ui.is_visible(response.rect)) {
+    const BidiButtonLook look =
+        bidi_button_look(ui.visuals(), BidiButtonStyle::Quiet,
+                         interaction_state(response.hovered, response.held, response.focused, response.clicked),
+                         response.hovered, response.held);
+    if (look.fill) ui.fill_rect(response.rect.expand(look.expansion), *look.fill, look.corner_radius);
+    ui.paint_text(label, placed.text, BidiAlign::Center, look.text);
+    ui.paint_text(keys, placed.shortcut, BidiAlign::Center, tone_colour(ui.visuals(), BidiTone::Weak));
+  }
+  WidgetRecord record;
+  record.id = std::string(text);
+  record.text = std::string(text);
+  record.label = std::string(text);
+  record.role = WidgetRole::Button;
+  record.enabled = ui.enabled();
+  record.tone = std::string(bidi_button_style_name(BidiButtonStyle::Standard));
+  ui.record(response, std::move(record));
+  Response shortcut_response = response;
+  shortcut_response.rect = placed.shortcut;
+  shortcut_response.clicked = false;
+  ui.record(shortcut_response, label_record(shortcut, bidi_tone_name(BidiTone::Weak), ui.enabled()));
+  if (ui.enabled()) ui.pointing_hand(response);
+  if (!response.clicked) return false;
+  ui.close_menu();
+  return true;
+}
+
 void file_menu(Ui& ui, LauncherApp& app, const PlatformHooks& hooks) {
-  // The row is as high as the entry, which is at least the interaction height, so that the
-  // shortcut is centred on the entry's text line.
-  ui.row(
-      arabic(),
-      [&](Ui& row) {
-        if (menu_item(row, "Refresh catalog")) request_refresh(app);
-        bidi_label(row, "Ctrl+R", false, row.style().font(TextStyle::Small), BidiTone::Weak, BidiAlign::Left);
-      },
-      std::max(kItemHeight, ui.style().spacing.interaction_size.y));
+  if (shortcut_menu_item(ui, "Refresh catalog", "Ctrl+R")) request_refresh(app);
   if (menu_item(ui, "Open downloads folder")) {
     app.backend->submit(native::request::DownloadCache{native::DownloadCacheAction::Open});
   }

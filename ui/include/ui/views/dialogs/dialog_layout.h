@@ -24,6 +24,9 @@ float release_notes_body_height(Vec2 window);
 Vec2 settings_dialog_size(Vec2 window, bool catalog_form);
 // The catalog form's scroll area: at most H − 210, never below 100.
 float settings_catalog_body_height(Vec2 window);
+// Room kept between the catalog form's page and its scroll bar, so that text at the page's end
+// edge (the start of an Arabic line) never runs under the bar.
+inline constexpr float kSettingsScrollBarGap = 10.0f;
 
 // The other form's footer: one row of 34 points, or stacked (the quit button above "Done") when
 // the quit button is shown and the two do not fit side by side.

@@ -26,7 +26,7 @@ void run(Ui& ui, LauncherApp& app, const AppRow& row, const CardActionPlan& plan
 void main_control(Ui& ui, LauncherApp& app, const AppRow& row, const CardActionPlan& plan) {
   switch (plan.control) {
     case CardControl::Button: {
-      const Response response = text_button(ui, plan.text, plan.kind, plan.width);
+      const Response response = text_button(ui, plan.text, plan.kind, plan.width, plan.width);
       ui.hover_text(response, plan.hover_text);
       if (response.clicked) run(ui, app, row, plan, plan.request);
       break;

@@ -282,10 +282,10 @@ void empty_library(Ui& ui, Colour caption) {
 }
 
 void new_badge(Ui& ui, const model::ProfileApp& app, const Palette& palette) {
-  product_wordmark(ui, app, 22.0f);
-  if (!model::active_profile().catalog_override && app.is_new != 0) {
-    badge(ui, tr("New"), rgb_colour(palette.dark ? app.light : app.dark));
-  }
+  const bool is_new = !model::active_profile().catalog_override && app.is_new != 0;
+  const float reserve = is_new ? badge_size(ui, tr("New")).x + ui.style().spacing.item_spacing.x : 0.0f;
+  product_wordmark(ui, app, 22.0f, reserve);
+  if (is_new) badge(ui, tr("New"), rgb_colour(palette.dark ? app.light : app.dark));
 }
 
 }  // namespace tolvane::ui
