@@ -22,8 +22,9 @@ packages=(
   fonts-noto-cjk fonts-noto-core
   # a real window under a virtual display
   xvfb xauth
-  # the end-to-end test's synthetic input and its screenshots of the whole display
-  xdotool imagemagick
+  # the end-to-end test's synthetic input and its screenshots of the whole display; xrdb sets the
+  # display's Xft.dpi for the tests of the display scale
+  xdotool imagemagick x11-xserver-utils
   # a private session bus for the tests of the tray, notifications and other desktop services
   dbus-daemon
   # the Windows cross build (dependencies from Debian's source packages) and its test runner

@@ -87,7 +87,8 @@ start_wineserver
 # program's output pipe open, which would hold its test until the time-out: make the desktop first,
 # with one window of the tray tests, its output going to the log.
 warm_desktop="$wine_loader $dir/platform/platform_tests.exe --gtest_filter=TrayIconWin32.TooltipAndMenuTexts"
-WINE_LOG=$wine_log "$root/scripts/with-xvfb" sh -c '
+# 1920 x 1200: a 1120 x 760-point window fits at 150 % too.
+TOLVANE_XVFB_SCREEN=${TOLVANE_XVFB_SCREEN:-1920x1200x24} WINE_LOG=$wine_log "$root/scripts/with-xvfb" sh -c '
   export TOLVANE_SHARED_DISPLAY=$DISPLAY
   $0 >> "$WINE_LOG" 2>&1 || { echo "windows: the desktop did not start" >&2; cat "$WINE_LOG" >&2; exit 1; }
   exec "$@"' "$warm_desktop" \

@@ -2,6 +2,8 @@
 
 #include <GLFW/glfw3.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -48,12 +50,30 @@ Result<std::unique_ptr<Window>> Window::open(const WindowOptions& options) {
   glfwWindowHintString(GLFW_X11_CLASS_NAME, options.app_id.c_str());
   glfwWindowHintString(GLFW_X11_INSTANCE_NAME, options.app_id.c_str());
 
-  GLFWwindow* window = glfwCreateWindow(options.width, options.height, options.title.c_str(), nullptr, nullptr);
+  // The sizes are points: the window opens at the scale of the monitor it most likely opens on,
+  // and takes its own monitor's once it exists.
+  float monitor_x = 1.0f;
+  float monitor_y = 1.0f;
+  if (GLFWmonitor* primary = glfwGetPrimaryMonitor(); primary != nullptr) {
+    glfwGetMonitorContentScale(primary, &monitor_x, &monitor_y);
+  }
+  const ui::DisplayScale guess = ui::display_scale(monitor_x, 1.0f);
+  const ui::Vec2 size{static_cast<float>(options.width), static_cast<float>(options.height)};
+  const ui::Vec2 min_size{static_cast<float>(options.min_width), static_cast<float>(options.min_height)};
+  GLFWwindow* window =
+      glfwCreateWindow(ui::scaled_units(size.x, guess.units_per_point), ui::scaled_units(size.y, guess.units_per_point),
+                       options.title.c_str(), nullptr, nullptr);
   if (window == nullptr) {
     glfwTerminate();
     return no_adapter();
   }
-  glfwSetWindowSizeLimits(window, options.min_width, options.min_height, GLFW_DONT_CARE, GLFW_DONT_CARE);
+  const ui::DisplayScale scale = scale_of(window);
+  if (scale.units_per_point != guess.units_per_point) {
+    glfwSetWindowSize(window, ui::scaled_units(size.x, scale.units_per_point),
+                      ui::scaled_units(size.y, scale.units_per_point));
+  }
+  glfwSetWindowSizeLimits(window, ui::scaled_units(min_size.x, scale.units_per_point),
+                          ui::scaled_units(min_size.y, scale.units_per_point), GLFW_DONT_CARE, GLFW_DONT_CARE);
   if (options.icon) {
     GLFWimage image{static_cast<int>(options.icon->width), static_cast<int>(options.icon->height),
                     const_cast<unsigned char*>(options.icon->rgba.data())};
@@ -79,13 +99,63 @@ Result<std::unique_ptr<Window>> Window::open(const WindowOptions& options) {
     return no_adapter();
   }
   auto opened = std::unique_ptr<Window>(new Window(window, gui, options.background));
+  opened->scale_ = scale;
+  opened->min_size_ = min_size;
   // In place of the back-end's own wheel, button and key callbacks: the program sees the wheel
   // first, and buttons and keys reach the toolkit one transition a frame.
   glfwSetWindowUserPointer(window, opened.get());
   glfwSetScrollCallback(window, &Window::on_scroll);
   glfwSetMouseButtonCallback(window, &Window::on_mouse_button);
   glfwSetKeyCallback(window, &Window::on_key);
+  // The monitor's scale changed, or the window moved to a monitor of another scale (on Windows the
+  // per-monitor DPI messages, which GLFW turns into this).
+  glfwSetWindowContentScaleCallback(window, &Window::on_content_scale);
   return opened;
+}
+
+ui::DisplayScale Window::scale_of(GLFWwindow* window) {
+  float content_x = 1.0f;
+  float content_y = 1.0f;
+  glfwGetWindowContentScale(window, &content_x, &content_y);
+  return ui::display_scale(content_x, framebuffer_scale(window));
+}
+
+float Window::framebuffer_scale(GLFWwindow* window) {
+  int width = 0;
+  int height = 0;
+  int pixels = 0;
+  int pixel_rows = 0;
+  glfwGetWindowSize(window, &width, &height);
+  glfwGetFramebufferSize(window, &pixels, &pixel_rows);
+  return width > 0 && pixels > 0 ? static_cast<float>(pixels) / static_cast<float>(width) : 1.0f;
+}
+
+void Window::on_content_scale(GLFWwindow* window, float x, float) {
+  auto* self = static_cast<Window*>(glfwGetWindowUserPointer(window));
+  if (self == nullptr) return;
+  // Taken at the start of the next frame, so that no frame mixes two scales.
+  self->pending_content_scale_ = x;
+}
+
+void Window::apply_scale_change() {
+  if (!pending_content_scale_) return;
+  const ui::DisplayScale next =
+      ui::display_scale(*std::exchange(pending_content_scale_, std::nullopt), framebuffer_scale(window_));
+  if (next == scale_) return;
+  if (next.units_per_point != scale_.units_per_point) {
+    // The window keeps its size in points, and its smallest size too.
+    const float ratio = next.units_per_point / scale_.units_per_point;
+    glfwSetWindowSizeLimits(window_, ui::scaled_units(min_size_.x, next.units_per_point),
+                            ui::scaled_units(min_size_.y, next.units_per_point), GLFW_DONT_CARE, GLFW_DONT_CARE);
+    if (glfwGetWindowAttrib(window_, GLFW_MAXIMIZED) != GLFW_TRUE) {
+      int width = 0;
+      int height = 0;
+      glfwGetWindowSize(window_, &width, &height);
+      glfwSetWindowSize(window_, std::max(1, static_cast<int>(std::lround(width * ratio))),
+                        std::max(1, static_cast<int>(std::lround(height * ratio))));
+    }
+  }
+  scale_ = next;
 }
 
 Window::Window(GLFWwindow* window, ImGuiContext* gui, const std::array<float, 4>& background)
@@ -102,12 +172,13 @@ void Window::on_scroll(GLFWwindow* window, double dx, double dy) {
 void Window::on_mouse_button(GLFWwindow* window, int button, int action, int) {
   auto* self = static_cast<Window*>(glfwGetWindowUserPointer(window));
   if (self == nullptr || (action != GLFW_PRESS && action != GLFW_RELEASE)) return;
-  // Where the click was made, not where the pointer is by the frame that takes it.
+  // Where the click was made, not where the pointer is by the frame that takes it; in points.
   double x = 0;
   double y = 0;
   glfwGetCursorPos(window, &x, &y);
-  self->buttons_and_keys_.push(
-      ButtonEvent{button, action == GLFW_PRESS, ui::Vec2{static_cast<float>(x), static_cast<float>(y)}});
+  const float units = self->scale_.units_per_point;
+  self->buttons_and_keys_.push(ButtonEvent{button, action == GLFW_PRESS,
+                                           ui::Vec2{static_cast<float>(x) / units, static_cast<float>(y) / units}});
 }
 
 void Window::on_key(GLFWwindow* window, int key, int scancode, int action, int mods) {
@@ -118,9 +189,19 @@ void Window::on_key(GLFWwindow* window, int key, int scancode, int action, int m
 
 void Window::begin_input_frame() {
   ImGui_ImplGlfw_NewFrame();
+  // The back-end measures the window and the pointer in screen units; the toolkit lays out in
+  // points, drawn at the scale's pixels per point.
+  ImGuiIO& io = ImGui::GetIO();
+  int pixels_x = 0;
+  int pixels_y = 0;
+  glfwGetFramebufferSize(window_, &pixels_x, &pixels_y);
+  const float ppp = scale_.pixels_per_point;
+  io.DisplaySize = ImVec2(static_cast<float>(pixels_x) / ppp, static_cast<float>(pixels_y) / ppp);
+  io.DisplayFramebufferScale = ImVec2(ppp, ppp);
+  const float units = scale_.units_per_point;
+  if (ImGui::IsMousePosValid(&io.MousePos)) io.MousePos = ImVec2(io.MousePos.x / units, io.MousePos.y / units);
   // The back-end reads the pointer and the buttons as they are now; the toolkit gets them as the
   // queue has them.
-  ImGuiIO& io = ImGui::GetIO();
   std::optional<ui::Vec2> pointer;
   if (ImGui::IsMousePosValid(&io.MousePos)) pointer = ui::Vec2{io.MousePos.x, io.MousePos.y};
   const InputBatch batch = buttons_and_keys_.take_frame(pointer);
@@ -172,6 +253,7 @@ void Window::render(const std::function<void()>& draw, const std::function<void(
   glfwMakeContextCurrent(window_);
   ImGui::SetCurrentContext(gui_);
   ImGui_ImplOpenGL3_NewFrame();
+  apply_scale_change();
   begin_input_frame();
   ImGui::NewFrame();
   draw();

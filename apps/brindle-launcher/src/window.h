@@ -5,12 +5,14 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "adapter_choice.h"
 #include "base/result.h"
 #include "platform/graphics_adapters.h"
 #include "ui/app/raw_input.h"
+#include "ui/toolkit/display_scale.h"
 #include "window_framework.h"
 #include "window_input.h"
 
@@ -67,12 +69,23 @@ class Window {
   // The adapter record of the window's OpenGL context.
   platform::GraphicsAdapter gl_adapter() const;
 
+  // The display scale of the frames drawn now. A change of the window's content scale takes effect
+  // at the start of the next frame: the window is resized to keep its size in points and the whole
+  // frame is drawn at the new scale.
+  const ui::DisplayScale& scale() const { return scale_; }
+
  private:
   Window(GLFWwindow* window, ImGuiContext* gui, const std::array<float, 4>& background);
 
   static void on_scroll(GLFWwindow* window, double dx, double dy);
   static void on_mouse_button(GLFWwindow* window, int button, int action, int mods);
   static void on_key(GLFWwindow* window, int key, int scancode, int action, int mods);
+  static void on_content_scale(GLFWwindow* window, float x, float y);
+  static ui::DisplayScale scale_of(GLFWwindow* window);
+  // Framebuffer pixels per screen unit; 1 while the window has no size.
+  static float framebuffer_scale(GLFWwindow* window);
+  // Takes a content scale reported since the last frame.
+  void apply_scale_change();
   // Hands the toolkit the next frame's button and key transitions, around the back-end's frame.
   void begin_input_frame();
 
@@ -81,6 +94,9 @@ class Window {
   std::array<float, 4> background_;
   ui::RawInput input_;
   WindowInputQueue buttons_and_keys_;
+  ui::DisplayScale scale_;
+  ui::Vec2 min_size_;  // points
+  std::optional<float> pending_content_scale_;
 };
 
 }  // namespace tolvane::launcher

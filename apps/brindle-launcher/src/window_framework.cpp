@@ -215,6 +215,9 @@ class GlfwFramework final : public WindowFramework {
           });
       app->frame_rendered();
       window->present();
+      const float units = window->scale().units_per_point;
+      viewport.set_min_size({static_cast<float>(ui::scaled_units(static_cast<float>(options.min_width), units)),
+                             static_cast<float>(ui::scaled_units(static_cast<float>(options.min_height), units))});
       viewport.update(gui.viewport());
       if (control.apply_commands()) break;
       // A window that draws continuously saves between its frames.

@@ -26,7 +26,7 @@ namespace tolvane::launcher {
 struct WindowOptions {
   std::string title = "Tolvane";
   std::string app_id = std::string(kApplicationId);  // X11 class and instance name; unused elsewhere
-  int width = 1120;                                  // inner size, screen coordinates
+  int width = 1120;                                  // inner size, points (times the display scale)
   int height = 760;
   int min_width = 720;
   int min_height = 500;

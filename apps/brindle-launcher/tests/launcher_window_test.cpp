@@ -25,6 +25,7 @@
 #include "testsupport/wine.h"
 #include "ui/app/launcher_app.h"
 #include "ui/i18n/translation_catalog.h"
+#include "ui/text/text_engine.h"
 #include "ui/toolkit/gui.h"
 #include "ui/widgets/palette.h"
 #include "window_app.h"
@@ -302,6 +303,78 @@ TEST_F(LauncherWindow, ArabicInTheLightThemeKeepsTheDrawerOnTheRight) {
   };
   ASSERT_TRUE(run(std::move(steps), "arabic-light-"));
   EXPECT_TRUE(checked);
+}
+
+// The window system reports a new content scale (the window moved to a monitor of another scale,
+// or the system's scale changed): fed to the window's own callback, as GLFW calls it.
+void report_content_scale(float scale) {
+  GLFWwindow* window = glfwGetCurrentContext();
+  const GLFWwindowcontentscalefun callback = glfwSetWindowContentScaleCallback(window, nullptr);
+  glfwSetWindowContentScaleCallback(window, callback);
+  ASSERT_NE(callback, nullptr) << "the window does not follow its content scale";
+  callback(window, scale, scale);
+}
+
+// The share of the frame's pixels that are neither the background nor far from it: the smeared
+// edges of lines and borders that fall between pixels.
+double smeared_share(const Shot& shot, const std::array<int, 3>& background) {
+  std::size_t smeared = 0;
+  for (std::size_t i = 0; i + 3 < shot.rgba.size(); i += 4) {
+    int distance = 0;
+    for (int c = 0; c < 3; ++c) distance += std::abs(int{shot.rgba[i + c]} - background[static_cast<std::size_t>(c)]);
+    smeared += distance > 2 && distance < 12 ? 1 : 0;
+  }
+  return static_cast<double>(smeared) / static_cast<double>(shot.rgba.size() / 4);
+}
+
+TEST_F(LauncherWindow, AChangeOfDisplayScaleResizesTheWindowAndDrawsAtTheNewScale) {
+  make_host([](ui::Settings& settings) { settings.theme = ui::ThemeChoice::Dark; });
+  ui::Gui* gui = nullptr;
+  std::vector<std::string> done;
+  const auto change_to = [&](float scale) {
+    return [&gui, scale](ui::LauncherApp&, WindowControl& window, testsupport::RecordingBackend&) {
+      gui = window.gui();
+      report_content_scale(scale);
+    };
+  };
+  std::vector<Step> steps = {
+      {"scale-100",
+       [&](ui::LauncherApp&, WindowControl& window, testsupport::RecordingBackend&) { gui = window.gui(); },
+       [&](const Shot& shot, ui::LauncherApp&) {
+         done.push_back("100");
+         EXPECT_EQ(shot.width, 1120);
+         EXPECT_EQ(shot.height, 760);
+         EXPECT_EQ(gui->text_engine().pixels_per_point(), 1.0f);
+       }},
+      {"scale-125", change_to(1.25f),
+       [&](const Shot& shot, ui::LauncherApp&) {
+         done.push_back("125");
+         // The same 1120 x 760 points, drawn at 1.25 pixels each.
+         EXPECT_EQ(shot.width, 1400);
+         EXPECT_EQ(shot.height, 950);
+         EXPECT_EQ(gui->text_engine().pixels_per_point(), 1.25f);
+         EXPECT_EQ(gui->screen_rect(), (ui::Rect{0, 0, 1120, 760}));
+         // The drawer's place scales with the window: the library's background there.
+         expect_near(shot.at(1400 - 300, 500), rgb(dark.background), "the library at 125 %");
+         // Hairlines and borders on whole pixels: next to nothing is a shade off the background.
+         EXPECT_LT(smeared_share(shot, rgb(dark.background)), 0.01);
+       }},
+      {"scale-100-again", change_to(0.8f),
+       [&](const Shot& shot, ui::LauncherApp&) {
+         done.push_back("100 again");
+         // Below 1 counts as 1: the window is back at its size in points.
+         EXPECT_EQ(shot.width, 1120);
+         EXPECT_EQ(shot.height, 760);
+         EXPECT_EQ(gui->text_engine().pixels_per_point(), 1.0f);
+       }},
+      {"scale-closing",
+       [](ui::LauncherApp&, WindowControl& window, testsupport::RecordingBackend&) {
+         window.gui()->viewport().send({ui::ViewportCommand::Kind::Close});
+       },
+       {}},
+  };
+  ASSERT_TRUE(run(std::move(steps), ""));
+  EXPECT_EQ(done, (std::vector<std::string>{"100", "125", "100 again"}));
 }
 
 // Counts the frames of an idle window between its start-up and a wake-up 12 s later, and the

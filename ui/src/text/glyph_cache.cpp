@@ -121,4 +121,10 @@ void GlyphCache::begin_frame() {
   entries_.clear();
 }
 
+void GlyphCache::clear() {
+  atlas_.reset(atlas_.width(), atlas_.height());
+  entries_.clear();
+  overflowed_ = false;
+}
+
 }  // namespace tolvane::ui

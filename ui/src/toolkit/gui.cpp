@@ -76,7 +76,15 @@ void Gui::begin_frame(double now) {
   panels_ = PanelLayout(screen_rect());
   frame_dark_ = dark();
   apply_imgui_style(style(), ImGui::GetStyle());
-  engine_.set_pixels_per_point(std::max(1.0f, ImGui::GetIO().DisplayFramebufferScale.x));
+  // The window code gives ImGui the layout in points and the framebuffer's pixels per point.
+  const float pixels_per_point = std::max(1.0f, ImGui::GetIO().DisplayFramebufferScale.x);
+  if (pixels_per_point != engine_.pixels_per_point()) {
+    // A new display scale: glyphs and SVG pictures are made again at their new pixel sizes, from
+    // this frame on, and those of the old scale go.
+    engine_.glyphs().clear();
+    images_.forget_drawn_sizes();
+  }
+  engine_.set_pixels_per_point(pixels_per_point);
   engine_.begin_frame();
   text_handles_.begin_frame();
 }
@@ -160,6 +168,8 @@ void Gui::window(std::string_view id, const Rect& rect, Order order, Colour fill
   ImGui::PopStyleVar(pushed);
   ImGui::PopStyleColor();
   ImGuiWindow* imgui_window = ImGui::GetCurrentWindow();
+  // Anti-aliased edges one pixel wide, not one point.
+  imgui_window->DrawList->_FringeScale = 1.0f / engine_.pixels_per_point();
   windows_.emplace_back(imgui_window, order);
   {
     Ui ui(*this, imgui_window);

@@ -65,4 +65,15 @@ void ImageCache::forget(std::string_view source) {
   }
 }
 
+void ImageCache::forget_drawn_sizes() {
+  for (auto it = entries_.begin(); it != entries_.end();) {
+    if (it->first.width == 0 && it->first.height == 0) {
+      ++it;
+      continue;
+    }
+    if (uploader_ && it->second.texture != nullptr) uploader_->release(it->second.texture);
+    it = entries_.erase(it);
+  }
+}
+
 }  // namespace tolvane::ui

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <optional>
 #include <string>
 
 #include "bidi/bidi_layout.h"
@@ -10,6 +11,7 @@
 #include "imgui_stdlib.h"
 #include "imgui_style.h"
 #include "ui/text/text_engine.h"
+#include "ui/toolkit/display_scale.h"
 #include "ui/toolkit/gui.h"
 #include "ui/toolkit/image_cache.h"
 #include "ui/toolkit/popup_placement.h"
@@ -402,6 +404,30 @@ void Ui::fill_rect(const Rect& rect, Colour colour, float corner_radius) {
 
 void Ui::stroke_rect(const Rect& rect, const Stroke& stroke, float corner_radius) {
   if (stroke.width <= 0.0f || alpha(stroke.colour) == 0) return;
+  const float ppp = text_engine().pixels_per_point();
+  if (ppp != 1.0f) {
+    // Between whole pixels a point-wide border would smear over two rows of them: the border goes
+    // on the pixel grid, as whole pixels.
+    const Rect snapped = snap_to_pixels(rect, ppp);
+    const float width = snapped_line_width(stroke.width, ppp);
+    ImDrawList* list = imgui_window(window_)->DrawList;
+    if (corner_radius <= 0.0f) {
+      const ImU32 colour = to_imgui_colour(stroke.colour);
+      const auto band = [&](float l, float t, float r, float b) {
+        if (r > l && b > t) list->AddRectFilled(ImVec2(l, t), ImVec2(r, b), colour);
+      };
+      band(snapped.left, snapped.top, snapped.right, snapped.top + width);
+      band(snapped.left, snapped.bottom - width, snapped.right, snapped.bottom);
+      band(snapped.left, snapped.top + width, snapped.left + width, snapped.bottom - width);
+      band(snapped.right - width, snapped.top + width, snapped.right, snapped.bottom - width);
+      return;
+    }
+    // ImGui strokes half a point inside the corners it is given, a half that is meant as a pixel.
+    const Rect inside = snapped.expand(-width / 2 + 0.5f);
+    list->AddRect(to_imgui(inside.min()), to_imgui(inside.max()), to_imgui_colour(stroke.colour), corner_radius, 0,
+                  width);
+    return;
+  }
   const Rect inside = rect.expand(-stroke.width / 2);
   imgui_window(window_)->DrawList->AddRect(to_imgui(inside.min()), to_imgui(inside.max()),
                                            to_imgui_colour(stroke.colour), corner_radius, 0, stroke.width);
@@ -409,6 +435,11 @@ void Ui::stroke_rect(const Rect& rect, const Stroke& stroke, float corner_radius
 
 void Ui::line(Vec2 from, Vec2 to, const Stroke& stroke) {
   if (stroke.width <= 0.0f || alpha(stroke.colour) == 0) return;
+  if (const std::optional<Rect> band = snapped_line_band(from, to, stroke.width, text_engine().pixels_per_point())) {
+    imgui_window(window_)->DrawList->AddRectFilled(to_imgui(band->min()), to_imgui(band->max()),
+                                                   to_imgui_colour(stroke.colour));
+    return;
+  }
   imgui_window(window_)->DrawList->AddLine(to_imgui(from), to_imgui(to), to_imgui_colour(stroke.colour), stroke.width);
 }
 

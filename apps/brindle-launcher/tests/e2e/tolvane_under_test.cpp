@@ -3,8 +3,10 @@
 // certificate (TOLVANE_TEST_CA_FILE), the download channel sees the machine as 64-bit Windows
 // 11 (so that a Linux machine is offered the Windows builds it installs through the stand-in
 // msiexec), and every frame's widget log goes to TOLVANE_TEST_WIDGET_LOG, one widget a line,
-// so that the test finds what to click.
+// so that the test finds what to click. The log's rectangles are in the window's pixels (points
+// times the display scale), after a first line with the frame's size in pixels and the scale.
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -22,6 +24,7 @@
 #include "platform/environment.h"
 #include "platform/panic.h"
 #include "program_parts.h"
+#include "ui/text/text_engine.h"
 #include "ui/toolkit/gui.h"
 
 namespace tolvane::launcher {
@@ -73,7 +76,7 @@ class LoggedUi final : public UiApp {
   void update_frame(RepaintScheduler& context) override { inner_->update_frame(context); }
   void show_frame(ui::Gui* gui) override {
     inner_->show_frame(gui);
-    if (gui != nullptr) write(gui->widget_log());
+    if (gui != nullptr) write(*gui);
   }
   bool job_running() const override { return inner_->job_running(); }
   bool close_to_tray() const override { return inner_->close_to_tray(); }
@@ -84,12 +87,16 @@ class LoggedUi final : public UiApp {
   std::size_t updates_available() const override { return inner_->updates_available(); }
 
  private:
-  void write(const ui::WidgetLog& log) {
-    std::string text;
-    for (const ui::WidgetRecord& r : log.records()) {
-      text += one_line(r.id) + '\t' + role_name(r.role) + '\t' + std::to_string(r.rect.left) + '\t' +
-              std::to_string(r.rect.top) + '\t' + std::to_string(r.rect.right) + '\t' + std::to_string(r.rect.bottom) +
-              '\t' + (r.enabled ? "1" : "0") + '\t' + one_line(r.text) + '\t' + one_line(r.label) + '\n';
+  void write(ui::Gui& gui) {
+    const float scale = gui.text_engine().pixels_per_point();
+    const ui::Rect screen = gui.screen_rect();
+    std::string text = "#frame\t" + std::to_string(std::lround(screen.width() * scale)) + '\t' +
+                       std::to_string(std::lround(screen.height() * scale)) + '\t' + std::to_string(scale) + '\n';
+    const auto pixels = [scale](float points) { return std::to_string(points * scale); };
+    for (const ui::WidgetRecord& r : gui.widget_log().records()) {
+      text += one_line(r.id) + '\t' + role_name(r.role) + '\t' + pixels(r.rect.left) + '\t' + pixels(r.rect.top) +
+              '\t' + pixels(r.rect.right) + '\t' + pixels(r.rect.bottom) + '\t' + (r.enabled ? "1" : "0") + '\t' +
+              one_line(r.text) + '\t' + one_line(r.label) + '\n';
     }
     if (text == last_) return;
     last_ = text;

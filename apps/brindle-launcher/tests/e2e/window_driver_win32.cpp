@@ -6,6 +6,10 @@
 //                                               client area, then presses and releases the left
 //                                               button, each step a few frames apart
 //   window_driver_win32 shot <file>             writes the whole screen to a PNG file
+//   window_driver_win32 origin <title>          prints where the window's client area starts
+//                                               on the screen, "x y"
+//
+// It sees the screen in its pixels whatever the system's scale (it is DPI aware).
 //
 // Ends with 0 once the input is queued (or the file written), 1 with a line on stderr otherwise.
 // One run per click: under Wine each start of a program takes a good part of a second.
@@ -54,10 +58,23 @@ BOOL CALLBACK visible_with_title(HWND window, LPARAM data) {
   return FALSE;
 }
 
-int click(const wchar_t* title, long x, long y) {
+HWND visible_window(const wchar_t* title) {
   TitleSearch search{title};
   EnumWindows(&visible_with_title, reinterpret_cast<LPARAM>(&search));
-  HWND window = search.found;
+  return search.found;
+}
+
+int origin(const wchar_t* title) {
+  HWND window = visible_window(title);
+  if (window == nullptr) return fail("no visible window of that title");
+  POINT point{0, 0};
+  if (!ClientToScreen(window, &point)) return fail("the window has no client area");
+  std::printf("%ld %ld\n", static_cast<long>(point.x), static_cast<long>(point.y));
+  return 0;
+}
+
+int click(const wchar_t* title, long x, long y) {
+  HWND window = visible_window(title);
   if (window == nullptr) return fail("no visible window of that title");
   POINT point{x, y};
   if (!ClientToScreen(window, &point)) return fail("the window has no client area");
@@ -131,10 +148,13 @@ int shot(const wchar_t* file) {
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
+  // Coordinates in the screen's own pixels, not in those of a 96-dpi screen stretched to it.
+  SetProcessDPIAware();
   const std::wstring verb = argc > 1 ? argv[1] : L"";
   if (verb == L"click" && argc == 5)
     return click(argv[2], std::wcstol(argv[3], nullptr, 10), std::wcstol(argv[4], nullptr, 10));
   if (verb == L"shot" && argc == 3) return shot(argv[2]);
-  std::fprintf(stderr, "usage: window_driver_win32 click <title> <x> <y> | shot <file>\n");
+  if (verb == L"origin" && argc == 3) return origin(argv[2]);
+  std::fprintf(stderr, "usage: window_driver_win32 click <title> <x> <y> | shot <file> | origin <title>\n");
   return 1;
 }

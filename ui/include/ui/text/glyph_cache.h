@@ -81,6 +81,9 @@ class GlyphCache {
   // When the atlas filled up in the frame before, doubles it (up to kMaxSize) or else empties it.
   void begin_frame();
 
+  // Drops every image, keeping the atlas's size: the glyphs of another display scale go.
+  void clear();
+
   // True when a glyph found no room in this frame, so the frame misses text and must be drawn again.
   bool overflowed() const { return overflowed_; }
 

@@ -19,6 +19,9 @@ class GlfwViewport {
   // window while a move or resize is under way, and refreshes `commands.state`.
   void update(ViewportCommands& commands);
 
+  // After a change of display scale: the smallest window in the new screen coordinates.
+  void set_min_size(Vec2 min_size) { min_size_ = min_size; }
+
   bool moving() const { return move_.has_value(); }
   bool resizing() const { return resize_.has_value(); }
 

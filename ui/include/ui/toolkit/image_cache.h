@@ -55,6 +55,9 @@ class ImageCache {
   bool contains(std::string_view source) const;
   // Drops every entry of `source`, releasing their textures.
   void forget(std::string_view source);
+  // Drops every SVG entry, releasing its texture: after a change of display scale they are drawn
+  // again at their new pixel size. Decoded raster pictures are kept.
+  void forget_drawn_sizes();
   std::size_t size() const { return entries_.size(); }
 
  private:

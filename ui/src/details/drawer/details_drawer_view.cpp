@@ -1,3 +1,4 @@
+#include <cmath>
 #include <set>
 #include <span>
 #include <string>
@@ -14,6 +15,7 @@
 #include "ui/i18n/translation_catalog.h"
 #include "ui/log_targets.h"
 #include "ui/text/font_families.h"
+#include "ui/text/text_engine.h"
 #include "ui/toolkit/gui.h"
 #include "ui/widgets/bidi_widgets.h"
 #include "ui/widgets/buttons.h"
@@ -101,9 +103,11 @@ void details_header_row(Ui& ui, const model::ProfileApp& product, const model::P
         for (const model::ProfileIcon& icon : model::active_profile().icons) {
           if (icon.id != product.id) continue;
           const auto* data = reinterpret_cast<const std::uint8_t*>(icon.bytes.data());
-          const CachedImage& image =
-              header.gui().images().get(icon.uri, std::span<const std::uint8_t>(data, icon.bytes.size()),
-                                        static_cast<int>(kDrawerIconSize), static_cast<int>(kDrawerIconSize));
+          // SVG icons are drawn at the pixel size they are shown at.
+          const int pixels =
+              static_cast<int>(std::lround(kDrawerIconSize * header.gui().text_engine().pixels_per_point()));
+          const CachedImage& image = header.gui().images().get(
+              icon.uri, std::span<const std::uint8_t>(data, icon.bytes.size()), pixels, pixels);
           const Response response = header.allocate("details-icon", {kDrawerIconSize, kDrawerIconSize}, Sense::Hover);
           Rect box = response.rect;
           if (image.width > 0 && image.height > 0) {

@@ -2,6 +2,7 @@
 #include <cmath>
 #include <span>
 
+#include "ui/text/text_engine.h"
 #include "ui/toolkit/gui.h"
 #include "ui/toolkit/image_cache.h"
 #include "ui/views/dialogs/overlay_model.h"
@@ -19,8 +20,9 @@ constexpr float kIconSize = 40.0f;
 void header_icon(Ui& ui, const model::ProfileIcon& icon) {
   const Response response = ui.allocate("dialog-icon", {kIconSize, kIconSize}, Sense::Hover);
   const auto bytes = std::span(reinterpret_cast<const std::uint8_t*>(icon.bytes.data()), icon.bytes.size());
-  // SVG icons are drawn at twice their size in points, sharp on dense screens too.
-  const CachedImage& image = ui.gui().images().get(icon.uri, bytes, 2 * kIconSize, 2 * kIconSize);
+  // SVG icons are drawn at twice their size in pixels, sharp when scaled down.
+  const int pixels = static_cast<int>(std::lround(2 * kIconSize * ui.gui().text_engine().pixels_per_point()));
+  const CachedImage& image = ui.gui().images().get(icon.uri, bytes, pixels, pixels);
   if (image.ok() && image.width > 0 && image.height > 0) {
     const float scale = std::min(kIconSize / image.width, kIconSize / image.height);
     const Vec2 size{image.width * scale, image.height * scale};
