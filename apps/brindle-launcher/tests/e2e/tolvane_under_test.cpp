@@ -50,6 +50,8 @@ const char* role_name(ui::WidgetRole role) {
       return "item";
     case ui::WidgetRole::Image:
       return "image";
+    case ui::WidgetRole::TextField:
+      return "field";
     case ui::WidgetRole::Other:
       break;
   }
@@ -89,7 +91,8 @@ class LoggedUi final : public UiApp {
     for (const ui::WidgetRecord& r : log.records()) {
       text += one_line(r.id) + '\t' + role_name(r.role) + '\t' + std::to_string(r.rect.left) + '\t' +
               std::to_string(r.rect.top) + '\t' + std::to_string(r.rect.right) + '\t' + std::to_string(r.rect.bottom) +
-              '\t' + (r.enabled ? "1" : "0") + '\t' + one_line(r.text) + '\t' + one_line(r.label) + '\n';
+              '\t' + (r.enabled ? "1" : "0") + '\t' + one_line(r.text) + '\t' + one_line(r.label) + '\t' +
+              (r.focused ? "1" : "0") + '\n';
     }
     if (text == last_) return;
     last_ = text;
