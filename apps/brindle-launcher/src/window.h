@@ -73,6 +73,7 @@ class Window {
   static void on_scroll(GLFWwindow* window, double dx, double dy);
   static void on_mouse_button(GLFWwindow* window, int button, int action, int mods);
   static void on_key(GLFWwindow* window, int key, int scancode, int action, int mods);
+  static void on_char(GLFWwindow* window, unsigned int code_point);
   // Hands the toolkit the next frame's button and key transitions, around the back-end's frame.
   void begin_input_frame();
 
