@@ -466,6 +466,16 @@ void Gui::begin_focus_frame() {
 }
 
 void Gui::end_focus_frame() {
+  if (const std::optional<FocusMark> mark = std::exchange(focus_mark_, std::nullopt)) {
+    auto* list = static_cast<ImDrawList*>(mark->draw_list);
+    constexpr float kWidth = 2.0f;
+    const Rect inside = mark->ring.expand(-kWidth / 2);
+    list->PushClipRect(to_imgui(mark->clip.min()), to_imgui(mark->clip.max()), false);
+    list->PushTextureID(ImGui::GetIO().Fonts->TexID);
+    list->AddRect(to_imgui(inside.min()), to_imgui(inside.max()), to_imgui_colour(mark->colour), 4.0f, 0, kWidth);
+    list->PopTextureID();
+    list->PopClipRect();
+  }
   // Traps that closed give focus back to what opened them, unless a click put it elsewhere.
   for (std::size_t i = open_traps_.size(); i-- > 0;) {
     if (contains(traps_, open_traps_[i].trap)) continue;

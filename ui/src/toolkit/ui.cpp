@@ -554,7 +554,8 @@ void Ui::record(const Response& response, WidgetRecord record) {
 
 void Ui::paint_focus_mark(const Rect& rect) {
   // Around the widget, over whatever clips its own content, kept inside the window area so that
-  // no side of it is cut off.
+  // no side of it is cut off; painted once the frame's content is done, over what the widget's
+  // own view draws after recording it (a card's surface is recorded before the card).
   ImGuiWindow* w = imgui_window(window_);
   constexpr float kWidth = 2.0f;
   constexpr float kGap = 2.0f;
@@ -563,11 +564,8 @@ void Ui::paint_focus_mark(const Rect& rect) {
   ring = {std::max(ring.left, area.left), std::max(ring.top, area.top), std::min(ring.right, area.right),
           std::min(ring.bottom, area.bottom)};
   if (ring.width() <= 2 * kWidth || ring.height() <= 2 * kWidth) return;
-  const Colour colour =
-      alpha(visuals().selection.stroke.colour) != 0 ? visuals().selection.stroke.colour : visuals().selection.bg_fill;
-  ImGui::PushClipRect(w->InnerClipRect.Min, w->InnerClipRect.Max, false);
-  stroke_rect(ring, {kWidth, colour}, 4.0f);
-  ImGui::PopClipRect();
+  // The accent the selection is filled with reads on both themes.
+  gui_.focus_mark_ = Gui::FocusMark{w->DrawList, area, ring, visuals().selection.bg_fill};
 }
 
 void Ui::trap_focus() {

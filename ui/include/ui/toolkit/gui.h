@@ -238,6 +238,13 @@ class Gui {
     Rect rect;
     unsigned window = 0;
   };
+  struct FocusMark {
+    void* draw_list = nullptr;
+    Rect clip;
+    Rect ring;
+    Colour colour = kTransparentColour;
+  };
+  std::optional<FocusMark> focus_mark_;  // painted as the frame ends
   void begin_focus_frame();
   void end_focus_frame();
   void move_focus(std::uint64_t uid, bool by_keys);
