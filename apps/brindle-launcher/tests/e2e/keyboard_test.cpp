@@ -56,6 +56,8 @@ class Keyboard : public MirroredProgram {
     const std::optional<Widget> w = focused_widget();
     ASSERT_TRUE(w) << name << ": nothing holds focus";
     screenshot(name);
+    // Under Wine the screenshot is of the whole shared screen, wherever the window lies on it.
+    if (windows_build()) return;
     const std::uint32_t accent = ui::palette_for(dark).accent >> 8;
     int origin_x = 0;
     int origin_y = 0;
