@@ -101,12 +101,14 @@ Result<std::unique_ptr<Window>> Window::open(const WindowOptions& options) {
   auto opened = std::unique_ptr<Window>(new Window(window, gui, options.background));
   opened->scale_ = scale;
   opened->min_size_ = min_size;
-  // In place of the back-end's own wheel, button and key callbacks: the program sees the wheel
-  // first, and buttons and keys reach the toolkit one transition a frame.
+  // In place of the back-end's own wheel, button, key and character callbacks: the program sees
+  // the wheel first, and buttons, keys and characters reach the toolkit in the order they came,
+  // one transition a frame.
   glfwSetWindowUserPointer(window, opened.get());
   glfwSetScrollCallback(window, &Window::on_scroll);
   glfwSetMouseButtonCallback(window, &Window::on_mouse_button);
   glfwSetKeyCallback(window, &Window::on_key);
+  glfwSetCharCallback(window, &Window::on_char);
   // The monitor's scale changed, or the window moved to a monitor of another scale (on Windows the
   // per-monitor DPI messages, which GLFW turns into this).
   glfwSetWindowContentScaleCallback(window, &Window::on_content_scale);
@@ -187,6 +189,12 @@ void Window::on_key(GLFWwindow* window, int key, int scancode, int action, int m
   self->buttons_and_keys_.push(KeyEvent{key, scancode, action, mods, action != GLFW_REPEAT});
 }
 
+void Window::on_char(GLFWwindow* window, unsigned int code_point) {
+  auto* self = static_cast<Window*>(glfwGetWindowUserPointer(window));
+  if (self == nullptr) return;
+  self->buttons_and_keys_.push(CharEvent{code_point});
+}
+
 void Window::begin_input_frame() {
   ImGui_ImplGlfw_NewFrame();
   // The back-end measures the window and the pointer in screen units; the toolkit lays out in
@@ -208,6 +216,8 @@ void Window::begin_input_frame() {
   for (const WindowInputEvent& event : batch.events) {
     if (const auto* key = std::get_if<KeyEvent>(&event)) {
       ImGui_ImplGlfw_KeyCallback(window_, key->key, key->scancode, key->action, key->mods);
+    } else if (const auto* typed = std::get_if<CharEvent>(&event)) {
+      io.AddInputCharacter(typed->code_point);
     }
   }
   const auto& down = buttons_and_keys_.buttons_down();

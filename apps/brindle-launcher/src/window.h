@@ -86,6 +86,7 @@ class Window {
   static float framebuffer_scale(GLFWwindow* window);
   // Takes a content scale reported since the last frame.
   void apply_scale_change();
+  static void on_char(GLFWwindow* window, unsigned int code_point);
   // Hands the toolkit the next frame's button and key transitions, around the back-end's frame.
   void begin_input_frame();
 

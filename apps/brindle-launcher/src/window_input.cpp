@@ -20,13 +20,14 @@ InputBatch WindowInputQueue::take_frame(std::optional<ui::Vec2> pointer) {
   }
   std::vector<int> buttons_moved;
   std::vector<int> keys_moved;
+  bool typed = false;
   const auto seen = [](const std::vector<int>& moved, int id) {
     return std::find(moved.begin(), moved.end(), id) != moved.end();
   };
   while (!queue_.empty()) {
     const WindowInputEvent& next = queue_.front();
     if (const auto* button = std::get_if<ButtonEvent>(&next)) {
-      if (seen(buttons_moved, button->button)) break;
+      if (typed || seen(buttons_moved, button->button)) break;
       buttons_moved.push_back(button->button);
       if (button->button >= 0 && button->button < kButtons)
         buttons_[static_cast<std::size_t>(button->button)] = button->down;
@@ -36,6 +37,9 @@ InputBatch WindowInputQueue::take_frame(std::optional<ui::Vec2> pointer) {
         if (seen(keys_moved, key->key)) break;
         keys_moved.push_back(key->key);
       }
+    } else if (std::holds_alternative<CharEvent>(next)) {
+      if (!buttons_moved.empty()) break;
+      typed = true;
     }
     batch.events.push_back(next);
     queue_.pop_front();

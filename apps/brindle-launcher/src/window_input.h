@@ -1,8 +1,8 @@
 #pragma once
-// The window's button and key events, queued as they arrive and handed to the toolkit one
-// transition per button or key and frame. Dear ImGui 1.86 reads a button's or key's state once a
-// frame: a press and its release inside one frame (a quick click, a touchpad tap, a slow frame)
-// would otherwise be seen as nothing, or as a press that never ends. Pure.
+// The window's button, key and character events, queued as they arrive, in that one order, and
+// handed to the toolkit one transition per button or key and frame. Dear ImGui 1.86 reads a button's or key's state
+// once a frame: a press and its release inside one frame (a quick click, a touchpad tap, a slow frame) would otherwise
+// be seen as nothing, or as a press that never ends. Pure.
 
 #include <array>
 #include <cstdint>
@@ -33,7 +33,13 @@ struct KeyEvent {
   friend bool operator==(const KeyEvent&, const KeyEvent&) = default;
 };
 
-using WindowInputEvent = std::variant<ButtonEvent, KeyEvent>;
+// A character typed, as the window system reports it (a Unicode code point).
+struct CharEvent {
+  unsigned code_point = 0;
+  friend bool operator==(const CharEvent&, const CharEvent&) = default;
+};
+
+using WindowInputEvent = std::variant<ButtonEvent, KeyEvent, CharEvent>;
 
 // One frame's share of the queue, oldest first.
 struct InputBatch {
@@ -49,7 +55,9 @@ class WindowInputQueue {
   void push(WindowInputEvent event) { queue_.push_back(std::move(event)); }
 
   // Takes the events for the coming frame: from the oldest on, up to (not including) the first
-  // one that would be a second transition of a button or key already in the batch. A press made
+  // one that would be a second transition of a button or key already in the batch, or a button
+  // event after typed characters, or characters after a button event: text typed before a click
+  // goes to the field that had the keyboard then, and text typed after it to the one clicked. A press made
   // elsewhere than where the toolkit last saw the pointer waits one frame, which takes the pointer
   // there: the toolkit decides what is under the pointer from the frame before. `pointer` is
   // where the pointer is now, for a frame without button events.

@@ -227,7 +227,7 @@ TEST_F(LauncherWindow, AScriptedSessionRunsThroughEveryStep) {
          // The scrim darkens the library; the drawer (560 pt wide) is filled with the background.
          const auto scrim = shot.at(200, 400);
          EXPECT_LT(scrim[0] + scrim[1] + scrim[2], 18 + 19 + 22) << "the scrim darkens what lies beneath";
-         expect_near(shot.at(1120 - 300, 400), rgb(dark.background), "the drawer");
+         expect_near(shot.at(1120 - 300, 700), rgb(dark.background), "the drawer");
        }},
       {"launcher-dialog",
        [](ui::LauncherApp& app, WindowControl&, testsupport::RecordingBackend&) {
@@ -293,7 +293,7 @@ TEST_F(LauncherWindow, ArabicInTheLightThemeKeepsTheDrawerOnTheRight) {
        [&](const Shot& shot, ui::LauncherApp&) {
          checked = true;
          EXPECT_EQ(ui::current_language().code, "ar");
-         expect_near(shot.at(1120 - 300, 400), rgb(light.background), "the drawer on the right");
+         expect_near(shot.at(1120 - 300, 700), rgb(light.background), "the drawer on the right");
        }},
       {"launcher-closing",
        [](ui::LauncherApp&, WindowControl& window, testsupport::RecordingBackend&) {

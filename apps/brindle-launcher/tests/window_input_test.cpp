@@ -1,5 +1,6 @@
-// The window's button and key queue: one transition of each button and key a frame, a press made
-// elsewhere first taking the pointer there, key repeats beside the transitions.
+// The window's input queue: one transition of each button and key a frame, a press made
+// elsewhere first taking the pointer there, key repeats beside the transitions, typed characters
+// in their place among the clicks.
 
 #include "window_input.h"
 
@@ -18,6 +19,7 @@ constexpr int kR = 82;
 
 ButtonEvent button(bool down, ui::Vec2 at = {10, 10}) { return {0, down, at}; }
 KeyEvent key(int code, int action) { return {code, 0, action, 0, action != kRepeat}; }
+CharEvent typed(char c) { return {static_cast<unsigned>(c)}; }
 
 // Every batch the queue hands out until it is empty, the pointer standing at (10, 10).
 std::vector<InputBatch> frames(WindowInputQueue& queue) {
@@ -82,6 +84,12 @@ TEST(WindowInputQueue, KeysTakeOneTransitionAFrameAndRepeatsRideAlong) {
       {"a held key's repeats", {key(kR, kPress), key(kR, kRepeat), key(kR, kRepeat), key(kR, kRelease)}, {3, 1}},
       {"a key tapped twice", {key(kR, kPress), key(kR, kRelease), key(kR, kPress), key(kR, kRelease)}, {1, 1, 1, 1}},
       {"a key and a click", {key(kR, kPress), button(true), key(kR, kRelease), button(false)}, {2, 2}},
+      // Text typed before a click reaches the field that had the keyboard, text after it the one
+      // clicked: characters and button events never share a frame out of order.
+      {"typing, a click, typing",
+       {typed('a'), typed('b'), button(true), button(false), typed('c'), typed('d')},
+       {2, 1, 1, 2}},
+      {"a key with its character", {key(kR, kPress), typed('r'), key(kR, kRelease)}, {2, 1}},
   };
   for (const Case& c : cases) {
     WindowInputQueue queue;

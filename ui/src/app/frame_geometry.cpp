@@ -25,9 +25,9 @@ float navigation_stored_width(float panel_width) {
   return std::clamp(std::round(panel_width), kNavigationMinWidth, kNavigationMaxWidth);
 }
 
-DrawerGeometry drawer_geometry(const Rect& screen, float t) {
+DrawerGeometry drawer_geometry(const Rect& screen, float t, float from) {
   const float width = screen.width();
-  const float top = std::min(screen.bottom, screen.top + kHeaderHeight);
+  const float top = std::clamp(from, screen.top, screen.bottom);
   const float w = std::min(std::clamp(width / 2, kDrawerMinWidth, kDrawerMaxWidth), width);
   const float h = std::max(screen.bottom - kFooterHeight, top) - top;
   const float x = screen.right - t * w;

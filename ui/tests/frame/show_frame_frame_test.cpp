@@ -187,7 +187,13 @@ TEST_F(ShowFrame, ReducedMotionOpensTheDrawerAtOnceAndItsPicturesAreAskedForOnce
   EXPECT_TRUE(area_active("details-drawer"));
   const ImGuiWindow* drawer = ImGui::FindWindowByName("details-drawer");
   EXPECT_EQ(drawer->Pos.x, 1200.0f - 600.0f) << "fully open in the first frame";
-  EXPECT_EQ(h.fill_colour({0, 48, 1200, 766}), IM_COL32(0, 0, 0, 170)) << "the scrim at full strength";
+  // Below the menu bar, which stays in reach, and above the status bar.
+  const ImGuiWindow* menu = ImGui::FindWindowByName("kesmark-menu");
+  ASSERT_NE(menu, nullptr);
+  const float top = menu->Pos.y + menu->Size.y;
+  EXPECT_GT(top, 48.0f);
+  EXPECT_EQ(drawer->Pos.y, top);
+  EXPECT_EQ(h.fill_colour({0, top, 1200, 766}), IM_COL32(0, 0, 0, 170)) << "the scrim at full strength";
   frame();
   EXPECT_TRUE(sent().empty()) << "pending pictures are not asked for again";
 

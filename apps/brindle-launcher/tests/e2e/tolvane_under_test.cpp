@@ -53,6 +53,8 @@ const char* role_name(ui::WidgetRole role) {
       return "item";
     case ui::WidgetRole::Image:
       return "image";
+    case ui::WidgetRole::TextField:
+      return "field";
     case ui::WidgetRole::Other:
       break;
   }
@@ -96,7 +98,7 @@ class LoggedUi final : public UiApp {
     for (const ui::WidgetRecord& r : gui.widget_log().records()) {
       text += one_line(r.id) + '\t' + role_name(r.role) + '\t' + pixels(r.rect.left) + '\t' + pixels(r.rect.top) +
               '\t' + pixels(r.rect.right) + '\t' + pixels(r.rect.bottom) + '\t' + (r.enabled ? "1" : "0") + '\t' +
-              one_line(r.text) + '\t' + one_line(r.label) + '\n';
+              one_line(r.text) + '\t' + one_line(r.label) + '\t' + (r.focused ? "1" : "0") + '\n';
     }
     if (text == last_) return;
     last_ = text;

@@ -5,6 +5,10 @@
 //   window_driver_win32 click <title> <x> <y>   moves the pointer to that point of the window's
 //                                               client area, then presses and releases the left
 //                                               button, each step a few frames apart
+//   window_driver_win32 keys <title> <chords>   brings the window to the front and presses each
+//                                               chord of the space-separated list ("Tab",
+//                                               "shift+Tab", "Return", "ctrl+f"), its keys down in
+//                                               order and up in reverse, chords a little apart
 //   window_driver_win32 shot <file>             writes the whole screen to a PNG file
 //   window_driver_win32 origin <title>          prints where the window's client area starts
 //                                               on the screen, "x y"
@@ -18,6 +22,7 @@
 
 #include <cstdio>
 #include <cwchar>
+#include <cwctype>
 #include <string>
 #include <vector>
 
@@ -93,6 +98,65 @@ int click(const wchar_t* title, long x, long y) {
   return send_mouse(MOUSEEVENTF_LEFTUP) ? 0 : fail("SendInput refused the release");
 }
 
+// The virtual key of a key named as xdotool names it; 0 when unknown.
+WORD virtual_key(const std::wstring& name) {
+  static const struct {
+    const wchar_t* name;
+    WORD key;
+  } kKeys[] = {{L"Tab", VK_TAB}, {L"Return", VK_RETURN}, {L"Escape", VK_ESCAPE}, {L"space", VK_SPACE},
+               {L"Up", VK_UP},   {L"Down", VK_DOWN},     {L"Left", VK_LEFT},     {L"Right", VK_RIGHT},
+               {L"F10", VK_F10}, {L"Menu", VK_APPS},     {L"shift", VK_SHIFT},   {L"ctrl", VK_CONTROL},
+               {L"alt", VK_MENU}};
+  for (const auto& k : kKeys) {
+    if (name == k.name) return k.key;
+  }
+  if (name.size() == 1 && std::iswalnum(name[0])) return static_cast<WORD>(std::towupper(name[0]));
+  return 0;
+}
+
+bool send_key(WORD key, bool down) {
+  INPUT input{};
+  input.type = INPUT_KEYBOARD;
+  input.ki.wVk = key;
+  input.ki.wScan = static_cast<WORD>(MapVirtualKeyW(key, MAPVK_VK_TO_VSC));
+  const bool extended = key == VK_UP || key == VK_DOWN || key == VK_LEFT || key == VK_RIGHT || key == VK_APPS;
+  input.ki.dwFlags = (down ? 0 : KEYEVENTF_KEYUP) | (extended ? KEYEVENTF_EXTENDEDKEY : 0);
+  return send(input);
+}
+
+int keys(const wchar_t* title, const std::wstring& chords) {
+  TitleSearch search{title};
+  EnumWindows(&visible_with_title, reinterpret_cast<LPARAM>(&search));
+  if (search.found == nullptr) return fail("no visible window of that title");
+  SetForegroundWindow(search.found);
+  Sleep(60);
+  std::size_t start = 0;
+  while (start < chords.size()) {
+    std::size_t end = chords.find(L' ', start);
+    if (end == std::wstring::npos) end = chords.size();
+    const std::wstring chord = chords.substr(start, end - start);
+    start = end + 1;
+    if (chord.empty()) continue;
+    std::vector<WORD> pressed;
+    for (std::size_t from = 0; from <= chord.size();) {
+      std::size_t plus = chord.find(L'+', from);
+      if (plus == std::wstring::npos) plus = chord.size();
+      const WORD key = virtual_key(chord.substr(from, plus - from));
+      if (key == 0) return fail("a key of unknown name");
+      pressed.push_back(key);
+      from = plus + 1;
+    }
+    for (WORD key : pressed) {
+      if (!send_key(key, true)) return fail("SendInput refused a key press");
+    }
+    for (auto key = pressed.rbegin(); key != pressed.rend(); ++key) {
+      if (!send_key(*key, false)) return fail("SendInput refused a key release");
+    }
+    Sleep(60);
+  }
+  return 0;
+}
+
 void append(void* context, void* data, int size) {
   auto* out = static_cast<std::string*>(context);
   out->append(static_cast<const char*>(data), static_cast<std::size_t>(size));
@@ -155,6 +219,8 @@ int wmain(int argc, wchar_t** argv) {
     return click(argv[2], std::wcstol(argv[3], nullptr, 10), std::wcstol(argv[4], nullptr, 10));
   if (verb == L"shot" && argc == 3) return shot(argv[2]);
   if (verb == L"origin" && argc == 3) return origin(argv[2]);
-  std::fprintf(stderr, "usage: window_driver_win32 click <title> <x> <y> | shot <file> | origin <title>\n");
+  if (verb == L"keys" && argc == 4) return keys(argv[2], argv[3]);
+  std::fprintf(stderr,
+               "usage: window_driver_win32 click <title> <x> <y> | keys <title> <chords> | shot <file> | origin <title>\n");
   return 1;
 }

@@ -32,9 +32,13 @@ struct DrawerGeometry {
   Rect drawer;  // flush with the right edge when open, just beyond it when closed
 };
 
-// The scrim and drawer at slide position `t` (0 closed, 1 open) on `screen`. The drawer is
-// clamp(W / 2, 440, 680) wide but never wider than the screen.
-DrawerGeometry drawer_geometry(const Rect& screen, float t);
+// The scrim and drawer at slide position `t` (0 closed, 1 open) on `screen`, from `top` down
+// (below the header, or below the menu bar when there is one, so that it stays in reach). The
+// drawer is clamp(W / 2, 440, 680) wide but never wider than the screen.
+DrawerGeometry drawer_geometry(const Rect& screen, float t, float top);
+inline DrawerGeometry drawer_geometry(const Rect& screen, float t) {
+  return drawer_geometry(screen, t, screen.top + kHeaderHeight);
+}
 
 // The scrim's black alpha out of 255 at slide position `t`.
 std::uint8_t scrim_alpha(float t, bool dark);

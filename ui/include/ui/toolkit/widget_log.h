@@ -12,19 +12,23 @@
 
 namespace tolvane::ui {
 
-enum class WidgetRole : std::uint8_t { Label, Button, Link, SelectableItem, Image, Other };
+enum class WidgetRole : std::uint8_t { Label, Button, Link, SelectableItem, Image, TextField, Other };
 
 struct WidgetRecord {
-  std::string id;     // the widget's id within its scope
+  std::string id;  // the widget's id within its scope
+  // The same in every frame for the same widget: a hash of its id path (window, id scopes, id).
+  std::uint64_t uid = 0;
   Rect rect;          // as allocated, in screen points
   std::string text;   // what it shows
   std::string label;  // what it tells assistive technology
+  std::string value;  // a text field's text
   WidgetRole role = WidgetRole::Other;
   bool enabled = true;
   bool selected = false;
   std::string tone;  // the look it was drawn with ("filled", "accent", "weak", ...)
   bool hovered = false;
   bool clicked = false;  // in this frame
+  bool focused = false;  // it holds keyboard focus
 };
 
 // The record of a label showing `text`, which is also its id and accessibility label, drawn with
@@ -40,6 +44,9 @@ class WidgetLog {
   // The first record with this id, or with this accessibility label; null when none.
   const WidgetRecord* find(std::string_view id) const;
   const WidgetRecord* find_label(std::string_view label) const;
+  const WidgetRecord* find_uid(std::uint64_t uid) const;
+  // The record of the widget holding keyboard focus; null when none.
+  const WidgetRecord* focused() const;
 
  private:
   std::vector<WidgetRecord> records_;

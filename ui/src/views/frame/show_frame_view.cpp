@@ -92,12 +92,15 @@ bool catalog_override() {
   return model::builtin_profile().catalog_override && model::active_profile().catalog_override;
 }
 
-void panels(LauncherApp& app, Gui& gui, const PlatformHooks& hooks, const Palette& palette) {
+// Returns where the drawer may begin: below the header, or below the menu bar, whose entries (the
+// release notes of the app in the drawer) stay in reach while the drawer is open.
+float panels(LauncherApp& app, Gui& gui, const PlatformHooks& hooks, const Palette& palette) {
   header_panel(gui, app, hooks);
+  float drawer_top = gui.screen_rect().top + kHeaderHeight;
   if (app.unsigned_test_channel) unsigned_channel_panel(gui);
   if (catalog_override()) {
     if (gui.consume_shortcut({true, false, false}, Key::R)) request_refresh(app);
-    menu_panel(gui, app, hooks);
+    drawer_top = std::max(drawer_top, menu_panel(gui, app, hooks).bottom);
     toolbar_panel(gui, app);
   }
 
@@ -119,6 +122,7 @@ void panels(LauncherApp& app, Gui& gui, const PlatformHooks& hooks, const Palett
   gui.central_panel(
       "central", [&](Ui& ui) { frame_panels::library(ui, app, palette.text_muted); }, Vec2{20.0f, 18.0f},
       palette.background);
+  return drawer_top;
 }
 
 // Step 13: a newly opened app resets the drawer and asks for its pictures.
@@ -163,6 +167,7 @@ void lightbox(LauncherApp& app, Gui& gui, const model::ProfileDetails& details, 
   gui.area(
       "details-lightbox", screen, Order::Tooltip,
       [&](Ui& ui) {
+        ui.trap_focus();
         const Response background = ui.backdrop("details-lightbox-background", screen);
         std::optional<std::string> error;
         if (const CachedImage* image = picture_image(app, gui, *app.drawer_app, shown.name, error)) {
@@ -197,7 +202,7 @@ void lightbox(LauncherApp& app, Gui& gui, const model::ProfileDetails& details, 
   if (close) app.lightbox_open = false;
 }
 
-void details(LauncherApp& app, Gui& gui, const Palette& palette) {
+void details(LauncherApp& app, Gui& gui, const Palette& palette, float top) {
   take_drawer_app(app);
   const float t =
       gui.animations().animate_bool("details-slide", app.details_app.has_value(), gui.now(),
@@ -234,7 +239,7 @@ void details(LauncherApp& app, Gui& gui, const Palette& palette) {
   }
   if (!app.details_app) app.lightbox_open = false;
 
-  const DrawerGeometry geometry = drawer_geometry(gui.screen_rect(), t);
+  const DrawerGeometry geometry = drawer_geometry(gui.screen_rect(), t, top);
   gui.area(
       "details-scrim", geometry.scrim, Order::Middle,
       [&](Ui& ui) {
@@ -246,6 +251,7 @@ void details(LauncherApp& app, Gui& gui, const Palette& palette) {
   gui.area(
       "details-drawer", geometry.drawer, Order::Foreground,
       [&](Ui& ui) {
+        ui.trap_focus();
         const Rect d = geometry.drawer;
         ui.line({d.left + 0.5f, d.top}, {d.left + 0.5f, d.bottom}, {1.0f, palette.border});
         frame_panels::details_drawer(ui, app, row, details, palette);
@@ -330,8 +336,8 @@ void show_frame(LauncherApp& app, Gui& gui, const PlatformHooks& hooks, const La
                                                        [](const AppRow& row) { return row.progress.has_value(); });
   if (busy) gui.request_repaint(RepaintDelay::Short);
 
-  panels(app, gui, hooks, palette);
-  details(app, gui, palette);
+  const float drawer_top = panels(app, gui, hooks, palette);
+  details(app, gui, palette, drawer_top);
   frame_panels::overlays(gui, app, hooks);
   add_repository(app, gui);
   toasts(app, gui);

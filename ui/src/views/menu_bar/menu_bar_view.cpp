@@ -173,8 +173,8 @@ void help_menu(Ui& ui, LauncherApp& app) {
 
 }  // namespace
 
-void menu_panel(Gui& gui, LauncherApp& app, const PlatformHooks& hooks) {
-  gui.top_panel("kesmark-menu", PanelOptions{.min = 20.0f}, [&](Ui& ui) {
+Rect menu_panel(Gui& gui, LauncherApp& app, const PlatformHooks& hooks) {
+  return gui.top_panel("kesmark-menu", PanelOptions{.min = 20.0f}, [&](Ui& ui) {
     ui.row(arabic(), [&](Ui& bar) {
       menu(bar, "File", false, [&](Ui& m) { file_menu(m, app, hooks); });
       menu(bar, "View", false, [&](Ui& m) { view_menu(m, app); });

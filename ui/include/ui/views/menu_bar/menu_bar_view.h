@@ -12,7 +12,7 @@
 
 namespace tolvane::ui {
 
-// The `kesmark-menu` top panel.
-void menu_panel(Gui& gui, LauncherApp& app, const PlatformHooks& hooks);
+// The `kesmark-menu` top panel; returns where it lies.
+Rect menu_panel(Gui& gui, LauncherApp& app, const PlatformHooks& hooks);
 
 }  // namespace tolvane::ui

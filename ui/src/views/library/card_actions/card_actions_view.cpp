@@ -67,6 +67,7 @@ void card_actions(Ui& ui, LauncherApp& app, const AppRow& row, AppState state, f
     record.text = "\xe2\x80\xa6";
     record.role = WidgetRole::Button;
     scoped.record(more, std::move(record));
+    scoped.context_menu_opener(more);
     scoped.popup_menu("card-menu", more, false, scoped.prefers_rtl(),
                       [&](Ui& popup) { details_actions(popup, app, row, state, with_links); });
   });

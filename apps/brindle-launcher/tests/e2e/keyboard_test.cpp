@@ -1,0 +1,199 @@
+// The launcher by keys alone, as a keyboard-only user meets it: the real program (tolvane_under_test)
+// against the signed loopback mirror, driven with key presses only (xdotool key; the Win32 window
+// driver's keys under Wine), never a pointer event. From the start it reaches quill's card, opens
+// its details, starts the install, opens the settings dialog, changes a setting and closes it, and
+// opens each menu and chooses an entry of a submenu, in English and in Arabic. Each step's
+// screenshot must show the focus mark around the control that the widget log says holds focus.
+
+#include <cmath>
+
+#include "mirrored_program.h"
+#include "ui/i18n/translation_catalog.h"
+#include "ui/widgets/palette.h"
+
+namespace tolvane::launcher {
+namespace {
+
+class Keyboard : public MirroredProgram {
+ protected:
+  Keyboard() : MirroredProgram("keyboard") {}
+
+  // A text of the interface in the language shown.
+  std::string shown(std::string_view english) const {
+    if (!arabic_) return std::string(english);
+    const ui::LanguageCatalog* catalog = ui::language_by_code("ar");
+    ui::ensure_parsed(*catalog);
+    return std::string(ui::tr_in(*catalog, english).value_or(english));
+  }
+
+  // Presses keys as xdotool names them ("Tab", "shift+Tab", "Return", "ctrl+r"), each chord at once.
+  void press(const std::string& keys) {
+    if (windows_build()) {
+      ASSERT_TRUE(drive_windows({"keys", "Tolvane", keys}));
+    } else {
+      if (!focused_window_) {
+        xdotool("windowfocus --sync " + window_id());
+        focused_window_ = true;
+      }
+      xdotool("key --delay 60 " + keys);
+    }
+    std::this_thread::sleep_for(150ms);
+  }
+  std::optional<Widget> focused_widget(std::chrono::milliseconds limit = 2s) {
+    return find([](const Widget& w) { return w.focused; }, limit);
+  }
+  // Tab until `match` holds focus.
+  bool tab_to(const std::function<bool(const Widget&)>& match, int limit = 50, const std::string& key = "Tab") {
+    for (int i = 0; i < limit; ++i) {
+      press(key);
+      const std::optional<Widget> w = focused_widget(300ms);
+      if (w && match(*w)) return true;
+    }
+    return false;
+  }
+  // The screenshot shows the focus mark, in the palette's accent, around the focused control.
+  void expect_mark(const std::string& name, bool dark) {
+    const std::optional<Widget> w = focused_widget();
+    ASSERT_TRUE(w) << name << ": nothing holds focus";
+    screenshot(name);
+    // Under Wine the screenshot is of the whole shared screen, wherever the window lies on it.
+    if (windows_build()) return;
+    const std::uint32_t accent = ui::palette_for(dark).accent >> 8;
+    int origin_x = 0;
+    int origin_y = 0;
+    if (!windows_build()) {
+      std::istringstream lines(output_of("xdotool getwindowgeometry --shell " + window_id()));
+      for (std::string line; std::getline(lines, line);) {
+        if (line.starts_with("X=")) origin_x = std::stoi(line.substr(2));
+        if (line.starts_with("Y=")) origin_y = std::stoi(line.substr(2));
+      }
+    }
+    // The band 1 to 5 pixels outside the control's rectangle, where the mark's 2 pixels lie.
+    std::size_t marked = 0;
+    std::size_t band = 0;
+    const auto near = [&](int x, int y) {
+      if (x < 0 || y < 0 || x >= static_cast<int>(last_shot.width) || y >= static_cast<int>(last_shot.height))
+        return false;
+      const std::size_t i = (static_cast<std::size_t>(y) * last_shot.width + x) * 4;
+      for (int c = 0; c < 3; ++c) {
+        if (std::abs(int{last_shot.rgba[i + c]} - int((accent >> (16 - 8 * c)) & 0xff)) > 60) return false;
+      }
+      return true;
+    };
+    const int left = origin_x + static_cast<int>(std::floor(w->left)) - 5;
+    const int right = origin_x + static_cast<int>(std::ceil(w->right)) + 4;
+    const int top = origin_y + static_cast<int>(std::floor(w->top)) - 5;
+    const int bottom = origin_y + static_cast<int>(std::ceil(w->bottom)) + 4;
+    for (int x = left; x <= right; ++x) {
+      for (int y = top; y <= bottom; ++y) {
+        const bool edge = x < left + 4 || x > right - 4 || y < top + 4 || y > bottom - 4;
+        if (!edge) continue;
+        ++band;
+        marked += near(x, y) ? 1 : 0;
+      }
+    }
+    EXPECT_GT(marked, band / 8) << name << ": no focus mark around " << w->id << " (" << marked << " of " << band
+                                << " pixels)";
+  }
+
+  void keyboard_session(bool arabic) {
+    arabic_ = arabic;
+    settings.language = arabic ? "ar" : "en";
+    ASSERT_TRUE(write_settings_file(settings_file(), settings).saved());
+    start_program();
+    ASSERT_TRUE(find(button(shown("Install")), 30s)) << "the library never offered quill";
+    const auto is = [](std::string id) { return [id](const Widget& w) { return w.id == id; }; };
+
+    // Quill's card, and its details by Return.
+    ASSERT_TRUE(tab_to(is("card-openquill"))) << "Tab never reached quill's card";
+    expect_mark("01-card", true);
+    press("Return");
+    ASSERT_TRUE(find(is("details-icon"), 10s)) << "Return on the card opened no details";
+    const std::optional<Widget> icon = find(is("details-icon"));
+    ASSERT_TRUE(icon);
+    // The drawer takes the window's right half, in both directions.
+    const auto in_drawer = [](const Widget& w) { return w.left >= 540.0f; };
+
+    // The install, from the drawer's own button: the same download a click starts.
+    docs.server().clear_requests();
+    write_file(system32() / "hold", "");
+    ASSERT_TRUE(tab_to([&](const Widget& w) {
+      return in_drawer(w) && w.role == "button" && w.text == shown("Install");
+    })) << "Tab never reached the drawer's Install";
+    expect_mark("02-install-button", true);
+    press("Return");
+    ASSERT_TRUE(wait_for(
+        [&] {
+          for (const ts::Request& r : docs.server().requests())
+            if (r.path == installer_path) return true;
+          return false;
+        },
+        20s))
+        << "Return on Install downloaded nothing";
+    ASSERT_TRUE(wait_for([&] { return fs::exists(system32() / "running"); }, 30s)) << "msiexec never started";
+    register_quill();
+    fs::remove(system32() / "hold");
+    ASSERT_TRUE(find(button(shown("Open")), 30s)) << "the card never read installed";
+    screenshot("03-installed");
+    press("Escape");
+    ASSERT_TRUE(wait_for([&] { return !shows(is("details-icon")); }, 5s)) << "Escape left the drawer open";
+
+    // The settings dialog: a check box changed with Space, closed with Escape.
+    ASSERT_TRUE(tab_to([&](const Widget& w) { return w.label == shown("Settings"); }));
+    expect_mark("04-settings-button", true);
+    press("Return");
+    std::optional<Widget> box;
+    ASSERT_TRUE(tab_to([](const Widget& w) { return w.role == "other"; }, 30)) << "no setting took focus";
+    box = focused_widget();
+    expect_mark("05-setting", true);
+    press("space");
+    screenshot("06-setting-changed");
+    ASSERT_TRUE(tab_to([&](const Widget& w) { return w.text == shown("Done"); }, 40)) << "Tab never reached Done";
+    expect_mark("06-done", true);
+    press("Return");
+    ASSERT_TRUE(wait_for([&] { return !shows([&](const Widget& w) { return w.id == box->id; }); }, 5s))
+        << "Done left the dialog open";
+
+    // Each menu by F10 and the arrows; View's Theme submenu chooses the light theme.
+    press("F10");
+    const std::optional<Widget> file = focused_widget();
+    ASSERT_TRUE(file);
+    expect_mark("07-menu-bar", true);
+    for (int menu = 0; menu < 4; ++menu) {
+      press("Down");
+      const std::optional<Widget> entry = focused_widget();
+      ASSERT_TRUE(entry);
+      EXPECT_GT(entry->top, file->bottom - 1.0f) << "menu " << menu << " took no focus";
+      expect_mark("08-menu-" + std::to_string(menu), true);
+      press("Escape");
+      press(arabic ? "Left" : "Right");
+    }
+    press("F10");
+    press(arabic ? "Left" : "Right");
+    press("Down");
+    ASSERT_TRUE(tab_to([&](const Widget& w) { return w.text == shown("Theme"); }, 6, "Down"));
+    press(arabic ? "Left" : "Right");
+    ASSERT_TRUE(tab_to([&](const Widget& w) { return w.text == shown("Light"); }, 6, "Down"));
+    expect_mark("09-submenu-entry", true);
+    press("Return");
+    // The light theme shows: the screen changes and the menus are closed.
+    screenshot("10-light-theme");
+    EXPECT_FALSE(shows([&](const Widget& w) { return w.text == shown("Light"); })) << "the menus stayed open";
+    // Ctrl+F, given at once, puts the keyboard in the search field.
+    press("ctrl+f");
+    const std::optional<Widget> search = focused_widget();
+    ASSERT_TRUE(search);
+    EXPECT_EQ(search->id, "kesmark-pane-search");
+    expect_mark("11-search-field", false);
+  }
+
+  bool focused_window_ = false;
+  bool arabic_ = false;
+};
+
+TEST_F(Keyboard, EnglishByKeysOnly) { keyboard_session(false); }
+
+TEST_F(Keyboard, ArabicByKeysOnly) { keyboard_session(true); }
+
+}  // namespace
+}  // namespace tolvane::launcher

@@ -1,0 +1,157 @@
+// The whole frame by keys, in headless frames: Tab reaches a card and Return opens it as a click
+// does, the drawer and the settings dialog keep focus inside and give it back, an open menu keeps
+// the arrows from the navigation pane, and the Help menu stays in reach while the drawer is open.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "../model/app_test_fixture.h"
+#include "headless_frame.h"
+#include "imgui_internal.h"
+#include "model/brand_profile.h"
+#include "testsupport/recording_backend.h"
+#include "testsupport/recording_platform.h"
+#include "ui/app/launcher_app.h"
+#include "ui/i18n/translation_catalog.h"
+#include "ui/settings/settings.h"
+#include "ui/views/frame/show_frame.h"
+
+namespace tolvane::ui {
+namespace {
+
+using testing::HeadlessFrame;
+
+constexpr int kEscape = 256;
+constexpr int kEnter = 257;
+constexpr int kTab = 258;
+constexpr int kDown = 264;
+
+class KeyboardFrame : public ::testing::Test {
+ protected:
+  KeyboardFrame() {
+    testsupport::reset_profile_state();
+    set_language(kLanguages[0]);
+    auto recording = std::make_unique<testsupport::RecordingBackend>();
+    backend = recording.get();
+    setup.environment = [](std::string_view) { return std::optional<std::string>(); };
+    setup.system_language = []() -> const LanguageCatalog& { return kLanguages[0]; };
+    app = new_launcher_app(std::move(recording), default_settings(), setup);
+    app.settings.theme = ThemeChoice::Dark;
+    platform.reduce_motion = true;
+    hooks = platform.hooks();
+    for (int i = 0; i < 4; ++i) frame();
+  }
+  ~KeyboardFrame() override {
+    testsupport::reset_profile_state();
+    set_language(kLanguages[0]);
+  }
+
+  void frame() {
+    h.frame_gui([&](Gui& gui) { show_frame(app, gui, hooks, setup); });
+  }
+  void settle() {
+    for (int i = 0; i < 3; ++i) frame();
+  }
+  void tap(int key, bool shift = false) {
+    ImGui::GetIO().KeyShift = shift;
+    h.tap_key(key);
+    frame();
+    ImGui::GetIO().KeyShift = false;
+    settle();
+  }
+  void click(Vec2 at) {
+    h.click_at(at, [&] { frame(); });
+    settle();
+  }
+  const WidgetRecord* focused() const { return h.log().focused(); }
+  // Tab until `match` holds focus; false when it never does within `limit` steps.
+  template <typename Match>
+  bool tab_to(Match match, int limit = 80) {
+    for (int i = 0; i < limit; ++i) {
+      tap(kTab);
+      if (focused() != nullptr && match(*focused())) return true;
+    }
+    return false;
+  }
+  std::vector<std::string> sent() { return testsupport::request_names(backend->take_requests()); }
+
+  HeadlessFrame h{{1200.0f, 800.0f}};
+  testsupport::RecordingBackend* backend = nullptr;
+  testsupport::RecordingPlatform platform;
+  PlatformHooks hooks;
+  LauncherSetup setup;
+  LauncherApp app;
+};
+
+TEST_F(KeyboardFrame, TabReachesACardReturnOpensItAndTheDrawerKeepsFocusUntilEscapeGivesItBack) {
+  const std::string id = app.apps[0].id();
+  ASSERT_TRUE(tab_to([&](const WidgetRecord& r) { return r.id.ends_with(id) && r.label == h.record(r.id).label; }))
+      << "Tab never reached the card of " << id;
+  const std::uint64_t card = focused()->uid;
+  EXPECT_TRUE(h.gui().focus_visible());
+  tap(kEnter);
+  ASSERT_EQ(app.details_app, id) << "Return opens the details, as a click does";
+  const ImGuiWindow* drawer = ImGui::FindWindowByName("details-drawer");
+  ASSERT_NE(drawer, nullptr);
+  const Rect inside = Rect::from_min_size({drawer->Pos.x, drawer->Pos.y}, {drawer->Size.x, drawer->Size.y});
+  for (int i = 0; i < 12; ++i) {
+    ASSERT_NE(focused(), nullptr);
+    EXPECT_TRUE(inside.contains(focused()->rect.centre())) << focused()->id << " lies outside the drawer";
+    tap(kTab, i % 3 == 2);
+  }
+  tap(kEscape);
+  EXPECT_FALSE(app.details_app);
+  settle();
+  EXPECT_EQ(h.gui().focused_uid(), card) << "focus goes back to the card";
+}
+
+TEST_F(KeyboardFrame, TheSettingsDialogOpensByKeysKeepsFocusAndEscapeReturnsItToTheGearButton) {
+  ASSERT_TRUE(tab_to([](const WidgetRecord& r) { return r.label == "Settings"; }));
+  const std::uint64_t gear = focused()->uid;
+  tap(kEnter);
+  ASSERT_TRUE(app.dialog.has_value());
+  std::vector<std::string> seen;
+  for (int i = 0; i < 30; ++i) {
+    tap(kTab);
+    ASSERT_NE(focused(), nullptr);
+    seen.push_back(focused()->id);
+    EXPECT_NE(focused()->uid, gear) << "focus left the dialog";
+  }
+  EXPECT_NE(std::find(seen.begin(), seen.end(), "Done"), seen.end()) << "the dialog's own button is reached";
+  tap(kEscape);
+  EXPECT_FALSE(app.dialog.has_value());
+  settle();
+  EXPECT_EQ(h.gui().focused_uid(), gear);
+}
+
+TEST_F(KeyboardFrame, WithAMenuOpenDownMovesInTheMenuNotTheNavigationPaneAndEscapeClosesTheMenu) {
+  const std::string before = app.settings.kesmark.selected_navigation;
+  click(h.record("File").rect.centre());
+  ASSERT_NE(h.log().find("Quit"), nullptr) << "File is open";
+  tap(kDown);
+  EXPECT_EQ(app.settings.kesmark.selected_navigation, before) << "the selection behind the menu stays";
+  EXPECT_NE(focused(), nullptr);
+  tap(kEscape);
+  EXPECT_EQ(h.log().find("Quit"), nullptr) << "Escape closes the menu";
+  click(h.record("View").rect.centre());
+  EXPECT_NE(h.log().find("Theme"), nullptr) << "and the next click is not lost";
+}
+
+TEST_F(KeyboardFrame, ReleaseNotesOfTheAppInTheDrawerCanBeChosenWithThePointer) {
+  const std::string id = app.apps[0].id();
+  app.apps[0].check = native::CheckFound{testing::release_with("2.0.0")};
+  app.details_app = id;
+  settle();
+  click(h.record("Help").rect.centre());
+  ASSERT_EQ(app.details_app, id) << "the click on Help leaves the drawer open";
+  const WidgetRecord* entry = h.log().find("Release notes of the selected app");
+  ASSERT_NE(entry, nullptr) << "the Help menu is open";
+  EXPECT_TRUE(entry->enabled);
+  click(entry->rect.centre());
+  EXPECT_EQ(app.dialog, (std::optional<Dialog>{dialog::ReleaseNotes{id}}));
+}
+
+}  // namespace
+}  // namespace tolvane::ui
