@@ -220,7 +220,8 @@ int wmain(int argc, wchar_t** argv) {
   if (verb == L"shot" && argc == 3) return shot(argv[2]);
   if (verb == L"origin" && argc == 3) return origin(argv[2]);
   if (verb == L"keys" && argc == 4) return keys(argv[2], argv[3]);
-  std::fprintf(stderr,
-               "usage: window_driver_win32 click <title> <x> <y> | keys <title> <chords> | shot <file> | origin <title>\n");
+  std::fprintf(
+      stderr,
+      "usage: window_driver_win32 click <title> <x> <y> | keys <title> <chords> | shot <file> | origin <title>\n");
   return 1;
 }
