@@ -322,7 +322,13 @@ ModalResponse Gui::modal(std::string_view id, const ModalStyle& style, const std
   Vec2 measured;
   {
     Ui ui(*this, panel);
+    WidgetRecord dialog;
+    dialog.id = name;
+    dialog.role = WidgetRole::Dialog;
+    dialog.modal = true;
+    log_.open_container(std::move(dialog));
     content(ui);
+    log_.close_container(response.panel);
     measured = ui.content_size();
   }
   // ImGui hides a new panel for its first frame and sizes it from the content a frame late: the

@@ -122,9 +122,10 @@ Response Ui::checkbox(std::string_view id, bool& value, std::string_view label) 
   WidgetRecord record;
   record.id = std::string(id);
   record.label = std::string(label);
-  record.role = WidgetRole::Other;
+  record.role = WidgetRole::CheckBox;
   record.enabled = response.enabled;
   record.selected = value;
+  record.checked = value;
   record.tone = "checkbox";
   this->record(response, std::move(record));
   return response;
@@ -218,7 +219,8 @@ Response Ui::text_field(std::string_view id, std::string& text, const TextFieldO
   record.id = std::string(id);
   record.text = text;
   record.label = std::string(options.label.empty() ? options.hint : options.label);
-  record.role = WidgetRole::Other;
+  record.value = text;
+  record.role = WidgetRole::TextField;
   record.enabled = response.enabled;
   record.tone = response.focused ? "focused" : "text-field";
   this->record(response, std::move(record));
@@ -259,9 +261,11 @@ Response Ui::combo(std::string_view id, std::string_view preview, bool rtl, floa
   WidgetRecord record;
   record.id = std::string(id);
   record.text = std::string(preview);
-  record.role = WidgetRole::Other;
+  record.role = WidgetRole::Button;
   record.enabled = response.enabled;
   record.selected = open;
+  record.expandable = true;
+  record.expanded = open;
   record.tone = "combo";
   this->record(response, std::move(record));
 

@@ -50,7 +50,11 @@ const char* role_name(ui::WidgetRole role) {
       return "item";
     case ui::WidgetRole::Image:
       return "image";
-    case ui::WidgetRole::Other:
+    case ui::WidgetRole::TextField:
+      return "text-field";
+    case ui::WidgetRole::CheckBox:
+      return "check-box";
+    default:
       break;
   }
   return "other";
