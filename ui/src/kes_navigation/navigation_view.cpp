@@ -121,7 +121,8 @@ void navigation_pane(Ui& ui, bool ltr, LauncherApp& app, bool focus_search) {
   const std::shared_ptr<const LibraryFacts> facts = library_facts(app);
   const std::vector<NavigationRow>& rows = facts->categories;
   Gui& gui = ui.gui();
-  if (!gui.text_input_focused() && !app.dialog && !app.details_app) {
+  // Up and Down step through the rows while focus is in the pane and no menu is open.
+  if (!gui.text_input_focused() && !app.dialog && !app.details_app && !gui.popup_open() && ui.focus_within()) {
     int step = 0;
     if (gui.consume_shortcut({}, Key::Down)) {
       step = 1;

@@ -105,8 +105,10 @@ platform::AccessibleTree accessible_tree(const WidgetLog& log, const AccessibleW
     const std::uint64_t parent = r.container >= 0 && static_cast<std::size_t>(r.container) < i
                                      ? ids[static_cast<std::size_t>(r.container)]
                                      : tree.nodes.front().id;
-    std::uint64_t id = mix(mix(parent, r.id.empty() ? std::string_view(r.label) : std::string_view(r.id)),
-                           static_cast<std::uint64_t>(r.role));
+    // The toolkit's own id where the widget has one, so that a request finds the widget by it.
+    std::uint64_t id = r.uid != 0 ? r.uid
+                                  : mix(mix(parent, r.id.empty() ? std::string_view(r.label) : std::string_view(r.id)),
+                                        static_cast<std::uint64_t>(r.role));
     const std::uint32_t repeat = seen[id]++;
     if (repeat > 0) id = mix(id, static_cast<std::uint64_t>(repeat));
     if (id == 0 || id == tree.nodes.front().id) id = mix(id, std::string_view("again"));
@@ -127,8 +129,8 @@ platform::AccessibleTree accessible_tree(const WidgetLog& log, const AccessibleW
     node.progress = r.progress;
     node.states.enabled = r.enabled;
     node.states.focusable = focusable(r.role) && r.enabled;
-    // A text field is drawn in the "focused" look while it holds the keyboard.
-    node.states.focused = r.role == WidgetRole::TextField && r.tone == "focused";
+    // A text field is drawn in the "focused" look while it takes typing.
+    node.states.focused = r.focused || (r.role == WidgetRole::TextField && r.tone == "focused");
     node.states.selectable = r.role == WidgetRole::SelectableItem;
     node.states.selected = r.selected;
     node.states.checkable = r.checkable || r.role == WidgetRole::CheckBox;

@@ -46,6 +46,19 @@ int key_index(Key key) {
   return -1;
 }
 
+// Keys of the focus model, as ImGui's GLFW back-end indexes them (GLFW key codes).
+constexpr int kKeyF10 = 299;
+constexpr int kKeyLeftAlt = 342;
+constexpr int kKeyRightAlt = 346;
+constexpr int kKeyMenu = 348;
+
+bool pressed(int key, bool repeat = false) { return key >= 0 && ImGui::IsKeyPressed(key, repeat); }
+
+template <typename T>
+bool contains(const std::vector<T>& all, const T& value) {
+  return std::find(all.begin(), all.end(), value) != all.end();
+}
+
 }  // namespace
 
 Gui::Gui(TextEngine& engine, UrlOpener urls)
@@ -73,6 +86,7 @@ void Gui::begin_frame(double now) {
   log_.clear();
   windows_.clear();
   consumed_.clear();
+  begin_focus_frame();
   panels_ = PanelLayout(screen_rect());
   frame_dark_ = dark();
   apply_imgui_style(style(), ImGui::GetStyle());
@@ -86,6 +100,10 @@ void Gui::end_frame() {
   if (animations_.in_progress()) request_repaint(RepaintDelay::Frame);
   // Text that found no room in the glyph atlas is drawn in the next frame, once the atlas has grown.
   if (engine_.glyphs().overflowed()) request_repaint(RepaintDelay::Now);
+  // Text for a field this frame did not draw goes nowhere.
+  pending_text_uid_ = 0;
+  pending_text_.clear();
+  end_focus_frame();
   request_settling_frame();
 
   // ImGui raises a window when it is clicked; the program's layers stay in their order instead.
@@ -185,6 +203,9 @@ Rect Gui::panel(std::string_view id, PanelSide side, const PanelOptions& options
     depth = panel_depth(last, margin, options.initial, options.min, options.max);
   }
   const Rect rect = panels_.take(side, depth);
+  // Reading order, region by region: header and toolbars, the side panes, the central panel, the
+  // status bar, then the areas above them.
+  region_ = side == PanelSide::Top ? 0 : side == PanelSide::Bottom ? 3 : 1;
   const Visuals& visuals = style().visuals;
   window(
       id, rect, Order::Background, options.fill.value_or(visuals.panel_fill), false,
@@ -258,6 +279,7 @@ Rect Gui::side_panel(std::string_view id, PanelSide side, const PanelOptions& op
 Rect Gui::central_panel(std::string_view id, const std::function<void(Ui&)>& content, std::optional<Vec2> margin,
                         std::optional<Colour> fill) {
   const Rect rect = panels_.remaining();
+  region_ = 2;
   window(id, rect, Order::Background, fill.value_or(style().visuals.panel_fill), true, content, margin);
   return rect;
 }
@@ -265,6 +287,7 @@ Rect Gui::central_panel(std::string_view id, const std::function<void(Ui&)>& con
 void Gui::area(std::string_view id, const Rect& rect, Order order, const std::function<void(Ui&)>& content,
                std::optional<Colour> fill, std::optional<Shadow> shadow, bool scroll) {
   const Colour colour = fill.value_or(style().visuals.window_fill);
+  region_ = 4;
   if (!shadow) {
     window(id, rect, order, colour, scroll, content);
     return;
@@ -317,6 +340,8 @@ ModalResponse Gui::modal(std::string_view id, const ModalStyle& style, const std
   ImGui::PopStyleColor(2);
   ImGuiWindow* panel = ImGui::GetCurrentWindow();
   windows_.emplace_back(panel, Order::Foreground);
+  region_ = 5;
+  traps_.push_back(panel->ID);
   response.panel = Rect::from_min_size(from_imgui(panel->Pos), from_imgui(panel->Size));
   close_requested_ = false;
   Vec2 measured;
@@ -368,8 +393,227 @@ bool Gui::consume_shortcut(Modifiers modifiers, Key key) {
 }
 
 bool Gui::key_pressed(Key key) const {
+  // An Escape that closed a popup closes nothing else.
+  if (key == Key::Escape && escape_taken_) return false;
   const int index = key_index(key);
   return index >= 0 && ImGui::IsKeyPressed(index, false);
+}
+
+bool Gui::key_taken(int key, Modifiers modifiers, bool repeat) const {
+  const ImGuiIO& io = ImGui::GetIO();
+  if (io.KeyCtrl != modifiers.ctrl || io.KeyShift != modifiers.shift || io.KeyAlt != modifiers.alt) return false;
+  if (!pressed(key, repeat)) return false;
+  // A view that answered the key this frame keeps it.
+  return std::none_of(consumed_.begin(), consumed_.end(), [&](const std::pair<Modifiers, Key>& c) {
+    return c.first == modifiers && key_index(c.second) == key;
+  });
+}
+
+void Gui::request_focus(std::uint64_t uid) {
+  move_focus(uid, true);
+  arriving_ = uid;
+}
+
+void Gui::request_text(std::uint64_t uid, std::string text) {
+  pending_text_uid_ = uid;
+  pending_text_ = std::move(text);
+  request_repaint(RepaintDelay::Now);
+}
+
+void Gui::request_activation(std::uint64_t uid) {
+  pending_activation_ = uid;
+  request_repaint(RepaintDelay::Now);
+}
+
+void Gui::move_focus(std::uint64_t uid, bool by_keys) {
+  if (uid == 0) return;
+  if (by_keys) {
+    focus_visible_ = true;
+    arrived_ = uid;
+    // A text field that held the keyboard lets it go.
+    ImGuiContext& g = *ImGui::GetCurrentContext();
+    if (g.ActiveId != 0 && g.ActiveId != uid) ImGui::ClearActiveID();
+  }
+  if (uid != focus_uid_) request_repaint(RepaintDelay::Now);
+  focus_uid_ = uid;
+}
+
+void Gui::begin_focus_frame() {
+  last_focusables_ = std::move(focusables_);
+  focusables_.clear();
+  traps_.clear();
+  menu_traps_.clear();
+  submenu_openers_.clear();
+  menu_titles_.clear();
+  context_openers_.clear();
+  clicked_focus_ = false;
+  escape_taken_ = false;
+  pending_menu_ = std::exchange(pending_menu_next_, 0);
+  arriving_ = std::exchange(arrived_, 0);
+  region_ = 0;
+  ImGuiContext& g = *ImGui::GetCurrentContext();
+  const ImGuiIO& io = g.IO;
+  for (int i = 0; i < IM_ARRAYSIZE(io.MouseDown); ++i) {
+    if (io.MouseClicked[i]) {
+      focus_visible_ = false;
+      alt_alone_ = false;
+    }
+  }
+  activation_uid_ = std::exchange(pending_activation_, 0);
+  if (activation_uid_ != 0) {
+    focus_uid_ = activation_uid_;
+  } else if (const Focusable* focused = find_focusable(last_focusables_, focus_uid_);
+             focused != nullptr && !focused->text_field && !io.KeyCtrl && !io.KeyAlt && !io.KeyShift &&
+             (pressed(ImGui::GetKeyIndex(ImGuiKey_Enter)) || pressed(ImGui::GetKeyIndex(ImGuiKey_KeyPadEnter)) ||
+              pressed(ImGui::GetKeyIndex(ImGuiKey_Space)))) {
+    // Return and Space are a click on the focused widget; a text field keeps them.
+    activation_uid_ = focus_uid_;
+    focus_visible_ = true;
+    consumed_.emplace_back(Modifiers{}, Key::Enter);
+  }
+  if (pressed(ImGui::GetKeyIndex(ImGuiKey_Escape)) && g.OpenPopupStack.Size > 0) {
+    // The innermost popup closes first, and that is all this Escape does.
+    ImGui::ClosePopupToLevel(g.OpenPopupStack.Size - 1, true);
+    consumed_.emplace_back(Modifiers{}, Key::Escape);
+    escape_taken_ = true;
+    request_repaint(RepaintDelay::Now);
+  }
+}
+
+void Gui::end_focus_frame() {
+  // Traps that closed give focus back to what opened them, unless a click put it elsewhere.
+  for (std::size_t i = open_traps_.size(); i-- > 0;) {
+    if (contains(traps_, open_traps_[i].trap)) continue;
+    const std::uint64_t opener = open_traps_[i].opener;
+    open_traps_.erase(open_traps_.begin() + static_cast<std::ptrdiff_t>(i));
+    if (!clicked_focus_ && opener != 0) move_focus(opener, false);
+  }
+  for (const unsigned trap : traps_) {
+    const bool known =
+        std::any_of(open_traps_.begin(), open_traps_.end(), [&](const OpenTrap& t) { return t.trap == trap; });
+    if (!known) open_traps_.push_back({trap, focus_uid_, false});
+  }
+  const unsigned trap = active_trap(focusables_, traps_);
+  if (trap != 0) {
+    for (OpenTrap& open : open_traps_) {
+      if (open.trap != trap || open.entered) continue;
+      open.entered = true;
+      const Focusable* focused = find_focusable(focusables_, focus_uid_);
+      if (focused == nullptr || focused->trap != trap) {
+        const std::vector<Focusable> order = focus_order(focusables_, trap);
+        if (!order.empty()) move_focus(order.front().uid, focus_visible_);
+      }
+    }
+  }
+
+  const ImGuiIO& io = ImGui::GetIO();
+  bool other_key = false;
+  for (int i = 0; i < IM_ARRAYSIZE(io.KeysDown); ++i) {
+    if (i != kKeyLeftAlt && i != kKeyRightAlt && io.KeysDownDuration[i] == 0.0f) other_key = true;
+  }
+  const bool alt_down = io.KeysDown[kKeyLeftAlt] || io.KeysDown[kKeyRightAlt];
+  const bool alt_released =
+      !alt_down && (io.KeysDownDurationPrev[kKeyLeftAlt] >= 0.0f || io.KeysDownDurationPrev[kKeyRightAlt] >= 0.0f);
+  if (pressed(kKeyLeftAlt) || pressed(kKeyRightAlt)) alt_alone_ = true;
+  if (other_key) alt_alone_ = false;
+  const bool alt_alone_up = alt_released && std::exchange(alt_alone_, false);
+
+  ImGuiContext& g = *ImGui::GetCurrentContext();
+  const auto close_menus = [&] {
+    if (g.OpenPopupStack.Size > 0) ImGui::ClosePopupToLevel(0, false);
+    std::erase_if(open_traps_, [&](const OpenTrap& t) {
+      return std::any_of(menu_traps_.begin(), menu_traps_.end(), [&](const MenuTrap& m) { return m.trap == t.trap; });
+    });
+  };
+  const auto title_at = [&](std::uint64_t uid) {
+    return std::find_if(menu_titles_.begin(), menu_titles_.end(), [&](const MenuTitle& t) { return t.uid == uid; });
+  };
+  // The neighbouring menu title on screen, towards `move`.
+  const auto next_title = [&](std::uint64_t from, FocusMove move) -> std::optional<std::uint64_t> {
+    const auto at = title_at(from);
+    if (at == menu_titles_.end()) return std::nullopt;
+    std::vector<Focusable> titles;
+    for (const MenuTitle& t : menu_titles_) {
+      if (t.window == at->window) titles.push_back({.uid = t.uid, .rect = t.rect, .group = 1});
+    }
+    return arrow_focus(titles, from, move);
+  };
+
+  if (key_taken(kKeyF10, {}) || alt_alone_up) {
+    if (!menu_titles_.empty()) {
+      close_menus();
+      move_focus(menu_titles_.front().uid, true);
+    }
+    return;
+  }
+  const bool shift_tab = key_taken(ImGui::GetKeyIndex(ImGuiKey_Tab), {.shift = true}, true);
+  if (key_taken(ImGui::GetKeyIndex(ImGuiKey_Tab), {}, true) || shift_tab) {
+    if (const auto next = tab_focus(focusables_, trap, focus_uid_, shift_tab)) move_focus(*next, true);
+    return;
+  }
+  const Focusable* focused = find_focusable(focusables_, focus_uid_);
+  if (key_taken(kKeyMenu, {}) || key_taken(kKeyF10, {.shift = true})) {
+    if (focused != nullptr) {
+      for (const auto& [uid, rect] : context_openers_) {
+        if (uid == focused->uid || focused->rect.contains(rect.centre())) {
+          move_focus(uid, true);
+          request_activation(uid);
+          break;
+        }
+      }
+    }
+    return;
+  }
+  if (focused != nullptr && focused->text_field) return;
+  std::optional<FocusMove> arrow;
+  if (key_taken(ImGui::GetKeyIndex(ImGuiKey_LeftArrow), {}, true)) arrow = FocusMove::Left;
+  if (key_taken(ImGui::GetKeyIndex(ImGuiKey_RightArrow), {}, true)) arrow = FocusMove::Right;
+  if (key_taken(ImGui::GetKeyIndex(ImGuiKey_UpArrow), {}, true)) arrow = FocusMove::Up;
+  if (key_taken(ImGui::GetKeyIndex(ImGuiKey_DownArrow), {}, true)) arrow = FocusMove::Down;
+  if (!arrow) return;
+
+  const auto menu =
+      std::find_if(menu_traps_.begin(), menu_traps_.end(), [&](const MenuTrap& m) { return m.trap == trap; });
+  if (trap != 0 && menu != menu_traps_.end()) {
+    if (*arrow == FocusMove::Up || *arrow == FocusMove::Down) {
+      if (const auto next = tab_focus(focusables_, trap, focus_uid_, *arrow == FocusMove::Up)) move_focus(*next, true);
+      return;
+    }
+    const bool forward = (*arrow == FocusMove::Right) != menu->rtl;
+    const auto sub = std::find_if(submenu_openers_.begin(), submenu_openers_.end(),
+                                  [&](const auto& opener) { return opener.first == focus_uid_; });
+    if (forward && sub != submenu_openers_.end()) {
+      request_activation(focus_uid_);
+      focus_visible_ = true;
+      return;
+    }
+    if (!forward && menu->submenu) {
+      ImGui::ClosePopupToLevel(g.OpenPopupStack.Size - 1, true);
+      focus_visible_ = true;
+      return;
+    }
+    // From a menu to the one beside it on the menu bar.
+    const auto opened_by =
+        std::find_if(open_traps_.begin(), open_traps_.end(), [&](const OpenTrap& t) { return t.trap == trap; });
+    if (opened_by != open_traps_.end()) {
+      if (const auto next = next_title(opened_by->opener, *arrow)) {
+        close_menus();
+        move_focus(*next, true);
+        request_activation(*next);
+      }
+    }
+    return;
+  }
+  if (focused != nullptr && title_at(focused->uid) != menu_titles_.end() && g.OpenPopupStack.Size == 0) {
+    if (*arrow == FocusMove::Down) {
+      request_activation(focused->uid);
+      focus_visible_ = true;
+    } else if (const auto next = next_title(focused->uid, *arrow)) {
+      move_focus(*next, true);
+    }
+    return;
+  }
+  if (const auto next = arrow_focus(focusables_, focus_uid_, *arrow)) move_focus(*next, true);
 }
 
 std::optional<Vec2> Gui::pointer() const {

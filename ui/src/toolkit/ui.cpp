@@ -135,7 +135,15 @@ Response Ui::respond(std::string_view id, const Rect& rect, Sense sense, bool ov
   // An empty id would be the window's own; ImGui refuses that.
   if (id.empty()) id = "##unnamed";
   const ImGuiID imgui_id = sense == Sense::Click ? w->GetID(id.data(), id.data() + id.size()) : 0;
-  if (!ImGui::ItemAdd(bb, imgui_id)) return response;
+  response.uid = imgui_id;
+  // A key activation is a click, whether or not the widget is in view.
+  const bool activated = imgui_id != 0 && response.enabled && gui_.activation_uid_ == imgui_id;
+  if (imgui_id != 0 && gui_.arriving_ == imgui_id) ImGui::ScrollToBringRectIntoView(w, bb);
+  if (imgui_id != 0) response.focused = gui_.focus_uid_ == imgui_id && gui_.focus_visible_;
+  if (!ImGui::ItemAdd(bb, imgui_id)) {
+    response.clicked = activated;
+    return response;
+  }
   if (sense == Sense::Click) {
     bool hovered = false;
     bool held = false;
@@ -144,10 +152,15 @@ Response Ui::respond(std::string_view id, const Rect& rect, Sense sense, bool ov
                                              overlap ? static_cast<ImGuiButtonFlags>(ImGuiButtonFlags_AllowItemOverlap)
                                                      : static_cast<ImGuiButtonFlags>(ImGuiButtonFlags_None));
     if (overlap) ImGui::SetItemAllowOverlap();
+    if (response.clicked) {
+      // A click gives the widget focus, without the mark.
+      gui_.focus_uid_ = imgui_id;
+      gui_.clicked_focus_ = true;
+      response.focused = false;
+    }
+    response.clicked = response.clicked || activated;
     response.hovered = hovered;
     response.held = held;
-    const ImGuiContext& g = *ImGui::GetCurrentContext();
-    response.focused = g.NavId == imgui_id && !g.NavDisableHighlight;
     response.double_clicked = hovered && ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left);
     // ImGui tells whether a drag is past its threshold, not when it got there: the widget keeps
     // last frame's answer.
@@ -308,13 +321,25 @@ void Ui::separator() {
 bool Ui::popup_menu(std::string_view id, const Response& opener, bool submenu, bool rtl,
                     const std::function<void(Ui&)>& content) {
   if (id.empty()) id = "##menu";
-  const ImGuiID popup_id = imgui_window(window_)->GetID(id.data(), id.data() + id.size());
+  ImGuiWindow* here = imgui_window(window_);
+  const ImGuiID popup_id = here->GetID(id.data(), id.data() + id.size());
   const bool open = ImGui::IsPopupOpen(popup_id, ImGuiPopupFlags_None);
+  const unsigned root = here->RootWindow->ID;
+  const bool title = !submenu && (here->RootWindow->Flags & ImGuiWindowFlags_Popup) == 0;
+  if (opener.uid != 0 && opener.enabled) {
+    if (title) gui_.menu_titles_.push_back({opener.uid, opener.rect, root});
+    if (submenu) gui_.submenu_openers_.emplace_back(opener.uid, rtl);
+  }
   // A sibling submenu that is open holds the keyboard and blocks the hover of the menu beneath
   // it: the pointer over the opener is what counts.
   const bool pointed = submenu && (opener.hovered || pointer_over(opener.rect));
-  if (!open && opener.enabled && (submenu ? pointed : opener.clicked))
+  // Another menu of the same bar was open when this title was pressed: the press closed that one,
+  // and this one opens in the next frame.
+  const bool switched = !submenu && gui_.pending_menu_ == popup_id;
+  if (!open && opener.enabled && (submenu ? pointed || opener.clicked : opener.clicked || switched)) {
     ImGui::OpenPopupEx(popup_id, ImGuiPopupFlags_None);
+    if (title) gui_.menu_window_ = root;
+  }
   // The opener, recorded just before, tells assistive technology that it opens a menu.
   std::string name;
   if (WidgetRecord* opener_record = gui_.widget_log().last();
@@ -324,6 +349,11 @@ bool Ui::popup_menu(std::string_view id, const Response& opener, bool submenu, b
     name = opener_record->label.empty() ? opener_record->text : opener_record->label;
   }
   menu_name_ = std::move(name);
+  if (title && !open && opener.enabled && gui_.menu_window_ == root && gui_.popup_open() &&
+      ImGui::IsMouseClicked(ImGuiMouseButton_Left, false) && pointer_over(opener.rect)) {
+    gui_.pending_menu_next_ = popup_id;
+    gui_.request_repaint(RepaintDelay::Now);
+  }
   Rect anchor = opener.rect;
   if (submenu) {
     // A submenu opens against the edge of the menu it belongs to, its first entry level with its
@@ -361,6 +391,9 @@ bool Ui::popup(unsigned popup_id, const Rect& anchor, bool submenu, bool rtl, fl
   if (submenu) flags |= ImGuiWindowFlags_ChildMenu;
   if (!ImGui::BeginPopupEx(popup_id, flags)) return false;
   ImGuiWindow* window = ImGui::GetCurrentWindow();
+  // Keyboard focus stays in the popup; its entries take the arrows.
+  gui_.traps_.push_back(window->ID);
+  gui_.menu_traps_.push_back({window->ID, rtl, submenu});
   Vec2 measured;
   {
     Ui inner(gui_, window);
@@ -515,11 +548,73 @@ void Ui::hover_text(const Response& response, std::string_view text, bool rtl) {
 }
 
 void Ui::record(const Response& response, WidgetRecord record) {
+  ImGuiWindow* w = imgui_window(window_);
   record.rect = response.rect;
   record.hovered = response.hovered;
   record.clicked = response.clicked;
   if (record.label.empty()) record.label = record.text;
+  record.uid = response.uid != 0 ? response.uid : w->GetID(record.id.data(), record.id.data() + record.id.size());
+  const bool focusable =
+      response.uid != 0 && response.enabled && record.role != WidgetRole::Label && record.role != WidgetRole::Image;
+  record.focused = focusable && response.uid == gui_.focus_uid_;
+  if (focusable) {
+    Focusable f;
+    f.uid = response.uid;
+    f.rect = response.rect;
+    f.region = gui_.region_;
+    const unsigned root = w->RootWindow->ID;
+    f.trap = std::find(gui_.traps_.begin(), gui_.traps_.end(), root) != gui_.traps_.end() ? root : 0;
+    f.group = focus_group_;
+    f.window = root;
+    f.index = static_cast<std::uint32_t>(gui_.focusables_.size());
+    f.text_field = record.role == WidgetRole::TextField;
+    gui_.focusables_.push_back(f);
+  }
+  if (record.focused && gui_.focus_visible_) paint_focus_mark(response.rect);
   gui_.widget_log().add(std::move(record));
+}
+
+void Ui::paint_focus_mark(const Rect& rect) {
+  // Around the widget, over whatever clips its own content, kept inside the window area so that
+  // no side of it is cut off.
+  ImGuiWindow* w = imgui_window(window_);
+  constexpr float kWidth = 2.0f;
+  constexpr float kGap = 2.0f;
+  const Rect area = from_imgui(w->InnerClipRect);
+  Rect ring = rect.expand(kGap + kWidth);
+  ring = {std::max(ring.left, area.left), std::max(ring.top, area.top), std::min(ring.right, area.right),
+          std::min(ring.bottom, area.bottom)};
+  if (ring.width() <= 2 * kWidth || ring.height() <= 2 * kWidth) return;
+  const Colour colour =
+      alpha(visuals().selection.stroke.colour) != 0 ? visuals().selection.stroke.colour : visuals().selection.bg_fill;
+  ImGui::PushClipRect(w->InnerClipRect.Min, w->InnerClipRect.Max, false);
+  stroke_rect(ring, {kWidth, colour}, 4.0f);
+  ImGui::PopClipRect();
+}
+
+void Ui::trap_focus() {
+  const unsigned root = imgui_window(window_)->RootWindow->ID;
+  if (std::find(gui_.traps_.begin(), gui_.traps_.end(), root) == gui_.traps_.end()) gui_.traps_.push_back(root);
+}
+
+bool Ui::focus_within() const {
+  if (gui_.focus_uid_ == 0) return true;
+  const unsigned root = imgui_window(window_)->RootWindow->ID;
+  const Focusable* focused = find_focusable(gui_.last_focusables_, gui_.focus_uid_);
+  if (focused == nullptr) return true;
+  // Last frame's record of the focused widget tells its window: its trap, or the region's.
+  return focused->window == root;
+}
+
+unsigned Ui::begin_focus_group(std::string_view id) {
+  const unsigned outer = focus_group_;
+  // By name within the window area, whatever id scope each member is drawn in.
+  focus_group_ = ImHashStr(id.data(), id.size(), imgui_window(window_)->RootWindow->ID);
+  return outer;
+}
+
+void Ui::context_menu_opener(const Response& opener) {
+  if (opener.uid != 0 && opener.enabled) gui_.context_openers_.emplace_back(opener.uid, opener.rect);
 }
 
 }  // namespace tolvane::ui

@@ -142,7 +142,19 @@ Response Ui::text_field(std::string_view id, std::string& text, const TextFieldO
   response.enabled = enabled();
   const std::string name = "##" + std::string(id);
   ImGuiIO& io = ImGui::GetIO();
-  ImGuiID item = 0;
+  ImGuiID item = imgui_window(window_)->GetID(name.c_str());
+  response.uid = item;
+  // Text handed in for the field (Gui::request_text) takes the place of its own, as typing would.
+  const bool handed_in = gui_.pending_text_uid_ != 0 && gui_.pending_text_uid_ == item;
+  if (handed_in) {
+    text = std::exchange(gui_.pending_text_, {});
+    gui_.pending_text_uid_ = 0;
+    // ImGui edits its own copy while the field is active: it takes the new text when it starts again.
+    if (ImGui::GetActiveID() == item) {
+      ImGui::ClearActiveID();
+      ImGui::SetKeyboardFocusHere();
+    }
+  }
   at_rect(window_, response.rect, [&] {
     // The frame padding centres the text on the field's height.
     ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(margin_x, (height - font) / 2));
@@ -151,19 +163,29 @@ Response Ui::text_field(std::string_view id, std::string& text, const TextFieldO
     ImGui::PushStyleColor(ImGuiCol_Text, IM_COL32(0, 0, 0, 0));
     ImGui::PushStyleColor(ImGuiCol_TextSelectedBg, IM_COL32(0, 0, 0, 0));
     ImGui::SetNextItemWidth(response.rect.width());
-    if (options.take_focus) ImGui::SetKeyboardFocusHere();
+    // Focus that came by keys gives the field the keyboard.
+    if (options.take_focus || (gui_.arriving_ == item && ImGui::GetActiveID() != item)) ImGui::SetKeyboardFocusHere();
+    // Tab moves the toolkit's focus, not ImGui's own.
+    ImGui::PushItemFlag(ImGuiItemFlags_NoTabStop, true);
     // In a right-to-left field the arrows move the way the text reads.
     const bool swap_arrows = options.rtl;
     if (swap_arrows) std::swap(io.KeyMap[ImGuiKey_LeftArrow], io.KeyMap[ImGuiKey_RightArrow]);
-    response.changed = ImGui::InputText(name.c_str(), &text);
+    response.changed = ImGui::InputText(name.c_str(), &text) || handed_in;
+    ImGui::PopItemFlag();
     if (swap_arrows) std::swap(io.KeyMap[ImGuiKey_LeftArrow], io.KeyMap[ImGuiKey_RightArrow]);
     item = ImGui::GetItemID();
+    response.uid = item;
     ImGui::PopStyleColor(2);
     ImGui::PopStyleVar();
   });
   response.hovered = ImGui::IsItemHovered();
   response.focused = ImGui::IsItemActive();
   response.clicked = ImGui::IsItemClicked();
+  if (response.focused && gui_.focus_uid_ != item) {
+    // Taken by a click or by the view: the toolkit's focus follows.
+    gui_.focus_uid_ = item;
+    gui_.clicked_focus_ = gui_.clicked_focus_ || response.clicked;
+  }
   const Rect& r = response.rect;
   const Rect inner{r.left + margin_x, r.top, r.right - margin_x, r.bottom};
   const bidi::FontId body = style().font(TextStyle::Body);
@@ -218,8 +240,8 @@ Response Ui::text_field(std::string_view id, std::string& text, const TextFieldO
   WidgetRecord record;
   record.id = std::string(id);
   record.text = text;
-  record.label = std::string(options.label.empty() ? options.hint : options.label);
   record.value = text;
+  record.label = std::string(options.label.empty() ? options.hint : options.label);
   record.role = WidgetRole::TextField;
   record.enabled = response.enabled;
   record.tone = response.focused ? "focused" : "text-field";

@@ -59,4 +59,15 @@ const WidgetRecord* WidgetLog::find_label(std::string_view label) const {
   return found == records_.end() ? nullptr : &*found;
 }
 
+const WidgetRecord* WidgetLog::find_uid(std::uint64_t uid) const {
+  const auto found =
+      std::find_if(records_.begin(), records_.end(), [&](const WidgetRecord& r) { return r.uid == uid; });
+  return found == records_.end() ? nullptr : &*found;
+}
+
+const WidgetRecord* WidgetLog::focused() const {
+  const auto found = std::find_if(records_.begin(), records_.end(), [](const WidgetRecord& r) { return r.focused; });
+  return found == records_.end() ? nullptr : &*found;
+}
+
 }  // namespace tolvane::ui

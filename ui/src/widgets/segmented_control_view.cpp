@@ -68,12 +68,14 @@ void segmented_control(Ui& ui, const std::vector<SegmentItem>& items, std::uint8
   // right-to-left row); the segments then run left to right inside it, touching.
   const Rect strip = ui.allocate("segments", {width, kSegmentHeight}, Sense::Hover).rect;
   float left = strip.left;
-  for (std::size_t i = 0; i < items.size(); ++i) {
-    const Rect rect = Rect::from_min_size({left, strip.top}, measured[i].size);
-    segment(ui, rect, items[i], measured[i], selection, colours, changed);
-    rects.push_back(rect);
-    left = rect.right;
-  }
+  ui.focus_group("segments", [&](Ui& group) {
+    for (std::size_t i = 0; i < items.size(); ++i) {
+      const Rect rect = Rect::from_min_size({left, strip.top}, measured[i].size);
+      segment(group, rect, items[i], measured[i], selection, colours, changed);
+      rects.push_back(rect);
+      left = rect.right;
+    }
+  });
 }
 
 void frame_segments(Ui& ui, const std::vector<Rect>& rects, bool rtl) {

@@ -102,6 +102,7 @@ struct Widget {
   bool enabled = true;
   std::string text;
   std::string label;
+  bool focused = false;  // holds keyboard focus
 };
 
 inline std::vector<Widget> parse_widgets(const std::string& text) {
@@ -114,7 +115,7 @@ inline std::vector<Widget> parse_widgets(const std::string& text) {
       fields.push_back(line.substr(start, tab - start));
     }
     fields.push_back(line.substr(start));
-    if (fields.size() != 9) continue;
+    if (fields.size() != 10) continue;
     Widget w;
     w.id = fields[0];
     w.role = fields[1];
@@ -125,6 +126,7 @@ inline std::vector<Widget> parse_widgets(const std::string& text) {
     w.enabled = fields[6] == "1";
     w.text = fields[7];
     w.label = fields[8];
+    w.focused = fields[9] == "1";
     widgets.push_back(std::move(w));
   }
   return widgets;

@@ -51,9 +51,22 @@ const char* role_name(ui::WidgetRole role) {
     case ui::WidgetRole::Image:
       return "image";
     case ui::WidgetRole::TextField:
-      return "text-field";
+      return "field";
     case ui::WidgetRole::CheckBox:
       return "check-box";
+    case ui::WidgetRole::ProgressBar:
+      return "progress";
+    // The containers assistive technology sees: the window's parts, cards and rows, dialogs, menus.
+    case ui::WidgetRole::Region:
+      return "region";
+    case ui::WidgetRole::Group:
+      return "group";
+    case ui::WidgetRole::Dialog:
+      return "dialog";
+    case ui::WidgetRole::Menu:
+      return "menu";
+    case ui::WidgetRole::MenuBar:
+      return "menu-bar";
     default:
       break;
   }
@@ -93,7 +106,8 @@ class LoggedUi final : public UiApp {
     for (const ui::WidgetRecord& r : log.records()) {
       text += one_line(r.id) + '\t' + role_name(r.role) + '\t' + std::to_string(r.rect.left) + '\t' +
               std::to_string(r.rect.top) + '\t' + std::to_string(r.rect.right) + '\t' + std::to_string(r.rect.bottom) +
-              '\t' + (r.enabled ? "1" : "0") + '\t' + one_line(r.text) + '\t' + one_line(r.label) + '\n';
+              '\t' + (r.enabled ? "1" : "0") + '\t' + one_line(r.text) + '\t' + one_line(r.label) + '\t' +
+              (r.focused ? "1" : "0") + '\n';
     }
     if (text == last_) return;
     last_ = text;

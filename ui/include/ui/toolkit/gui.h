@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "ui/toolkit/animation.h"
+#include "ui/toolkit/focus_model.h"
 #include "ui/toolkit/geometry.h"
 #include "ui/toolkit/image_cache.h"
 #include "ui/toolkit/memory.h"
@@ -176,6 +177,21 @@ class Gui {
   bool primary_dragging() const;
   bool primary_double_clicked() const;
 
+  // Keyboard focus: Tab and Shift+Tab move it in reading order, within the innermost dialog,
+  // drawer or popup; Return and Space activate the focused widget as a click would; F10 or Alt
+  // alone focus the menu bar; Escape closes the innermost popup first.
+  // The widget holding focus (WidgetRecord::uid); 0 none.
+  std::uint64_t focused_uid() const { return focus_uid_; }
+  // In the next frame the widget holds focus, as if the keyboard had moved it there.
+  void request_focus(std::uint64_t uid);
+  // In the next frame the widget is focused and clicked, as by Return on it.
+  void request_activation(std::uint64_t uid);
+  // In the next frame the text field holds `text` in place of its own, as if it had been typed
+  // there: the field reports the change.
+  void request_text(std::uint64_t uid, std::string text);
+  // The focus mark shows: keys moved or used focus since the last pointer press.
+  bool focus_visible() const { return focus_visible_; }
+
  private:
   friend class Ui;
   Rect panel(std::string_view id, PanelSide side, const PanelOptions& options, const std::function<void(Ui&)>& content);
@@ -213,6 +229,51 @@ class Gui {
   std::vector<unsigned> settled_popups_;  // the popups open at the end of the last frame
   unsigned settled_nav_ = 0;              // the widget with the keyboard focus then
   int settling_frames_ = 0;               // asked for in a row
+
+  // Keyboard focus (focus_model.h).
+  struct OpenTrap {
+    unsigned trap = 0;
+    std::uint64_t opener = 0;  // focused when it opened; focused again when it closes
+    bool entered = false;      // focus went into it
+  };
+  struct MenuTitle {
+    std::uint64_t uid = 0;
+    Rect rect;
+    unsigned window = 0;
+  };
+  void begin_focus_frame();
+  void end_focus_frame();
+  void move_focus(std::uint64_t uid, bool by_keys);
+  // The key went down (or repeated, with `repeat`) with exactly these modifiers, and no view took it.
+  bool key_taken(int key, Modifiers modifiers, bool repeat = false) const;
+  int region_ = 0;                          // rank of the window region being drawn
+  std::vector<Focusable> focusables_;       // this frame's, in the order recorded
+  std::vector<Focusable> last_focusables_;  // last frame's
+  std::vector<unsigned> traps_;             // this frame's, in the order drawn
+  struct MenuTrap {
+    unsigned trap = 0;
+    bool rtl = false;
+    bool submenu = false;
+  };
+  std::vector<MenuTrap> menu_traps_;                             // the popups among them
+  std::vector<std::pair<std::uint64_t, bool>> submenu_openers_;  // with their menu's direction
+  std::vector<OpenTrap> open_traps_;
+  std::vector<MenuTitle> menu_titles_;
+  std::vector<std::pair<std::uint64_t, Rect>> context_openers_;
+  std::uint64_t focus_uid_ = 0;
+  bool focus_visible_ = false;
+  bool clicked_focus_ = false;            // a click gave focus this frame
+  std::uint64_t activation_uid_ = 0;      // activated by keys in this frame
+  std::uint64_t pending_activation_ = 0;  // in the next frame
+  unsigned pending_menu_ = 0;             // a menu clicked while another was open, opened this frame
+  unsigned pending_menu_next_ = 0;        // ... and in the next one
+  std::uint64_t arriving_ = 0;            // focus came to it by keys last frame: it comes into view
+  std::uint64_t arrived_ = 0;             // ... and this frame
+  unsigned menu_window_ = 0;              // the window whose menu title opened the open menu
+  bool alt_alone_ = false;                // Alt is down and no other key went down since
+  bool escape_taken_ = false;             // the toolkit closed a popup with this frame's Escape
+  std::uint64_t pending_text_uid_ = 0;    // request_text's field, in the next frame
+  std::string pending_text_;
 };
 
 }  // namespace tolvane::ui

@@ -45,6 +45,8 @@ struct Response {
   bool double_clicked = false;  // a primary double click this frame
   bool drag_started = false;    // held, and the pointer passed the drag threshold this frame
   bool changed = false;         // a text field's text changed this frame
+  // The widget's identity across frames (WidgetRecord::uid); 0 for a widget that takes no click.
+  std::uint64_t uid = 0;
 };
 
 // How a text field looks; what is left at its default takes the style's.
@@ -252,8 +254,31 @@ class Ui {
   void set_cursor(Cursor cursor);
   // While `response` is hovered: a tooltip with `text`, right to left when `rtl`.
   void hover_text(const Response& response, std::string_view text, bool rtl = false);
-  // Adds the widget to the frame's widget log, with the response's rectangle and state.
+  // Adds the widget to the frame's widget log, with the response's rectangle and state. A widget
+  // that takes clicks, is enabled and is no label or picture takes keyboard focus too, in the
+  // order recorded; while it holds focus after keyboard use, the focus mark is drawn around it.
   void record(const Response& response, WidgetRecord record);
+
+  // Keyboard focus stays within this window area (a drawer, a lightbox) while it is drawn, and
+  // goes back to where it was when it is gone. Modal panels and popups do this by themselves.
+  void trap_focus();
+  // Keyboard focus lies in this window area (or nothing holds it).
+  bool focus_within() const;
+  // The arrow keys move focus between the focusable widgets recorded inside `content` (chips, the
+  // segments of a control, the cards of a grid), by where they lie on screen.
+  template <typename F>
+  auto focus_group(std::string_view id, F&& content) -> decltype(content(*this)) {
+    const unsigned outer = begin_focus_group(id);
+    struct End {
+      Ui& ui;
+      unsigned outer;
+      ~End() { ui.focus_group_ = outer; }
+    } end{*this, outer};
+    return content(*this);
+  }
+  // `opener` opens the context menu of the focusable widget it lies within (a card's "..."
+  // button): the context-menu key and Shift+F10 on that widget activate it.
+  void context_menu_opener(const Response& opener);
 
  private:
   friend class Gui;
@@ -261,6 +286,8 @@ class Ui {
   friend void hover_popup(Ui& ui, const Response& response, bool align_end, const std::function<void(Ui&)>& content);
   Ui(Gui& gui, void* window);
 
+  unsigned begin_focus_group(std::string_view id);
+  void paint_focus_mark(const Rect& rect);
   void begin_disabled(bool disabled);
   void end_disabled();
   void push_id(std::string_view id);
@@ -292,6 +319,7 @@ class Ui {
   std::optional<Rect> extent_;  // the union of the rectangles placed
   bool menu_ = false;
   std::string menu_name_;  // the name of the menu being opened, for its container record
+  unsigned focus_group_ = 0;
   std::unique_ptr<OpacityPainter> painter_;
 };
 

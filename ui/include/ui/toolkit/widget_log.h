@@ -19,8 +19,8 @@ enum class WidgetRole : std::uint8_t {
   Link,
   SelectableItem,
   Image,
-  Other,
   TextField,
+  Other,
   CheckBox,
   ProgressBar,
   MenuItem,
@@ -33,10 +33,13 @@ enum class WidgetRole : std::uint8_t {
 };
 
 struct WidgetRecord {
-  std::string id;     // the widget's id within its scope
+  std::string id;  // the widget's id within its scope
+  // The same in every frame for the same widget: a hash of its id path (window, id scopes, id).
+  std::uint64_t uid = 0;
   Rect rect;          // as allocated, in screen points
   std::string text;   // what it shows
   std::string label;  // what it tells assistive technology
+  std::string value;  // a text field's text
   WidgetRole role = WidgetRole::Other;
   bool enabled = true;
   bool selected = false;
@@ -46,7 +49,6 @@ struct WidgetRecord {
   // For assistive technology: the hover text, a field's text, a progress (0..1, below 0: none)
   // and the states a screen reader reads out.
   std::string description;
-  std::string value;
   float progress = -1.0f;
   bool checkable = false;
   bool checked = false;
@@ -56,6 +58,7 @@ struct WidgetRecord {
   bool modal = false;
   // The record of the container (region, card, dialog, menu) it was added in; -1 for none.
   int container = -1;
+  bool focused = false;  // it holds keyboard focus
 };
 
 // The record of a label showing `text`, which is also its id and accessibility label, drawn with
@@ -81,6 +84,9 @@ class WidgetLog {
   // The first record with this id, or with this accessibility label; null when none.
   const WidgetRecord* find(std::string_view id) const;
   const WidgetRecord* find_label(std::string_view label) const;
+  const WidgetRecord* find_uid(std::uint64_t uid) const;
+  // The record of the widget holding keyboard focus; null when none.
+  const WidgetRecord* focused() const;
 
  private:
   std::vector<WidgetRecord> records_;

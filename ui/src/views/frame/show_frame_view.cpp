@@ -155,6 +155,7 @@ void lightbox(LauncherApp& app, Gui& gui, const model::ProfileDetails& details, 
   gui.area(
       "details-lightbox", screen, Order::Tooltip,
       [&](Ui& ui) {
+        ui.trap_focus();
         const Response background = ui.backdrop("details-lightbox-background", screen);
         std::optional<std::string> error;
         if (const CachedImage* image = picture_image(app, gui, *app.drawer_app, shown.name, error)) {
@@ -238,6 +239,7 @@ void details(LauncherApp& app, Gui& gui, const Palette& palette) {
   gui.area(
       "details-drawer", geometry.drawer, Order::Foreground,
       [&](Ui& ui) {
+        ui.trap_focus();
         const Rect d = geometry.drawer;
         ui.line({d.left + 0.5f, d.top}, {d.left + 0.5f, d.bottom}, {1.0f, palette.border});
         ui.accessible_container(

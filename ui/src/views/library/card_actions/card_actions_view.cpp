@@ -69,6 +69,7 @@ void card_actions(Ui& ui, LauncherApp& app, const AppRow& row, AppState state, f
     record.label = fill_placeholders(tr("More actions for {name}"), {{"name", row.app->name}});
     record.role = WidgetRole::Button;
     scoped.record(more, std::move(record));
+    scoped.context_menu_opener(more);
     scoped.popup_menu("card-menu", more, false, scoped.prefers_rtl(),
                       [&](Ui& popup) { details_actions(popup, app, row, state, with_links); });
   });

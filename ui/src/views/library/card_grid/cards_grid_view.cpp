@@ -52,13 +52,17 @@ std::string details_label(const model::ProfileApp& app) {
 void details_click_area(Ui& ui, LauncherApp& app, const AppRow& row, const Rect& rect, std::string_view prefix) {
   if (model::find_product_details(row.id()) == nullptr) return;
   const std::string id = std::string(prefix) + row.id();
-  const Response response = ui.backdrop(id, rect);
+  // The arrows move between the cards, by rows and columns.
+  const Response response = ui.focus_group("app-cards", [&](Ui& cards) {
+    const Response surface = cards.backdrop(id, rect);
+    WidgetRecord record;
+    record.id = id;
+    record.label = details_label(*row.app);
+    record.role = WidgetRole::Button;
+    cards.record(surface, std::move(record));
+    return surface;
+  });
   ui.pointing_hand(response);
-  WidgetRecord record;
-  record.id = id;
-  record.label = details_label(*row.app);
-  record.role = WidgetRole::Button;
-  ui.record(response, std::move(record));
   if (response.clicked) app.details_app = row.id();
 }
 
