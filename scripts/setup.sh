@@ -27,6 +27,8 @@ packages=(
   xdotool imagemagick x11-xserver-utils
   # a private session bus for the tests of the tray, notifications and other desktop services
   dbus-daemon
+  # the screen-reader tests: the accessibility bus and its registry, and libatspi as their client
+  at-spi2-core libatspi2.0-dev
   # the Windows cross build (dependencies from Debian's source packages) and its test runner
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-tools dpkg-dev wine64
   # what Wine loads at run time (libwine only recommends them): GnuTLS behind its Schannel, the

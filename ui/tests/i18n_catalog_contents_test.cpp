@@ -27,6 +27,16 @@ namespace {
 
 // English sources every catalog translates.
 const std::vector<std::string_view> kCommonSources = {
+    // The names screen readers give the window's parts and the controls that share a text.
+    "Header",
+    "Menu bar",
+    "Toolbar",
+    "Navigation",
+    "Library",
+    "Status bar",
+    "Notifications",
+    "More actions for {name}",
+    "Product page for {name}",
     "A new version is available. Would you like to relaunch with the updated version?",
     "All",
     "All releases",

@@ -15,14 +15,17 @@
 #include "adapter_choice.h"
 #include "imgui.h"
 #include "log_targets.h"
+#include "platform/accessibility.h"
 #include "platform/log.h"
 #include "ui/graphics/texture_renderer.h"
 #include "ui/text/glyph_cache.h"
 #include "ui/text/glyph_texture.h"
 #include "ui/text/text_engine.h"
+#include "ui/toolkit/accessible_tree.h"
 #include "ui/toolkit/glfw_viewport.h"
 #include "ui/toolkit/gui.h"
 #include "window.h"
+#include "window_native.h"
 
 namespace tolvane::launcher {
 
@@ -62,6 +65,31 @@ class GlfwRepaint final : public RepaintTarget {
 };
 
 enum class Command { Show, Hide, Restore, Focus, Attention, Close, CancelClose };
+
+// A screen reader's request, through the toolkit's own path for a click, a focus move or typing.
+void apply_request(ui::Gui& gui, platform::AccessibleRequest& request) {
+  switch (request.action) {
+    case platform::AccessibleAction::Activate:
+      gui.request_activation(request.node);
+      break;
+    case platform::AccessibleAction::Focus:
+      gui.request_focus(request.node);
+      break;
+    case platform::AccessibleAction::SetValue:
+      gui.request_text(request.node, std::move(request.text));
+      break;
+  }
+}
+
+// The frame just drawn as assistive technologies see it.
+platform::AccessibleTree accessible_frame(GLFWwindow* window, const ui::Gui& gui, const std::string& title) {
+  ui::AccessibleWindow shown;
+  shown.name = title;
+  shown.rect = gui.screen_rect();
+  glfwGetWindowPos(window, &shown.origin_x, &shown.origin_y);
+  shown.focused = glfwGetWindowAttrib(window, GLFW_FOCUSED) == GLFW_TRUE;
+  return ui::accessible_tree(gui.widget_log(), shown);
+}
 
 class GlfwControl final : public WindowControl {
  public:
@@ -185,6 +213,10 @@ class GlfwFramework final : public WindowFramework {
     WindowCreation creation{repaint, false, &gui};
     std::unique_ptr<WindowApplication> app = create_app(creation);
     GlfwControl control(window->handle(), gui);
+    // Screen readers: the bridge wakes the loop when one arrives or asks for something; until one
+    // does, the frame builds no tree.
+    std::unique_ptr<platform::AccessibilityBridge> accessibility = platform::open_accessibility_bridge(
+        native_window_handle(window->handle()), options.title, [repaint] { repaint->request_repaint(); });
     Clock::time_point next_save = Clock::now() + app->auto_save_interval();
     const auto save = [&] {
       app->on_save();
@@ -202,6 +234,8 @@ class GlfwFramework final : public WindowFramework {
         io.MouseWheelH += wheel.x / scale.line_points;
       }
       window->set_background(app->clear_colour(gui.dark()));
+      // What a screen reader asked for lands in this frame, as a click or a key would.
+      for (platform::AccessibleRequest& request : accessibility->take_requests()) apply_request(gui, request);
       window->render(
           [&] {
             gui.begin_frame(run_seconds());
@@ -214,6 +248,7 @@ class GlfwFramework final : public WindowFramework {
             gui.set_glyph_texture(texture.id());
           });
       app->frame_rendered();
+      if (accessibility->active()) accessibility->publish(accessible_frame(window->handle(), gui, options.title));
       window->present();
       const float units = window->scale().units_per_point;
       viewport.set_min_size({static_cast<float>(ui::scaled_units(static_cast<float>(options.min_width), units)),
@@ -236,6 +271,7 @@ class GlfwFramework final : public WindowFramework {
       }
     }
     app->on_save();
+    accessibility.reset();
     app.reset();
     repaint->detach();
     return {};

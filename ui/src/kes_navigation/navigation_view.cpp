@@ -162,8 +162,10 @@ void navigation_panel(Gui& gui, LauncherApp& app) {
   options.resizable = true;
   const Rect rect =
       gui.side_panel("kesmark-navigation", rtl ? PanelSide::Right : PanelSide::Left, options, [&](Ui& ui) {
-        ui.add_space({0.0f, 8.0f});
-        ui.column(rtl, [&](Ui& column) { navigation_pane(column, !rtl, app, focus); });
+        ui.accessible_container(WidgetRole::Region, "navigation", tr("Navigation"), [&](Ui&) {
+          ui.add_space({0.0f, 8.0f});
+          ui.column(rtl, [&](Ui& column) { navigation_pane(column, !rtl, app, focus); });
+        });
       });
   kes.navigation_width = static_cast<std::uint16_t>(navigation_stored_width(rect.width()));
 }

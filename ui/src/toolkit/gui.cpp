@@ -108,6 +108,9 @@ void Gui::end_frame() {
   if (animations_.in_progress()) request_repaint(RepaintDelay::Frame);
   // Text that found no room in the glyph atlas is drawn in the next frame, once the atlas has grown.
   if (engine_.glyphs().overflowed()) request_repaint(RepaintDelay::Now);
+  // Text for a field this frame did not draw goes nowhere.
+  pending_text_uid_ = 0;
+  pending_text_.clear();
   end_focus_frame();
   request_settling_frame();
 
@@ -354,7 +357,13 @@ ModalResponse Gui::modal(std::string_view id, const ModalStyle& style, const std
   Vec2 measured;
   {
     Ui ui(*this, panel);
+    WidgetRecord dialog;
+    dialog.id = name;
+    dialog.role = WidgetRole::Dialog;
+    dialog.modal = true;
+    log_.open_container(std::move(dialog));
     content(ui);
+    log_.close_container(response.panel);
     measured = ui.content_size();
   }
   // ImGui hides a new panel for its first frame and sizes it from the content a frame late: the
@@ -413,6 +422,12 @@ bool Gui::key_taken(int key, Modifiers modifiers, bool repeat) const {
 void Gui::request_focus(std::uint64_t uid) {
   move_focus(uid, true);
   arriving_ = uid;
+}
+
+void Gui::request_text(std::uint64_t uid, std::string text) {
+  pending_text_uid_ = uid;
+  pending_text_ = std::move(text);
+  request_repaint(RepaintDelay::Now);
 }
 
 void Gui::request_activation(std::uint64_t uid) {

@@ -207,6 +207,9 @@ void Ui::add_space(Vec2 size) { next_rect(size, true); }
 
 void Ui::begin_disabled(bool disabled) { ImGui::BeginDisabled(disabled); }
 void Ui::end_disabled() { ImGui::EndDisabled(); }
+void Ui::open_container(WidgetRecord record) { gui_.widget_log().open_container(std::move(record)); }
+void Ui::close_container(std::optional<Rect> rect) { gui_.widget_log().close_container(rect); }
+
 void Ui::push_id(std::string_view id) { ImGui::PushID(id.data(), id.data() + id.size()); }
 void Ui::pop_id() { ImGui::PopID(); }
 
@@ -340,6 +343,15 @@ bool Ui::popup_menu(std::string_view id, const Response& opener, bool submenu, b
     ImGui::OpenPopupEx(popup_id, ImGuiPopupFlags_None);
     if (title) gui_.menu_window_ = root;
   }
+  // The opener, recorded just before, tells assistive technology that it opens a menu.
+  std::string name;
+  if (WidgetRecord* opener_record = gui_.widget_log().last();
+      opener_record != nullptr && opener_record->rect == opener.rect) {
+    opener_record->expandable = true;
+    opener_record->expanded = ImGui::IsPopupOpen(popup_id, ImGuiPopupFlags_None);
+    name = opener_record->label.empty() ? opener_record->text : opener_record->label;
+  }
+  menu_name_ = std::move(name);
   if (title && !open && opener.enabled && gui_.menu_window_ == root && gui_.popup_open() &&
       ImGui::IsMouseClicked(ImGuiMouseButton_Left, false) && pointer_over(opener.rect)) {
     gui_.pending_menu_next_ = popup_id;
@@ -393,7 +405,13 @@ bool Ui::popup(unsigned popup_id, const Rect& anchor, bool submenu, bool rtl, fl
   {
     Ui inner(gui_, window);
     inner.menu_ = menu;
+    WidgetRecord container;
+    container.id = "popup-" + std::to_string(popup_id);
+    container.label = std::exchange(menu_name_, {});
+    container.role = WidgetRole::Menu;
+    gui_.widget_log().open_container(std::move(container));
     content(inner);
+    gui_.widget_log().close_container(Rect::from_min_size(from_imgui(window->Pos), from_imgui(window->Size)));
     measured = inner.content_size();
   }
   measured.x = std::max(measured.x, min_width);
@@ -549,6 +567,10 @@ void Ui::set_cursor(Cursor cursor) {
 }
 
 void Ui::hover_text(const Response& response, std::string_view text, bool rtl) {
+  // The hover text describes the widget recorded just before, also while the pointer is elsewhere.
+  if (WidgetRecord* last = gui_.widget_log().last(); last != nullptr && last->rect == response.rect) {
+    last->description = std::string(text);
+  }
   if (!response.hovered || text.empty()) return;
   const auto shared = text_engine().layout_paragraphs(text, rtl, style().font(TextStyle::Body), kTooltipWidth);
   const bidi::BidiLayout& layout = *shared;

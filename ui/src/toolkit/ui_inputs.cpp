@@ -122,9 +122,10 @@ Response Ui::checkbox(std::string_view id, bool& value, std::string_view label) 
   WidgetRecord record;
   record.id = std::string(id);
   record.label = std::string(label);
-  record.role = WidgetRole::Other;
+  record.role = WidgetRole::CheckBox;
   record.enabled = response.enabled;
   record.selected = value;
+  record.checked = value;
   record.tone = "checkbox";
   this->record(response, std::move(record));
   return response;
@@ -143,6 +144,17 @@ Response Ui::text_field(std::string_view id, std::string& text, const TextFieldO
   ImGuiIO& io = ImGui::GetIO();
   ImGuiID item = imgui_window(window_)->GetID(name.c_str());
   response.uid = item;
+  // Text handed in for the field (Gui::request_text) takes the place of its own, as typing would.
+  const bool handed_in = gui_.pending_text_uid_ != 0 && gui_.pending_text_uid_ == item;
+  if (handed_in) {
+    text = std::exchange(gui_.pending_text_, {});
+    gui_.pending_text_uid_ = 0;
+    // ImGui edits its own copy while the field is active: it takes the new text when it starts again.
+    if (ImGui::GetActiveID() == item) {
+      ImGui::ClearActiveID();
+      ImGui::SetKeyboardFocusHere();
+    }
+  }
   at_rect(window_, response.rect, [&] {
     // The frame padding centres the text on the field's height.
     ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(margin_x, (height - font) / 2));
@@ -158,7 +170,7 @@ Response Ui::text_field(std::string_view id, std::string& text, const TextFieldO
     // In a right-to-left field the arrows move the way the text reads.
     const bool swap_arrows = options.rtl;
     if (swap_arrows) std::swap(io.KeyMap[ImGuiKey_LeftArrow], io.KeyMap[ImGuiKey_RightArrow]);
-    response.changed = ImGui::InputText(name.c_str(), &text);
+    response.changed = ImGui::InputText(name.c_str(), &text) || handed_in;
     ImGui::PopItemFlag();
     if (swap_arrows) std::swap(io.KeyMap[ImGuiKey_LeftArrow], io.KeyMap[ImGuiKey_RightArrow]);
     item = ImGui::GetItemID();
@@ -271,9 +283,11 @@ Response Ui::combo(std::string_view id, std::string_view preview, bool rtl, floa
   WidgetRecord record;
   record.id = std::string(id);
   record.text = std::string(preview);
-  record.role = WidgetRole::Other;
+  record.role = WidgetRole::Button;
   record.enabled = response.enabled;
   record.selected = open;
+  record.expandable = true;
+  record.expanded = open;
   record.tone = "combo";
   this->record(response, std::move(record));
 

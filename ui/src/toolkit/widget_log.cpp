@@ -15,6 +15,39 @@ WidgetRecord label_record(std::string_view text, std::string_view tone, bool ena
   return record;
 }
 
+void WidgetLog::add(WidgetRecord record) {
+  record.container = open_.empty() ? -1 : static_cast<int>(open_.back());
+  records_.push_back(std::move(record));
+}
+
+std::size_t WidgetLog::open_container(WidgetRecord record) {
+  add(std::move(record));
+  open_.push_back(records_.size() - 1);
+  return records_.size() - 1;
+}
+
+void WidgetLog::close_container(std::optional<Rect> rect) {
+  if (open_.empty()) return;
+  const std::size_t at = open_.back();
+  open_.pop_back();
+  if (rect) {
+    records_[at].rect = *rect;
+    return;
+  }
+  // What the container holds, its nested containers included, lies after it.
+  bool any = false;
+  Rect span;
+  for (std::size_t i = at + 1; i < records_.size(); ++i) {
+    const Rect& r = records_[i].rect;
+    if (r.width() <= 0 && r.height() <= 0) continue;
+    span = any ? Rect{std::min(span.left, r.left), std::min(span.top, r.top), std::max(span.right, r.right),
+                      std::max(span.bottom, r.bottom)}
+               : r;
+    any = true;
+  }
+  if (any) records_[at].rect = span;
+}
+
 const WidgetRecord* WidgetLog::find(std::string_view id) const {
   const auto found = std::find_if(records_.begin(), records_.end(), [&](const WidgetRecord& r) { return r.id == id; });
   return found == records_.end() ? nullptr : &*found;

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <string>
 
 #include "line_text.h"
@@ -27,7 +28,8 @@ Response progress_bar(Ui& ui, std::optional<float> fraction, std::string_view la
   record.id = id;
   record.text = std::string(label);
   record.label = std::string(label);
-  record.role = WidgetRole::Other;
+  record.role = WidgetRole::ProgressBar;
+  record.progress = fraction ? std::clamp(*fraction, 0.0f, 1.0f) : -1.0f;
   record.enabled = ui.enabled();
   record.tone = fraction ? "determinate" : "indeterminate";
   ui.record(response, std::move(record));

@@ -333,6 +333,7 @@ TEST_P(QuickClicks, MenusDialogsAndButtonsTakeTheFirstQuickClickInBothDirections
   float left = 1e9f;
   float right = -1e9f;
   for (const Widget& w : about_ar) {
+    if (w.role == "dialog") continue;  // the panel itself, margins and all
     left = std::min(left, w.left);
     right = std::max(right, w.right);
   }

@@ -55,7 +55,22 @@ const char* role_name(ui::WidgetRole role) {
       return "image";
     case ui::WidgetRole::TextField:
       return "field";
-    case ui::WidgetRole::Other:
+    case ui::WidgetRole::CheckBox:
+      return "check-box";
+    case ui::WidgetRole::ProgressBar:
+      return "progress";
+    // The containers assistive technology sees: the window's parts, cards and rows, dialogs, menus.
+    case ui::WidgetRole::Region:
+      return "region";
+    case ui::WidgetRole::Group:
+      return "group";
+    case ui::WidgetRole::Dialog:
+      return "dialog";
+    case ui::WidgetRole::Menu:
+      return "menu";
+    case ui::WidgetRole::MenuBar:
+      return "menu-bar";
+    default:
       break;
   }
   return "other";

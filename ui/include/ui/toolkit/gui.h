@@ -186,6 +186,9 @@ class Gui {
   void request_focus(std::uint64_t uid);
   // In the next frame the widget is focused and clicked, as by Return on it.
   void request_activation(std::uint64_t uid);
+  // In the next frame the text field holds `text` in place of its own, as if it had been typed
+  // there: the field reports the change.
+  void request_text(std::uint64_t uid, std::string text);
   // The focus mark shows: keys moved or used focus since the last pointer press.
   bool focus_visible() const { return focus_visible_; }
 
@@ -276,6 +279,8 @@ class Gui {
   unsigned menu_window_ = 0;              // the window whose menu title opened the open menu
   bool alt_alone_ = false;                // Alt is down and no other key went down since
   bool escape_taken_ = false;             // the toolkit closed a popup with this frame's Escape
+  std::uint64_t pending_text_uid_ = 0;    // request_text's field, in the next frame
+  std::string pending_text_;
 };
 
 }  // namespace tolvane::ui

@@ -138,6 +138,24 @@ class Ui {
     } end{*this};
     return content(*this);
   }
+  // What `content` adds belongs to one container for assistive technology: a region of the window,
+  // a card or row, a dialog. Its rectangle is `rect`, or else what it holds.
+  template <typename F>
+  auto accessible_container(WidgetRole role, std::string_view id, std::string_view name, F&& content,
+                            std::optional<Rect> rect = std::nullopt) -> decltype(content(*this)) {
+    WidgetRecord container;
+    container.id = std::string(id);
+    container.label = std::string(name);
+    container.role = role;
+    container.enabled = enabled();
+    open_container(std::move(container));
+    struct End {
+      Ui& ui;
+      std::optional<Rect> rect;
+      ~End() { ui.close_container(rect); }
+    } end{*this, rect};
+    return content(*this);
+  }
   template <typename F>
   auto id_scope(std::string_view id, F&& content) -> decltype(content(*this)) {
     push_id(id);
@@ -274,6 +292,8 @@ class Ui {
   void end_disabled();
   void push_id(std::string_view id);
   void pop_id();
+  void open_container(WidgetRecord record);
+  void close_container(std::optional<Rect> rect);
   void push_clip(const Rect& rect);
   void pop_clip();
   // interact and backdrop: with `overlap`, widgets added later over the rectangle take the pointer.
@@ -298,6 +318,7 @@ class Ui {
   std::vector<Layout> layouts_;
   std::optional<Rect> extent_;  // the union of the rectangles placed
   bool menu_ = false;
+  std::string menu_name_;  // the name of the menu being opened, for its container record
   unsigned focus_group_ = 0;
   std::unique_ptr<OpacityPainter> painter_;
 };

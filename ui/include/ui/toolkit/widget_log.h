@@ -4,6 +4,7 @@
 // it is also the accessibility description of the frame.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,7 +13,24 @@
 
 namespace tolvane::ui {
 
-enum class WidgetRole : std::uint8_t { Label, Button, Link, SelectableItem, Image, TextField, Other };
+enum class WidgetRole : std::uint8_t {
+  Label,
+  Button,
+  Link,
+  SelectableItem,
+  Image,
+  TextField,
+  Other,
+  CheckBox,
+  ProgressBar,
+  MenuItem,
+  // Containers: the records added while one is open belong to it.
+  Region,  // a part of the window: header, toolbar, navigation, library, status bar, ...
+  Group,   // a card or a row holding its own controls
+  Dialog,
+  Menu,
+  MenuBar,
+};
 
 struct WidgetRecord {
   std::string id;  // the widget's id within its scope
@@ -28,6 +46,18 @@ struct WidgetRecord {
   std::string tone;  // the look it was drawn with ("filled", "accent", "weak", ...)
   bool hovered = false;
   bool clicked = false;  // in this frame
+  // For assistive technology: the hover text, a field's text, a progress (0..1, below 0: none)
+  // and the states a screen reader reads out.
+  std::string description;
+  float progress = -1.0f;
+  bool checkable = false;
+  bool checked = false;
+  bool expandable = false;
+  bool expanded = false;
+  bool read_only = false;
+  bool modal = false;
+  // The record of the container (region, card, dialog, menu) it was added in; -1 for none.
+  int container = -1;
   bool focused = false;  // it holds keyboard focus
 };
 
@@ -37,9 +67,19 @@ WidgetRecord label_record(std::string_view text, std::string_view tone, bool ena
 
 class WidgetLog {
  public:
-  void clear() { records_.clear(); }
-  void add(WidgetRecord record) { records_.push_back(std::move(record)); }
+  void clear() {
+    records_.clear();
+    open_.clear();
+  }
+  // Adds a record inside the innermost open container.
+  void add(WidgetRecord record);
+  // Opens a container; the records added until close_container() belong to it. Returns its place.
+  std::size_t open_container(WidgetRecord record);
+  // Closes the innermost container; unless given, its rectangle spans what it holds.
+  void close_container(std::optional<Rect> rect = std::nullopt);
   const std::vector<WidgetRecord>& records() const { return records_; }
+  // The record added last, for a widget that adds to what it tells (a menu's opener); null when none.
+  WidgetRecord* last() { return records_.empty() ? nullptr : &records_.back(); }
 
   // The first record with this id, or with this accessibility label; null when none.
   const WidgetRecord* find(std::string_view id) const;
@@ -50,6 +90,7 @@ class WidgetLog {
 
  private:
   std::vector<WidgetRecord> records_;
+  std::vector<std::size_t> open_;  // the open containers, innermost last
 };
 
 }  // namespace tolvane::ui

@@ -12,6 +12,7 @@
 #include "ui/details/details_drawer.h"
 #include "ui/details/details_drawer_model.h"
 #include "ui/details/details_rows.h"
+#include "ui/i18n/message_template.h"
 #include "ui/i18n/translation_catalog.h"
 #include "ui/log_targets.h"
 #include "ui/text/font_families.h"
@@ -202,7 +203,12 @@ void product_page_link(Ui& ui, std::string_view app_id) {
     log_refused_link(ui, "the product page of " + std::string(app_id), "product page of " + std::string(app_id));
     return;
   }
-  const Response response = bidi_button(ui, tr("Product page"), rtl_language(), BidiButtonStyle::Standard, 0.0f, 28.0f);
+  // Cards side by side each show one: the name a screen reader hears says whose it is.
+  const model::ProfileApp* product = model::find_profile_app(app_id);
+  const std::string label = fill_placeholders(tr("Product page for {name}"),
+                                              {{"name", product != nullptr ? product->name : std::string(app_id)}});
+  const Response response =
+      bidi_button(ui, tr("Product page"), rtl_language(), BidiButtonStyle::Standard, 0.0f, 28.0f, label);
   if (response.clicked) ui.gui().open_url(*page);
 }
 

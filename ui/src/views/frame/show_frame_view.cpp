@@ -120,8 +120,12 @@ float panels(LauncherApp& app, Gui& gui, const PlatformHooks& hooks, const Palet
 
   // ImGui pads the bottom as it pads the top; only the scrolled extent sees the difference.
   gui.central_panel(
-      "central", [&](Ui& ui) { frame_panels::library(ui, app, palette.text_muted); }, Vec2{20.0f, 18.0f},
-      palette.background);
+      "central",
+      [&](Ui& ui) {
+        ui.accessible_container(WidgetRole::Region, "library", tr("Library"),
+                                [&](Ui& region) { frame_panels::library(region, app, palette.text_muted); });
+      },
+      Vec2{20.0f, 18.0f}, palette.background);
   return drawer_top;
 }
 
@@ -254,7 +258,9 @@ void details(LauncherApp& app, Gui& gui, const Palette& palette, float top) {
         ui.trap_focus();
         const Rect d = geometry.drawer;
         ui.line({d.left + 0.5f, d.top}, {d.left + 0.5f, d.bottom}, {1.0f, palette.border});
-        frame_panels::details_drawer(ui, app, row, details, palette);
+        ui.accessible_container(
+            WidgetRole::Region, "details", tr("App details"),
+            [&](Ui& region) { frame_panels::details_drawer(region, app, row, details, palette); }, d);
       },
       palette.background, drop_shadow(palette.dark), true);
 

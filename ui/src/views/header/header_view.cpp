@@ -145,14 +145,16 @@ void header_panel(Gui& gui, LauncherApp& app, const PlatformHooks& hooks) {
   options.separator = false;
   const Rect panel = gui.screen_rect();
   gui.top_panel("header", options, [&](Ui& ui) {
-    if (profile.catalog_override) {
-      ui.row(
-          false, [&](Ui& row) { compact_header(row, mode); }, kHeaderHeight);
-    } else {
-      ui.row(
-          false, [&](Ui& row) { header_logo(row, mode, app, profile); }, kHeaderHeight);
-    }
-    if (is_drag_area(mode)) title_bar_drag_area(ui, {panel.left, panel.top, panel.right, panel.top + kHeaderHeight});
+    ui.accessible_container(WidgetRole::Region, "header", tr("Header"), [&](Ui&) {
+      if (profile.catalog_override) {
+        ui.row(
+            false, [&](Ui& row) { compact_header(row, mode); }, kHeaderHeight);
+      } else {
+        ui.row(
+            false, [&](Ui& row) { header_logo(row, mode, app, profile); }, kHeaderHeight);
+      }
+      if (is_drag_area(mode)) title_bar_drag_area(ui, {panel.left, panel.top, panel.right, panel.top + kHeaderHeight});
+    });
   });
 }
 

@@ -70,8 +70,9 @@ bool check_box(Ui& ui, std::string_view label, bool& value) {
   WidgetRecord record;
   record.id = std::string(label);
   record.text = std::string(label);
-  record.role = WidgetRole::Other;
+  record.role = WidgetRole::CheckBox;
   record.selected = value;
+  record.checked = value;
   record.tone = "check-box";
   ui.record(r, std::move(record));
   return r.clicked;
@@ -175,11 +176,13 @@ void help_menu(Ui& ui, LauncherApp& app) {
 
 Rect menu_panel(Gui& gui, LauncherApp& app, const PlatformHooks& hooks) {
   return gui.top_panel("kesmark-menu", PanelOptions{.min = 20.0f}, [&](Ui& ui) {
-    ui.row(arabic(), [&](Ui& bar) {
-      menu(bar, "File", false, [&](Ui& m) { file_menu(m, app, hooks); });
-      menu(bar, "View", false, [&](Ui& m) { view_menu(m, app); });
-      menu(bar, "Tools", false, [&](Ui& m) { tools_menu(m, app); });
-      menu(bar, "Help", false, [&](Ui& m) { help_menu(m, app); });
+    ui.accessible_container(WidgetRole::MenuBar, "menu-bar", tr("Menu bar"), [&](Ui&) {
+      ui.row(arabic(), [&](Ui& bar) {
+        menu(bar, "File", false, [&](Ui& m) { file_menu(m, app, hooks); });
+        menu(bar, "View", false, [&](Ui& m) { view_menu(m, app); });
+        menu(bar, "Tools", false, [&](Ui& m) { tools_menu(m, app); });
+        menu(bar, "Help", false, [&](Ui& m) { help_menu(m, app); });
+      });
     });
   });
 }

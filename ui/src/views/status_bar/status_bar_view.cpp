@@ -139,7 +139,10 @@ void status_bar_panel(Gui& gui, LauncherApp& app) {
   options.fill = palette_for(current_theme_is_dark(gui)).background;
   options.margin = Vec2{kStatusBarMargin, 0.0f};
   options.separator = false;
-  gui.bottom_panel("footer", options, [&](Ui& ui) { status_bar(ui, app); });
+  gui.bottom_panel("footer", options, [&](Ui& ui) {
+    ui.accessible_container(WidgetRole::Region, "status-bar", tr("Status bar"),
+                            [&](Ui& region) { status_bar(region, app); });
+  });
 }
 
 }  // namespace tolvane::ui

@@ -47,6 +47,11 @@ void toasts_layer(Gui& gui, LauncherApp& app) {
   const Rect column = toast_column(gui.screen_rect(), total);
   std::vector<bool> clicked(app.toasts.size(), false);
   float top = column.top;
+  WidgetRecord region;
+  region.id = "toasts";
+  region.label = tr("Notifications");
+  region.role = WidgetRole::Region;
+  gui.widget_log().open_container(std::move(region));
   for (std::size_t i = 0; i < app.toasts.size(); ++i) {
     const Toast& toast = app.toasts[i];
     const ToastLayout& entry = layouts[i];
@@ -79,6 +84,7 @@ void toasts_layer(Gui& gui, LauncherApp& app) {
         },
         palette.background, toast_shadow(palette));
   }
+  gui.widget_log().close_container();
   remove_clicked_toast(app.toasts, clicked);
 }
 

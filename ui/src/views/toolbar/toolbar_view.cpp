@@ -72,7 +72,10 @@ void top_toolbar(Ui& ui, LauncherApp& app) {
 }
 
 void toolbar_panel(Gui& gui, LauncherApp& app) {
-  gui.top_panel("kesmark-toolbar", PanelOptions{.min = 20.0f}, [&](Ui& ui) { top_toolbar(ui, app); });
+  gui.top_panel("kesmark-toolbar", PanelOptions{.min = 20.0f}, [&](Ui& ui) {
+    ui.accessible_container(WidgetRole::Region, "toolbar", tr("Toolbar"),
+                            [&](Ui& region) { top_toolbar(region, app); });
+  });
 }
 
 }  // namespace tolvane::ui

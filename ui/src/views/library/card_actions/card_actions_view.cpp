@@ -5,6 +5,7 @@
 
 #include "../line_label.h"
 #include "ui/details/details_actions.h"
+#include "ui/i18n/message_template.h"
 #include "ui/i18n/translation_catalog.h"
 #include "ui/text/font_families.h"
 #include "ui/text/text_engine.h"
@@ -65,6 +66,7 @@ void card_actions(Ui& ui, LauncherApp& app, const AppRow& row, AppState state, f
     WidgetRecord record;
     record.id = "card-menu-button";
     record.text = "\xe2\x80\xa6";
+    record.label = fill_placeholders(tr("More actions for {name}"), {{"name", row.app->name}});
     record.role = WidgetRole::Button;
     scoped.record(more, std::move(record));
     scoped.context_menu_opener(more);

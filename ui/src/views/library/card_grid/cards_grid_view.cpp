@@ -175,7 +175,11 @@ void card_grid(Ui& ui, LauncherApp& app, const std::vector<std::string>& ids, co
     if (!ui.is_visible(cell.expand(16.0f))) continue;
     const AppRow* row = app.row_index.find(app.apps, ids[i]);
     if (row == nullptr) continue;
-    ui.id_scope(row->id(), [&](Ui& scoped) { card(scoped, app, *row, cell, palette, catalog); });
+    ui.id_scope(row->id(), [&](Ui& scoped) {
+      scoped.accessible_container(
+          WidgetRole::Group, "card", row->app->name, [&](Ui& group) { card(group, app, *row, cell, palette, catalog); },
+          cell);
+    });
   }
 }
 
@@ -268,7 +272,10 @@ void cards_grid(Ui& ui, LauncherApp& app, const std::vector<std::string>& ids, C
         ui.add_space(size);
         continue;
       }
-      ui.id_scope(row->id(), [&](Ui& scoped) { list_row(scoped, app, *row, palette, width); });
+      ui.id_scope(row->id(), [&](Ui& scoped) {
+        scoped.accessible_container(WidgetRole::Group, "row", row->app->name,
+                                    [&](Ui& group) { list_row(group, app, *row, palette, width); });
+      });
     }
     return;
   }

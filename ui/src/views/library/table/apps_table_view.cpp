@@ -131,24 +131,27 @@ void body_row(Ui& ui, LauncherApp& app, const AppRow& row, std::size_t position,
   const bool rtl = arabic();
   const bidi::FontId mono = ui.style().font(TextStyle::Monospace);
   const bidi::FontId body = ui.style().font(TextStyle::Body);
-  ui.id_scope(row.id(), [&](Ui& scoped) {
-    if (row_has_separator(position, frame.ids->size())) table_cell_painter(scoped, cells[0], frame);
-    scoped.clip_scope(cells[0], [&](Ui& clipped) { app_cell(clipped, app, row, cells[0], frame, palette); });
-    scoped.clip_scope(cells[1], [&](Ui& clipped) { status_cell(clipped, row, texts, cells[1], palette); });
-    scoped.clip_scope(cells[2], [&](Ui& clipped) {
-      text_cell(clipped, cells[2], texts.installed, mono,
-                texts.installed_known ? palette.text_strong : palette.text_faint, std::nullopt);
-    });
-    scoped.clip_scope(cells[3], [&](Ui& clipped) {
-      text_cell(clipped, cells[3], texts.latest, mono, texts.latest_is_update ? palette.warning : palette.text_strong,
-                std::nullopt);
-    });
-    scoped.clip_scope(cells[4], [&](Ui& clipped) {
-      text_cell(clipped, cells[4], texts.released, body, palette.text_muted, texts.released_hover);
-    });
-    scoped.clip_scope(cells[5], [&](Ui& clipped) {
-      clipped.row_at(cells[5], rtl,
-                     [&](Ui& cell) { card_actions(cell, app, row, state, kTableActionAreaWidth, true); });
+  // The row's cells are one group for assistive technology, named by the app.
+  ui.accessible_container(WidgetRole::Group, "row-" + row.id(), row.app->name, [&](Ui&) {
+    ui.id_scope(row.id(), [&](Ui& scoped) {
+      if (row_has_separator(position, frame.ids->size())) table_cell_painter(scoped, cells[0], frame);
+      scoped.clip_scope(cells[0], [&](Ui& clipped) { app_cell(clipped, app, row, cells[0], frame, palette); });
+      scoped.clip_scope(cells[1], [&](Ui& clipped) { status_cell(clipped, row, texts, cells[1], palette); });
+      scoped.clip_scope(cells[2], [&](Ui& clipped) {
+        text_cell(clipped, cells[2], texts.installed, mono,
+                  texts.installed_known ? palette.text_strong : palette.text_faint, std::nullopt);
+      });
+      scoped.clip_scope(cells[3], [&](Ui& clipped) {
+        text_cell(clipped, cells[3], texts.latest, mono, texts.latest_is_update ? palette.warning : palette.text_strong,
+                  std::nullopt);
+      });
+      scoped.clip_scope(cells[4], [&](Ui& clipped) {
+        text_cell(clipped, cells[4], texts.released, body, palette.text_muted, texts.released_hover);
+      });
+      scoped.clip_scope(cells[5], [&](Ui& clipped) {
+        clipped.row_at(cells[5], rtl,
+                       [&](Ui& cell) { card_actions(cell, app, row, state, kTableActionAreaWidth, true); });
+      });
     });
   });
 }

@@ -1,0 +1,159 @@
+#include "ui/toolkit/accessible_tree.h"
+
+#include <unordered_map>
+#include <vector>
+
+namespace tolvane::ui {
+
+namespace {
+
+using platform::AccessibleNode;
+using platform::AccessibleRole;
+
+constexpr std::uint64_t kFnvOffset = 1469598103934665603ull;
+constexpr std::uint64_t kFnvPrime = 1099511628211ull;
+
+std::uint64_t mix(std::uint64_t hash, std::string_view text) {
+  for (const char c : text) hash = (hash ^ static_cast<unsigned char>(c)) * kFnvPrime;
+  return (hash ^ 0xFFu) * kFnvPrime;  // a separator, so that "ab"+"c" differs from "a"+"bc"
+}
+
+std::uint64_t mix(std::uint64_t hash, std::uint64_t value) {
+  for (int i = 0; i < 8; ++i) hash = (hash ^ ((value >> (8 * i)) & 0xFFu)) * kFnvPrime;
+  return hash;
+}
+
+AccessibleRole tree_role(WidgetRole role) {
+  switch (role) {
+    case WidgetRole::Label:
+      return AccessibleRole::Label;
+    case WidgetRole::Button:
+      return AccessibleRole::Button;
+    case WidgetRole::Link:
+      return AccessibleRole::Link;
+    case WidgetRole::SelectableItem:
+      return AccessibleRole::ListItem;
+    case WidgetRole::Image:
+      return AccessibleRole::Image;
+    case WidgetRole::TextField:
+      return AccessibleRole::TextField;
+    case WidgetRole::CheckBox:
+      return AccessibleRole::CheckBox;
+    case WidgetRole::ProgressBar:
+      return AccessibleRole::ProgressBar;
+    case WidgetRole::MenuItem:
+      return AccessibleRole::MenuItem;
+    case WidgetRole::Region:
+      return AccessibleRole::Region;
+    case WidgetRole::Group:
+      return AccessibleRole::Group;
+    case WidgetRole::Dialog:
+      return AccessibleRole::Dialog;
+    case WidgetRole::Menu:
+      return AccessibleRole::Menu;
+    case WidgetRole::MenuBar:
+      return AccessibleRole::MenuBar;
+    case WidgetRole::Other:
+      break;
+  }
+  return AccessibleRole::Label;
+}
+
+bool focusable(WidgetRole role) {
+  switch (role) {
+    case WidgetRole::Button:
+    case WidgetRole::Link:
+    case WidgetRole::SelectableItem:
+    case WidgetRole::TextField:
+    case WidgetRole::CheckBox:
+    case WidgetRole::MenuItem:
+    case WidgetRole::Menu:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+std::uint64_t accessible_window_id() { return mix(kFnvOffset, std::string_view("window")); }
+
+platform::AccessibleTree accessible_tree(const WidgetLog& log, const AccessibleWindow& window) {
+  const std::vector<WidgetRecord>& records = log.records();
+  const float scale = window.pixels_per_point;
+  platform::AccessibleTree tree;
+  tree.nodes.reserve(records.size() + 1);
+  tree.window_focused = window.focused;
+  tree.origin_x = window.origin_x;
+  tree.origin_y = window.origin_y;
+
+  AccessibleNode root;
+  root.id = accessible_window_id();
+  root.role = AccessibleRole::Window;
+  root.name = window.name;
+  root.states.focused = false;
+  root.bounds = {0, 0, window.rect.width() * scale, window.rect.height() * scale};
+  tree.nodes.push_back(std::move(root));
+
+  // Each record's id, by its place in the log; a repeat of the same id within the same container
+  // counts up.
+  std::vector<std::uint64_t> ids(records.size(), 0);
+  std::unordered_map<std::uint64_t, std::uint32_t> seen;
+  seen.reserve(records.size());
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    const WidgetRecord& r = records[i];
+    const std::uint64_t parent = r.container >= 0 && static_cast<std::size_t>(r.container) < i
+                                     ? ids[static_cast<std::size_t>(r.container)]
+                                     : tree.nodes.front().id;
+    // The toolkit's own id where the widget has one, so that a request finds the widget by it.
+    std::uint64_t id = r.uid != 0 ? r.uid
+                                  : mix(mix(parent, r.id.empty() ? std::string_view(r.label) : std::string_view(r.id)),
+                                        static_cast<std::uint64_t>(r.role));
+    const std::uint32_t repeat = seen[id]++;
+    if (repeat > 0) id = mix(id, static_cast<std::uint64_t>(repeat));
+    if (id == 0 || id == tree.nodes.front().id) id = mix(id, std::string_view("again"));
+    ids[i] = id;
+
+    AccessibleNode node;
+    node.id = id;
+    node.parent = parent;
+    node.role = tree_role(r.role);
+    // A button in a menu is one of its items.
+    if (r.role == WidgetRole::Button && r.container >= 0 &&
+        records[static_cast<std::size_t>(r.container)].role == WidgetRole::Menu) {
+      node.role = AccessibleRole::MenuItem;
+    }
+    node.name = r.label.empty() ? r.text : r.label;
+    node.description = r.description;
+    node.value = r.value;
+    node.progress = r.progress;
+    node.states.enabled = r.enabled;
+    node.states.focusable = focusable(r.role) && r.enabled;
+    // A text field is drawn in the "focused" look while it takes typing.
+    node.states.focused = r.focused || (r.role == WidgetRole::TextField && r.tone == "focused");
+    node.states.selectable = r.role == WidgetRole::SelectableItem;
+    node.states.selected = r.selected;
+    node.states.checkable = r.checkable || r.role == WidgetRole::CheckBox;
+    node.states.checked = r.checked;
+    node.states.expandable = r.expandable;
+    node.states.expanded = r.expanded;
+    node.states.read_only = r.read_only;
+    node.states.modal = r.modal;
+    node.bounds = {(r.rect.left - window.rect.left) * scale, (r.rect.top - window.rect.top) * scale,
+                   r.rect.width() * scale, r.rect.height() * scale};
+    if (node.states.focused) tree.focused = id;
+    tree.nodes.push_back(std::move(node));
+    // A dialog without a name of its own is called by its first text, its title.
+    if (r.role == WidgetRole::Label && !tree.nodes.back().name.empty()) {
+      for (int c = r.container; c >= 0; c = records[static_cast<std::size_t>(c)].container) {
+        AccessibleNode& holder = tree.nodes[static_cast<std::size_t>(c) + 1];
+        if (records[static_cast<std::size_t>(c)].role != WidgetRole::Dialog) continue;
+        if (holder.name.empty()) holder.name = tree.nodes.back().name;
+        break;
+      }
+    }
+  }
+  return tree;
+}
+
+}  // namespace tolvane::ui
