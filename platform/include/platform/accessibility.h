@@ -121,6 +121,9 @@ class AccessibilityBridge {
 // Opens the bridge for the program's window (an HWND on Windows; unused on Linux). `wake` is called
 // from the bridge's thread when a request or a new client arrives, so that an idle frame loop runs.
 // Returns a bridge whose active() stays false where the system offers no accessibility service.
+// On Windows the window is the GLFW window's HWND (glfwGetWin32Window); the bridge is opened, fed
+// (publish) and destroyed on the thread that owns the window, before the window is destroyed, since
+// it subclasses the window to answer WM_GETOBJECT there.
 std::unique_ptr<AccessibilityBridge> open_accessibility_bridge(void* native_window, const std::string& app_name,
                                                                std::function<void()> wake);
 
