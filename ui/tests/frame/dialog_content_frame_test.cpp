@@ -156,6 +156,8 @@ TEST_F(DialogContentFrames, SettingsPageTextKeepsClearOfTheScrollBar) {
     int inside = 0;
     for (const WidgetRecord& r : h->log().records()) {
       if (!area.contains(r.rect.centre()) || r.rect.width() <= 0.0f) continue;
+      // The dialog's own record (for screen readers) spans its margins: only its contents count.
+      if (r.role >= WidgetRole::Region) continue;
       ++inside;
       EXPECT_LE(r.rect.right, bar_left - 4.0f) << r.id << " reaches the scroll bar";
     }

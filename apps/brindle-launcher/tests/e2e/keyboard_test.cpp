@@ -143,7 +143,7 @@ class Keyboard : public MirroredProgram {
     expect_mark("04-settings-button", true);
     press("Return");
     std::optional<Widget> box;
-    ASSERT_TRUE(tab_to([](const Widget& w) { return w.role == "other"; }, 30)) << "no setting took focus";
+    ASSERT_TRUE(tab_to([](const Widget& w) { return w.role == "check-box"; }, 30)) << "no setting took focus";
     box = focused_widget();
     expect_mark("05-setting", true);
     press("space");
