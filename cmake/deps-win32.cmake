@@ -59,6 +59,10 @@ endif()
 tolvane_win_library(freetype HEADER ft2build.h INCLUDE_SUFFIX freetype2 LIBS freetype DEPS dep::zlib)
 tolvane_win_library(harfbuzz HEADER hb.h INCLUDE_SUFFIX harfbuzz LIBS harfbuzz)
 
+# PNG and JPEG pictures: libpng over zlib, and libjpeg-turbo's libjpeg.
+tolvane_win_library(png HEADER png.h LIBS png16 DEPS dep::zlib)
+tolvane_win_library(jpeg HEADER jpeglib.h LIBS jpeg)
+
 # ICU's common library with stub data: case mapping, character properties, bidi classes and NFC
 # are compiled into the library, so the data archive is not needed.
 tolvane_win_library(icu HEADER unicode/uchar.h LIBS icuuc icudata DEFINES U_STATIC_IMPLEMENTATION)

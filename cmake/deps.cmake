@@ -39,7 +39,12 @@ if(NOT WIN32)
   pkg_check_modules(DEP_HARFBUZZ REQUIRED IMPORTED_TARGET harfbuzz)
   add_library(dep::freetype ALIAS PkgConfig::DEP_FREETYPE)
   add_library(dep::harfbuzz ALIAS PkgConfig::DEP_HARFBUZZ)
-  # SVG pictures (PNG and JPEG come through stb_image, dep::stb above).
+  # PNG and JPEG pictures.
+  pkg_check_modules(DEP_PNG REQUIRED IMPORTED_TARGET libpng)
+  add_library(dep::png ALIAS PkgConfig::DEP_PNG)
+  pkg_check_modules(DEP_JPEG REQUIRED IMPORTED_TARGET libjpeg)
+  add_library(dep::jpeg ALIAS PkgConfig::DEP_JPEG)
+  # SVG pictures.
   # Only librsvg's headers: the rasteriser loads the library itself on the first SVG picture.
   pkg_check_modules(DEP_RSVG REQUIRED IMPORTED_TARGET librsvg-2.0)
   add_library(dep_rsvg INTERFACE)

@@ -252,6 +252,22 @@ build_harfbuzz() {
     -DHB_HAVE_GRAPHITE2=OFF -DHB_BUILD_UTILS=OFF -DHB_BUILD_SUBSET=OFF -DHB_BUILD_TESTS=OFF
 }
 
+# ---- PNG and JPEG pictures: libpng (over our zlib) and libjpeg-turbo's libjpeg, without tools ----
+build_libpng() {
+  local src=$1 prefix=$2 log=$3
+  cmake_build "$src" "$prefix" "$log" \
+    -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF -DPNG_FRAMEWORK=OFF \
+    -DZLIB_INCLUDE_DIR="$prefix_zlib/include" -DZLIB_LIBRARY="$prefix_zlib/lib/libz.a"
+}
+
+# Without its SIMD code, which needs an assembler the cross build does not have.
+build_libjpeg_turbo() {
+  local src=$1 prefix=$2 log=$3
+  cmake_build "$src" "$prefix" "$log" \
+    -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_TURBOJPEG=OFF -DWITH_SIMD=OFF -DWITH_JPEG8=OFF \
+    -DCMAKE_SYSTEM_PROCESSOR=AMD64
+}
+
 # ---- SVG pictures: NanoSVG, the header-only parser and rasteriser that wxWidgets carries --------
 # Only its two headers and its licence are taken; nothing of wxWidgets itself is built.
 build_nanosvg() {
@@ -271,6 +287,8 @@ build_package cpp-httplib build_cpp_httplib
 build_package icu build_icu
 build_package freetype build_freetype
 build_package harfbuzz build_harfbuzz
+build_package libpng1.6 build_libpng
+build_package libjpeg-turbo build_libjpeg_turbo
 build_package wxwidgets3.2 build_nanosvg
 
 {
