@@ -90,8 +90,7 @@ endforeach()
 add_library(dep_stb INTERFACE IMPORTED GLOBAL)
 set_target_properties(dep_stb PROPERTIES INTERFACE_INCLUDE_DIRECTORIES ${TOLVANE_WIN_STB_HEADERS})
 add_library(dep::stb ALIAS dep_stb)
-# SVG pictures through NanoSVG's two headers (their implementation is compiled where it is used):
-# librsvg and its GLib and cairo stack are not cross-built.
+# SVG pictures through NanoSVG's two headers (their implementation is compiled where it is used).
 tolvane_win_library(nanosvg HEADER nanosvg.h INCLUDE_SUFFIX nanosvg)
 get_target_property(nanosvg_include dep_nanosvg INTERFACE_INCLUDE_DIRECTORIES)
-get_filename_component(TOLVANE_WIN_NANOSVG_LICENCE ${nanosvg_include}/../../share/doc/nanosvg/LICENSE.txt ABSOLUTE)
+get_filename_component(TOLVANE_NANOSVG_LICENCE ${nanosvg_include}/../../share/doc/nanosvg/LICENSE.txt ABSOLUTE)
