@@ -59,8 +59,8 @@ endif()
 tolvane_win_library(freetype HEADER ft2build.h INCLUDE_SUFFIX freetype2 LIBS freetype DEPS dep::zlib)
 tolvane_win_library(harfbuzz HEADER hb.h INCLUDE_SUFFIX harfbuzz LIBS harfbuzz)
 
-# PNG and JPEG pictures: libpng over zlib, and libjpeg-turbo's libjpeg.
-tolvane_win_library(png HEADER png.h LIBS png16 DEPS dep::zlib)
+# PNG and JPEG pictures: libpng over zlib (named right after it, as for curl), and libjpeg-turbo's libjpeg.
+tolvane_win_library(png HEADER png.h LIBS png16 z DEPS dep::zlib)
 tolvane_win_library(jpeg HEADER jpeglib.h LIBS jpeg)
 
 # ICU's common library with stub data: case mapping, character properties, bidi classes and NFC
