@@ -59,6 +59,10 @@ endif()
 tolvane_win_library(freetype HEADER ft2build.h INCLUDE_SUFFIX freetype2 LIBS freetype DEPS dep::zlib)
 tolvane_win_library(harfbuzz HEADER hb.h INCLUDE_SUFFIX harfbuzz LIBS harfbuzz)
 
+# PNG and JPEG pictures: libpng over zlib (named right after it, as for curl), and libjpeg-turbo's libjpeg.
+tolvane_win_library(png HEADER png.h LIBS png16 z DEPS dep::zlib)
+tolvane_win_library(jpeg HEADER jpeglib.h LIBS jpeg)
+
 # ICU's common library with stub data: case mapping, character properties, bidi classes and NFC
 # are compiled into the library, so the data archive is not needed.
 tolvane_win_library(icu HEADER unicode/uchar.h LIBS icuuc icudata DEFINES U_STATIC_IMPLEMENTATION)
@@ -86,8 +90,7 @@ endforeach()
 add_library(dep_stb INTERFACE IMPORTED GLOBAL)
 set_target_properties(dep_stb PROPERTIES INTERFACE_INCLUDE_DIRECTORIES ${TOLVANE_WIN_STB_HEADERS})
 add_library(dep::stb ALIAS dep_stb)
-# SVG pictures through NanoSVG's two headers (their implementation is compiled where it is used):
-# librsvg and its GLib and cairo stack are not cross-built.
+# SVG pictures through NanoSVG's two headers (their implementation is compiled where it is used).
 tolvane_win_library(nanosvg HEADER nanosvg.h INCLUDE_SUFFIX nanosvg)
 get_target_property(nanosvg_include dep_nanosvg INTERFACE_INCLUDE_DIRECTORIES)
-get_filename_component(TOLVANE_WIN_NANOSVG_LICENCE ${nanosvg_include}/../../share/doc/nanosvg/LICENSE.txt ABSOLUTE)
+get_filename_component(TOLVANE_NANOSVG_LICENCE ${nanosvg_include}/../../share/doc/nanosvg/LICENSE.txt ABSOLUTE)

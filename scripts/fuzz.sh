@@ -41,3 +41,8 @@ run_target version "$fuzz_src" version.dict
 run_target state_files "$fuzz_src" json.dict
 run_target signature "$root/kes-launcher-feed/fuzz" repository.dict
 run_target opentype "$root/ui/fuzz" opentype.dict
+run_target pictures "$root/ui/fuzz" pictures.dict
+run_target svg "$root/ui/fuzz" svg.dict
+run_target release_notes "$root/ui/fuzz" notes.dict
+run_target redirect "$fuzz_src" redirect.dict
+run_target json "$fuzz_src" json.dict

@@ -17,7 +17,7 @@ packages=(
   # libraries
   nlohmann-json3-dev libcurl4-openssl-dev libssl-dev openssl zlib1g-dev libicu-dev
   libimgui-dev libglfw3-dev libgl1-mesa-dev libgl1-mesa-dri libfreetype-dev libharfbuzz-dev
-  libfontconfig-dev libstb-dev librsvg2-dev libsystemd-dev libcpp-httplib-dev
+  libfontconfig-dev libstb-dev libsystemd-dev libcpp-httplib-dev libpng-dev libjpeg62-turbo-dev
   # system CJK and Arabic fonts the font tests find through fontconfig
   fonts-noto-cjk fonts-noto-core
   # a real window under a virtual display
@@ -81,3 +81,6 @@ if [ "$(cat "$fonts_dir/.complete" 2>/dev/null)" != "$fonts_stamp" ]; then
   mkdir -p "$(dirname "$fonts_dir")"
   mv "$fonts_work/out" "$fonts_dir"
 fi
+
+# ---- the SVG renderer: NanoSVG's headers, from the Debian source package that carries them ----
+bash "$(dirname "$0")/nanosvg-headers.sh"

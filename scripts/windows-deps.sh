@@ -25,87 +25,9 @@ cc=$mingw-gcc-posix
 cxx=$mingw-g++-posix
 toolchain=$root/cmake/toolchain-mingw64.cmake
 
-# run_logged <log> <command...>: runs quietly; on failure shows the end of the log and stops.
-run_logged() {
-  local log=$1; shift
-  if ! "$@" >> "$log" 2>&1; then
-    echo "windows-deps: failed: $*" >&2
-    tail -n 120 "$log" >&2
-    echo "windows-deps: full log: $log" >&2
-    exit 1
-  fi
-}
-
-# ---- private apt configuration ---------------------------------------------------------------
-
-apt_dir=$win_root/apt
-mkdir -p "$apt_dir/lists/partial" "$apt_dir/state" "$apt_dir/cache/archives/partial"
-apt_opts=(
-  -o "Dir::Etc::SourceList=$apt_dir/sources.list"
-  -o "Dir::Etc::SourceParts=-"
-  -o "Dir::State=$apt_dir/state"
-  -o "Dir::State::Lists=$apt_dir/lists"
-  -o "Dir::Cache=$apt_dir/cache"
-  -o "APT::Get::Only-Source=true"
-  # The cache folder may lie in a home that apt's unprivileged download user cannot enter.
-  -o "APT::Sandbox::User=$(id -un)"
-)
-
-# deb-src lines for the main archive of this Debian release, at the URIs the machine already uses.
-write_sources() {
-  local codename keyring=/usr/share/keyrings/debian-archive-keyring.gpg signed=""
-  codename=$(. /etc/os-release && echo "$VERSION_CODENAME")
-  [ -r "$keyring" ] && signed="[signed-by=$keyring] "
-  apt-get indextargets --format '$(REPO_URI) $(RELEASE)' |
-    awk -v suite="$codename" '$2 == suite { print $1 }' | sort -u |
-    while read -r uri; do echo "deb-src ${signed}${uri} ${codename} main"; done > "$apt_dir/sources.list.new"
-  if [ ! -s "$apt_dir/sources.list.new" ]; then
-    echo "windows-deps: no apt source for Debian '$codename' on this machine" >&2
-    exit 1
-  fi
-  mv "$apt_dir/sources.list.new" "$apt_dir/sources.list"
-}
-
-# The lists are refreshed once a day and when the sources change; when that fails, older lists
-# still name the versions that are built.
-refresh_lists() {
-  local stamp=$apt_dir/updated old=""
-  [ -f "$apt_dir/sources.list" ] && old=$(cat "$apt_dir/sources.list")
-  write_sources
-  [ "$old" = "$(cat "$apt_dir/sources.list")" ] || rm -f "$stamp"
-  if [ -f "$stamp" ] && [ -n "$(find "$stamp" -mmin -1440)" ]; then return; fi
-  if apt-get "${apt_opts[@]}" -q update > "$logs/apt-update.log" 2>&1; then
-    touch "$stamp"
-  elif [ -f "$stamp" ]; then
-    echo "windows-deps: apt update failed, using the lists of $(date -r "$stamp")" >&2
-  else
-    cat "$logs/apt-update.log" >&2
-    exit 1
-  fi
-}
-
-# The version of a source package as apt would fetch it, without the epoch (as in its file names).
-source_version() {
-  local dsc
-  dsc=$(apt-get "${apt_opts[@]}" source --print-uris "$1" 2> /dev/null | awk '$2 ~ /\.dsc$/ { print $2; exit }')
-  if [ -z "$dsc" ]; then
-    echo "windows-deps: no source package '$1' in the lists" >&2
-    exit 1
-  fi
-  dsc=${dsc%.dsc}
-  echo "${dsc#*_}"
-}
-
-# fetch_source <package> <version> <work-dir>: unpacks the source (Debian's patches applied) and
-# prints its folder.
-fetch_source() {
-  local package=$1 version=$2 work=$3
-  (cd "$work" && run_logged "$logs/$package-$version.log" apt-get "${apt_opts[@]}" -q source "$package")
-  local dir
-  dir=$(find "$work" -mindepth 1 -maxdepth 1 -type d | head -n 1)
-  [ -n "$dir" ] || { echo "windows-deps: $package: nothing unpacked" >&2; exit 1; }
-  echo "$dir"
-}
+# The private apt configuration, run_logged, refresh_lists, source_version and fetch_source.
+apt_root=$win_root
+source "$root/scripts/debian-source.sh"
 
 # ---- one prefix per package ------------------------------------------------------------------
 
@@ -252,6 +174,22 @@ build_harfbuzz() {
     -DHB_HAVE_GRAPHITE2=OFF -DHB_BUILD_UTILS=OFF -DHB_BUILD_SUBSET=OFF -DHB_BUILD_TESTS=OFF
 }
 
+# ---- PNG and JPEG pictures: libpng (over our zlib) and libjpeg-turbo's libjpeg, without tools ----
+build_libpng() {
+  local src=$1 prefix=$2 log=$3
+  cmake_build "$src" "$prefix" "$log" \
+    -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF -DPNG_FRAMEWORK=OFF \
+    -DZLIB_INCLUDE_DIR="$prefix_zlib/include" -DZLIB_LIBRARY="$prefix_zlib/lib/libz.a"
+}
+
+# Without its SIMD code, which needs an assembler the cross build does not have.
+build_libjpeg_turbo() {
+  local src=$1 prefix=$2 log=$3
+  cmake_build "$src" "$prefix" "$log" \
+    -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_TURBOJPEG=OFF -DWITH_SIMD=OFF -DWITH_JPEG8=OFF \
+    -DCMAKE_SYSTEM_PROCESSOR=AMD64
+}
+
 # ---- SVG pictures: NanoSVG, the header-only parser and rasteriser that wxWidgets carries --------
 # Only its two headers and its licence are taken; nothing of wxWidgets itself is built.
 build_nanosvg() {
@@ -271,6 +209,8 @@ build_package cpp-httplib build_cpp_httplib
 build_package icu build_icu
 build_package freetype build_freetype
 build_package harfbuzz build_harfbuzz
+build_package libpng1.6 build_libpng
+build_package libjpeg-turbo build_libjpeg_turbo
 build_package wxwidgets3.2 build_nanosvg
 
 {

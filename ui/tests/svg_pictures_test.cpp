@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -63,6 +64,70 @@ TEST(SvgPictures, ADocumentIsFittedAndCentredWithItsAspectRatio) {
   const std::size_t centre = (20u * 40 + 20) * 4;
   EXPECT_EQ((std::vector<std::uint8_t>(image->rgba.begin() + centre, image->rgba.begin() + centre + 4)),
             (std::vector<std::uint8_t>{0x00, 0xff, 0x00, 0xff}));
+}
+
+TEST(SvgPictures, AShapeWithOnlyLevelEdgesIsSkippedAndTheNextOneDrawn) {
+  // The first shape's outline is a flat line: the rasteriser stores none of its edges (found by
+  // fuzzing, where the sanitizers saw a null edge list sorted).
+  constexpr std::string_view kFlatFirst =
+      "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'>"
+      "<polygon points='0,5 10,5' fill='#000'/><rect width='10' height='10' fill='#0000ff'/></svg>";
+  const Result<DecodedImage> image = decode_image(bytes_of(kFlatFirst), "", 10, 10);
+  ASSERT_TRUE(image.ok()) << image.error();
+  EXPECT_EQ(alpha_at(*image, 5, 5), 255);
+}
+
+TEST(SvgPictures, HostileDocumentsFoundByFuzzingAreDrawnOrRefusedSafely) {
+  // A gradient of one stop paints its colour; one of none paints nothing. The renderer once read
+  // 256 stops, or the one before the first.
+  constexpr std::string_view kOneStop =
+      "<svg xmlns='http://www.w3.org/2000/svg' width='4' height='4'><defs><linearGradient id='g'>"
+      "<stop offset='0' stop-color='#00ff00'/></linearGradient><linearGradient id='n'/></defs>"
+      "<rect width='4' height='2' fill='url(#g)'/><rect y='2' width='4' height='2' fill='url(#n)'/></svg>";
+  const Result<DecodedImage> gradients = decode_image(bytes_of(kOneStop), "", 4, 4);
+  ASSERT_TRUE(gradients.ok()) << gradients.error();
+  const std::size_t top = (1u * 4 + 1) * 4;
+  EXPECT_EQ((std::vector<std::uint8_t>(gradients->rgba.begin() + top, gradients->rgba.begin() + top + 4)),
+            (std::vector<std::uint8_t>{0x00, 0xff, 0x00, 0xff}));
+  EXPECT_EQ(alpha_at(*gradients, 1, 3), 0);
+
+  // A "url(" never closed at the very end of an attribute: read up to 63 bytes on.
+  const Result<DecodedImage> unclosed =
+      decode_image(bytes_of("<svg xmlns='http://www.w3.org/2000/svg' width='4' height='4'><rect width='4' "
+                            "height='4' fill='url(#b'/></svg>"),
+                   "", 4, 4);
+  EXPECT_TRUE(unclosed.ok()) << unclosed.error();
+
+  // Numbers beyond float's range, or placed beyond int's once scaled, are refused.
+  for (const char* document :
+       {"<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 10 10'><path d='M1 1 A20 30 1e3845 1 0 9 9'/></svg>",
+        "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 10 10'><path d='M1 1 L90555555555 9 L1 9 Z'/></svg>",
+        "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 0.00001 0.00001'><path d='M1 1 L900000 9 L1 9 "
+        "Z'/></svg>"}) {
+    SCOPED_TRACE(document);
+    const Result<DecodedImage> image = decode_image(bytes_of(document), "", 64, 64);
+    ASSERT_FALSE(image.ok());
+    EXPECT_EQ(image.error(), "SVG picture too complex");
+  }
+  // Colours whose digits read as a large number are colours, not numbers.
+  EXPECT_TRUE(decode_image(bytes_of("<svg xmlns='http://www.w3.org/2000/svg' width='4' height='4'><rect width='4' "
+                                    "height='4' fill='#a1e9ff'/></svg>"),
+                           "", 4, 4)
+                  .ok());
+}
+
+TEST(SvgPictures, ComplexAndOversizeDocumentsAreRefused) {
+  std::string many_shapes = "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'>";
+  for (int i = 0; i < 5000; ++i) many_shapes += "<rect width='1' height='1'/>";
+  many_shapes += "</svg>";
+  const Result<DecodedImage> complex = decode_image(bytes_of(many_shapes), "", 10, 10);
+  ASSERT_FALSE(complex.ok());
+  EXPECT_EQ(complex.error(), "SVG picture too complex");
+  // Each side is allowed, the pixels in all are not.
+  const Result<DecodedImage> large =
+      decode_image(bytes_of("<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'/>"), "", 8000, 8000);
+  ASSERT_FALSE(large.ok());
+  EXPECT_EQ(large.error(), "picture too large");
 }
 
 TEST(SvgPictures, BrokenAndOversizeDocumentsAreRefused) {

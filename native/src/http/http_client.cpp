@@ -53,7 +53,10 @@ bool is_redirect_status(long status) {
   return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
 
-// `location` resolved against `base`; none when it does not make an http or https address.
+std::string milliseconds_text(HttpClientConfig::Limit limit) { return std::to_string(limit.count()) + " ms"; }
+
+}  // namespace
+
 std::optional<std::string> resolve_location(const std::string& base, std::string_view location) {
   CURLU* url = curl_url();
   if (url == nullptr) return std::nullopt;
@@ -74,10 +77,6 @@ std::optional<std::string> resolve_location(const std::string& base, std::string
   curl_url_cleanup(url);
   return result;
 }
-
-std::string milliseconds_text(HttpClientConfig::Limit limit) { return std::to_string(limit.count()) + " ms"; }
-
-}  // namespace
 
 std::optional<std::string_view> header_value(const HeaderList& headers, std::string_view name) {
   for (const auto& [key, value] : headers) {

@@ -1,19 +1,10 @@
 #include "ui/toolkit/image_decode.h"
 
-// The decoder's code lives in this file only, for PNG and JPEG only.
-#define STB_IMAGE_IMPLEMENTATION
-#define STB_IMAGE_STATIC
-#define STBI_ONLY_PNG
-#define STBI_ONLY_JPEG
-#define STBI_NO_STDIO
-#define STBI_NO_HDR
-#define STBI_NO_LINEAR
-#include <stb_image.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
 
+#include "raster/raster_decoders.h"
 #include "svg_rasteriser.h"
 
 namespace tolvane::ui {
@@ -38,30 +29,6 @@ bool ends_with_svg(std::string_view source) {
                     [](char a, char b) { return a == (b >= 'A' && b <= 'Z' ? static_cast<char>(b - 'A' + 'a') : b); });
 }
 
-Result<DecodedImage> decode_raster(std::span<const std::uint8_t> bytes) {
-  // stb_image counts lengths in int.
-  if (bytes.size() > static_cast<std::size_t>(INT32_MAX)) return make_error("picture too large");
-  const auto* data = reinterpret_cast<const stbi_uc*>(bytes.data());
-  const int length = static_cast<int>(bytes.size());
-  int width = 0;
-  int height = 0;
-  int channels = 0;
-  // The header first, so that a picture claiming huge dimensions is never allocated.
-  if (stbi_info_from_memory(data, length, &width, &height, &channels) == 0) {
-    return make_error(stbi_failure_reason() != nullptr ? stbi_failure_reason() : "unreadable picture");
-  }
-  if (width > kMaxImageSide || height > kMaxImageSide) return make_error("picture too large");
-  stbi_uc* pixels = stbi_load_from_memory(data, length, &width, &height, &channels, 4);
-  if (pixels == nullptr)
-    return make_error(stbi_failure_reason() != nullptr ? stbi_failure_reason() : "unreadable picture");
-  DecodedImage image;
-  image.width = width;
-  image.height = height;
-  image.rgba.assign(pixels, pixels + static_cast<std::size_t>(width) * height * 4);
-  stbi_image_free(pixels);
-  return image;
-}
-
 }  // namespace
 
 ImageFormat detect_image_format(std::span<const std::uint8_t> bytes, std::string_view source) {
@@ -75,8 +42,9 @@ Result<DecodedImage> decode_image(std::span<const std::uint8_t> bytes, std::stri
                                   int svg_height) {
   switch (detect_image_format(bytes, source)) {
     case ImageFormat::Png:
+      return decode_png(bytes);
     case ImageFormat::Jpeg:
-      return decode_raster(bytes);
+      return decode_jpeg(bytes);
     case ImageFormat::Svg:
       return rasterise_svg(bytes, svg_width, svg_height);
     case ImageFormat::Unknown:

@@ -1,5 +1,5 @@
 #pragma once
-// The seam behind SVG pictures: librsvg where the build has it, a refusal where it has not.
+// The seam behind SVG pictures: NanoSVG draws them.
 
 #include <cstdint>
 #include <span>

@@ -33,7 +33,7 @@ TEST(LicenceNotices, TheProgramsOwnFirstThenEveryShippedPart) {
     EXPECT_FALSE(notice.paragraphs.empty()) << notice.title;
   }
   for (const char* part : {"Inter (fonts-inter-variable)", "Dear ImGui", "GLFW", "FreeType", "HarfBuzz", "ICU", "curl",
-                           "OpenSSL", "zlib", "stb"}) {
+                           "OpenSSL", "zlib", "libpng", "libjpeg-turbo"}) {
     EXPECT_NE(std::find(titles.begin(), titles.end(), part), titles.end()) << part;
   }
 }

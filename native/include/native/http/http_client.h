@@ -21,6 +21,10 @@ namespace tolvane::native {
 // received.
 using HeaderList = std::vector<std::pair<std::string, std::string>>;
 
+// A redirect's `location` resolved against the address it came from, `base`; none when it does
+// not make an http or https address.
+std::optional<std::string> resolve_location(const std::string& base, std::string_view location);
+
 // The first value of `name` (lower case), counted as present only when it consists of visible
 // ASCII characters and tabs.
 std::optional<std::string_view> header_value(const HeaderList& headers, std::string_view name);

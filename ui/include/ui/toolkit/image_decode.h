@@ -1,6 +1,6 @@
 #pragma once
-// Pictures from their bytes: PNG and JPEG through stb_image, SVG through the SVG rasteriser of this
-// build. Results are straight-alpha RGBA, as the OpenGL back-end blends them.
+// Pictures from their bytes: PNG through libpng, JPEG through libjpeg-turbo, SVG through the SVG
+// rasteriser. Results are straight-alpha RGBA, as the OpenGL back-end blends them.
 
 #include <cstdint>
 #include <span>
@@ -22,8 +22,10 @@ struct DecodedImage {
   std::vector<std::uint8_t> rgba;  // straight alpha, top row first
 };
 
-// Pictures larger than this on a side are refused rather than decoded.
+// Pictures larger than this on a side, or of more pixels than this in all, are refused before any
+// memory is allocated for their pixels.
 inline constexpr int kMaxImageSide = 8192;
+inline constexpr std::uint64_t kMaxImagePixels = 4096ull * 4096;
 
 // Decodes `bytes`; an SVG is drawn into `svg_width` x `svg_height` pixels (its own size when either
 // is 0). Errors: "unsupported picture format", "picture too large", the decoder's reason.
