@@ -2,24 +2,46 @@
 // labels in Latin, Arabic, CJK and mixed text) and prints the CPU time a frame takes once the text
 // and glyph caches are warm. No window: the frames are built and never rendered.
 //
+// With `notes`, draws the details page and the release-notes dialog (both of its forms) with each
+// hostile release-note text instead, in alternating rounds, and prints each view's CPU time a
+// frame, median and 95th percentile; `notes-feed` shows the dialog's release-feed form.
+//
 // widget_bench [frames]
+// widget_bench notes|notes-feed [rounds]
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <functional>
+#include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "../tests/hostile_notes.h"
 #include "../tests/system_font_files.h"
 #include "headless_context.h"
 #include "imgui.h"
+#include "model/brand_profile.h"
+#include "model/version.h"
+#include "testsupport/bench_timing.h"
+#include "testsupport/recording_backend.h"
+#include "testsupport/recording_platform.h"
+#include "ui/app/launcher_app.h"
+#include "ui/details/details_drawer.h"
+#include "ui/i18n/translation_catalog.h"
+#include "ui/settings/settings.h"
 #include "ui/text/install_fonts.h"
 #include "ui/text/text_engine.h"
 #include "ui/toolkit/gui.h"
 #include "ui/toolkit/ui.h"
+#include "ui/views/dialogs/overlays.h"
 #include "ui/widgets/bidi_widgets.h"
 #include "ui/widgets/buttons.h"
+#include "ui/widgets/palette.h"
 #include "ui/widgets/visuals.h"
 
 namespace {
@@ -65,9 +87,102 @@ void screen(ui::Ui& ui) {
   }
 }
 
+// The figure at `fraction` of the sorted `values`.
+double percentile(std::vector<double> values, double fraction) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  const auto at = static_cast<std::size_t>(fraction * static_cast<double>(values.size() - 1) + 0.5);
+  return values[std::min(at, values.size() - 1)];
+}
+
+// The details page and the notes dialog (its release-feed form with `feed_mode`, else the
+// catalog's) for each hostile text: `rounds` rounds in which each view draws 12 frames in turn,
+// the first two of a round (the dialog opening again and finding its size) left out.
+int notes_bench(int rounds, bool feed_mode) {
+  const auto cjk = ui::testing::noto_cjk();
+  const auto arabic = ui::testing::noto_arabic();
+  ui::testing::create_headless_context(800, 600);
+  ui::TextEngine engine;
+  ui::install_fonts(engine, cjk, arabic);
+  ui::Gui gui(engine);
+  ui::install_visuals(gui, ui::ThemePreference::Dark);
+  testsupport::RecordingPlatform platform;
+  const ui::PlatformHooks hooks = platform.hooks();
+  double now = 0.0;
+  const auto frame = [&](const std::function<void(ui::Gui&)>& draw) {
+    ImGui::GetIO().DeltaTime = 1.0f / 60.0f;
+    now += 1.0 / 60.0;
+    ImGui::NewFrame();
+    gui.begin_frame(now);
+    draw(gui);
+    gui.end_frame();
+    ImGui::Render();
+  };
+  ui::LauncherSetup setup;
+  setup.environment = [](std::string_view) { return std::optional<std::string>(); };
+  static model::BrandProfile feed_profile = model::builtin_profile();
+  feed_profile.catalog_override = false;
+  if (feed_mode && !model::set_base_profile(feed_profile)) return 1;
+
+  std::printf("CPU ms a frame, median / 95th percentile, %d rounds of 10 frames a view; the dialog's %s form\n", rounds,
+              feed_mode ? "release-feed" : "catalog");
+  std::printf("%-34s %15s %15s\n", "notes", "details page", "dialog");
+  for (const ui::testing::HostileNotes& hostile : ui::testing::hostile_notes()) {
+    ui::LauncherApp app =
+        ui::new_launcher_app(std::make_unique<testsupport::RecordingBackend>(), ui::default_settings(), setup);
+    ui::AppRow& row = app.apps.front();
+    model::Release release;
+    release.tag = "v2.0.0";
+    release.name = "Release 2.0";
+    release.notes = hostile.notes;
+    release.html_url = "https://example.test/releases/v2.0.0";
+    release.version = model::parse_version("2.0.0");
+    row.check = native::CheckFound{release};
+    row.install_state_known = true;
+    const std::string id = row.id();
+    const model::ProfileDetails details;
+    struct View {
+      std::function<void(ui::Gui&)> draw;
+      std::vector<double> times;
+    };
+    std::vector<View> views;
+    views.push_back({[&](ui::Gui& g) {
+                       g.central_panel("details", [&](ui::Ui& ui) {
+                         ui::details_drawer(ui, app, row, details, ui::palette_for(ui.dark()));
+                       });
+                     },
+                     {}});
+    const auto dialog = [&](ui::Gui& g) {
+      app.dialog = ui::dialog::ReleaseNotes{id};
+      g.central_panel("library", [](ui::Ui&) {});
+      ui::show_overlays(app, g, hooks);
+    };
+    views.push_back({dialog, {}});
+    for (int r = 0; r < rounds; ++r) {
+      for (View& view : views) {
+        for (int f = 0; f < 12; ++f) {
+          const double start = testsupport::thread_cpu_seconds();
+          frame(view.draw);
+          if (f >= 2) view.times.push_back((testsupport::thread_cpu_seconds() - start) * 1e3);
+        }
+      }
+    }
+    std::printf("%-34s", hostile.name.c_str());
+    for (const View& view : views) {
+      std::printf(" %7.2f / %5.2f", testsupport::median(view.times), percentile(view.times, 0.95));
+    }
+    std::printf("\n");
+  }
+  ImGui::DestroyContext();
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc > 1 && (std::string_view(argv[1]) == "notes" || std::string_view(argv[1]) == "notes-feed")) {
+    return notes_bench(argc > 2 ? std::atoi(argv[2]) : 20, std::string_view(argv[1]) == "notes-feed");
+  }
   const int frames = argc > 1 ? std::atoi(argv[1]) : 300;
   const auto cjk = ui::testing::noto_cjk();
   const auto arabic = ui::testing::noto_arabic();

@@ -1,54 +1,37 @@
-// Release notes as a repository owner could write them to harm everyone who opens the app: one
-// line too long for a draw list's 16-bit indices, thousands of bidi overrides, one letter under
-// tens of thousands of combining marks and ten thousand short lines. Each is drawn in a headless
-// frame, through the details page's notes and the notes dialog's single label, on a renderer that
-// can move its vertex offset and on one that cannot. Dear ImGui checks the indices when the frame
-// is rendered, so a fault ends the test program; beside that, only what lies on the screen may
-// be painted.
+// Release notes as a repository owner could write them to harm everyone who opens the app
+// (hostile_notes.h). Each is drawn in a headless frame, through the details page's notes and the
+// notes dialog's single label, on a renderer that can move its vertex offset and on one that
+// cannot. Dear ImGui checks the indices when the frame is rendered, so a fault ends the test
+// program; beside that, only what lies on the screen may be painted. Then each is shown on the
+// real details page and in the real notes dialog over the library, which must paint the same
+// glyphs for it.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
+#include "../hostile_notes.h"
+#include "../model/app_test_fixture.h"
 #include "headless_frame.h"
 #include "imgui.h"
 #include "model/release.h"
+#include "testsupport/recording_platform.h"
+#include "ui/app/app_texts.h"
+#include "ui/details/details_drawer.h"
+#include "ui/views/dialogs/overlays.h"
+#include "ui/widgets/palette.h"
 #include "ui/widgets/release_notes.h"
 
 namespace tolvane::ui {
 namespace {
 
-// The cap the notes arrive under.
-constexpr std::size_t kNotesCap = 64 * 1024;
-
-struct HostileNotes {
-  std::string name;
-  std::string notes;
-};
-
-std::string repeated(std::string_view piece, std::size_t times) {
-  std::string result;
-  result.reserve(piece.size() * times);
-  for (std::size_t i = 0; i < times; ++i) result.append(piece);
-  return result;
-}
-
-std::vector<HostileNotes> hostile_notes() {
-  std::string short_lines;
-  for (int i = 0; i < 10000; ++i) short_lines.append("- ").append(std::to_string(i % 1000)).append("\n");
-  return {
-      {"one line of 16,400 letters", std::string(16400, 'x')},
-      // Right-to-left and left-to-right overrides, each around a few letters.
-      {"3,000 bidi overrides", repeated("\xE2\x80\xAE"
-                                        "ab\xE2\x80\xAD"
-                                        "cd",
-                                        3000)},
-      // A combining acute accent under one letter.
-      {"one letter with 32,767 marks", std::string("a").append(repeated("\xCC\x81", 32767))},
-      {"10,000 short lines", short_lines},
-  };
-}
+using testing::hostile_notes;
+using testing::HostileNotes;
+using testing::kNotesCap;
 
 int vertices_of_frame() {
   int total = 0;
@@ -86,7 +69,7 @@ TEST_P(HostileNotesFrame, PaintNoMoreThanTheScreenAndNeverOverflowTheIndices) {
       for (int l = 0; l < data->CmdListsCount; ++l) {
         EXPECT_LT(data->CmdLists[l]->_VtxCurrentIdx, 1u << 16);
       }
-      if (hostile.name.find("marks") == std::string::npos) {
+      if (!testing::combining_flood(hostile)) {
         EXPECT_LE(vertices_of_frame(), kScreenfulOfVertices);
       }
       EXPECT_GT(vertices_of_frame(), 0);
@@ -98,6 +81,72 @@ INSTANTIATE_TEST_SUITE_P(Renderers, HostileNotesFrame, ::testing::Values(true, f
                          [](const ::testing::TestParamInfo<bool>& info) {
                            return info.param ? std::string("WithVertexOffset") : std::string("WithoutVertexOffset");
                          });
+
+// A glyph image by its place in the atlas.
+using GlyphImage = std::tuple<float, float, float, float>;
+
+// The distinct glyph images the last frame painted inside `area`: what a reader sees of a text
+// whatever its wrap width, as long as the area shows some of each line's kind.
+std::set<GlyphImage> glyph_images_in(const Rect& area) {
+  std::set<GlyphImage> images;
+  const ImDrawData* data = ImGui::GetDrawData();
+  for (int l = 0; l < data->CmdListsCount; ++l) {
+    const auto& v = data->CmdLists[l]->VtxBuffer;
+    for (int i = 0; i + 3 < v.Size; i += 4) {
+      const ImDrawVert& a = v[i];
+      const ImDrawVert& c = v[i + 2];
+      if (a.uv.x >= c.uv.x || a.uv.y >= c.uv.y) continue;
+      const float x = (a.pos.x + c.pos.x) / 2;
+      const float y = (a.pos.y + c.pos.y) / 2;
+      if (x < area.left || x > area.right || y < area.top || y > area.bottom) continue;
+      images.insert({a.uv.x, a.uv.y, c.uv.x, c.uv.y});
+    }
+  }
+  return images;
+}
+
+class HostileNotesViews : public testing::AppTest {};
+
+TEST_F(HostileNotesViews, TheDialogPaintsTheGlyphsTheDetailsPageDoes) {
+  testsupport::RecordingPlatform platform;
+  const PlatformHooks hooks = platform.hooks();
+  const model::ProfileDetails details;
+  for (const HostileNotes& hostile : hostile_notes()) {
+    SCOPED_TRACE(hostile.name);
+    testing::HeadlessFrame frame;
+    ImGui::GetIO().BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;
+    LauncherApp app = make_app();
+    AppRow& row = *find_app_row(app.apps, "photo");
+    model::Release release = testing::release_with("v2.1.0");
+    release.notes = hostile.notes;
+    row.check = native::CheckFound{release};
+    row.install_state_known = true;
+    const std::string shown = localized_release_notes(hostile.notes);
+
+    // The glyphs in the top-left corner of the notes' label after a few frames (the dialog finds
+    // its size in the first; the glyph cache fills): where both views show the notes' start, clear
+    // of the widgets beside and below them.
+    const auto painted = [&](const std::function<void(Gui&)>& draw) {
+      for (int i = 0; i < 4; ++i) frame.frame_gui(draw);
+      const WidgetRecord* notes = frame.log().find(shown);
+      EXPECT_NE(notes, nullptr);
+      if (notes == nullptr) return std::set<GlyphImage>{};
+      const Rect& r = notes->rect;
+      return glyph_images_in({r.left, r.top, std::min(r.right, r.left + 300.0f), std::min(r.bottom, r.top + 80.0f)});
+    };
+    const std::set<GlyphImage> page = painted([&](Gui& gui) {
+      gui.central_panel("details", [&](Ui& ui) { details_drawer(ui, app, row, details, palette_for(ui.dark())); });
+    });
+    app.dialog = dialog::ReleaseNotes{"photo"};
+    const std::set<GlyphImage> in_dialog = painted([&](Gui& gui) {
+      gui.central_panel("library", [](Ui&) {});
+      show_overlays(app, gui, hooks);
+    });
+    ASSERT_TRUE(app.dialog);
+    EXPECT_FALSE(page.empty());
+    EXPECT_EQ(in_dialog, page);
+  }
+}
 
 }  // namespace
 }  // namespace tolvane::ui

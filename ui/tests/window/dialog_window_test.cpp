@@ -3,12 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "../hostile_notes.h"
 #include "../model/app_test_fixture.h"
 #include "testsupport/recording_platform.h"
+#include "ui/app/app_texts.h"
 #include "ui/kes_about/about.h"
 #include "ui/views/dialogs/overlays.h"
 #include "ui/views/settings_page.h"
@@ -131,6 +135,61 @@ TEST_F(DialogWindow, EveryDialogInEnglishAndArabic) {
         EXPECT_NEAR(fill[2], blue(palette.background), 2);
       }
     }
+  }
+}
+
+// The notes dialog over the library with each flood of combining marks as the release's notes:
+// the body shows the text's start (its pixels differ from the panel's fill) and the Close button
+// stays in the window.
+TEST_F(DialogWindow, TheNotesDialogShowsFloodsOfCombiningMarks) {
+  testing::WindowStage stage(kWidth, kHeight, arabic_);
+  ASSERT_TRUE(stage.ready()) << "no GL 3.3 window on this display";
+  Gui& gui = stage.gui();
+  testsupport::RecordingPlatform platform;
+  const PlatformHooks hooks = platform.hooks();
+  const Palette& palette = palette_for(true);
+  stage.theme(true);
+  int shot_number = 0;
+  for (const testing::HostileNotes& hostile : testing::hostile_notes()) {
+    if (!testing::combining_flood(hostile)) continue;
+    SCOPED_TRACE(hostile.name);
+    LauncherApp app = make_app();
+    model::Release release = sample_release();
+    release.notes = hostile.notes;
+    find_app_row(app.apps, "photo")->check = native::CheckFound{release};
+    app.dialog = dialog::ReleaseNotes{"photo"};
+    const testing::Shot shot = stage.shoot(
+        [&](Gui& g) {
+          g.central_panel("library", [](Ui& ui) {
+            for (int i = 0; i < 12; ++i) text_button(ui, "Library row", ButtonKind::Outlined, 300.0f);
+          });
+          show_overlays(app, g, hooks);
+        },
+        4);
+    EXPECT_TRUE(
+        testing::write_screenshot(shot, "dialog_release_notes_marks_" + std::to_string(++shot_number) + ".png"));
+    const WidgetLog& log = gui.widget_log();
+    const WidgetRecord* notes = log.find(localized_release_notes(hostile.notes));
+    ASSERT_NE(notes, nullptr);
+    const WidgetRecord* close = log.find("Close");
+    ASSERT_NE(close, nullptr);
+    EXPECT_LT(close->rect.bottom, static_cast<float>(kHeight));
+    // The notes' first line, within the window and above the Close button.
+    const float top = std::max(notes->rect.top, 0.0f);
+    const float bottom = std::min({notes->rect.bottom, top + 20.0f, close->rect.top});
+    const float right = std::min(notes->rect.right, static_cast<float>(kWidth));
+    int inked = 0;
+    for (float y = top; y < bottom; y += 1.0f) {
+      for (float x = std::max(notes->rect.left, 0.0f); x < right; x += 1.0f) {
+        const auto pixel = shot.at(x, y);
+        if (std::abs(pixel[0] - red(palette.background)) + std::abs(pixel[1] - green(palette.background)) +
+                std::abs(pixel[2] - blue(palette.background)) >
+            60) {
+          ++inked;
+        }
+      }
+    }
+    EXPECT_GT(inked, 10) << "the body shows the notes";
   }
 }
 
