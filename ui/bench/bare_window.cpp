@@ -3,12 +3,16 @@
 // refresh) and drawing a frame only when an event arrives.
 //
 // bare_window [seconds]   runs that long (default 60), or until the window is closed
+//
+// With TOLVANE_REPORT_FIRST_FRAME set it prints "first frame <CPU seconds>" and "first drawn frame
+// <CPU seconds>" once its first frame is shown, as the launcher does, for the idle benchmark's start.
 
 #include <GLFW/glfw3.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 
 #include "backends/imgui_impl_glfw.h"
 #include "backends/imgui_impl_opengl3.h"
@@ -45,6 +49,7 @@ int main(int argc, char** argv) {
   ImGui_ImplGlfw_InitForOpenGL(window, true);
   ImGui_ImplOpenGL3_Init("#version 330 core");
 
+  bool report_first_frame = std::getenv("TOLVANE_REPORT_FIRST_FRAME") != nullptr;
   const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
   while (glfwWindowShouldClose(window) != GLFW_TRUE) {
     const double left = std::chrono::duration<double>(end - std::chrono::steady_clock::now()).count();
@@ -64,6 +69,12 @@ int main(int argc, char** argv) {
     glClear(GL_COLOR_BUFFER_BIT);
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
     glfwSwapBuffers(window);
+    if (report_first_frame) {
+      report_first_frame = false;
+      const double cpu_seconds = static_cast<double>(std::clock()) / CLOCKS_PER_SEC;
+      std::printf("first frame %.6f\nfirst drawn frame %.6f\n", cpu_seconds, cpu_seconds);
+      std::fflush(stdout);
+    }
     glfwWaitEventsTimeout(left);
   }
   ImGui_ImplOpenGL3_Shutdown();

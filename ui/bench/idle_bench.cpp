@@ -3,16 +3,21 @@
 // resident memory after 10 s, and the CPU time of its threads (per thread from /proc, all of them
 // and the main thread that draws) and its wake-ups (the context switches of every thread, as /proc
 // counts them) over the idle period that follows. Then the resident memory of
-// the last round by component, the program beside the reference. Linux only (it reads /proc); run
-// it under a display, e.g.
+// the last round by component, the program beside the reference. Before that, the start: the time
+// from starting each process to its first frame shown (both print "first frame <CPU seconds>" after
+// that swap when TOLVANE_REPORT_FIRST_FRAME is set), in alternating rounds of fresh processes, by
+// the clock and in the process's CPU time. Linux only (it reads /proc); run it under a display, e.g.
 //
 //   scripts/with-xvfb build/normal/ui/idle_bench build/normal/apps/brindle-launcher/tolvane
-//       build/normal/ui/bare_window [rounds] [idle seconds]     (one line)
+//       build/normal/ui/bare_window [rounds] [idle seconds] [start rounds]     (one line)
+//
+// Rounds of 0 measure the start alone.
 //
 // The program runs with a data folder of its own (HOME and the XDG folders in a temporary folder),
 // logging off, and a single-instance port no other launcher uses.
 
 #include <netinet/in.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>
@@ -40,6 +45,9 @@ namespace {
 constexpr std::chrono::seconds kSettle{10};
 constexpr int kDefaultRounds = 3;
 constexpr int kDefaultIdleSeconds = 60;
+constexpr int kDefaultStartRounds = 15;
+// A process that shows no frame in this long counts as failed.
+constexpr int kStartTimeoutMs = 60000;
 // Mappings that differ by less are left out of the breakdown's detail.
 constexpr long kDetailKib = 256;
 
@@ -212,9 +220,9 @@ struct Sample {
   std::map<std::string, long> by_mapping;
 };
 
-// Runs the program in a home of its own, lets it settle, then measures it over the idle period
-// and ends it.
-Sample measure(const std::string& program, bool is_reference, int idle_seconds, const std::filesystem::path& home) {
+// The environment of a measured process: a home of its own (made anew, empty), logging off, a
+// single-instance port of its own, and `extra`.
+std::vector<std::string> process_environment(const std::filesystem::path& home, const std::vector<std::string>& extra) {
   std::filesystem::remove_all(home);
   std::filesystem::create_directories(home);
   std::vector<std::string> environment;
@@ -231,6 +239,82 @@ Sample measure(const std::string& program, bool is_reference, int idle_seconds, 
   environment.push_back("XDG_CACHE_HOME=" + (home / "cache").string());
   environment.push_back("TOLVANE_LOG=off");
   environment.push_back("TOLVANE_INSTANCE_PORT=" + std::to_string(free_port()));
+  environment.insert(environment.end(), extra.begin(), extra.end());
+  return environment;
+}
+
+// A process's start: its first frame, and its first frame that draws anything (the launcher's first
+// frame only applies its visuals).
+struct StartSample {
+  double seconds = -1.0;      // from spawning the process to reading its report; negative: failed
+  double cpu_seconds = -1.0;  // the process's CPU time then, as it reports it
+  double drawn_seconds = -1.0;
+  double drawn_cpu_seconds = -1.0;
+};
+
+// Starts the program with its report on, waits for its first frame and ends it.
+StartSample measure_start(const std::string& program, bool is_reference, const std::filesystem::path& home) {
+  std::vector<std::string> environment = process_environment(home, {"TOLVANE_REPORT_FIRST_FRAME=1"});
+  std::vector<char*> envp;
+  for (std::string& entry : environment) envp.push_back(entry.data());
+  envp.push_back(nullptr);
+  std::string self = program;
+  std::string seconds = "60";
+  std::vector<char*> argv{self.data()};
+  if (is_reference) argv.push_back(seconds.data());
+  argv.push_back(nullptr);
+  StartSample sample;
+  int report[2];
+  if (pipe(report) != 0) return sample;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, report[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addclose(&actions, report[0]);
+  posix_spawn_file_actions_addclose(&actions, report[1]);
+  pid_t pid = 0;
+  const auto begin = std::chrono::steady_clock::now();
+  const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  close(report[1]);
+  if (spawned != 0) {
+    std::fprintf(stderr, "idle_bench: couldn't start %s\n", program.c_str());
+    close(report[0]);
+    return sample;
+  }
+  // Read lines until both reports; anything else the program prints is passed over.
+  std::string text;
+  const auto reported = [&text](std::string_view line, double& cpu_seconds) {
+    const std::size_t at = text.find(line);
+    if (at == std::string::npos || text.find('\n', at) == std::string::npos) return false;
+    if (cpu_seconds < 0) cpu_seconds = std::atof(text.c_str() + at + line.size());
+    return true;
+  };
+  for (;;) {
+    const double now = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    if (sample.seconds < 0 && reported("first frame ", sample.cpu_seconds)) sample.seconds = now;
+    if (reported("first drawn frame ", sample.drawn_cpu_seconds)) {
+      sample.drawn_seconds = now;
+      break;
+    }
+    pollfd wait{report[0], POLLIN, 0};
+    if (poll(&wait, 1, kStartTimeoutMs) <= 0) break;
+    char block[256];
+    const ssize_t got = read(report[0], block, sizeof block);
+    if (got <= 0) break;
+    text.append(block, static_cast<std::size_t>(got));
+  }
+  close(report[0]);
+  if (sample.drawn_seconds < 0) std::fprintf(stderr, "idle_bench: %s showed no first frame\n", program.c_str());
+  kill(pid, SIGTERM);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return sample;
+}
+
+// Runs the program in a home of its own, lets it settle, then measures it over the idle period
+// and ends it.
+Sample measure(const std::string& program, bool is_reference, int idle_seconds, const std::filesystem::path& home) {
+  std::vector<std::string> environment = process_environment(home, {});
   std::vector<char*> envp;
   for (std::string& entry : environment) envp.push_back(entry.data());
   envp.push_back(nullptr);
@@ -275,19 +359,71 @@ double median(std::vector<double> values) {
   return values.empty() ? 0.0 : values[values.size() / 2];
 }
 
+// "median [lowest-highest]" of the values, scaled.
+std::string spread(std::vector<double> values, double scale, const char* format) {
+  if (values.empty()) return "none";
+  std::sort(values.begin(), values.end());
+  char text[96];
+  const std::string f = std::string(format) + " [" + format + "-" + format + "]";
+  std::snprintf(text, sizeof text, f.c_str(), median(values) * scale, values.front() * scale, values.back() * scale);
+  return text;
+}
+
+// The ratios of the pairs of each round, program over reference, for their spread.
+std::vector<double> ratios(const std::vector<double>& program, const std::vector<double>& reference) {
+  std::vector<double> result;
+  for (std::size_t i = 0; i < program.size() && i < reference.size(); ++i) {
+    if (reference[i] > 0) result.push_back(program[i] / reference[i]);
+  }
+  return result;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fputs("usage: idle_bench <program> <bare_window> [rounds] [idle seconds]\n", stderr);
+    std::fputs("usage: idle_bench <program> <bare_window> [rounds] [idle seconds] [start rounds]\n", stderr);
     return 2;
   }
   const std::string program = argv[1];
   const std::string reference = argv[2];
-  const int rounds = argc > 3 ? std::max(1, std::atoi(argv[3])) : kDefaultRounds;
+  const int rounds = argc > 3 ? std::max(0, std::atoi(argv[3])) : kDefaultRounds;
   const int idle_seconds = argc > 4 ? std::max(1, std::atoi(argv[4])) : kDefaultIdleSeconds;
+  const int start_rounds = argc > 5 ? std::max(1, std::atoi(argv[5])) : kDefaultStartRounds;
   const std::filesystem::path home =
       std::filesystem::temp_directory_path() / ("idle_bench-" + std::to_string(getpid()));
+
+  // By the clock and in CPU time, to the first frame and to the first drawn one.
+  std::array<std::vector<double>, 4> program_start, reference_start;
+  for (int round = 0; round < start_rounds; ++round) {
+    const bool program_first = round % 2 == 0;
+    for (int turn = 0; turn < 2; ++turn) {
+      const bool is_program = (turn == 0) == program_first;
+      const StartSample sample = measure_start(is_program ? program : reference, !is_program, home);
+      if (sample.drawn_seconds < 0) return 1;
+      std::array<std::vector<double>, 4>& into = is_program ? program_start : reference_start;
+      into[0].push_back(sample.seconds);
+      into[1].push_back(sample.cpu_seconds);
+      into[2].push_back(sample.drawn_seconds);
+      into[3].push_back(sample.drawn_cpu_seconds);
+    }
+  }
+  std::printf("start over %d alternating rounds of fresh processes, median [lowest-highest]:\n", start_rounds);
+  const std::array<const char*, 4> figures = {
+      "to the first frame, by the clock", "to the first frame, CPU of the process",
+      "to the first drawn frame, by the clock", "to the first drawn frame, CPU of the process"};
+  for (std::size_t i = 0; i < figures.size(); ++i) {
+    const double ratio = median(reference_start[i]) > 0 ? median(program_start[i]) / median(reference_start[i]) : 0.0;
+    std::printf("  %s: program %s ms, bare window %s ms, ratio %.2f, ratio per round %s\n", figures[i],
+                spread(program_start[i], 1000.0, "%.1f").c_str(), spread(reference_start[i], 1000.0, "%.1f").c_str(),
+                ratio, spread(ratios(program_start[i], reference_start[i]), 1.0, "%.2f").c_str());
+  }
+  std::printf("\n");
+  std::fflush(stdout);
+  if (rounds == 0) {
+    std::filesystem::remove_all(home);
+    return 0;
+  }
 
   std::vector<double> program_mib, reference_mib, program_cpu, reference_cpu, program_main, reference_main;
   std::vector<double> program_wakeups, reference_wakeups;  // per minute

@@ -1,5 +1,5 @@
 // install_fonts over the system's fonts: "CJK" only for a language that is given one, "Arabic"
-// whenever the system has an Arabic font, and the same shared fonts on every later call.
+// always listed and read on need, and the same shared fonts on every later call.
 
 #include "ui/text/install_fonts.h"
 
@@ -26,7 +26,7 @@ bool listed(const FontDefinitions& definitions, const std::string& name) {
   });
 }
 
-TEST(InstallFonts, WithoutALanguageNoFamilyHasCjkAndArabicFollowsTheSystem) {
+TEST(InstallFonts, WithoutALanguageNoFamilyHasCjkAndArabicIsLoadedOnNeed) {
   TextEngine engine;
   install_fonts(engine, nullptr);
   const FontDefinitions& definitions = engine.font_definitions();
@@ -34,15 +34,18 @@ TEST(InstallFonts, WithoutALanguageNoFamilyHasCjkAndArabicFollowsTheSystem) {
   for (const auto& [family, names] : definitions.families) {
     EXPECT_EQ(std::count(names.begin(), names.end(), "CJK"), 0) << family;
   }
-  const bool has_arabic = arabic_font() != nullptr;
-  EXPECT_EQ(definitions.fonts.contains("Arabic"), has_arabic);
-  if (has_arabic) {
-    EXPECT_EQ(definitions.fonts.at("Arabic"), arabic_font());
-    for (const auto& [family, names] : definitions.families) {
-      ASSERT_GE(names.size(), 2u) << family;
-      EXPECT_EQ(names[names.size() - 2], "Arabic") << family << ": before the symbols only";
-    }
+  // Listed before the symbols only, and read when a character needs it.
+  EXPECT_FALSE(definitions.fonts.contains("Arabic"));
+  ASSERT_TRUE(definitions.loaded_on_need.contains("Arabic"));
+  for (const auto& [family, names] : definitions.families) {
+    ASSERT_GE(names.size(), 2u) << family;
+    EXPECT_EQ(names[names.size() - 2], "Arabic") << family;
   }
+  EXPECT_EQ(definitions.loaded_on_need.at("Arabic").load(), arabic_font());
+  if (arabic_font() == nullptr) GTEST_SKIP() << "no Arabic font on this system (fonts-noto-core)";
+  const auto block = engine.layout("\xd8\xb3\xd9\x84\xd8\xa7\xd9\x85", bidi::FontId{14.0f, "proportional"});
+  ASSERT_FALSE(block->glyphs.empty());
+  for (const ShapedGlyph& glyph : block->glyphs) EXPECT_EQ(block->face_names[glyph.face], "Arabic");
 }
 
 TEST(InstallFonts, AChineseInterfaceAddsTheCjkFontBeforeArabicAndReusesItLater) {

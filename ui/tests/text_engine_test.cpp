@@ -208,6 +208,57 @@ TEST(TextEngine, FallsBackPerCharacterAlongTheFamily) {
   EXPECT_EQ(missing->glyphs[0].glyph, 0u);
 }
 
+// A font read on need is read only for a character that no face before it has and that it is for,
+// or that no later face has; each text then picks the same face as with the font read at the start.
+TEST(TextEngine, AFontReadOnNeedIsReadOnlyForTheCharactersThatNeedIt) {
+  const auto arabic = testing::noto_arabic();
+  if (!arabic) GTEST_SKIP() << "needs fonts-noto-core (Noto Sans Arabic)";
+  const auto is_alef = [](char32_t c) { return c == 0x0627; };
+  struct Case {
+    const char* what;
+    const char* text;
+    bool (*wanted_for)(char32_t);
+    bool with_symbols;     // the embedded symbols face comes after it
+    bool read;             // the font is read for the text
+    const char* drawn_by;  // the face of the text's first glyph
+  };
+  const Case cases[] = {
+      {"Latin", "Apps", is_alef, true, false, "Inter"},
+      {"a symbol the later face has", "\xe2\x96\xa6", is_alef, true, false, "Symbols"},  // U+25A6
+      {"a character it is for", "\xd8\xa7", is_alef, true, true, "Arabic"},              // alef
+      // DejaVu, the symbols face, has Arabic letters too: without the hint they stay with it.
+      {"a character another face has, not named", "\xd8\xa7", nullptr, true, false, "Symbols"},
+      {"a character no later face has", "\xd8\xa7", nullptr, false, true, "Arabic"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FontDefinitions definitions = default_font_definitions();
+    definitions.fonts.emplace("Inter", definitions.fonts.at("Default"));
+    definitions.fonts.emplace("Symbols", installed().fonts.at("Symbols"));
+    int reads = 0;
+    definitions.loaded_on_need.emplace("Arabic", OnNeedFont{[&] {
+                                                              ++reads;
+                                                              return arabic;
+                                                            },
+                                                            c.wanted_for});
+    std::vector<std::string> family{"Inter", "Arabic"};
+    if (c.with_symbols) family.emplace_back("Symbols");
+    definitions.families.insert_or_assign("proportional", family);
+    TextEngine engine(std::move(definitions));
+    const auto block = engine.layout(c.text, FontId{14.0f, "proportional"});
+    ASSERT_FALSE(block->glyphs.empty());
+    EXPECT_EQ(reads, c.read ? 1 : 0);
+    EXPECT_EQ(block->face_names[block->glyphs[0].face], c.drawn_by);
+    EXPECT_NE(block->glyphs[0].glyph, 0u);
+    EXPECT_EQ(block->faces.size(), family.size());
+    EXPECT_NE(block->faces[block->glyphs[0].face], nullptr);
+    // Read once for every family and text that needs it later.
+    engine.layout("\xd8\xa8", FontId{14.0f, "proportional"});  // beh
+    engine.layout("\xd8\xaa", FontId{14.0f, "proportional"});  // teh
+    EXPECT_LE(reads, 1);
+  }
+}
+
 TEST(TextEngine, ArabicComesOutJoinedRightToLeft) {
   const auto arabic = testing::noto_arabic();
   if (!arabic) GTEST_SKIP() << "needs fonts-noto-core (Noto Sans Arabic)";

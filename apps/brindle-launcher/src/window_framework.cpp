@@ -10,12 +10,15 @@
 #include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <ctime>
 #include <mutex>
 
 #include "adapter_choice.h"
 #include "imgui.h"
 #include "log_targets.h"
 #include "platform/accessibility.h"
+#include "platform/environment.h"
 #include "platform/log.h"
 #include "ui/graphics/texture_renderer.h"
 #include "ui/text/glyph_cache.h"
@@ -30,6 +33,33 @@
 namespace tolvane::launcher {
 
 namespace {
+
+// Set, the program prints "first frame <CPU seconds>" on its standard output once it has shown its
+// first frame, and "first drawn frame <CPU seconds>" once it has shown the first that draws anything
+// (the same frame or a later one), so that a benchmark can time its start from outside.
+constexpr const char* kReportFirstFrameVariable = "TOLVANE_REPORT_FIRST_FRAME";
+
+// After each swap: reports the first frame and the first that drew anything, once each, when asked.
+class FirstFrameReport {
+ public:
+  FirstFrameReport() : wanted_(platform::environment_variable(kReportFirstFrameVariable).has_value()) {}
+  void shown() {
+    if (!wanted_) return;
+    const double cpu_seconds = static_cast<double>(std::clock()) / CLOCKS_PER_SEC;
+    if (!first_shown_) std::printf("first frame %.6f\n", cpu_seconds);
+    first_shown_ = true;
+    const ImDrawData* drawn = ImGui::GetDrawData();
+    if (drawn != nullptr && drawn->TotalVtxCount > 0) {
+      std::printf("first drawn frame %.6f\n", cpu_seconds);
+      wanted_ = false;
+    }
+    std::fflush(stdout);
+  }
+
+ private:
+  bool wanted_;
+  bool first_shown_ = false;
+};
 
 using Clock = std::chrono::steady_clock;
 
@@ -222,6 +252,7 @@ class GlfwFramework final : public WindowFramework {
       app->on_save();
       next_save = Clock::now() + app->auto_save_interval();
     };
+    FirstFrameReport first_frame;
     for (;;) {
       control.begin_frame();
       ui::RawInput input = window->take_input();
@@ -250,6 +281,7 @@ class GlfwFramework final : public WindowFramework {
       app->frame_rendered();
       if (accessibility->active()) accessibility->publish(accessible_frame(window->handle(), gui, options.title));
       window->present();
+      first_frame.shown();
       const float units = window->scale().units_per_point;
       viewport.set_min_size({static_cast<float>(ui::scaled_units(static_cast<float>(options.min_width), units)),
                              static_cast<float>(ui::scaled_units(static_cast<float>(options.min_height), units))});

@@ -7,7 +7,6 @@
 #include "base/ascii.h"
 #include "platform/log.h"
 #include "platform/path_text.h"
-#include "platform/system_fonts.h"
 #include "ui/log_targets.h"
 #include "ui/text/opentype_face.h"
 #include "ui/text/script_fonts.h"
@@ -143,8 +142,7 @@ SharedRegisteredFont search(const LanguageCatalog& language, const CjkFontSource
 }  // namespace
 
 CjkFontSources system_cjk_font_sources(std::span<const std::uint8_t> reference_font) {
-  return CjkFontSources{system_fonts_folder, platform::font_files_for_family, disk_status, read_font_file,
-                        reference_font};
+  return CjkFontSources{system_fonts_folder, system_font_files, disk_status, read_font_file, reference_font};
 }
 
 std::vector<CjkCandidate> cjk_font_candidates(CjkFontNeed need, const CjkFontSources& sources) {

@@ -63,7 +63,7 @@ FontDefinitions default_font_definitions() {
 }
 
 FontDefinitions build_font_definitions(const FontDefinitions& defaults, SharedRegisteredFont cjk,
-                                       SharedRegisteredFont arabic) {
+                                       SharedRegisteredFont arabic, OnNeedFont arabic_on_need) {
   const std::array<Instance, 7> instances{{
       {"Inter", inter_font_data, {{"wght", 400.0f}, {"opsz", 14.0f}}, kProportionalFamily},
       {"Inter-Medium", inter_font_data, {{"wght", 500.0f}, {"opsz", 14.0f}}, "medium"},
@@ -93,6 +93,10 @@ FontDefinitions build_font_definitions(const FontDefinitions& defaults, SharedRe
   };
   append_everywhere("CJK", std::move(cjk));
   append_everywhere("Arabic", std::move(arabic));
+  if (!result.fonts.contains("Arabic") && arabic_on_need.load) {
+    result.loaded_on_need.insert_or_assign("Arabic", std::move(arabic_on_need));
+    for (const Instance& instance : instances) result.families[std::string(instance.family)].emplace_back("Arabic");
+  }
   // Last, so that it only draws what no other face has: its letters would not match Inter's.
   append_everywhere("Symbols", embedded(symbol_font_data(), {}));
   return result;

@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <fstream>
 #include <system_error>
 
+#include "bidi/bidi.h"
 #include "opentype_bytes.h"
 #include "platform/known_folders.h"
 #include "platform/system_fonts.h"
@@ -30,6 +32,9 @@ constexpr std::array<const char*, 5> kArabicFontFiles = {
     "opentype/noto/NotoSansArabic-Regular.ttf",
     "truetype/dejavu/DejaVuSans.ttf",
 };
+
+std::atomic<int> arabic_searches{0};
+std::atomic<int> font_family_lookups{0};
 
 }  // namespace
 
@@ -137,10 +142,28 @@ SharedRegisteredFont find_arabic_font(std::span<const std::filesystem::path> can
   return nullptr;
 }
 
+std::vector<std::filesystem::path> system_font_files(std::string_view family) {
+  ++font_family_lookups;
+  return platform::font_files_for_family(family);
+}
+
+int system_font_lookups() { return font_family_lookups.load(); }
+
 SharedRegisteredFont load_arabic_font() {
-  const std::vector<std::filesystem::path> candidates =
-      arabic_font_candidates(system_fonts_folder(), platform::font_files_for_family);
-  return find_arabic_font(candidates, read_font_file);
+  ++arabic_searches;
+  // The fixed files first, on their own: asking the font configuration means loading it, which
+  // costs more than reading the file it would name, so it is asked only when none of them will do.
+  const std::optional<std::filesystem::path> folder = system_fonts_folder();
+  const std::vector<std::filesystem::path> fixed = arabic_font_candidates(folder, nullptr);
+  if (SharedRegisteredFont font = find_arabic_font(fixed, read_font_file)) return font;
+  const std::vector<std::filesystem::path> all = arabic_font_candidates(folder, system_font_files);
+  return find_arabic_font(std::span(all).subspan(std::min(fixed.size(), all.size())), read_font_file);
+}
+
+int arabic_font_searches() { return arabic_searches.load(); }
+
+bool arabic_text_character(char32_t c) {
+  return bidi::in_arabic_ranges(c) || (c >= 0x200C && c <= 0x200F) || c == 0x25CC;
 }
 
 SharedRegisteredFont arabic_font() {

@@ -48,9 +48,13 @@ struct Piece {
   bool rtl = false;
 };
 
+// A family's faces in fallback order. A face loaded on need holds its place as null until a
+// character asks for it (and stays null when it could not be loaded); no glyph refers to a null
+// face, and the first face is always loaded.
 struct FamilyFaces {
   std::vector<std::shared_ptr<const FontFace>> faces;
   std::vector<std::string> names;
+  std::vector<bool> waiting;  // the face is loaded on need and not asked for yet
 };
 
 }  // namespace
@@ -79,12 +83,21 @@ struct TextEngine::Impl {
     std::shared_ptr<const FontFace> opened;
     if (const auto font = definitions.fonts.find(name); font != definitions.fonts.end()) {
       opened = FontFace::open(library, font->second);
+    } else if (const auto loader = definitions.loaded_on_need.find(name); loader != definitions.loaded_on_need.end()) {
+      if (const SharedRegisteredFont loaded = loader->second.load ? loader->second.load() : nullptr) {
+        opened = FontFace::open(library, loaded);
+      }
     }
     faces.emplace(name, opened);
     return opened;
   }
 
-  const FamilyFaces& family(std::string_view name) {
+  // A font loaded on need that no family has asked for yet.
+  bool waits_for_need(const std::string& name) const {
+    return !faces.contains(name) && !definitions.fonts.contains(name) && definitions.loaded_on_need.contains(name);
+  }
+
+  FamilyFaces& family(std::string_view name) {
     auto list = definitions.families.find(name);
     if (list == definitions.families.end()) list = definitions.families.find(kProportionalFamily);
     const std::string resolved = list == definitions.families.end() ? std::string(kProportionalFamily) : list->first;
@@ -92,18 +105,43 @@ struct TextEngine::Impl {
     FamilyFaces result;
     if (list != definitions.families.end()) {
       for (const std::string& font_name : list->second) {
-        if (auto opened = face(font_name)) {
+        if (!result.faces.empty() && waits_for_need(font_name)) {
+          result.faces.push_back(nullptr);
+          result.names.push_back(font_name);
+          result.waiting.push_back(true);
+        } else if (auto opened = face(font_name)) {
           result.faces.push_back(std::move(opened));
           result.names.push_back(font_name);
+          result.waiting.push_back(false);
         }
       }
     }
     return families.emplace(resolved, std::move(result)).first->second;
   }
 
-  std::uint32_t face_for(const FamilyFaces& family, char32_t c) const {
+  // Whether a face of the family after `index`, read already, has `c`.
+  static bool later_face_has(const FamilyFaces& family, std::uint32_t index, char32_t c) {
+    for (std::uint32_t i = index + 1; i < family.faces.size(); ++i) {
+      if (family.faces[i] && family.faces[i]->has_character(c)) return true;
+    }
+    return false;
+  }
+
+  // The first face of the family that has `c`. A face read on need is read when every face before
+  // it lacks `c` and `c` is a character it is for, or one no later face has.
+  std::uint32_t face_for(FamilyFaces& family, char32_t c) {
     for (std::uint32_t i = 0; i < family.faces.size(); ++i) {
-      if (family.faces[i]->has_character(c)) return i;
+      if (family.waiting[i]) {
+        const std::string& name = family.names[i];
+        const auto on_need = definitions.loaded_on_need.find(name);
+        const bool wanted = !faces.contains(name) && on_need != definitions.loaded_on_need.end() &&
+                            on_need->second.wanted_for != nullptr && on_need->second.wanted_for(c);
+        if (faces.contains(name) || wanted || !later_face_has(family, i, c)) {
+          family.waiting[i] = false;
+          family.faces[i] = face(name);
+        }
+      }
+      if (family.faces[i] && family.faces[i]->has_character(c)) return i;
     }
     return 0;  // nobody has it: the first font's missing-glyph box
   }
@@ -115,7 +153,7 @@ struct TextEngine::Impl {
     }
   }
 
-  std::vector<Piece> pieces(const FamilyFaces& family, std::string_view line) {
+  std::vector<Piece> pieces(FamilyFaces& family, std::string_view line) {
     std::vector<Piece> result;
     hb_buffer_clear_contents(decoding);
     hb_buffer_add_utf8(decoding, line.data(), static_cast<int>(line.size()), 0, static_cast<int>(line.size()));
@@ -151,15 +189,13 @@ struct TextEngine::Impl {
   std::shared_ptr<const ShapedBlock> shape(std::string_view text, const bidi::FontId& font, float spacing) {
     auto block = std::make_shared<ShapedBlock>();
     block->text = std::string(text);
-    const FamilyFaces& family_faces = family(font.family);
+    FamilyFaces& family_faces = family(font.family);
     const float size = font.size;
     std::size_t line_count = 1 + static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
     if (family_faces.faces.empty()) {
       block->height = static_cast<float>(line_count) * size * 1.2f;
       return block;
     }
-    block->faces = family_faces.faces;
-    block->face_names = family_faces.names;
     const FontFace& primary = *family_faces.faces.front();
     const float primary_size = size * primary.font().tweak.scale;
     const float line_height = primary.line_height() * primary_size;
@@ -204,6 +240,9 @@ struct TextEngine::Impl {
       block->width = std::max(block->width, pen);
       line_start = line_end + 1;
     }
+    // After the lines: shaping them may have loaded faces on need.
+    block->faces = family_faces.faces;
+    block->face_names = family_faces.names;
     block->height = static_cast<float>(line_count) * line_height;
     set_reach(*block);
     return block;

@@ -14,7 +14,8 @@ struct LanguageCatalog;
 void install_fonts(TextEngine& engine, SharedRegisteredFont cjk, SharedRegisteredFont arabic);
 
 // The same with the system's fonts: the CJK font that load_cjk_fonts finds for `cjk_language`
-// (passed only for a language that needs one; null for none) and the process's Arabic font.
+// (passed only for a language that needs one; null for none) and the process's Arabic font, which
+// is loaded on need (when text first has a character that no face before it has).
 void install_fonts(TextEngine& engine, const LanguageCatalog* cjk_language);
 
 }  // namespace tolvane::ui

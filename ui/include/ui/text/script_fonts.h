@@ -97,8 +97,23 @@ std::optional<std::filesystem::path> system_fonts_folder();
 // The first face covering Arabic in the first candidate that has one; null when none has.
 SharedRegisteredFont find_arabic_font(std::span<const std::filesystem::path> candidates, const FontFileReader& read);
 
-// find_arabic_font over the system's candidates, read from disk.
+// find_arabic_font over the system's candidates, read from disk; the system's font configuration
+// is asked only when none of the fixed files has an Arabic face.
 SharedRegisteredFont load_arabic_font();
+
+// How many times this process has searched for its Arabic font (load_arabic_font).
+int arabic_font_searches();
+
+// The characters the Arabic font is read for: the Arabic script's, the joiners and direction marks
+// (U+200C to U+200F) and the dotted circle that shaping puts lone marks on.
+bool arabic_text_character(char32_t c);
+
+// The system's font files holding a family (platform::font_files_for_family, fontconfig on Linux),
+// counted: the lookup loads the font configuration.
+std::vector<std::filesystem::path> system_font_files(std::string_view family);
+
+// How many times this process has looked up a family through system_font_files.
+int system_font_lookups();
 
 // The Arabic font of this process: load_arabic_font, run once on first use.
 SharedRegisteredFont arabic_font();

@@ -32,6 +32,8 @@ struct ShapedGlyph {
 
 // A laid-out text: glyphs in visual order, left to right, line by line.
 struct ShapedBlock final : bidi::TextBlock {
+  // The family's faces; null for a face loaded on need that was not needed (or not found) by the
+  // time the block was shaped: no glyph refers to it.
   std::vector<std::shared_ptr<const FontFace>> faces;
   std::vector<std::string> face_names;  // the font names of `faces`
   std::vector<ShapedGlyph> glyphs;
