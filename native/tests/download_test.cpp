@@ -368,13 +368,18 @@ TEST_P(DownloadTest, EightFailedConnectionsPauseAfterGrowingWaits) {
   EXPECT_EQ(lines.back().message, server.url("/setup.msi") + ": no progress after 8 attempts; pausing");
 }
 
-// Failures that asking again does not change end the download, after its retries, with their
-// reason: the user has something to act on, and "paused" would only hide it in the log.
+// Failures that asking again does not change (a refused redirect, an answer whose head holds a
+// header over curl's limit, a certificate of another authority) end the download, after its
+// retries, with their reason: the user has something to act on, and "paused" would only hide it in the log.
 TEST_P(DownloadTest, ALastingFailureEndsWithItsReasonAfterTheRetries) {
   server.on("GET", "/elsewhere.msi", [](const ts::Request&) {
     return ts::Answer{.status = 302, .headers = {{"Location", "ftp://example.test/setup.msi"}}, .body = ""};
   });
   server.on("GET", "/setup.msi", [](const ts::Request&) { return ts::text_answer("never", 200, "text/plain"); });
+  // A header line of 200 KB, twice curl's limit for one header.
+  server.on("GET", "/huge-head.msi", [](const ts::Request&) {
+    return ts::Answer{.status = 200, .headers = {{"X-Padding", std::string(200 * 1024, 'a')}}, .body = "never"};
+  });
   struct Case {
     const char* name;
     std::string path;
@@ -384,6 +389,8 @@ TEST_P(DownloadTest, ALastingFailureEndsWithItsReasonAfterTheRetries) {
   std::vector<Case> cases = {
       {"refused redirect", "/elsewhere.msi", false,
        "the download failed: the server sent the download to an address that isn't followed (HTTP 302)"},
+      {"oversized header", "/huge-head.msi", false,
+       "the download failed: couldn't connect: the server's answer has a header over 100 KB"},
   };
   if (GetParam() == ts::Scheme::Https) {
     cases.push_back(

@@ -333,7 +333,7 @@ Result<void> download_file(const HttpAgent& agent, std::string_view url, const f
       // Asking again changes nothing: the download ends with the reason, for the user to act on.
       log_line(platform::LogLevel::Warn,
                shown_url + ": " + *lasting + " after " + std::to_string(attempt) + " attempts; giving up");
-      return make_error("the download failed: " + *lasting);
+      return make_error(std::string(kDownloadFailedPrefix) + *lasting);
     }
     if (attempt >= kMaxAttempts) {
       log_line(platform::LogLevel::Warn,

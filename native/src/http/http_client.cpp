@@ -49,6 +49,17 @@ bool lasting_failure(CURLcode code) {
   }
 }
 
+// curl refuses an answer whose head holds a header line over its limit: 7.88 reports it as out of
+// memory, with no words of its own, and later versions as too large. Nothing else of the head's
+// reading runs out of memory in practice, so the code tells the oversized header.
+bool header_too_large(CURLcode code) {
+  if (code == CURLE_OUT_OF_MEMORY) return true;
+#if LIBCURL_VERSION_NUM >= 0x080600
+  if (code == CURLE_TOO_LARGE) return true;
+#endif
+  return false;
+}
+
 bool is_redirect_status(long status) {
   return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
@@ -384,6 +395,11 @@ class Hop {
     std::string error = error_buffer_.data();
     if (error.empty()) error = code == CURLE_OK ? "the server sent no answer" : curl_easy_strerror(code);
     if (head_done_) return {TransferEnd::BodyFailed, to_valid_utf8(error)};
+    if (header_too_large(code)) {
+      // The same server sends the same head again: asking again does not help.
+      return {TransferEnd::Unreachable,
+              "the server's answer has a header over " + std::to_string(CURL_MAX_HTTP_HEADER / 1024) + " KB", true};
+    }
     return {TransferEnd::Unreachable, to_valid_utf8(error), lasting_failure(code)};
   }
 

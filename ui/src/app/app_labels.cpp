@@ -5,6 +5,7 @@
 #include "model/version.h"
 #include "ui/app/check_schedule.h"
 #include "ui/app/ostrel_update.h"
+#include "ui/i18n/message_template.h"
 #include "ui/i18n/translation_catalog.h"
 
 namespace tolvane::ui {
@@ -66,12 +67,28 @@ std::string_view check_failure_key(const AppRow& row) {
   return "Offline";
 }
 
+std::optional<std::string> status_hover_text(const AppRow& row) {
+  if (row.download_failure) {
+    std::string_view reason = *row.download_failure;
+    if (reason.starts_with(native::kDownloadFailedPrefix)) reason.remove_prefix(native::kDownloadFailedPrefix.size());
+    return fill_placeholders(tr("Couldn't download: {f}"), {{"f", std::string(reason)}});
+  }
+  if (row.check) {
+    if (const auto* failed = std::get_if<native::CheckNotAvailable>(&*row.check)) {
+      return fill_placeholders(tr("Couldn't check for updates: {f}"), {{"f", failed->reason}});
+    }
+  }
+  return std::nullopt;
+}
+
 StatusLabel job_status_label(const AppRow& row, AppState state, bool installs_supported) {
   if (model::active_profile().catalog_override && ostrel_managed_update(row)) {
     return label("Update available — open Ostrel to update", StatusTone::Warning);
   }
   const bool installed = is_installed_state(state);
   if (!row.progress) {
+    // Said before a kept partial file: the main action resumes it, the status line says why it stopped.
+    if (row.download_failure) return label(installed ? "Update failed" : "Download failed", StatusTone::Warning);
     if (row.partial_download.present)
       return label(installed ? "Update paused" : "Download paused", StatusTone::Warning);
     // A check that failed says why ("Offline"), not that the app has nothing for this computer.

@@ -121,6 +121,7 @@ struct EventApplier {
       if (app.dialog && std::holds_alternative<dialog::LauncherUpdate>(*app.dialog)) app.dialog.reset();
     } else if (AppRow* found = row(event.app_id)) {
       found->progress = event.progress;
+      found->download_failure.reset();  // a new attempt runs
     }
     return false;
   }

@@ -46,6 +46,10 @@ void apply_notice(LauncherApp& app, double input_time, const native::event::Noti
     info(row && row->installer_kept ? "Install cancelled. The download is kept for the next try."
                                     : "Install cancelled");
   } else {
+    // A download that failed for good says so on its card too, until the next attempt.
+    if (row && !launcher && notice.message.starts_with(native::kDownloadFailedPrefix)) {
+      row->download_failure = notice.message;
+    }
     push_toast(app.toasts, input_time, notice.message, true);
   }
 }

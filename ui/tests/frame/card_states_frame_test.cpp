@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <regex>
 #include <string>
 #include <vector>
@@ -172,6 +173,60 @@ TEST_F(CardStates, TheInstalledBuildKeepsItsNameOnceAnUpdateIsKnown) {
     EXPECT_TRUE(shows(installed)) << dump();
     EXPECT_FALSE(shows("1.0.1")) << "the package version is not a second name: " << dump();
     EXPECT_FALSE(shows("1.1.1")) << dump();
+  }
+  set_language(kLanguages[0]);
+}
+
+// A download that failed for good says so on its card, keeps the action that tries again, and
+// says it until the next attempt reports.
+TEST_F(CardStates, ADownloadThatFailedForGoodSaysSoUntilTheNextAttempt) {
+  for (const char* code : {"en", "ar"}) {
+    SCOPED_TRACE(code);
+    set_language(*language_by_code(code));
+    app.emplace(make_app());
+    for (AppRow& row : app->apps) row.install_state_known = true;
+    settle();
+    backend->push(native::event::AppCheck{
+        native::CheckFound{testing::release_with("1.0.0", {"photo-1.0.0-windows-x64.msi"})}, "photo", false});
+    settle();
+    const auto install_button = [&]() -> const WidgetRecord* {
+      for (const WidgetRecord& record : h.log().records()) {
+        if (record.role == WidgetRole::Button && record.label == tr("Install") && record.enabled) return &record;
+      }
+      return nullptr;
+    };
+    ASSERT_NE(install_button(), nullptr) << dump();
+    const std::string available = std::string(tr("Available to install"));
+    ASSERT_TRUE(shows(available)) << dump();
+
+    backend->push(
+        native::event::Progress{native::DownloadProgress{native::ProgressStage::Reconnecting, 0, 5000}, "photo"});
+    settle();
+    ASSERT_TRUE(shows(tr("Reconnecting…"))) << dump();
+    backend->push(std::vector<native::BackendEvent>{
+        native::event::PartialDownload{std::nullopt, "photo"},
+        native::event::Notice{true,
+                              std::string(native::kDownloadFailedPrefix) +
+                                  "couldn't connect: SSL: no alternative certificate subject name matches",
+                              "photo"}});
+    settle();
+    EXPECT_TRUE(shows(tr("Download failed"))) << dump();
+    EXPECT_FALSE(shows(available)) << "one state on the card: " << dump();
+    EXPECT_FALSE(shows(tr("Download paused"))) << dump();
+    // What helps: the card's main action is back and asks again.
+    const WidgetRecord* again = install_button();
+    ASSERT_NE(again, nullptr) << dump();
+    (void)sent();
+    h.click_at(again->rect.centre(), [&] { frame(); });
+    const std::vector<std::string> asked = sent();
+    EXPECT_EQ(std::count(asked.begin(), asked.end(), "Install:photo"), 1) << ::testing::PrintToString(asked);
+    // Still said until the next attempt reports; then the card follows that attempt.
+    settle();
+    EXPECT_TRUE(shows(tr("Download failed"))) << dump();
+    backend->push(
+        native::event::Progress{native::DownloadProgress{native::ProgressStage::Downloading, 10, 5000}, "photo"});
+    settle();
+    EXPECT_FALSE(shows(tr("Download failed"))) << dump();
   }
   set_language(kLanguages[0]);
 }

@@ -400,6 +400,40 @@ TEST_F(Events, NoticesEndTheJobAndBecomeToasts) {
   EXPECT_DOUBLE_EQ(app.toasts.back().expiry, kNow + 8.0);
 }
 
+// A download that failed for good keeps its reason on the row, for the card, until the next
+// attempt reports; other failures and the pause leave the row as it was.
+TEST_F(Events, ADownloadThatFailedForGoodKeepsItsReasonUntilTheNextAttempt) {
+  const std::string failed =
+      std::string(native::kDownloadFailedPrefix) + "couldn't connect: certificate for another name";
+  struct Case {
+    const char* name;
+    std::string message;
+    std::optional<std::string> kept;
+  };
+  const std::vector<Case> cases = {
+      {"failed for good", failed, failed},
+      {"paused", std::string(native::kDownloadPaused), std::nullopt},
+      {"cancelled", std::string(native::kDownloadCancelled), std::nullopt},
+      {"another failure", "Photo is running. Quit it, then try again.", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    app = make_app();
+    row("photo").progress = native::DownloadProgress{native::ProgressStage::Reconnecting, 0, 0};
+    apply(ev::Notice{true, c.message, "photo"});
+    EXPECT_EQ(row("photo").download_failure, c.kept) << c.name;
+  }
+  // The error toast still says it; the next attempt's first report ends the failure.
+  app = make_app();
+  apply(ev::Notice{true, failed, "photo"});
+  EXPECT_EQ(toasts(), (std::vector<std::pair<std::string, bool>>{{failed, true}}));
+  apply(ev::Progress{native::DownloadProgress{native::ProgressStage::Downloading, 0, 100}, "photo"});
+  EXPECT_FALSE(row("photo").download_failure);
+  // Another app's attempt does not.
+  apply(ev::Notice{true, failed, "photo"});
+  apply(ev::Progress{native::DownloadProgress{native::ProgressStage::Downloading, 0, 100}, "vector"});
+  EXPECT_EQ(row("photo").download_failure, failed);
+}
+
 TEST_F(Events, ToastTextsAreTranslated) {
   set_language(*language_by_code("de"));
   row("photo").progress = native::DownloadProgress{};

@@ -292,6 +292,45 @@ TEST_F(AppRows, JobStatusTexts) {
   }
 }
 
+// A download that failed for good says so on the status line, ahead of a kept partial file, with
+// the reason as its hover text; a running attempt shows its stage instead.
+TEST_F(AppRows, ADownloadThatFailedForGoodSaysWhy) {
+  use_feed_mode();
+  AppRow row = new_app_row(profile_app("photo"));
+  row.download_failure = std::string(native::kDownloadFailedPrefix) + "couldn't connect: bad certificate";
+  row.check = native::CheckNotAvailable{"index: no answer", native::CheckFault::Offline};
+  struct Case {
+    const char* name;
+    bool partial;
+    AppState state;
+    StatusLabel expected;
+  };
+  const std::vector<Case> cases = {
+      {"not installed", false, AppState::Available, {"Download failed", StatusTone::Warning}},
+      {"with a kept partial file", true, AppState::Available, {"Download failed", StatusTone::Warning}},
+      {"an update", false, AppState::UpdateAvailable, {"Update failed", StatusTone::Warning}},
+  };
+  for (const Case& c : cases) {
+    row.partial_download.present = c.partial;
+    EXPECT_EQ(job_status_label(row, c.state, true), c.expected) << c.name;
+  }
+  // The reason without the words the status line already says; it goes before a failed check's.
+  EXPECT_EQ(status_hover_text(row), "Couldn't download: couldn't connect: bad certificate");
+  row.progress = native::DownloadProgress{native::ProgressStage::Reconnecting, 0, 100};
+  EXPECT_EQ(job_status_label(row, AppState::Available, true), (StatusLabel{"Reconnecting…", StatusTone::Warning}));
+  row.progress.reset();
+  row.download_failure.reset();
+  EXPECT_EQ(status_hover_text(row), "Couldn't check for updates: index: no answer");
+  row.check.reset();
+  EXPECT_EQ(status_hover_text(row), std::nullopt);
+
+  set_language(*language_by_code("ar"));
+  row.download_failure = std::string(native::kDownloadFailedPrefix) + "x";
+  EXPECT_EQ(job_status_label(row, AppState::Available, true).text, std::string(tr("Download failed")));
+  EXPECT_NE(std::string(tr("Download failed")), "Download failed");
+  set_language(kLanguages[0]);
+}
+
 TEST_F(AppRows, VersionTexts) {
   AppRow row = new_app_row(profile_app("photo"));
   EXPECT_EQ(latest_version_label(row), std::nullopt);

@@ -46,6 +46,9 @@ using ProgressCallback = std::function<void(const DownloadProgress&)>;
 // The returned texts for a cancel and for a pause; callers tell them from failures by these.
 inline constexpr std::string_view kDownloadCancelled = "cancelled";
 inline constexpr std::string_view kDownloadPaused = "paused";
+// The start of the text a download ends with when every attempt failed the same lasting way (the
+// certificate, a redirect, an oversized header); the reason follows.
+inline constexpr std::string_view kDownloadFailedPrefix = "the download failed: ";
 
 // The monotonic clock and the sleeps of the download loop; tests replace it so that waits pass
 // without real time.

@@ -117,7 +117,7 @@ struct TransferResult {
   TransferEnd end = TransferEnd::Finished;
   std::string error;  // the client's own words for Unreachable and BodyFailed
   // Unreachable for a reason that asking again does not change: the server's certificate was
-  // refused, or its redirects were.
+  // refused, or its redirects were, or its answer's head holds a header over curl's limit.
   bool lasting = false;
 };
 

@@ -35,7 +35,11 @@ StatusLabel status_labels(AppState state, bool installs_supported);
 // could not be read ("Signature not valid", "Expired", "Not found", "Offline"). Translate with tr.
 std::string_view check_failure_key(const AppRow& row);
 
-// The status text with a running job, a paused download or an update that Ostrel delivers laid
+// The hover text of a status line: why the last download failed for good, else why the last check
+// failed; none when neither did.
+std::optional<std::string> status_hover_text(const AppRow& row);
+
+// The status text with a running job, a download that failed or paused, or an update that Ostrel delivers laid
 // over the state's own text.
 StatusLabel job_status_label(const AppRow& row, AppState state, bool installs_supported);
 

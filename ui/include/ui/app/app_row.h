@@ -98,6 +98,8 @@ struct AppRow {
   std::optional<native::DownloadProgress> progress;  // none while no job runs
   std::optional<model::InstalledApp> installed;      // none when not installed
   std::optional<ChannelBuildState> channel_builds;   // none until the channel reported
+  // Why the last download failed for good (the backend's words); kept until the next job reports.
+  std::optional<std::string> download_failure;
   // The app's entry in the active profile. Profiles are never freed, so it stays valid.
   const model::ProfileApp* app = nullptr;
   bool install_state_known = false;                 // an installed-app scan has reported the app

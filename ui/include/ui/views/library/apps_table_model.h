@@ -43,7 +43,7 @@ float table_width(const std::array<TableColumn, 6>& columns);
 // What one row's cells show.
 struct TableCells {
   StatusLabel status;
-  std::optional<std::string> status_hover;    // why the check failed
+  std::optional<std::string> status_hover;    // why the last download or check failed
   std::string installed;                      // the version, or "—"
   bool installed_known = false;               // strong text; faint for "—"
   std::string latest;                         // the version, or "—"

@@ -76,11 +76,7 @@ void status_line(Ui& ui, const LauncherApp& app, const AppRow& row, AppState sta
   } else {
     response = badge(ui, status.text, status_tone_colour(palette, status.tone));
   }
-  if (row.check) {
-    if (const auto* failed = std::get_if<native::CheckNotAvailable>(&*row.check)) {
-      ui.hover_text(response, fill_placeholders(tr("Couldn't check for updates: {f}"), {{"f", failed->reason}}));
-    }
-  }
+  if (const std::optional<std::string> why = status_hover_text(row)) ui.hover_text(response, *why);
   build_notice(ui, row);
 }
 
@@ -209,8 +205,10 @@ void list_row(Ui& ui, LauncherApp& app, const AppRow& row, const Palette& palett
               },
               28.0f);
           line_label(column, version_line(row, state), small_format().font, palette.text_muted, rtl);
-          bidi_label(column, job_status_label(row, state, app.installs_supported).text, rtl,
-                     column.style().font(TextStyle::Body), BidiTone::Normal, rtl ? BidiAlign::Right : BidiAlign::Left);
+          const Response status = bidi_label(column, job_status_label(row, state, app.installs_supported).text, rtl,
+                                             column.style().font(TextStyle::Body), BidiTone::Normal,
+                                             rtl ? BidiAlign::Right : BidiAlign::Left);
+          if (const std::optional<std::string> why = status_hover_text(row)) column.hover_text(status, *why);
         },
         std::max(line.available_width() - 240.0f, 180.0f));
     line.column(false, [&](Ui& column) {

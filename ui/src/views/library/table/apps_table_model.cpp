@@ -63,11 +63,7 @@ float table_width(const std::array<TableColumn, 6>& columns) {
 TableCells table_cells(const AppRow& row, AppState state, bool installs_supported, std::int64_t now) {
   TableCells cells;
   cells.status = job_status_label(row, state, installs_supported);
-  if (row.check) {
-    if (const auto* failed = std::get_if<native::CheckNotAvailable>(&*row.check)) {
-      cells.status_hover = fill_placeholders(tr("Couldn't check for updates: {f}"), {{"f", failed->reason}});
-    }
-  }
+  if (std::optional<std::string> why = status_hover_text(row)) cells.status_hover = std::move(*why);
   if (const auto installed = installed_version_label(row)) {
     cells.installed = *installed;
     cells.installed_known = true;
