@@ -131,6 +131,10 @@ class AppRowIndex {
   bool built_ = false;
   // Ids are the profile's own texts, which stay valid: profiles are never freed.
   std::unordered_map<std::string_view, std::size_t> places_;  // the first row of each id
+  // Per place, the entry of a row that was the first of its id when the map was built; null for
+  // the later rows of an id.
+  std::vector<const model::ProfileApp*> firsts_;
+  std::size_t last_ = 0;  // the place the last look-up found
 };
 
 // The latest release when the last check found one; null otherwise.
