@@ -44,7 +44,7 @@ const AppRow* AppRowIndex::find(const std::vector<AppRow>& apps, std::string_vie
   // one after it are tried first. A row still holding the entry it was built with is still the
   // first of its id, which is what the map would answer.
   for (const std::size_t near : {last_, last_ + 1}) {
-    if (near < apps.size() && firsts_[near] == apps[near].app && apps[near].app != nullptr && apps[near].id() == id) {
+    if (first_at(apps, near, id)) {
       last_ = near;
       return &apps[near];
     }
@@ -58,6 +58,20 @@ const AppRow* AppRowIndex::find(const std::vector<AppRow>& apps, std::string_vie
   const AppRow* found = find_app_row(apps, id);
   if (found) rebuild(apps);
   return found;
+}
+
+bool AppRowIndex::first_at(const std::vector<AppRow>& apps, std::size_t place, std::string_view id) const {
+  return place < apps.size() && apps[place].app != nullptr && firsts_[place] == apps[place].app &&
+         apps[place].id() == id;
+}
+
+const AppRow* AppRowIndex::find(const std::vector<AppRow>& apps, std::string_view id, std::size_t near) {
+  if (!built_ || data_ != apps.data() || size_ != apps.size()) rebuild(apps);
+  if (first_at(apps, near, id)) {
+    last_ = near;
+    return &apps[near];
+  }
+  return find(apps, id);
 }
 
 AppRow* AppRowIndex::find(std::vector<AppRow>& apps, std::string_view id) {

@@ -122,9 +122,13 @@ class AppRowIndex {
  public:
   AppRow* find(std::vector<AppRow>& apps, std::string_view id);
   const AppRow* find(const std::vector<AppRow>& apps, std::string_view id);
+  // find() that tries the row at `near` first: the place the caller expects the row at.
+  const AppRow* find(const std::vector<AppRow>& apps, std::string_view id, std::size_t near);
 
  private:
   void rebuild(const std::vector<AppRow>& apps);
+  // Whether the row at `place` is the first of `id`, told without the map.
+  bool first_at(const std::vector<AppRow>& apps, std::size_t place, std::string_view id) const;
 
   const AppRow* data_ = nullptr;
   std::size_t size_ = 0;
