@@ -78,8 +78,10 @@ std::span<const std::string_view> platform_names(HostPlatform host) {
 }
 
 std::optional<Suffix> package_suffix(std::string_view name) {
+  if (name.empty()) return std::nullopt;
+  // An ending whose last byte differs is ruled out without a comparison.
   for (const Suffix& suffix : kPackageSuffixes) {
-    if (name.ends_with(suffix.text)) return suffix;
+    if (suffix.text.back() == name.back() && name.ends_with(suffix.text)) return suffix;
   }
   return std::nullopt;
 }
@@ -114,7 +116,7 @@ std::optional<NameParts> name_parts(std::string_view name, std::span<const std::
     if (before_last == std::string_view::npos) return std::nullopt;
 
     const std::string_view version = rest.substr(0, before_last);
-    if (version.empty() || !is_ascii_digit(version.front()) || !parse_version(version)) continue;
+    if (version.empty() || !is_ascii_digit(version.front()) || !is_version(version)) continue;
     return NameParts{app, version, rest.substr(before_last + 1, last - before_last - 1), rest.substr(last + 1),
                      suffix->kind};
   }

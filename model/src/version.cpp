@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <utility>
 
 #include "base/ascii.h"
 #include "base/trim.h"
@@ -14,20 +15,45 @@ namespace {
 
 constexpr std::size_t kMaxVersionBytes = 64;
 
-// "1.2" with "-beta" or "+7" after it becomes "1.2.0-beta" or "1.2.0+7".
-std::optional<SemVer> parse_two_number_version(std::string_view text) {
+// "1.2" with "-beta" or "+7" after it becomes "1.2.0-beta" or "1.2.0+7"; fills `out` when given.
+bool read_two_number_version(std::string_view text, SemVer* out) {
   const std::size_t split = text.find_first_of("+-");
   const std::string_view core = text.substr(0, split);
   const std::string_view rest = split == std::string_view::npos ? "" : text.substr(split);
   const std::size_t dot = core.find('.');
-  if (dot == std::string_view::npos) return std::nullopt;
+  if (dot == std::string_view::npos) return false;
   const std::string_view first = core.substr(0, dot);
   const std::string_view second = core.substr(dot + 1);
-  if (!is_ascii_digits(first) || !is_ascii_digits(second)) return std::nullopt;  // also refuses a 2nd dot
+  if (!is_ascii_digits(first) || !is_ascii_digits(second)) return false;  // also refuses a 2nd dot
   std::string completed(core);
   completed += ".0";
   completed += rest;
-  return parse_semver_strict(completed);
+  if (out == nullptr) return is_semver_strict(completed);
+  std::optional<SemVer> version = parse_semver_strict(completed);
+  if (version) *out = std::move(*version);
+  return version.has_value();
+}
+
+// parse_version's reading, filling `out` when given; false when `text` is not a version.
+bool read_version(std::string_view text, SemVer* out) {
+  text = trim_unicode_whitespace(text);
+  if (!text.empty() && (text.front() == 'v' || text.front() == 'V')) text.remove_prefix(1);
+  if (text.empty() || text.size() > kMaxVersionBytes) return false;
+
+  // Only a "~" needs the text rewritten; any other is read where it lies.
+  std::string normalized;
+  if (text.find('~') != std::string_view::npos) {
+    normalized = std::string(text);
+    normalized.erase(std::min(normalized.find('-'), normalized.size()));
+    std::replace(normalized.begin(), normalized.end(), '~', '-');
+    text = normalized;
+  }
+  if (out == nullptr) return is_semver_strict(text) || read_two_number_version(text, nullptr);
+  if (std::optional<SemVer> version = parse_semver_strict(text)) {
+    *out = std::move(*version);
+    return true;
+  }
+  return read_two_number_version(text, out);
 }
 
 // Numeric identifiers by value (of any length), others by bytes, numeric below alphanumeric.
@@ -63,18 +89,12 @@ std::optional<std::int64_t> parse_zone_offset(std::string_view zone) {
 }  // namespace
 
 std::optional<SemVer> parse_version(std::string_view text) {
-  text = trim_unicode_whitespace(text);
-  if (!text.empty() && (text.front() == 'v' || text.front() == 'V')) text.remove_prefix(1);
-  if (text.empty() || text.size() > kMaxVersionBytes) return std::nullopt;
-
-  std::string normalized(text);
-  if (normalized.find('~') != std::string::npos) {
-    normalized.erase(std::min(normalized.find('-'), normalized.size()));
-    std::replace(normalized.begin(), normalized.end(), '~', '-');
-  }
-  if (auto version = parse_semver_strict(normalized)) return version;
-  return parse_two_number_version(normalized);
+  SemVer version;
+  if (!read_version(text, &version)) return std::nullopt;
+  return version;
 }
+
+bool is_version(std::string_view text) { return read_version(text, nullptr); }
 
 bool compare_versions(const SemVer& a, const SemVer& b) {
   if (a.major != b.major) return a.major > b.major;

@@ -130,6 +130,75 @@ TEST(ParseVersion, LenientForms) {
   }
 }
 
+// The checks that build nothing answer as the readers do, on every text the readers' tests use.
+TEST(IsVersion, AgreesWithTheReaders) {
+  const std::string longest = "1.0.0-" + std::string(58, 'a');
+  const std::vector<std::string> texts = {"0.0.0",
+                                          "1.2.3",
+                                          "1.2.3-0",
+                                          "1.2.3--",
+                                          "1.2.3+001",
+                                          "1.2.3-alpha+b.2",
+                                          "1.0.0-99999999999999999999999999",
+                                          "18446744073709551615.18446744073709551615.18446744073709551615",
+                                          "",
+                                          "1",
+                                          "1.2",
+                                          "1.2.3.4",
+                                          "01.2.3",
+                                          "1.02.3",
+                                          "1.2.03",
+                                          "v1.2.3",
+                                          " 1.2.3",
+                                          "1.2.3 ",
+                                          "1.2.3-",
+                                          "1.2.3+",
+                                          "1.2.3-01",
+                                          "1.2.3-a..b",
+                                          "1.2.3-a.",
+                                          "1.2.3+a..b",
+                                          "1.2.3-a_b",
+                                          "1.2.3+a+b",
+                                          "1.2.3-\xc3\xa9",
+                                          "1..3",
+                                          "1.2.3x",
+                                          "18446744073709551616.0.0",
+                                          "  V1.2.3 \t\r\n",
+                                          "\u3000\u00a0v1.2.3\u2028\u0085",
+                                          "1.2-beta.1",
+                                          "1.2+7",
+                                          "v1.2-rc.1+b",
+                                          "1.0.0~rc1",
+                                          "2.1~beta-3",
+                                          "1.2.3-rc.1~2",
+                                          "1.2.3~rc~1",
+                                          "1.02",
+                                          "01.2",
+                                          "1.",
+                                          ".2",
+                                          "1.2-",
+                                          "1.2~",
+                                          "1.2.x",
+                                          "v",
+                                          "vv1.0.0",
+                                          "v 1.0.0",
+                                          " \t ",
+                                          longest,
+                                          "v" + longest,
+                                          longest + "a",
+                                          "1.2.3 beta",
+                                          "1.2.3\xe3\x80",
+                                          "1.2+",
+                                          "1.2-01",
+                                          "~1.2.3",
+                                          "1.2.3~",
+                                          "1.2.3+b~c"};
+  for (const std::string& text : texts) {
+    EXPECT_EQ(is_version(text), parse_version(text).has_value()) << '"' << text << '"';
+    EXPECT_EQ(is_semver_strict(text), parse_semver_strict(text).has_value()) << '"' << text << '"';
+  }
+}
+
 TEST(CompareVersions, Precedence) {
   const struct {
     std::string a;

@@ -22,6 +22,9 @@ struct SemVer {
 // Strict Semantic Versioning 2.0.0: three numbers without leading zeros, no "v", no white space.
 std::optional<SemVer> parse_semver_strict(std::string_view text);
 
+// Whether parse_semver_strict reads `text`, without building the version.
+bool is_semver_strict(std::string_view text);
+
 // Canonical text: "1.2.3", then "-" and the pre-release identifiers, then "+" and the build metadata.
 std::string to_string(const SemVer& version);
 

@@ -19,6 +19,9 @@ struct Release;
 // version such as "1.2" or "1.2-beta" is completed with ".0".
 std::optional<SemVer> parse_version(std::string_view text);
 
+// Whether parse_version reads `text`, without building the version.
+bool is_version(std::string_view text);
+
 // True exactly when `a` has higher precedence than `b`; build metadata never counts.
 bool compare_versions(const SemVer& a, const SemVer& b);
 

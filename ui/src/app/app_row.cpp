@@ -28,7 +28,11 @@ const AppRow* find_app_row(const std::vector<AppRow>& apps, std::string_view id)
 void AppRowIndex::rebuild(const std::vector<AppRow>& apps) {
   places_.clear();
   places_.reserve(apps.size());
-  for (std::size_t i = 0; i < apps.size(); ++i) places_.emplace(apps[i].id(), i);
+  firsts_.assign(apps.size(), nullptr);
+  for (std::size_t i = 0; i < apps.size(); ++i) {
+    if (places_.emplace(apps[i].id(), i).second) firsts_[i] = apps[i].app;
+  }
+  last_ = 0;
   data_ = apps.data();
   size_ = apps.size();
   built_ = true;
@@ -36,12 +40,38 @@ void AppRowIndex::rebuild(const std::vector<AppRow>& apps) {
 
 const AppRow* AppRowIndex::find(const std::vector<AppRow>& apps, std::string_view id) {
   if (!built_ || data_ != apps.data() || size_ != apps.size()) rebuild(apps);
+  // Batches name the rows in the list's order, often twice in a row: the last row found and the
+  // one after it are tried first. A row still holding the entry it was built with is still the
+  // first of its id, which is what the map would answer.
+  for (const std::size_t near : {last_, last_ + 1}) {
+    if (first_at(apps, near, id)) {
+      last_ = near;
+      return &apps[near];
+    }
+  }
   const auto place = places_.find(id);
-  if (place != places_.end() && apps[place->second].id() == id) return &apps[place->second];
+  if (place != places_.end() && apps[place->second].id() == id) {
+    last_ = place->second;
+    return &apps[place->second];
+  }
   // The list may have changed in place: believe the map only after a scan agrees with it.
   const AppRow* found = find_app_row(apps, id);
   if (found) rebuild(apps);
   return found;
+}
+
+bool AppRowIndex::first_at(const std::vector<AppRow>& apps, std::size_t place, std::string_view id) const {
+  return place < apps.size() && apps[place].app != nullptr && firsts_[place] == apps[place].app &&
+         apps[place].id() == id;
+}
+
+const AppRow* AppRowIndex::find(const std::vector<AppRow>& apps, std::string_view id, std::size_t near) {
+  if (!built_ || data_ != apps.data() || size_ != apps.size()) rebuild(apps);
+  if (first_at(apps, near, id)) {
+    last_ = near;
+    return &apps[near];
+  }
+  return find(apps, id);
 }
 
 AppRow* AppRowIndex::find(std::vector<AppRow>& apps, std::string_view id) {

@@ -194,14 +194,24 @@ std::shared_ptr<const std::vector<std::string>> AppSearch::shared_keywords(std::
   if (profile_ != &profile || language_ != &language) rebuild(profile, language);
   if (query_ && *query_ == query) return ids_;
   query_ = std::string(query);
-  ids_ = std::make_shared<const std::vector<std::string>>(rank(query));
+  ids_ = std::make_shared<const std::vector<std::string>>(rank(query, places_));
   return ids_;
 }
 
-std::vector<std::string> AppSearch::rank(std::string_view query) {
+std::span<const std::size_t> AppSearch::profile_places(const std::vector<std::string>& ids) const {
+  if (&ids != ids_.get() || places_.size() != ids.size()) return {};
+  return places_;
+}
+
+std::vector<std::string> AppSearch::rank(std::string_view query, std::vector<std::size_t>& places) {
+  places.clear();
   const QueryForm normalized(search::normalize_text(query));
   // Every app in the profile's order: the index is not asked.
-  if (normalized.text.empty()) return all_ids_;
+  if (normalized.text.empty()) {
+    places.resize(all_ids_.size());
+    for (std::size_t i = 0; i < places.size(); ++i) places[i] = i;
+    return all_ids_;
+  }
 
   std::vector<std::size_t> ranked;
   for (const search::SearchGroup& group : session_->search(query, index_->documents.size(), {})) {
@@ -215,7 +225,9 @@ std::vector<std::string> AppSearch::rank(std::string_view query) {
   std::vector<std::string> ids;
   const auto keep = [&](const auto& kept) {
     for (std::size_t document : ranked) {
-      if (kept(document)) ids.push_back(index_->documents[document].id);
+      if (!kept(document)) continue;
+      ids.push_back(index_->documents[document].id);
+      places.push_back(document);
     }
     return ids;
   };

@@ -1,5 +1,6 @@
 #include "ui/app/app_state.h"
 
+#include <array>
 #include <span>
 #include <string>
 #include <vector>
@@ -32,20 +33,35 @@ model::ReleaseOutlook release_outlook(const AppRow& row, std::uint8_t platform_o
 
 }  // namespace
 
-std::vector<PackageKind> default_package_kinds(model::HostOs os) {
+namespace {
+
+constexpr std::array kWindowsKinds{PackageKind::Msi, PackageKind::PortableZip};
+constexpr std::array kMacKinds{PackageKind::Dmg};
+constexpr std::array kLinuxKinds{PackageKind::AppImage, PackageKind::Deb, PackageKind::Rpm, PackageKind::Flatpak,
+                                 PackageKind::TarGz};
+constexpr std::array kFreeBsdKinds{PackageKind::TarGz};
+
+std::span<const PackageKind> package_kinds_of(model::HostOs os) {
   switch (os) {
     case model::HostOs::Windows:
-      return {PackageKind::Msi, PackageKind::PortableZip};
+      return kWindowsKinds;
     case model::HostOs::MacOs:
-      return {PackageKind::Dmg};
+      return kMacKinds;
     case model::HostOs::Linux:
-      return {PackageKind::AppImage, PackageKind::Deb, PackageKind::Rpm, PackageKind::Flatpak, PackageKind::TarGz};
+      return kLinuxKinds;
     case model::HostOs::FreeBsd:
-      return {PackageKind::TarGz};
+      return kFreeBsdKinds;
     case model::HostOs::Unsupported:
       break;
   }
   return {};
+}
+
+}  // namespace
+
+std::vector<PackageKind> default_package_kinds(model::HostOs os) {
+  const std::span<const PackageKind> kinds = package_kinds_of(os);
+  return {kinds.begin(), kinds.end()};
 }
 
 std::vector<std::string> asset_app_names(const model::ProfileApp& app) {
@@ -62,7 +78,7 @@ const model::Asset* platform_asset(const AppRow& row, std::uint8_t platform_os, 
   if (kept && kept->platform_os == platform_os && kept->platform_arch == platform_arch && kept->app == row.app) {
     return kept->asset ? &release->assets[*kept->asset] : nullptr;
   }
-  const std::vector<PackageKind> kinds = default_package_kinds(os);
+  const std::span<const PackageKind> kinds = package_kinds_of(os);
   // Most apps have no other names: their id is the one name, without a copy.
   std::vector<std::string> names;
   std::span<const std::string> app_names(&row.app->id, 1);

@@ -20,10 +20,13 @@
 namespace tolvane::ui {
 namespace {
 
+using NotifiedVersions = decltype(Settings::notified);
+
 struct Announcement {
   std::string id;
   std::string name;
   std::string version;
+  NotifiedVersions::iterator place;  // the app's entry in `notified`, else the one after where it goes
 };
 
 // The language the window shows (English while a language's CJK face is missing), so that
@@ -77,7 +80,7 @@ void scheduled_check(LauncherApp& app, bool catalog_override, std::int64_t now) 
   if (!due || now >= *due) app.backend->submit(native::request::Refresh{false});
 }
 
-std::vector<Announcement> new_update_versions(const LauncherApp& app, bool catalog_override) {
+std::vector<Announcement> new_update_versions(LauncherApp& app, bool catalog_override) {
   std::vector<Announcement> taken;
   for (const AppRow& row : app.apps) {
     if (app.settings.hidden.count(row.id()) != 0) continue;
@@ -87,9 +90,11 @@ std::vector<Announcement> new_update_versions(const LauncherApp& app, bool catal
     if (release == nullptr) continue;
     std::string version =
         catalog_override ? model::release_version_text(*row.app, *release) : model::version_label(*release);
-    const auto notified = app.settings.notified.find(row.id());
-    if (notified != app.settings.notified.end() && notified->second == version) continue;
-    taken.push_back({row.id(), row.app->name, std::move(version)});
+    NotifiedVersions& notified = app.settings.notified;
+    // One look-up a row: the place found is where the new version is recorded.
+    const auto place = notified.lower_bound(row.id());
+    if (place != notified.end() && place->first == row.id() && place->second == version) continue;
+    taken.push_back({row.id(), row.app->name, std::move(version), place});
   }
   return taken;
 }
@@ -115,7 +120,8 @@ void after_changes(LauncherApp& app, const PlatformHooks& hooks, bool catalog_ov
   const std::vector<Announcement> taken = new_update_versions(app, catalog_override);
   if (!taken.empty() && app.settings.notify) announce(taken, hooks);
   // Recorded with notifications off too, so that turning them on later announces nothing old.
-  for (const Announcement& entry : taken) app.settings.notified[entry.id] = entry.version;
+  for (const Announcement& entry : taken)
+    app.settings.notified.try_emplace(entry.place, entry.id)->second = entry.version;
   if (app.settings.auto_update) queue_auto_updates(app);
 }
 

@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <tuple>
 #include <unordered_map>
 
@@ -141,8 +142,13 @@ std::shared_ptr<LibraryFacts> make_library_facts(const LauncherApp& app, std::sh
   facts->matching = std::move(matching);
   // The rows the frame logic and the views act on are the first of each id: so are the matches.
   facts->matched.assign(app.apps.size(), false);
-  for (const std::string& id : *facts->matching) {
-    if (const AppRow* row = app.row_index.find(app.apps, id)) facts->matched[row - app.apps.data()] = true;
+  // The search tells where each id stands in the profile, which is where its row usually is.
+  const std::vector<std::string>& matching_ids = *facts->matching;
+  const std::span<const std::size_t> places = app.app_search.profile_places(matching_ids);
+  for (std::size_t i = 0; i < matching_ids.size(); ++i) {
+    const std::string& id = matching_ids[i];
+    const AppRow* row = places.empty() ? app.row_index.find(app.apps, id) : app.row_index.find(app.apps, id, places[i]);
+    if (row) facts->matched[row - app.apps.data()] = true;
   }
   if (with_categories) facts->categories = count_categories(app, *facts->all, facts->matched);
   return facts;

@@ -482,5 +482,31 @@ TEST_F(AppRows, TheRowIndexFollowsEveryChangeOfTheList) {
   EXPECT_EQ(ids(rows), std::vector<std::string>{"photo"});
 }
 
+// The index tries the row it found last and the one after it before its map: a later row of an
+// id, or a row changed in place at those places, must not be taken for the first of its id.
+TEST_F(AppRows, TheRowIndexAnswersTheFirstRowOfAnIdWhateverWasFoundBefore) {
+  std::vector<AppRow> rows;
+  for (const char* id : {"photo", "vector", "photo", "light", "vector"}) rows.push_back(new_app_row(profile_app(id)));
+  AppRowIndex index;
+  const struct {
+    const char* id;
+    std::size_t place;  // in `rows`; 5 for none
+  } sequence[] = {
+      {"photo", 0},  {"photo", 0},   {"vector", 1}, {"photo", 0},   // the row after holds a later "photo"
+      {"vector", 1}, {"vector", 1},  {"light", 3},  {"vector", 1},  // and a later "vector"
+      {"light", 3},  {"nothing", 5}, {"photo", 0},
+  };
+  for (const auto& step : sequence) {
+    EXPECT_EQ(index.find(rows, step.id), step.place < rows.size() ? &rows[step.place] : nullptr) << step.id;
+  }
+  // Changed in place where the next look-up begins: the row found last and the one after it.
+  EXPECT_EQ(index.find(rows, "vector"), &rows[1]);
+  rows[1] = new_app_row(profile_app("sheet"));
+  rows[2] = new_app_row(profile_app("audio"));
+  for (const char* id : {"sheet", "audio", "vector", "photo", "light"}) {
+    EXPECT_EQ(index.find(rows, id), find_app_row(rows, id)) << id;
+  }
+}
+
 }  // namespace
 }  // namespace tolvane::ui

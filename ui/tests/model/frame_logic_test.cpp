@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -355,6 +356,29 @@ TEST_F(FrameLogic, SeveralUpdatesShareOneNotificationAndNotificationsOffStillRec
   backend->push(ev::InstalledChanged{"audio", std::nullopt});
   step();
   EXPECT_EQ(platform.notifications.size(), 1U);
+}
+
+// The recorded versions go to their own apps among entries that sort before, between and after
+// them, replace an older record, and keep the entries of apps that announced nothing.
+TEST_F(FrameLogic, AnnouncedVersionsAreRecordedBesideTheOtherEntries) {
+  start_and_settle();
+  app.settings.notified = {{"audio", "0.1.0"}, {"photo", "1.0.0"}, {"sheet", "3.1.0"}, {"zzz-gone", "4.0.0"}};
+  report_update("cad", "1.2.0");
+  report_update("photo", "2.0.0");
+  report_update("sheet", "3.1.0");  // recorded already: not announced again
+  report_update("vector", "5.0.0");
+  step();
+  ASSERT_EQ(platform.notifications.size(), 1U);
+  EXPECT_EQ(platform.notifications[0].second, "Photo 2.0.0, Vector 5.0.0, CAD 1.2.0");
+  const std::map<std::string, std::string> expected = {{"audio", "0.1.0"}, {"cad", "1.2.0"},    {"photo", "2.0.0"},
+                                                       {"sheet", "3.1.0"}, {"vector", "5.0.0"}, {"zzz-gone", "4.0.0"}};
+  EXPECT_EQ(app.settings.notified, expected);
+
+  // The same versions again, after an event: nothing new.
+  backend->push(ev::InstalledChanged{"film", std::nullopt});
+  step();
+  EXPECT_EQ(platform.notifications.size(), 1U);
+  EXPECT_EQ(app.settings.notified, expected);
 }
 
 TEST_F(FrameLogic, NotificationsSpeakTheChosenLanguage) {

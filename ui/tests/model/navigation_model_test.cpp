@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -278,6 +279,38 @@ TEST_F(Navigation, FactsAreKeptWhileTheirStateLastsAndMadeAgainForEachChange) {
   EXPECT_EQ(first->categories, first_rows);
   EXPECT_EQ(first->matching->size(),
             static_cast<std::size_t>(std::count(first->matched.begin(), first->matched.end(), true)));
+}
+
+// The search's places in the profile guide the facts to the matched rows; rows in another order,
+// or an id listed twice, still mark the first row of each id found and nothing else.
+TEST_F(Navigation, MatchedRowsAreTheFirstOfEachIdFoundWhateverTheRowsOrder) {
+  LauncherApp app = make_app();
+  const auto expected = [&] {
+    std::vector<bool> marked(app.apps.size(), false);
+    for (const std::string& id : app.app_search.keywords(app.search_query)) {
+      if (const AppRow* row = find_app_row(app.apps, id)) marked[row - app.apps.data()] = true;
+    }
+    return marked;
+  };
+  const struct {
+    const char* what;
+    std::function<void(std::vector<AppRow>&)> arrange;
+  } orders[] = {
+      {"profile order", [](std::vector<AppRow>&) {}},
+      {"reversed", [](std::vector<AppRow>& rows) { std::reverse(rows.begin(), rows.end()); }},
+      {"first row listed again at the end", [](std::vector<AppRow>& rows) { rows.push_back(rows.front()); }},
+      {"a row listed again before its own place", [](std::vector<AppRow>& rows) { rows[0] = rows[3]; }},
+  };
+  const std::vector<AppRow> profile_rows = app.apps;
+  for (const auto& order : orders) {
+    app.apps = profile_rows;
+    order.arrange(app.apps);
+    ++app.rows_generation;
+    for (const char* query : {"", "p", "photo", "sheet", "zzz"}) {
+      app.search_query = query;
+      EXPECT_EQ(library_facts(app)->matched, expected()) << order.what << ", \"" << query << '"';
+    }
+  }
 }
 
 TEST_F(Navigation, FactsFollowTheRowsTheFrameLogicChanges) {

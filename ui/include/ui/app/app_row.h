@@ -124,15 +124,23 @@ class AppRowIndex {
  public:
   AppRow* find(std::vector<AppRow>& apps, std::string_view id);
   const AppRow* find(const std::vector<AppRow>& apps, std::string_view id);
+  // find() that tries the row at `near` first: the place the caller expects the row at.
+  const AppRow* find(const std::vector<AppRow>& apps, std::string_view id, std::size_t near);
 
  private:
   void rebuild(const std::vector<AppRow>& apps);
+  // Whether the row at `place` is the first of `id`, told without the map.
+  bool first_at(const std::vector<AppRow>& apps, std::size_t place, std::string_view id) const;
 
   const AppRow* data_ = nullptr;
   std::size_t size_ = 0;
   bool built_ = false;
   // Ids are the profile's own texts, which stay valid: profiles are never freed.
   std::unordered_map<std::string_view, std::size_t> places_;  // the first row of each id
+  // Per place, the entry of a row that was the first of its id when the map was built; null for
+  // the later rows of an id.
+  std::vector<const model::ProfileApp*> firsts_;
+  std::size_t last_ = 0;  // the place the last look-up found
 };
 
 // The latest release when the last check found one; null otherwise.

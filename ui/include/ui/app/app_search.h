@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,6 +45,9 @@ class AppSearch {
   const std::vector<std::string>& keywords(std::string_view query) { return *shared_keywords(query); }
   // keywords() as the answer it keeps, which stays good after the next query replaces it.
   std::shared_ptr<const std::vector<std::string>> shared_keywords(std::string_view query);
+  // The places in the profile's app list of the ids of `ids`, in their order, when `ids` is the
+  // answer kept for the last query; empty for any other list.
+  std::span<const std::size_t> profile_places(const std::vector<std::string>& ids) const;
 
  private:
   // A normalised field of a document and its words, split once when the index is built.
@@ -67,7 +71,8 @@ class AppSearch {
   };
 
   void rebuild(const model::BrandProfile& profile, const LanguageCatalog& language);
-  std::vector<std::string> rank(std::string_view query);
+  // The ids the query finds, best first, and their places in the profile's app list.
+  std::vector<std::string> rank(std::string_view query, std::vector<std::size_t>& places);
   // app_matches_query over the normalised fields of one document.
   bool matches(std::size_t document, const QueryForm& query) const;
 
@@ -81,6 +86,7 @@ class AppSearch {
   std::vector<std::string> all_ids_;
   std::optional<std::string> query_;
   std::shared_ptr<const std::vector<std::string>> ids_;
+  std::vector<std::size_t> places_;  // of `ids_`
 };
 
 }  // namespace tolvane::ui
