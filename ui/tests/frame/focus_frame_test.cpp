@@ -89,6 +89,7 @@ TEST(FocusFrames, TabFollowsReadingOrderRegionByRegionBothWaysAndSkipsDisabledCo
                         Case{true, {"menu", "tool-1", "tool-2", "pane", "page", "status", "menu"}}}) {
     Rect tool_1;
     Keys keys([&](Gui& gui) {
+      gui.set_reading_rtl(c.rtl);
       gui.top_panel("header", {}, [](Ui& ui) { button(ui, "menu"); });
       gui.top_panel("toolbar", {}, [&](Ui& ui) {
         ui.row(c.rtl, [&](Ui& row) {
