@@ -14,6 +14,18 @@ std::vector<Focusable> focus_order(const std::vector<Focusable>& all, unsigned t
   std::stable_sort(order.begin(), order.end(), [](const Focusable& a, const Focusable& b) {
     return a.region != b.region ? a.region < b.region : a.index < b.index;
   });
+  // A row drawn from the end edge: its controls (those of rows and columns inside it among them)
+  // by their place on screen, then top to bottom, then as drawn.
+  for (auto run = order.begin(); run != order.end();) {
+    const auto end = std::find_if(run, order.end(), [&](const Focusable& f) { return f.line != run->line; });
+    if (run->line != 0) {
+      std::stable_sort(run, end, [](const Focusable& a, const Focusable& b) {
+        if (a.reading_start != b.reading_start) return a.reading_start < b.reading_start;
+        return a.rect.top < b.rect.top;
+      });
+    }
+    run = end;
+  }
   return order;
 }
 

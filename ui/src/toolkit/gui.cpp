@@ -456,6 +456,7 @@ void Gui::begin_focus_frame() {
   submenu_openers_.clear();
   menu_titles_.clear();
   context_openers_.clear();
+  rows_against_reading_ = 0;
   clicked_focus_ = false;
   escape_taken_ = false;
   pending_menu_ = std::exchange(pending_menu_next_, 0);

@@ -220,11 +220,18 @@ Rect Ui::row(bool rtl, const std::function<void(Ui&)>& content, float height, st
   const float parent_line = parent_row != nullptr ? parent_row->line_height() : 0.0f;
   const Rect start = next_rect({width, std::max(line, parent_line)}, false);
   layouts_.emplace_back(RowLayout(start.min(), width, line, spacing.value_or(style().spacing.item_spacing.x), rtl));
-  content(*this);
+  enter_row(rtl, content);
   const RowLayout done = std::get<RowLayout>(layouts_.back());
   layouts_.pop_back();
   next_rect({width, std::max(done.height(), parent_line)}, true);
   return done.used_rect();
+}
+
+void Ui::enter_row(bool rtl, const std::function<void(Ui&)>& content) {
+  const std::uint32_t outer = against_reading_row_;
+  if (outer == 0 && rtl != gui_.reading_rtl()) against_reading_row_ = ++gui_.rows_against_reading_;
+  content(*this);
+  against_reading_row_ = outer;
 }
 
 Rect Ui::column(bool align_end, const std::function<void(Ui&)>& content, float width, std::optional<float> spacing) {
@@ -430,7 +437,7 @@ void Ui::close_menu() { ImGui::CloseCurrentPopup(); }
 
 Rect Ui::row_at(const Rect& rect, bool rtl, const std::function<void(Ui&)>& content) {
   layouts_.emplace_back(RowLayout(rect.min(), rect.width(), rect.height(), style().spacing.item_spacing.x, rtl));
-  content(*this);
+  enter_row(rtl, content);
   const RowLayout done = std::get<RowLayout>(layouts_.back());
   layouts_.pop_back();
   return done.used_rect();
@@ -607,6 +614,8 @@ void Ui::record(const Response& response, WidgetRecord record) {
     f.window = root;
     f.index = static_cast<std::uint32_t>(gui_.focusables_.size());
     f.text_field = record.role == WidgetRole::TextField;
+    f.line = against_reading_row_;
+    f.reading_start = gui_.reading_rtl() ? -response.rect.right : response.rect.left;
     gui_.focusables_.push_back(f);
   }
   if (record.focused && gui_.focus_visible_) paint_focus_mark(response.rect);

@@ -89,6 +89,7 @@ TEST(FocusFrames, TabFollowsReadingOrderRegionByRegionBothWaysAndSkipsDisabledCo
                         Case{true, {"menu", "tool-1", "tool-2", "pane", "page", "status", "menu"}}}) {
     Rect tool_1;
     Keys keys([&](Gui& gui) {
+      gui.set_reading_rtl(c.rtl);
       gui.top_panel("header", {}, [](Ui& ui) { button(ui, "menu"); });
       gui.top_panel("toolbar", {}, [&](Ui& ui) {
         ui.row(c.rtl, [&](Ui& row) {
@@ -263,6 +264,36 @@ TEST_F(MenuBar, F10FocusesTheBarArrowsWalkTheTitlesAndEntriesAndEscapeClosesTheI
   EXPECT_FALSE(escape_seen) << "an Escape that closed a popup closes nothing else";
   keys.tap(kEscape);
   EXPECT_TRUE(escape_seen) << "with no popup open, Escape is the views' again";
+}
+
+TEST_F(MenuBar, AltAloneFocusesTheBarAndAltWithAnotherKeyDoesNot) {
+  constexpr int kLeftAlt = 342;
+  constexpr int kRightAlt = 346;
+  const auto focus_page = [&] {
+    for (int i = 0; i < 8 && keys.focused() != "page"; ++i) keys.tap(kTab);
+    ASSERT_EQ(keys.focused(), "page");
+  };
+  for (const int alt : {kLeftAlt, kRightAlt}) {
+    focus_page();
+    keys.tap(alt);
+    EXPECT_EQ(keys.focused(), "File") << "Alt " << alt << " pressed and released alone";
+    EXPECT_TRUE(keys.h.gui().focus_visible());
+    EXPECT_FALSE(shown("Reload")) << "and opens no menu";
+  }
+  // Alt held while another key goes down and up is a chord, not Alt alone.
+  focus_page();
+  ImGuiIO& io = ImGui::GetIO();
+  io.KeysDown[kLeftAlt] = true;
+  io.KeyAlt = true;
+  keys.frame();
+  io.KeysDown[kEnter] = true;
+  keys.frame();
+  io.KeysDown[kEnter] = false;
+  keys.frame();
+  io.KeysDown[kLeftAlt] = false;
+  io.KeyAlt = false;
+  settle();
+  EXPECT_EQ(keys.focused(), "page");
 }
 
 TEST_F(MenuBar, ReturnChoosesAnEntryInASubmenuAndTheMenusClose) {

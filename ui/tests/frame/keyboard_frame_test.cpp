@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -137,6 +138,45 @@ TEST_F(KeyboardFrame, WithAMenuOpenDownMovesInTheMenuNotTheNavigationPaneAndEsca
   EXPECT_EQ(h.log().find("Quit"), nullptr) << "Escape closes the menu";
   click(h.record("View").rect.centre());
   EXPECT_NE(h.log().find("Theme"), nullptr) << "and the next click is not lost";
+}
+
+// The window controls are drawn from the window's right edge, Close first; Tab takes them as they
+// read: left to right in English, from the right (start) edge in Arabic, and Shift+Tab backwards.
+TEST_F(KeyboardFrame, TabTakesTheWindowControlsInReadingOrderInBothDirections) {
+  struct Case {
+    std::string language;
+    std::vector<std::string> forwards;  // Minimize, Maximize and Close in reading order
+  };
+  const std::string minimize = "window-control-0";
+  const std::string maximize = "window-control-1";
+  const std::string close = "window-control-3";
+  for (const Case& c : {Case{"en", {minimize, maximize, close}}, Case{"ar", {close, maximize, minimize}}}) {
+    app.settings.language = c.language;
+    settle();
+    ASSERT_NE(h.log().find(close), nullptr) << c.language << ": the window draws its own controls";
+    for (const bool backwards : {false, true}) {
+      const auto on_controls = [&] { return focused() != nullptr && focused()->id.starts_with("window-control-"); };
+      for (int i = 0; i < 5 && on_controls(); ++i) tap(kTab, backwards);
+      std::vector<std::string> seen;
+      for (int i = 0; i < 200 && seen.size() < 3; ++i) {
+        tap(kTab, backwards);
+        ASSERT_NE(focused(), nullptr);
+        const std::string id = focused()->id;
+        if (id.starts_with("window-control-")) {
+          seen.push_back(id);
+        } else if (!seen.empty()) {
+          break;
+        }
+      }
+      std::vector<std::string> expected = c.forwards;
+      if (backwards) std::reverse(expected.begin(), expected.end());
+      EXPECT_EQ(seen, expected) << c.language << (backwards ? ", Shift+Tab" : ", Tab");
+    }
+    // Reading order on screen: each next control lies towards the end edge.
+    const float first = h.record(c.forwards[0]).rect.centre().x;
+    const float last = h.record(c.forwards[2]).rect.centre().x;
+    EXPECT_EQ(c.language == "ar", last < first) << c.language;
+  }
 }
 
 TEST_F(KeyboardFrame, ReleaseNotesOfTheAppInTheDrawerCanBeChosenWithThePointer) {

@@ -148,11 +148,17 @@ class Keyboard : public MirroredProgram {
     expect_mark("05-setting", true);
     press("space");
     screenshot("06-setting-changed");
+    // A segment of the theme control, left as it is.
+    const auto theme_segment = [&](const Widget& w) { return w.role == "item" && w.text == shown("Dark"); };
+    ASSERT_TRUE(tab_to(theme_segment, 40)) << "Tab never reached the theme control";
+    expect_mark("05b-segment", true);
     ASSERT_TRUE(tab_to([&](const Widget& w) { return w.text == shown("Done"); }, 40)) << "Tab never reached Done";
     expect_mark("06-done", true);
     press("Return");
     ASSERT_TRUE(wait_for([&] { return !shows([&](const Widget& w) { return w.id == box->id; }); }, 5s))
         << "Done left the dialog open";
+    press("ctrl+f");
+    expect_mark("06b-search-field", true);
 
     // Each menu by F10 and the arrows; View's Theme submenu chooses the light theme.
     press("F10");
@@ -185,6 +191,25 @@ class Keyboard : public MirroredProgram {
     ASSERT_TRUE(search);
     EXPECT_EQ(search->id, "kesmark-pane-search");
     expect_mark("11-search-field", false);
+
+    // The mark in the light theme on a card, a button, a segment and a menu entry.
+    ASSERT_TRUE(tab_to(is("card-openquill"))) << "Tab never reached quill's card";
+    expect_mark("12-card-light", false);
+    ASSERT_TRUE(tab_to([&](const Widget& w) { return w.label == shown("Settings"); }));
+    expect_mark("13-settings-button-light", false);
+    press("Return");
+    ASSERT_TRUE(tab_to(theme_segment, 40)) << "Tab never reached the theme control";
+    expect_mark("14-segment-light", false);
+    press("Escape");
+    ASSERT_TRUE(wait_for([&] { return !shows(theme_segment); }, 5s)) << "Escape left the dialog open";
+    press("F10");
+    press("Down");
+    const std::optional<Widget> light_entry = focused_widget();
+    ASSERT_TRUE(light_entry);
+    EXPECT_GT(light_entry->top, file->bottom - 1.0f) << "the menu took no focus";
+    expect_mark("15-menu-entry-light", false);
+    press("Escape");
+    press("Escape");
   }
 
   bool focused_window_ = false;

@@ -20,13 +20,19 @@ struct Focusable {
   unsigned group = 0;       // the arrow group it belongs to; 0 none
   unsigned window = 0;      // the window area it lies in
   std::uint32_t index = 0;  // drawn in this turn of the frame
+  // The outermost row holding it that is laid out against the reading direction (from the end
+  // edge towards the start), numbered within the frame; 0 none. Such a row draws its controls in
+  // the opposite of reading order.
+  std::uint32_t line = 0;
+  float reading_start = 0.0f;  // its start edge, growing in reading direction
   bool text_field = false;
 };
 
 enum class FocusMove : std::uint8_t { Next, Previous, Left, Right, Up, Down };
 
 // The focusables of `trap` (0: those held by no trap) in reading order: region by region, in the
-// order they were drawn within each.
+// order they were drawn within each, except that those of one row laid out against the reading
+// direction come in the order they lie on screen, start edge first.
 std::vector<Focusable> focus_order(const std::vector<Focusable>& all, unsigned trap);
 
 // Tab and Shift+Tab: the next or previous one of `trap`'s, after `current`, wrapping at the ends.

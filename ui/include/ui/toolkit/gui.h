@@ -191,6 +191,9 @@ class Gui {
   void request_text(std::uint64_t uid, std::string text);
   // The focus mark shows: keys moved or used focus since the last pointer press.
   bool focus_visible() const { return focus_visible_; }
+  // The interface reads right to left: Tab takes the controls of a row from its right end.
+  void set_reading_rtl(bool rtl) { reading_rtl_ = rtl; }
+  bool reading_rtl() const { return reading_rtl_; }
 
  private:
   friend class Ui;
@@ -277,9 +280,11 @@ class Gui {
   std::uint64_t arriving_ = 0;            // focus came to it by keys last frame: it comes into view
   std::uint64_t arrived_ = 0;             // ... and this frame
   unsigned menu_window_ = 0;              // the window whose menu title opened the open menu
-  bool alt_alone_ = false;                // Alt is down and no other key went down since
-  bool escape_taken_ = false;             // the toolkit closed a popup with this frame's Escape
-  std::uint64_t pending_text_uid_ = 0;    // request_text's field, in the next frame
+  bool reading_rtl_ = false;
+  std::uint32_t rows_against_reading_ = 0;  // numbers this frame's rows laid out against it
+  bool alt_alone_ = false;                  // Alt is down and no other key went down since
+  bool escape_taken_ = false;               // the toolkit closed a popup with this frame's Escape
+  std::uint64_t pending_text_uid_ = 0;      // request_text's field, in the next frame
   std::string pending_text_;
 };
 

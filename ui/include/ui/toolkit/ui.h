@@ -320,6 +320,8 @@ class Ui {
   bool menu_ = false;
   std::string menu_name_;  // the name of the menu being opened, for its container record
   unsigned focus_group_ = 0;
+  std::uint32_t against_reading_row_ = 0;  // the outermost open row laid out against reading order
+  void enter_row(bool rtl, const std::function<void(Ui&)>& content);
   std::unique_ptr<OpacityPainter> painter_;
 };
 

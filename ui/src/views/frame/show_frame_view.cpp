@@ -58,6 +58,7 @@ void sync_language(LauncherApp& app, Gui& gui, const LauncherSetup& fonts) {
   const bool installed = app.font_language != nullptr && app.font_language->code == language->code;
   if (needs_cjk && !installed && !(fonts.load_cjk_face && fonts.load_cjk_face(*language))) language = &kLanguages[0];
   set_language(*language);
+  gui.set_reading_rtl(arabic());
   if (language->cjk_fonts != CjkFontNeed::None && !installed) {
     if (fonts.install_fonts) fonts.install_fonts(language);
     app.font_language = language;
