@@ -339,7 +339,12 @@ TEST_F(LauncherWindow, AChangeOfDisplayScaleResizesTheWindowAndDrawsAtTheNewScal
   };
   std::vector<Step> steps = {
       {"scale-100",
-       [&](ui::LauncherApp&, WindowControl& window, testsupport::RecordingBackend&) { gui = window.gui(); },
+       [&](ui::LauncherApp&, WindowControl& window, testsupport::RecordingBackend&) {
+         gui = window.gui();
+         // Wherever an earlier program left the pointer, it goes to the title: no card is hovered
+         // where the checks look, at any scale.
+         glfwSetCursorPos(glfwGetCurrentContext(), 10.0, 10.0);
+       },
        [&](const Shot& shot, ui::LauncherApp&) {
          done.push_back("100");
          EXPECT_EQ(shot.width, 1120);
