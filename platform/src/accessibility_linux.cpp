@@ -417,15 +417,7 @@ void LinuxAccessibilityBridge::serve() {
     fds[1].events = POLLIN;
     std::uint64_t due = UINT64_MAX;
     sd_bus_get_timeout(bus, &due);
-    int timeout_ms = -1;
-    if (due != UINT64_MAX) {
-      timespec now{};
-      clock_gettime(CLOCK_MONOTONIC, &now);
-      const std::uint64_t now_us =
-          static_cast<std::uint64_t>(now.tv_sec) * 1'000'000 + static_cast<std::uint64_t>(now.tv_nsec) / 1000;
-      timeout_ms = due <= now_us ? 0 : static_cast<int>(std::min<std::uint64_t>((due - now_us + 999) / 1000, 60'000));
-    }
-    poll(fds, 2, timeout_ms);
+    poll(fds, 2, poll_timeout_ms(due));
     if ((fds[1].revents & POLLIN) != 0) {
       eventfd_t count = 0;
       eventfd_read(wake_fd_, &count);

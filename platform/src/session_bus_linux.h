@@ -36,4 +36,8 @@ Result<SessionBus> open_session_bus(std::uint64_t call_timeout_us);
 // The text of a failed call: the D-Bus error's message (or its name), else the errno text of `rc`.
 std::string bus_error_text(const sd_bus_error& error, int rc);
 
+// poll()'s timeout for sd-bus's deadline `due_us` (CLOCK_MONOTONIC microseconds, UINT64_MAX for
+// none): -1 without one, else the milliseconds left, rounded up, at most a minute.
+int poll_timeout_ms(std::uint64_t due_us);
+
 }  // namespace tolvane::platform
