@@ -15,7 +15,7 @@ packages=(
   # fuzz targets: clang with the libFuzzer runtime
   clang libclang-rt-14-dev
   # libraries
-  nlohmann-json3-dev libcurl4-openssl-dev libssl-dev openssl zlib1g-dev libicu-dev
+  nlohmann-json3-dev libssl-dev openssl zlib1g-dev libicu-dev
   libimgui-dev libglfw3-dev libgl1-mesa-dev libgl1-mesa-dri libfreetype-dev libharfbuzz-dev
   libfontconfig-dev libstb-dev libsystemd-dev libcpp-httplib-dev libpng-dev libjpeg62-turbo-dev
   # system CJK and Arabic fonts the font tests find through fontconfig
@@ -84,3 +84,6 @@ fi
 
 # ---- the SVG renderer: NanoSVG's headers, from the Debian source package that carries them ----
 bash "$(dirname "$0")/nanosvg-headers.sh"
+
+# ---- the HTTP client library: libcurl with HTTP(S) alone, built from Debian's curl source ----
+bash "$(dirname "$0")/linux-deps.sh"

@@ -28,6 +28,7 @@ toolchain=$root/cmake/toolchain-mingw64.cmake
 # The private apt configuration, run_logged, refresh_lists, source_version and fetch_source.
 apt_root=$win_root
 source "$root/scripts/debian-source.sh"
+source "$root/scripts/curl-recipe.sh"
 
 # ---- one prefix per package ------------------------------------------------------------------
 
@@ -36,14 +37,15 @@ work=""
 trap '[ -z "$work" ] || rm -rf "$work"' EXIT
 rm -rf "$win_root"/.work-*  # left by a run that was stopped
 
-# build_package <package> <builder>: makes $win_root/<package>-<version> by calling
-# <builder> <source-dir> <prefix> <log>, unless that prefix is complete and was made the same way
-# (its stamp holds the build steps and the compilers that made it), and records it.
+# build_package <package> <builder> [<functions it calls>...]: makes $win_root/<package>-<version>
+# by calling <builder> <source-dir> <prefix> <log>, unless that prefix is complete and was made the
+# same way (its stamp holds the build steps and the compilers that made it), and records it.
 build_package() {
   local package=$1 builder=$2 version dest recipe
+  shift 2
   version=$(source_version "$package")
   dest=$win_root/$package-$version
-  recipe=$(declare -f "$builder" cmake_build; "$cc" --version | head -n 1; "$cxx" --version | head -n 1)
+  recipe=$(declare -f "$builder" cmake_build "$@"; "$cc" --version | head -n 1; "$cxx" --version | head -n 1)
   if [ ! -f "$dest/.complete" ] || [ "$(cat "$dest/.complete")" != "$recipe" ]; then
     echo "windows-deps: building $package $version"
     local log=$logs/$package-$version.log src
@@ -92,14 +94,12 @@ build_openssl() {
     run_logged "$log" make install_dev)
 }
 
+# The recipe the Linux build shares; TLS through Schannel with the system's certificate store.
 build_curl() {
   local src=$1 prefix=$2 log=$3
-  cmake_build "$src" "$prefix" "$log" \
+  curl_build cmake_build "$src" "$prefix" "$log" \
     -DCURL_USE_SCHANNEL=ON -DCURL_USE_OPENSSL=OFF -DCURL_CA_BUNDLE=none -DCURL_CA_PATH=none \
-    -DCURL_ZLIB=ON -DZLIB_INCLUDE_DIR="$prefix_zlib/include" -DZLIB_LIBRARY="$prefix_zlib/lib/libz.a" \
-    -DCURL_BROTLI=OFF -DCURL_ZSTD=OFF -DCURL_USE_LIBSSH2=OFF -DUSE_LIBIDN2=OFF -DUSE_NGHTTP2=OFF \
-    -DCURL_DISABLE_LDAP=ON -DCURL_DISABLE_LDAPS=ON -DENABLE_UNICODE=ON \
-    -DBUILD_CURL_EXE=OFF -DBUILD_TESTING=OFF -DENABLE_MANUAL=OFF
+    -DZLIB_INCLUDE_DIR="$prefix_zlib/include" -DZLIB_LIBRARY="$prefix_zlib/lib/libz.a" -DENABLE_UNICODE=ON
 }
 
 build_glfw3() {
@@ -202,7 +202,7 @@ build_nanosvg() {
 refresh_lists
 build_package zlib build_zlib
 build_package openssl build_openssl
-build_package curl build_curl
+build_package curl build_curl curl_build
 build_package glfw3 build_glfw3
 build_package imgui build_imgui
 build_package cpp-httplib build_cpp_httplib
