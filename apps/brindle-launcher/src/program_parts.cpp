@@ -114,6 +114,7 @@ ProgramParts program_parts() {
   parts.window_icon = [] { return window_icon(); };
   parts.adapter_preference = [] { return adapter_preference(platform::environment_variable); };
   parts.framework = glfw_window_framework();
+  parts.start_window_system = start_glfw_window_system;
   return parts;
 }
 

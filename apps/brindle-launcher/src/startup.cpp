@@ -53,6 +53,12 @@ WindowOptions window_options(bool hidden, std::optional<RgbaImage> icon, std::op
 int run_program(const std::vector<std::string>& args, const ProgramParts& parts) {
   // 1. The base profile, before any other thread exists.
   if (!parts.set_base_profile()) return kExitFailure;
+  const CommandLine line = parse_command_line(args);
+
+  // The window system too, unless the start only prints its version: its input method reads the
+  // locale's compose table a character at a time, and once a second thread exists the C library
+  // locks the file for each of them, which doubles the cost of that read.
+  if (!line.print_version && parts.start_window_system) parts.start_window_system();
 
   // 2-3. Logging and the panic hook.
   std::shared_ptr<LoggerState> logger = parts.install_logging();
@@ -61,8 +67,7 @@ int run_program(const std::vector<std::string>& args, const ProgramParts& parts)
   // 4. The display language, resolved off this thread.
   parts.spawn_locale_probe();
 
-  // 5. The command line.
-  const CommandLine line = parse_command_line(args);
+  // 5. The command line (read above).
   if (line.print_version) {
     parts.write_stdout(version_text());
     return kExitOk;

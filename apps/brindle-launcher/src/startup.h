@@ -59,6 +59,9 @@ struct ProgramParts {
   // The adapter selector's low-power preference; none when the renderer's back-end switch is set.
   std::function<std::optional<bool>()> adapter_preference;
   std::shared_ptr<WindowFramework> framework;
+  // Starts the framework's window system while the process has no other thread; empty: the first
+  // window starts it.
+  std::function<void()> start_window_system;
   // The first window's stored settings and tray.
   FirstWindowSetUp first_window;
   // Runs the UI without a window until the user asks for it (true) or quits (false).

@@ -33,9 +33,15 @@ Error no_adapter() { return make_error(kNoAdapterError); }
 
 }  // namespace
 
+void Window::start_window_system() {
+  (void)platform::keep_window_libraries_loaded();
+  (void)glfwInit();
+}
+
 Result<std::unique_ptr<Window>> Window::open(const WindowOptions& options) {
   glfwSetErrorCallback(report_glfw_error);
-  // A window closed and opened again ends GLFW and starts it anew.
+  // A window closed and opened again ends GLFW and starts it anew; one started ahead of the first
+  // window is used as it is.
   (void)platform::keep_window_libraries_loaded();
   if (glfwInit() != GLFW_TRUE) return no_adapter();
 

@@ -28,6 +28,9 @@ class Window {
   // Opens the window; on failure the GLFW reason goes to standard error and the error is
   // kNoAdapterError.
   static Result<std::unique_ptr<Window>> open(const WindowOptions& options);
+  // Starts GLFW (the display connection and the input method) ahead of the first open, quietly:
+  // open starts it again when this failed, and reports the reason then.
+  static void start_window_system();
 
   ~Window();
   Window(const Window&) = delete;

@@ -314,6 +314,8 @@ class GlfwFramework final : public WindowFramework {
 
 std::unique_ptr<WindowFramework> glfw_window_framework() { return std::make_unique<GlfwFramework>(); }
 
+void start_glfw_window_system() { Window::start_window_system(); }
+
 double run_seconds() {
   static const Clock::time_point start = Clock::now();
   return std::chrono::duration<double>(Clock::now() - start).count();

@@ -97,6 +97,8 @@ class WindowFramework {
 
 // The GLFW window with an OpenGL 3.3 context, Dear ImGui and the program's toolkit on it.
 std::unique_ptr<WindowFramework> glfw_window_framework();
+// Starts that framework's window system ahead of its first window (see Window::start_window_system).
+void start_glfw_window_system();
 
 // Seconds on the steady clock since the first call: the toolkit's input time, shared by the
 // logic step and the drawing.

@@ -121,6 +121,7 @@ class Startup : public ::testing::Test {
     live_requests = std::make_shared<native::Receiver<native::InstanceRequest>>(std::move(receiver));
 
     parts.set_base_profile = [this] { return note("base profile", base_profile_free); };
+    parts.start_window_system = [this] { note("window system"); };
     parts.install_logging = [this] {
       note("logging");
       return logger_installs ? logger : nullptr;
@@ -212,9 +213,10 @@ class Startup : public ::testing::Test {
   FakeFramework* framework_ = nullptr;
 };
 
-const Journal kFullStart = {"base profile", "logging",  "panic hook",    "locale probe", "single instance",
-                            "user dirs",    "log file", "settings path", "backend",      "launcher app",
-                            "icon",         "window",   "first window"};
+// The window system starts before logging, the locale probe and the listener bring other threads.
+const Journal kFullStart = {"base profile",    "window system", "logging",  "panic hook",    "locale probe",
+                            "single instance", "user dirs",     "log file", "settings path", "backend",
+                            "launcher app",    "icon",          "window",   "first window"};
 
 TEST_F(Startup, AFullRunTakesEveryStepInOrderAndEndsWhenTheWindowCloses) {
   testsupport::LogCapture log;
@@ -290,7 +292,8 @@ TEST_F(Startup, ABaseProfileSetBeforeEndsWithOneAtOnce) {
 TEST_F(Startup, AHandOverEndsWithZeroAndLeavesTheLogFilesAlone) {
   another_instance = true;
   EXPECT_EQ(run_program({}, parts), 0);
-  EXPECT_EQ(journal, (Journal{"base profile", "logging", "panic hook", "locale probe", "single instance"}));
+  EXPECT_EQ(journal,
+            (Journal{"base profile", "window system", "logging", "panic hook", "locale probe", "single instance"}));
   EXPECT_FALSE(std::filesystem::exists(native::logs_dir(native::dirs_under(dir_.path()))));
 }
 
