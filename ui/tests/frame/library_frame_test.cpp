@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -395,15 +396,18 @@ TEST_F(LibraryFrames, OnlyTheRowsOnScreenAreDrawnAndTheRestKeepTheirRoom) {
   };
   struct Case {
     ViewMode view;
-    const char* first;
-    const char* last;
+    std::string prefix;  // of the id of the card's or row's click area, before the app's id
   };
-  for (const Case& c :
-       {Case{ViewMode::Grid, "card-openapp01", "card-openapp40"}, Case{ViewMode::Table, "open-app01", "open-app40"}}) {
+  for (const Case& c : {Case{ViewMode::Grid, "card-open"}, Case{ViewMode::Table, "open-"}}) {
     app->settings.view = c.view;
     h.frame(draw);
-    EXPECT_NE(h.log().find(c.first), nullptr) << c.first;
-    EXPECT_EQ(h.log().find(c.last), nullptr) << c.last << " lies far below the window";
+    EXPECT_NE(h.log().find(c.prefix + "app01"), nullptr) << c.prefix;
+    EXPECT_EQ(h.log().find(c.prefix + "app30"), nullptr) << c.prefix << "app30 lies far below the window";
+    // The last one too: there Shift+Tab from below the library comes in.
+    EXPECT_NE(h.log().find(c.prefix + "app40"), nullptr) << c.prefix;
+    const auto drawn = std::count_if(h.log().records().begin(), h.log().records().end(),
+                                     [&](const WidgetRecord& r) { return r.id.starts_with(c.prefix + "app"); });
+    EXPECT_LT(drawn, 20) << c.prefix << ": about a screenful is drawn";
     EXPECT_GT(h.record("after the library").rect.top, 3 * 800.0f) << "the library still holds the room of all forty";
   }
 }

@@ -29,7 +29,7 @@ inline model::BrandProfile library_profile(std::size_t count, bool catalog_overr
     model::ProfileApp app = model;
     const std::string number = std::to_string(i + 1);
     app.id = (number.size() < 2 ? "app0" : "app") + number;
-    if (i >= builtin.apps.size()) app.name += " " + std::to_string(i / builtin.apps.size() + 1);
+    if (i >= builtin.apps.size()) app.name.append(" ").append(std::to_string(i / builtin.apps.size() + 1));
     app.aliases.clear();
     app.is_new = 0;
     profile.apps.push_back(app);

@@ -212,6 +212,51 @@ class Keyboard : public MirroredProgram {
     press("Escape");
   }
 
+  // A library of several screenfuls: Tab from the start down to the last app's card (quill's, by
+  // name), far below the first screenful, which scrolls into sight with the focus mark around it;
+  // on round the window Tab comes back to the first app's card, far above the view by then.
+  void long_library_session(bool arabic) {
+    arabic_ = arabic;
+    std::vector<RepositoryProduct> products = {quill};
+    for (int i = 1; i <= 9; ++i) {
+      RepositoryProduct more = native::repository_product("more" + std::to_string(i));
+      more.name = "More " + std::to_string(i);
+      // From the loopback mirror, like quill's.
+      more.icon = quill.icon;
+      more.source = quill.source;
+      products.push_back(std::move(more));
+    }
+    publish("/repo/example.json", "example", std::move(products), true);
+    settings.language = arabic ? "ar" : "en";
+    ASSERT_TRUE(write_settings_file(settings_file(), settings).saved());
+    start_program();
+    const auto is = [](std::string id) { return [id](const Widget& w) { return w.id == id; }; };
+    ASSERT_TRUE(find(is("card-openmore1"), 30s)) << "the library never listed the ten apps";
+    std::this_thread::sleep_for(1s);
+    // Sorted by name, quill's card comes last, rows below the first screenful.
+    const std::optional<Widget> first = find(is("card-openmore1"), 5s);
+    ASSERT_TRUE(first);
+    const float card_height = first->bottom - first->top;
+    ASSERT_TRUE(tab_to(is("card-openquill"), 90)) << "Tab never reached quill's card";
+    const std::optional<Widget> now = focused_widget();
+    ASSERT_TRUE(now);
+    // The first card stays drawn far above the view, where Tab comes into the library from above.
+    if (const std::optional<Widget> first_now = find(is("card-openmore1"), 5s); first_now) {
+      EXPECT_GT(now->top - first_now->top, 2 * card_height) << "quill's card lies rows below the first one";
+      EXPECT_LT(first_now->top, first->top - 2 * card_height) << "the library scrolled down to it";
+    } else {
+      ADD_FAILURE() << "the first card is not drawn";
+    }
+    expect_mark("20-last-card", true);
+    // On past the last card and round the window, Tab comes back into the library at its first.
+    ASSERT_TRUE(tab_to([](const Widget& w) { return w.id.starts_with("card-open"); }, 40));
+    const std::optional<Widget> again = focused_widget();
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->id, "card-openmore1");
+    EXPECT_NEAR(again->top, first->top, 1.0f) << "the library scrolled back to the top";
+    expect_mark("21-first-card-again", true);
+  }
+
   bool focused_window_ = false;
   bool arabic_ = false;
 };
@@ -219,6 +264,10 @@ class Keyboard : public MirroredProgram {
 TEST_F(Keyboard, EnglishByKeysOnly) { keyboard_session(false); }
 
 TEST_F(Keyboard, ArabicByKeysOnly) { keyboard_session(true); }
+
+TEST_F(Keyboard, EnglishTabReachesTheLastAppOfALongLibrary) { long_library_session(false); }
+
+TEST_F(Keyboard, ArabicTabReachesTheLastAppOfALongLibrary) { long_library_session(true); }
 
 }  // namespace
 }  // namespace tolvane::launcher

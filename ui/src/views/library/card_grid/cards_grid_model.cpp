@@ -25,6 +25,12 @@ GridGeometry grid_geometry(float available_width, std::size_t count, bool catalo
   return grid;
 }
 
+bool draws_library_item(const Rect& item, float pitch, const Rect& visible, std::size_t index, std::size_t count) {
+  if (index == 0 || index + 1 == count) return true;
+  const float reach = std::max(0.0f, pitch);
+  return Rect{item.left, item.top - reach, item.right, item.bottom + reach}.intersects(visible);
+}
+
 std::string card_number(std::string_view app_id) {
   const auto& apps = model::active_profile().apps;
   for (std::size_t i = 0; i < apps.size(); ++i) {

@@ -167,8 +167,9 @@ void card_grid(Ui& ui, LauncherApp& app, const std::vector<std::string>& ids, co
     Rect cell = grid.card(area.rect.min(), i);
     // Right to left the first card stands at the right end of its row.
     if (rtl) cell = cell.translate({area.rect.left + area.rect.right - cell.left - cell.right, 0.0f});
-    // Cards scrolled out of sight cost nothing: a library of hundreds draws only the few on screen.
-    if (!ui.is_visible(cell.expand(16.0f))) continue;
+    // Cards scrolled out of sight cost nothing: a library of hundreds draws only the few on screen
+    // and the few that keyboard focus can go to next.
+    if (!draws_library_item(cell.expand(16.0f), grid.card_height - 1.0f, ui.clip_rect(), i, ids.size())) continue;
     const AppRow* row = app.row_index.find(app.apps, ids[i]);
     if (row == nullptr) continue;
     ui.id_scope(row->id(), [&](Ui& scoped) {
@@ -258,14 +259,15 @@ void cards_grid(Ui& ui, LauncherApp& app, const std::vector<std::string>& ids, C
     // The visible width: inside the sideways-scrolling body the available width is what the
     // content took last frame.
     const float width = std::min(ui.available_width(), ui.clip_rect().width());
-    for (const std::string& id : ids) {
-      // A row out of sight only takes its room.
+    const float pitch = kListRowHeight + ui.style().spacing.item_spacing.y;
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+      // A row out of sight, where focus does not go next, only takes its room.
       const Vec2 size{width, kListRowHeight};
-      if (!ui.is_visible(Rect::from_min_size(ui.cursor(), size))) {
+      if (!draws_library_item(Rect::from_min_size(ui.cursor(), size), pitch, ui.clip_rect(), i, ids.size())) {
         ui.add_space(size);
         continue;
       }
-      const AppRow* row = app.row_index.find(app.apps, id);
+      const AppRow* row = app.row_index.find(app.apps, ids[i]);
       if (row == nullptr) {
         ui.add_space(size);
         continue;
