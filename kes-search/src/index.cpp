@@ -48,9 +48,7 @@ SearchEntry make_entry(const SearchDocument& document) {
 ByteMask word_starts_of(std::string_view text) {
   ByteMask starts;
   for (std::size_t at = 0; at < text.size(); ++at) {
-    if (at == 0 || detail::is_white_space(last_code_point(text.substr(0, at)))) {
-      starts.add(static_cast<unsigned char>(text[at]));
-    }
+    if (at == 0 || detail::follows_white_space(text, at)) starts.add(static_cast<unsigned char>(text[at]));
   }
   return starts;
 }

@@ -51,10 +51,7 @@ std::size_t find_bytes(std::string_view text, std::string_view needle, std::size
 // word starts. Searching for occurrences keeps this a byte search over long texts.
 bool begins_some_word(std::string_view word, std::string_view text, std::size_t first) {
   for (std::size_t at = first; at != std::string_view::npos; at = find_bytes(text, word, at + 1)) {
-    if (at == 0) return true;
-    // A byte below 0x80 is a character of its own; only other bytes need the character decoded.
-    const auto before = static_cast<unsigned char>(text[at - 1]);
-    if (before < 0x80 ? is_white_space(before) : is_white_space(last_code_point(text.substr(0, at)))) return true;
+    if (at == 0 || follows_white_space(text, at)) return true;
   }
   return false;
 }
