@@ -6,6 +6,7 @@
 #include "base/utf8.h"
 #include "search/normalize.h"
 #include "search/vocabulary.h"
+#include "unicode_text.h"
 
 namespace tolvane::search {
 namespace {
@@ -42,9 +43,20 @@ SearchEntry make_entry(const SearchDocument& document) {
   return entry;
 }
 
+// Every byte at a place where a word may begin, by the rule the scoring tests places by: the
+// text's start, or after a white-space character.
+ByteMask word_starts_of(std::string_view text) {
+  ByteMask starts;
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    if (at == 0 || detail::follows_white_space(text, at)) starts.add(static_cast<unsigned char>(text[at]));
+  }
+  return starts;
+}
+
 void add_text(std::string_view text, TextStore& store, ByteMask& all) {
   const IndexedText indexed{static_cast<std::uint32_t>(store.bytes.size()), static_cast<std::uint32_t>(text.size()),
-                            static_cast<std::uint32_t>(count_utf8_chars(text)), ByteMask::of(text)};
+                            static_cast<std::uint32_t>(count_utf8_chars(text)), ByteMask::of(text),
+                            word_starts_of(text)};
   store.bytes.append(text);
   store.texts.push_back(indexed);
   all.low |= indexed.mask.low;

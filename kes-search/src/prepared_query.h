@@ -19,6 +19,7 @@ struct PreparedQuery {
   std::vector<std::string_view> words;      // split at runs of white space
   std::vector<std::string_view> non_space;  // each character that is not white space
   ByteMask mask;                            // the bytes of those characters
+  ByteMask word_initials;                   // the first byte of each word
 };
 
 PreparedQuery prepare_query(std::string_view query);
@@ -31,6 +32,9 @@ inline constexpr std::int32_t kNoScore = std::numeric_limits<std::int32_t>::min(
 std::int32_t score_above(const PreparedQuery& query, std::string_view text, std::int32_t beat);
 // The same for a text of `chars` Unicode scalar values, when they are known.
 std::int32_t score_above(const PreparedQuery& query, std::string_view text, std::optional<std::size_t> chars,
+                         std::int32_t beat);
+// The same for an indexed text, whose length and word starts are known.
+std::int32_t score_above(const PreparedQuery& query, std::string_view text, const IndexedText& indexed,
                          std::int32_t beat);
 
 std::optional<std::int32_t> score_prepared(const PreparedQuery& query, std::string_view text);

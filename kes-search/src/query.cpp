@@ -120,8 +120,10 @@ void score_entries(const SearchIndex& index, bool indexed, std::string_view type
                    std::vector<std::int32_t>& scores, const std::vector<Matches>* previous,
                    std::vector<Matches>* next) {
   const auto score_at = [&](std::size_t position, const detail::PreparedQuery& query, std::int32_t beat) {
-    return indexed ? detail::score_indexed_document(index, position, query, beat)
-                   : detail::score_document_prepared(index.entries[position], query, beat);
+    if (!indexed) return detail::score_document_prepared(index.entries[position], query, beat);
+    // Most entries lack a byte of the query: they are passed over here, without a call.
+    if (!index.masks[position].all.covers(query.mask)) return detail::kNoScore;
+    return detail::score_indexed_document(index, position, query, beat);
   };
   const auto remember = [&](const std::string& text) -> std::vector<std::uint32_t>* {
     if (next == nullptr) return nullptr;

@@ -51,7 +51,7 @@ std::size_t find_bytes(std::string_view text, std::string_view needle, std::size
 // word starts. Searching for occurrences keeps this a byte search over long texts.
 bool begins_some_word(std::string_view word, std::string_view text, std::size_t first) {
   for (std::size_t at = first; at != std::string_view::npos; at = find_bytes(text, word, at + 1)) {
-    if (at == 0 || is_white_space(last_code_point(text.substr(0, at)))) return true;
+    if (at == 0 || follows_white_space(text, at)) return true;
   }
   return false;
 }
@@ -134,7 +134,7 @@ class IndexedTexts {
  private:
   std::int32_t score(const TextStore& store, const IndexedText& text, std::int32_t beat) const {
     if (!text.mask.covers(query_.mask)) return kNoScore;
-    return score_above(query_, store.text(text), text.chars, beat);
+    return score_above(query_, store.text(text), text, beat);
   }
 
   const SearchIndex& index_;
@@ -187,19 +187,22 @@ PreparedQuery prepare_query(std::string_view query) {
       for (std::size_t i = begin; i < pos; ++i) prepared.mask.add(static_cast<unsigned char>(query[i]));
     }
     if (space && in_word) prepared.words.push_back(query.substr(word_start, begin - word_start));
-    if (!space && !in_word) word_start = begin;
+    if (!space && !in_word) {
+      word_start = begin;
+      prepared.word_initials.add(static_cast<unsigned char>(query[begin]));
+    }
     in_word = !space;
   }
   if (in_word) prepared.words.push_back(query.substr(word_start));
   return prepared;
 }
 
-std::int32_t score_above(const PreparedQuery& query, std::string_view text, std::int32_t beat) {
-  return score_above(query, text, std::nullopt, beat);
-}
+namespace {
 
-std::int32_t score_above(const PreparedQuery& query, std::string_view text, std::optional<std::size_t> chars,
-                         std::int32_t beat) {
+// score_above, with what is known of the text: its length in characters, and the bytes that begin
+// its words (none: any byte may).
+std::int32_t score_known(const PreparedQuery& query, std::string_view text, std::optional<std::size_t> chars,
+                         const ByteMask* word_starts, std::int32_t beat) {
   if (text.empty()) return kNoScore;
   // The tiers do not overlap and go down, so once a tier's best cannot beat `beat` no later one can.
   const auto wanted = [&](std::int32_t score) { return score > beat ? score : kNoScore; };
@@ -214,19 +217,21 @@ std::int32_t score_above(const PreparedQuery& query, std::string_view text, std:
   if (beat >= 8000) return kNoScore;
   if (starts_with(text, query.text)) return wanted(8000 - penalty());
   if (beat >= 6000) return kNoScore;
+  // Every query word must begin a word of the text, so its first byte must begin one.
+  const bool words_may_begin = word_starts == nullptr || word_starts->covers(query.word_initials);
   if (query.words.size() == 1 && query.words.front().size() == query.text.size()) {
     // One word: the word-start and substring tiers look for the same bytes, found once here. Where
     // they do not occur, neither tier matches, and a query of one character is not met in order
     // either, so that a short query passes over a long text once.
     const std::size_t first = find_bytes(text, query.text);
     if (first != std::string_view::npos) {
-      if (begins_some_word(query.text, text, first)) return wanted(6000 - penalty());
+      if (words_may_begin && begins_some_word(query.text, text, first)) return wanted(6000 - penalty());
       if (beat >= 4000) return kNoScore;
       return wanted(4000 - penalty());
     }
     if (beat >= 2000 || query.non_space.size() == 1) return kNoScore;
   } else {
-    if (every_word_begins_a_word(query, text)) return wanted(6000 - penalty());
+    if (words_may_begin && every_word_begins_a_word(query, text)) return wanted(6000 - penalty());
     if (beat >= 4000) return kNoScore;
     if (find_bytes(text, query.text) != std::string_view::npos) return wanted(4000 - penalty());
     if (beat >= 2000) return kNoScore;
@@ -235,6 +240,22 @@ std::int32_t score_above(const PreparedQuery& query, std::string_view text, std:
     return wanted(2000 - penalty() - *skipped);
   }
   return kNoScore;
+}
+
+}  // namespace
+
+std::int32_t score_above(const PreparedQuery& query, std::string_view text, std::int32_t beat) {
+  return score_known(query, text, std::nullopt, nullptr, beat);
+}
+
+std::int32_t score_above(const PreparedQuery& query, std::string_view text, std::optional<std::size_t> chars,
+                         std::int32_t beat) {
+  return score_known(query, text, chars, nullptr, beat);
+}
+
+std::int32_t score_above(const PreparedQuery& query, std::string_view text, const IndexedText& indexed,
+                         std::int32_t beat) {
+  return score_known(query, text, indexed.chars, &indexed.word_starts, beat);
 }
 
 std::optional<std::int32_t> score_prepared(const PreparedQuery& query, std::string_view text) {

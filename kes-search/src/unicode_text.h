@@ -27,6 +27,15 @@ inline bool is_white_space(char32_t c) {
   return is_white_space_beyond_ascii(c);
 }
 
+// Whether the character that ends just before byte `at` (at least 1) of `text` is white space.
+// A byte below 0x80 is a character of its own, and a character never ends on a lead byte (the
+// text then ends in an incomplete one, read as U+FFFD), so only other bytes need decoding.
+inline bool follows_white_space(std::string_view text, std::size_t at) {
+  const auto before = static_cast<unsigned char>(text[at - 1]);
+  if (before < 0x80) return is_white_space(before);
+  return before < 0xC0 && is_white_space(last_code_point(text.substr(0, at)));
+}
+
 // Appends the full (unconditional) lower-case mapping of `c`, which can be several characters.
 void append_full_lower(std::string& out, char32_t c);
 

@@ -1,7 +1,10 @@
 #include "search/query.h"
 
+#include "search/keyboard_layout.h"
+
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <thread>
 #include <utility>
@@ -195,6 +198,104 @@ TEST(SearchSession, EveryKeystrokeFindsWhatASearchOnItsOwnFinds) {
       }
     }
   }
+}
+
+// Words of both scripts, accented and composed forms, shared beginnings and names of the
+// vocabulary, from which the corpus and the queries below are drawn.
+const std::vector<std::string> kWords = {
+    "photo",  "photos",   "photon", "editor", "edit",       "layers",    "layer",         "paint",    "brush",
+    "blur",   "gaussian", "crop",   "tool",   "notes",      "note",      "sync",          "files",    "file",
+    "studio", "pro",      "café",   "cafe",   "naïve",      "Ünïcode",   "straße",        "İstanbul", "ⅻ",
+    "x1",     "2024",     "a",      "محرر",   "الصور",      "صور",       "ملاحظات",       "ملفات",    "سلام",
+    "لا",     "مدير",     "إضاءة",  "تحرير",  "Brush Tool", "Crop Tool", "Gaussian Blur",
+};
+
+std::string random_text(std::mt19937& random, std::size_t most_words) {
+  const std::size_t count = std::uniform_int_distribution<std::size_t>(0, most_words)(random);
+  std::string text;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (i > 0) text += (random() % 5 == 0) ? ", " : " ";
+    text += kWords[random() % kWords.size()];
+  }
+  return text;
+}
+
+// A word as typed with a slip: a letter dropped, doubled or swapped with the next (on bytes, so
+// that Arabic words sometimes break into ill-formed text too).
+std::string slipped(std::mt19937& random, std::string word) {
+  if (word.size() < 2) return word;
+  const std::size_t at = random() % (word.size() - 1);
+  switch (random() % 3) {
+    case 0:
+      word.erase(at, 1);
+      break;
+    case 1:
+      word.insert(at, 1, word[at]);
+      break;
+    default:
+      std::swap(word[at], word[at + 1]);
+  }
+  return word;
+}
+
+TEST(SearchSession, TypingOverAGeneratedCatalogFindsWhatFullScoringFinds) {
+  std::mt19937 random(58);
+  std::vector<SearchDocument> documents;
+  for (std::size_t i = 0; i < 300; ++i) {
+    SearchDocument document;
+    document.id = std::string("g").append(std::to_string(i % 290));  // a few ids twice
+    document.name = i % 17 == 0 ? kWords[kWords.size() - 1 - i % 3] : random_text(random, 3);
+    document.second_name = i % 4 == 0 ? random_text(random, 2) : "";
+    document.summary = random_text(random, 8);
+    document.description = random_text(random, 12);
+    for (std::size_t k = random() % 3; k > 0; --k) document.keywords.push_back(random_text(random, 2));
+    document.full_weight = i % 9 != 0;
+    document.group = static_cast<std::uint8_t>(i % 3);
+    documents.push_back(std::move(document));
+  }
+  const SearchIndex index = build_search_index(documents);
+  // The entries alone: every text of every entry compared, without masks or text stores.
+  SearchIndex bare;
+  bare.documents = index.documents;
+  bare.entries = index.entries;
+  bare.by_id = index.by_id;
+
+  std::vector<std::string> queries;
+  for (std::size_t i = 0; i < 120; ++i) {
+    const std::string& word = kWords[random() % kWords.size()];
+    const std::string& other = kWords[random() % kWords.size()];
+    switch (i % 6) {
+      case 0:
+        queries.push_back(word + " " + other);
+        break;
+      case 1:
+        queries.push_back(slipped(random, word));
+        break;
+      case 2:
+        queries.push_back(latin_layout_to_arabic(word));  // Latin keys pressed on the Arabic layout
+        break;
+      case 3:
+        queries.push_back(arabic_layout_to_latin(word) + " " + slipped(random, other));
+        break;
+      case 4:
+        queries.push_back(other + " " + word.substr(0, 1 + random() % word.size()));
+        break;
+      default:
+        queries.push_back(random_text(random, 3));
+    }
+  }
+  const std::vector<std::string> preferred = {"g7", "g3", "g100"};
+  std::size_t found = 0;
+  for (const std::string& query : queries) {
+    SearchSession session(index);
+    for (const std::string& prefix : typed(query)) {
+      const Flat expected = flatten(search(bare, prefix, 1000, preferred));
+      ASSERT_EQ(flatten(search(index, prefix, 1000, preferred)), expected) << "\"" << prefix << "\"";
+      ASSERT_EQ(flatten(session.search(prefix, 1000, preferred)), expected) << "typing \"" << prefix << "\"";
+      found += expected.empty() ? 0 : 1;
+    }
+  }
+  EXPECT_GT(found, 200U);  // the queries find things, so that the comparison means something
 }
 
 TEST(SearchSession, IndexWithoutItsSearchFormGivesTheSameResults) {

@@ -203,5 +203,23 @@ TEST(ByteMask, CoversExactlyTheBytesItHolds) {
   EXPECT_FALSE(text.covers(ByteMask::of("ض")));  // shares its lead byte with ص
 }
 
+TEST(ByteMask, AnIndexedTextKnowsTheBytesThatBeginItsWords) {
+  SearchDocument document = doc("d0", "Photo Editor", 1);
+  document.summary = "\u0645\u062d\u0631\u0631 \u0627\u0644\u0635\u0648\u0631";  // محرر الصور
+  const SearchIndex index = build_search_index({document});
+  ASSERT_EQ(index.masks.size(), 1U);
+  const ByteMask& name = index.name_texts.texts[index.masks[0].first_name_text].word_starts;
+  EXPECT_TRUE(name.covers(ByteMask::of("pe")));
+  for (const char* inside : {"h", "o", "t", "d", "i", "r", " "})
+    EXPECT_FALSE(name.covers(ByteMask::of(inside))) << inside;
+  const ByteMask& summary = index.further_texts.texts[0].word_starts;
+  ByteMask leads;  // the lead bytes of mim and alef
+  leads.add(0xD9);
+  leads.add(0xD8);
+  EXPECT_TRUE(summary.covers(leads));
+  EXPECT_FALSE(summary.covers(ByteMask::of("\u062d")));  // hah: its lead byte is alef's, its last begins nothing
+  EXPECT_EQ(index.further_texts.texts[1].word_starts.low | index.further_texts.texts[1].word_starts.high, 0U);
+}
+
 }  // namespace
 }  // namespace tolvane::search

@@ -54,6 +54,9 @@ struct IndexedText {
   std::uint32_t size = 0;
   std::uint32_t chars = 0;  // Unicode scalar values, for the length penalty
   ByteMask mask;
+  // The bytes that begin the text or follow a white-space character: a query word whose first
+  // byte is missing here begins no word of the text.
+  ByteMask word_starts;
 };
 
 // Texts side by side, so that a search walks memory in order instead of chasing every text of

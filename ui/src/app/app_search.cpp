@@ -150,6 +150,8 @@ void AppSearch::rebuild(const model::BrandProfile& profile, const LanguageCatalo
   documents.reserve(profile.apps.size());
   fields_.clear();
   fields_.reserve(profile.apps.size());
+  joined_.clear();
+  joined_.reserve(profile.apps.size());
   for (const model::ProfileApp& app : profile.apps) {
     all_ids_.push_back(app.id);
     search::SearchDocument document = app_search_document(app);
@@ -158,15 +160,20 @@ void AppSearch::rebuild(const model::BrandProfile& profile, const LanguageCatalo
     const auto add = [&](const std::string& text) {
       Field& field = texts.emplace_back();
       field.text = search::normalize_text(text);
+      field.mask = search::ByteMask::of(field.text);
       for (std::string_view word : split_words(field.text)) {
         field.words.push_back(
             {static_cast<std::uint32_t>(word.data() - field.text.data()), static_cast<std::uint32_t>(word.size())});
+        field.word_starts.add(static_cast<unsigned char>(word.front()));
       }
     };
     for (const std::string* text : {&document.name, &document.second_name, &document.summary, &document.description}) {
       add(*text);
     }
     for (const std::string& keyword : document.keywords) add(keyword);
+    JoinedFields& joined = joined_.emplace_back();
+    for (const Field& field : texts) joined.text.append(field.text).push_back('\n');
+    joined.mask = search::ByteMask::of(joined.text);
     fields_.push_back(std::move(texts));
     documents.push_back(std::move(document));
   }
@@ -176,8 +183,15 @@ void AppSearch::rebuild(const model::BrandProfile& profile, const LanguageCatalo
 }
 
 bool AppSearch::matches(std::size_t document, const QueryForm& query) const {
+  const JoinedFields& joined = joined_[document];
+  if (!joined.mask.covers(query.mask)) return false;
+  // The query holds no line break, so it occurs in the joined text only inside one field.
+  if (joined.text.find(query.text) != std::string::npos) return true;
+  // A single word that begins a word of a field occurs in it; only several words are left to try.
+  if (query.words.size() < 2) return false;
   for (const Field& field : fields_[document]) {
-    if (field.text.find(query.text) != std::string::npos) return true;
+    // Each query word begins a word of the field only if its bytes and its first byte are there.
+    if (!field.mask.covers(query.mask) || !field.word_starts.covers(query.word_initials)) continue;
     const auto word_of = [&](const Field::Word& word) {
       return std::string_view(field.text).substr(word.start, word.length);
     };
@@ -186,7 +200,12 @@ bool AppSearch::matches(std::size_t document, const QueryForm& query) const {
   return false;
 }
 
-AppSearch::QueryForm::QueryForm(std::string form) : text(std::move(form)), words(split_words(text)) {}
+AppSearch::QueryForm::QueryForm(std::string form) : text(std::move(form)), words(split_words(text)) {
+  for (std::string_view word : words) {
+    for (const char byte : word) mask.add(static_cast<unsigned char>(byte));
+    word_initials.add(static_cast<unsigned char>(word.front()));
+  }
+}
 
 std::shared_ptr<const std::vector<std::string>> AppSearch::shared_keywords(std::string_view query) {
   const model::BrandProfile& profile = model::active_profile();
@@ -223,6 +242,8 @@ std::vector<std::string> AppSearch::rank(std::string_view query, std::vector<std
     return std::any_of(ranked.begin(), ranked.end(), [&](std::size_t document) { return matches(document, form); });
   };
   std::vector<std::string> ids;
+  ids.reserve(ranked.size());
+  places.reserve(ranked.size());
   const auto keep = [&](const auto& kept) {
     for (std::size_t document : ranked) {
       if (!kept(document)) continue;

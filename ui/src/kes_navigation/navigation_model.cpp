@@ -44,30 +44,56 @@ RowFacts row_facts(const LauncherApp& app, const AppRow& row, std::size_t positi
   return facts;
 }
 
-bool facts_in_category(const RowFacts& facts, std::string_view key) {
-  if (key == "hidden") return facts.hidden;
-  if (facts.hidden) return false;
-  if (key == "new") return facts.unseen;
-  if (key == "updates") return facts.state == AppState::UpdateAvailable;
-  if (key == "installed") return is_installed_state(facts.state);
-  if (key.substr(0, kCategoryKeyPrefix.size()) == kCategoryKeyPrefix) {
-    return facts.group_key == key.substr(kCategoryKeyPrefix.size());
+// What a navigation key asks of a row, read from the key once for all the rows it is asked of.
+class CategoryTest {
+ public:
+  explicit CategoryTest(std::string_view key) {
+    if (key == "hidden") {
+      kind_ = Kind::Hidden;
+    } else if (key == "new") {
+      kind_ = Kind::New;
+    } else if (key == "updates") {
+      kind_ = Kind::Updates;
+    } else if (key == "installed") {
+      kind_ = Kind::Installed;
+    } else if (key.substr(0, kCategoryKeyPrefix.size()) == kCategoryKeyPrefix) {
+      kind_ = Kind::Group;
+      group_ = key.substr(kCategoryKeyPrefix.size());
+    }
   }
-  return true;
-}
 
-std::vector<std::string> ids_in_key(const LauncherApp& app, const std::vector<RowFacts>& all, std::string_view key,
-                                    const std::vector<bool>& matched) {
-  std::vector<const RowFacts*> chosen;
-  for (const RowFacts& facts : all) {
-    if (matched[facts.position] && facts_in_category(facts, key)) chosen.push_back(&facts);
+  bool holds(const RowFacts& facts) const {
+    if (kind_ == Kind::Hidden) return facts.hidden;
+    if (facts.hidden) return false;
+    switch (kind_) {
+      case Kind::New:
+        return facts.unseen;
+      case Kind::Updates:
+        return facts.state == AppState::UpdateAvailable;
+      case Kind::Installed:
+        return is_installed_state(facts.state);
+      case Kind::Group:
+        return facts.group_key == group_;
+      default:
+        return true;
+    }
   }
-  std::stable_sort(chosen.begin(), chosen.end(), [](const RowFacts* a, const RowFacts* b) {
-    return std::tie(a->catalog_order, a->position) < std::tie(b->catalog_order, b->position);
-  });
+
+ private:
+  enum class Kind { Any, Hidden, New, Updates, Installed, Group };
+  Kind kind_ = Kind::Any;
+  std::string_view group_;
+};
+
+bool facts_in_category(const RowFacts& facts, std::string_view key) { return CategoryTest(key).holds(facts); }
+
+std::vector<std::string> ids_in_key(const LauncherApp& app, const LibraryRows& all, std::string_view key,
+                                    const std::vector<bool>& matched) {
+  const CategoryTest in_key(key);
   std::vector<std::string> ids;
-  ids.reserve(chosen.size());
-  for (const RowFacts* facts : chosen) ids.push_back(app.apps[facts->position].id());
+  for (const std::size_t position : all.listing_order) {
+    if (matched[position] && in_key.holds(all.rows[position])) ids.push_back(app.apps[position].id());
+  }
   return ids;
 }
 
@@ -83,10 +109,19 @@ std::shared_ptr<LibraryRows> make_library_rows(const LauncherApp& app, bool with
     if (with_groups && groups.find(facts.group_key) == groups.end()) groups.emplace(facts.group_key, label);
     all->rows.push_back(std::move(facts));
   }
+  all->listing_order.resize(all->rows.size());
+  for (std::size_t i = 0; i < all->listing_order.size(); ++i) all->listing_order[i] = i;
+  std::sort(all->listing_order.begin(), all->listing_order.end(), [&](std::size_t a, std::size_t b) {
+    return std::tie(all->rows[a].catalog_order, a) < std::tie(all->rows[b].catalog_order, b);
+  });
   if (with_groups) {
     const model::BrandProfile& profile = model::active_profile();
     if (!profile.launcher.id.empty()) groups.insert(navigation_group(profile.launcher.id, profile.launcher.category));
     all->groups.assign(std::make_move_iterator(groups.begin()), std::make_move_iterator(groups.end()));
+    std::unordered_map<std::string_view, std::size_t> group_places;
+    group_places.reserve(all->groups.size());
+    for (std::size_t i = 0; i < all->groups.size(); ++i) group_places.emplace(all->groups[i].first, i);
+    for (RowFacts& facts : all->rows) facts.group = group_places.at(facts.group_key);
   }
   return all;
 }
@@ -102,10 +137,8 @@ std::vector<NavigationRow> count_categories(const LauncherApp& app, const Librar
   };
   constexpr std::size_t kAll = 0, kInstalled = 1, kUpdates = 2, kNew = 3;
 
-  std::unordered_map<std::string_view, std::size_t> group_rows;
-  group_rows.reserve(all.groups.size());
+  constexpr std::size_t kFirstGroup = 4;
   for (const auto& [key, label] : all.groups) {
-    group_rows.emplace(key, rows.size());
     rows.push_back({std::string(kCategoryKeyPrefix) + key, label, "", 0, false});
   }
 
@@ -126,7 +159,7 @@ std::vector<NavigationRow> count_categories(const LauncherApp& app, const Librar
     if (is_installed_state(facts.state)) add(kInstalled, facts);
     if (facts.state == AppState::UpdateAvailable) add(kUpdates, facts);
     if (facts.unseen) add(kNew, facts);
-    add(group_rows.at(facts.group_key), facts);
+    add(kFirstGroup + facts.group, facts);
   }
   for (NavigationRow& row : rows) {
     row.marked = row.key == "updates" ? row.count != 0 : app.settings.kesmark.seen_initialized && row.marked;
@@ -196,14 +229,13 @@ std::vector<std::string> apps_in_category(const LauncherApp& app, std::string_vi
   if (app.apps.empty() || matching.empty()) return {};
   const std::shared_ptr<const LibraryFacts> facts = make_library_facts(
       app, make_library_rows(app, false), std::make_shared<const std::vector<std::string>>(matching), false);
-  return ids_in_key(app, facts->all->rows, key, facts->matched);
+  return ids_in_key(app, *facts->all, key, facts->matched);
 }
 
 std::shared_ptr<const std::vector<std::string>> apps_in_category(const LauncherApp& app, const LibraryFacts& facts,
                                                                  std::string_view key) {
   if (!facts.listed || facts.listed_key != key) {
-    facts.listed =
-        std::make_shared<const std::vector<std::string>>(ids_in_key(app, facts.all->rows, key, facts.matched));
+    facts.listed = std::make_shared<const std::vector<std::string>>(ids_in_key(app, *facts.all, key, facts.matched));
     facts.listed_key = std::string(key);
   }
   return facts.listed;

@@ -4,13 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "../../../native/tests/profile_state_fixture.h"
 #include "model/brand_profile.h"
+#include "search/keyboard_layout.h"
 #include "search/normalize.h"
+#include "search/query.h"
 #include "ui/app/app_search.h"
 #include "ui/i18n/translation_catalog.h"
 
@@ -151,6 +154,87 @@ TEST_F(LibrarySearch, TheOtherKeyboardLayoutFindsWhatTheQueryAsTypedDoesNot) {
   // "فيديو" typed on the Latin keys, and "video" typed on the Arabic ones.
   EXPECT_EQ(as_set(search_keywords("td]d,")), (std::set<std::string>{"film", "motion"}));
   EXPECT_EQ(as_set(search_keywords("\u0631\u0647\u064A\u062B\u062E")), (std::set<std::string>{"film", "motion"}));
+}
+
+// What the library's search finds, worked out the long way: the search library's ranking of the
+// profile's documents, kept where app_matches_query holds for the query or, failing that, for its
+// keyboard readings, or all of it when neither holds anywhere.
+std::vector<std::string> searched_the_long_way(const std::string& query) {
+  std::vector<search::SearchDocument> documents;
+  for (const model::ProfileApp& app : model::active_profile().apps) documents.push_back(app_search_document(app));
+  const std::string normalized = search::normalize_text(query);
+  if (normalized.empty()) {
+    std::vector<std::string> ids;
+    for (const search::SearchDocument& document : documents) ids.push_back(document.id);
+    return ids;
+  }
+  const search::SearchIndex index = search::build_search_index(documents);
+  std::vector<std::size_t> ranked;
+  for (const search::SearchGroup& group : search::search(index, query, documents.size(), {})) {
+    for (const search::SearchHit& hit : group.hits) ranked.push_back(hit.index);
+  }
+  const auto kept = [&](const std::vector<std::string>& forms) {
+    std::vector<std::string> ids;
+    for (const std::size_t document : ranked) {
+      for (const std::string& form : forms) {
+        if (app_matches_query(documents[document], form)) {
+          ids.push_back(documents[document].id);
+          break;
+        }
+      }
+    }
+    return ids;
+  };
+  if (std::vector<std::string> ids = kept({normalized}); !ids.empty()) return ids;
+  std::vector<std::string> forms;
+  for (std::string form : {search::normalize_text(search::latin_layout_to_arabic(query)),
+                           search::normalize_text(search::arabic_layout_to_latin(query))}) {
+    if (!form.empty() && form != normalized) forms.push_back(std::move(form));
+  }
+  if (std::vector<std::string> ids = kept(forms); !ids.empty()) return ids;
+  std::vector<std::string> ids;
+  for (const std::size_t document : ranked) ids.push_back(documents[document].id);
+  return ids;
+}
+
+TEST_F(LibrarySearch, TypedQueriesFindWhatEachFieldByItselfHolds) {
+  // Catalog fields whose ends meet the next field's start ("masks" then "ملاحظات"), words split
+  // between fields, Arabic and accented texts, and products the other keyboard layout finds.
+  std::vector<model::RepositoryProduct> products;
+  const std::vector<std::array<std::string, 4>> fields = {
+      {"alpha", "Alpha 12", "edit beta photos", "تحرير الصور"},
+      {"beta", "Beta Café", "12 layers, masks", "ملاحظات"},
+      {"gamma", "Gamma", "Photo editor with layers", "محرر الصور"},
+      {"delta", "Delta Notes", "Keep notes in sync", "Ünïcode notes"},
+      {"video", "فيديو", "Cut videos", "مونتاج"},
+  };
+  for (const auto& [id, name, tagline, arabic] : fields) {
+    model::RepositoryProduct product = native::repository_product(id);
+    product.name = name;
+    product.tagline = {tagline, arabic};
+    // Holds "masks" and "مل" in order, but as neither a phrase nor word starts: every product
+    // is a weak hit of "masks مل", which only the tagline and its Arabic text side by side hold.
+    product.category = {"Amasksy عمل", "فئة"};
+    products.push_back(std::move(product));
+  }
+  ASSERT_TRUE(model::install_repository_catalog(products));
+  ui::AppSearch kept;
+  for (const std::string query :
+       {"alpha 12",      "12 edit",       "alpha edit", "alpha beta", "beta edit",  "edit beta", "photo layers",
+        "photos l",      "12 layers",     "cafe",       "café 12",    "notes sync", "ünï",       "الصور تحرير",
+        "تحرير ملاحظات", "td]d,",         "phoot",      "amasksy",    "فئة",        "masks مل",  "masks ملاحظات",
+        "sync ünï",      "notes amasksy", "a",          "e",          "l",          "zzz"}) {
+    for (std::size_t end = 1; end <= query.size(); ++end) {
+      if (end < query.size() && (static_cast<unsigned char>(query[end]) & 0xC0) == 0x80) continue;
+      const std::string typed = query.substr(0, end);
+      EXPECT_EQ(kept.keywords(typed), searched_the_long_way(typed)) << '"' << typed << '"';
+    }
+  }
+  // The built-in profile again, with other documents to join.
+  testsupport::reset_profile_state();
+  for (const char* query : {"photo layers", "image layers", "im ed", "spread", "td]d,", "صور", "phoot"}) {
+    EXPECT_EQ(kept.keywords(query), searched_the_long_way(query)) << query;
+  }
 }
 
 TEST_F(LibrarySearch, SearchesTheInstalledCatalogsApps) {

@@ -58,6 +58,8 @@ class AppSearch {
     };
     std::string text;
     std::vector<Word> words;
+    search::ByteMask mask;         // of the bytes of `text`
+    search::ByteMask word_starts;  // of the first byte of each word
   };
   // A normalised form of the query and its words, split once per keystroke.
   struct QueryForm {
@@ -68,6 +70,14 @@ class AppSearch {
 
     std::string text;
     std::vector<std::string_view> words;
+    search::ByteMask mask;           // of the bytes of `text` but its spaces
+    search::ByteMask word_initials;  // of the first byte of each word
+  };
+  // The fields of one document side by side, and the bytes they hold, so that a query of one word
+  // is looked for once a document, and not at all where a byte of it is missing.
+  struct JoinedFields {
+    std::string text;  // the fields, each followed by a line break, which no normalised text holds
+    search::ByteMask mask;
   };
 
   void rebuild(const model::BrandProfile& profile, const LanguageCatalog& language);
@@ -83,6 +93,7 @@ class AppSearch {
   // Scores a query that extends the last one over the last one's matches only.
   std::optional<search::SearchSession> session_;
   std::vector<std::vector<Field>> fields_;  // per document: name, second name, summary, description, keywords
+  std::vector<JoinedFields> joined_;        // per document
   std::vector<std::string> all_ids_;
   std::optional<std::string> query_;
   std::shared_ptr<const std::vector<std::string>> ids_;

@@ -38,6 +38,7 @@ struct RowFacts {
   std::size_t position = 0;                                               // in the app list
   std::int32_t catalog_order = std::numeric_limits<std::int32_t>::max();  // last without a product
   std::string group_key;
+  std::size_t group = 0;  // the place of its group in LibraryRows::groups, when those were gathered
   bool hidden = false;
   bool unseen = false;
   AppState state = AppState::Checking;
@@ -48,6 +49,7 @@ struct RowFacts {
 struct LibraryRows {
   std::vector<RowFacts> rows;                               // one per app row, in row order
   std::vector<std::pair<std::string, std::string>> groups;  // group key and label, ascending byte order of the key
+  std::vector<std::size_t> listing_order;                   // row positions by catalog order, then by position
   bool any_hidden = false;
 };
 
