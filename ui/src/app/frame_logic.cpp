@@ -23,10 +23,11 @@ namespace {
 using NotifiedVersions = decltype(Settings::notified);
 
 struct Announcement {
-  std::string id;
-  std::string name;
+  // The app's entry in the profile: its id and name stay valid, as profiles are never freed.
+  const model::ProfileApp* app;
   std::string version;
   NotifiedVersions::iterator place;  // the app's entry in `notified`, else the one after where it goes
+  bool recorded;                     // `place` is the app's entry
 };
 
 // The language the window shows (English while a language's CJK face is missing), so that
@@ -93,8 +94,9 @@ std::vector<Announcement> new_update_versions(LauncherApp& app, bool catalog_ove
     NotifiedVersions& notified = app.settings.notified;
     // One look-up a row: the place found is where the new version is recorded.
     const auto place = notified.lower_bound(row.id());
-    if (place != notified.end() && place->first == row.id() && place->second == version) continue;
-    taken.push_back({row.id(), row.app->name, std::move(version), place});
+    const bool recorded = place != notified.end() && place->first == row.id();
+    if (recorded && place->second == version) continue;
+    taken.push_back({row.app, std::move(version), place, recorded});
   }
   return taken;
 }
@@ -103,25 +105,36 @@ void announce(const std::vector<Announcement>& taken, const PlatformHooks& hooks
   if (!hooks.notify_desktop) return;
   if (taken.size() == 1) {
     hooks.notify_desktop(
-        fill_placeholders(tr("{name} {v} is available"), {{"name", taken[0].name}, {"v", taken[0].version}}),
+        fill_placeholders(tr("{name} {v} is available"), {{"name", taken[0].app->name}, {"v", taken[0].version}}),
         std::string(tr("Open Tolvane to update.")));
     return;
   }
+  // Measured first, so that the list is written into one buffer.
+  std::size_t length = 0;
+  for (const Announcement& entry : taken) length += entry.app->name.size() + entry.version.size() + 3;
   std::string body;
+  body.reserve(length);
   for (const Announcement& entry : taken) {
     if (!body.empty()) body += ", ";
-    body += entry.name + " " + entry.version;
+    body += entry.app->name;
+    body += ' ';
+    body += entry.version;
   }
   const std::string count = std::to_string(taken.size());
   hooks.notify_desktop(fill_placeholders(tr("{count} updates are available"), {{"count", count}}), body);
 }
 
 void after_changes(LauncherApp& app, const PlatformHooks& hooks, bool catalog_override) {
-  const std::vector<Announcement> taken = new_update_versions(app, catalog_override);
+  std::vector<Announcement> taken = new_update_versions(app, catalog_override);
   if (!taken.empty() && app.settings.notify) announce(taken, hooks);
   // Recorded with notifications off too, so that turning them on later announces nothing old.
-  for (const Announcement& entry : taken)
-    app.settings.notified.try_emplace(entry.place, entry.id)->second = entry.version;
+  for (Announcement& entry : taken) {
+    if (entry.recorded) {
+      entry.place->second = std::move(entry.version);
+    } else {
+      app.settings.notified.try_emplace(entry.place, entry.app->id)->second = std::move(entry.version);
+    }
+  }
   if (app.settings.auto_update) queue_auto_updates(app);
 }
 
