@@ -78,6 +78,23 @@ AppRow* AppRowIndex::find(std::vector<AppRow>& apps, std::string_view id) {
   return const_cast<AppRow*>(find(std::as_const(apps), id));
 }
 
+const std::vector<std::size_t>& AppRowIdOrder::of(const std::vector<AppRow>& apps) {
+  const bool same = entries_.size() == apps.size() &&
+                    std::equal(apps.begin(), apps.end(), entries_.begin(),
+                               [](const AppRow& row, const model::ProfileApp* entry) { return row.app == entry; });
+  if (same) return order_;
+  entries_.resize(apps.size());
+  order_.resize(apps.size());
+  for (std::size_t i = 0; i < apps.size(); ++i) {
+    entries_[i] = apps[i].app;
+    order_[i] = i;
+  }
+  std::stable_sort(order_.begin(), order_.end(), [&apps](std::size_t a, std::size_t b) {
+    return std::string_view(apps[a].id()) < std::string_view(apps[b].id());
+  });
+  return order_;
+}
+
 const model::Release* known_release(const AppRow& row) {
   if (!row.check) return nullptr;
   const auto* found = std::get_if<native::CheckFound>(&*row.check);

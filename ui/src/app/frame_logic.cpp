@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -81,9 +82,29 @@ void scheduled_check(LauncherApp& app, bool catalog_override, std::int64_t now) 
   if (!due || now >= *due) app.backend->submit(native::request::Refresh{false});
 }
 
+// Per row, the app's entry in `notified`, else the entry after where it goes: one walk through the
+// map beside the rows in id order. An id below the one before it (the order is stale) is looked up.
+std::vector<NotifiedVersions::iterator> notified_places(LauncherApp& app) {
+  NotifiedVersions& notified = app.settings.notified;
+  std::vector<NotifiedVersions::iterator> places(app.apps.size(), notified.end());
+  auto place = notified.begin();
+  std::string_view previous;
+  for (const std::size_t i : app.rows_by_id.of(app.apps)) {
+    const std::string& id = app.apps[i].id();
+    if (id < previous) place = notified.lower_bound(id);
+    while (place != notified.end() && place->first < id) ++place;
+    places[i] = place;
+    previous = id;
+  }
+  return places;
+}
+
 std::vector<Announcement> new_update_versions(LauncherApp& app, bool catalog_override) {
   std::vector<Announcement> taken;
-  for (const AppRow& row : app.apps) {
+  const std::vector<NotifiedVersions::iterator> places = notified_places(app);
+  NotifiedVersions& notified = app.settings.notified;
+  for (std::size_t i = 0; i < app.apps.size(); ++i) {
+    const AppRow& row = app.apps[i];
     if (app.settings.hidden.count(row.id()) != 0) continue;
     if (app_state(row, app.platform_os, app.platform_arch, app.installs_supported) != AppState::UpdateAvailable)
       continue;
@@ -91,9 +112,8 @@ std::vector<Announcement> new_update_versions(LauncherApp& app, bool catalog_ove
     if (release == nullptr) continue;
     std::string version =
         catalog_override ? model::release_version_text(*row.app, *release) : model::version_label(*release);
-    NotifiedVersions& notified = app.settings.notified;
-    // One look-up a row: the place found is where the new version is recorded.
-    const auto place = notified.lower_bound(row.id());
+    // The place found is where the new version is recorded.
+    const auto place = places[i];
     const bool recorded = place != notified.end() && place->first == row.id();
     if (recorded && place->second == version) continue;
     taken.push_back({row.app, std::move(version), place, recorded});

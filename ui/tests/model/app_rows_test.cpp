@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -506,6 +507,34 @@ TEST_F(AppRows, TheRowIndexAnswersTheFirstRowOfAnIdWhateverWasFoundBefore) {
   for (const char* id : {"sheet", "audio", "vector", "photo", "light"}) {
     EXPECT_EQ(index.find(rows, id), find_app_row(rows, id)) << id;
   }
+}
+
+// The id order is the stable sort of the places by id after any change of the list.
+TEST_F(AppRows, TheIdOrderFollowsEveryChangeOfTheList) {
+  std::vector<AppRow> rows;
+  for (const char* id : {"vector", "photo", "light", "photo"}) rows.push_back(new_app_row(profile_app(id)));
+  AppRowIdOrder order;
+  const auto sorted = [&](const char* when) {
+    std::vector<std::size_t> expected(rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) expected[i] = i;
+    std::stable_sort(expected.begin(), expected.end(),
+                     [&](std::size_t a, std::size_t b) { return rows[a].id() < rows[b].id(); });
+    EXPECT_EQ(order.of(rows), expected) << when;
+  };
+  sorted("built");
+  sorted("unchanged");
+  std::swap(rows[0], rows[2]);
+  sorted("swapped in place");
+  rows[1] = new_app_row(profile_app("audio"));
+  sorted("a row replaced in place");
+  rows.push_back(new_app_row(profile_app("cad")));
+  sorted("appended");
+  rows.erase(rows.begin());
+  sorted("erased");
+  rows = std::vector<AppRow>{new_app_row(profile_app("sheet")), new_app_row(profile_app("photo"))};
+  sorted("another list of the same length");
+  rows.clear();
+  sorted("empty");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <optional>
@@ -379,6 +380,46 @@ TEST_F(FrameLogic, AnnouncedVersionsAreRecordedBesideTheOtherEntries) {
   step();
   EXPECT_EQ(platform.notifications.size(), 1U);
   EXPECT_EQ(app.settings.notified, expected);
+}
+
+// Recorded versions are found whatever the rows' order, also when an entry's id changed in place
+// after the rows were put in id order.
+TEST_F(FrameLogic, RecordedVersionsAreFoundWhateverTheOrderOfTheRows) {
+  start_and_settle();
+  app.settings.notified = {{"photo", "2.0.0"}, {"sheet", "3.1.0"}};
+  report_update("photo", "2.0.0");
+  report_update("sheet", "3.1.0");
+  report_update("cad", "1.2.0");
+  step();
+  ASSERT_EQ(platform.notifications.size(), 1U);
+  EXPECT_EQ(platform.notifications[0].first, "CAD 1.2.0 is available");
+
+  std::reverse(app.apps.begin(), app.apps.end());
+  report_update("photo", "2.0.0");
+  report_update("sheet", "3.2.0");
+  step();
+  ASSERT_EQ(platform.notifications.size(), 2U);
+  EXPECT_EQ(platform.notifications[1].first, "Sheet 3.2.0 is available");
+
+  model::ProfileApp renamed = *app.apps.back().app;
+  renamed.id = "aaa-first";
+  app.apps.back().app = &renamed;
+  report_update("aaa-first", "1.5.0");
+  step();
+  ASSERT_EQ(platform.notifications.size(), 3U);
+  renamed.id = "zzz-last";  // now out of the order the rows were sorted in
+  app.settings.notified["zzz-last"] = "1.5.0";
+  report_update("zzz-last", "1.5.0");
+  report_update("photo", "2.0.0");
+  report_update("sheet", "3.2.0");
+  report_update("cad", "1.3.0");
+  step();
+  ASSERT_EQ(platform.notifications.size(), 4U);
+  EXPECT_EQ(platform.notifications[3].first, "CAD 1.3.0 is available");
+  const std::map<std::string, std::string> expected = {
+      {"aaa-first", "1.5.0"}, {"cad", "1.3.0"}, {"photo", "2.0.0"}, {"sheet", "3.2.0"}, {"zzz-last", "1.5.0"}};
+  EXPECT_EQ(app.settings.notified, expected);
+  app.apps.pop_back();
 }
 
 TEST_F(FrameLogic, NotificationsSpeakTheChosenLanguage) {

@@ -143,6 +143,18 @@ class AppRowIndex {
   std::size_t last_ = 0;  // the place the last look-up found
 };
 
+// The places of a list's rows in the byte order of their ids, rows of one id in list order: for
+// walking the list beside a map ordered by id. Worked out again when the list has another length
+// or a place holds another profile entry than when it was last sorted.
+class AppRowIdOrder {
+ public:
+  const std::vector<std::size_t>& of(const std::vector<AppRow>& apps);
+
+ private:
+  std::vector<std::size_t> order_;
+  std::vector<const model::ProfileApp*> entries_;  // per place, the entry it held when sorted
+};
+
 // The latest release when the last check found one; null otherwise.
 const model::Release* known_release(const AppRow& row);
 

@@ -105,6 +105,7 @@ struct LauncherApp {
 
   std::vector<AppRow> apps;                 // one per app of the active profile, in its order
   mutable AppRowIndex row_index;            // finds rows of `apps` by id; a cache the views may use
+  AppRowIdOrder rows_by_id;                 // the frame logic's walk of `apps` beside the settings' maps
   std::uint64_t rows_generation = 0;        // moved on each time the frame logic applies backend events
   mutable LibraryFactsCache library_facts;  // what the views read of every row; see library_facts()
   std::vector<model::Notice> feed_notices;  // announcements, shown as banners
