@@ -448,6 +448,15 @@ void Gui::move_focus(std::uint64_t uid, bool by_keys) {
   focus_uid_ = uid;
 }
 
+bool Gui::keys_lead_focus() const {
+  if (focus_visible_) return true;
+  for (const ImGuiKey key :
+       {ImGuiKey_Tab, ImGuiKey_LeftArrow, ImGuiKey_RightArrow, ImGuiKey_UpArrow, ImGuiKey_DownArrow}) {
+    if (pressed(ImGui::GetKeyIndex(key), true)) return true;
+  }
+  return false;
+}
+
 void Gui::begin_focus_frame() {
   last_focusables_ = std::move(focusables_);
   focusables_.clear();

@@ -46,22 +46,27 @@ TEST(LibraryGrid, ColumnsCardsAndHeight) {
   EXPECT_EQ(grid.card({10, 20}, 2), (Rect{10, 299, 490, 579}));
 }
 
-// Of a run of rows 100 pt apart, 90 tall, with 300 to 500 in sight: those in sight, the one just
-// past each edge, and the first and last, whatever the scroll.
-TEST(LibraryGrid, DrawnItemsAreThoseInSightTheRowBeyondEachEdgeAndTheEnds) {
+// Of a run of rows 100 pt apart, 90 tall, with 300 to 500 in sight: while keys lead focus, those in
+// sight, the one just past each edge, and the first and last, whatever the scroll; otherwise those
+// in sight alone.
+TEST(LibraryGrid, DrawnItemsAreThoseInSightAndWhileKeysLeadTheRowBeyondEachEdgeAndTheEnds) {
   const Rect sight{0, 300, 100, 500};
-  const auto drawn = [&](std::size_t index, std::size_t count) {
+  const auto drawn = [&](std::size_t index, std::size_t count, bool keys) {
     const Rect item = Rect::from_min_size({0.0f, 100.0f * static_cast<float>(index)}, {100.0f, 90.0f});
-    return draws_library_item(item, 100.0f, sight, index, count);
+    return draws_library_item(item, 100.0f, sight, index, count, keys);
   };
-  std::vector<std::size_t> rows;
-  for (std::size_t i = 0; i < 40; ++i) {
-    if (drawn(i, 40)) rows.push_back(i);
-  }
-  EXPECT_EQ(rows, (std::vector<std::size_t>{0, 2, 3, 4, 5, 39}))
+  const auto rows = [&](bool keys) {
+    std::vector<std::size_t> drawn_rows;
+    for (std::size_t i = 0; i < 40; ++i) {
+      if (drawn(i, 40, keys)) drawn_rows.push_back(i);
+    }
+    return drawn_rows;
+  };
+  EXPECT_EQ(rows(true), (std::vector<std::size_t>{0, 2, 3, 4, 5, 39}))
       << "3 and 4 in sight, 2 and 5 beyond the edges, 0 and 39 the ends; 1 and 6 lie a whole row away";
-  EXPECT_TRUE(drawn(0, 1)) << "a library of one";
-  EXPECT_FALSE(draws_library_item({0, 700, 100, 790}, 100.0f, {0, 300, 0, 500}, 7, 40))
+  EXPECT_EQ(rows(false), (std::vector<std::size_t>{3, 4})) << "with the pointer, what is in sight alone";
+  EXPECT_TRUE(drawn(0, 1, true)) << "a library of one";
+  EXPECT_FALSE(draws_library_item({0, 700, 100, 790}, 100.0f, {0, 300, 0, 500}, 7, 40, true))
       << "nothing is in sight of an empty area";
 }
 

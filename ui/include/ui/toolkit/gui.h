@@ -191,6 +191,9 @@ class Gui {
   void request_text(std::uint64_t uid, std::string text);
   // The focus mark shows: keys moved or used focus since the last pointer press.
   bool focus_visible() const { return focus_visible_; }
+  // Keys lead focus in this frame: the focus mark shows, or Tab or an arrow key was pressed, which
+  // move focus at the frame's end.
+  bool keys_lead_focus() const;
   // The interface reads right to left: Tab takes the controls of a row from its right end.
   void set_reading_rtl(bool rtl) { reading_rtl_ = rtl; }
   bool reading_rtl() const { return reading_rtl_; }

@@ -25,7 +25,9 @@ GridGeometry grid_geometry(float available_width, std::size_t count, bool catalo
   return grid;
 }
 
-bool draws_library_item(const Rect& item, float pitch, const Rect& visible, std::size_t index, std::size_t count) {
+bool draws_library_item(const Rect& item, float pitch, const Rect& visible, std::size_t index, std::size_t count,
+                        bool keys_lead_focus) {
+  if (!keys_lead_focus) return item.intersects(visible);
   if (index == 0 || index + 1 == count) return true;
   const float reach = std::max(0.0f, pitch);
   return Rect{item.left, item.top - reach, item.right, item.bottom + reach}.intersects(visible);

@@ -163,13 +163,16 @@ void card_grid(Ui& ui, LauncherApp& app, const std::vector<std::string>& ids, co
   const GridGeometry grid = grid_geometry(ui.available_width(), ids.size(), catalog);
   const Response area = ui.allocate("card-grid", grid.size, Sense::Hover);
   const bool rtl = arabic();
+  const bool keys = ui.gui().keys_lead_focus();
   for (std::size_t i = 0; i < ids.size(); ++i) {
     Rect cell = grid.card(area.rect.min(), i);
     // Right to left the first card stands at the right end of its row.
     if (rtl) cell = cell.translate({area.rect.left + area.rect.right - cell.left - cell.right, 0.0f});
     // Cards scrolled out of sight cost nothing: a library of hundreds draws only the few on screen
-    // and the few that keyboard focus can go to next.
-    if (!draws_library_item(cell.expand(16.0f), grid.card_height - 1.0f, ui.clip_rect(), i, ids.size())) continue;
+    // and, while keys lead focus, the few that focus can go to next.
+    if (!draws_library_item(cell.expand(16.0f), grid.card_height - 1.0f, ui.clip_rect(), i, ids.size(), keys)) {
+      continue;
+    }
     const AppRow* row = app.row_index.find(app.apps, ids[i]);
     if (row == nullptr) continue;
     ui.id_scope(row->id(), [&](Ui& scoped) {
@@ -260,10 +263,11 @@ void cards_grid(Ui& ui, LauncherApp& app, const std::vector<std::string>& ids, C
     // content took last frame.
     const float width = std::min(ui.available_width(), ui.clip_rect().width());
     const float pitch = kListRowHeight + ui.style().spacing.item_spacing.y;
+    const bool keys = ui.gui().keys_lead_focus();
     for (std::size_t i = 0; i < ids.size(); ++i) {
       // A row out of sight, where focus does not go next, only takes its room.
       const Vec2 size{width, kListRowHeight};
-      if (!draws_library_item(Rect::from_min_size(ui.cursor(), size), pitch, ui.clip_rect(), i, ids.size())) {
+      if (!draws_library_item(Rect::from_min_size(ui.cursor(), size), pitch, ui.clip_rect(), i, ids.size(), keys)) {
         ui.add_space(size);
         continue;
       }

@@ -183,12 +183,13 @@ void apps_table(Ui& ui, LauncherApp& app, const AppsTableFrame& frame, const Rec
   }
   const float gap = ui.style().spacing.item_spacing.y;
   float top = area.top + kTableHeaderHeight + gap;
+  const bool keys = ui.gui().keys_lead_focus();
   for (std::size_t position = 0; position < frame.ids->size(); ++position) {
     const float row_top = std::exchange(top, top + kTableRowHeight + gap);
     // Rows scrolled out of sight (with their separator) are skipped: only the screenful is drawn,
-    // and the few rows that keyboard focus can go to next.
+    // and, while keys lead focus, the few rows that focus can go to next.
     const Rect band{area.left, row_top, area.right, row_top + kTableRowHeight + gap};
-    if (!draws_library_item(band, kTableRowHeight + gap, ui.clip_rect(), position, frame.ids->size())) continue;
+    if (!draws_library_item(band, kTableRowHeight + gap, ui.clip_rect(), position, frame.ids->size(), keys)) continue;
     const AppRow* row = app.row_index.find(app.apps, (*frame.ids)[position]);
     if (row == nullptr) continue;
     const std::array<Rect, 6> cells = table_cell_rects(columns, area.left, row_top, kTableRowHeight, rtl);
