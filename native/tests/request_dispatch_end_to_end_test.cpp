@@ -140,6 +140,13 @@ class EngineEndToEnd : public ProfileStateTest {
     }
     return events;
   }
+  // Takes events until the start-up scan has ended, with all it reported: the scan reports before
+  // it clears its flag, so a take after the flag is seen clear gets what the last take missed.
+  std::vector<BackendEvent> after_scan() {
+    std::vector<BackendEvent> events = phase([&](const auto&) { return !state().scan_running; });
+    for (BackendEvent& event : backend->take_events()) events.push_back(std::move(event));
+    return events;
+  }
   static bool ended_with_notice(const std::vector<BackendEvent>& events) {
     return !events.empty() && std::holds_alternative<event::Notice>(events.back());
   }
@@ -192,7 +199,7 @@ TEST_F(EngineEndToEnd, RefreshInstallPauseResumeAndUninstall) {
 
   // Start-up: the seeding sends nothing in catalog mode; the scan reports the machine, then every
   // built-in app's installation and downloads.
-  std::vector<BackendEvent> events = phase([&](const auto&) { return !state().scan_running; });
+  std::vector<BackendEvent> events = after_scan();
   std::vector<std::string> expected{"MachineProfile"};
   for (const model::ProfileApp& app : model::builtin_profile().apps) expected.push_back("InstalledChanged:" + app.id);
   for (const model::ProfileApp& app : model::builtin_profile().apps) {
@@ -326,7 +333,7 @@ TEST_F(EngineEndToEnd, RefreshInstallPauseResumeAndUninstall) {
 TEST_F(EngineEndToEnd, AddedAndStoredRepositoriesShowAtOnceAndNoInstallerMeansNoInstalls) {
   start();
   EXPECT_TRUE(backend->reveal_label().installs_supported) << "the stand-in msiexec is there";
-  phase([&](const auto&) { return !state().scan_running; });
+  after_scan();
   backend->submit(request::SetRepositories{{feed::default_repository()}});
   EXPECT_TRUE(event_names(backend->take_events()).empty()) << "nothing stored yet: nothing to show before a refresh";
 
@@ -357,7 +364,7 @@ TEST_F(EngineEndToEnd, AddedAndStoredRepositoriesShowAtOnceAndNoInstallerMeansNo
   fs::remove(system32() / "msiexec.exe");
   start();
   EXPECT_FALSE(backend->reveal_label().installs_supported);
-  phase([&](const auto&) { return !state().scan_running; });
+  after_scan();
   EXPECT_EQ(model::active_profile().apps.size(), model::builtin_profile().apps.size());
   backend->submit(request::SetRepositories{first.repositories});
   events = backend->take_events();
