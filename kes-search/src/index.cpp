@@ -63,7 +63,11 @@ void add_text(std::string_view text, TextStore& store, ByteMask& all) {
   all.high |= indexed.mask.high;
 }
 
-// Appends the entry's texts to the index's stores and gives their place and masks.
+// Appends the entry's texts to the index's stores and gives their place and masks. A text that
+// repeats one of the entry's own texts before it is stored empty, so that it is never compared:
+// those before weigh at least as much (names, then keywords, vocabulary terms, summary and
+// description), so the copy could not raise the entry's score, and it holds the query exactly
+// when the text it repeats does.
 EntryMasks index_texts(const SearchDocument& document, const SearchEntry& entry, SearchIndex& index) {
   EntryMasks masks;
   masks.first_name_text = static_cast<std::uint32_t>(index.name_texts.texts.size());
@@ -71,12 +75,19 @@ EntryMasks index_texts(const SearchDocument& document, const SearchEntry& entry,
   masks.vocabulary_terms = static_cast<std::uint32_t>(entry.vocabulary_terms.size());
   masks.group = document.group;
   masks.full_weight = document.full_weight;
-  add_text(entry.name, index.name_texts, masks.all);
-  add_text(entry.second_name, index.name_texts, masks.all);
-  for (const std::string& keyword : entry.keywords) add_text(keyword, index.name_texts, masks.all);
-  for (const std::string& term : entry.vocabulary_terms) add_text(term, index.name_texts, masks.all);
-  add_text(entry.summary, index.further_texts, masks.all);
-  add_text(entry.description, index.further_texts, masks.all);
+  std::vector<std::string_view> own;  // the entry's own texts added so far
+  own.reserve(4 + entry.keywords.size());
+  const auto add = [&](std::string_view text, TextStore& store, bool is_own) {
+    const bool repeat = !text.empty() && std::find(own.begin(), own.end(), text) != own.end();
+    add_text(repeat ? std::string_view() : text, store, masks.all);
+    if (is_own && !repeat) own.push_back(text);
+  };
+  add(entry.name, index.name_texts, true);
+  add(entry.second_name, index.name_texts, true);
+  for (const std::string& keyword : entry.keywords) add(keyword, index.name_texts, true);
+  for (const std::string& term : entry.vocabulary_terms) add(term, index.name_texts, false);
+  add(entry.summary, index.further_texts, true);
+  add(entry.description, index.further_texts, true);
   return masks;
 }
 

@@ -44,13 +44,15 @@ std::optional<std::int32_t> as_optional(std::int32_t score);
 
 // The score of a document read from its entry, every text compared, if it is above `beat`,
 // else kNoScore; texts whose weighted score cannot beat it, or the best found so far, are not
-// scored.
-std::int32_t score_document_prepared(const SearchEntry& entry, const PreparedQuery& query,
-                                     std::int32_t beat = kNoScore);
+// scored. With `holds`, also whether one of the document's own texts (its names, keywords,
+// summary or description; not a vocabulary term) holds the query: the query occurs in it, or
+// each of its words begins a word of it.
+std::int32_t score_document_prepared(const SearchEntry& entry, const PreparedQuery& query, std::int32_t beat = kNoScore,
+                                     bool* holds = nullptr);
 
 // The same for the document at `position`, read from the index's text store and passing over
 // the texts whose masks rule them out; the index must hold masks for its entries.
 std::int32_t score_indexed_document(const SearchIndex& index, std::size_t position, const PreparedQuery& query,
-                                    std::int32_t beat = kNoScore);
+                                    std::int32_t beat = kNoScore, bool* holds = nullptr);
 
 }  // namespace tolvane::search::detail

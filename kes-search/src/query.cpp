@@ -57,6 +57,7 @@ std::vector<std::string> layout_readings(std::string_view typed, const std::stri
 // to the index once the first search of that size has run.
 struct Scratch {
   std::vector<std::int32_t> scores;  // per position; kNoScore: no match
+  std::vector<unsigned char> holds;  // per position: an own text holds the query
   std::vector<SearchHit> hits;       // in ascending position
   std::vector<SearchHit> by_group;   // the same hits grouped by group number
   std::vector<SearchHit> ranking;    // scratch of the ranking
@@ -113,17 +114,18 @@ void visit_positions(const std::vector<std::uint32_t>* within, std::size_t count
 }
 
 // Scores every entry against the query and, when nothing matched closely, its keyboard
-// readings; `scores` gets one per position, kNoScore where none matched. With `previous`, a text
-// that extends one searched there scores only what that one matched; with `next`, each text
-// scored leaves what it matched.
+// readings; `scores` gets one per position, kNoScore where none matched, and `holds` whether an
+// own text of a matched entry holds the query itself. With `previous`, a text that extends one
+// searched there scores only what that one matched; with `next`, each text scored leaves what it
+// matched.
 void score_entries(const SearchIndex& index, bool indexed, std::string_view typed, const std::string& normalised,
-                   std::vector<std::int32_t>& scores, const std::vector<Matches>* previous,
-                   std::vector<Matches>* next) {
-  const auto score_at = [&](std::size_t position, const detail::PreparedQuery& query, std::int32_t beat) {
-    if (!indexed) return detail::score_document_prepared(index.entries[position], query, beat);
+                   std::vector<std::int32_t>& scores, std::vector<unsigned char>& holds,
+                   const std::vector<Matches>* previous, std::vector<Matches>* next) {
+  const auto score_at = [&](std::size_t position, const detail::PreparedQuery& query, std::int32_t beat, bool* held) {
+    if (!indexed) return detail::score_document_prepared(index.entries[position], query, beat, held);
     // Most entries lack a byte of the query: they are passed over here, without a call.
     if (!index.masks[position].all.covers(query.mask)) return detail::kNoScore;
-    return detail::score_indexed_document(index, position, query, beat);
+    return detail::score_indexed_document(index, position, query, beat, held);
   };
   const auto remember = [&](const std::string& text) -> std::vector<std::uint32_t>* {
     if (next == nullptr) return nullptr;
@@ -131,12 +133,15 @@ void score_entries(const SearchIndex& index, bool indexed, std::string_view type
     return &next->back().positions;
   };
   scores.assign(index.entries.size(), kNoScore);
+  holds.assign(index.entries.size(), 0);
   std::int32_t best = kNoScore;
   const detail::PreparedQuery prepared = detail::prepare_query(normalised);
   {
     std::vector<std::uint32_t>* matched = remember(normalised);
     visit_positions(narrowed(previous, normalised), scores.size(), [&](std::size_t position) {
-      scores[position] = score_at(position, prepared, kNoScore);
+      bool held = false;
+      scores[position] = score_at(position, prepared, kNoScore, &held);
+      holds[position] = held ? 1 : 0;
       best = std::max(best, scores[position]);
       if (matched != nullptr && scores[position] != kNoScore) {
         matched->push_back(static_cast<std::uint32_t>(position));
@@ -151,7 +156,7 @@ void score_entries(const SearchIndex& index, bool indexed, std::string_view type
       std::int32_t& kept = scores[position];
       // Only a reading score that beats the kept one by the penalty changes anything.
       const std::int32_t beat = kept == kNoScore ? kNoScore : kept + kLayoutReadingPenalty;
-      const std::int32_t score = score_at(position, prepared_reading, beat);
+      const std::int32_t score = score_at(position, prepared_reading, beat, nullptr);
       // A document with a score of its own may match the reading below `beat`, unseen: it stays
       // a candidate for the readings that extend this one.
       if (matched != nullptr && (score != kNoScore || kept != kNoScore)) {
@@ -172,7 +177,7 @@ std::vector<SearchGroup> search_index(const SearchIndex& index, std::string_view
 
   Scratch& scratch = thread_scratch();
   const bool indexed = has_search_form(index);
-  score_entries(index, indexed, query, normalised, scratch.scores, previous, scored);
+  score_entries(index, indexed, query, normalised, scratch.scores, scratch.holds, previous, scored);
 
   // The search form carries each document's group and weight, so that only boosts read documents.
   const auto group_of = [&](std::size_t position) {
@@ -193,7 +198,7 @@ std::vector<SearchGroup> search_index(const SearchIndex& index, std::string_view
       if (boost != boosts.end()) score += boost->second;
     }
     if (!full_weight(position)) score -= kPartialWeightPenalty;
-    hits.push_back({position, score});
+    hits.push_back({position, score, scratch.holds[position] != 0});
     ++group_sizes[group_of(position)];
   }
 

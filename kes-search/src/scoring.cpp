@@ -61,6 +61,16 @@ bool every_word_begins_a_word(const PreparedQuery& query, std::string_view text)
                      [&](std::string_view word) { return begins_some_word(word, text, find_bytes(text, word)); });
 }
 
+// Whether the text holds the query: the query occurs in it, or each of its words begins a word of
+// it. These are the tiers above the in-order one, so that a text holds the query exactly when it
+// scores above kInOrderTier. `word_starts` as in score_known.
+bool text_holds(const PreparedQuery& query, std::string_view text, const ByteMask* word_starts) {
+  if (find_bytes(text, query.text) != std::string_view::npos) return true;
+  // One word: where it occurs is where it would begin a word.
+  if (query.words.size() == 1 && query.words.front().size() == query.text.size()) return false;
+  return (word_starts == nullptr || word_starts->covers(query.word_initials)) && every_word_begins_a_word(query, text);
+}
+
 // Characters of `text` passed over before the query's non-space characters were all met in
 // order (at most the penalty cap); none when they are not all met or the query has none. Each
 // character is met at its first occurrence after the previous one, found by a byte search.
@@ -78,6 +88,9 @@ std::optional<std::int32_t> skipped_before_in_order_match(const PreparedQuery& q
 }
 
 constexpr std::int32_t kBestScore = 10000;  // of a text equal to the query
+// The best score of the in-order tier: every score above it is of a tier whose text holds the
+// query (substring and up, 3800 at the least).
+constexpr std::int32_t kInOrderTier = 2000;
 constexpr std::int32_t kKeywordPenalty = 400;
 constexpr std::int32_t kVocabularyPenalty = 700;
 
@@ -102,6 +115,13 @@ class EntryTexts {
   }
   std::int32_t summary(std::int32_t beat) const { return score(entry_.summary, beat); }
   std::int32_t description(std::int32_t beat) const { return score(entry_.description, beat); }
+  // Whether a text of the document's own (not a vocabulary term) holds the query.
+  bool own_text_holds() const {
+    const auto holds = [&](std::string_view text) { return text_holds(query_, text, nullptr); };
+    return holds(entry_.name) || holds(entry_.second_name) ||
+           std::any_of(entry_.keywords.begin(), entry_.keywords.end(), holds) || holds(entry_.summary) ||
+           holds(entry_.description);
+  }
 
  private:
   std::int32_t score(std::string_view text, std::int32_t beat) const { return score_above(query_, text, beat); }
@@ -130,11 +150,20 @@ class IndexedTexts {
   }
   std::int32_t summary(std::int32_t beat) const { return score(index_.further_texts, further_[0], beat); }
   std::int32_t description(std::int32_t beat) const { return score(index_.further_texts, further_[1], beat); }
+  bool own_text_holds() const {
+    for (std::size_t i = 0; i < 2 + masks_.keywords; ++i) {
+      if (holds(index_.name_texts, names_[i])) return true;
+    }
+    return holds(index_.further_texts, further_[0]) || holds(index_.further_texts, further_[1]);
+  }
 
  private:
   std::int32_t score(const TextStore& store, const IndexedText& text, std::int32_t beat) const {
     if (!text.mask.covers(query_.mask)) return kNoScore;
     return score_above(query_, store.text(text), text, beat);
+  }
+  bool holds(const TextStore& store, const IndexedText& text) const {
+    return text.mask.covers(query_.mask) && text_holds(query_, store.text(text), &text.word_starts);
   }
 
   const SearchIndex& index_;
@@ -147,14 +176,21 @@ class IndexedTexts {
 // The best candidate of one entry if it is above `beat`, else kNoScore. A text only counts when
 // it beats the best so far (or `beat`), and candidates go in the order of their highest possible
 // score, so that the weaker ones (the long further texts above all) are mostly never compared.
-// `best` starts at `beat` and only rises; no score is as low as kNoScore.
+// `best` starts at `beat` and only rises; no score is as low as kNoScore. With `holds`, also
+// whether a text of the entry's own holds the query: seen in passing when one of them scores
+// above the in-order tier, else looked for, unless nothing matched at all.
 template <typename Texts>
-std::int32_t best_candidate(const Texts& texts, std::int32_t beat) {
+std::int32_t best_candidate(const Texts& texts, std::int32_t beat, bool* holds) {
+  bool held = false;
+  const auto own = [&](std::int32_t score) {
+    held = held || score > kInOrderTier;
+    return score;
+  };
   std::int32_t best = beat;
-  best = std::max(best, texts.name(best));
-  best = std::max(best, texts.second_name(best));
+  best = std::max(best, own(texts.name(best)));
+  best = std::max(best, own(texts.second_name(best)));
   for (std::size_t i = 0; i < texts.keywords() && best < kBestScore - kKeywordPenalty; ++i) {
-    best = std::max(best, lowered(texts.keyword(i, raised(best, kKeywordPenalty)), kKeywordPenalty));
+    best = std::max(best, lowered(own(texts.keyword(i, raised(best, kKeywordPenalty))), kKeywordPenalty));
   }
   for (std::size_t i = 0; i < texts.vocabulary_terms() && best < kBestScore - kVocabularyPenalty; ++i) {
     best = std::max(best, lowered(texts.vocabulary_term(i, raised(best, kVocabularyPenalty)), kVocabularyPenalty));
@@ -163,12 +199,15 @@ std::int32_t best_candidate(const Texts& texts, std::int32_t beat) {
   // s > 3b + 2.
   if (best == kNoScore || best < kBestScore / 3) {
     const std::int32_t third_beat = best == kNoScore ? kNoScore : best * 3 + 2;
-    const std::int32_t summary = texts.summary(third_beat);
+    const std::int32_t summary = own(texts.summary(third_beat));
     if (summary != kNoScore) best = std::max(best, summary / 3);
-    const std::int32_t description = texts.description(third_beat);
+    const std::int32_t description = own(texts.description(third_beat));
     if (description != kNoScore) best = std::max(best, description / 3);
   }
-  return best == beat ? kNoScore : best;
+  const std::int32_t result = best == beat ? kNoScore : best;
+  // Scored against no bar, a document none of whose texts matched holds the query in none.
+  if (holds != nullptr) *holds = held || ((beat != kNoScore || result != kNoScore) && texts.own_text_holds());
+  return result;
 }
 
 }  // namespace
@@ -237,7 +276,7 @@ std::int32_t score_known(const PreparedQuery& query, std::string_view text, std:
     if (beat >= 2000) return kNoScore;
   }
   if (const auto skipped = skipped_before_in_order_match(query, text)) {
-    return wanted(2000 - penalty() - *skipped);
+    return wanted(kInOrderTier - penalty() - *skipped);
   }
   return kNoScore;
 }
@@ -267,14 +306,19 @@ std::optional<std::int32_t> as_optional(std::int32_t score) {
   return score;
 }
 
-std::int32_t score_document_prepared(const SearchEntry& entry, const PreparedQuery& query, std::int32_t beat) {
-  return best_candidate(EntryTexts(entry, query), beat);
+std::int32_t score_document_prepared(const SearchEntry& entry, const PreparedQuery& query, std::int32_t beat,
+                                     bool* holds) {
+  return best_candidate(EntryTexts(entry, query), beat, holds);
 }
 
 std::int32_t score_indexed_document(const SearchIndex& index, std::size_t position, const PreparedQuery& query,
-                                    std::int32_t beat) {
-  if (!index.masks[position].all.covers(query.mask)) return kNoScore;
-  return best_candidate(IndexedTexts(index, position, query), beat);
+                                    std::int32_t beat, bool* holds) {
+  if (!index.masks[position].all.covers(query.mask)) {
+    // A text that holds the query holds every byte of it.
+    if (holds != nullptr) *holds = false;
+    return kNoScore;
+  }
+  return best_candidate(IndexedTexts(index, position, query), beat, holds);
 }
 
 }  // namespace detail

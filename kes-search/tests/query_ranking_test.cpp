@@ -1,12 +1,15 @@
 #include "search/query.h"
 
 #include "search/keyboard_layout.h"
+#include "search/normalize.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -44,6 +47,47 @@ Flat flatten(const std::vector<SearchGroup>& groups) {
     flat.emplace_back(group.group, std::move(hits));
   }
   return flat;
+}
+
+// The same with whether each hit's own texts hold the query.
+using FlatHeld = std::vector<std::pair<int, std::vector<std::tuple<std::size_t, std::int32_t, bool>>>>;
+
+FlatHeld flatten_held(const std::vector<SearchGroup>& groups) {
+  FlatHeld flat;
+  for (const SearchGroup& group : groups) {
+    std::vector<std::tuple<std::size_t, std::int32_t, bool>> hits;
+    for (const SearchHit& hit : group.hits) hits.emplace_back(hit.index, hit.score, hit.holds_query);
+    flat.emplace_back(group.group, std::move(hits));
+  }
+  return flat;
+}
+
+// Whether one of the entry's own texts holds the normalised query, worked out the long way: the
+// query occurs in it, or each word of the query begins one of its words.
+bool own_text_holds(const SearchEntry& entry, const std::string& query) {
+  const auto words = [](std::string_view text) {
+    std::vector<std::string_view> out;
+    for (std::size_t start = 0; start <= text.size();) {
+      const std::size_t end = std::min(text.find(' ', start), text.size());
+      if (end > start) out.push_back(text.substr(start, end - start));
+      start = end + 1;
+    }
+    return out;
+  };
+  const auto holds = [&](const std::string& text) {
+    if (text.find(query) != std::string::npos) return true;
+    const std::vector<std::string_view> text_words = words(text);
+    for (const std::string_view word : words(query)) {
+      if (std::none_of(text_words.begin(), text_words.end(),
+                       [&](std::string_view candidate) { return candidate.starts_with(word); })) {
+        return false;
+      }
+    }
+    return true;
+  };
+  return holds(entry.name) || holds(entry.second_name) ||
+         std::any_of(entry.keywords.begin(), entry.keywords.end(), holds) || holds(entry.summary) ||
+         holds(entry.description);
 }
 
 TEST(SearchRanking, EveryGroupIsBestFirstWithEqualScoresByPosition) {
@@ -251,6 +295,11 @@ TEST(SearchSession, TypingOverAGeneratedCatalogFindsWhatFullScoringFinds) {
     for (std::size_t k = random() % 3; k > 0; --k) document.keywords.push_back(random_text(random, 2));
     document.full_weight = i % 9 != 0;
     document.group = static_cast<std::uint8_t>(i % 3);
+    // Texts that repeat another of the document's, which the index stores once.
+    if (i % 5 == 1) document.description = document.summary;
+    if (i % 7 == 2) document.keywords.push_back(document.name);
+    if (i % 11 == 3) document.second_name = document.name;
+    if (i % 13 == 4) document.summary = document.keywords.empty() ? document.name : document.keywords.front();
     documents.push_back(std::move(document));
   }
   const SearchIndex index = build_search_index(documents);
@@ -286,16 +335,28 @@ TEST(SearchSession, TypingOverAGeneratedCatalogFindsWhatFullScoringFinds) {
   }
   const std::vector<std::string> preferred = {"g7", "g3", "g100"};
   std::size_t found = 0;
+  std::size_t holding = 0;
   for (const std::string& query : queries) {
     SearchSession session(index);
     for (const std::string& prefix : typed(query)) {
-      const Flat expected = flatten(search(bare, prefix, 1000, preferred));
-      ASSERT_EQ(flatten(search(index, prefix, 1000, preferred)), expected) << "\"" << prefix << "\"";
-      ASSERT_EQ(flatten(session.search(prefix, 1000, preferred)), expected) << "typing \"" << prefix << "\"";
+      const std::vector<SearchGroup> groups = search(bare, prefix, 1000, preferred);
+      const FlatHeld expected = flatten_held(groups);
+      ASSERT_EQ(flatten_held(search(index, prefix, 1000, preferred)), expected) << "\"" << prefix << "\"";
+      ASSERT_EQ(flatten_held(session.search(prefix, 1000, preferred)), expected) << "typing \"" << prefix << "\"";
       found += expected.empty() ? 0 : 1;
+      const std::string normalized = normalize_text(prefix);
+      for (const SearchGroup& group : normalized.empty() ? std::vector<SearchGroup>() : groups) {
+        for (const SearchHit& hit : group.hits) {
+          ASSERT_EQ(hit.holds_query, own_text_holds(index.entries[hit.index], normalized))
+              << "\"" << prefix << "\" document " << hit.index;
+          holding += hit.holds_query ? 1 : 0;
+        }
+      }
     }
   }
-  EXPECT_GT(found, 200U);  // the queries find things, so that the comparison means something
+  // The queries find things, and both ways, so that the comparisons mean something.
+  EXPECT_GT(found, 200U);
+  EXPECT_GT(holding, 1000U);
 }
 
 TEST(SearchSession, IndexWithoutItsSearchFormGivesTheSameResults) {

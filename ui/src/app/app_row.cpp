@@ -74,6 +74,15 @@ const AppRow* AppRowIndex::find(const std::vector<AppRow>& apps, std::string_vie
   return find(apps, id);
 }
 
+const AppRow* AppRowIndex::find(const std::vector<AppRow>& apps, const model::ProfileApp& entry, std::size_t near) {
+  if (!built_ || data_ != apps.data() || size_ != apps.size()) rebuild(apps);
+  if (near < apps.size() && apps[near].app == &entry && firsts_[near] == &entry) {
+    last_ = near;
+    return &apps[near];
+  }
+  return find(apps, entry.id);
+}
+
 AppRow* AppRowIndex::find(std::vector<AppRow>& apps, std::string_view id) {
   return const_cast<AppRow*>(find(std::as_const(apps), id));
 }

@@ -8,6 +8,7 @@
 #include <optional>
 #include <utility>
 
+#include "base/utf8.h"
 #include "search/keyboard_layout.h"
 #include "search/normalize.h"
 #include "search/query.h"
@@ -144,6 +145,9 @@ void AppSearch::rebuild(const model::BrandProfile& profile, const LanguageCatalo
   profile_ = &profile;
   language_ = &language;
   query_.reset();
+  matches_query_.reset();
+  holding_text_.reset();
+  holding_.clear();
   all_ids_.clear();
   all_ids_.reserve(profile.apps.size());
   std::vector<search::SearchDocument> documents;
@@ -158,8 +162,11 @@ void AppSearch::rebuild(const model::BrandProfile& profile, const LanguageCatalo
     std::vector<Field> texts;
     texts.reserve(4 + document.keywords.size());
     const auto add = [&](const std::string& text) {
+      std::string normalized = search::normalize_text(text);
+      const auto same = [&](const Field& field) { return field.text == normalized; };
+      if (normalized.empty() || std::any_of(texts.begin(), texts.end(), same)) return;
       Field& field = texts.emplace_back();
-      field.text = search::normalize_text(text);
+      field.text = std::move(normalized);
       field.mask = search::ByteMask::of(field.text);
       for (std::string_view word : split_words(field.text)) {
         field.words.push_back(
@@ -217,6 +224,45 @@ std::shared_ptr<const std::vector<std::string>> AppSearch::shared_keywords(std::
   return ids_;
 }
 
+std::shared_ptr<const std::vector<std::size_t>> AppSearch::shared_matches(std::string_view query) {
+  const model::BrandProfile& profile = model::active_profile();
+  const LanguageCatalog& language = current_language();
+  if (profile_ != &profile || language_ != &language) rebuild(profile, language);
+  if (matches_query_ && *matches_query_ == query) return matches_;
+  matches_query_ = std::string(query);
+  matches_ = std::make_shared<const std::vector<std::size_t>>(find_matches(query));
+  return matches_;
+}
+
+std::vector<std::size_t> AppSearch::find_matches(std::string_view query) {
+  const QueryForm normalized(search::normalize_text(query));
+  std::vector<std::size_t> found;
+  if (normalized.text.empty()) {
+    found.resize(all_ids_.size());
+    for (std::size_t i = 0; i < found.size(); ++i) found[i] = i;
+    return found;
+  }
+  // The search finds nothing for a query this long.
+  if (count_utf8_chars(normalized.text) > search::kMaxQueryChars) return found;
+  // A document a field of which holds the query is one of the search's hits (its score there is
+  // at least that of a substring), so that these are what rank() keeps when there are any.
+  const auto look = [&](std::size_t document) {
+    if (matches(document, normalized)) found.push_back(document);
+  };
+  if (holding_text_ && normalized.text.starts_with(*holding_text_)) {
+    for (const std::size_t document : holding_) look(document);
+  } else {
+    for (std::size_t document = 0; document < joined_.size(); ++document) look(document);
+  }
+  holding_text_ = normalized.text;
+  holding_ = found;
+  if (!found.empty()) return found;
+  // No field holds the query: the keyboard readings or the search's ranking alone decide.
+  rank(query, found);
+  std::sort(found.begin(), found.end());
+  return found;
+}
+
 std::span<const std::size_t> AppSearch::profile_places(const std::vector<std::string>& ids) const {
   if (&ids != ids_.get() || places_.size() != ids.size()) return {};
   return places_;
@@ -233,38 +279,41 @@ std::vector<std::string> AppSearch::rank(std::string_view query, std::vector<std
   }
 
   std::vector<std::size_t> ranked;
+  // Where a hit's own text holds the query, the search says so: those are the documents that
+  // matches() keeps for the query as typed, and they are kept in the search's order.
+  std::vector<std::size_t> holding;
   for (const search::SearchGroup& group : session_->search(query, index_->documents.size(), {})) {
     for (const search::SearchHit& hit : group.hits) {
-      if (hit.index < fields_.size()) ranked.push_back(hit.index);
+      if (hit.index >= fields_.size()) continue;
+      ranked.push_back(hit.index);
+      if (hit.holds_query) holding.push_back(hit.index);
     }
   }
   const auto any_matches = [&](const QueryForm& form) {
     return std::any_of(ranked.begin(), ranked.end(), [&](std::size_t document) { return matches(document, form); });
   };
   std::vector<std::string> ids;
-  ids.reserve(ranked.size());
-  places.reserve(ranked.size());
-  const auto keep = [&](const auto& kept) {
-    for (std::size_t document : ranked) {
+  const auto keep = [&](const std::vector<std::size_t>& documents, const auto& kept) {
+    ids.reserve(documents.size());
+    places.reserve(documents.size());
+    for (std::size_t document : documents) {
       if (!kept(document)) continue;
       ids.push_back(index_->documents[document].id);
       places.push_back(document);
     }
     return ids;
   };
+  const auto every = [](std::size_t) { return true; };
 
-  if (any_matches(normalized)) {
-    return keep([&](std::size_t document) { return matches(document, normalized); });
-  }
+  if (!holding.empty()) return keep(holding, every);
+  // No hit holds the query as typed; the keyboard readings may.
   std::vector<QueryForm> forms;
   for (std::string form : {search::normalize_text(search::latin_layout_to_arabic(query)),
                            search::normalize_text(search::arabic_layout_to_latin(query))}) {
     if (!form.empty() && form != normalized.text) forms.emplace_back(std::move(form));
   }
-  if (std::none_of(forms.begin(), forms.end(), any_matches)) {
-    return keep([](std::size_t) { return true; });
-  }
-  return keep([&](std::size_t document) {
+  if (std::none_of(forms.begin(), forms.end(), any_matches)) return keep(ranked, every);
+  return keep(ranked, [&](std::size_t document) {
     return std::any_of(forms.begin(), forms.end(), [&](const QueryForm& form) { return matches(document, form); });
   });
 }

@@ -88,9 +88,10 @@ class CategoryTest {
 bool facts_in_category(const RowFacts& facts, std::string_view key) { return CategoryTest(key).holds(facts); }
 
 std::vector<std::string> ids_in_key(const LauncherApp& app, const LibraryRows& all, std::string_view key,
-                                    const std::vector<bool>& matched) {
+                                    const std::vector<unsigned char>& matched) {
   const CategoryTest in_key(key);
   std::vector<std::string> ids;
+  ids.reserve(static_cast<std::size_t>(std::count(matched.begin(), matched.end(), 1)));
   for (const std::size_t position : all.listing_order) {
     if (matched[position] && in_key.holds(all.rows[position])) ids.push_back(app.apps[position].id());
   }
@@ -128,7 +129,7 @@ std::shared_ptr<LibraryRows> make_library_rows(const LauncherApp& app, bool with
 
 // The pane's rows with their counts, from one pass over the rows' facts.
 std::vector<NavigationRow> count_categories(const LauncherApp& app, const LibraryRows& all,
-                                            const std::vector<bool>& matched) {
+                                            const std::vector<unsigned char>& matched) {
   std::vector<NavigationRow> rows = {
       {"all", std::string(tr("All apps")), "\u25A6", 0, false},
       {"installed", std::string(tr("Installed")), "\u2713", 0, false},
@@ -167,22 +168,35 @@ std::vector<NavigationRow> count_categories(const LauncherApp& app, const Librar
   return rows;
 }
 
+// By row position, 1 at the first row of each of the ids: the rows the frame logic and the views
+// act on are the first of each id, so are the matches. The search tells where each of its ids
+// stands in the profile, which is where its row usually is.
+std::vector<unsigned char> rows_of_ids(const LauncherApp& app, const std::vector<std::string>& ids) {
+  const std::span<const std::size_t> places = app.app_search.profile_places(ids);
+  std::vector<unsigned char> marked(app.apps.size(), 0);
+  for (std::size_t i = 0; i < ids.size(); ++i) {
+    const AppRow* row =
+        places.empty() ? app.row_index.find(app.apps, ids[i]) : app.row_index.find(app.apps, ids[i], places[i]);
+    if (row) marked[row - app.apps.data()] = 1;
+  }
+  return marked;
+}
+
+// The same for the apps at these places of the active profile's app list.
+std::vector<unsigned char> rows_of_places(const LauncherApp& app, const std::vector<std::size_t>& places) {
+  const std::vector<model::ProfileApp>& entries = model::active_profile().apps;
+  std::vector<unsigned char> marked(app.apps.size(), 0);
+  for (const std::size_t place : places) {
+    if (const AppRow* row = app.row_index.find(app.apps, entries[place], place)) marked[row - app.apps.data()] = 1;
+  }
+  return marked;
+}
+
 std::shared_ptr<LibraryFacts> make_library_facts(const LauncherApp& app, std::shared_ptr<const LibraryRows> all,
-                                                 std::shared_ptr<const std::vector<std::string>> matching,
-                                                 bool with_categories) {
+                                                 std::vector<unsigned char> matched, bool with_categories) {
   auto facts = std::make_shared<LibraryFacts>();
   facts->all = std::move(all);
-  facts->matching = std::move(matching);
-  // The rows the frame logic and the views act on are the first of each id: so are the matches.
-  facts->matched.assign(app.apps.size(), false);
-  // The search tells where each id stands in the profile, which is where its row usually is.
-  const std::vector<std::string>& matching_ids = *facts->matching;
-  const std::span<const std::size_t> places = app.app_search.profile_places(matching_ids);
-  for (std::size_t i = 0; i < matching_ids.size(); ++i) {
-    const std::string& id = matching_ids[i];
-    const AppRow* row = places.empty() ? app.row_index.find(app.apps, id) : app.row_index.find(app.apps, id, places[i]);
-    if (row) facts->matched[row - app.apps.data()] = true;
-  }
+  facts->matched = std::move(matched);
   if (with_categories) facts->categories = count_categories(app, *facts->all, facts->matched);
   return facts;
 }
@@ -227,8 +241,8 @@ bool app_in_category(const LauncherApp& app, const AppRow& row, std::string_view
 std::vector<std::string> apps_in_category(const LauncherApp& app, std::string_view key,
                                           const std::vector<std::string>& matching) {
   if (app.apps.empty() || matching.empty()) return {};
-  const std::shared_ptr<const LibraryFacts> facts = make_library_facts(
-      app, make_library_rows(app, false), std::make_shared<const std::vector<std::string>>(matching), false);
+  const std::shared_ptr<const LibraryFacts> facts =
+      make_library_facts(app, make_library_rows(app, false), rows_of_ids(app, matching), false);
   return ids_in_key(app, *facts->all, key, facts->matched);
 }
 
@@ -242,7 +256,8 @@ std::shared_ptr<const std::vector<std::string>> apps_in_category(const LauncherA
 }
 
 std::vector<NavigationRow> navigation_categories(const LauncherApp& app) {
-  return make_library_facts(app, make_library_rows(app, true), app.app_search.shared_keywords(app.search_query), true)
+  return make_library_facts(app, make_library_rows(app, true),
+                            rows_of_places(app, *app.app_search.shared_matches(app.search_query)), true)
       ->categories;
 }
 
@@ -254,7 +269,8 @@ std::shared_ptr<const LibraryFacts> library_facts(const LauncherApp& app) {
   if (rows_hold && cache.query == app.search_query) return cache.facts;
   // The rows' facts do not depend on the query: a keystroke only matches and counts again.
   std::shared_ptr<const LibraryRows> all = rows_hold ? cache.facts->all : make_library_rows(app, true);
-  cache.facts = make_library_facts(app, std::move(all), app.app_search.shared_keywords(app.search_query), true);
+  cache.facts = make_library_facts(app, std::move(all),
+                                   rows_of_places(app, *app.app_search.shared_matches(app.search_query)), true);
   cache.query = app.search_query;
   if (rows_hold) return cache.facts;
   const KesSettings& kes = app.settings.kesmark;

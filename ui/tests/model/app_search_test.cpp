@@ -237,6 +237,77 @@ TEST_F(LibrarySearch, TypedQueriesFindWhatEachFieldByItselfHolds) {
   }
 }
 
+// The ids at the places shared_matches() gives, in their order.
+std::vector<std::string> ids_at(const std::vector<std::size_t>& places) {
+  std::vector<std::string> ids;
+  for (const std::size_t place : places) ids.push_back(model::active_profile().apps.at(place).id);
+  return ids;
+}
+
+// keywords()'s ids in the profile's order.
+std::vector<std::string> in_profile_order(const std::vector<std::string>& ids) {
+  std::vector<std::string> ordered;
+  for (const model::ProfileApp& app : model::active_profile().apps) {
+    if (std::find(ids.begin(), ids.end(), app.id) != ids.end()) ordered.push_back(app.id);
+  }
+  return ordered;
+}
+
+TEST_F(LibrarySearch, MatchesAreTheAppsTheRankedSearchFindsAsAQueryIsTypedAndErased) {
+  // Products whose texts repeat one another (a tagline that is the name, both taglines alike, a
+  // category that is the name), apps only the other keyboard layout or a misspelling finds, and
+  // words split between fields.
+  std::vector<model::RepositoryProduct> products;
+  const std::vector<std::array<std::string, 5>> fields = {
+      {"alpha", "Alpha 12", "edit beta photos", "تحرير الصور", "Tools"},
+      {"beta", "Beta Café", "Beta Café", "Beta Café", "Beta Café"},
+      {"gamma", "Gamma", "Photo editor with layers", "Photo editor with layers", "Media"},
+      {"delta", "Delta Notes", "Keep notes in sync", "Ünïcode notes", "Delta Notes"},
+      {"video", "فيديو", "Cut videos", "مونتاج", "فيديو"},
+      {"pad", "Notepad", "Plain text", "نص", "Text"},
+  };
+  for (const auto& [id, name, tagline, arabic, category] : fields) {
+    model::RepositoryProduct product = native::repository_product(id);
+    product.name = name;
+    product.tagline = {tagline, arabic};
+    product.category = {category, category};
+    products.push_back(std::move(product));
+  }
+  ASSERT_TRUE(model::install_repository_catalog(products));
+  // Each sequence into one search, so that a query is often matched over the last one's apps.
+  std::vector<std::vector<std::string>> sequences;
+  for (const std::string query : {"photo layers", "beta café", "notes sync", "td]d,", "phoot", "تحرير الصور", "zzz",
+                                  "e", "café 12", "edit beta", "notepad text"}) {
+    std::vector<std::string> typing;
+    for (std::size_t end = 1; end <= query.size(); ++end) {
+      if (end < query.size() && (static_cast<unsigned char>(query[end]) & 0xC0) == 0x80) continue;
+      typing.push_back(query.substr(0, end));
+    }
+    // Then erased a character at a time, and the field emptied.
+    const std::vector<std::string> typed = typing;
+    for (auto prefix = typed.rbegin() + 1; prefix != typed.rend(); ++prefix) typing.push_back(*prefix);
+    typing.emplace_back("");
+    sequences.push_back(std::move(typing));
+  }
+  sequences.push_back(
+      {"photo", "photo ", "photo  l", "PHOTO L", "photo-la", "ph", "phz", "phzz", "ph", "note", "notes"});
+  ui::AppSearch matches;
+  ui::AppSearch ranked;
+  for (const std::vector<std::string>& sequence : sequences) {
+    for (const std::string& query : sequence) {
+      const std::vector<std::string> expected = in_profile_order(searched_the_long_way(query));
+      EXPECT_EQ(ids_at(*matches.shared_matches(query)), expected) << '"' << query << '"';
+      // Asked of a search that also ranks, before and after.
+      EXPECT_EQ(in_profile_order(ranked.keywords(query)), expected) << '"' << query << '"';
+      EXPECT_EQ(ids_at(*ranked.shared_matches(query)), expected) << '"' << query << '"';
+    }
+  }
+  // A new catalog is searched afresh.
+  ASSERT_TRUE(model::install_repository_catalog({native::repository_product("alpha")}));
+  EXPECT_EQ(ids_at(*matches.shared_matches("a")), in_profile_order(searched_the_long_way("a")));
+  EXPECT_EQ(ids_at(*matches.shared_matches("")), std::vector<std::string>{"alpha"});
+}
+
 TEST_F(LibrarySearch, SearchesTheInstalledCatalogsApps) {
   ASSERT_TRUE(
       model::install_repository_catalog({native::repository_product("alpha"), native::repository_product("beta")}));

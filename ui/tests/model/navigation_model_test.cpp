@@ -260,6 +260,7 @@ TEST_F(Navigation, FactsAreKeptWhileTheirStateLastsAndMadeAgainForEachChange) {
   };
   std::shared_ptr<const LibraryFacts> before = first;
   const std::vector<NavigationRow> first_rows = first->categories;
+  const std::vector<unsigned char> first_matched = first->matched;
   for (const Change& change : changes) {
     change.make(app);
     const std::shared_ptr<const LibraryFacts> now = library_facts(app);
@@ -277,8 +278,7 @@ TEST_F(Navigation, FactsAreKeptWhileTheirStateLastsAndMadeAgainForEachChange) {
   set_language(kLanguages[0]);
   // Facts a view still holds stay whole after newer ones replaced them.
   EXPECT_EQ(first->categories, first_rows);
-  EXPECT_EQ(first->matching->size(),
-            static_cast<std::size_t>(std::count(first->matched.begin(), first->matched.end(), true)));
+  EXPECT_EQ(first->matched, first_matched);
 }
 
 // The search's places in the profile guide the facts to the matched rows; rows in another order,
@@ -286,9 +286,9 @@ TEST_F(Navigation, FactsAreKeptWhileTheirStateLastsAndMadeAgainForEachChange) {
 TEST_F(Navigation, MatchedRowsAreTheFirstOfEachIdFoundWhateverTheRowsOrder) {
   LauncherApp app = make_app();
   const auto expected = [&] {
-    std::vector<bool> marked(app.apps.size(), false);
+    std::vector<unsigned char> marked(app.apps.size(), 0);
     for (const std::string& id : app.app_search.keywords(app.search_query)) {
-      if (const AppRow* row = find_app_row(app.apps, id)) marked[row - app.apps.data()] = true;
+      if (const AppRow* row = find_app_row(app.apps, id)) marked[row - app.apps.data()] = 1;
     }
     return marked;
   };

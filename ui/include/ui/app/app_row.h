@@ -126,6 +126,9 @@ class AppRowIndex {
   const AppRow* find(const std::vector<AppRow>& apps, std::string_view id);
   // find() that tries the row at `near` first: the place the caller expects the row at.
   const AppRow* find(const std::vector<AppRow>& apps, std::string_view id, std::size_t near);
+  // The same for the id of a profile entry: a row at `near` that holds the entry itself and was
+  // the first of its id is taken without comparing ids.
+  const AppRow* find(const std::vector<AppRow>& apps, const model::ProfileApp& entry, std::size_t near);
 
  private:
   void rebuild(const std::vector<AppRow>& apps);

@@ -48,6 +48,12 @@ class AppSearch {
   // The places in the profile's app list of the ids of `ids`, in their order, when `ids` is the
   // answer kept for the last query; empty for any other list.
   std::span<const std::size_t> profile_places(const std::vector<std::string>& ids) const;
+  // The places in the active profile's app list of the apps keywords() finds for the query, in
+  // the profile's order: the same apps, not ranked. Most often these are the apps a field of which
+  // holds the query, found without scoring; a query that extends the last one asked here is then
+  // looked for in that one's apps alone, since no field holds it where none held the shorter one.
+  // The last answer is kept for the frames that ask for it again.
+  std::shared_ptr<const std::vector<std::size_t>> shared_matches(std::string_view query);
 
  private:
   // A normalised field of a document and its words, split once when the index is built.
@@ -85,6 +91,8 @@ class AppSearch {
   std::vector<std::string> rank(std::string_view query, std::vector<std::size_t>& places);
   // app_matches_query over the normalised fields of one document.
   bool matches(std::size_t document, const QueryForm& query) const;
+  // The places shared_matches() gives for the query, worked out.
+  std::vector<std::size_t> find_matches(std::string_view query);
 
   // Profiles and catalogs are never freed, so their addresses tell a change.
   const model::BrandProfile* profile_ = nullptr;
@@ -92,12 +100,20 @@ class AppSearch {
   std::unique_ptr<search::SearchIndex> index_;
   // Scores a query that extends the last one over the last one's matches only.
   std::optional<search::SearchSession> session_;
-  std::vector<std::vector<Field>> fields_;  // per document: name, second name, summary, description, keywords
-  std::vector<JoinedFields> joined_;        // per document
+  // Per document: name, second name, summary, description, keywords; a field empty or the same as
+  // one before is left out, since a query a field holds is never empty.
+  std::vector<std::vector<Field>> fields_;
+  std::vector<JoinedFields> joined_;  // per document
   std::vector<std::string> all_ids_;
   std::optional<std::string> query_;
   std::shared_ptr<const std::vector<std::string>> ids_;
-  std::vector<std::size_t> places_;  // of `ids_`
+  std::vector<std::size_t> places_;           // of `ids_`
+  std::optional<std::string> matches_query_;  // the query shared_matches() answered last
+  std::shared_ptr<const std::vector<std::size_t>> matches_;
+  // The normalised query find_matches() looked for last and the documents a field of which holds
+  // it, ascending.
+  std::optional<std::string> holding_text_;
+  std::vector<std::size_t> holding_;
 };
 
 }  // namespace tolvane::ui

@@ -61,8 +61,8 @@ struct LibraryFacts {
 
   std::shared_ptr<const LibraryRows> all;  // shared by the facts of every query over the same rows
   std::vector<NavigationRow> categories;
-  std::shared_ptr<const std::vector<std::string>> matching;  // the ids the search query matches, best first
-  std::vector<bool> matched;  // by row position: the row is the first of an id in `matching`
+  // By row position, 1 where the row is the first of the id of an app the search query finds.
+  std::vector<unsigned char> matched;
   // The ids of the navigation key listed last, kept for the frames that list it again.
   mutable std::string listed_key;
   mutable std::shared_ptr<const std::vector<std::string>> listed;
