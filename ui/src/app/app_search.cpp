@@ -192,17 +192,27 @@ void AppSearch::rebuild(const model::BrandProfile& profile, const LanguageCatalo
 bool AppSearch::matches(std::size_t document, const QueryForm& query) const {
   const JoinedFields& joined = joined_[document];
   if (!joined.mask.covers(query.mask)) return false;
-  // The query holds no line break, so it occurs in the joined text only inside one field.
-  if (joined.text.find(query.text) != std::string::npos) return true;
-  // A single word that begins a word of a field occurs in it; only several words are left to try.
-  if (query.words.size() < 2) return false;
+  // The query holds no line break, so it occurs in the joined text only inside one field. A single
+  // word that begins a word of a field occurs in it too.
+  if (query.words.size() < 2) return joined.text.find(query.text) != std::string::npos;
+  // Several words: the field that holds them, each beginning a word or whole, holds their bytes.
   for (const Field& field : fields_[document]) {
-    // Each query word begins a word of the field only if its bytes and its first byte are there.
-    if (!field.mask.covers(query.mask) || !field.word_starts.covers(query.word_initials)) continue;
-    const auto word_of = [&](const Field::Word& word) {
-      return std::string_view(field.text).substr(word.start, word.length);
+    if (!field.mask.covers(query.mask)) continue;
+    const char* const text = field.text.data();
+    const auto begins_a_word = [&](std::string_view word) {
+      for (const Field::Word& candidate : field.words) {
+        if (candidate.length < word.size()) continue;
+        std::size_t same = 0;
+        while (same < word.size() && text[candidate.start + same] == word[same]) ++same;
+        if (same == word.size()) return true;
+      }
+      return false;
     };
-    if (words_begin_words(query.words, field.words, word_of)) return true;
+    if (field.word_starts.covers(query.word_initials) &&
+        std::all_of(query.words.begin(), query.words.end(), begins_a_word)) {
+      return true;
+    }
+    if (field.text.find(query.text) != std::string::npos) return true;
   }
   return false;
 }
@@ -250,6 +260,7 @@ std::vector<std::size_t> AppSearch::find_matches(std::string_view query) {
     if (matches(document, normalized)) found.push_back(document);
   };
   if (holding_text_ && normalized.text.starts_with(*holding_text_)) {
+    found.reserve(holding_.size());
     for (const std::size_t document : holding_) look(document);
   } else {
     for (std::size_t document = 0; document < joined_.size(); ++document) look(document);
