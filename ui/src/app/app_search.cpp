@@ -152,36 +152,45 @@ void AppSearch::rebuild(const model::BrandProfile& profile, const LanguageCatalo
   all_ids_.reserve(profile.apps.size());
   std::vector<search::SearchDocument> documents;
   documents.reserve(profile.apps.size());
+  texts_.clear();
+  documents_.clear();
+  documents_.reserve(profile.apps.size());
   fields_.clear();
-  fields_.reserve(profile.apps.size());
-  joined_.clear();
-  joined_.reserve(profile.apps.size());
+  words_.clear();
   for (const model::ProfileApp& app : profile.apps) {
     all_ids_.push_back(app.id);
     search::SearchDocument document = app_search_document(app);
-    std::vector<Field> texts;
-    texts.reserve(4 + document.keywords.size());
+    Document& place = documents_.emplace_back();
+    place.start = texts_.size();
+    place.first_field = fields_.size();
     const auto add = [&](const std::string& text) {
-      std::string normalized = search::normalize_text(text);
-      const auto same = [&](const Field& field) { return field.text == normalized; };
-      if (normalized.empty() || std::any_of(texts.begin(), texts.end(), same)) return;
-      Field& field = texts.emplace_back();
-      field.text = std::move(normalized);
-      field.mask = search::ByteMask::of(field.text);
-      for (std::string_view word : split_words(field.text)) {
-        field.words.push_back(
-            {static_cast<std::uint32_t>(word.data() - field.text.data()), static_cast<std::uint32_t>(word.size())});
+      const std::string normalized = search::normalize_text(text);
+      const auto same = [&](std::size_t i) {
+        return std::string_view(texts_).substr(fields_[i].start, fields_[i].size) == normalized;
+      };
+      if (normalized.empty()) return;
+      for (std::size_t i = place.first_field; i < fields_.size(); ++i) {
+        if (same(i)) return;
+      }
+      Field& field = fields_.emplace_back();
+      field.start = texts_.size();
+      field.size = normalized.size();
+      field.first_word = words_.size();
+      field.mask = search::ByteMask::of(normalized);
+      for (std::string_view word : split_words(normalized)) {
+        words_.push_back({field.start + static_cast<std::size_t>(word.data() - normalized.data()), word.size()});
         field.word_starts.add(static_cast<unsigned char>(word.front()));
       }
+      field.words = words_.size() - field.first_word;
+      texts_.append(normalized).push_back('\n');
     };
     for (const std::string* text : {&document.name, &document.second_name, &document.summary, &document.description}) {
       add(*text);
     }
     for (const std::string& keyword : document.keywords) add(keyword);
-    JoinedFields& joined = joined_.emplace_back();
-    for (const Field& field : texts) joined.text.append(field.text).push_back('\n');
-    joined.mask = search::ByteMask::of(joined.text);
-    fields_.push_back(std::move(texts));
+    place.size = texts_.size() - place.start;
+    place.fields = fields_.size() - place.first_field;
+    place.mask = search::ByteMask::of(std::string_view(texts_).substr(place.start, place.size));
     documents.push_back(std::move(document));
   }
   // On the heap, so that the session's reference stays good when the app state moves.
@@ -190,20 +199,22 @@ void AppSearch::rebuild(const model::BrandProfile& profile, const LanguageCatalo
 }
 
 bool AppSearch::matches(std::size_t document, const QueryForm& query) const {
-  const JoinedFields& joined = joined_[document];
-  if (!joined.mask.covers(query.mask)) return false;
-  // The query holds no line break, so it occurs in the joined text only inside one field. A single
-  // word that begins a word of a field occurs in it too.
-  if (query.words.size() < 2) return joined.text.find(query.text) != std::string::npos;
+  const Document& place = documents_[document];
+  if (!place.mask.covers(query.mask)) return false;
+  const std::string_view texts = texts_;
+  // The query holds no line break, so it occurs in the joined fields only inside one of them. A
+  // single word that begins a word of a field occurs in it too.
+  if (query.words.size() < 2) return texts.substr(place.start, place.size).find(query.text) != std::string_view::npos;
   // Several words: the field that holds them, each beginning a word or whole, holds their bytes.
-  for (const Field& field : fields_[document]) {
+  for (std::size_t f = place.first_field; f < place.first_field + place.fields; ++f) {
+    const Field& field = fields_[f];
     if (!field.mask.covers(query.mask)) continue;
-    const char* const text = field.text.data();
     const auto begins_a_word = [&](std::string_view word) {
-      for (const Field::Word& candidate : field.words) {
+      for (std::size_t w = field.first_word; w < field.first_word + field.words; ++w) {
+        const Word& candidate = words_[w];
         if (candidate.length < word.size()) continue;
         std::size_t same = 0;
-        while (same < word.size() && text[candidate.start + same] == word[same]) ++same;
+        while (same < word.size() && texts[candidate.start + same] == word[same]) ++same;
         if (same == word.size()) return true;
       }
       return false;
@@ -212,7 +223,7 @@ bool AppSearch::matches(std::size_t document, const QueryForm& query) const {
         std::all_of(query.words.begin(), query.words.end(), begins_a_word)) {
       return true;
     }
-    if (field.text.find(query.text) != std::string::npos) return true;
+    if (texts.substr(field.start, field.size).find(query.text) != std::string_view::npos) return true;
   }
   return false;
 }
@@ -263,7 +274,7 @@ std::vector<std::size_t> AppSearch::find_matches(std::string_view query) {
     found.reserve(holding_.size());
     for (const std::size_t document : holding_) look(document);
   } else {
-    for (std::size_t document = 0; document < joined_.size(); ++document) look(document);
+    for (std::size_t document = 0; document < documents_.size(); ++document) look(document);
   }
   holding_text_ = normalized.text;
   holding_ = found;
@@ -295,7 +306,7 @@ std::vector<std::string> AppSearch::rank(std::string_view query, std::vector<std
   std::vector<std::size_t> holding;
   for (const search::SearchGroup& group : session_->search(query, index_->documents.size(), {})) {
     for (const search::SearchHit& hit : group.hits) {
-      if (hit.index >= fields_.size()) continue;
+      if (hit.index >= documents_.size()) continue;
       ranked.push_back(hit.index);
       if (hit.holds_query) holding.push_back(hit.index);
     }

@@ -28,6 +28,7 @@ bool arabic_language() {
 RowFacts row_facts(const LauncherApp& app, const AppRow& row, std::size_t position, std::string* group_label) {
   RowFacts facts;
   facts.position = position;
+  facts.id = row.id();
   const bool in_catalog = model::visit_repository_product(row.id(), [&](const model::RepositoryProduct& product) {
     facts.catalog_order = product.order;
     facts.group_key = product.category.en;
@@ -87,13 +88,13 @@ class CategoryTest {
 
 bool facts_in_category(const RowFacts& facts, std::string_view key) { return CategoryTest(key).holds(facts); }
 
-std::vector<std::string> ids_in_key(const LauncherApp& app, const LibraryRows& all, std::string_view key,
+std::vector<std::string> ids_in_key(const LibraryRows& all, std::string_view key,
                                     const std::vector<unsigned char>& matched) {
   const CategoryTest in_key(key);
   std::vector<std::string> ids;
   ids.reserve(static_cast<std::size_t>(std::count(matched.begin(), matched.end(), 1)));
   for (const std::size_t position : all.listing_order) {
-    if (matched[position] && in_key.holds(all.rows[position])) ids.push_back(app.apps[position].id());
+    if (matched[position] && in_key.holds(all.rows[position])) ids.push_back(all.rows[position].id);
   }
   return ids;
 }
@@ -150,8 +151,10 @@ std::vector<NavigationRow> count_categories(const LauncherApp& app, const Librar
     ++rows[index].count;
     rows[index].marked = rows[index].marked || facts.unseen;
   };
-  for (const RowFacts& facts : all.rows) {
-    if (!matched[facts.position]) continue;
+  // Only the matched rows' facts are read: a keystroke's count passes over the others' bytes alone.
+  for (std::size_t position = 0; position < matched.size() && position < all.rows.size(); ++position) {
+    if (!matched[position]) continue;
+    const RowFacts& facts = all.rows[position];
     if (facts.hidden) {
       add(hidden_row, facts);
       continue;
@@ -243,13 +246,12 @@ std::vector<std::string> apps_in_category(const LauncherApp& app, std::string_vi
   if (app.apps.empty() || matching.empty()) return {};
   const std::shared_ptr<const LibraryFacts> facts =
       make_library_facts(app, make_library_rows(app, false), rows_of_ids(app, matching), false);
-  return ids_in_key(app, *facts->all, key, facts->matched);
+  return ids_in_key(*facts->all, key, facts->matched);
 }
 
-std::shared_ptr<const std::vector<std::string>> apps_in_category(const LauncherApp& app, const LibraryFacts& facts,
-                                                                 std::string_view key) {
+std::shared_ptr<const std::vector<std::string>> apps_in_category(const LibraryFacts& facts, std::string_view key) {
   if (!facts.listed || facts.listed_key != key) {
-    facts.listed = std::make_shared<const std::vector<std::string>>(ids_in_key(app, *facts.all, key, facts.matched));
+    facts.listed = std::make_shared<const std::vector<std::string>>(ids_in_key(*facts.all, key, facts.matched));
     facts.listed_key = std::string(key);
   }
   return facts.listed;

@@ -236,7 +236,7 @@ TEST_F(Navigation, FactsAreKeptWhileTheirStateLastsAndMadeAgainForEachChange) {
   const std::shared_ptr<const LibraryFacts> first = library_facts(app);
   EXPECT_EQ(library_facts(app), first) << "a second view of the same frame borrows the same facts";
   EXPECT_EQ(first->categories, navigation_categories(app));
-  EXPECT_EQ(*apps_in_category(app, *first, "updates"), (std::vector<std::string>{"photo"}));
+  EXPECT_EQ(*apps_in_category(*first, "updates"), (std::vector<std::string>{"photo"}));
 
   struct Change {
     const char* what;
@@ -269,8 +269,7 @@ TEST_F(Navigation, FactsAreKeptWhileTheirStateLastsAndMadeAgainForEachChange) {
     EXPECT_EQ(library_facts(app), now) << change.what;
     EXPECT_EQ(now->all == before->all, change.query_only) << change.what;
     for (const char* key : {"all", "installed", "updates", "new", "hidden", "category:Productivity"}) {
-      EXPECT_EQ(*apps_in_category(app, *now, key),
-                apps_in_category(app, key, app.app_search.keywords(app.search_query)))
+      EXPECT_EQ(*apps_in_category(*now, key), apps_in_category(app, key, app.app_search.keywords(app.search_query)))
           << change.what << " " << key;
     }
     before = now;

@@ -56,15 +56,19 @@ class AppSearch {
   std::shared_ptr<const std::vector<std::size_t>> shared_matches(std::string_view query);
 
  private:
-  // A normalised field of a document and its words, split once when the index is built.
+  // A word of a field: where it starts in `texts_`, and its length in bytes.
+  struct Word {
+    std::size_t start = 0;
+    std::size_t length = 0;
+  };
+  // A normalised field of a document, one of the stretches of `texts_`, and its words, split once
+  // when the index is built.
   struct Field {
-    struct Word {
-      std::uint32_t start = 0;  // in bytes of `text`
-      std::uint32_t length = 0;
-    };
-    std::string text;
-    std::vector<Word> words;
-    search::ByteMask mask;         // of the bytes of `text`
+    std::size_t start = 0;  // in `texts_`
+    std::size_t size = 0;
+    std::size_t first_word = 0;  // in `words_`
+    std::size_t words = 0;
+    search::ByteMask mask;         // of the field's bytes
     search::ByteMask word_starts;  // of the first byte of each word
   };
   // A normalised form of the query and its words, split once per keystroke.
@@ -79,10 +83,14 @@ class AppSearch {
     search::ByteMask mask;           // of the bytes of `text` but its spaces
     search::ByteMask word_initials;  // of the first byte of each word
   };
-  // The fields of one document side by side, and the bytes they hold, so that a query of one word
-  // is looked for once a document, and not at all where a byte of it is missing.
-  struct JoinedFields {
-    std::string text;  // the fields, each followed by a line break, which no normalised text holds
+  // The fields of one document side by side in `texts_`, each followed by a line break, which no
+  // normalised text holds, and the bytes they hold, so that a query of one word is looked for once
+  // a document, and not at all where a byte of it is missing.
+  struct Document {
+    std::size_t start = 0;  // in `texts_`
+    std::size_t size = 0;
+    std::size_t first_field = 0;  // in `fields_`
+    std::size_t fields = 0;
     search::ByteMask mask;
   };
 
@@ -100,10 +108,13 @@ class AppSearch {
   std::unique_ptr<search::SearchIndex> index_;
   // Scores a query that extends the last one over the last one's matches only.
   std::optional<search::SearchSession> session_;
-  // Per document: name, second name, summary, description, keywords; a field empty or the same as
-  // one before is left out, since a query a field holds is never empty.
-  std::vector<std::vector<Field>> fields_;
-  std::vector<JoinedFields> joined_;  // per document
+  // Every document's fields (name, second name, summary, description, keywords; one empty or the
+  // same as one before is left out, since a query a field holds is never empty) and their words,
+  // all side by side, so that a keystroke's pass over thousands of apps reads memory in order.
+  std::string texts_;
+  std::vector<Document> documents_;
+  std::vector<Field> fields_;
+  std::vector<Word> words_;
   std::vector<std::string> all_ids_;
   std::optional<std::string> query_;
   std::shared_ptr<const std::vector<std::string>> ids_;

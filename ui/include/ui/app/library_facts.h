@@ -35,7 +35,8 @@ struct NavigationRow {
 
 // What the navigation keys ask of one app row.
 struct RowFacts {
-  std::size_t position = 0;                                               // in the app list
+  std::size_t position = 0;  // in the app list
+  std::string id;            // the row's, kept beside its facts so that listing the rows reads no other memory
   std::int32_t catalog_order = std::numeric_limits<std::int32_t>::max();  // last without a product
   std::string group_key;
   std::size_t group = 0;  // the place of its group in LibraryRows::groups, when those were gathered

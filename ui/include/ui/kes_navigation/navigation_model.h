@@ -39,8 +39,7 @@ std::vector<std::string> apps_in_category(const LauncherApp& app, std::string_vi
 
 // apps_in_category over the facts' rows and the ids their query matched; the last key's answer is
 // kept with the facts.
-std::shared_ptr<const std::vector<std::string>> apps_in_category(const LauncherApp& app, const LibraryFacts& facts,
-                                                                 std::string_view key);
+std::shared_ptr<const std::vector<std::string>> apps_in_category(const LibraryFacts& facts, std::string_view key);
 
 // The pane's rows, counted over the apps the search query matches; worked out afresh.
 std::vector<NavigationRow> navigation_categories(const LauncherApp& app);

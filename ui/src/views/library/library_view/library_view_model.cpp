@@ -82,7 +82,7 @@ std::vector<std::string> visible_app_ids(const LauncherApp& app) {
 }
 
 std::shared_ptr<const std::vector<std::string>> visible_app_ids(const LauncherApp& app, const LibraryFacts& facts) {
-  return apps_in_category(app, facts, app.settings.kesmark.selected_navigation);
+  return apps_in_category(facts, app.settings.kesmark.selected_navigation);
 }
 
 }  // namespace tolvane::ui
