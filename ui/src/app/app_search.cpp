@@ -235,10 +235,14 @@ AppSearch::QueryForm::QueryForm(std::string form) : text(std::move(form)), words
   }
 }
 
-std::shared_ptr<const std::vector<std::string>> AppSearch::shared_keywords(std::string_view query) {
+void AppSearch::follow_active_profile() {
   const model::BrandProfile& profile = model::active_profile();
   const LanguageCatalog& language = current_language();
   if (profile_ != &profile || language_ != &language) rebuild(profile, language);
+}
+
+std::shared_ptr<const std::vector<std::string>> AppSearch::shared_keywords(std::string_view query) {
+  follow_active_profile();
   if (query_ && *query_ == query) return ids_;
   query_ = std::string(query);
   ids_ = std::make_shared<const std::vector<std::string>>(rank(query, places_));
@@ -246,9 +250,7 @@ std::shared_ptr<const std::vector<std::string>> AppSearch::shared_keywords(std::
 }
 
 std::shared_ptr<const std::vector<std::size_t>> AppSearch::shared_matches(std::string_view query) {
-  const model::BrandProfile& profile = model::active_profile();
-  const LanguageCatalog& language = current_language();
-  if (profile_ != &profile || language_ != &language) rebuild(profile, language);
+  follow_active_profile();
   if (matches_query_ && *matches_query_ == query) return matches_;
   matches_query_ = std::string(query);
   matches_ = std::make_shared<const std::vector<std::size_t>>(find_matches(query));

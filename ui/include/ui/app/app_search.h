@@ -95,6 +95,8 @@ class AppSearch {
   };
 
   void rebuild(const model::BrandProfile& profile, const LanguageCatalog& language);
+  // rebuild() when the active profile or the interface language is not the one built for.
+  void follow_active_profile();
   // The ids the query finds, best first, and their places in the profile's app list.
   std::vector<std::string> rank(std::string_view query, std::vector<std::size_t>& places);
   // app_matches_query over the normalised fields of one document.
