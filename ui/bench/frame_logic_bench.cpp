@@ -1,7 +1,7 @@
 // The logic step with a search keystroke over a catalog of 512 apps: each frame applies a full
 // batch of backend events (a release check and an installation report for every app), then
-// searches for the next prefix of a typed query, and prints the calling thread's CPU time a frame
-// takes: the median and spread over rounds.
+// finds the library's apps for the next prefix of a typed query, and prints the calling thread's
+// CPU time a frame takes: the median and spread over rounds.
 //
 // frame_logic_bench [frames [rounds]]
 
@@ -111,7 +111,8 @@ int main(int argc, char** argv) {
       ui::update_frame(app, frame, hooks);
       const double between = thread_cpu_seconds();
       app.search_query = typed.substr(0, 1 + static_cast<std::size_t>(i) % typed.size());
-      found += app.app_search.keywords(app.search_query).size();
+      // What the library asks of the search on a keystroke: the apps the query finds.
+      found += app.app_search.shared_matches(app.search_query)->size();
       logic += between - before;
       search += thread_cpu_seconds() - between;
     }
