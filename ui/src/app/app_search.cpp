@@ -249,11 +249,11 @@ std::shared_ptr<const std::vector<std::string>> AppSearch::shared_keywords(std::
   return ids_;
 }
 
-std::shared_ptr<const std::vector<std::size_t>> AppSearch::shared_matches(std::string_view query) {
+std::shared_ptr<const AppSearch::Matches> AppSearch::shared_matches(std::string_view query) {
   follow_active_profile();
   if (matches_query_ && *matches_query_ == query) return matches_;
   matches_query_ = std::string(query);
-  matches_ = std::make_shared<const std::vector<std::size_t>>(find_matches(query));
+  matches_ = std::make_shared<const Matches>(Matches{profile_, find_matches(query)});
   return matches_;
 }
 

@@ -185,11 +185,12 @@ std::vector<unsigned char> rows_of_ids(const LauncherApp& app, const std::vector
   return marked;
 }
 
-// The same for the apps at these places of the active profile's app list.
-std::vector<unsigned char> rows_of_places(const LauncherApp& app, const std::vector<std::size_t>& places) {
-  const std::vector<model::ProfileApp>& entries = model::active_profile().apps;
+// The same for the apps the search matched. Their places index the profile searched, whose entries
+// the rows usually hold; rows of another profile are found by id.
+std::vector<unsigned char> rows_of_matches(const LauncherApp& app, const AppSearch::Matches& matches) {
+  const std::vector<model::ProfileApp>& entries = matches.profile->apps;
   std::vector<unsigned char> marked(app.apps.size(), 0);
-  for (const std::size_t place : places) {
+  for (const std::size_t place : matches.places) {
     if (const AppRow* row = app.row_index.find(app.apps, entries[place], place)) marked[row - app.apps.data()] = 1;
   }
   return marked;
@@ -259,7 +260,7 @@ std::shared_ptr<const std::vector<std::string>> apps_in_category(const LibraryFa
 
 std::vector<NavigationRow> navigation_categories(const LauncherApp& app) {
   return make_library_facts(app, make_library_rows(app, true),
-                            rows_of_places(app, *app.app_search.shared_matches(app.search_query)), true)
+                            rows_of_matches(app, *app.app_search.shared_matches(app.search_query)), true)
       ->categories;
 }
 
@@ -272,7 +273,7 @@ std::shared_ptr<const LibraryFacts> library_facts(const LauncherApp& app) {
   // The rows' facts do not depend on the query: a keystroke only matches and counts again.
   std::shared_ptr<const LibraryRows> all = rows_hold ? cache.facts->all : make_library_rows(app, true);
   cache.facts = make_library_facts(app, std::move(all),
-                                   rows_of_places(app, *app.app_search.shared_matches(app.search_query)), true);
+                                   rows_of_matches(app, *app.app_search.shared_matches(app.search_query)), true);
   cache.query = app.search_query;
   if (rows_hold) return cache.facts;
   const KesSettings& kes = app.settings.kesmark;

@@ -237,10 +237,12 @@ TEST_F(LibrarySearch, TypedQueriesFindWhatEachFieldByItselfHolds) {
   }
 }
 
-// The ids at the places shared_matches() gives, in their order.
-std::vector<std::string> ids_at(const std::vector<std::size_t>& places) {
+// The ids at the places shared_matches() gives, in their order; the profile searched is the
+// active one.
+std::vector<std::string> ids_at(const ui::AppSearch::Matches& matches) {
+  EXPECT_EQ(matches.profile, &model::active_profile());
   std::vector<std::string> ids;
-  for (const std::size_t place : places) ids.push_back(model::active_profile().apps.at(place).id);
+  for (const std::size_t place : matches.places) ids.push_back(matches.profile->apps.at(place).id);
   return ids;
 }
 

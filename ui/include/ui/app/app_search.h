@@ -48,12 +48,19 @@ class AppSearch {
   // The places in the profile's app list of the ids of `ids`, in their order, when `ids` is the
   // answer kept for the last query; empty for any other list.
   std::span<const std::size_t> profile_places(const std::vector<std::string>& ids) const;
-  // The places in the active profile's app list of the apps keywords() finds for the query, in
-  // the profile's order: the same apps, not ranked. Most often these are the apps a field of which
-  // holds the query, found without scoring; a query that extends the last one asked here is then
-  // looked for in that one's apps alone, since no field holds it where none held the shorter one.
-  // The last answer is kept for the frames that ask for it again.
-  std::shared_ptr<const std::vector<std::size_t>> shared_matches(std::string_view query);
+  // The apps keywords() finds for a query, not ranked: their places in the app list of the profile
+  // searched, in its order. Most often these are the apps a field of which holds the query, found
+  // without scoring; a query that extends the last one asked here is then looked for in that one's
+  // apps alone, since no field holds it where none held the shorter one.
+  struct Matches {
+    // The profile searched, which the places index: the active one when asked, which a catalog
+    // installed by another thread may have replaced since. Profiles are never freed.
+    const model::BrandProfile* profile = nullptr;
+    std::vector<std::size_t> places;
+  };
+  // The matches of the query in the active profile; the last answer is kept for the frames that ask
+  // for it again.
+  std::shared_ptr<const Matches> shared_matches(std::string_view query);
 
  private:
   // A word of a field: where it starts in `texts_`, and its length in bytes.
@@ -122,7 +129,7 @@ class AppSearch {
   std::shared_ptr<const std::vector<std::string>> ids_;
   std::vector<std::size_t> places_;           // of `ids_`
   std::optional<std::string> matches_query_;  // the query shared_matches() answered last
-  std::shared_ptr<const std::vector<std::size_t>> matches_;
+  std::shared_ptr<const Matches> matches_;
   // The normalised query find_matches() looked for last and the documents a field of which holds
   // it, ascending.
   std::optional<std::string> holding_text_;
