@@ -268,12 +268,12 @@ std::int32_t score_known(const PreparedQuery& query, std::string_view text, std:
       if (beat >= 4000) return kNoScore;
       return wanted(4000 - penalty());
     }
-    if (beat >= 2000 || query.non_space.size() == 1) return kNoScore;
+    if (beat >= kInOrderTier || query.non_space.size() == 1) return kNoScore;
   } else {
     if (words_may_begin && every_word_begins_a_word(query, text)) return wanted(6000 - penalty());
     if (beat >= 4000) return kNoScore;
     if (find_bytes(text, query.text) != std::string_view::npos) return wanted(4000 - penalty());
-    if (beat >= 2000) return kNoScore;
+    if (beat >= kInOrderTier) return kNoScore;
   }
   if (const auto skipped = skipped_before_in_order_match(query, text)) {
     return wanted(kInOrderTier - penalty() - *skipped);

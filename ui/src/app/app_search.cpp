@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <utility>
 
 #include "base/utf8.h"
@@ -101,21 +102,23 @@ search::SearchDocument app_search_document(const model::ProfileApp& app) {
 
 namespace {
 
+// Whether `text` begins with `prefix`, told by its first byte for most texts: words are short, and
+// a call into the C library costs more than comparing them here.
+bool begins_with(std::string_view text, std::string_view prefix) {
+  if (text.size() < prefix.size()) return false;
+  for (std::size_t i = 0; i < prefix.size(); ++i) {
+    if (text[i] != prefix[i]) return false;
+  }
+  return true;
+}
+
 // Whether every word of the query begins some word of the text; `word_of` gives the text's words.
 template <class Words, class WordOf>
 bool words_begin_words(const std::vector<std::string_view>& query_words, const Words& text_words, WordOf word_of) {
-  for (std::string_view word : query_words) {
-    bool found = false;
-    for (const auto& entry : text_words) {
-      const std::string_view candidate = word_of(entry);
-      if (candidate.substr(0, word.size()) == word) {
-        found = true;
-        break;
-      }
-    }
-    if (!found) return false;
-  }
-  return true;
+  return std::all_of(query_words.begin(), query_words.end(), [&](std::string_view word) {
+    return std::any_of(text_words.begin(), text_words.end(),
+                       [&](const auto& entry) { return begins_with(word_of(entry), word); });
+  });
 }
 
 // search_matches of a text that is already normalised.
@@ -209,20 +212,9 @@ bool AppSearch::matches(std::size_t document, const QueryForm& query) const {
   for (std::size_t f = place.first_field; f < place.first_field + place.fields; ++f) {
     const Field& field = fields_[f];
     if (!field.mask.covers(query.mask)) continue;
-    const auto begins_a_word = [&](std::string_view word) {
-      for (std::size_t w = field.first_word; w < field.first_word + field.words; ++w) {
-        const Word& candidate = words_[w];
-        if (candidate.length < word.size()) continue;
-        std::size_t same = 0;
-        while (same < word.size() && texts[candidate.start + same] == word[same]) ++same;
-        if (same == word.size()) return true;
-      }
-      return false;
-    };
-    if (field.word_starts.covers(query.word_initials) &&
-        std::all_of(query.words.begin(), query.words.end(), begins_a_word)) {
-      return true;
-    }
+    const std::span<const Word> words(words_.data() + field.first_word, field.words);
+    const auto word_of = [&](const Word& word) { return std::string_view(texts.data() + word.start, word.length); };
+    if (field.word_starts.covers(query.word_initials) && words_begin_words(query.words, words, word_of)) return true;
     if (texts.substr(field.start, field.size).find(query.text) != std::string_view::npos) return true;
   }
   return false;
