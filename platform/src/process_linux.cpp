@@ -1,3 +1,5 @@
+#include "process_linux.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -23,30 +25,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr auto kDrainAfterExit = std::chrono::seconds(2);
 
-class Fd {
- public:
-  Fd() = default;
-  explicit Fd(int fd) : fd_(fd) {}
-  ~Fd() { reset(); }
-  Fd(Fd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-  Fd& operator=(Fd&& other) noexcept {
-    if (this != &other) {
-      reset();
-      fd_ = std::exchange(other.fd_, -1);
-    }
-    return *this;
-  }
-  int get() const { return fd_; }
-  explicit operator bool() const { return fd_ >= 0; }
-  void reset() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-  }
-
- private:
-  int fd_ = -1;
-};
-
 // Keeps new descriptors above the standard ones: when this process runs with a standard stream
 // closed, a pipe could otherwise land on 0, 1 or 2 and be lost in the child's dup2.
 Result<Fd> above_standard(int fd) {
@@ -57,60 +35,6 @@ Result<Fd> above_standard(int fd) {
   ::close(fd);
   if (moved < 0) return make_error(system_error_text(static_cast<unsigned long>(saved)));
   return Fd(moved);
-}
-
-struct PipePair {
-  Fd read;
-  Fd write;
-};
-
-Result<PipePair> make_pipe() {
-  int fds[2];
-  if (pipe2(fds, O_CLOEXEC) != 0) return make_error(last_system_error_text());
-  auto r = above_standard(fds[0]);
-  auto w = above_standard(fds[1]);
-  if (!r) return make_error(r.error());
-  if (!w) return make_error(w.error());
-  return PipePair{std::move(*r), std::move(*w)};
-}
-
-Result<Fd> open_null() { return above_standard(::open("/dev/null", O_RDWR | O_CLOEXEC)); }
-
-// What the child gets as one standard stream, and our end of it when it is a pipe.
-struct Stream {
-  Fd child;  // invalid: inherit ours
-  Fd ours;
-};
-
-Result<Stream> output_stream(OutputMode mode) {
-  Stream s;
-  if (mode == OutputMode::Null) {
-    auto null = open_null();
-    if (!null) return make_error(null.error());
-    s.child = std::move(*null);
-  } else if (mode == OutputMode::Capture) {
-    auto pipe = make_pipe();
-    if (!pipe) return make_error(pipe.error());
-    s.child = std::move(pipe->write);
-    s.ours = std::move(pipe->read);
-  }
-  return s;
-}
-
-Result<Stream> input_stream(InputMode mode) {
-  Stream s;
-  if (mode == InputMode::Null) {
-    auto null = open_null();
-    if (!null) return make_error(null.error());
-    s.child = std::move(*null);
-  } else if (mode == InputMode::Data) {
-    auto pipe = make_pipe();
-    if (!pipe) return make_error(pipe.error());
-    s.child = std::move(pipe->read);
-    s.ours = std::move(pipe->write);
-    fcntl(s.ours.get(), F_SETFL, fcntl(s.ours.get(), F_GETFL) | O_NONBLOCK);
-  }
-  return s;
 }
 
 std::vector<std::string> child_environment(const std::vector<EnvironmentChange>& changes) {
@@ -147,9 +71,21 @@ class SpawnSetup {
   posix_spawnattr_t attr_;
 };
 
-// Starts the child with `streams` as its standard input, output and error. Every other
-// descriptor is closed in the child, whoever opened it and however.
-Result<pid_t> start(const Command& command, Stream* streams[3]) {
+}  // namespace
+
+Result<PipePair> make_pipe() {
+  int fds[2];
+  if (pipe2(fds, O_CLOEXEC) != 0) return make_error(last_system_error_text());
+  auto r = above_standard(fds[0]);
+  auto w = above_standard(fds[1]);
+  if (!r) return make_error(r.error());
+  if (!w) return make_error(w.error());
+  return PipePair{std::move(*r), std::move(*w)};
+}
+
+Result<Fd> open_null() { return above_standard(::open("/dev/null", O_RDWR | O_CLOEXEC)); }
+
+Result<pid_t> start_child(const Command& command, Stream* streams[3], bool own_process_group) {
   if (auto ok = check_command(command); !ok) return make_error(ok.error());
   std::vector<std::string> argv_texts{command.program.string()};
   for (const auto& arg : command.args) argv_texts.push_back(arg.text);
@@ -172,7 +108,12 @@ Result<pid_t> start(const Command& command, Stream* streams[3]) {
   sigfillset(&all);
   posix_spawnattr_setsigmask(&setup.attr_, &none);
   posix_spawnattr_setsigdefault(&setup.attr_, &all);
-  posix_spawnattr_setflags(&setup.attr_, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  short flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
+  if (own_process_group) {
+    posix_spawnattr_setpgroup(&setup.attr_, 0);
+    flags |= POSIX_SPAWN_SETPGROUP;
+  }
+  posix_spawnattr_setflags(&setup.attr_, flags);
 
   pid_t pid = -1;
   const bool search = command.program.string().find('/') == std::string::npos;
@@ -184,39 +125,61 @@ Result<pid_t> start(const Command& command, Stream* streams[3]) {
   return pid;
 }
 
+SigpipeGuard::SigpipeGuard() {
+  sigemptyset(&pipe_);
+  sigaddset(&pipe_, SIGPIPE);
+  sigset_t pending;
+  sigpending(&pending);
+  was_pending_ = sigismember(&pending, SIGPIPE) == 1;
+  pthread_sigmask(SIG_BLOCK, &pipe_, &old_);
+}
+
+SigpipeGuard::~SigpipeGuard() {
+  if (!was_pending_) {
+    const timespec zero{0, 0};
+    while (sigtimedwait(&pipe_, nullptr, &zero) > 0) {
+    }
+  }
+  pthread_sigmask(SIG_SETMASK, &old_, nullptr);
+}
+
+namespace {
+
+Result<Stream> output_stream(OutputMode mode) {
+  Stream s;
+  if (mode == OutputMode::Null) {
+    auto null = open_null();
+    if (!null) return make_error(null.error());
+    s.child = std::move(*null);
+  } else if (mode == OutputMode::Capture) {
+    auto pipe = make_pipe();
+    if (!pipe) return make_error(pipe.error());
+    s.child = std::move(pipe->write);
+    s.ours = std::move(pipe->read);
+  }
+  return s;
+}
+
+Result<Stream> input_stream(InputMode mode) {
+  Stream s;
+  if (mode == InputMode::Null) {
+    auto null = open_null();
+    if (!null) return make_error(null.error());
+    s.child = std::move(*null);
+  } else if (mode == InputMode::Data) {
+    auto pipe = make_pipe();
+    if (!pipe) return make_error(pipe.error());
+    s.child = std::move(pipe->read);
+    s.ours = std::move(pipe->write);
+    fcntl(s.ours.get(), F_SETFL, fcntl(s.ours.get(), F_GETFL) | O_NONBLOCK);
+  }
+  return s;
+}
+
 ExitStatus exit_status(int wait_status) {
   if (WIFSIGNALED(wait_status)) return {ExitStatus::Kind::Signaled, static_cast<std::uint32_t>(WTERMSIG(wait_status))};
   return {ExitStatus::Kind::Exited, static_cast<std::uint32_t>(WEXITSTATUS(wait_status))};
 }
-
-// Blocks SIGPIPE in this thread while it writes to a child's input, so that a child that closes
-// its input early gives EPIPE instead of ending this process; a SIGPIPE raised meanwhile is taken.
-class SigpipeGuard {
- public:
-  SigpipeGuard() {
-    sigemptyset(&pipe_);
-    sigaddset(&pipe_, SIGPIPE);
-    sigset_t pending;
-    sigpending(&pending);
-    was_pending_ = sigismember(&pending, SIGPIPE) == 1;
-    pthread_sigmask(SIG_BLOCK, &pipe_, &old_);
-  }
-  ~SigpipeGuard() {
-    if (!was_pending_) {
-      const timespec zero{0, 0};
-      while (sigtimedwait(&pipe_, nullptr, &zero) > 0) {
-      }
-    }
-    pthread_sigmask(SIG_SETMASK, &old_, nullptr);
-  }
-  SigpipeGuard(const SigpipeGuard&) = delete;
-  SigpipeGuard& operator=(const SigpipeGuard&) = delete;
-
- private:
-  sigset_t pipe_;
-  sigset_t old_;
-  bool was_pending_ = false;
-};
 
 struct Sink {
   Fd* fd;
@@ -257,7 +220,7 @@ Result<ProcessOutcome> run_process(const Command& command, std::optional<std::ch
   if (!out) return make_error(out.error());
   if (!err) return make_error(err.error());
   Stream* streams[3] = {&*in, &*out, &*err};
-  auto pid = start(command, streams);
+  auto pid = start_child(command, streams);
   if (!pid) return make_error(pid.error());
 
   SigpipeGuard sigpipe;
@@ -352,7 +315,7 @@ Result<void> start_detached_process(const Command& command) {
     s->child = std::move(*null);
   }
   Stream* streams[3] = {&in, &out, &err};
-  auto pid = start(command, streams);
+  auto pid = start_child(command, streams);
   if (!pid) return make_error(pid.error());
   // Collects the child when it ends, so that it leaves no zombie behind.
   try {

@@ -1,5 +1,7 @@
 #include <windows.h>
 
+#include "process_win32.h"
+
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -16,102 +18,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr auto kDrainAfterExit = std::chrono::seconds(2);
-constexpr DWORD kPipeBuffer = 65536;
-
-class Handle {
- public:
-  Handle() = default;
-  explicit Handle(HANDLE h) : h_(h == INVALID_HANDLE_VALUE ? nullptr : h) {}
-  ~Handle() { reset(); }
-  Handle(Handle&& other) noexcept : h_(std::exchange(other.h_, nullptr)) {}
-  Handle& operator=(Handle&& other) noexcept {
-    if (this != &other) {
-      reset();
-      h_ = std::exchange(other.h_, nullptr);
-    }
-    return *this;
-  }
-  HANDLE get() const { return h_; }
-  explicit operator bool() const { return h_ != nullptr; }
-  void reset() {
-    if (h_ != nullptr) CloseHandle(h_);
-    h_ = nullptr;
-  }
-
- private:
-  HANDLE h_ = nullptr;
-};
 
 Error last_error() { return make_error(last_system_error_text()); }
-
-// A pipe to or from the child. Anonymous pipes cannot be read with a time limit, so our end is
-// the overlapped server end of a uniquely named pipe and the child's end an ordinary handle.
-struct PipePair {
-  Handle ours;   // overlapped, not inheritable
-  Handle child;  // inheritable
-};
-
-Result<PipePair> make_pipe(bool child_writes) {
-  static std::atomic<unsigned> counter{0};
-  for (int attempt = 0; attempt < 16; ++attempt) {
-    const std::wstring name = L"\\\\.\\pipe\\tolvane-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
-                              std::to_wstring(counter.fetch_add(1)) + L"-" + std::to_wstring(GetTickCount64());
-    const DWORD access = (child_writes ? PIPE_ACCESS_INBOUND : PIPE_ACCESS_OUTBOUND) | FILE_FLAG_OVERLAPPED |
-                         FILE_FLAG_FIRST_PIPE_INSTANCE;
-    Handle server(CreateNamedPipeW(name.c_str(), access,
-                                   PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS, 1,
-                                   kPipeBuffer, kPipeBuffer, 0, nullptr));
-    if (!server) {
-      if (GetLastError() == ERROR_ACCESS_DENIED || GetLastError() == ERROR_PIPE_BUSY) continue;  // name taken
-      return last_error();
-    }
-    SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-    Handle client(CreateFileW(name.c_str(), child_writes ? GENERIC_WRITE : GENERIC_READ, 0, &inherit, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!client) return last_error();
-    return PipePair{std::move(server), std::move(client)};
-  }
-  return make_error("couldn't create a pipe");
-}
-
-Result<Handle> open_null() {
-  SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-  Handle h(CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
-                       OPEN_EXISTING, 0, nullptr));
-  if (!h) return last_error();
-  return h;
-}
-
-// This process's own standard stream as an inheritable handle, or the null device without one.
-Result<Handle> inherited(DWORD which) {
-  HANDLE own = GetStdHandle(which);
-  if (own == nullptr || own == INVALID_HANDLE_VALUE) return open_null();
-  HANDLE copy = nullptr;
-  if (!DuplicateHandle(GetCurrentProcess(), own, GetCurrentProcess(), &copy, 0, TRUE, DUPLICATE_SAME_ACCESS)) {
-    return open_null();
-  }
-  return Handle(copy);
-}
-
-struct Stream {
-  Handle child;
-  Handle ours;
-};
-
-Result<Stream> make_stream(bool capture_or_data, bool is_null, bool child_writes, DWORD std_which) {
-  Stream s;
-  if (capture_or_data) {
-    auto pipe = make_pipe(child_writes);
-    if (!pipe) return make_error(pipe.error());
-    s.child = std::move(pipe->child);
-    s.ours = std::move(pipe->ours);
-  } else {
-    auto h = is_null ? open_null() : inherited(std_which);
-    if (!h) return make_error(h.error());
-    s.child = std::move(*h);
-  }
-  return s;
-}
 
 bool same_name(const std::wstring& a, const std::wstring& b) {
   return CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(), static_cast<int>(b.size()), TRUE) ==
@@ -154,11 +62,50 @@ Result<std::wstring> environment_block(const std::vector<EnvironmentChange>& cha
   return out;
 }
 
-struct Started {
-  Handle process;
-};
+}  // namespace
 
-Result<Started> start(const Command& command, Stream* streams[3]) {
+Result<PipePair> make_pipe(bool child_writes) {
+  static std::atomic<unsigned> counter{0};
+  for (int attempt = 0; attempt < 16; ++attempt) {
+    const std::wstring name = L"\\\\.\\pipe\\tolvane-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+                              std::to_wstring(counter.fetch_add(1)) + L"-" + std::to_wstring(GetTickCount64());
+    const DWORD access = (child_writes ? PIPE_ACCESS_INBOUND : PIPE_ACCESS_OUTBOUND) | FILE_FLAG_OVERLAPPED |
+                         FILE_FLAG_FIRST_PIPE_INSTANCE;
+    Handle server(CreateNamedPipeW(name.c_str(), access,
+                                   PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS, 1,
+                                   kPipeBuffer, kPipeBuffer, 0, nullptr));
+    if (!server) {
+      if (GetLastError() == ERROR_ACCESS_DENIED || GetLastError() == ERROR_PIPE_BUSY) continue;  // name taken
+      return last_error();
+    }
+    SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    Handle client(CreateFileW(name.c_str(), child_writes ? GENERIC_WRITE : GENERIC_READ, 0, &inherit, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!client) return last_error();
+    return PipePair{std::move(server), std::move(client)};
+  }
+  return make_error("couldn't create a pipe");
+}
+
+Result<Handle> open_null() {
+  SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+  Handle h(CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                       OPEN_EXISTING, 0, nullptr));
+  if (!h) return last_error();
+  return h;
+}
+
+Result<Handle> inherited(DWORD which) {
+  HANDLE own = GetStdHandle(which);
+  if (own == nullptr || own == INVALID_HANDLE_VALUE) return open_null();
+  HANDLE copy = nullptr;
+  if (!DuplicateHandle(GetCurrentProcess(), own, GetCurrentProcess(), &copy, 0, TRUE, DUPLICATE_SAME_ACCESS)) {
+    return open_null();
+  }
+  return Handle(copy);
+}
+
+Result<Started> start_child(const Command& command, Stream* streams[3], DWORD extra_flags) {
   if (auto ok = check_command(command); !ok) return make_error(ok.error());
   auto line = windows_command_line(path_text(command.program), command.args);
   if (!line) return make_error(line.error());
@@ -197,7 +144,7 @@ Result<Started> start(const Command& command, Stream* streams[3]) {
   info.StartupInfo.hStdInput = streams[0]->child.get();
   info.StartupInfo.hStdOutput = streams[1]->child.get();
   info.StartupInfo.hStdError = streams[2]->child.get();
-  DWORD flags = CREATE_NO_WINDOW | CREATE_UNICODE_ENVIRONMENT;
+  DWORD flags = CREATE_NO_WINDOW | CREATE_UNICODE_ENVIRONMENT | extra_flags;
   if (limited) {
     info.lpAttributeList = attributes;
     flags |= EXTENDED_STARTUPINFO_PRESENT;
@@ -208,78 +155,28 @@ Result<Started> start(const Command& command, Stream* streams[3]) {
   const DWORD error = GetLastError();
   if (have_list) DeleteProcThreadAttributeList(attributes);
   if (!ok) return make_error(system_error_text(error));
-  CloseHandle(pi.hThread);
+  Handle thread(pi.hThread);
+  if ((extra_flags & CREATE_SUSPENDED) == 0) thread.reset();
   for (int i = 0; i < 3; ++i) streams[i]->child.reset();
-  return Started{Handle(pi.hProcess)};
+  return Started{Handle(pi.hProcess), std::move(thread)};
 }
 
-// One overlapped read or write on our end of a pipe. Not movable: the system holds the address
-// of `io` while an operation is pending.
-class PipeIo {
- public:
-  PipeIo(Handle pipe, bool reading)
-      : pipe_(std::move(pipe)), reading_(reading), event_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
-  ~PipeIo() { close(); }
-  PipeIo(const PipeIo&) = delete;
-  PipeIo& operator=(const PipeIo&) = delete;
+namespace {
 
-  bool open() const { return static_cast<bool>(pipe_); }
-  bool pending() const { return pending_; }
-  HANDLE event() const { return event_.get(); }
-
-  // Starts the next operation; `data`/`size` are what to write (ignored when reading).
-  void begin(const char* data = nullptr, DWORD size = 0) {
-    if (!pipe_ || pending_) return;
-    if (!event_) {
-      close();
-      return;
-    }
-    ResetEvent(event_.get());
-    io_ = OVERLAPPED{};
-    io_.hEvent = event_.get();
-    const BOOL ok = reading_ ? ReadFile(pipe_.get(), buffer_.data(), kPipeBuffer, nullptr, &io_)
-                             : WriteFile(pipe_.get(), data, size, nullptr, &io_);
-    if (ok || GetLastError() == ERROR_IO_PENDING) {
-      pending_ = true;  // a finished operation signals the event as well
-    } else {
-      close();  // broken pipe: the other side is gone
-    }
+Result<Stream> make_stream(bool capture_or_data, bool is_null, bool child_writes, DWORD std_which) {
+  Stream s;
+  if (capture_or_data) {
+    auto pipe = make_pipe(child_writes);
+    if (!pipe) return make_error(pipe.error());
+    s.child = std::move(pipe->child);
+    s.ours = std::move(pipe->ours);
+  } else {
+    auto h = is_null ? open_null() : inherited(std_which);
+    if (!h) return make_error(h.error());
+    s.child = std::move(*h);
   }
-
-  // Takes the result of the pending operation once its event is signalled: the bytes moved, or
-  // nothing when the pipe closed.
-  std::optional<DWORD> finish() {
-    DWORD moved = 0;
-    if (GetOverlappedResult(pipe_.get(), &io_, &moved, FALSE)) {
-      pending_ = false;
-      return moved;
-    }
-    if (GetLastError() == ERROR_IO_INCOMPLETE) return DWORD{0};
-    pending_ = false;
-    close();
-    return std::nullopt;
-  }
-
-  const char* data() const { return buffer_.data(); }
-
-  void close() {
-    if (pending_) {
-      CancelIoEx(pipe_.get(), &io_);
-      DWORD ignored = 0;
-      GetOverlappedResult(pipe_.get(), &io_, &ignored, TRUE);
-      pending_ = false;
-    }
-    pipe_.reset();
-  }
-
- private:
-  Handle pipe_;
-  bool reading_;
-  Handle event_;
-  OVERLAPPED io_{};
-  bool pending_ = false;
-  std::array<char, kPipeBuffer> buffer_{};
-};
+  return s;
+}
 
 ExitStatus exit_status(HANDLE process) {
   DWORD code = 0;
@@ -300,7 +197,7 @@ Result<ProcessOutcome> run_process(const Command& command, std::optional<std::ch
   if (!out) return make_error(out.error());
   if (!err) return make_error(err.error());
   Stream* streams[3] = {&*in, &*out, &*err};
-  auto started = start(command, streams);
+  auto started = start_child(command, streams);
   if (!started) return make_error(started.error());
   const HANDLE process = started->process.get();
 
@@ -397,7 +294,7 @@ Result<void> start_detached_process(const Command& command) {
     s->child = std::move(*null);
   }
   Stream* streams[3] = {&in, &out, &err};
-  auto started = start(command, streams);
+  auto started = start_child(command, streams);
   if (!started) return make_error(started.error());
   return {};  // the process handle closes here; the child runs on
 }

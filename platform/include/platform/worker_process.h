@@ -5,13 +5,16 @@
 // and the request fails with the budget it went over; a child that crashes or ends fails its request
 // too. Either way the next request starts a new child, so one bad request costs only itself.
 //
-// The budget is held by the system where it can be (a memory limit on the child's address space on
-// Linux, a job object with a memory and a CPU-time limit on Windows) and by this process watching
-// the child's CPU time and memory while it waits for the reply, which is also what holds it where
-// the system's own limit is missing (AddressSanitizer builds, Wine).
+// The budget is held by this process watching the child's CPU time and memory while it waits for
+// the reply, and behind that, loosely, by the system where it can be (limits on the child's address
+// space and CPU time on Linux, a job object with a memory and a CPU-time limit on Windows); the
+// watching alone holds it where the system's limit is missing (AddressSanitizer builds, Wine).
 //
-// The child's side (serve_worker_requests) reads each request, answers it through the handler, and
-// ends when its input ends.
+// The child's side (serve_worker_requests) greets the parent with a frame of its own once it is
+// loaded, then reads each request, answers it through the handler, and ends when its input ends. A
+// request's budget counts from the greeting, so that loading the program is never charged to a
+// request; a program that ends, says something else or takes longer than the wall time before it
+// greets could not be started.
 
 #include <chrono>
 #include <cstdint>
@@ -19,6 +22,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/result.h"
@@ -27,10 +31,10 @@
 namespace tolvane::platform {
 
 struct WorkerBudget {
-  std::chrono::milliseconds cpu_time{2000};       // CPU time the child may spend on one request
-  std::chrono::milliseconds wall_time{20000};     // time one request may take in all
-  std::uint64_t memory_bytes = 512ull << 20;      // what the child may hold at any time
-  std::uint64_t max_reply_bytes = 256ull << 20;   // a longer reply is refused unread
+  std::chrono::milliseconds cpu_time{2000};      // CPU time the child may spend on one request
+  std::chrono::milliseconds wall_time{20000};    // time one request may take in all
+  std::uint64_t memory_bytes = 512ull << 20;     // what the child may hold at any time
+  std::uint64_t max_reply_bytes = 256ull << 20;  // a longer reply is refused unread
 };
 
 enum class WorkerFailure : std::uint8_t {
@@ -69,7 +73,10 @@ class WorkerProcess {
 
 // The child's loop over its standard streams (switched to binary on Windows): each request frame is
 // handed to `answer`, whose bytes go back as the reply frame. Returns when the input ends (0) or
-// cannot be read or written (1): the value for the child's main to return.
+// cannot be read or written (1): the value for the child's main to return. The replies keep the
+// standard output to themselves: from the call on, what the program prints to its standard output
+// goes to its standard error. An allocation that fails from then on ends the child, and its request
+// fails with OverMemory.
 int serve_worker_requests(const std::function<std::vector<std::uint8_t>(std::span<const std::uint8_t>)>& answer);
 
 }  // namespace tolvane::platform
