@@ -90,6 +90,9 @@ TEST(PictureDecoders, HostilePicturesAreRefused) {
 
 TEST(PictureDecoders, AnIconThatIsReallyAJpegIsDecodedAsOneThroughTheCache) {
   ImageCache cache(nullptr);
+  cache.get("https://example.com/icon.png", picture("two_colours.jpg"));
+  cache.get("https://example.com/shot.png", picture("dht_counts_over_256.jpg"));
+  cache.settle();
   EXPECT_EQ(cache.get("https://example.com/icon.png", picture("two_colours.jpg")).width, 32);
   const CachedImage& hostile = cache.get("https://example.com/shot.png", picture("dht_counts_over_256.jpg"));
   ASSERT_FALSE(hostile.ok());

@@ -133,13 +133,22 @@ class RecordingUploader : public TextureUploader {
   std::vector<std::string>* events_;
 };
 
-TEST(ImageCache, DecodesOncePerSourceAndSvgSizeAndKeepsFailures) {
+TEST(ImageCache, DecodesOncePerSourceAndSizeAndKeepsFailures) {
   std::vector<std::string> events;
   {
     ImageCache cache(std::make_unique<RecordingUploader>(&events));
     const auto png = png_of(4, 4, 0xFF0000FF);
+    cache.begin_frame();
+    cache.get("https://example.com/shot.png", png);
+    cache.get("https://example.com/broken.png", bytes_of("not a picture"));
+    if (svg_supported()) {
+      cache.get("bytes://kesmark/tolvane.svg", bytes_of(kSquareSvg), 16, 8);
+      cache.get("bytes://kesmark/tolvane.svg", bytes_of(kSquareSvg), 32, 16);
+    }
+    cache.settle();
+    cache.begin_frame();
     const CachedImage& first = cache.get("https://example.com/shot.png", png);
-    EXPECT_TRUE(first.ok());
+    EXPECT_TRUE(first.ready());
     EXPECT_EQ(first.width, 4);
     // Later calls ignore the bytes: the source is the key.
     const CachedImage& again = cache.get("https://example.com/shot.png", {});

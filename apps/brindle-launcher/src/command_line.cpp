@@ -7,6 +7,7 @@ CommandLine parse_command_line(const std::vector<std::string>& args) {
   for (const std::string& arg : args) {
     if (arg == "-V" || arg == "--version") line.print_version = true;
     if (arg == "--hidden") line.hidden = true;
+    if (arg == kDecodePicturesSwitch) line.decode_pictures = true;
   }
   return line;
 }

@@ -6,11 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "command_line.h"
 #include "log_targets.h"
 #include "platform/console.h"
 #include "platform/panic.h"
 #include "platform/thread.h"
 #include "program_parts.h"
+#include "ui/toolkit/picture_decoder.h"
 
 namespace {
 
@@ -27,8 +29,10 @@ constexpr std::chrono::seconds kThreadEndWait{30};
 }  // namespace
 
 int main(int argc, char** argv) {
-  tolvane::platform::attach_parent_console();
   const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+  // The window's picture decoder keeps its standard streams as its parent made them.
+  if (tolvane::launcher::parse_command_line(args).decode_pictures) return tolvane::ui::serve_picture_requests();
+  tolvane::platform::attach_parent_console();
   int code = tolvane::launcher::kExitFailure;
   try {
     code = tolvane::launcher::run_program(args, tolvane::launcher::program_parts());

@@ -6,11 +6,13 @@
 #include "base/ascii.h"
 #include "base/trim.h"
 #include "base/utf8.h"
+#include "command_line.h"
 #include "launcher_ui.h"
 #include "log_targets.h"
 #include "logging_files.h"
 #include "model/brand_profile.h"
 #include "native/backend/backend_startup.h"
+#include "platform/known_folders.h"
 #include "platform/log.h"
 #include "platform/panic.h"
 #include "platform/path_text.h"
@@ -113,6 +115,18 @@ ProgramParts program_parts() {
   parts.run_tray_only = run_tray_only;
   parts.window_icon = [] { return window_icon(); };
   parts.adapter_preference = [] { return adapter_preference(platform::environment_variable); };
+  parts.picture_decoder = []() -> std::optional<platform::Command> {
+    Result<std::filesystem::path> program = platform::executable_path();
+    if (!program) {
+      platform::log(platform::LogLevel::Warn, log_targets::kProgram,
+                    "pictures are decoded without a budget: " + program.error());
+      return std::nullopt;
+    }
+    platform::Command command;
+    command.program = *program;
+    command.args = {std::string(kDecodePicturesSwitch)};
+    return command;
+  };
   parts.framework = glfw_window_framework();
   parts.start_window_system = start_glfw_window_system;
   return parts;

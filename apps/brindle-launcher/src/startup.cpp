@@ -1,5 +1,6 @@
 #include "startup.h"
 
+#include <optional>
 #include <utility>
 #include <variant>
 
@@ -8,6 +9,7 @@
 #include "log_targets.h"
 #include "platform/log.h"
 #include "platform/path_text.h"
+#include "refused_pictures_file.h"
 
 namespace tolvane::launcher {
 
@@ -17,8 +19,8 @@ void log_line(platform::LogLevel level, std::string_view target, const std::stri
   platform::log(level, target, message);
 }
 
-// Step 7: the log file, or standard error only.
-void open_log_file(const ProgramParts& parts, std::shared_ptr<LoggerState>& logger) {
+// Step 7: the log file, or standard error only. The per-user roots it found, if any.
+std::optional<native::UserDirs> open_log_file(const ProgramParts& parts, std::shared_ptr<LoggerState>& logger) {
   Result<native::UserDirs> dirs = parts.user_dirs();
   if (!dirs) {
     discard_early_log(*logger);
@@ -31,6 +33,8 @@ void open_log_file(const ProgramParts& parts, std::shared_ptr<LoggerState>& logg
     log_line(platform::LogLevel::Warn, log_targets::kProgram, "no log file: " + file.error());
   }
   logger.reset();  // the pipe keeps its own reference
+  if (!dirs) return std::nullopt;
+  return std::move(*dirs);
 }
 
 }  // namespace
@@ -81,7 +85,8 @@ int run_program(const std::vector<std::string>& args, const ProgramParts& parts)
       std::move(std::get<native::Receiver<native::InstanceRequest>>(instance));
 
   // 7. The log file.
-  if (logger) open_log_file(parts, logger);
+  std::optional<native::UserDirs> dirs;
+  if (logger) dirs = open_log_file(parts, logger);
 
   // 8. Wake-up plumbing: the listener and the backend wake whichever loop runs the UI.
   auto [wake_sender, wake_receiver] = make_wake_channel();
@@ -111,6 +116,8 @@ int run_program(const std::vector<std::string>& args, const ProgramParts& parts)
   for (;;) {
     std::shared_ptr<ContextSlot> cycle_slot = slot;
     WindowOptions options = window_options(hidden, parts.window_icon(), parts.adapter_preference());
+    if (dirs) options.refused_pictures = refused_pictures_path(*dirs);
+    if (parts.picture_decoder) options.picture_decoder = parts.picture_decoder();
     const bool start_hidden = hidden;
     Result<void> ran = parts.framework->run(options, [&](WindowCreation& creation) {
       return create_app(host, cycle_slot, start_hidden, creation, parts.first_window);

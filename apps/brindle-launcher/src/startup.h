@@ -58,6 +58,9 @@ struct ProgramParts {
   std::function<std::optional<RgbaImage>()> window_icon;
   // The adapter selector's low-power preference; none when the renderer's back-end switch is set.
   std::function<std::optional<bool>()> adapter_preference;
+  // The program that decodes the window's pictures (this one, with kDecodePicturesSwitch); empty or
+  // none: they are decoded in this process, on the picture cache's worker thread.
+  std::function<std::optional<platform::Command>()> picture_decoder;
   std::shared_ptr<WindowFramework> framework;
   // Starts the framework's window system while the process has no other thread; empty: the first
   // window starts it.

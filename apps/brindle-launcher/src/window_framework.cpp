@@ -20,6 +20,7 @@
 #include "platform/accessibility.h"
 #include "platform/environment.h"
 #include "platform/log.h"
+#include "refused_pictures_file.h"
 #include "ui/graphics/texture_renderer.h"
 #include "ui/text/glyph_cache.h"
 #include "ui/text/glyph_texture.h"
@@ -27,6 +28,7 @@
 #include "ui/toolkit/accessible_tree.h"
 #include "ui/toolkit/glfw_viewport.h"
 #include "ui/toolkit/gui.h"
+#include "ui/toolkit/picture_decoder.h"
 #include "window.h"
 #include "window_native.h"
 
@@ -212,6 +214,17 @@ class GlfwControl final : public WindowControl {
   std::optional<Clock::time_point> next_frame_;
 };
 
+// Pictures from outside are decoded by the program's decoder child where it has one.
+void set_picture_decoder(ui::ImageCache& images, const WindowOptions& options,
+                         const std::shared_ptr<GlfwRepaint>& repaint) {
+  std::unique_ptr<ui::RefusedPictures> refused;
+  if (options.refused_pictures) refused = refused_pictures_file(*options.refused_pictures, TOLVANE_VERSION);
+  const auto wake = [repaint] { repaint->request_repaint(); };
+  images.set_decoder(options.picture_decoder ? ui::child_process_picture_decoder(*options.picture_decoder)
+                                             : ui::in_process_picture_decoder(),
+                     wake, std::move(refused));
+}
+
 class GlfwFramework final : public WindowFramework {
  public:
   Result<void> run(const WindowOptions& options, const AppCreator& create_app) override {
@@ -235,11 +248,12 @@ class GlfwFramework final : public WindowFramework {
     ui::TextEngine engine;
     ui::GlyphTexture texture(ui::opengl_texture_renderer());
     ui::Gui gui(engine);
+    auto repaint = std::make_shared<GlfwRepaint>();
     gui.images().set_uploader(ui::renderer_texture_uploader(ui::opengl_texture_renderer()));
+    set_picture_decoder(gui.images(), options, repaint);
     ui::GlfwViewport viewport(window->handle(),
                               {static_cast<float>(options.min_width), static_cast<float>(options.min_height)});
 
-    auto repaint = std::make_shared<GlfwRepaint>();
     WindowCreation creation{repaint, false, &gui};
     std::unique_ptr<WindowApplication> app = create_app(creation);
     GlfwControl control(window->handle(), gui);

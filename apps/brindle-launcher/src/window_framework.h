@@ -5,6 +5,7 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -13,6 +14,7 @@
 
 #include "application_id.h"
 #include "base/result.h"
+#include "platform/process.h"
 #include "png_image.h"
 #include "ui/app/raw_input.h"
 #include "wake.h"
@@ -36,6 +38,11 @@ struct WindowOptions {
   // The adapter selector's low-power preference; none: no selector, the renderer's own choice.
   std::optional<bool> adapter_low_power = false;
   std::array<float, 4> background = {0.086f, 0.094f, 0.110f, 1.0f};  // clear colour, RGBA 0..1
+  // Where the pictures refused as over their decoder's limit are kept; none: for this run only.
+  std::optional<std::filesystem::path> refused_pictures;
+  // The child that decodes pictures within a budget; none: the picture cache's worker thread
+  // decodes them in this process.
+  std::optional<platform::Command> picture_decoder;
 };
 
 // The commands an application sends its window during a frame; they are carried out in order

@@ -99,6 +99,7 @@ void Gui::begin_frame(double now) {
     images_.forget_drawn_sizes();
   }
   engine_.set_pixels_per_point(pixels_per_point);
+  images_.begin_frame();
   engine_.begin_frame();
   text_handles_.begin_frame();
 }

@@ -72,6 +72,9 @@ TEST(DisplayScaleFrames, AChangeOfScaleMakesGlyphsAndPicturesAnew) {
     const int pixels = static_cast<int>(std::lround(20 * ui.gui().text_engine().pixels_per_point()));
     drawn_at = ui.gui().images().get("bytes://square.svg", bytes, pixels, pixels).width;
   };
+  // The picture is decoded on the cache's worker and drawn from the frame after.
+  h.frame(draw);
+  h.gui().images().settle();
   h.frame(draw);
   const std::vector<testing::PaintedImage> at_one = testing::painted_images_in(label);
   ASSERT_FALSE(at_one.empty());
@@ -79,6 +82,8 @@ TEST(DisplayScaleFrames, AChangeOfScaleMakesGlyphsAndPicturesAnew) {
   const std::uint64_t generation = h.engine().glyphs().generation();
 
   ImGui::GetIO().DisplayFramebufferScale = ImVec2(1.5f, 1.5f);
+  h.frame(draw);
+  h.gui().images().settle();
   h.frame(draw);
   EXPECT_EQ(h.engine().pixels_per_point(), 1.5f);
   EXPECT_NE(h.engine().glyphs().generation(), generation) << "the old scale's glyphs were kept";

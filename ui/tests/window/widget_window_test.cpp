@@ -136,12 +136,16 @@ TEST_F(WidgetWindow, PicturesReachTheScreenThroughTheirTextures) {
       "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'><rect width='10' height='10' "
       "fill='#0040ff'/></svg>";
   const std::span<const std::uint8_t> svg(reinterpret_cast<const std::uint8_t*>(kSvg.data()), kSvg.size());
-  stage.frame(0.0, [&](Gui& g) {
+  const auto draw = [&](Gui& g) {
     g.central_panel("pictures", [&](Ui& ui) {
       ui.image(g.images().get("test://red.png", png), {20, 20, 60, 60});
       ui.image(g.images().get("test://blue.svg", svg, 40, 40), {100, 20, 140, 60});
     });
-  });
+  };
+  // The first frame asks for the pictures, which the cache's worker decodes; the next draws them.
+  stage.frame(0.0, draw);
+  stage.gui().images().settle();
+  stage.frame(0.1, draw);
   const Shot shot = stage.pixels();
   expect_pixel(shot, {40, 40}, opaque(0xff2000), "PNG picture");
   if (svg_supported()) {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "channel_test_fixture.h"
+#include "command_line.h"
 #include "launcher_ui.h"
 #include "log_targets.h"
 #include "native/backend/backend_startup.h"
@@ -26,6 +27,7 @@
 #include "program_parts.h"
 #include "ui/text/text_engine.h"
 #include "ui/toolkit/gui.h"
+#include "ui/toolkit/picture_decoder.h"
 
 namespace tolvane::launcher {
 namespace {
@@ -157,8 +159,10 @@ ProgramParts parts_under_test() {
 }  // namespace tolvane::launcher
 
 int main(int argc, char** argv) {
-  tolvane::platform::attach_parent_console();
   const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+  // The window's picture decoder, as the program's own.
+  if (tolvane::launcher::parse_command_line(args).decode_pictures) return tolvane::ui::serve_picture_requests();
+  tolvane::platform::attach_parent_console();
   int code = tolvane::launcher::kExitFailure;
   try {
     code = tolvane::launcher::run_program(args, tolvane::launcher::parts_under_test());

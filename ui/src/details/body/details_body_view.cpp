@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <span>
 
@@ -11,6 +12,7 @@
 #include "ui/details/picture_cache.h"
 #include "ui/i18n/translation_catalog.h"
 #include "ui/text/font_families.h"
+#include "ui/text/text_engine.h"
 #include "ui/toolkit/gui.h"
 #include "ui/widgets/bidi_widgets.h"
 #include "ui/widgets/carousel.h"
@@ -40,9 +42,13 @@ Rect fitted(const CachedImage& image, const Rect& box) {
   return Rect::from_centre_size(box.centre(), {image.width * scale, image.height * scale});
 }
 
-const CachedImage& cached(Ui& ui, const PictureSource& source) {
+// The picture decoded to fit `box` at the display's pixels.
+const CachedImage& cached(Ui& ui, const PictureSource& source, const Rect& box) {
   const auto* data = reinterpret_cast<const std::uint8_t*>(source.bytes->data());
-  return ui.gui().images().get(source.address, std::span<const std::uint8_t>(data, source.bytes->size()));
+  const float pixels_per_point = ui.gui().text_engine().pixels_per_point();
+  return ui.gui().images().get(source.address, std::span<const std::uint8_t>(data, source.bytes->size()),
+                               static_cast<int>(std::ceil(box.width() * pixels_per_point)),
+                               static_cast<int>(std::ceil(box.height() * pixels_per_point)));
 }
 
 Colour ink_colour(const model::ProfileApp& product, const Palette& palette) {
@@ -57,11 +63,14 @@ void picture_block(Ui& ui, LauncherApp& app, const model::ProfileDetails& detail
   const Vec2 size{width, width * kPictureAspect};
   const Rect picture_rect = ui.allocate("lead-area", size, Sense::Hover).rect;
   const auto source = screenshot_image(app, details.id, lead.name);
-  if (source) {
-    ui.image(cached(ui, *source), fitted(cached(ui, *source), picture_rect));
+  const CachedImage* image = source ? &cached(ui, *source, picture_rect) : nullptr;
+  if (image != nullptr && image->ready()) {
+    ui.image(*image, fitted(*image, picture_rect));
   } else {
-    picture_placeholder(ui, picture_rect, "lead-placeholder", screenshot_error(app, details.id, lead.name), palette,
-                        false);
+    // Still being decoded, refused, or not fetched yet.
+    picture_placeholder(ui, picture_rect, "lead-placeholder",
+                        image != nullptr && !image->ok() ? image->error : screenshot_error(app, details.id, lead.name),
+                        palette, false);
   }
   ui.stroke_rect(picture_rect, {1.0f, palette.hairline});
   if (count >= 2) {
@@ -204,8 +213,10 @@ void details_thumbnails(Ui& ui, float gap, const model::ProfileDetails& details,
     const model::ProfilePicture& picture = details.pictures[m];
     const std::string id = "thumbnail-" + std::to_string(m);
     const Response response = ui.allocate(id, size, Sense::Click);
-    if (const auto source = screenshot_image(app, details.id, picture.name)) {
-      ui.image(cached(ui, *source), fitted(cached(ui, *source), response.rect));
+    const auto source = screenshot_image(app, details.id, picture.name);
+    const CachedImage* image = source ? &cached(ui, *source, response.rect) : nullptr;
+    if (image != nullptr && image->ready()) {
+      ui.image(*image, fitted(*image, response.rect));
     } else {
       ui.fill_rect(response.rect, palette.sunken);
     }

@@ -144,18 +144,22 @@ void take_drawer_app(LauncherApp& app) {
 // The picture as a texture; none while it is not loaded, or when it cannot be decoded (then
 // `error` says why).
 const CachedImage* picture_image(LauncherApp& app, Gui& gui, const std::string& app_id, const std::string& name,
-                                 std::optional<std::string>& error) {
+                                 const Rect& box, std::optional<std::string>& error) {
   error = screenshot_error(app, app_id, name);
   const std::optional<PictureSource> source = screenshot_image(app, app_id, name);
   if (!source || !source->bytes) return nullptr;
   const std::string& bytes = *source->bytes;
+  // Decoded to fit the box at the display's pixels.
+  const float pixels_per_point = gui.text_engine().pixels_per_point();
   const CachedImage& image =
-      gui.images().get(source->address, std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+      gui.images().get(source->address, std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()),
+                       static_cast<int>(std::ceil(box.width() * pixels_per_point)),
+                       static_cast<int>(std::ceil(box.height() * pixels_per_point)));
   if (!image.ok()) {
     error = image.error;
     return nullptr;
   }
-  return &image;
+  return image.ready() ? &image : nullptr;
 }
 
 void lightbox(LauncherApp& app, Gui& gui, const model::ProfileDetails& details, const Palette& palette) {
@@ -175,7 +179,7 @@ void lightbox(LauncherApp& app, Gui& gui, const model::ProfileDetails& details, 
         ui.trap_focus();
         const Response background = ui.backdrop("details-lightbox-background", screen);
         std::optional<std::string> error;
-        if (const CachedImage* image = picture_image(app, gui, *app.drawer_app, shown.name, error)) {
+        if (const CachedImage* image = picture_image(app, gui, *app.drawer_app, shown.name, box, error)) {
           ui.image(*image, box);
         } else {
           picture_placeholder(ui, box, "lightbox-placeholder", error, palette, true);
