@@ -49,22 +49,28 @@ struct CpuTimes {
   std::chrono::nanoseconds total{0};  // user and kernel
 };
 
-// The process's CPU times, or its first thread's when those are more: Wine gives no times for
-// another process, but does for its threads, and the requests are answered on the first thread.
+// Wine answers GetProcessTimes for another process with the caller's own times (it fills them in
+// for the current process alone), though it gives another process's threads their real ones.
+bool process_times_are_the_callers() {
+  static const bool wine = [] {
+    HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+  }();
+  return wine;
+}
+
+// The child's CPU times: its process's, or under Wine its first thread's, which answers the
+// requests.
 CpuTimes cpu_times(HANDLE process, HANDLE thread) {
-  CpuTimes times;
   FILETIME created;
   FILETIME exited;
   FILETIME kernel;
   FILETIME user;
-  if (GetProcessTimes(process, &created, &exited, &kernel, &user)) {
-    times = {ticks_to_ns(user), ticks_to_ns(user) + ticks_to_ns(kernel)};
-  }
-  if (thread != nullptr && GetThreadTimes(thread, &created, &exited, &kernel, &user)) {
-    times.user = std::max(times.user, ticks_to_ns(user));
-    times.total = std::max(times.total, ticks_to_ns(user) + ticks_to_ns(kernel));
-  }
-  return times;
+  const bool known = process_times_are_the_callers()
+                         ? thread != nullptr && GetThreadTimes(thread, &created, &exited, &kernel, &user)
+                         : GetProcessTimes(process, &created, &exited, &kernel, &user);
+  if (!known) return {};
+  return {ticks_to_ns(user), ticks_to_ns(user) + ticks_to_ns(kernel)};
 }
 
 // What the child holds: its committed private memory or its working set, whichever is more.
