@@ -100,6 +100,27 @@ TEST_F(DetailsPageFrame, CarouselStepsWithArrowsAndThumbnailsAndOpensTheLightbox
   EXPECT_TRUE(app.lightbox_open);
 }
 
+TEST_F(DetailsPageFrame, APictureShowsItsPlaceholderUntilTheWorkerHasDecodedIt) {
+  LauncherApp app = app_in(AppState::Available);
+  const std::string svg =
+      "<svg xmlns='http://www.w3.org/2000/svg' width='16' height='9'><rect width='16' height='9' fill='#08f'/></svg>";
+  app.pictures[{"photo", "canvas"}] = picture::Loaded{std::make_shared<const std::string>(svg)};
+  draw(app);
+  // The frame that first asks does not wait for the picture.
+  EXPECT_EQ(frame.record("lead-placeholder").text, "Loading pictures…");
+  frame.gui().images().settle();
+  draw(app);
+  EXPECT_FALSE(shown("lead-placeholder")) << "the decoded picture is drawn in the placeholder's place";
+
+  // One that cannot be decoded ends with the failure's placeholder, not an empty box.
+  app.pictures[{"photo", "canvas"}] = picture::Loaded{std::make_shared<const std::string>("not really a picture")};
+  frame.gui().images().forget("bytes://screenshots/photo/canvas.jpg");
+  draw(app);
+  frame.gui().images().settle();
+  draw(app);
+  EXPECT_EQ(frame.record("lead-placeholder").text, "Pictures couldn't be loaded. Reopen this page to try again.");
+}
+
 TEST_F(DetailsPageFrame, AnIndexBeyondTheListShowsTheLastPictureEverywhere) {
   LauncherApp app = app_in(AppState::Available);
   app.picture_index = 9;
