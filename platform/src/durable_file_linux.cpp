@@ -2,7 +2,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <optional>
+#include <string>
+#include <utility>
 
+#include "durable_file_testing.h"
 #include "platform/durable_file.h"
 #include "system_error.h"
 
@@ -11,6 +15,13 @@ namespace tolvane::platform {
 namespace {
 
 // Writes all of `bytes` and flushes them to the disk; on failure errno says why.
+// A test's failing disk (durable_file_testing.h): the error Linux gives for the fault.
+std::optional<std::string> refused(const std::filesystem::path& target) {
+  const std::optional<testing::DiskFault> fault = testing::disk_fault_at(target);
+  if (!fault) return std::nullopt;
+  return system_error_text(*fault == testing::DiskFault::Full ? ENOSPC : EBUSY);
+}
+
 bool write_all(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t written = ::write(fd, bytes.data(), bytes.size());
@@ -26,6 +37,7 @@ bool write_all(int fd, std::string_view bytes) {
 }  // namespace
 
 Result<void> write_new_file(const std::filesystem::path& path, std::string_view bytes) {
+  if (std::optional<std::string> error = refused(path)) return make_error(std::move(*error));
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd < 0) return make_error(last_system_error_text());
   const bool written = write_all(fd, bytes);
@@ -38,6 +50,7 @@ Result<void> write_new_file(const std::filesystem::path& path, std::string_view 
 }
 
 Result<void> rename_over(const std::filesystem::path& from, const std::filesystem::path& to) {
+  if (std::optional<std::string> error = refused(to)) return make_error(std::move(*error));
   if (::rename(from.c_str(), to.c_str()) != 0) return make_error(last_system_error_text());
   // The new name lives in the folder's own data; without this a crash may bring back the old one.
   // The rename itself has happened, so a folder that cannot be flushed is not a failure.

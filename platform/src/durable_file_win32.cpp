@@ -1,13 +1,24 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <optional>
+#include <string>
+#include <utility>
 
+#include "durable_file_testing.h"
 #include "platform/durable_file.h"
 #include "system_error.h"
 
 namespace tolvane::platform {
 
 namespace {
+
+// A test's failing disk (durable_file_testing.h): the error Windows gives for the fault.
+std::optional<std::string> refused(const std::filesystem::path& target) {
+  const std::optional<testing::DiskFault> fault = testing::disk_fault_at(target);
+  if (!fault) return std::nullopt;
+  return system_error_text(*fault == testing::DiskFault::Full ? ERROR_DISK_FULL : ERROR_SHARING_VIOLATION);
+}
 
 bool write_all(HANDLE file, std::string_view bytes) {
   while (!bytes.empty()) {
@@ -22,6 +33,7 @@ bool write_all(HANDLE file, std::string_view bytes) {
 }  // namespace
 
 Result<void> write_new_file(const std::filesystem::path& path, std::string_view bytes) {
+  if (std::optional<std::string> error = refused(path)) return make_error(std::move(*error));
   const std::wstring name = std::filesystem::path(path).make_preferred().native();
   // No sharing: nobody reads a file that is still being written.
   HANDLE file = CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -36,6 +48,7 @@ Result<void> write_new_file(const std::filesystem::path& path, std::string_view 
 }
 
 Result<void> rename_over(const std::filesystem::path& from, const std::filesystem::path& to) {
+  if (std::optional<std::string> error = refused(to)) return make_error(std::move(*error));
   const std::wstring source = std::filesystem::path(from).make_preferred().native();
   const std::wstring target = std::filesystem::path(to).make_preferred().native();
   if (!MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {

@@ -4,6 +4,7 @@
 #include <iterator>
 #include <string>
 
+#include "durable_file_testing.h"
 #include "platform/durable_file.h"
 #include "test_helpers.h"
 
@@ -67,6 +68,36 @@ TEST(DurableFile, RenameOverFailuresChangeNothing) {
   EXPECT_FALSE(refused.error().empty());
   EXPECT_TRUE(fs::is_directory(folder.path() / "state.json" / "inside"));
   EXPECT_EQ(read(folder.path() / "c.tmp"), "new");
+}
+
+// The failing disk that tests above the platform use: both writes under the folder fail with the
+// system's text for the fault, nothing is left behind, other folders are untouched, and a
+// healed folder takes writes again.
+TEST(DurableFile, AFailingDiskRefusesBothWritesUnderItsFolderOnly) {
+  test::TempFolder folder;
+  const fs::path disk = folder.path() / "disk";
+  fs::create_directories(disk / "deeper");
+  ASSERT_TRUE(write_new_file(disk / "state.json", "old"));
+  ASSERT_TRUE(write_new_file(disk / "a.tmp", "new"));
+
+  testing::set_disk_fault(disk, testing::DiskFault::Full);
+  const Result<void> full = write_new_file(disk / "deeper" / "b.tmp", "x");
+  ASSERT_FALSE(full);
+  EXPECT_FALSE(full.error().empty());
+  EXPECT_FALSE(fs::exists(disk / "deeper" / "b.tmp"));
+  EXPECT_FALSE(rename_over(disk / "a.tmp", disk / "state.json"));
+  EXPECT_EQ(read(disk / "state.json"), "old");
+  EXPECT_TRUE(write_new_file(folder.path() / "beside.tmp", "x")) << "a folder beside it is another disk";
+
+  testing::set_disk_fault(disk, testing::DiskFault::Busy);
+  const Result<void> busy = rename_over(disk / "a.tmp", disk / "state.json");
+  ASSERT_FALSE(busy);
+  EXPECT_FALSE(busy.error().empty());
+  EXPECT_NE(busy.error(), full.error()) << "each fault gives the system's own text for it";
+
+  testing::set_disk_fault(disk, std::nullopt);
+  ASSERT_TRUE(rename_over(disk / "a.tmp", disk / "state.json"));
+  EXPECT_EQ(read(disk / "state.json"), "new");
 }
 
 }  // namespace

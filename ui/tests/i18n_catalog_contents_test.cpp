@@ -371,6 +371,7 @@ const std::vector<std::string_view> kCommonSources = {
     "Some settings could not be read, so they are back at their defaults. A copy of the settings file is kept as "
     "{path}.",
     "The settings file can't be read, so changes to the settings won't be saved ({reason}).",
+    "The settings couldn't be saved, so Tolvane will try again ({reason}).",
 };
 
 // Sources that some catalogs carry, with those catalogs; the code looks none of them up.

@@ -26,14 +26,16 @@ LauncherUi::LauncherUi(ui::LauncherApp app, PlatformHooks& hooks)
 void LauncherUi::update_frame(RepaintScheduler& context) {
   ui::FrameEnvironment frame;
   frame.input_time = run_seconds();
+  auto* window = dynamic_cast<WindowControl*>(&context);
+  const bool drawn = window != nullptr && window->gui() != nullptr;
   // In a window the toolkit knows the focus; the tray-only loop has none to report.
-  if (auto* window = dynamic_cast<WindowControl*>(&context); window != nullptr && window->gui() != nullptr) {
-    frame.focused = window->gui()->viewport().state.focused;
-  }
+  if (drawn) frame.focused = window->gui()->viewport().state.focused;
   frame.repaint_after = [&context](double seconds) {
     context.request_repaint(
         std::chrono::milliseconds(static_cast<std::int64_t>(std::ceil(std::max(0.0, seconds) * 1000.0))));
   };
+  // Before the logic step, which asks for the frame at which the toasts end.
+  if (drawn) show_notices(frame.input_time);
   const bool was_refreshing = app_.refresh_running;
   ui::update_frame(app_, frame, hooks_);
   if (app_.refresh_running != was_refreshing) {
@@ -59,6 +61,7 @@ void LauncherUi::window_opened(ui::Gui* gui) {
   app_.applied_theme.reset();
   app_.applied_reduce_motion.reset();
   app_.next_motion_poll = 0.0;
+  // The previous window's toasts; the notices given for this one wait for its first frame.
   app_.toasts.clear();
 }
 
@@ -70,7 +73,14 @@ void LauncherUi::request_refresh() { ui::request_refresh(app_); }
 
 std::size_t LauncherUi::updates_available() const { return ui::count_apps_in_state(app_); }
 
-void LauncherUi::show_notice(std::string text) { ui::push_toast(app_.toasts, run_seconds(), std::move(text), true); }
+void LauncherUi::show_notice(Notice notice) { notices_.push_back(std::move(notice)); }
+
+void LauncherUi::show_notices(double now) {
+  // Their time runs from the frame that first draws them, however long the window took to come up.
+  for (Notice& notice : notices_)
+    ui::push_catalog_toast(app_.toasts, now, std::move(notice.english), true, std::move(notice.fields));
+  notices_.clear();
+}
 
 ui::LauncherSetup window_fonts(ui::Gui& gui) {
   ui::LauncherSetup setup;

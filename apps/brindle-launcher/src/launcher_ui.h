@@ -3,6 +3,7 @@
 // the wheel adjustment, over the program's platform hooks.
 
 #include <memory>
+#include <vector>
 
 #include "launcher_platform_hooks.h"
 #include "ui/app/launcher_app.h"
@@ -25,13 +26,17 @@ class LauncherUi final : public UiApp {
   void raw_input(ui::RawInput& input, const ui::WheelScale& scale) override;
   void request_refresh() override;
   std::size_t updates_available() const override;
-  void show_notice(std::string text) override;
+  // Kept until the next frame of a window, where it becomes an error toast.
+  void show_notice(Notice notice) override;
 
   ui::LauncherApp& app() { return app_; }
 
  private:
+  void show_notices(double now);
+
   ui::LauncherApp app_;
   ui::PlatformHooks hooks_;
+  std::vector<Notice> notices_;  // told before a window's frame could show them
 };
 
 // Fonts and the system's language for drawing into `gui`'s text engine.

@@ -45,29 +45,56 @@ std::optional<ui::Settings> stored_settings(const std::filesystem::path& path) {
   return read_stored_settings(path).settings;
 }
 
-void apply_stored_settings(UiHost& host) {
-  if (!host.settings_path || !host.app || !host.app->settings()) return;
-  StoredSettings stored = read_stored_settings(*host.settings_path);
-  if (!stored.settings) return;
-  *host.app->settings() = std::move(*stored.settings);
-  if (!stored.unread) return;
-  // The copy is kept now, before any save writes the defaults over what did not read.
+namespace {
+
+// Keeps the file's bytes beside it before any save writes over them; the user is told once, when
+// the copy is new. `problem`: what is wrong with the file, for the log.
+void keep_copy_at_start(UiHost& host, const StoredSettings& stored, const std::string& problem,
+                        Notice (*notice)(const std::string& copy)) {
   const Result<native::KeptCopy> kept = native::keep_bad_copy(*host.settings_path, stored.bytes);
   if (!kept) {
     // The first save refuses to replace the file then, and says so.
     platform::log(platform::LogLevel::Warn, log_targets::kSettingsFile,
-                  *stored.unread + "; couldn't keep a copy (" + kept.error() + ")");
+                  problem + "; couldn't keep a copy (" + kept.error() + ")");
     return;
   }
   if (kept->earlier) {
     // Told when that copy was made; the file was not saved since.
     platform::log(platform::LogLevel::Info, log_targets::kSettingsFile,
-                  *stored.unread + "; a copy is kept as " + platform::path_text(kept->path));
+                  problem + "; a copy is kept as " + platform::path_text(kept->path));
     return;
   }
   platform::log(platform::LogLevel::Warn, log_targets::kSettingsFile,
-                *stored.unread + "; kept a copy as " + platform::path_text(kept->path));
-  host.app->show_notice(unread_settings_notice(platform::path_text(kept->path)));
+                problem + "; kept a copy as " + platform::path_text(kept->path));
+  host.app->show_notice(notice(platform::path_text(kept->path)));
+}
+
+}  // namespace
+
+void apply_stored_settings(UiHost& host) {
+  if (!host.settings_path || !host.app || !host.app->settings()) return;
+  StoredSettings stored = read_stored_settings(*host.settings_path);
+  if (stored.settings) *host.app->settings() = std::move(*stored.settings);
+  // The saver starts from what is in force now, which is what the file holds.
+  SettingsFileSaver* saver = settings_saver(host);
+  switch (stored.storage) {
+    case StorageRead::Outcome::Read:
+      if (stored.unread) keep_copy_at_start(host, stored, *stored.unread, unread_settings_notice);
+      break;
+    case StorageRead::Outcome::Malformed:
+      // Not one map: the settings start from the defaults, and the first save replaces the file.
+      keep_copy_at_start(host, stored, stored.error, damaged_settings_notice);
+      break;
+    case StorageRead::Outcome::Unreadable:
+      // Left as it is; every save refuses to replace it until it can be read.
+      platform::log(platform::LogLevel::Warn, log_targets::kSettingsFile,
+                    stored.error + "; starting from the default settings");
+      host.app->show_notice(unreadable_settings_notice(stored.error));
+      if (saver != nullptr) saver->told_already(SettingsWrite::Outcome::FileKept);
+      break;
+    case StorageRead::Outcome::Missing:
+      break;
+  }
 }
 
 ProgramParts program_parts() {

@@ -27,9 +27,10 @@ std::optional<bool> adapter_preference(const platform::EnvironmentLookup& enviro
 // when there is no file, no such entry, or the file cannot be read or is not one map.
 std::optional<ui::Settings> stored_settings(const std::filesystem::path& path);
 
-// Puts the stored settings into the host's UI as the first window opens. When some of them did
-// not read, the file's bytes are first kept beside it, and the user is told once, when that copy
-// is new.
+// Puts the stored settings into the host's UI as the first window opens, and makes the run's
+// settings saver from them. When some of them did not read, or the file is not one map, the file's
+// bytes are first kept beside it, and the user is told once, when that copy is new; a file that
+// cannot be read is told of every time.
 void apply_stored_settings(UiHost& host);
 
 ProgramParts program_parts();

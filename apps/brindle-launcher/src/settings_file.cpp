@@ -78,11 +78,15 @@ StorageRead read_storage_file(const fs::path& path) {
 
 StoredSettings read_stored_settings(const fs::path& path) {
   StorageRead stored = read_storage_file(path);
-  if (stored.outcome != StorageRead::Outcome::Read) return {};
+  StoredSettings read;
+  read.storage = stored.outcome;
+  read.error = std::move(stored.error);
+  if (stored.outcome == StorageRead::Outcome::Malformed) read.bytes = std::move(stored.bytes);
+  if (stored.outcome != StorageRead::Outcome::Read) return read;
   const auto text = stored.entries.find(std::string(kSettingsKey));
-  if (text == stored.entries.end()) return {};
+  if (text == stored.entries.end()) return read;
   ui::SettingsDecoding decoded = ui::decode_settings(text->second);
-  StoredSettings read{std::move(decoded.settings), std::nullopt, {}};
+  read.settings = std::move(decoded.settings);
   if (decoded.problem) {
     read.unread = located(path, "settings at " + *decoded.problem);
     read.bytes = std::move(stored.bytes);
@@ -145,9 +149,15 @@ SettingsWrite write_settings_file(const fs::path& path, const ui::Settings& sett
         return SettingsWrite{SettingsWrite::Outcome::FileKept,
                              stored.error + "; couldn't keep a copy (" + kept.error() + ")"};
       }
-      platform::log(platform::LogLevel::Warn, log_targets::kSettingsFile,
-                    stored.error + "; kept a copy as " + platform::path_text(kept->path));
-      done = SettingsWrite{SettingsWrite::Outcome::ReplacedDamaged, platform::path_text(kept->path)};
+      if (kept->earlier) {
+        // Kept and told as the window opened.
+        platform::log(platform::LogLevel::Info, log_targets::kSettingsFile,
+                      stored.error + "; replacing it, a copy is kept as " + platform::path_text(kept->path));
+      } else {
+        platform::log(platform::LogLevel::Warn, log_targets::kSettingsFile,
+                      stored.error + "; kept a copy as " + platform::path_text(kept->path));
+        done = SettingsWrite{SettingsWrite::Outcome::ReplacedDamaged, platform::path_text(kept->path)};
+      }
       stored.entries.clear();
       break;
     }

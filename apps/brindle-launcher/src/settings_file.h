@@ -53,7 +53,10 @@ struct StoredSettings {
   // Part of the record did not read (a value this program does not know, one cut short):
   // "{path}: settings at line:col: reason". Those fields are at their defaults in `settings`.
   std::optional<std::string> unread;
-  std::string bytes;  // with `unread`: the file's bytes, for the copy kept before it is replaced
+  // With `unread`, or a Malformed file: the file's bytes, for the copy kept before it is replaced.
+  std::string bytes;
+  StorageRead::Outcome storage = StorageRead::Outcome::Missing;  // what reading the file found
+  std::string error;                                             // Unreadable and Malformed: "{path}: {reason}"
 };
 StoredSettings read_stored_settings(const std::filesystem::path& path);
 
@@ -91,8 +94,9 @@ struct SettingsWrite {
 // missing file is created; a malformed one is first kept beside it ("storage.txt.bad", as the
 // install records are) and then replaced, with a warning; one that cannot be read is left as it
 // is, so a passing lock never wipes the stored entries. A file whose settings do not all read is
-// kept the same way before the settings are written over it (ReplacedUnread; Written when that
-// copy was already kept, at the start). When no copy can be kept, the file is left as it is too.
+// kept the same way before the settings are written over it (ReplacedUnread). Either copy that was
+// already kept, at the start, gives Written. When no copy can be kept, the file is left as it is
+// too.
 SettingsWrite write_settings_file(const std::filesystem::path& path, const ui::Settings& settings);
 
 }  // namespace tolvane::launcher

@@ -1,5 +1,6 @@
 #include "settings_file_saver.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "log_targets.h"
@@ -9,54 +10,118 @@
 
 namespace tolvane::launcher {
 
-std::string unread_settings_notice(const std::string& copy) {
-  return ui::fill_placeholders(
-      ui::tr("Some settings could not be read, so they are back at their defaults. A copy of the settings file is "
-             "kept as {path}."),
-      {{"path", copy}});
-}
+namespace {
 
-SettingsFileSaver::SettingsFileSaver(std::optional<std::filesystem::path> path, ui::Settings settings, Tell tell)
-    : SettingsFileSaver(std::move(path), std::move(settings), write_settings_file, std::move(tell)) {}
+constexpr std::string_view kUnreadableKind = "unreadable";
 
-SettingsFileSaver::SettingsFileSaver(std::optional<std::filesystem::path> path, ui::Settings settings, WriteFile write,
-                                     Tell tell)
-    : path_(std::move(path)), last_seen_(std::move(settings)), write_(std::move(write)), tell_(std::move(tell)) {}
-
-void SettingsFileSaver::tell(std::string_view english, std::string_view name, const std::string& value) {
-  if (tell_) tell_(ui::fill_placeholders(ui::tr(english), {{name, value}}));
-}
-
-void SettingsFileSaver::after_pass(const ui::Settings& current) {
-  if (current == last_seen_) return;
-  last_seen_ = current;
-  if (!path_) return;
-  const SettingsWrite written = write_(*path_, current);
-  switch (written.outcome) {
-    case SettingsWrite::Outcome::Written:
-      told_file_kept_ = false;
-      break;
-    case SettingsWrite::Outcome::ReplacedDamaged:
-      told_file_kept_ = false;
-      tell("The settings file was damaged, so the settings started over. A copy of it is kept as {path}.", "path",
-           written.detail);
-      break;
-    case SettingsWrite::Outcome::ReplacedUnread:
-      told_file_kept_ = false;
-      if (tell_) tell_(unread_settings_notice(written.detail));
-      break;
-    case SettingsWrite::Outcome::FileKept:
-      if (told_file_kept_) break;
-      told_file_kept_ = true;
-      platform::log(platform::LogLevel::Warn, log_targets::kProgram,
-                    "couldn't save the settings: " + written.detail + "; changes will not be saved");
-      tell("The settings file can't be read, so changes to the settings won't be saved ({reason}).", "reason",
-           written.detail);
-      break;
-    case SettingsWrite::Outcome::Failed:
-      platform::log(platform::LogLevel::Warn, log_targets::kProgram, "couldn't save the settings: " + written.detail);
-      break;
+// What kind of failure a failed write is: the system's reason, the last bracketed part of the
+// writer's error ("couldn't write {temporary} (No space left on device)"), so that the new name
+// each temporary file takes does not make every retry news.
+std::string failure_kind(const std::string& error) {
+  std::string kind = "failed: ";
+  const std::size_t open = error.rfind(" (");
+  if (open != std::string::npos && error.ends_with(')')) {
+    kind.append(error, open + 2, error.size() - open - 3);
+  } else {
+    kind += error;
   }
+  return kind;
+}
+
+}  // namespace
+
+std::string Notice::text() const {
+  std::vector<ui::Placeholder> pairs;
+  pairs.reserve(fields.size());
+  for (const auto& [name, value] : fields) pairs.emplace_back(name, value);
+  return ui::fill_placeholders(ui::tr(english), pairs);
+}
+
+Notice unread_settings_notice(const std::string& copy) {
+  return {
+      "Some settings could not be read, so they are back at their defaults. A copy of the settings file is kept "
+      "as {path}.",
+      {{"path", copy}}};
+}
+
+Notice damaged_settings_notice(const std::string& copy) {
+  return {"The settings file was damaged, so the settings started over. A copy of it is kept as {path}.",
+          {{"path", copy}}};
+}
+
+Notice unreadable_settings_notice(const std::string& reason) {
+  return {"The settings file can't be read, so changes to the settings won't be saved ({reason}).",
+          {{"reason", reason}}};
+}
+
+Notice failed_save_notice(const std::string& reason) {
+  return {"The settings couldn't be saved, so Tolvane will try again ({reason}).", {{"reason", reason}}};
+}
+
+SettingsFileSaver::SettingsFileSaver(std::optional<std::filesystem::path> path, ui::Settings saved, WriteFile write)
+    : path_(std::move(path)), saved_(std::move(saved)), write_(std::move(write)) {}
+
+void SettingsFileSaver::told_already(SettingsWrite::Outcome refusal) {
+  if (refusal == SettingsWrite::Outcome::FileKept) told_.insert(std::string(kUnreadableKind));
+}
+
+void SettingsFileSaver::tell_once(const std::string& kind, Notice notice, const Tell& tell) {
+  if (!tell || told_.contains(kind)) return;
+  told_.insert(kind);
+  tell(std::move(notice));
+}
+
+void SettingsFileSaver::after_pass(const ui::Settings& current, Clock::time_point now, const Tell& tell) {
+  if (unchanged(current)) return;
+  if (retry_at_ && now < *retry_at_) return;
+  save(current, now, tell);
+}
+
+void SettingsFileSaver::save_now(const ui::Settings& current, Clock::time_point now, const Tell& tell) {
+  if (unchanged(current)) return;
+  save(current, now, tell);
+}
+
+bool SettingsFileSaver::unchanged(const ui::Settings& current) {
+  if (current != saved_) return false;
+  // Also when changed back to what the file holds: nothing waits to be saved then.
+  retry_at_.reset();
+  retry_delay_ = kFirstRetryDelay;
+  return true;
+}
+
+void SettingsFileSaver::save(const ui::Settings& current, Clock::time_point now, const Tell& tell) {
+  if (!path_) {
+    saved_ = current;
+    return;
+  }
+  const SettingsWrite written = write_(*path_, current);
+  if (written.saved()) {
+    if (retry_at_) platform::log(platform::LogLevel::Info, log_targets::kProgram, "saved the settings after all");
+    saved_ = current;
+    retry_at_.reset();
+    retry_delay_ = kFirstRetryDelay;
+    told_.clear();
+    logged_.clear();
+    if (written.outcome == SettingsWrite::Outcome::ReplacedDamaged) {
+      if (tell) tell(damaged_settings_notice(written.detail));
+    } else if (written.outcome == SettingsWrite::Outcome::ReplacedUnread) {
+      if (tell) tell(unread_settings_notice(written.detail));
+    }
+    return;
+  }
+  // Not saved: the same change is tried again after the delay, which grows with each failure.
+  retry_at_ = now + retry_delay_;
+  const auto delay = std::chrono::duration_cast<std::chrono::seconds>(retry_delay_);
+  retry_delay_ = std::min<Clock::duration>(retry_delay_ * 2, kLongestRetryDelay);
+  const bool unreadable = written.outcome == SettingsWrite::Outcome::FileKept;
+  const std::string kind = unreadable ? std::string(kUnreadableKind) : failure_kind(written.detail);
+  const std::string line =
+      "couldn't save the settings: " + written.detail + "; trying again in " + std::to_string(delay.count()) + " s";
+  // Each kind of failure is news once; its retries are not.
+  const bool news = logged_.insert(kind).second;
+  platform::log(news ? platform::LogLevel::Warn : platform::LogLevel::Debug, log_targets::kProgram, line);
+  tell_once(kind, unreadable ? unreadable_settings_notice(written.detail) : failed_save_notice(written.detail), tell);
 }
 
 }  // namespace tolvane::launcher

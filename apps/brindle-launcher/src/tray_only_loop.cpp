@@ -1,6 +1,7 @@
 #include "tray_only_loop.h"
 
 #include <algorithm>
+#include <chrono>
 #include <optional>
 #include <thread>
 
@@ -38,20 +39,34 @@ bool wait_for_turn(RunContext& context, WakeReceiver& wake) {
 
 bool run_tray_only(UiHost& host, WakeReceiver& wake) {
   platform::log(platform::LogLevel::Debug, log_targets::kProgram, "no window: carrying on in the tray");
-  std::optional<SettingsFileSaver> saver;
-  if (host.app && host.app->settings()) saver.emplace(host.settings_path, *host.app->settings());
+  SettingsFileSaver* saver = settings_saver(host);
+  // Without a window nobody sees a notice: a failure is told once a window's save meets it.
+  const SettingsFileSaver::Tell nobody;
   for (;;) {
     // Deadlines asked for before this turn belong to earlier turns.
     (void)host.context->take_repaint();
     const std::vector<WindowAction> actions = sync_tray(host, *host.context);
-    if (saver) saver->after_pass(*host.app->settings());
-    switch (classify(actions)) {
+    const Turn turn = classify(actions);
+    const auto now = SettingsFileSaver::Clock::now();
+    if (saver) {
+      // At quit, a change that no save got through yet has its last try whatever the back-off.
+      if (turn == Turn::Quit) {
+        saver->save_now(*host.app->settings(), now, nobody);
+      } else {
+        saver->after_pass(*host.app->settings(), now, nobody);
+      }
+    }
+    switch (turn) {
       case Turn::Quit:
         return false;
       case Turn::OpenWindow:
         return true;
       case Turn::Wait:
         break;
+    }
+    // A failed save is tried again on its own deadline, even when nothing else wakes the loop.
+    if (saver && saver->retry_at()) {
+      host.context->request_repaint(std::chrono::ceil<std::chrono::milliseconds>(*saver->retry_at() - now));
     }
     if (!wait_for_turn(*host.context, wake)) return false;
   }

@@ -11,6 +11,7 @@
 #include "launcher_platform_hooks.h"
 #include "native/single_instance/channel.h"
 #include "native/single_instance/single_instance.h"
+#include "settings_file_saver.h"
 #include "tray.h"
 #include "ui/app/raw_input.h"
 #include "ui/settings/settings.h"
@@ -39,7 +40,8 @@ class UiApp {
   // The settings record the UI edits; none for a UI without one.
   virtual ui::Settings* settings() { return nullptr; }
   // A new window opened with `gui`: fonts go to its text engine, and the state of the previous
-  // window's toolkit (visuals, theme, motion, toasts) is forgotten.
+  // window's toolkit (visuals, theme, motion, toasts) is forgotten; notices told since stay for
+  // the new window's first frame.
   virtual void window_opened(ui::Gui*) {}
   // Rewrites a frame's input before the toolkit sees it.
   virtual void raw_input(ui::RawInput&, const ui::WheelScale&) {}
@@ -47,8 +49,9 @@ class UiApp {
   virtual void request_refresh() {}
   // Apps with an update the user has not hidden, for the tray's tooltip.
   virtual std::size_t updates_available() const { return 0; }
-  // Tells the user something that went wrong outside the UI's own logic (an error toast).
-  virtual void show_notice(std::string) {}
+  // Tells the user something that went wrong outside the UI's own logic: an error toast, drawn
+  // from the next frame of a window on.
+  virtual void show_notice(Notice) {}
 };
 
 struct UiHost {
@@ -59,9 +62,20 @@ struct UiHost {
   std::shared_ptr<RunContext> context;
   TrayHost tray;  // tray_built: the first window's set-up (stored settings, tray) has run
   std::optional<std::filesystem::path> settings_path;
+  // Saves the settings for the whole run, so that a change no save got through is still unsaved
+  // in the next window or the tray-only loop; made as the first window opens (settings_saver).
+  std::optional<SettingsFileSaver> settings_saver;
   // Lent to the UI: the tray's presence, the UI's quit request and the system's facts.
   PlatformHooks hooks;
   bool tray_only = false;  // the window closed for real; the tray-only loop takes over
 };
+
+// The run's settings saver, made on first use from the settings then in force; none for a UI
+// without settings.
+inline SettingsFileSaver* settings_saver(UiHost& host) {
+  if (!host.settings_saver && host.app && host.app->settings())
+    host.settings_saver.emplace(host.settings_path, *host.app->settings());
+  return host.settings_saver ? &*host.settings_saver : nullptr;
+}
 
 }  // namespace tolvane::launcher

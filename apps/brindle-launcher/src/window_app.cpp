@@ -1,5 +1,6 @@
 #include "window_app.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace tolvane::launcher {
@@ -7,12 +8,7 @@ namespace tolvane::launcher {
 WindowApp::WindowApp(UiHost& host, bool can_hide, bool window_shown, Opening opening,
                      std::shared_ptr<RepaintTarget> wake)
     : host_(host), can_hide_(can_hide), window_shown_(window_shown), opening_(opening), wake_(std::move(wake)) {
-  if (host_.app && host_.app->settings()) {
-    saver_.emplace(host_.settings_path, *host_.app->settings(), [this](std::string text) {
-      if (host_.app) host_.app->show_notice(std::move(text));
-      if (wake_) wake_->request_repaint();
-    });
-  }
+  (void)settings_saver(host_);
 }
 
 void WindowApp::show(WindowControl& window) {
@@ -76,7 +72,21 @@ void WindowApp::frame_ui(WindowControl& window) {
 }
 
 void WindowApp::on_save() {
-  if (saver_) saver_->after_pass(*host_.app->settings());
+  SettingsFileSaver* saver = settings_saver(host_);
+  if (saver == nullptr) return;
+  // The framework calls this on the schedule auto_save_interval() gives, which follows the saver's
+  // back-off, and once more as the window closes: each call may try.
+  saver->save_now(*host_.app->settings(), SettingsFileSaver::Clock::now(), [this](Notice notice) {
+    if (host_.app) host_.app->show_notice(std::move(notice));
+    if (wake_) wake_->request_repaint();
+  });
+}
+
+std::chrono::seconds WindowApp::auto_save_interval() const {
+  if (!host_.settings_saver || !host_.settings_saver->retry_at()) return kAutoSaveInterval;
+  const auto wait =
+      std::chrono::ceil<std::chrono::seconds>(*host_.settings_saver->retry_at() - SettingsFileSaver::Clock::now());
+  return std::clamp(wait, std::chrono::seconds(1), kAutoSaveInterval);
 }
 
 std::array<float, 4> WindowApp::clear_colour(bool dark) const {

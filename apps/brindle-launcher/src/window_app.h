@@ -3,6 +3,7 @@
 // frame, carries out the window actions, decides what a close request means, draws the UI and
 // saves its settings.
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -14,6 +15,8 @@
 #include "window_framework.h"
 
 namespace tolvane::launcher {
+
+inline constexpr std::chrono::seconds kAutoSaveInterval{30};
 
 // The first window's extra set-up: reading the stored settings and building the tray, which sets
 // `tray.tray_built` and, with an icon, the hooks' `has_tray`.
@@ -29,8 +32,10 @@ class WindowApp final : public WindowApplication {
 
   void handle_viewport(WindowControl& window) override;
   void frame_ui(WindowControl& window) override;
-  // Writes the settings file when the settings changed since the last save.
+  // Writes the settings file when the settings differ from those last saved.
   void on_save() override;
+  // Every 30 s; sooner while a failed save waits for its retry.
+  std::chrono::seconds auto_save_interval() const override;
   std::array<float, 4> clear_colour(bool dark) const override;
   void raw_input_hook(ui::RawInput& input, const ui::WheelScale& scale) override;
 
@@ -45,7 +50,6 @@ class WindowApp final : public WindowApplication {
   Opening opening_;
   bool quitting_ = false;
   std::shared_ptr<RepaintTarget> wake_;
-  std::optional<SettingsFileSaver> saver_;
 };
 
 // Makes the application of a new window. `start_hidden` is true only for the first window of a

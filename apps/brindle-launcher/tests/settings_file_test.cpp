@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <deque>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -267,110 +269,196 @@ TEST(StoreSettings, PutsTheCompactTextUnderItsKey) {
 
 struct FakeFile {
   int writes = 0;
-  std::vector<SettingsWrite> outcomes;  // one per write, then success
+  std::deque<SettingsWrite> outcomes;  // of the next writes, one each; success once they run out
   ui::Settings last;
-  std::vector<std::string> told;
+  std::vector<std::string> told;  // in the current language
 
   SettingsFileSaver::WriteFile writer() {
     return [this](const fs::path&, const ui::Settings& settings) -> SettingsWrite {
       last = settings;
-      const std::size_t index = static_cast<std::size_t>(writes++);
-      return index < outcomes.size() ? outcomes[index] : SettingsWrite{};
+      ++writes;
+      if (outcomes.empty()) return {};
+      const SettingsWrite outcome = outcomes.front();
+      outcomes.pop_front();
+      return outcome;
     };
   }
   SettingsFileSaver::Tell teller() {
-    return [this](std::string text) { told.push_back(std::move(text)); };
+    return [this](Notice notice) { told.push_back(notice.text()); };
   }
 };
 
-TEST(SettingsFileSaver, WritesOnlyChangesAndRetriesOnlyAfterTheNextChange) {
+using Clock = SettingsFileSaver::Clock;
+const Clock::time_point kStart{std::chrono::hours(1)};
+
+TEST(SettingsFileSaver, WritesOnlyChanges) {
+  FakeFile file;
+  SettingsFileSaver saver(fs::path("settings"), ui::default_settings(), file.writer());
+  saver.after_pass(ui::default_settings(), kStart, file.teller());
+  EXPECT_EQ(file.writes, 0);
+  saver.after_pass(changed_settings(), kStart, file.teller());
+  saver.after_pass(changed_settings(), kStart, file.teller());
+  saver.save_now(changed_settings(), kStart, file.teller());
+  EXPECT_EQ(file.writes, 1);
+  EXPECT_EQ(file.last, changed_settings());
+  EXPECT_FALSE(saver.retry_at().has_value());
+}
+
+// A save that fails (a full disk, a file another program holds for a moment) leaves the change
+// unsaved: it is tried again after 1 s, 2 s, 4 s, ... up to 30 s, with whatever the settings are
+// then, until a save goes through. Each kind of failure is told once and warned of once.
+TEST(SettingsFileSaver, AFailedSaveIsTriedAgainOnABackOffUntilOneGoesThrough) {
   LogCapture log;
   FakeFile file;
-  file.outcomes.push_back({SettingsWrite::Outcome::Failed, "data: Permission denied"});
-  SettingsFileSaver saver(fs::path("settings"), ui::default_settings(), file.writer(), file.teller());
-
-  saver.after_pass(ui::default_settings());
-  EXPECT_EQ(file.writes, 0);
-
+  const SettingsWrite full{SettingsWrite::Outcome::Failed,
+                           "couldn't write data/storage.1a.tmp (No space left on device)"};
+  const SettingsWrite full_again{SettingsWrite::Outcome::Failed,
+                                 "couldn't write data/storage.2b.tmp (No space left on device)"};
+  const SettingsWrite held{SettingsWrite::Outcome::Failed,
+                           "couldn't replace data/storage.txt (Device or resource busy)"};
+  file.outcomes = {full, full_again, held, full, full, full, full, full};
+  SettingsFileSaver saver(fs::path("settings"), ui::default_settings(), file.writer());
   ui::Settings current = changed_settings();
-  saver.after_pass(current);
-  saver.after_pass(current);  // the failure is not retried while nothing changes
+  saver.after_pass(current, kStart, file.teller());
+  ASSERT_EQ(saver.retry_at(), kStart + std::chrono::seconds(1));
+  // Nothing before the retry is due, however the settings change meanwhile.
+  current.sort_descending = true;
+  saver.after_pass(current, kStart + std::chrono::milliseconds(999), file.teller());
   EXPECT_EQ(file.writes, 1);
-  EXPECT_EQ(log.messages("tolvane"), std::vector<std::string>{"couldn't save the settings: data: Permission denied"});
 
-  current.kesmark.seen_apps.insert("photo");
-  saver.after_pass(current);
+  std::vector<std::chrono::seconds> delays;
+  for (Clock::time_point at = *saver.retry_at(); file.writes < 8; at = *saver.retry_at()) {
+    saver.after_pass(current, at, file.teller());
+    delays.push_back(std::chrono::duration_cast<std::chrono::seconds>(*saver.retry_at() - at));
+  }
+  EXPECT_EQ(delays,
+            (std::vector<std::chrono::seconds>{
+                std::chrono::seconds(2), std::chrono::seconds(4), std::chrono::seconds(8), std::chrono::seconds(16),
+                std::chrono::seconds(30), std::chrono::seconds(30), std::chrono::seconds(30)}));
+  EXPECT_EQ(file.last, current) << "each retry writes the settings as they are then";
+  EXPECT_EQ(file.told,
+            (std::vector<std::string>{
+                "The settings couldn't be saved, so Tolvane will try again (couldn't write data/storage.1a.tmp (No "
+                "space left on device)).",
+                "The settings couldn't be saved, so Tolvane will try again (couldn't replace data/storage.txt (Device "
+                "or resource busy))."}));
+  std::size_t warnings = 0;
+  for (const testsupport::LoggedLine& line : log.lines()) warnings += line.level == platform::LogLevel::Warn ? 1 : 0;
+  EXPECT_EQ(warnings, 2u);
+  EXPECT_TRUE(log.messages("tolvane").front().starts_with(
+      "couldn't save the settings: couldn't write data/storage.1a.tmp (No space left on device); trying again in 1 s"))
+      << log.messages("tolvane").front();
+
+  // The next one goes through: saved, nothing waits, and a later failure is news again.
+  saver.after_pass(current, *saver.retry_at(), file.teller());
+  EXPECT_EQ(file.writes, 9);
+  EXPECT_FALSE(saver.retry_at().has_value());
+  file.outcomes.push_back(full);
+  current.notify = false;
+  saver.after_pass(current, kStart + std::chrono::hours(1), file.teller());
+  EXPECT_EQ(file.told.size(), 3u);
+}
+
+// The last save as the program quits is tried at once, however long the back-off still runs, and
+// settings changed back to what the file holds leave nothing to retry.
+TEST(SettingsFileSaver, TheLastSaveIgnoresTheBackOff) {
+  FakeFile file;
+  file.outcomes = {{SettingsWrite::Outcome::Failed, "couldn't replace storage.txt (Permission denied)"}};
+  SettingsFileSaver saver(fs::path("settings"), ui::default_settings(), file.writer());
+  saver.after_pass(changed_settings(), kStart, file.teller());
+  saver.save_now(changed_settings(), kStart, file.teller());
   EXPECT_EQ(file.writes, 2);
-  EXPECT_EQ(file.last, current);
-  EXPECT_EQ(log.messages("tolvane").size(), 1u);
-  EXPECT_TRUE(file.told.empty());
+  EXPECT_FALSE(saver.retry_at().has_value());
+
+  file.outcomes.push_back({SettingsWrite::Outcome::Failed, "couldn't replace storage.txt (Permission denied)"});
+  saver.after_pass(ui::default_settings(), kStart, file.teller());
+  ASSERT_TRUE(saver.retry_at().has_value());
+  saver.after_pass(changed_settings(), kStart, file.teller());
+  EXPECT_FALSE(saver.retry_at().has_value()) << "what the file holds needs no retry";
+  EXPECT_EQ(file.writes, 3);
 }
 
 TEST(SettingsFileSaver, AFileThatCannotBeReadIsToldOnceUntilASaveSucceeds) {
-  LogCapture log;
   FakeFile file;
   const SettingsWrite kept{SettingsWrite::Outcome::FileKept, "storage.txt: not UTF-8 text"};
   file.outcomes = {kept, kept, kept, {}, kept};
-  SettingsFileSaver saver(fs::path("settings"), ui::default_settings(), file.writer(), file.teller());
+  SettingsFileSaver saver(fs::path("settings"), ui::default_settings(), file.writer());
   ui::Settings current = ui::default_settings();
-  for (const char* app : {"a", "b", "c"}) {
-    current.hidden.insert(app);
-    saver.after_pass(current);
-  }
+  current.hidden.insert("a");
+  for (int pass = 0; pass < 3; ++pass) saver.save_now(current, kStart, file.teller());
   EXPECT_EQ(file.writes, 3);
-  EXPECT_EQ(
-      log.messages("tolvane"),
-      std::vector<std::string>{"couldn't save the settings: storage.txt: not UTF-8 text; changes will not be saved"});
   EXPECT_EQ(file.told, std::vector<std::string>{"The settings file can't be read, so changes to the settings won't be "
                                                 "saved (storage.txt: not UTF-8 text)."});
   // Once a save went through, a new refusal is news again.
-  for (const char* app : {"d", "e"}) {
-    current.hidden.insert(app);
-    saver.after_pass(current);
-  }
+  saver.save_now(current, kStart, file.teller());
+  current.hidden.insert("b");
+  saver.save_now(current, kStart, file.teller());
   EXPECT_EQ(file.told.size(), 2u);
-  EXPECT_EQ(log.messages("tolvane").size(), 2u);
+
+  // Told already as the window opened: the refusals stay quiet.
+  FakeFile other;
+  other.outcomes = {kept};
+  SettingsFileSaver started(fs::path("settings"), ui::default_settings(), other.writer());
+  started.told_already(SettingsWrite::Outcome::FileKept);
+  started.save_now(changed_settings(), kStart, other.teller());
+  EXPECT_EQ(other.writes, 1);
+  EXPECT_TRUE(other.told.empty());
+}
+
+// Where nobody can see a notice (the tray-only loop), the failure is told at the next save a
+// window makes.
+TEST(SettingsFileSaver, AFailureNobodySawIsToldLater) {
+  FakeFile file;
+  const SettingsWrite full{SettingsWrite::Outcome::Failed, "couldn't write storage.tmp (No space left on device)"};
+  file.outcomes = {full, full};
+  SettingsFileSaver saver(fs::path("settings"), ui::default_settings(), file.writer());
+  saver.after_pass(changed_settings(), kStart, {});
+  saver.save_now(changed_settings(), kStart, file.teller());
+  EXPECT_EQ(file.told.size(), 1u);
 }
 
 TEST(SettingsFileSaver, AReplacedDamagedFileIsToldWithItsCopy) {
   FakeFile file;
   file.outcomes = {{SettingsWrite::Outcome::ReplacedDamaged, "data/storage.txt.bad"}};
-  SettingsFileSaver saver(fs::path("settings"), ui::default_settings(), file.writer(), file.teller());
-  saver.after_pass(changed_settings());
-  saver.after_pass(ui::default_settings());
+  SettingsFileSaver saver(fs::path("settings"), ui::default_settings(), file.writer());
+  saver.after_pass(changed_settings(), kStart, file.teller());
+  saver.after_pass(ui::default_settings(), kStart, file.teller());
   EXPECT_EQ(file.told, std::vector<std::string>{"The settings file was damaged, so the settings started over. A copy "
                                                 "of it is kept as data/storage.txt.bad."});
 }
 
 // The real writer over a file that cannot be read: the file stays as it is, and the user hears of
-// it once, not at every change.
+// it once, not at every retry.
 TEST_F(SettingsFile, SaverOverAnUnreadableFileLeavesItAndTellsOnce) {
   const std::string latin1 = "{\"settings\": \"caf\xE9\"}";
   put_file(path, latin1);
   std::vector<std::string> told;
-  SettingsFileSaver saver(path, ui::default_settings(), [&told](std::string text) { told.push_back(std::move(text)); });
-  saver.after_pass(changed_settings());
-  saver.after_pass(ui::default_settings());
-  saver.after_pass(changed_settings());
+  const SettingsFileSaver::Tell tell = [&told](Notice notice) { told.push_back(notice.text()); };
+  SettingsFileSaver saver(path, ui::default_settings());
+  saver.save_now(changed_settings(), kStart, tell);
+  saver.save_now(changed_settings(), kStart, tell);
+  saver.save_now(ui::default_settings(), kStart, tell);
+  saver.save_now(changed_settings(), kStart, tell);
   EXPECT_EQ(file_bytes(path), latin1);
   EXPECT_EQ(told.size(), 1u);
-  EXPECT_EQ(log.messages("tolvane").size(), 1u);
+  EXPECT_EQ(log.messages("tolvane").size(), 3u) << "one line for each refused save";
 }
 
 TEST(SettingsFileSaver, WithoutAPathNothingIsWritten) {
   FakeFile file;
-  SettingsFileSaver saver(std::nullopt, ui::default_settings(), file.writer(), file.teller());
-  saver.after_pass(changed_settings());
+  SettingsFileSaver saver(std::nullopt, ui::default_settings(), file.writer());
+  saver.after_pass(changed_settings(), kStart, file.teller());
   EXPECT_EQ(file.writes, 0);
+  EXPECT_FALSE(saver.retry_at().has_value());
 }
 
 TEST_F(SettingsFile, UnchangedSettingsLeaveTheFileUntouched) {
   ASSERT_TRUE(write_settings_file(path, changed_settings()).saved());
   const fs::file_time_type written_at = fs::last_write_time(path);
   SettingsFileSaver saver(path, changed_settings());
-  saver.after_pass(changed_settings());
+  saver.after_pass(changed_settings(), kStart, {});
   EXPECT_EQ(fs::last_write_time(path), written_at);
-  saver.after_pass(ui::default_settings());
+  saver.after_pass(ui::default_settings(), kStart, {});
   EXPECT_EQ(entries_of(path).at("settings"), settings_text(ui::default_settings()));
 }
 

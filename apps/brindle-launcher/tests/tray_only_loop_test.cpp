@@ -64,7 +64,7 @@ TEST_F(TrayOnlyLoop, ATrayQuitEndsTheLoopAfterSavingChangedSettings) {
   EXPECT_EQ(*stored, ui->state);
 }
 
-TEST_F(TrayOnlyLoop, UnchangedSettingsTouchNoFileAndAFailedSaveWarnsOncePerChange) {
+TEST_F(TrayOnlyLoop, AFailedSaveWarnsOnceAndWaitsForItsRetry) {
   // A folder that is a file: every save fails.
   std::ofstream(dir / "blocker") << "x";
   host.settings_path = dir / "blocker" / "storage.txt";
@@ -80,7 +80,30 @@ TEST_F(TrayOnlyLoop, UnchangedSettingsTouchNoFileAndAFailedSaveWarnsOncePerChang
   int warnings = 0;
   for (const std::string& line : log.messages("tolvane"))
     warnings += line.rfind("couldn't save the settings: ", 0) == 0;
-  EXPECT_EQ(warnings, 2);
+  // Passes a millisecond apart: the second change waits for the first one's retry.
+  EXPECT_EQ(warnings, 1);
+  ASSERT_TRUE(host.settings_saver.has_value());
+  EXPECT_TRUE(host.settings_saver->retry_at().has_value()) << "still unsaved for the window that opens next";
+}
+
+// Nothing asks for a turn, yet the failed save's retry comes; the change is saved once the
+// folder can take it, at the latest as the program quits.
+TEST_F(TrayOnlyLoop, AFailedSaveIsTriedAgainWithoutAWakeUp) {
+  std::ofstream(dir / "blocker") << "x";
+  host.settings_path = dir / "blocker" / "storage.txt";
+  ui->repaint_delay = std::nullopt;
+  ui->on_update = [this](CountingUi& self) {
+    if (self.updates == 1) self.state.theme = ui::ThemeChoice::Light;
+    if (self.updates == 2) {
+      std::filesystem::remove(dir / "blocker");
+      messages->send({TrayMessageKind::Quit, {}});
+    }
+  };
+  EXPECT_FALSE(run_tray_only(host, wake));
+  EXPECT_EQ(ui->updates, 2) << "the retry's deadline started the second turn";
+  const std::optional<ui::Settings> stored = stored_settings(*host.settings_path);
+  ASSERT_TRUE(stored);
+  EXPECT_EQ(*stored, ui->state);
 }
 
 TEST_F(TrayOnlyLoop, TheRepaintDeadlineStartsTheNextTurnWithoutAWakeUp) {

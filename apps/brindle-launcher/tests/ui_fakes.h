@@ -28,13 +28,13 @@ class CountingUi final : public UiApp {
   ui::Settings* settings() override { return &state; }
   void request_refresh() override { ++refreshes; }
   std::size_t updates_available() const override { return updates_shown; }
-  void show_notice(std::string text) override { notices.push_back(std::move(text)); }
+  void show_notice(Notice notice) override { notices.push_back(notice.text()); }
 
   int updates = 0;
   int refreshes = 0;
   bool job = false;
   std::size_t updates_shown = 0;
-  std::vector<std::string> notices;  // what show_notice was told
+  std::vector<std::string> notices;  // what show_notice was told, in the current language
   std::optional<std::chrono::milliseconds> repaint_delay = std::chrono::milliseconds(60'000);  // none: no repaint asked
   ui::Settings state = ui::default_settings();
   std::function<void(CountingUi&)> on_update;

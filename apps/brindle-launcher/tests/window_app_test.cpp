@@ -1,5 +1,5 @@
 // The window application's own operations: the clear colours, the save interval and saving only
-// what changed.
+// what changed, and the retries of a save the disk refused.
 
 #include "window_app.h"
 
@@ -12,6 +12,7 @@
 #include "platform/path_text.h"
 
 #include "program_parts.h"
+#include "testsupport/failing_disk.h"
 #include "testsupport/temp_dir.h"
 #include "ui_fakes.h"
 
@@ -145,6 +146,35 @@ TEST(WindowApp, AStartOnSettingsThatDoNotAllReadKeepsACopyAndTellsOnce) {
     EXPECT_FALSE(std::filesystem::exists(saving.dir / "storage.txt.bad.2")) << c.name;
     EXPECT_EQ(stored_settings(*host.settings_path), counting.state) << c.name;
   }
+}
+
+// A disk that refuses the save: the window's next auto-save comes after the saver's back-off
+// rather than the usual interval, the user is told once what failed, and once a save went
+// through the interval is the usual one again.
+TEST(WindowApp, AFailedSaveBringsTheNextAutoSaveForward) {
+  SavingHost saving;
+  UiHost& host = saving.host;
+  testing::CountingUi& counting = *saving.counting;
+  auto repaint = std::make_shared<CountingRepaint>();
+  WindowApp app(host, true, true, WindowApp::Opening::AsOpened, repaint);
+  testsupport::FailingDisk disk(saving.dir.path());
+  counting.state.theme = ui::ThemeChoice::Light;
+  app.on_save();
+  EXPECT_FALSE(std::filesystem::exists(*host.settings_path));
+  EXPECT_LE(app.auto_save_interval(), kFirstRetryDelay);
+  ASSERT_EQ(counting.notices.size(), 1u);
+  EXPECT_NE(counting.notices[0].find(platform::path_text(saving.dir.path())), std::string::npos) << counting.notices[0];
+  EXPECT_EQ(repaint->requests, 1);
+  app.on_save();
+  EXPECT_GT(app.auto_save_interval(), kFirstRetryDelay);
+  EXPECT_LE(app.auto_save_interval(), 2 * kFirstRetryDelay);
+  EXPECT_EQ(counting.notices.size(), 1u) << "told once for the same failure";
+
+  disk.heal();
+  app.on_save();
+  EXPECT_EQ(stored_settings(*host.settings_path), counting.state);
+  EXPECT_EQ(app.auto_save_interval(), kAutoSaveInterval);
+  EXPECT_EQ(counting.notices.size(), 1u);
 }
 
 }  // namespace

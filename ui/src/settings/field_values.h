@@ -6,6 +6,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -15,6 +16,7 @@
 #include "model/catalog.h"
 #include "settings_enums.h"
 #include "ui/settings/notation.h"
+#include "ui/settings/unknown_fields.h"
 
 namespace tolvane::ui {
 
@@ -75,6 +77,33 @@ template <typename T>
 void write_field(NotationWriter& writer, std::string_view name, const T& value) {
   writer.field(name);
   write_value(writer, value);
+}
+
+// The unknown fields that followed the known field `after` in the text read (empty: those that
+// came before every known field), in their order.
+inline void write_unknown_fields(NotationWriter& writer, const UnknownFields& unknown, std::string_view after) {
+  for (const UnknownField& field : unknown) {
+    if (field.after == after) writer.field_text(field.text);
+  }
+}
+
+// The known field `name` and the unknown fields that followed it.
+template <typename T>
+void write_field(NotationWriter& writer, std::string_view name, const T& value, const UnknownFields& unknown) {
+  write_field(writer, name, value);
+  write_unknown_fields(writer, unknown, name);
+}
+
+// At a record's end: the unknown fields said to follow a field that `fields` does not name, which
+// no reader makes; written all the same rather than lost.
+inline void write_stray_unknown_fields(NotationWriter& writer, const UnknownFields& unknown,
+                                       std::span<const std::string_view> fields) {
+  for (const UnknownField& field : unknown) {
+    if (field.after.empty()) continue;
+    bool known = false;
+    for (const std::string_view name : fields) known = known || name == field.after;
+    if (!known) writer.field_text(field.text);
+  }
 }
 
 inline void read_value(NotationReader& reader, std::string& value) { value = reader.read_text(); }

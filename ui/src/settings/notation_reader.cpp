@@ -214,7 +214,7 @@ void NotationReader::open_record(NotationCursor& cursor, std::string_view record
 }
 
 int NotationReader::next_field(NotationCursor& cursor, std::string_view record,
-                               std::span<const std::string_view> fields) {
+                               std::span<const std::string_view> fields, UnknownFields* unknown) {
   while (next_item(cursor, ')', "Expected closing `)`", "Expected comma")) {
     const Mark start = mark_;
     const std::optional<std::string> name = identifier();
@@ -236,10 +236,17 @@ int NotationReader::next_field(NotationCursor& cursor, std::string_view record,
     }
     colon();
     if (index >= 0) {
+      cursor.last_known = index;
       skip_blank();
       return ok() ? index : -1;
     }
     skip_value();
+    if (unknown != nullptr && ok()) {
+      // skip_value() stops right after the value's last token, so the text holds no blank or
+      // comment beyond it.
+      const std::string_view after = cursor.last_known >= 0 ? fields[static_cast<std::size_t>(cursor.last_known)] : "";
+      unknown->push_back({std::string(after), std::string(text_.substr(start.offset, mark_.offset - start.offset))});
+    }
   }
   return -1;
 }
@@ -556,8 +563,14 @@ void NotationReader::skip_value() {
   } else if (starts_identifier()) {
     const std::optional<std::string> word = peek_word();
     identifier();
+    const Mark after_word = mark_;
     skip_blank();
-    if (!ok() || !peek('(')) return;  // an enumeration value, a boolean or None
+    if (!ok()) return;
+    if (!peek('(')) {
+      // An enumeration value, a boolean or None: the blanks after it belong to what follows.
+      mark_ = after_word;
+      return;
+    }
     if (word && *word == "Some") {
       enter();
       advance();

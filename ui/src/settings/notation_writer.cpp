@@ -88,6 +88,11 @@ void NotationWriter::field(std::string_view name_text) {
   colon();
 }
 
+void NotationWriter::field_text(std::string_view text) {
+  begin_item();
+  if (ok()) out_ += text;
+}
+
 void NotationWriter::boolean(bool value) {
   if (ok()) out_ += value ? "true" : "false";
 }

@@ -36,25 +36,29 @@ constexpr std::array<std::string_view, 18> kFields = {"kesmark",
 
 Result<std::string> serialize_settings(const Settings& settings) {
   NotationWriter writer;
+  const UnknownFields& unknown = settings.unknown_fields;
   writer.open_record();
+  write_unknown_fields(writer, unknown, "");
   serialize_kes_settings(writer, settings.kesmark);
-  write_field(writer, "view", settings.view);
-  write_field(writer, "filter", settings.filter);
-  write_field(writer, "sort", settings.sort);
-  write_field(writer, "sort_descending", settings.sort_descending);
-  write_field(writer, "theme", settings.theme);
-  write_field(writer, "language", settings.language);
-  write_field(writer, "close_to_tray", settings.close_to_tray);
-  write_field(writer, "show_on_current_desktop", settings.show_on_current_desktop);
-  write_field(writer, "check_every", settings.check_every);
-  write_field(writer, "auto_update", settings.auto_update);
-  write_field(writer, "notify", settings.notify);
-  write_field(writer, "prereleases", settings.prereleases);
-  write_field(writer, "preferred_kinds", settings.preferred_kinds);
-  write_field(writer, "dismissed_notices", settings.dismissed_notices);
-  write_field(writer, "notified", settings.notified);
-  write_field(writer, "last_check", settings.last_check);
-  write_field(writer, "hidden", settings.hidden);
+  write_unknown_fields(writer, unknown, "kesmark");
+  write_field(writer, "view", settings.view, unknown);
+  write_field(writer, "filter", settings.filter, unknown);
+  write_field(writer, "sort", settings.sort, unknown);
+  write_field(writer, "sort_descending", settings.sort_descending, unknown);
+  write_field(writer, "theme", settings.theme, unknown);
+  write_field(writer, "language", settings.language, unknown);
+  write_field(writer, "close_to_tray", settings.close_to_tray, unknown);
+  write_field(writer, "show_on_current_desktop", settings.show_on_current_desktop, unknown);
+  write_field(writer, "check_every", settings.check_every, unknown);
+  write_field(writer, "auto_update", settings.auto_update, unknown);
+  write_field(writer, "notify", settings.notify, unknown);
+  write_field(writer, "prereleases", settings.prereleases, unknown);
+  write_field(writer, "preferred_kinds", settings.preferred_kinds, unknown);
+  write_field(writer, "dismissed_notices", settings.dismissed_notices, unknown);
+  write_field(writer, "notified", settings.notified, unknown);
+  write_field(writer, "last_check", settings.last_check, unknown);
+  write_field(writer, "hidden", settings.hidden, unknown);
+  write_stray_unknown_fields(writer, unknown, kFields);
   writer.close_record();
   return std::move(writer).finish();
 }
@@ -66,7 +70,7 @@ SettingsDecoding decode_settings(std::string_view text) {
   reader.record_name(kSettings);
   NotationCursor cursor;
   reader.open_record(cursor, kSettings);
-  for (int field; (field = reader.next_field(cursor, kSettings, kFields)) >= 0;) {
+  for (int field; (field = reader.next_field(cursor, kSettings, kFields, &read.unknown_fields)) >= 0;) {
     switch (field) {
       case 0: {
         // Fields read before a failure inside stay read; one the reader can step over is skipped.

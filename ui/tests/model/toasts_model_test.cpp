@@ -7,9 +7,11 @@
 #include <cmath>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app_test_fixture.h"
+#include "base/utf8.h"
 #include "testsupport/recording_platform.h"
 #include "ui/app/frame_logic.h"
 #include "ui/views/toasts/toasts_model.h"
@@ -71,6 +73,57 @@ TEST(ToastsModel, LayerSitsAboveTheStatusBarAtTheRightEdge) {
   EXPECT_EQ(toast_shadow(kLightPalette), (Shadow{{0, 8}, 24, 0, premultiplied(0x000000, 36)}));
   EXPECT_EQ(toast_tone(kDarkPalette, {"x", 0, true}), kDarkPalette.danger);
   EXPECT_EQ(toast_tone(kLightPalette, {"x", 0, false}), kLightPalette.success);
+}
+
+// One unit a character, whatever its script, for lines measured as data.
+float characters(std::string_view line) {
+  float count = 0;
+  for (std::size_t at = 0; at < line.size();) {
+    next_code_point(line, at);
+    ++count;
+  }
+  return count;
+}
+
+TEST(ToastLines, WordsFillLinesAndLongWordsBreakInsideTheWidth) {
+  const struct {
+    const char* name;
+    std::string text;
+    float width;
+    std::vector<std::string> lines;
+    bool rtl = false;
+  } cases[] = {
+      {"words", "Couldn't save the settings", 12, {"Couldn't", "save the", "settings"}},
+      {"a line feed ends a line", "one\ntwo three\n", 20, {"one", "two three", ""}},
+      {"a path breaks after its separators",
+       "kept as /home/user/.config/com.kesmark.tolvane/data/storage.txt.bad.",
+       24,
+       {"kept as", "/home/user/.config/", "com.kesmark.tolvane/", "data/storage.txt.bad."}},
+      {"Windows paths too",
+       "C:\\Users\\Someone\\AppData\\Roaming\\storage.txt",
+       20,
+       {"C:\\Users\\Someone\\", "AppData\\Roaming\\", "storage.txt"}},
+      // A separator early on the line would leave most of it empty.
+      {"at the last character that fits", "/abcdefghijklmnopqrstuvwxyz", 10, {"/abcdefghi", "jklmnopqrs", "tuvwxyz"}},
+      // A separator between two letters of the other direction would jump to the line's far end
+      // were the line to end beside it: such a stretch breaks between letters.
+      {"a path in a right-to-left text",
+       "تعذّر حفظ الإعدادات (couldn't write /home/user/data/storage.1234.tmp)",
+       16,
+       {"تعذّر حفظ", "الإعدادات", "(couldn't", "write /home/use", "r/data/storage.1", "234.tmp)"},
+       true},
+      {"the same text left to right",
+       "تعذّر حفظ الإعدادات (couldn't write /home/user/data/storage.1234.tmp)",
+       16,
+       {"تعذّر حفظ", "الإعدادات", "(couldn't write", "/home/user/data/", "storage.1234.", "tmp)"},
+       false},
+      // A character and the marks or joiners that go with it stay together.
+      {"marks stay with their character", "abe\u0301e\u0301e\u0301x", 4, {"abe\u0301", "e\u0301e\u0301", "x"}},
+      {"so do joined emoji", "a\U0001F468\u200D\U0001F469b", 2, {"a", "\U0001F468\u200D\U0001F469", "b"}},
+      {"a character wider than the line", "abc", 0.5f, {"a", "b", "c"}},
+      {"nothing", "", 10, {""}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(toast_lines(c.text, c.rtl, c.width, characters), c.lines) << c.name;
 }
 
 class ToastRepaint : public testing::AppTest {};

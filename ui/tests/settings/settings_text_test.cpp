@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "feed/repository_list.h"
 #include "ui/settings/settings.h"
@@ -151,12 +153,87 @@ TEST(SettingsText, LenientShape) {
   EXPECT_EQ(settings.kesmark.navigation_width, 230);
   EXPECT_EQ(settings.kesmark.selected_navigation, "all");
 
-  // What was skipped or renamed is gone on the next write.
+  // A renamed value is written by its name; the fields this program does not know come back as
+  // they were, after the known field they followed (the one inside `Localized` is not kept).
   const std::string text = written(settings);
-  EXPECT_EQ(text.find("unknown"), std::string::npos);
   EXPECT_EQ(text.find("InspiredBy"), std::string::npos);
-  EXPECT_NE(text.find(",sort:Suite,"), std::string::npos);
+  EXPECT_NE(text.find(",sort:Suite,unknown_field: Thing(a: [1, -2, {\"k\": Some(None)}], b: r#true),sort_descending:"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("conflicts:[])],nobody: \"x\",navigation_visible:"), std::string::npos) << text;
+  EXPECT_EQ(text.find("extra"), std::string::npos) << text;
   EXPECT_NE(text.find("hidden:[\"a\",\"b\"]"), std::string::npos);
+}
+
+// Fields a newer program added, at each level of the record: each one's text comes back byte for
+// byte after the known field it followed, at every write, also once the user changed that field,
+// and the text still reads as it did (a program that does not keep them skips them).
+TEST(SettingsText, UnknownFieldsAreWrittenBackInTheirPlace) {
+  const std::string top_first = "r#Some_flag : true";
+  const std::string top_after_view = "compact_cards:true";
+  const std::string top_last = "layout: Cards(columns: [3, /* wide */ 4], rows: Some(\"x\"))";
+  const std::string kes_first = "tiles:[]";
+  const std::string kes_after_repositories = "mirrors: {\"a\": Fast}";
+  const std::string entry_first = "pinned: true";
+  const std::string entry_after_url = "mirror: Some(\"https://mirror.example/r.json\")";
+  const std::string tools_last = "weight: -3";
+  const std::string text = "(" + top_first + ", kesmark: (" + kes_first + ",keep_installers:true,repositories:[(" +
+                           entry_first + ",id:\"kesmark\",url:\"https://k.example\"," + entry_after_url +
+                           "),(id:\"tools\",url:\"https://tools.example/r.json\"," + tools_last + " /* end */ )]," +
+                           kes_after_repositories + "),view:Table," + top_after_view +
+                           " // a newer program's\n, theme:Dark," + top_last + ")";
+  const SettingsDecoding decoded = decode_settings(text);
+  EXPECT_FALSE(decoded.problem.has_value()) << *decoded.problem;
+  Settings settings = decoded.settings;
+  EXPECT_EQ(settings.view, ViewMode::Table);
+  EXPECT_EQ(settings.theme, ThemeChoice::Dark);
+  EXPECT_TRUE(settings.kesmark.keep_installers);
+  ASSERT_EQ(settings.kesmark.repositories.size(), 2u);
+  EXPECT_EQ(settings.kesmark.repositories[1].url, "https://tools.example/r.json");
+  EXPECT_EQ(settings.unknown_fields, (UnknownFields{{"", top_first}, {"view", top_after_view}, {"theme", top_last}}));
+  EXPECT_EQ(settings.kesmark.unknown_fields,
+            (UnknownFields{{"", kes_first}, {"repositories", kes_after_repositories}}));
+  EXPECT_EQ(settings.kesmark.unknown_repository_fields,
+            (std::map<std::string, UnknownFields>{{"kesmark", {{"", entry_first}, {"url", entry_after_url}}},
+                                                  {"tools", {{"url", tools_last}}}}));
+
+  const auto expect_in_place = [&](const std::string& out, std::string_view view) {
+    EXPECT_TRUE(out.starts_with("(" + top_first + ",kesmark:(" + kes_first + ",automatic_checks:")) << out;
+    EXPECT_NE(out.find("(" + entry_first + ",id:\"kesmark\","), std::string::npos) << out;
+    EXPECT_NE(out.find("url:\"https://k.example\"," + entry_after_url + ",public_key:"), std::string::npos) << out;
+    EXPECT_NE(out.find("url:\"https://tools.example/r.json\"," + tools_last + ",public_key:"), std::string::npos)
+        << out;
+    EXPECT_NE(out.find("conflicts:[])]," + kes_after_repositories + ",navigation_visible:"), std::string::npos) << out;
+    EXPECT_NE(out.find(",view:" + std::string(view) + "," + top_after_view + ",filter:"), std::string::npos) << out;
+    EXPECT_NE(out.find(",theme:Dark," + top_last + ",language:"), std::string::npos) << out;
+    // Read again, strictly: the same record, the same unknown fields.
+    EXPECT_EQ(read(out), settings) << out;
+  };
+  expect_in_place(written(settings), "Table");
+  // The user changes the known neighbours and reorders the repositories: each unknown field stays
+  // where it was, and those of an entry go with it.
+  settings.view = ViewMode::Grid;
+  std::swap(settings.kesmark.repositories[0], settings.kesmark.repositories[1]);
+  settings.kesmark.repositories[0].public_key = "KEY";
+  const std::string changed = written(settings);
+  expect_in_place(changed, "Grid");
+  EXPECT_NE(changed.find("repositories:[(id:\"tools\",name:"), std::string::npos) << changed;
+  EXPECT_NE(changed.find(tools_last + ",public_key:\"KEY\","), std::string::npos) << changed;
+  // A removed entry takes its unknown fields with it.
+  settings.kesmark.repositories.pop_back();
+  EXPECT_EQ(written(settings).find(entry_first), std::string::npos);
+
+  // Unknown fields beside an unknown value: the value costs its field as before, the fields stay.
+  const SettingsDecoding mixed = decode_settings("(view:Carousel," + top_after_view + ",theme:Dark)");
+  EXPECT_TRUE(mixed.problem.has_value());
+  EXPECT_EQ(mixed.settings.view, ViewMode::Grid);
+  EXPECT_EQ(mixed.settings.theme, ThemeChoice::Dark);
+  EXPECT_NE(written(mixed.settings).find(",view:Grid," + top_after_view + ",filter:"), std::string::npos);
+
+  // A text with no unknown field holds none, and is written as before.
+  EXPECT_TRUE(read(default_text()).unknown_fields.empty());
+  EXPECT_TRUE(read(default_text()).kesmark.unknown_repository_fields.empty());
+  EXPECT_EQ(written(read(default_text())), default_text());
 }
 
 // Files written before a state was added keep reading; the newest state reads back by its name.

@@ -104,6 +104,7 @@ class LoggedUi final : public UiApp {
   void raw_input(ui::RawInput& input, const ui::WheelScale& scale) override { inner_->raw_input(input, scale); }
   void request_refresh() override { inner_->request_refresh(); }
   std::size_t updates_available() const override { return inner_->updates_available(); }
+  void show_notice(Notice notice) override { inner_->show_notice(std::move(notice)); }
 
  private:
   void write(ui::Gui& gui) {

@@ -3,11 +3,13 @@
 // automatic checks and a few switches of the settings page.
 
 #include <cstdint>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "feed/repository_list.h"
+#include "ui/settings/unknown_fields.h"
 
 namespace tolvane::ui {
 
@@ -24,6 +26,13 @@ struct KesSettings {
   std::string selected_navigation = "all";  // key of the selected navigation row
   std::set<std::string> seen_apps;          // ids already shown; ascending byte order
   bool seen_initialized = false;            // false until seen_apps was first filled: no app counts as new
+
+  // Not fields of the stored text: what it held that this program does not know, written back at
+  // every save (unknown_fields.h). Those of the repository entries go by the entry's id, so that
+  // they follow their entry when the list is reordered and leave with it when it is removed; of
+  // entries that share an id, the first one's are kept.
+  UnknownFields unknown_fields;
+  std::map<std::string, UnknownFields> unknown_repository_fields;
 
   friend bool operator==(const KesSettings&, const KesSettings&) = default;
 };

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "base/result.h"
+#include "ui/settings/unknown_fields.h"
 
 namespace tolvane::ui {
 
@@ -62,6 +63,9 @@ class NotationWriter {
   void close_some();
   // An enumeration value; written raw (r#) when it is one of the notation's words.
   void name(std::string_view identifier);
+  // A whole field, `name: value`, as a reader of this notation found it (an unknown field kept
+  // for the next save); written as it is.
+  void field_text(std::string_view text);
 
   bool ok() const { return !error_; }
   // The text written, or the first failure.
@@ -107,6 +111,7 @@ struct NotationError {
 struct NotationCursor {
   int items = 0;
   std::uint32_t seen = 0;  // records: the known fields met so far, one bit each
+  int last_known = -1;     // records: the index of the known field met last; -1 before the first
 };
 
 class NotationReader {
@@ -125,8 +130,11 @@ class NotationReader {
   void open_record(NotationCursor& cursor, std::string_view record);
   // Positions the reader at the value of the next field that `fields` names and returns its index;
   // -1 once the record's `)` has been read, or on failure. Fields of other names are skipped with
-  // their values; a known field given twice fails. At most 32 names.
-  int next_field(NotationCursor& cursor, std::string_view record, std::span<const std::string_view> fields);
+  // their values and, when `unknown` is given, appended to it as their text (from the name to the
+  // end of the value) with the known field they followed; a known field given twice fails. At
+  // most 32 names.
+  int next_field(NotationCursor& cursor, std::string_view record, std::span<const std::string_view> fields,
+                 UnknownFields* unknown = nullptr);
   // Fails with the missing-field message; for records whose field cannot be left out.
   void fail_missing_field(std::string_view field, std::string_view record);
 

@@ -11,6 +11,7 @@
 
 #include "model/release.h"
 #include "ui/settings/kes_settings.h"
+#include "ui/settings/unknown_fields.h"
 
 namespace tolvane::ui {
 
@@ -28,7 +29,7 @@ enum class ThemeChoice : std::uint8_t { System, Dark, Light };
 // Whether, and how often, the launcher looks for updates by itself; only Never is told apart.
 enum class CheckEvery : std::uint8_t { Hour, FourHours, Day, Never };
 
-// Field order is the written order.
+// Field order is the written order; `unknown_fields` is not one of the fields.
 struct Settings {
   KesSettings kesmark;
   ViewMode view = ViewMode::Grid;
@@ -48,6 +49,10 @@ struct Settings {
   std::map<std::string, std::string> notified;      // app id -> version last announced
   std::optional<std::int64_t> last_check;           // Unix seconds the last check finished
   std::set<std::string> hidden;                     // ids of apps hidden from the library
+
+  // What the stored text held that this program does not know, written back at every save in its
+  // place (unknown_fields.h).
+  UnknownFields unknown_fields;
 
   friend bool operator==(const Settings&, const Settings&) = default;
 };

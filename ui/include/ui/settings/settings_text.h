@@ -11,12 +11,13 @@
 
 namespace tolvane::ui {
 
-// The record in the compact form, every field in declared order. Fails only if the notation
-// writer does.
+// The record in the compact form, every field in declared order, each followed by the unknown
+// fields kept after it. Fails only if the notation writer does.
 Result<std::string> serialize_settings(const Settings& settings);
 
-// Reads a Settings text; absent fields take the defaults, unknown fields are skipped. A failure's
-// text begins with the place where reading stopped: "line:col: ".
+// Reads a Settings text; absent fields take the defaults, fields of names this program does not
+// know are kept in the records' unknown fields. A failure's text begins with the place where
+// reading stopped: "line:col: ".
 Result<Settings> deserialize_settings(std::string_view text);
 
 // What a Settings text gives when read field by field.

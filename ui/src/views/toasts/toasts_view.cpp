@@ -1,7 +1,9 @@
 #include "ui/views/toasts/toasts_view.h"
 
 #include <cmath>
+#include <limits>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "bidi/bidi_layout.h"
@@ -34,10 +36,22 @@ void toasts_layer(Gui& gui, LauncherApp& app) {
   const float text_width = kToastWidth - 2 * kToastMargin.x - kToastSquare - gui.style().spacing.item_spacing.x;
   std::vector<ToastLayout> layouts;
   float total = 0.0f;
+  // A line as it is laid out: as one paragraph, wider than any toast.
+  const MeasureLine measure = [&](std::string_view line) {
+    return bidi::layout_bidi_paragraphs(gui.text_engine(), line, rtl, font, std::numeric_limits<float>::max()).width;
+  };
   for (const Toast& toast : app.toasts) {
     ToastLayout entry;
     entry.text = toast_text(toast);
-    entry.layout = bidi::layout_bidi_paragraphs(gui.text_engine(), entry.text, rtl, font, text_width);
+    // Broken into lines here, so that a path or a phrase in the other direction wraps too; each
+    // line is then a paragraph of its own.
+    const std::vector<std::string> broken = toast_lines(entry.text, rtl, text_width, measure);
+    std::string lines;
+    for (std::size_t i = 0; i < broken.size(); ++i) {
+      if (i > 0) lines += '\n';
+      lines += broken[i];
+    }
+    entry.layout = bidi::layout_bidi_paragraphs(gui.text_engine(), lines, rtl, font, text_width);
     // Whole points, so that the window the toast is drawn in keeps its bottom on the anchor.
     entry.height = std::ceil(std::max(entry.layout.height, kToastSquare) + 2 * kToastMargin.y);
     total += entry.height + kToastGap;
