@@ -203,4 +203,9 @@ void ImageCache::settle() {
   take_done();
 }
 
+void ImageCache::for_each(
+    const std::function<void(std::string_view source, int width, int height, const CachedImage&)>& visit) const {
+  for (const auto& [key, entry] : entries_) visit(key.source, key.width, key.height, entry.image);
+}
+
 }  // namespace tolvane::ui

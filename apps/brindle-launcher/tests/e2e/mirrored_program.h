@@ -387,6 +387,19 @@ class MirroredProgram : public ::testing::Test {
   void start_program() {
     port = free_port();
     ASSERT_NE(port, 0);
+    const platform::Command command = program_command();
+    ended = false;
+    program = std::thread([this, command] {
+      outcome = platform::run_process(command, program_limit);
+      ended = true;
+    });
+    ASSERT_TRUE(wait_for([&] { return fs::exists(widget_file()) || !running(); }, 60s)) << "no frame drawn";
+    ASSERT_TRUE(running()) << "the program ended: " << (outcome && *outcome ? outcome->value().error_output : "");
+  }
+
+  // How the program is started against the mirror, with its files below the temporary home and
+  // `port` as its single-instance port; a second start of the same command meets the first one.
+  platform::Command program_command() {
     platform::Command command;
     command.program = own_folder() / (windows_build() ? "tolvane_under_test.exe" : "tolvane_under_test");
     const auto set = [&](std::string name, std::string value) {
@@ -410,13 +423,7 @@ class MirroredProgram : public ::testing::Test {
       command.args.insert(command.args.begin(), command_prefix.begin() + 1, command_prefix.end());
       command.program = command_prefix.front();
     }
-    ended = false;
-    program = std::thread([this, command] {
-      outcome = platform::run_process(command, std::chrono::seconds(180));
-      ended = true;
-    });
-    ASSERT_TRUE(wait_for([&] { return fs::exists(widget_file()) || !running(); }, 60s)) << "no frame drawn";
-    ASSERT_TRUE(running()) << "the program ended: " << (outcome && *outcome ? outcome->value().error_output : "");
+    return command;
   }
 
   bool running() const { return program.joinable() && !ended; }
@@ -595,6 +602,8 @@ class MirroredProgram : public ::testing::Test {
   ui::Settings settings;  // written to the settings file before the program starts
   // A program and its arguments that start the program under test (taskset, for one).
   std::vector<std::string> command_prefix;
+  // How long the program may run before it is ended.
+  std::chrono::seconds program_limit{180};
   ts::TempDir home;
   native::testing::DocumentServer docs;
   ts::TestKey key = ts::TestKey::generate(ts::KeyType::Ed25519);

@@ -4,21 +4,29 @@
 // 11 (so that a Linux machine is offered the Windows builds it installs through the stand-in
 // msiexec), and every frame's widget log goes to TOLVANE_TEST_WIDGET_LOG, one widget a line,
 // so that the test finds what to click. The log's rectangles are in the window's pixels (points
-// times the display scale), after a first line with the frame's size in pixels and the scale.
+// times the display scale), after a first line with the frame's size in pixels, the scale, the
+// frame's number and when it was drawn (microseconds of the system clock since 1970, the clock the
+// test reads too), so that the test sees each new frame and how long after an input it came. After
+// the widgets, a line for each product icon the window holds, at each size it holds it:
+// "#picture <app id> <width>x<height> <pending|drawn|refused>".
 
+#include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "channel_test_fixture.h"
 #include "command_line.h"
 #include "launcher_ui.h"
 #include "log_targets.h"
+#include "model/brand_profile.h"
 #include "native/backend/backend_startup.h"
 #include "native/kes_channel/kes_channel.h"
 #include "platform/console.h"
@@ -27,6 +35,7 @@
 #include "program_parts.h"
 #include "ui/text/text_engine.h"
 #include "ui/toolkit/gui.h"
+#include "ui/toolkit/image_cache.h"
 #include "ui/toolkit/picture_decoder.h"
 
 namespace tolvane::launcher {
@@ -85,8 +94,7 @@ std::string one_line(std::string text) {
   return text;
 }
 
-// The real UI, with each drawn frame's widget log written to a file (replaced whole, and only
-// when it changed).
+// The real UI, with each drawn frame's widget log written to a file (replaced whole).
 class LoggedUi final : public UiApp {
  public:
   LoggedUi(std::unique_ptr<UiApp> inner, std::filesystem::path file)
@@ -110,29 +118,50 @@ class LoggedUi final : public UiApp {
   void write(ui::Gui& gui) {
     const float scale = gui.text_engine().pixels_per_point();
     const ui::Rect screen = gui.screen_rect();
+    const auto drawn =
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch());
     std::string text = "#frame\t" + std::to_string(std::lround(screen.width() * scale)) + '\t' +
-                       std::to_string(std::lround(screen.height() * scale)) + '\t' + std::to_string(scale) + '\n';
+                       std::to_string(std::lround(screen.height() * scale)) + '\t' + std::to_string(scale) + '\t' +
+                       std::to_string(++frames_) + '\t' + std::to_string(drawn.count()) + '\n';
     const auto pixels = [scale](float points) { return std::to_string(points * scale); };
     for (const ui::WidgetRecord& r : gui.widget_log().records()) {
       text += one_line(r.id) + '\t' + role_name(r.role) + '\t' + pixels(r.rect.left) + '\t' + pixels(r.rect.top) +
               '\t' + pixels(r.rect.right) + '\t' + pixels(r.rect.bottom) + '\t' + (r.enabled ? "1" : "0") + '\t' +
               one_line(r.text) + '\t' + one_line(r.label) + '\t' + (r.focused ? "1" : "0") + '\n';
     }
-    if (text == last_) return;
-    last_ = text;
+    picture_lines(gui, text);
     std::filesystem::path temporary = file_;
     temporary += ".tmp";
     {
       std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
       out << text;
     }
-    std::error_code ignored;
-    std::filesystem::rename(temporary, file_, ignored);
+    // On Windows the file cannot be replaced while the test reads it: a few more tries, so that the
+    // last frame before the window goes idle is not lost.
+    std::error_code failed;
+    for (int attempt = 0; attempt < 20; ++attempt) {
+      std::filesystem::rename(temporary, file_, failed);
+      if (!failed) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  }
+
+  // What became of each product icon the picture cache holds.
+  static void picture_lines(ui::Gui& gui, std::string& text) {
+    const model::BrandProfile& profile = model::active_profile();
+    gui.images().for_each([&](std::string_view source, int width, int height, const ui::CachedImage& image) {
+      for (const model::ProfileIcon& icon : profile.icons) {
+        if (icon.uri != source) continue;
+        const char* state = image.pending ? "pending" : image.ready() ? "drawn" : "refused";
+        text += "#picture\t" + one_line(icon.id) + '\t' + std::to_string(width) + 'x' + std::to_string(height) + '\t' +
+                state + '\n';
+      }
+    });
   }
 
   std::unique_ptr<UiApp> inner_;
   std::filesystem::path file_;
-  std::string last_;
+  std::uint64_t frames_ = 0;
 };
 
 ProgramParts parts_under_test() {

@@ -8,10 +8,15 @@
 //   window_driver_win32 keys <title> <chords>   brings the window to the front and presses each
 //                                               chord of the space-separated list ("Tab",
 //                                               "shift+Tab", "Return", "ctrl+f"), its keys down in
-//                                               order and up in reverse, chords a little apart
+//                                               order and up in reverse, chords a little apart,
+//                                               and prints when each chord went in, "sent <t>"
+//                                               (microseconds of the system clock since 1970)
 //   window_driver_win32 shot <file>             writes the whole screen to a PNG file
 //   window_driver_win32 origin <title>          prints where the window's client area starts
 //                                               on the screen, "x y"
+//   window_driver_win32 memory <program>        prints a line for each running process of that
+//                                               file name: "<id> <parent id> <resident bytes>
+//                                               <peak resident bytes>"
 //
 // It sees the screen in its pixels whatever the system's scale (it is DPI aware).
 //
@@ -19,7 +24,11 @@
 // One run per click: under Wine each start of a program takes a good part of a second.
 
 #include <windows.h>
+// After windows.h, which they need.
+#include <psapi.h>
+#include <tlhelp32.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cwchar>
 #include <cwctype>
@@ -152,8 +161,35 @@ int keys(const wchar_t* title, const std::wstring& chords) {
     for (auto key = pressed.rbegin(); key != pressed.rend(); ++key) {
       if (!send_key(*key, false)) return fail("SendInput refused a key release");
     }
+    // The same clock as the program's widget log, which says when each frame was drawn.
+    const auto sent =
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch());
+    std::printf("sent %lld\n", static_cast<long long>(sent.count()));
     Sleep(60);
   }
+  return 0;
+}
+
+int memory(const wchar_t* program) {
+  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  if (snapshot == INVALID_HANDLE_VALUE) return fail("the processes could not be listed");
+  PROCESSENTRY32W entry{};
+  entry.dwSize = sizeof(entry);
+  for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry)) {
+    if (_wcsicmp(entry.szExeFile, program) != 0) continue;
+    HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | PROCESS_VM_READ, FALSE, entry.th32ProcessID);
+    if (process == nullptr) continue;  // it ended meanwhile
+    PROCESS_MEMORY_COUNTERS counters{};
+    counters.cb = sizeof(counters);
+    if (GetProcessMemoryInfo(process, &counters, sizeof(counters))) {
+      std::printf("%lu %lu %llu %llu\n", static_cast<unsigned long>(entry.th32ProcessID),
+                  static_cast<unsigned long>(entry.th32ParentProcessID),
+                  static_cast<unsigned long long>(counters.WorkingSetSize),
+                  static_cast<unsigned long long>(counters.PeakWorkingSetSize));
+    }
+    CloseHandle(process);
+  }
+  CloseHandle(snapshot);
   return 0;
 }
 
@@ -220,8 +256,9 @@ int wmain(int argc, wchar_t** argv) {
   if (verb == L"shot" && argc == 3) return shot(argv[2]);
   if (verb == L"origin" && argc == 3) return origin(argv[2]);
   if (verb == L"keys" && argc == 4) return keys(argv[2], argv[3]);
-  std::fprintf(
-      stderr,
-      "usage: window_driver_win32 click <title> <x> <y> | keys <title> <chords> | shot <file> | origin <title>\n");
+  if (verb == L"memory" && argc == 3) return memory(argv[2]);
+  std::fprintf(stderr,
+               "usage: window_driver_win32 click <title> <x> <y> | keys <title> <chords> | shot <file> | origin "
+               "<title> | memory <program>\n");
   return 1;
 }

@@ -100,6 +100,10 @@ class ImageCache {
   std::size_t texture_bytes() const { return texture_bytes_; }
   // Waits until the worker has decoded everything asked for, then takes it in (for tests).
   void settle();
+  // Calls `visit` with each entry held: its source, the size it is held at and the picture (for
+  // tests, which follow what became of each picture).
+  void for_each(
+      const std::function<void(std::string_view source, int width, int height, const CachedImage&)>& visit) const;
 
  private:
   struct Key {
