@@ -38,15 +38,14 @@ ImageFormat detect_image_format(std::span<const std::uint8_t> bytes, std::string
   return ImageFormat::Unknown;
 }
 
-Result<DecodedImage> decode_image(std::span<const std::uint8_t> bytes, std::string_view source, int svg_width,
-                                  int svg_height) {
+Result<DecodedImage> decode_image(std::span<const std::uint8_t> bytes, std::string_view source, int width, int height) {
   switch (detect_image_format(bytes, source)) {
     case ImageFormat::Png:
-      return decode_png(bytes);
+      return decode_png(bytes, width, height);
     case ImageFormat::Jpeg:
-      return decode_jpeg(bytes);
+      return decode_jpeg(bytes, width, height);
     case ImageFormat::Svg:
-      return rasterise_svg(bytes, svg_width, svg_height);
+      return rasterise_svg(bytes, width, height);
     case ImageFormat::Unknown:
       break;
   }

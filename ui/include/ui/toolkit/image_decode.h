@@ -27,10 +27,13 @@ struct DecodedImage {
 inline constexpr int kMaxImageSide = 8192;
 inline constexpr std::uint64_t kMaxImagePixels = 4096ull * 4096;
 
-// Decodes `bytes`; an SVG is drawn into `svg_width` x `svg_height` pixels (its own size when either
-// is 0). Errors: "unsupported picture format", "picture too large", the decoder's reason.
-Result<DecodedImage> decode_image(std::span<const std::uint8_t> bytes, std::string_view source = {}, int svg_width = 0,
-                                  int svg_height = 0);
+// Decodes `bytes` for drawing in a box of `width` x `height` pixels, or at its own size when either
+// is 0. An SVG is drawn into the box (fitted and centred in it, so the result has the box's size); a
+// PNG or JPEG larger than the box is scaled down to fit it with its aspect ratio kept, and never
+// enlarged. Errors: "unsupported picture format", "picture too large", "SVG picture too complex",
+// the decoder's reason.
+Result<DecodedImage> decode_image(std::span<const std::uint8_t> bytes, std::string_view source = {}, int width = 0,
+                                  int height = 0);
 
 // Whether this build can draw SVG pictures.
 bool svg_supported();
