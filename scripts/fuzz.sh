@@ -56,14 +56,15 @@ run_target state_files "$fuzz_src" json.dict
 run_target signature "$root/kes-launcher-feed/fuzz" repository.dict
 run_target opentype "$root/ui/fuzz" opentype.dict
 
-# Pictures as the program takes them from outside: PNG and JPEG screenshots up to the screenshot
-# cap (2 MiB, kMaxScreenshotBytes), SVG icons up to the icon cap (256 KiB) after the target's two
-# bytes of size. A picture within the program's bounds decodes in well under a second and a few
-# hundred megabytes even under the sanitizers; one that takes longer or more is a finding.
+# Pictures as the program takes them from outside: PNG and JPEG up to the screenshot cap (2 MiB,
+# kMaxScreenshotBytes); SVG icons (256 KiB at most) and screenshots up to the 512 KiB the SVG
+# renderer reads, after the target's two bytes of size. A picture within the decoders' bounds
+# takes a few seconds at most even under the sanitizers; one that takes longer or more memory is a
+# finding.
 hostile=$root/ui/tests/data/hostile-pictures
 timeout=5 rss_limit_mb=1024 malloc_limit_mb=512 max_len=2097152
 run_target pictures "$root/ui/fuzz" pictures.dict "$hostile"
-max_len=262146
+max_len=524290
 run_target svg "$root/ui/fuzz" svg.dict "$hostile"
 timeout=10 rss_limit_mb=2048 malloc_limit_mb=2048 max_len=65536
 run_target release_notes "$root/ui/fuzz" notes.dict
