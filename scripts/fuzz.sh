@@ -24,10 +24,8 @@ cmake -S "$fuzz_src" -B "$dir" -G Ninja -Wno-dev -DCMAKE_BUILD_TYPE=RelWithDebIn
 cmake --build "$dir" -j "$jobs"
 
 # What one input may cost before it is a finding, and how long it may be; the picture targets set
-# their own, and have the fuzzer pick its quick inputs to change more often than its slow ones
-# (fast_first): a 4096 x 4096 seed takes a second to decode, and picked as often as a small one it
-# slows the whole run a hundredfold and more.
-timeout=10 rss_limit_mb=2048 malloc_limit_mb=2048 max_len=65536 fast_first=""
+# their own, with more of libFuzzer's options in `options`.
+timeout=10 rss_limit_mb=2048 malloc_limit_mb=2048 max_len=65536 options=()
 
 # run_target <target> <folder with corpus/<target>> <dictionary in that folder> [<more seed folders>...]
 run_target() {
@@ -40,9 +38,8 @@ run_target() {
   for extra in "$@"; do [ -d "$extra" ] && seeds+=("$extra"); done
   mkdir -p "$scratch" "$dir/findings"
   "$dir/fuzz_$target" -max_total_time="$seconds" -timeout="$timeout" -rss_limit_mb="$rss_limit_mb" \
-    -malloc_limit_mb="$malloc_limit_mb" -max_len="$max_len" ${fast_first:+-entropic_scale_per_exec_time=1} \
-    -print_final_stats=1 -dict="$src/$dict" \
-    -artifact_prefix="$dir/findings/$target-" "$scratch" "${seeds[@]}" 2> "$dir/$target.log" || {
+    -malloc_limit_mb="$malloc_limit_mb" -max_len="$max_len" "${options[@]}" -print_final_stats=1 \
+    -dict="$src/$dict" -artifact_prefix="$dir/findings/$target-" "$scratch" "${seeds[@]}" 2> "$dir/$target.log" || {
     tail -n 60 "$dir/$target.log"; echo "fuzz: $target found a fault"; exit 1; }
   grep -E "^stat::(number_of_executed_units|peak_rss_mb)" "$dir/$target.log" | sed "s/^/  /"
 }
@@ -63,13 +60,17 @@ run_target opentype "$root/ui/fuzz" opentype.dict
 # kMaxScreenshotBytes); SVG icons (256 KiB at most) and screenshots up to the 512 KiB the SVG
 # renderer reads, after the target's two bytes of size. A picture within the decoders' bounds
 # takes a few seconds at most even under the sanitizers; one that takes longer or more memory is a
-# finding.
+# finding. The fuzzer may make inputs of any length up to those caps from the start, rather than
+# growing its limit from the longest seed; and it picks its quick inputs to change more often than
+# its slow ones: a 4096 x 4096 seed takes a second to decode, and picked as often as a small one it
+# slows the whole run a hundredfold and more.
 hostile=$root/ui/tests/data/hostile-pictures
-timeout=5 rss_limit_mb=1024 malloc_limit_mb=512 max_len=2097152 fast_first=1
+timeout=5 rss_limit_mb=1024 malloc_limit_mb=512 max_len=2097152
+options=(-len_control=0 -entropic_scale_per_exec_time=1)
 run_target pictures "$root/ui/fuzz" pictures.dict "$hostile"
 max_len=524290
 run_target svg "$root/ui/fuzz" svg.dict "$hostile"
-timeout=10 rss_limit_mb=2048 malloc_limit_mb=2048 max_len=65536 fast_first=""
+timeout=10 rss_limit_mb=2048 malloc_limit_mb=2048 max_len=65536 options=()
 run_target release_notes "$root/ui/fuzz" notes.dict
 run_target redirect "$fuzz_src" redirect.dict
 run_target json "$fuzz_src" json.dict
