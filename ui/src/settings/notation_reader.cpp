@@ -4,6 +4,8 @@
 
 #include <unicode/utf8.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <limits>
 #include <optional>
 #include <string>
@@ -247,6 +249,18 @@ int NotationReader::next_field(NotationCursor& cursor, std::string_view record,
       const std::string_view after = cursor.last_known >= 0 ? fields[static_cast<std::size_t>(cursor.last_known)] : "";
       unknown->push_back({std::string(after), std::string(text_.substr(start.offset, mark_.offset - start.offset))});
     }
+  }
+  // The record is read: its unknown fields go in the order the writer puts them back (by the
+  // known field each follows, in `fields`' order), so that a record read from what was written
+  // equals the one written.
+  if (unknown != nullptr) {
+    const auto place = [fields](const UnknownField& field) {
+      for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (fields[i] == field.after) return static_cast<std::ptrdiff_t>(i);
+      }
+      return field.after.empty() ? std::ptrdiff_t{-1} : static_cast<std::ptrdiff_t>(fields.size());
+    };
+    std::ranges::stable_sort(*unknown, {}, place);
   }
   return -1;
 }
