@@ -42,18 +42,20 @@ packages+=(fonts-inter-variable woff2)
 # the symbol fallback face embedded beside them (read in place from the package)
 packages+=(fonts-dejavu-core)
 
-missing=()
-for p in "${packages[@]}"; do
-  status=$(dpkg-query -W -f='${db:Status-Status}' "$p" 2>/dev/null || true)
-  [ "$status" = installed ] || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  sudo=""
+# install_missing <package>...: installs those of the packages that are not installed yet.
+install_missing() {
+  local missing=() p status sudo=""
+  for p in "$@"; do
+    status=$(dpkg-query -W -f='${db:Status-Status}' "$p" 2>/dev/null || true)
+    [ "$status" = installed ] || missing+=("$p")
+  done
+  [ ${#missing[@]} -gt 0 ] || return 0
   [ "$(id -u)" -eq 0 ] || sudo=sudo
   echo "setup: installing ${missing[*]}"
   $sudo apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
+}
+install_missing "${packages[@]}"
 
 # ---- the text engine's embedded fonts ----
 # The three variable fonts the program embeds, gathered at pinned versions into one folder outside
@@ -64,6 +66,10 @@ fonts_stamp="inter=/usr/share/fonts/truetype/inter-vf/Inter-roman.var.ttf geist@
 fonts_dir=${TOLVANE_CACHE:-$HOME/.cache/tolvane}/fonts/v1
 if [ "$(cat "$fonts_dir/.complete" 2>/dev/null)" != "$fonts_stamp" ]; then
   echo "setup: gathering the embedded fonts into $fonts_dir"
+  # npm only fetches the two font packages; a machine with the fonts gathered does not need it.
+  # Debian's npm, unless an npm is there already (Node.js packages from elsewhere carry their own
+  # and conflict with Debian's).
+  command -v npm > /dev/null || install_missing npm
   fonts_work=$(mktemp -d)
   trap 'rm -rf "$fonts_work"' EXIT
   mkdir -p "$fonts_work/out"
