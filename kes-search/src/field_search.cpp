@@ -21,6 +21,20 @@ bool app_matches_query(const SearchDocument& document, std::string_view query) {
          holds(document.description) || std::any_of(document.keywords.begin(), document.keywords.end(), holds);
 }
 
+namespace {
+
+// Whether `text` begins with `prefix`, told by its first byte for most texts: words are short, and
+// a call into the C library costs more than comparing them here.
+bool begins_with(std::string_view text, std::string_view prefix) {
+  if (text.size() < prefix.size()) return false;
+  for (std::size_t i = 0; i < prefix.size(); ++i) {
+    if (text[i] != prefix[i]) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 // A normalised form of the query, taken apart once per keystroke.
 struct FieldSearch::QueryForm {
   explicit QueryForm(std::string form) : text(std::move(form)), prepared(detail::prepare_query(text)) {}
@@ -50,9 +64,13 @@ FieldSearch::FieldSearch(std::vector<SearchDocument> documents)
       Field& field = fields_.emplace_back();
       field.start = texts_.size();
       field.size = normalized.size();
+      field.first_word = words_.size();
       field.mask = ByteMask::of(normalized);
-      for (std::string_view word : split_words(normalized))
+      for (std::string_view word : split_words(normalized)) {
+        words_.push_back({field.start + static_cast<std::size_t>(word.data() - normalized.data()), word.size()});
         field.word_starts.add(static_cast<unsigned char>(word.front()));
+      }
+      field.words = words_.size() - field.first_word;
       texts_.append(normalized).push_back('\n');
     };
     for (const std::string* text : {&entry.name, &entry.second_name, &entry.summary, &entry.description}) add(*text);
@@ -72,11 +90,25 @@ bool FieldSearch::holds(std::size_t document, const QueryForm& query) const {
   if (query.prepared.words.size() < 2) {
     return texts.substr(place.start, place.size).find(query.text) != std::string_view::npos;
   }
-  // Several words: the field that holds them holds their bytes.
+  // Several words: the field that holds them holds their bytes. This is detail::text_holds over
+  // the field's words as split when the search was built, which a keystroke's pass over thousands
+  // of short fields reads quicker than it searches each field's bytes for every word.
+  const std::vector<std::string_view>& query_words = query.prepared.words;
   for (std::size_t f = place.first_field; f < place.first_field + place.fields; ++f) {
     const Field& field = fields_[f];
     if (!field.mask.covers(query.prepared.mask)) continue;
-    if (detail::text_holds(query.prepared, texts.substr(field.start, field.size), &field.word_starts)) return true;
+    const Word* const first = words_.data() + field.first_word;
+    const Word* const last = first + field.words;
+    const auto begins_a_word = [&](std::string_view word) {
+      return std::any_of(first, last, [&](const Word& text_word) {
+        return begins_with(std::string_view(texts.data() + text_word.start, text_word.length), word);
+      });
+    };
+    if (field.word_starts.covers(query.prepared.word_initials) &&
+        std::all_of(query_words.begin(), query_words.end(), begins_a_word)) {
+      return true;
+    }
+    if (texts.substr(field.start, field.size).find(query.text) != std::string_view::npos) return true;
   }
   return false;
 }

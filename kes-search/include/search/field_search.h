@@ -45,10 +45,18 @@ class FieldSearch {
   std::vector<std::size_t> matches(std::string_view query);
 
  private:
-  // A normalised field of a document, one of the stretches of `texts_`.
+  // A word of a field: where it starts in `texts_`, and its length in bytes.
+  struct Word {
+    std::size_t start = 0;
+    std::size_t length = 0;
+  };
+  // A normalised field of a document, one of the stretches of `texts_`, and its words, split once
+  // when the search is built.
   struct Field {
     std::size_t start = 0;  // in `texts_`
     std::size_t size = 0;
+    std::size_t first_word = 0;  // in `words_`
+    std::size_t words = 0;
     ByteMask mask;         // of the field's bytes
     ByteMask word_starts;  // of the first byte of each word
   };
@@ -71,11 +79,13 @@ class FieldSearch {
   std::unique_ptr<SearchIndex> index_;
   SearchSession session_;
   // Every document's fields (name, second name, summary, description, keywords; one empty or the
-  // same as one before is left out, since a query a field holds is never empty), all side by side,
+  // same as one before is left out, since a query a field holds is never empty) and their words,
+  // all side by side,
   // so that a keystroke's pass over thousands of documents reads memory in order.
   std::string texts_;
   std::vector<Document> documents_;
   std::vector<Field> fields_;
+  std::vector<Word> words_;
   // The normalised query matches() looked for last and the documents a field of which holds it,
   // ascending.
   std::optional<std::string> holding_text_;

@@ -19,8 +19,8 @@
 
 namespace tolvane::ui {
 
-// The search library's rules of which app a query finds, named here beside the library's own
-// documents.
+// The search library's field rules and the built-in apps' synonyms, reached by the library view's
+// code through this header as well.
 using search::app_matches_query;
 using search::app_synonyms;
 using search::search_matches;
