@@ -6,7 +6,7 @@
 #include <span>
 #include <vector>
 
-#include "search/query.h"
+#include "search/hits.h"
 
 namespace tolvane::search::detail {
 

@@ -1,6 +1,8 @@
 #include "search/keyboard_layout.h"
 
+#include <algorithm>
 #include <optional>
+#include <utility>
 
 #include "search/normalize.h"
 #include "unicode_text.h"
@@ -72,6 +74,19 @@ std::string latin_layout_to_arabic(std::string_view text) {
     }
   }
   return out;
+}
+
+std::vector<std::string> layout_readings(std::string_view typed, const std::string& normalised) {
+  std::vector<std::string> readings;
+  for (std::string reading :
+       {normalize_text(latin_layout_to_arabic(typed)), normalize_text(arabic_layout_to_latin(typed))}) {
+    if (reading.empty() || reading == normalised ||
+        std::find(readings.begin(), readings.end(), reading) != readings.end()) {
+      continue;
+    }
+    readings.push_back(std::move(reading));
+  }
+  return readings;
 }
 
 }  // namespace tolvane::search

@@ -88,6 +88,21 @@ std::string normalize_text(std::string_view input) {
   return out;
 }
 
+std::vector<std::string_view> split_words(std::string_view text) {
+  std::vector<std::string_view> words;
+  std::size_t word_start = 0;
+  bool in_word = false;
+  for (std::size_t pos = 0; pos < text.size();) {
+    const std::size_t begin = pos;
+    const bool space = detail::is_unicode_whitespace(next_code_point(text, pos));
+    if (space && in_word) words.push_back(text.substr(word_start, begin - word_start));
+    if (!space && !in_word) word_start = begin;
+    in_word = !space;
+  }
+  if (in_word) words.push_back(text.substr(word_start));
+  return words;
+}
+
 std::optional<char32_t> next_significant_char(std::string_view text, std::size_t& pos) {
   while (pos < text.size()) {
     const char32_t c = next_code_point(text, pos);

@@ -24,6 +24,11 @@ struct PreparedQuery {
 
 PreparedQuery prepare_query(std::string_view query);
 
+// Whether `text` holds the query: the query occurs in it, or each of its words begins a word of
+// it. With `word_starts`, the bytes that may begin a word of the text (see IndexedText), which
+// rule out most texts without comparing.
+bool text_holds(const PreparedQuery& query, std::string_view text, const ByteMask* word_starts);
+
 // Below every score a text or a document can get: "no score" where a plain number is kept.
 inline constexpr std::int32_t kNoScore = std::numeric_limits<std::int32_t>::min();
 

@@ -38,21 +38,6 @@ std::vector<SearchGroup> preferred_listing(const SearchIndex& index, std::size_t
   return {std::move(listing)};
 }
 
-// The query read with the other keyboard layout, normalised, in the order they are tried;
-// readings that are empty or repeat the query or each other are left out.
-std::vector<std::string> layout_readings(std::string_view typed, const std::string& normalised) {
-  std::vector<std::string> readings;
-  for (std::string reading :
-       {normalize_text(latin_layout_to_arabic(typed)), normalize_text(arabic_layout_to_latin(typed))}) {
-    if (reading.empty() || reading == normalised ||
-        std::find(readings.begin(), readings.end(), reading) != readings.end()) {
-      continue;
-    }
-    readings.push_back(std::move(reading));
-  }
-  return readings;
-}
-
 // Buffers that one thread's searches reuse, so that a keystroke allocates nothing in proportion
 // to the index once the first search of that size has run.
 struct Scratch {

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "prepared_query.h"
+#include "search/normalize.h"
 #include "unicode_text.h"
 
 namespace tolvane::search {
@@ -59,16 +60,6 @@ bool begins_some_word(std::string_view word, std::string_view text, std::size_t 
 bool every_word_begins_a_word(const PreparedQuery& query, std::string_view text) {
   return std::all_of(query.words.begin(), query.words.end(),
                      [&](std::string_view word) { return begins_some_word(word, text, find_bytes(text, word)); });
-}
-
-// Whether the text holds the query: the query occurs in it, or each of its words begins a word of
-// it. These are the tiers above the in-order one, so that a text holds the query exactly when it
-// scores above kInOrderTier. `word_starts` as in score_known.
-bool text_holds(const PreparedQuery& query, std::string_view text, const ByteMask* word_starts) {
-  if (find_bytes(text, query.text) != std::string_view::npos) return true;
-  // One word: where it occurs is where it would begin a word.
-  if (query.words.size() == 1 && query.words.front().size() == query.text.size()) return false;
-  return (word_starts == nullptr || word_starts->covers(query.word_initials)) && every_word_begins_a_word(query, text);
 }
 
 // Characters of `text` passed over before the query's non-space characters were all met in
@@ -212,27 +203,29 @@ std::int32_t best_candidate(const Texts& texts, std::int32_t beat, bool* holds) 
 
 }  // namespace
 
+// These are the tiers above the in-order one, so that a text holds the query exactly when it
+// scores above kInOrderTier.
+bool text_holds(const PreparedQuery& query, std::string_view text, const ByteMask* word_starts) {
+  if (find_bytes(text, query.text) != std::string_view::npos) return true;
+  // One word: where it occurs is where it would begin a word.
+  if (query.words.size() == 1 && query.words.front().size() == query.text.size()) return false;
+  return (word_starts == nullptr || word_starts->covers(query.word_initials)) && every_word_begins_a_word(query, text);
+}
+
 PreparedQuery prepare_query(std::string_view query) {
   PreparedQuery prepared;
   prepared.text = query;
   prepared.chars = count_chars(query);
-  std::size_t word_start = 0;
-  bool in_word = false;
-  for (std::size_t pos = 0; pos < query.size();) {
-    const std::size_t begin = pos;
-    const bool space = is_white_space(next_code_point(query, pos));
-    if (!space) {
-      prepared.non_space.push_back(query.substr(begin, pos - begin));
-      for (std::size_t i = begin; i < pos; ++i) prepared.mask.add(static_cast<unsigned char>(query[i]));
+  prepared.words = split_words(query);
+  for (const std::string_view word : prepared.words) {
+    prepared.word_initials.add(static_cast<unsigned char>(word.front()));
+    for (std::size_t pos = 0; pos < word.size();) {
+      const std::size_t begin = pos;
+      next_code_point(word, pos);
+      prepared.non_space.push_back(word.substr(begin, pos - begin));
     }
-    if (space && in_word) prepared.words.push_back(query.substr(word_start, begin - word_start));
-    if (!space && !in_word) {
-      word_start = begin;
-      prepared.word_initials.add(static_cast<unsigned char>(query[begin]));
-    }
-    in_word = !space;
+    for (const char byte : word) prepared.mask.add(static_cast<unsigned char>(byte));
   }
-  if (in_word) prepared.words.push_back(query.substr(word_start));
   return prepared;
 }
 

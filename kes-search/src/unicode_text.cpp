@@ -20,8 +20,6 @@ bool is_alphanumeric(char32_t c) {
   return type == U_DECIMAL_DIGIT_NUMBER || type == U_LETTER_NUMBER || type == U_OTHER_NUMBER;
 }
 
-bool is_white_space_beyond_ascii(char32_t c) { return u_isUWhiteSpace(static_cast<UChar32>(c)); }
-
 void append_full_lower(std::string& out, char32_t c) {
   if (c < 0x80) {
     out.push_back(lower_ascii(static_cast<char>(c)));

@@ -8,7 +8,7 @@ namespace {
 
 bool is_blank(std::string_view line) {
   for (std::size_t pos = 0; pos < line.size();) {
-    if (!detail::is_white_space(detail::next_code_point(line, pos))) return false;
+    if (!detail::is_unicode_whitespace(detail::next_code_point(line, pos))) return false;
   }
   return true;
 }

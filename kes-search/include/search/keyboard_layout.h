@@ -5,6 +5,7 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tolvane::search {
 
@@ -30,5 +31,10 @@ std::string arabic_layout_to_latin(std::string_view text);
 // The Arabic letters that the keys of `text` type on the Arabic layout, after lower-casing;
 // characters of no key are kept (lower-cased).
 std::string latin_layout_to_arabic(std::string_view text);
+
+// The query as typed on the other keyboard layout, normalised: the Latin keys read as Arabic, then
+// the Arabic letters read as Latin keys; `normalised` is the query's own normalised form. Readings
+// that are empty or repeat that form or each other are left out.
+std::vector<std::string> layout_readings(std::string_view typed, const std::string& normalised);
 
 }  // namespace tolvane::search

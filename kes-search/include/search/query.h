@@ -7,24 +7,10 @@
 #include <string_view>
 #include <vector>
 
+#include "search/hits.h"
 #include "search/index.h"
 
 namespace tolvane::search {
-
-struct SearchHit {
-  std::size_t index;   // the document's position in the index
-  std::int32_t score;  // can be negative for documents without full weight
-  // Whether one of the document's own texts (its names, keywords, summary or description; not a
-  // vocabulary term) holds the normalised query as typed, not as a keyboard reading: the query
-  // occurs in that text, or each of its words begins a word of it. False throughout the listing of
-  // preferred documents that an empty query gives.
-  bool holds_query = false;
-};
-
-struct SearchGroup {
-  std::vector<SearchHit> hits;  // best first
-  std::uint8_t group;           // the group number of these hits' documents
-};
 
 // Longest normalised query that is searched; longer ones find nothing.
 inline constexpr std::size_t kMaxQueryChars = 512;
