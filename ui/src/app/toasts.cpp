@@ -11,6 +11,11 @@ namespace tolvane::ui {
 namespace {
 
 void push(std::vector<Toast>& toasts, Toast toast) {
+  // From the input time in microseconds, which only grows, and past every toast still shown: two
+  // toasts of one frame differ, and none takes the number of one that has gone.
+  const double micros = std::max(0.0, toast.expiry) * 1e6;
+  toast.id = micros < 9e18 ? static_cast<std::uint64_t>(micros) : 0;
+  for (const Toast& shown : toasts) toast.id = std::max(toast.id, shown.id + 1);
   toast.expiry += toast.error ? kErrorToastSeconds : kInfoToastSeconds;
   toasts.push_back(std::move(toast));
   if (toasts.size() > kMaxToasts) toasts.erase(toasts.begin());
