@@ -394,7 +394,11 @@ TEST_F(AccessibilityBridgeLinux, ChangesBetweenTreesReachTheClientAsEvents) {
   Accessible library = find_named(app.get(), "Library");
   atspi_accessible_clear_cache(library.get());
   EXPECT_EQ(atspi_accessible_get_child_count(library.get(), nullptr), 1);
-  atspi_event_listener_deregister(listener.get(), "focus:", nullptr);
+  // The listener writes into this test's log: no later test's events may reach it.
+  for (const char* type : {"object:state-changed:focused", "object:state-changed:checked",
+                           "object:property-change:accessible-name", "object:children-changed", "focus:"}) {
+    atspi_event_listener_deregister(listener.get(), type, nullptr);
+  }
 }
 
 // A control found a moment ago and gone since (a menu entry that now means something else has
