@@ -139,7 +139,7 @@ Response Ui::respond(std::string_view id, const Rect& rect, Sense sense, bool ov
   if (id.empty()) id = "##unnamed";
   std::string key;
   if (sense == Sense::Click && key_) {
-    key = std::exchange(*key_, {});
+    key = std::move(*key_);
     key_.reset();
     id = key;
   }
@@ -659,7 +659,7 @@ bool Ui::focus_within() const {
 }
 
 std::optional<std::string> Ui::begin_key(std::string_view key) {
-  // Apart from the texts widgets pass as ids, which never start so.
+  // The prefix keeps keys apart from the texts widgets pass as ids.
   std::string id = "#key:";
   id += key;
   return std::exchange(key_, std::move(id));
