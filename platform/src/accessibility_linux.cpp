@@ -498,6 +498,9 @@ void LinuxAccessibilityBridge::emit_changes(const AccessibleTree& before, const 
     if (old_window != 0) emit_child(0, "remove", 0, old_window);
     if (new_window != 0) emit_child(0, "add", 0, new_window);
   }
+  // A client holding a control that went (a menu entry that came to mean something else is another
+  // control) learns that it is gone; it answers nothing from now on.
+  for (const std::uint64_t gone : changes.removed) emit_state(gone, "defunct", true);
   for (const std::uint64_t parent : changes.children_changed) {
     const std::vector<std::uint64_t>& old_children = old_index.children(parent);
     const std::vector<std::uint64_t>& new_children = index_.children(parent);

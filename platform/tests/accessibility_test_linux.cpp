@@ -394,7 +394,52 @@ TEST_F(AccessibilityBridgeLinux, ChangesBetweenTreesReachTheClientAsEvents) {
   Accessible library = find_named(app.get(), "Library");
   atspi_accessible_clear_cache(library.get());
   EXPECT_EQ(atspi_accessible_get_child_count(library.get(), nullptr), 1);
-  atspi_event_listener_deregister(listener.get(), "focus:", nullptr);
+  // The listener writes into this test's log: no later test's events may reach it.
+  for (const char* type : {"object:state-changed:focused", "object:state-changed:checked",
+                           "object:property-change:accessible-name", "object:children-changed", "focus:"}) {
+    atspi_event_listener_deregister(listener.get(), type, nullptr);
+  }
+}
+
+// A control found a moment ago and gone since (a menu entry that now means something else has
+// another id): the client is told it is defunct, and an action on it does nothing.
+TEST_F(AccessibilityBridgeLinux, AnActionOnAControlThatWentDoesNothingAndTheClientIsToldItIsGone) {
+  auto bridge = open("Tolvane gone test");
+  Accessible app = find_application("Tolvane gone test");
+  ASSERT_TRUE(app);
+  bridge->publish(sample_tree());
+  Accessible install;
+  ASSERT_TRUE(pump_until([&] {
+    atspi_accessible_clear_cache(app.get());
+    install = find_named(app.get(), "Install Atlas");
+    return static_cast<bool>(install);
+  }));
+  Ref<AtspiAction> action(atspi_accessible_get_action_iface(install.get()));
+  ASSERT_TRUE(action);
+
+  EventLog log;
+  Ref<AtspiEventListener> listener(atspi_event_listener_new(&EventLog::record, &log, nullptr));
+  ASSERT_TRUE(atspi_event_listener_register(listener.get(), "object:state-changed:defunct", nullptr));
+  pump_until([] { return false; }, 200ms);  // the registry tells the bridge's bus of the listener
+
+  // In its place, another control of another id.
+  AccessibleTree next = sample_tree();
+  next.nodes[3] = node(9, 3, AccessibleRole::Button, "Open Atlas", {20, 130, 80, 30});
+  bridge->publish(next);
+  EXPECT_TRUE(pump_until([&] {
+    for (const std::string& e : log.events) {
+      if (e.starts_with("object:state-changed:defunct ") && e.ends_with(" 1")) return true;
+    }
+    return false;
+  })) << ::testing::PrintToString(log.events);
+  EXPECT_TRUE(has_state(install.get(), ATSPI_STATE_DEFUNCT));
+
+  GError* error = nullptr;
+  EXPECT_FALSE(atspi_action_do_action(action.get(), 0, &error)) << "the action of a control that went";
+  if (error != nullptr) g_error_free(error);
+  pump_until([] { return false; }, 100ms);
+  EXPECT_TRUE(bridge->take_requests().empty()) << "nothing is asked of the frame loop";
+  atspi_event_listener_deregister(listener.get(), "object:state-changed:defunct", nullptr);
 }
 
 TEST(AccessibilityBridgeLinuxAlone, WithoutAnAccessibilityBusTheBridgeStaysSilent) {

@@ -11,6 +11,11 @@ namespace tolvane::ui {
 namespace {
 
 void push(std::vector<Toast>& toasts, Toast toast) {
+  // From the input time in microseconds, which only grows, and past every toast still shown: two
+  // toasts of one frame differ, and none takes the number of one that has gone.
+  // (At `push` the expiry still holds the input time.)
+  toast.id = static_cast<std::uint64_t>(std::clamp(toast.expiry, 0.0, 1e12) * 1e6);
+  for (const Toast& shown : toasts) toast.id = std::max(toast.id, shown.id + 1);
   toast.expiry += toast.error ? kErrorToastSeconds : kInfoToastSeconds;
   toasts.push_back(std::move(toast));
   if (toasts.size() > kMaxToasts) toasts.erase(toasts.begin());

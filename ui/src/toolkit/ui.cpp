@@ -137,6 +137,12 @@ Response Ui::respond(std::string_view id, const Rect& rect, Sense sense, bool ov
   const ImRect bb = to_imgui(response.rect);
   // An empty id would be the window's own; ImGui refuses that.
   if (id.empty()) id = "##unnamed";
+  std::string key;
+  if (sense == Sense::Click && key_) {
+    key = std::move(*key_);
+    key_.reset();
+    id = key;
+  }
   const ImGuiID imgui_id = sense == Sense::Click ? w->GetID(id.data(), id.data() + id.size()) : 0;
   response.uid = imgui_id;
   // A key activation is a click, whether or not the widget is in view.
@@ -650,6 +656,13 @@ bool Ui::focus_within() const {
   if (focused == nullptr) return true;
   // Last frame's record of the focused widget tells its window: its trap, or the region's.
   return focused->window == root;
+}
+
+std::optional<std::string> Ui::begin_key(std::string_view key) {
+  // The prefix keeps keys apart from the texts widgets pass as ids.
+  std::string id = "#key:";
+  id += key;
+  return std::exchange(key_, std::move(id));
 }
 
 unsigned Ui::begin_focus_group(std::string_view id) {

@@ -195,7 +195,9 @@ Response header_text_button(Ui& ui, std::string_view text, std::string_view hove
 }
 
 bool quit_button(Ui& ui, bool show) {
-  return show && text_button(ui, tr("Quit Tolvane"), ButtonKind::Outlined, 0.0f).clicked;
+  return show && ui.keyed("quit", [&](Ui& k) {
+                     return text_button(k, tr("Quit Tolvane"), ButtonKind::Outlined, 0.0f);
+                   }).clicked;
 }
 
 bool primary_clicked(const Gui& gui) { return gui.primary_clicked(); }

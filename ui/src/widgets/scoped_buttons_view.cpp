@@ -10,8 +10,10 @@ namespace {
 bool interface_rtl() { return current_language().code == "ar"; }
 
 Response scoped_bidi_button(Ui& ui, bool enabled, std::string_view text, bool rtl, float min_width, float min_height) {
+  // Known by its English text: what it shows is translated.
   return ui.enable_scope(enabled, [&](Ui& scope) {
-    return bidi_button(scope, tr(text), rtl, BidiButtonStyle::Standard, min_width, min_height);
+    return scope.keyed(
+        text, [&](Ui& k) { return bidi_button(k, tr(text), rtl, BidiButtonStyle::Standard, min_width, min_height); });
   });
 }
 

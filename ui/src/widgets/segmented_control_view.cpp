@@ -18,7 +18,9 @@ struct MeasuredSegment {
 void segment(Ui& ui, const Rect& rect, const SegmentItem& item, const MeasuredSegment& measured,
              std::uint8_t& selection, const SegmentColours& colours, bool& changed) {
   const bool selected = selection == item.value;
-  const Response response = ui.interact(item.label, rect, Sense::Click);
+  // Known by its value: its label is translated and its count changes.
+  const Response response = ui.keyed("segment-" + std::to_string(item.value),
+                                     [&](Ui& k) { return k.interact(item.label, rect, Sense::Click); });
   const SegmentLook look = segment_look(selected, response.hovered, colours);
   if (ui.is_visible(rect)) {
     if (look.fill) ui.fill_rect(rect, *look.fill);

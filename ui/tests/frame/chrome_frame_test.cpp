@@ -315,12 +315,13 @@ TEST_F(ChromeFrame, ToastsExpireOnTheClockAndLeaveWhenClicked) {
   push_toast(app.toasts, h.now(), "first", false);
   push_toast(app.toasts, h.now(), "second", true);
   frame();
-  const Rect first = find("toast-0").rect;
-  const Rect second = find("toast-1").rect;
+  const std::string first_id = "toast-" + std::to_string(app.toasts.at(0).id);
+  const Rect first = find(first_id).rect;
+  const Rect second = find("toast-" + std::to_string(app.toasts.at(1).id)).rect;
   EXPECT_LT(first.bottom, second.top);
   EXPECT_EQ(second.bottom, 760.0f - 46.0f);
   EXPECT_EQ(second.right, 1120.0f - 20.0f);
-  click("toast-0");
+  click(first_id);
   ASSERT_EQ(app.toasts.size(), 1u);
   EXPECT_EQ(app.toasts[0].text, "second");
   // Frames run at 60 a second: 8 s later the error toast is gone.

@@ -255,11 +255,12 @@ TEST_F(ShowFrame, TheLightboxStepsThroughThePicturesAndABackgroundClickClosesIt)
 
 TEST_F(ShowFrame, ToastsEndAtTheirExpiryAndAClickRemovesOne) {
   start();
-  app.toasts = {
-      {"Gone now", h.now() + 1.0 / 60.0, false}, {"Stays", h.now() + 100, false}, {"Click me", h.now() + 100, true}};
+  app.toasts = {{"Gone now", h.now() + 1.0 / 60.0, false, false, {}, 1},
+                {"Stays", h.now() + 100, false, false, {}, 2},
+                {"Click me", h.now() + 100, true, false, {}, 3}};
   frame();
   ASSERT_EQ(app.toasts.size(), 2u) << "a toast whose expiry equals the input time is gone in that frame";
-  const ImGuiWindow* newest = ImGui::FindWindowByName("toasts-1");
+  const ImGuiWindow* newest = ImGui::FindWindowByName("toast-3");
   ASSERT_NE(newest, nullptr);
   const Rect rect = Rect::from_min_size({newest->Pos.x, newest->Pos.y}, {newest->Size.x, newest->Size.y});
   EXPECT_EQ(rect.right, 1200.0f - 20.0f);
@@ -272,15 +273,15 @@ TEST_F(ShowFrame, ToastsEndAtTheirExpiryAndAClickRemovesOne) {
 TEST_F(ShowFrame, ALongToastIsTallEnoughForAllItsLines) {
   start();
   const std::string refusal = "Quill: the download doesn't match its published checksum, so it wasn't installed";
-  app.toasts = {{"Short", h.now() + 100, false}, {refusal, h.now() + 100, true}};
+  app.toasts = {{"Short", h.now() + 100, false, false, {}, 1}, {refusal, h.now() + 100, true, false, {}, 2}};
   frame();
-  const ImGuiWindow* short_one = ImGui::FindWindowByName("toasts-0");
-  const ImGuiWindow* long_one = ImGui::FindWindowByName("toasts-1");
+  const ImGuiWindow* short_one = ImGui::FindWindowByName("toast-1");
+  const ImGuiWindow* long_one = ImGui::FindWindowByName("toast-2");
   ASSERT_NE(short_one, nullptr);
   ASSERT_NE(long_one, nullptr);
   EXPECT_GT(long_one->Size.y, short_one->Size.y) << "the wrapped message has more lines";
   EXPECT_EQ(long_one->Pos.y + long_one->Size.y, 800.0f - 46.0f) << "the newest toast sits at the bottom";
-  EXPECT_EQ(h.record("toast-1").text, refusal);
+  EXPECT_EQ(h.record("toast-2").text, refusal);
 }
 
 TEST_F(ShowFrame, TheBorderResizesFromItsZonesUnlessTheWindowIsMaximised) {

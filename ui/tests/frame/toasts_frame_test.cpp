@@ -53,11 +53,12 @@ TEST_F(ToastsFrame, LongPathsWrapInsideTheToastInBothDirections) {
     for (int i = 0; i < 3; ++i) h.frame_gui([&](Gui& gui) { toasts_layer(gui, app); });
 
     std::vector<Rect> toasts;
-    for (const char* id : {"toast-0", "toast-1"}) {
+    for (std::size_t i = 0; i < 2; ++i) {
+      const std::string id = "toast-" + std::to_string(app.toasts.at(i).id);
       const WidgetRecord* record = h.log().find(id);
       ASSERT_NE(record, nullptr) << id;
       toasts.push_back(record->rect);
-      EXPECT_NE(record->text.find(id == std::string("toast-0") ? path : windows_path), std::string::npos)
+      EXPECT_NE(record->text.find(i == 0 ? path : windows_path), std::string::npos)
           << "the widget says the text whole: " << record->text;
       // Several lines: the paths went on over more than one.
       EXPECT_GT(record->rect.height(), 100.0f) << id;

@@ -51,6 +51,26 @@ TEST(ToastsModel, ErrorsStayEightSecondsOthersFourAndAHalf) {
   EXPECT_EQ(earliest_toast_expiry({}), std::nullopt);
 }
 
+TEST(ToastsModel, EachToastHasANumberOfItsOwnThatNoLaterToastRepeats) {
+  std::vector<Toast> toasts;
+  push_toast(toasts, 5.0, "a", false);
+  push_catalog_toast(toasts, 5.0, "b", false);
+  push_toast(toasts, 5.0, "c", true);
+  ASSERT_EQ(toasts.size(), 3u);
+  EXPECT_LT(toasts[0].id, toasts[1].id) << "raised in the same frame";
+  EXPECT_LT(toasts[1].id, toasts[2].id);
+  const std::uint64_t last = toasts[2].id;
+  drop_expired_toasts(toasts, 100.0);
+  ASSERT_TRUE(toasts.empty());
+  // A toast raised a moment after the others ended is another toast.
+  push_toast(toasts, 5.5, "d", false);
+  EXPECT_GT(toasts[0].id, last);
+  push_toast(toasts, 5.5, "e", false);
+  drop_expired_toasts(toasts, 100.0);
+  push_toast(toasts, 5.5, "f", false);
+  EXPECT_GT(toasts[0].id, last + 2) << "the input time did not move, and still no number comes back";
+}
+
 TEST(ToastsModel, AClickRemovesThatToastTheLastOfSeveral) {
   std::vector<Toast> toasts;
   for (const char* text : {"a", "b", "c"}) push_toast(toasts, 0.0, text, false);

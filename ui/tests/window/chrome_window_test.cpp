@@ -98,7 +98,7 @@ TEST_F(ChromeWindow, EnglishLeftToRight) {
   EXPECT_LT(pane_row.right, kWidth / 2.0f) << "the pane is on the left";
   EXPECT_LT(rect("File").left, rect("Help").left);
   EXPECT_LT(rect("Refresh").left, rect("Settings").left);
-  const Rect toast = rect("toast-1");
+  const Rect toast = rect("toast-" + std::to_string(app.toasts.at(1).id));
   EXPECT_EQ(toast.right, kWidth - 20.0f);
   expect_pixel(shot, {toast.left + 14.0f + 3.0f, toast.centre().y}, p.danger, "error toast square", kPixelTolerance);
 }
@@ -114,7 +114,7 @@ TEST_F(ChromeWindow, ArabicMirrored) {
   const LanguageCatalog& ar = *language_by_code("ar");
   EXPECT_GT(rect(tr_in(ar, "File").value_or("File")).left, rect(tr_in(ar, "Help").value_or("Help")).left)
       << "the menu bar runs from the right edge";
-  const Rect toast = rect("toast-1");
+  const Rect toast = rect("toast-" + std::to_string(app.toasts.at(1).id));
   expect_pixel(shot, {toast.right - 14.0f - 3.0f, toast.centre().y}, kDarkPalette.danger, "square at the right",
                kPixelTolerance);
 }

@@ -2,6 +2,7 @@
 // Short messages that float over the window for a few seconds.
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <utility>
@@ -17,6 +18,9 @@ struct Toast {
   bool error = false;         // drawn with the danger accent instead of the success one
   bool catalog_text = false;  // `text` is a catalog source with `fields` for its placeholders
   std::vector<std::pair<std::string, std::string>> fields{};  // placeholder name (no braces), value
+  // The toast's own number, which its control is known by while others come and go: never that of
+  // a toast raised before it.
+  std::uint64_t id = 0;
 
   friend bool operator==(const Toast&, const Toast&) = default;
 };

@@ -12,6 +12,7 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <variant>
@@ -113,7 +114,8 @@ class Ui {
 
   // Takes exactly `size` at the next place of the current layout. `id` is unique within the
   // current id scope; widgets pass their text, so repeated widgets with the same text (a button on
-  // every card) each need an id_scope of their own, or they answer together.
+  // every card) each need an id_scope of their own, or they answer together, and a widget whose
+  // text is translated or changes is drawn in a keyed() scope.
   Response allocate(std::string_view id, Vec2 size, Sense sense);
   // A widget over a rectangle the caller placed itself (over a picture); the layout does not move.
   Response interact(std::string_view id, const Rect& rect, Sense sense);
@@ -154,6 +156,20 @@ class Ui {
       std::optional<Rect> rect;
       ~End() { ui.close_container(rect); }
     } end{*this, rect};
+    return content(*this);
+  }
+  // The first widget `content` adds that takes clicks is known by `key`, not by the id it passes
+  // (its text): a control whose text is translated or follows the app's state keeps its identity
+  // (its focus, what a key or assistive technology activates) when that text changes, and one
+  // that comes to mean something else gets a new one. Unique within the current id scope.
+  template <typename F>
+  auto keyed(std::string_view key, F&& content) -> decltype(content(*this)) {
+    std::optional<std::string> outer = begin_key(key);
+    struct End {
+      Ui& ui;
+      std::optional<std::string> outer;
+      ~End() { ui.key_ = std::move(outer); }
+    } end{*this, std::move(outer)};
     return content(*this);
   }
   template <typename F>
@@ -287,6 +303,8 @@ class Ui {
   Ui(Gui& gui, void* window);
 
   unsigned begin_focus_group(std::string_view id);
+  // Makes `key` the next widget's; returns the key it replaces.
+  std::optional<std::string> begin_key(std::string_view key);
   void paint_focus_mark(const Rect& rect);
   void begin_disabled(bool disabled);
   void end_disabled();
@@ -318,7 +336,8 @@ class Ui {
   std::vector<Layout> layouts_;
   std::optional<Rect> extent_;  // the union of the rectangles placed
   bool menu_ = false;
-  std::string menu_name_;  // the name of the menu being opened, for its container record
+  std::string menu_name_;           // the name of the menu being opened, for its container record
+  std::optional<std::string> key_;  // keyed(): the id the next widget that takes clicks is known by
   unsigned focus_group_ = 0;
   std::uint32_t against_reading_row_ = 0;  // the outermost open row laid out against reading order
   void enter_row(bool rtl, const std::function<void(Ui&)>& content);

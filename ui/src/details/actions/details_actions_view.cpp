@@ -41,6 +41,34 @@ Response menu_button(Ui& ui, std::string_view id, std::string_view label, Colour
   return response;
 }
 
+// What an entry is, whatever its place in the menu: the entries follow the app's state, and one
+// focused or found a moment ago keeps being that entry, or is gone.
+std::string action_key(const DetailsAction& item) {
+  switch (item.kind) {
+    case DetailsActionKind::ReleaseNotes:
+      return "release-notes";
+    case DetailsActionKind::DownloadAgain:
+      return "download-again";
+    case DetailsActionKind::Open:
+      return "open";
+    case DetailsActionKind::Reveal:
+      return "reveal";
+    case DetailsActionKind::Reinstall:
+      return "reinstall";
+    case DetailsActionKind::Uninstall:
+      return "uninstall";
+    case DetailsActionKind::DownloadOption:
+      return "download-" + item.url;
+    case DetailsActionKind::Link:
+      return "link-" + item.url;
+    case DetailsActionKind::Hide:
+      return "hide";
+    case DetailsActionKind::Unhide:
+      return "unhide";
+  }
+  return "action";
+}
+
 }  // namespace
 
 bool details_actions(Ui& ui, LauncherApp& app, const AppRow& row, AppState state, bool link_items) {
@@ -50,14 +78,13 @@ bool details_actions(Ui& ui, LauncherApp& app, const AppRow& row, AppState state
   ui.column(
       false,
       [&](Ui& menu) {
-        for (std::size_t i = 0; i < items.size(); ++i) {
-          const DetailsAction& item = items[i];
+        for (const DetailsAction& item : items) {
           if (item.separator_before) menu.separator();
           if (item.kind == DetailsActionKind::Link) {
             chosen = menu_link_item(menu, item.label, item.url) || chosen;
             continue;
           }
-          const std::string id = "menu-" + std::to_string(i);
+          const std::string id = "menu-" + action_key(item);
           const bool clicked = menu.enable_scope(item.enabled, [&](Ui& scope) {
             const Colour colour = item.danger ? palette.danger : scope.visuals().text_colour();
             return menu_button(scope, id, item.label, colour, item.danger ? "danger" : "menu").clicked;
@@ -74,7 +101,10 @@ bool details_actions(Ui& ui, LauncherApp& app, const AppRow& row, AppState state
 }
 
 bool menu_link_item(Ui& ui, std::string_view label, std::string url) {
-  const bool clicked = menu_button(ui, label, label, ui.visuals().text_colour(), "menu").clicked;
+  // Known by its address: its label is translated.
+  const bool clicked = ui.keyed("link-" + url, [&](Ui& k) {
+                           return menu_button(k, label, label, k.visuals().text_colour(), "menu");
+                         }).clicked;
   if (clicked) ui.gui().open_url(url);
   return clicked;
 }

@@ -212,7 +212,9 @@ void details_thumbnails(Ui& ui, float gap, const model::ProfileDetails& details,
   for (std::size_t m = 0; m < count; ++m) {
     const model::ProfilePicture& picture = details.pictures[m];
     const std::string id = "thumbnail-" + std::to_string(m);
-    const Response response = ui.allocate(id, size, Sense::Click);
+    // Known by the picture it shows, whatever its place in the row.
+    const Response response =
+        ui.keyed("thumbnail-" + picture.name, [&](Ui& k) { return k.allocate(id, size, Sense::Click); });
     const auto source = screenshot_image(app, details.id, picture.name);
     const CachedImage* image = source ? &cached(ui, *source, response.rect) : nullptr;
     if (image != nullptr && image->ready()) {

@@ -68,7 +68,8 @@ void details_title(Ui& ui, LauncherApp& app, const Palette& palette) {
   ui.row(rtl, [&](Ui& row) {
     mono_label(row, tr("App details"), palette.text_faint);
     row.row(!rtl, [&](Ui& end) {
-      const Response close = glyph_button(end, GlyphKind::Cross, tr("Close (Esc)"));
+      const Response close =
+          end.keyed("close", [&](Ui& k) { return glyph_button(k, GlyphKind::Cross, tr("Close (Esc)")); });
       if (close.clicked) app.details_app.reset();
     });
   });
@@ -143,7 +144,8 @@ void details_side_links(Ui& ui, const model::ProfileApp& product, float width) {
             log_refused_link(row, label, url);
             continue;
           }
-          const Response response = text_button(row, link_label(label), ButtonKind::Outlined, width);
+          const Response response = row.keyed(
+              "link-" + url, [&](Ui& k) { return text_button(k, link_label(label), ButtonKind::Outlined, width); });
           row.hover_text(response, url);
           if (response.clicked) row.gui().open_url(url);
         }
@@ -207,13 +209,15 @@ void product_page_link(Ui& ui, std::string_view app_id) {
   const model::ProfileApp* product = model::find_profile_app(app_id);
   const std::string label = fill_placeholders(tr("Product page for {name}"),
                                               {{"name", product != nullptr ? product->name : std::string(app_id)}});
-  const Response response =
-      bidi_button(ui, tr("Product page"), rtl_language(), BidiButtonStyle::Standard, 0.0f, 28.0f, label);
+  const Response response = ui.keyed("product-page", [&](Ui& k) {
+    return bidi_button(k, tr("Product page"), rtl_language(), BidiButtonStyle::Standard, 0.0f, 28.0f, label);
+  });
   if (response.clicked) ui.gui().open_url(*page);
 }
 
 void lightbox_close_button(Ui& ui, bool& close) {
-  if (glyph_button(ui, GlyphKind::Cross, tr("Close (Esc)")).clicked) close = true;
+  if (ui.keyed("close", [&](Ui& k) { return glyph_button(k, GlyphKind::Cross, tr("Close (Esc)")); }).clicked)
+    close = true;
 }
 
 }  // namespace tolvane::ui

@@ -39,10 +39,18 @@ std::string_view site_host() {
 void page_buttons(Ui& ui, bool rtl, std::string_view other_page, bool licences, AboutState& state,
                   bool& close_requested) {
   ui.row(rtl, [&](Ui& row) {
-    if (bidi_button(row, other_page, rtl, BidiButtonStyle::Standard, 0.0f, kCompactButtonHeight).clicked) {
+    if (row.keyed(licences ? "licences" : "about-page",
+                  [&](Ui& k) {
+                    return bidi_button(k, other_page, rtl, BidiButtonStyle::Standard, 0.0f, kCompactButtonHeight);
+                  })
+            .clicked) {
       state.licences = licences;
     }
-    if (bidi_button(row, tr("Close"), rtl, BidiButtonStyle::Standard, 0.0f, kCompactButtonHeight).clicked) {
+    if (row.keyed("close",
+                  [&](Ui& k) {
+                    return bidi_button(k, tr("Close"), rtl, BidiButtonStyle::Standard, 0.0f, kCompactButtonHeight);
+                  })
+            .clicked) {
       close_requested = true;
     }
   });
@@ -173,7 +181,12 @@ void about_entry_body(Ui& ui, LauncherApp& app) {
   ui.add_space({0.0f, 14.0f});
   bidi_label(ui, tr("About"), rtl, ui.style().font(TextStyle::Body), BidiTone::Strong, start_align(rtl));
   ui.row(rtl, [&](Ui& row) {
-    if (bidi_button(row, tr("About Tolvane"), rtl, BidiButtonStyle::Standard, 0.0f, kCompactButtonHeight).clicked) {
+    if (row.keyed("about",
+                  [&](Ui& k) {
+                    return bidi_button(k, tr("About Tolvane"), rtl, BidiButtonStyle::Standard, 0.0f,
+                                       kCompactButtonHeight);
+                  })
+            .clicked) {
       open_about(app, row.gui());
     }
   });
@@ -211,7 +224,7 @@ void about_dialog(Ui& ui, bool& close_requested, LauncherApp& app) {
 void community_links(Ui& ui) {
   const model::BrandProfile& profile = model::active_profile();
   const auto link = [&](Ui& row, std::string_view label, ButtonKind kind, const std::string& url) {
-    const Response button = text_button(row, label, kind, 0.0f);
+    const Response button = row.keyed("link-" + url, [&](Ui& k) { return text_button(k, label, kind, 0.0f); });
     row.hover_text(button, url);
     if (button.clicked) row.gui().open_url(url);
   };

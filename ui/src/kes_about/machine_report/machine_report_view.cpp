@@ -33,7 +33,11 @@ void computer_panel_body(Ui& ui, const LauncherApp& app) {
     ui.add_space({0.0f, 4.0f});
   }
   ui.row(arabic, [&](Ui& row) {
-    if (bidi_button(row, tr("Copy report"), arabic, BidiButtonStyle::Standard, 130.0f, 34.0f).clicked) {
+    if (row.keyed("copy-report",
+                  [&](Ui& k) {
+                    return bidi_button(k, tr("Copy report"), arabic, BidiButtonStyle::Standard, 130.0f, 34.0f);
+                  })
+            .clicked) {
       // A profile that was read always writes; should it not, nothing is copied.
       if (const Result<std::string> text = profile_report_text(*app.computer_report)) row.gui().copy_text(*text);
     }

@@ -52,10 +52,19 @@ void result_view(Ui& ui, LauncherApp& app, AddRepositoryState& state, bool rtl, 
   bidi_label(ui, tr("This public key will be pinned for future refreshes."), rtl, body, BidiTone::Normal, align);
   bidi_label(ui, verified.public_key, false, body, BidiTone::Normal, align);
   ui.row(rtl, [&](Ui& row) {
-    if (bidi_button(row, tr("Add repository"), rtl, BidiButtonStyle::Standard, 0.0f, kCompactButtonHeight).clicked) {
+    if (row.keyed("add-repository",
+                  [&](Ui& k) {
+                    return bidi_button(k, tr("Add repository"), rtl, BidiButtonStyle::Standard, 0.0f,
+                                       kCompactButtonHeight);
+                  })
+            .clicked) {
       confirm_repository(state, app.settings.kesmark.repositories);
     }
-    if (bidi_button(row, tr("Back"), rtl, BidiButtonStyle::Standard, 0.0f, kCompactButtonHeight).clicked)
+    if (row.keyed("back",
+                  [&](Ui& k) {
+                    return bidi_button(k, tr("Back"), rtl, BidiButtonStyle::Standard, 0.0f, kCompactButtonHeight);
+                  })
+            .clicked)
       go_back(state);
   });
 }
@@ -83,7 +92,10 @@ void add_repository_window(Ui& ui, LauncherApp& app, AddRepositoryState& state, 
           bidi_label(body, *state.error, rtl, body.style().font(TextStyle::Body), BidiTone::Normal, align);
         }
         body.row(rtl, [&](Ui& row) {
-          if (bidi_button(row, tr("Cancel"), rtl, BidiButtonStyle::Standard, 100.0f, 30.0f).clicked) {
+          if (row.keyed(
+                     "cancel",
+                     [&](Ui& k) { return bidi_button(k, tr("Cancel"), rtl, BidiButtonStyle::Standard, 100.0f, 30.0f); })
+                  .clicked) {
             cancel_add_repository(state);
           }
         });

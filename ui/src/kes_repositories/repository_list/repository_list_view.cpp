@@ -91,7 +91,11 @@ void repositories_section_body(Ui& ui, LauncherApp& app) {
   }
   apply_repository_edits(stored, edits);
   ui.row(d.rtl, [&](Ui& row) {
-    if (bidi_button(row, tr("Add repository\u2026"), d.rtl, BidiButtonStyle::Standard, 0.0f, kCompactButtonHeight)
+    if (row.keyed("add-repository",
+                  [&](Ui& k) {
+                    return bidi_button(k, tr("Add repository\u2026"), d.rtl, BidiButtonStyle::Standard, 0.0f,
+                                       kCompactButtonHeight);
+                  })
             .clicked) {
       app.memory.add_repository = fresh_add_repository_state();
     }

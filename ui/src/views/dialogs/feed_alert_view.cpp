@@ -23,9 +23,10 @@ void feed_alert_body(Ui& ui, std::string_view body, Colour colour, bool rtl) {
 }
 
 void feed_alert_buttons(Ui& ui, const std::optional<std::string>& link, bool& dismissed) {
-  dismissed = text_button(ui, tr("OK"), ButtonKind::Filled, 90.0f).clicked;
+  dismissed = ui.keyed("ok", [&](Ui& k) { return text_button(k, tr("OK"), ButtonKind::Filled, 90.0f); }).clicked;
   if (!link) return;
-  const Response open = text_button(ui, tr("Open link"), ButtonKind::Outlined, 110.0f);
+  const Response open =
+      ui.keyed("open-link", [&](Ui& k) { return text_button(k, tr("Open link"), ButtonKind::Outlined, 110.0f); });
   ui.hover_text(open, *link);
   // The alert stays until "OK": opening its link does not acknowledge it.
   if (open.clicked) ui.gui().open_url(*link);

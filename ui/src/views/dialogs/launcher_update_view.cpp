@@ -18,22 +18,27 @@ namespace {
 
 void launcher_update_buttons(Ui& ui, DialogOutcome& outcome, const LauncherApp& app, const model::Release& release) {
   if (app.self_update_supported) {
-    const Response update = text_button(ui, tr("Update and restart"), ButtonKind::Filled, 0.0f);
+    const Response update = ui.keyed("update-and-restart", [&](Ui& k) {
+      return text_button(k, tr("Update and restart"), ButtonKind::Filled, 0.0f);
+    });
     ui.hover_text(update, tr("Downloads the new version, replaces this one and opens it again"));
     if (update.clicked) {
       outcome.requests.emplace_back(native::request::UpdateLauncher{});
       outcome.close = true;
     }
-  } else if (text_button(ui, tr("Download"), ButtonKind::Filled, 0.0f).clicked) {
+  } else if (ui.keyed("download", [&](Ui& k) {
+                 return text_button(k, tr("Download"), ButtonKind::Filled, 0.0f);
+               }).clicked) {
     ui.gui().open_url(launcher_download_url(release, app.platform_os, app.platform_arch));
     outcome.close = true;
   }
-  if (text_button(ui, tr("Later"), ButtonKind::Outlined, 80.0f).clicked) outcome.close = true;
+  if (ui.keyed("later", [&](Ui& k) { return text_button(k, tr("Later"), ButtonKind::Outlined, 80.0f); }).clicked)
+    outcome.close = true;
 }
 
 void launcher_update_whats_new(Ui& ui, DialogOutcome& outcome, const LauncherApp& app, const model::Release& release) {
   ui.row(interface_rtl(), [&](Ui& row) {
-    link_button(row, tr("What's new"), release.html_url);
+    row.keyed("whats-new", [&](Ui& k) { return link_button(k, tr("What's new"), release.html_url); });
     row.row(true, [&](Ui& buttons) { launcher_update_buttons(buttons, outcome, app, release); });
   });
 }

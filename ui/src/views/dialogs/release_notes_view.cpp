@@ -20,10 +20,13 @@ namespace {
 
 void release_notes_footer(Ui& ui, DialogOutcome& outcome, const model::Release& release) {
   ui.row(interface_rtl(), [&](Ui& row) {
-    const Response link = link_button(row, tr("Open on GitHub"), release.html_url);
+    const Response link =
+        row.keyed("open-on-github", [&](Ui& k) { return link_button(k, tr("Open on GitHub"), release.html_url); });
     row.hover_text(link, release.html_url);
     row.row(true, [&](Ui& buttons) {
-      outcome.close = text_button(buttons, tr("Close"), ButtonKind::Outlined, 90.0f).clicked;
+      outcome.close =
+          buttons.keyed("close", [&](Ui& k) { return text_button(k, tr("Close"), ButtonKind::Outlined, 90.0f); })
+              .clicked;
     });
   });
 }
@@ -42,7 +45,11 @@ void catalog_form(Ui& ui, DialogOutcome& outcome, const LauncherApp& app, const 
               [&](Ui& body) { body.column(rtl, [&](Ui& notes) { notes_dialog_body(notes, *subject->release); }); });
           product_page_link(column, app_id);
         }
-        outcome.close = bidi_button(column, tr("Close"), rtl, BidiButtonStyle::Standard, 0.0f, 28.0f).clicked;
+        outcome.close =
+            column
+                .keyed("close",
+                       [&](Ui& k) { return bidi_button(k, tr("Close"), rtl, BidiButtonStyle::Standard, 0.0f, 28.0f); })
+                .clicked;
       },
       release_notes_width(window));
 }

@@ -20,7 +20,9 @@ namespace {
 
 constexpr float kDoneMinWidth = 90.0f;
 
-bool done_button(Ui& ui) { return text_button(ui, tr("Done"), ButtonKind::Filled, kDoneMinWidth).clicked; }
+bool done_button(Ui& ui) {
+  return ui.keyed("done", [&](Ui& k) { return text_button(k, tr("Done"), ButtonKind::Filled, kDoneMinWidth); }).clicked;
+}
 
 // Grows the column to `height` when its content stayed lower.
 void fill_to(Ui& ui, const Rect& used, float height) {
@@ -82,7 +84,10 @@ void settings_dialog_body(Ui& ui, DialogOutcome& outcome, LauncherApp& app, bool
         std::max(1.0f, page.available_width() - kSettingsScrollBarGap));
   });
   ui.add_space({0.0f, 12.0f});
-  if (bidi_button(ui, tr("Done"), rtl, BidiButtonStyle::Accent, 100.0f, 34.0f).clicked) outcome.close = true;
+  if (ui.keyed("done", [&](Ui& k) {
+          return bidi_button(k, tr("Done"), rtl, BidiButtonStyle::Accent, 100.0f, 34.0f);
+        }).clicked)
+    outcome.close = true;
 }
 
 void settings_footer(Ui& ui, DialogOutcome& outcome, const LauncherApp& app, const SettingsFooter& layout) {

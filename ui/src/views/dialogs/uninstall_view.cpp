@@ -17,11 +17,14 @@ namespace {
 void uninstall_footer(Ui& ui, DialogOutcome& outcome, const std::string& app_id) {
   ui.row(interface_rtl(), [&](Ui& row) {
     row.row(true, [&](Ui& buttons) {
-      if (text_button(buttons, tr("Uninstall"), ButtonKind::Danger, 110.0f).clicked) {
+      if (buttons.keyed("uninstall", [&](Ui& k) { return text_button(k, tr("Uninstall"), ButtonKind::Danger, 110.0f); })
+              .clicked) {
         outcome.requests.emplace_back(native::request::Uninstall{app_id});
         outcome.close = true;
       }
-      if (text_button(buttons, tr("Cancel"), ButtonKind::Outlined, 90.0f).clicked) outcome.close = true;
+      if (buttons.keyed("cancel", [&](Ui& k) { return text_button(k, tr("Cancel"), ButtonKind::Outlined, 90.0f); })
+              .clicked)
+        outcome.close = true;
     });
   });
 }

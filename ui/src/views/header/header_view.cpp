@@ -64,15 +64,22 @@ void launcher_tag(Ui& ui, const model::BrandProfile& profile) {
 
 void header_bar(Ui& ui, WindowFrameMode mode, LauncherApp& app, const model::BrandProfile& profile) {
   if (mode == WindowFrameMode::OwnControls) window_controls_row(ui, kHeaderHeight);
-  if (header_icon_button(ui, "\u2699", tr("Settings"), kHeaderHeight, false).clicked) {
+  // Known by what they do: their texts follow the language.
+  if (ui.keyed("settings", [&](Ui& k) {
+          return header_icon_button(k, "\u2699", tr("Settings"), kHeaderHeight, false);
+        }).clicked) {
     app.dialog = dialog::Settings{};
   }
-  if (header_icon_button(ui, "\u27F3", tr("Check for updates"), kHeaderHeight, app.refresh_running).clicked) {
+  if (ui.keyed("check-for-updates", [&](Ui& k) {
+          return header_icon_button(k, "\u27F3", tr("Check for updates"), kHeaderHeight, app.refresh_running);
+        }).clicked) {
     request_refresh(app);
   }
   ui.add_space({kHeaderGap, 0.0f});
   if (profile.community_url && !profile.community_url->empty()) {
-    if (header_text_button(ui, tr("Discord"), tr("Join the Kesmark community"), kHeaderHeight, false).clicked) {
+    if (ui.keyed("community", [&](Ui& k) {
+            return header_text_button(k, tr("Discord"), tr("Join the Kesmark community"), kHeaderHeight, false);
+          }).clicked) {
       ui.gui().open_url(*profile.community_url);
     }
   }
@@ -85,7 +92,9 @@ void header_bar(Ui& ui, WindowFrameMode mode, LauncherApp& app, const model::Bra
     ViewMode mode;
   } views[] = {{"Table", "Show apps as a table", ViewMode::Table}, {"Grid", "Show apps as cards", ViewMode::Grid}};
   for (const auto& view : views) {
-    if (header_text_button(ui, tr(view.text), tr(view.hover), kHeaderHeight, app.settings.view == view.mode).clicked) {
+    if (ui.keyed(view.text, [&](Ui& k) {
+            return header_text_button(k, tr(view.text), tr(view.hover), kHeaderHeight, app.settings.view == view.mode);
+          }).clicked) {
       app.settings.view = view.mode;
     }
   }

@@ -24,17 +24,22 @@ constexpr float kCheckSize = 14.0f;
 
 bool arabic() { return current_language().code == "ar"; }
 
-// A menu title or submenu opener, and its popup.
+// A menu title or submenu opener, and its popup. Entries are known by their English text or their
+// value, never by what they show: a language chosen here changes every text.
 void menu(Ui& ui, std::string_view source_title, bool submenu, const std::function<void(Ui&)>& content) {
   const bool rtl = arabic();
-  const Response opener = bidi_button(ui, tr(source_title), rtl,
-                                      submenu ? BidiButtonStyle::Standard : BidiButtonStyle::Quiet, 0.0f, kItemHeight);
+  const Response opener = ui.keyed(source_title, [&](Ui& k) {
+    return bidi_button(k, tr(source_title), rtl, submenu ? BidiButtonStyle::Standard : BidiButtonStyle::Quiet, 0.0f,
+                       kItemHeight);
+  });
   const std::string id = "menu-" + std::string(source_title);
   ui.popup_menu(id, opener, submenu, rtl, [&](Ui& popup) { popup.column(rtl, content); });
 }
 
-void choice_item(Ui& ui, std::string_view shown, const std::function<void()>& pick) {
-  if (bidi_button(ui, shown, arabic(), BidiButtonStyle::Standard, 0.0f, kItemHeight).clicked) {
+void choice_item(Ui& ui, std::string_view key, std::string_view shown, const std::function<void()>& pick) {
+  if (ui.keyed(key, [&](Ui& k) {
+          return bidi_button(k, shown, arabic(), BidiButtonStyle::Standard, 0.0f, kItemHeight);
+        }).clicked) {
     pick();
     ui.close_menu();
   }
@@ -90,7 +95,7 @@ bool shortcut_menu_item(Ui& ui, std::string_view english_text, std::string_view 
   const Vec2 keys_size{keys.width(), keys.height()};
   const float width = shortcut_entry_width(text_size.x, keys_size.x, spacing.button_padding.x);
   const Vec2 size = bidi_button_size({width - 2 * spacing.button_padding.x, text_size.y}, spacing, width, kItemHeight);
-  const Response response = ui.allocate(text, size, Sense::Click);
+  const Response response = ui.keyed(english_text, [&](Ui& k) { return k.allocate(text, size, Sense::Click); });
   const ShortcutEntryLayout placed =
       shortcut_entry_layout(response.rect, text_size, keys_size, spacing.button_padding.x, rtl);
   if (ui.is_visible(response.rect)) {
@@ -132,21 +137,24 @@ void file_menu(Ui& ui, LauncherApp& app, const PlatformHooks& hooks) {
 void view_menu(Ui& ui, LauncherApp& app) {
   menu(ui, "Language", true, [&](Ui& sub) {
     for (const auto& choice : language_choices()) {
-      choice_item(sub, choice.text, [&] { app.settings.language = std::string(choice.value); });
+      choice_item(sub, choice.value, choice.text, [&] { app.settings.language = std::string(choice.value); });
     }
   });
   menu(ui, "Theme", true, [&](Ui& sub) {
     for (const auto& choice : theme_choices()) {
-      choice_item(sub, tr(choice.text), [&] { app.settings.theme = choice.value; });
+      choice_item(sub, choice.text, tr(choice.text), [&] { app.settings.theme = choice.value; });
     }
   });
   menu(ui, "Layout", true, [&](Ui& sub) {
     for (const auto& choice : layout_choices()) {
-      choice_item(sub, tr(choice.text), [&] { app.settings.view = choice.value; });
+      choice_item(sub, choice.text, tr(choice.text), [&] { app.settings.view = choice.value; });
     }
   });
   ui.separator();
-  if (check_box(ui, tr("Navigation pane"), app.settings.kesmark.navigation_visible)) ui.close_menu();
+  if (ui.keyed("Navigation pane",
+               [&](Ui& k) { return check_box(k, tr("Navigation pane"), app.settings.kesmark.navigation_visible); })) {
+    ui.close_menu();
+  }
 }
 
 void tools_menu(Ui& ui, LauncherApp& app) {

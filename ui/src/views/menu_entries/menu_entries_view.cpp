@@ -18,7 +18,10 @@ constexpr float kMenuItemHeight = 28.0f;
 
 bool menu_item(Ui& ui, std::string_view english_text) {
   const bool rtl = current_language().code == "ar";
-  const Response response = bidi_button(ui, tr(english_text), rtl, BidiButtonStyle::Standard, 0.0f, kMenuItemHeight);
+  // Known by its English text: what it shows is translated.
+  const Response response = ui.keyed(english_text, [&](Ui& k) {
+    return bidi_button(k, tr(english_text), rtl, BidiButtonStyle::Standard, 0.0f, kMenuItemHeight);
+  });
   if (!response.clicked) return false;
   ui.close_menu();
   return true;

@@ -2,6 +2,7 @@
 // drop-downs, the theme selector and the quit button.
 
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,18 @@ constexpr float kPackageKindComboWidth = 210.0f;
 
 BidiAlign start_align(bool rtl) { return rtl ? BidiAlign::Right : BidiAlign::Left; }
 
+// What an entry of a drop-down is known by: its value (a language code, the number of an
+// enumerator, or none).
+std::string item_key(const std::string& value) { return value; }
+template <typename T>
+std::string item_key(const T& value) {
+  return std::to_string(static_cast<int>(value));
+}
+template <typename T>
+std::string item_key(const std::optional<T>& value) {
+  return value ? item_key(*value) : std::string("none");
+}
+
 // A drop-down over `items`; a click on an entry whose value differs stores it.
 template <typename T>
 void combo(Ui& ui, std::string_view id, T& value, const ComboItems<T>& items, std::string_view closed_label,
@@ -33,7 +46,8 @@ void combo(Ui& ui, std::string_view id, T& value, const ComboItems<T>& items, st
     for (const auto& [item, text] : items) {
       const bool selected = item == value;
       const BidiButtonStyle style = selected ? BidiButtonStyle::Selected : BidiButtonStyle::Quiet;
-      if (bidi_button(list, text, rtl, style, list.available_width(), 0.0f).clicked) {
+      if (list.keyed(item_key(item), [&](Ui& k) { return bidi_button(k, text, rtl, style, k.available_width(), 0.0f); })
+              .clicked) {
         if (!selected) value = item;
         list.close_menu();
       }

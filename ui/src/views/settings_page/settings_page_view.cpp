@@ -2,6 +2,7 @@
 // line, the repositories, the about entry and the machine report.
 
 #include <string>
+#include <type_traits>
 
 #include "native/backend/backend_request.h"
 #include "ui/app/format.h"
@@ -19,6 +20,16 @@ namespace {
 
 constexpr float kSectionGap = 12.0f;
 
+// What a choice is known by: its value (a language code, or the number of an enumerator).
+template <typename T>
+std::string choice_key(const T& value) {
+  if constexpr (std::is_same_v<T, std::string>) {
+    return value;
+  } else {
+    return std::to_string(static_cast<int>(value));
+  }
+}
+
 struct Page {
   Ui& ui;
   bool rtl;
@@ -28,18 +39,20 @@ struct Page {
     bidi_label(ui, text, rtl, ui.style().font(TextStyle::Body), BidiTone::Normal, align);
   }
   void line(std::string_view text) const { title(text); }
-  // One selectable label per value; a click on another value stores it.
+  // One selectable label per value, known by `name` and the value; a click on another value
+  // stores it.
   template <typename T>
-  void choices(T& value, std::initializer_list<std::pair<T, std::string_view>> items) const {
-    ui.row(rtl, [&](Ui& row) {
-      for (const auto& [item, text] : items) {
-        const bool selected = item == value;
-        if (bidi_button(row, text, rtl, selected ? BidiButtonStyle::Selected : BidiButtonStyle::Quiet, 0.0f, 0.0f)
-                .clicked &&
-            !selected) {
-          value = item;
+  void choices(std::string_view name, T& value, std::initializer_list<std::pair<T, std::string_view>> items) const {
+    ui.id_scope(name, [&](Ui& scope) {
+      scope.row(rtl, [&](Ui& row) {
+        for (const auto& [item, text] : items) {
+          const bool selected = item == value;
+          const Response choice = row.keyed(choice_key(item), [&](Ui& k) {
+            return bidi_button(k, text, rtl, selected ? BidiButtonStyle::Selected : BidiButtonStyle::Quiet, 0.0f, 0.0f);
+          });
+          if (choice.clicked && !selected) value = item;
         }
-      }
+      });
     });
   }
 };
@@ -53,7 +66,9 @@ void download_cache(const Page& page, LauncherApp& app, const DownloadCacheMemor
                                    ui.style().font(TextStyle::Body), BidiTone::Normal, page.align);
   ui.hover_text(path, folder);
   ui.row(page.rtl, [&](Ui& row) {
-    if (bidi_button(row, tr("Open"), page.rtl, BidiButtonStyle::Standard, 90.0f, 32.0f).clicked) {
+    if (row.keyed("open-cache",
+                  [&](Ui& k) { return bidi_button(k, tr("Open"), page.rtl, BidiButtonStyle::Standard, 90.0f, 32.0f); })
+            .clicked) {
       app.backend->submit(native::request::DownloadCache{native::DownloadCacheAction::Open});
     }
     clear_cache_button(row, !active, page.rtl, *app.backend);
@@ -77,20 +92,20 @@ void settings_general_body(Ui& ui, LauncherApp& app, bool rtl, const DownloadCac
 
   page.title(tr("Language"));
   // The two names are shown in their own language, never translated.
-  page.choices<std::string>(app.settings.language,
+  page.choices<std::string>("language", app.settings.language,
                             {{"en", "English"}, {"ar", "\u0627\u0644\u0639\u0631\u0628\u064a\u0629"}});
   page.title(tr("Theme"));
   page.choices(
-      app.settings.theme,
+      "theme", app.settings.theme,
       {{ThemeChoice::System, tr("System")}, {ThemeChoice::Light, tr("Light")}, {ThemeChoice::Dark, tr("Dark")}});
   page.title(tr("Update channel"));
   ui.row(rtl, [&](Ui& row) {
-    bidi_button(row, tr("Beta"), rtl, BidiButtonStyle::Selected, 0.0f, 0.0f);
+    row.keyed("beta", [&](Ui& k) { return bidi_button(k, tr("Beta"), rtl, BidiButtonStyle::Selected, 0.0f, 0.0f); });
     stable_channel_button(row, rtl);
   });
   settings_switch(ui, "reduce-motion", kes.reduce_motion, tr("Reduce motion"), rtl);
   page.title(tr("Check for updates automatically"));
-  page.choices(kes.automatic_checks,
+  page.choices("automatic-checks", kes.automatic_checks,
                {{AutoCheck::Off, tr("Off")}, {AutoCheck::Daily, tr("Daily")}, {AutoCheck::Weekly, tr("Weekly")}});
   ui.add_space({0.0f, kSectionGap});
   download_cache(page, app, cache);

@@ -124,7 +124,7 @@ void status_bar(Ui& ui, LauncherApp& app) {
         const float link_gap = std::max(0.0f, kStatusLinkSpacing - 2 * spacing);
         for (std::size_t i = 0; i < links.size(); ++i) {
           if (i > 0) row.add_space({link_gap, 0.0f});
-          link_button(row, links[i].label, links[i].url);
+          row.keyed("link-" + links[i].url, [&](Ui& k) { return link_button(k, links[i].label, links[i].url); });
         }
         row.add_space({16.0f, 0.0f});
         row.row(

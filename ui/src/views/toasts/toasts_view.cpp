@@ -72,8 +72,10 @@ void toasts_layer(Gui& gui, LauncherApp& app) {
     const Rect frame{column.left, top, column.right, top + entry.height};
     top = frame.bottom + kToastGap;
     const Colour tone = toast_tone(palette, toast);
+    // Known by the toast's own number: when an older toast ends, the others keep their focus.
+    const std::string id = "toast-" + std::to_string(toast.id);
     gui.area(
-        "toasts-" + std::to_string(i), frame, Order::Foreground,
+        id, frame, Order::Foreground,
         [&](Ui& ui) {
           const Response r = ui.interact("toast", frame, Sense::Click);
           ui.stroke_rect(frame, {1.0f, palette.border});
@@ -89,7 +91,7 @@ void toasts_layer(Gui& gui, LauncherApp& app) {
                                  {text_left, text_top, text_left + text_width, text_top + entry.layout.height},
                                  rtl ? bidi::BidiAlign::Right : bidi::BidiAlign::Left, palette.text_strong);
           WidgetRecord record;
-          record.id = "toast-" + std::to_string(i);
+          record.id = id;
           record.text = entry.text;
           record.role = WidgetRole::Button;
           record.tone = toast.error ? "error" : "success";

@@ -50,19 +50,30 @@ void top_toolbar(Ui& ui, LauncherApp& app) {
     ui.row(
         rtl,
         [&](Ui& r) {
+          // Known by what they do: their texts follow the language and the count of updates.
           for (const int button : row) {
-            if (button == 0 &&
-                bidi_button(r, refresh, rtl, BidiButtonStyle::Standard, 0.0f, kCompactButtonHeight).clicked) {
+            if (button == 0 && r.keyed("refresh", [&](Ui& k) {
+                                  return bidi_button(k, refresh, rtl, BidiButtonStyle::Standard, 0.0f,
+                                                     kCompactButtonHeight);
+                                }).clicked) {
               request_refresh(app);
             }
             if (button == 1) {
               r.enable_scope(!candidates.empty(), [&](Ui& scope) {
-                if (!bidi_button(scope, update_all, rtl, BidiButtonStyle::Standard, 0.0f, kCompactButtonHeight).clicked)
+                if (!scope
+                         .keyed("update-all",
+                                [&](Ui& k) {
+                                  return bidi_button(k, update_all, rtl, BidiButtonStyle::Standard, 0.0f,
+                                                     kCompactButtonHeight);
+                                })
+                         .clicked)
                   return;
                 for (const std::string& id : candidates) app.backend->submit(native::request::Install{id});
               });
             }
-            if (button == 2 && glyph_bidi_button(r, ChromeGlyph::Gear, "\u2699", tr("Settings")).clicked) {
+            if (button == 2 && r.keyed("settings", [&](Ui& k) {
+                                  return glyph_bidi_button(k, ChromeGlyph::Gear, "\u2699", tr("Settings"));
+                                }).clicked) {
               app.dialog = dialog::Settings{};
             }
           }

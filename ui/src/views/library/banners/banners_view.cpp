@@ -33,23 +33,28 @@ void launcher_banner_slot(Ui& ui, LauncherApp& app, const model::Release& releas
     row.row(!rtl, [&](Ui& end) {
       if (plan.progress_text) {
         if (plan.cancel) {
-          const Response cancel = glyph_button(end, GlyphKind::Cross, tr("Cancel update"));
+          const Response cancel =
+              end.keyed("cancel-update", [&](Ui& k) { return glyph_button(k, GlyphKind::Cross, tr("Cancel update")); });
           end.hover_text(cancel, tr("Stop waiting; the update can be started again later"));
           if (cancel.clicked) app.backend->submit(native::request::Cancel{launcher_id()});
         }
         progress_bar(end, plan.fraction, *plan.progress_text, palette.accent, 220.0f);
         return;
       }
-      if (glyph_button(end, GlyphKind::Cross, tr("Dismiss")).clicked) app.launcher_release.reset();
+      if (end.keyed("dismiss", [&](Ui& k) { return glyph_button(k, GlyphKind::Cross, tr("Dismiss")); }).clicked)
+        app.launcher_release.reset();
       if (plan.self_update) {
-        const Response update = text_button(end, tr("Update and restart"), ButtonKind::Filled, 0.0f);
+        const Response update = end.keyed("update-and-restart", [&](Ui& k) {
+          return text_button(k, tr("Update and restart"), ButtonKind::Filled, 0.0f);
+        });
         end.hover_text(update, tr("Downloads the new version, replaces this one and opens it again"));
         if (update.clicked) app.backend->submit(native::request::UpdateLauncher{});
-      } else if (text_button(end, tr("Download"), ButtonKind::Filled, 0.0f).clicked) {
+      } else if (end.keyed("download", [&](Ui& k) { return text_button(k, tr("Download"), ButtonKind::Filled, 0.0f); })
+                     .clicked) {
         end.gui().open_url(plan.download_url);
       }
       end.add_space({8.0f, 0.0f});
-      link_button(end, tr("What's new"), plan.page_url);
+      end.keyed("whats-new", [&](Ui& k) { return link_button(k, tr("What's new"), plan.page_url); });
     });
   });
 }
@@ -59,8 +64,9 @@ void notice_banners(Ui& ui, Settings& settings, const model::Notice& notice) {
   const float body = ui.style().font(TextStyle::Body).size;
   ui.id_scope(notice.id, [&](Ui& scoped) {
     scoped.row(!rtl, [&](Ui& end) {
-      if (glyph_button(end, GlyphKind::Cross, tr("Dismiss")).clicked) dismiss_notice(settings, notice.id);
-      if (notice.link) link_button(end, tr("Learn more"), *notice.link);
+      if (end.keyed("dismiss", [&](Ui& k) { return glyph_button(k, GlyphKind::Cross, tr("Dismiss")); }).clicked)
+        dismiss_notice(settings, notice.id);
+      if (notice.link) end.keyed("learn-more", [&](Ui& k) { return link_button(k, tr("Learn more"), *notice.link); });
       end.column(rtl, [&](Ui& column) {
         const BidiAlign align = rtl ? BidiAlign::Right : BidiAlign::Left;
         if (!notice.title.empty()) {

@@ -24,10 +24,34 @@ void run(Ui& ui, LauncherApp& app, const AppRow& row, const CardActionPlan& plan
   if (const auto address = run_card_request(app, row, plan, request)) ui.gui().open_url(*address);
 }
 
+// What a card's control does, which it is known by: its text follows the app's state ("Install",
+// "Update", "Retry"), and a control that comes to do something else is another control.
+std::string request_key(CardRequest request) {
+  switch (request) {
+    case CardRequest::None:
+      return "none";
+    case CardRequest::Install:
+      return "install";
+    case CardRequest::Launch:
+      return "launch";
+    case CardRequest::Pause:
+      return "pause";
+    case CardRequest::Cancel:
+      return "cancel";
+    case CardRequest::OpenAddress:
+      return "open-address";
+    case CardRequest::CheckAgain:
+      return "check-again";
+  }
+  return "request";
+}
+
 void main_control(Ui& ui, LauncherApp& app, const AppRow& row, const CardActionPlan& plan) {
   switch (plan.control) {
     case CardControl::Button: {
-      const Response response = text_button(ui, plan.text, plan.kind, plan.width, plan.width);
+      const Response response = ui.keyed("main-" + request_key(plan.request), [&](Ui& k) {
+        return text_button(k, plan.text, plan.kind, plan.width, plan.width);
+      });
       ui.hover_text(response, plan.hover_text);
       if (response.clicked) run(ui, app, row, plan, plan.request);
       break;
@@ -53,7 +77,11 @@ void card_actions(Ui& ui, LauncherApp& app, const AppRow& row, AppState state, f
   ui.id_scope(row.id(), [&](Ui& scoped) {
     main_control(scoped, app, row, plan);
     for (const CardGlyph& glyph : plan.glyphs) {
-      if (!glyph_button(scoped, glyph.glyph, glyph.hover_text).clicked) continue;
+      if (!scoped
+               .keyed("glyph-" + request_key(glyph.request),
+                      [&](Ui& k) { return glyph_button(k, glyph.glyph, glyph.hover_text); })
+               .clicked)
+        continue;
       // A keyboard activation always counts; only the resting pointer's click is ignored.
       if (is_destructive(glyph) && !armed && gui.primary_clicked()) continue;
       run(scoped, app, row, plan, glyph.request);

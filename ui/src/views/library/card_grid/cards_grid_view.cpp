@@ -91,9 +91,9 @@ void card_header(Ui& ui, const AppRow& row, const Rect& band, bool catalog) {
       product_page_link(end, row.id());
       return;
     }
-    link_button(end, tr("GitHub"), model::repository_page_url(*row.app));
+    end.keyed("github", [&](Ui& k) { return link_button(k, tr("GitHub"), model::repository_page_url(*row.app)); });
     gap();
-    link_button(end, tr("Website"), model::product_page_url_for(row.id()));
+    end.keyed("website", [&](Ui& k) { return link_button(k, tr("Website"), model::product_page_url_for(row.id())); });
   });
 }
 

@@ -57,7 +57,10 @@ void sort_menu(Ui& ui, Settings& settings) {
     const bool rtl = arabic();
     const bidi::FontId font{13.0f, "proportional"};
     const Vec2 size = line_size(ui, label, font, 0.0f, rtl);
-    const Response item = ui.allocate(label, {std::max(160.0f, size.x + 24.0f), 26.0f}, Sense::Click);
+    // Known by its key: the label is translated.
+    const Response item = ui.keyed("sort-" + std::to_string(static_cast<int>(key)), [&](Ui& k) {
+      return k.allocate(label, {std::max(160.0f, size.x + 24.0f), 26.0f}, Sense::Click);
+    });
     if (item.hovered || selected) ui.fill_rect(item.rect, palette.sunken);
     const float x = rtl ? item.rect.right - 12.0f - size.x : item.rect.left + 12.0f;
     paint_line(ui, {x, item.rect.centre().y - size.y / 2}, label, font, 0.0f,
@@ -78,7 +81,10 @@ void sort_menu(Ui& ui, Settings& settings) {
 void library_toolbar(Ui& ui, LauncherApp& app, std::size_t update_count) {
   const Palette& palette = palette_for(ui.dark());
   if (app.installs_supported && update_count > 0) {
-    if (text_button(ui, library_update_all_label(update_count), ButtonKind::Filled, 0.0f).clicked) {
+    // Known by what it does: its text counts the updates.
+    if (ui.keyed("update-all", [&](Ui& k) {
+            return text_button(k, library_update_all_label(update_count), ButtonKind::Filled, 0.0f);
+          }).clicked) {
       for (const std::string& id : update_all_ids(app)) app.backend->submit(native::request::Install{id});
     }
     ui.add_space({4.0f, 0.0f});

@@ -28,7 +28,8 @@ void header_cell(Ui& ui, const TableColumn& column, const Rect& cell, LauncherAp
                  std::uint8_t& clicked_sort_key) {
   if (!column.key) return;
   const SortKey key = *column.key;
-  const Response response = ui.backdrop("sort-" + column.header, cell);
+  // Known by its key: the header is translated.
+  const Response response = ui.backdrop("sort-" + std::to_string(static_cast<int>(key)), cell);
   ui.hover_text(response, header_hover_text(key, app.settings));
   const bool current = key == app.settings.sort;
   const bool rtl = arabic();
