@@ -35,7 +35,9 @@ InputBatch WindowInputQueue::take_frame(std::optional<ui::Vec2> pointer, bool ty
         buttons_[static_cast<std::size_t>(button->button)] = button->down;
       if (button->at) batch.pointer = button->at;
     } else if (const auto* key = std::get_if<KeyEvent>(&next)) {
-      if (key->transition) {
+      // A key the window system has no code for (a character sent as such, as Windows' on-screen
+      // keyboards and input methods do) changes no key state the toolkit reads.
+      if (key->transition && key->key >= 0) {
         const bool modifier = key->key >= kKeyLeftShift && key->key <= kKeyLastModifier;
         const bool shift = key->key == kKeyLeftShift || key->key == kKeyRightShift;
         const bool printable =

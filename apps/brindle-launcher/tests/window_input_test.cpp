@@ -141,7 +141,7 @@ Seen read_as_toolkit(const std::vector<std::vector<WindowInputEvent>>& arrivals,
     ++seen.frames;
     std::string text;
     for (const WindowInputEvent& event : batch.events) {
-      if (const auto* k = std::get_if<KeyEvent>(&event); k != nullptr && k->transition) {
+      if (const auto* k = std::get_if<KeyEvent>(&event); k != nullptr && k->transition && k->key >= 0) {
         down[static_cast<std::size_t>(k->key)] = k->action == kPress;
       } else if (const auto* c = std::get_if<CharEvent>(&event)) {
         text += static_cast<char>(c->code_point);
@@ -228,6 +228,12 @@ TEST(WindowInputQueue, ChordsActOnceWithTheirModifiersAndBurstsOfTypingTakeOneFr
        {"258"},
        {"a", "b"}},
       {"characters, then a click into another field, then a character", {then_click}, true, {}, {"hello", "x"}},
+      // Characters sent as such (Windows' VK_PACKET) come with keys of no code.
+      {"characters with keys of no code",
+       {{key(-1, kPress), typed('o'), key(-1, kRelease), key(-1, kPress), typed('k'), key(-1, kRelease)}},
+       false,
+       {},
+       {"ok"}},
   };
   for (const Case& c : cases) {
     const Seen seen = read_as_toolkit(c.arrivals, c.typing);
