@@ -82,12 +82,16 @@ class Keyboard : public MirroredProgram {
       if (line.starts_with("X=")) origin_x = std::stoi(line.substr(2));
       if (line.starts_with("Y=")) origin_y = std::stoi(line.substr(2));
     }
+    // The focused control may still be moving (a list scrolling to it): its place is read again
+    // with each new screen.
+    std::optional<Widget> marked_widget = w;
     std::size_t marked = 0;
     std::size_t band = 0;
     const bool shown = wait_for(
         [&] {
-          std::tie(marked, band) = mark_pixels(*w, dark, origin_x, origin_y);
+          std::tie(marked, band) = mark_pixels(*marked_widget, dark, origin_x, origin_y);
           if (marked > band / 8) return true;
+          if (const std::optional<Widget> now = focused_widget(0ms); now && now->id == w->id) marked_widget = now;
           RgbaImage shot = take_screenshot(shots / (name + ".png"));
           if (shot.width > 0) last_shot = std::move(shot);
           return false;
@@ -132,6 +136,7 @@ class Keyboard : public MirroredProgram {
     start_program();
     ASSERT_TRUE(find(button(shown("Install")), 30s)) << "the library never offered quill";
     const auto is = [](std::string id) { return [id](const Widget& w) { return w.id == id; }; };
+    const auto in_search = [](const Widget& w) { return w.focused && w.id == "kesmark-pane-search"; };
 
     // Quill's card, and its details by Return.
     ASSERT_TRUE(tab_to(is("card-openquill"))) << "Tab never reached quill's card";
@@ -187,18 +192,19 @@ class Keyboard : public MirroredProgram {
     ASSERT_TRUE(wait_for([&] { return !shows([&](const Widget& w) { return w.id == box->id; }); }, 5s))
         << "Done left the dialog open";
     press("ctrl+f");
+    ASSERT_TRUE(find(in_search, 10s)) << "Ctrl+F never put the keyboard in the search field";
     expect_mark("06b-search-field", true);
 
     // Each menu by F10 and the arrows; View's Theme submenu chooses the light theme.
     press("F10");
-    const std::optional<Widget> file = focused_widget();
-    ASSERT_TRUE(file);
+    const std::optional<Widget> file = find([&](const Widget& w) { return w.focused && w.text == shown("File"); }, 10s);
+    ASSERT_TRUE(file) << "F10 never put the focus on the first menu";
     expect_mark("07-menu-bar", true);
+    // A menu opens over the frames after its key: the first of them that holds focus in it.
+    const auto in_menu = [&](const Widget& w) { return w.focused && w.top > file->bottom - 1.0f; };
     for (int menu = 0; menu < 4; ++menu) {
       press("Down");
-      const std::optional<Widget> entry = focused_widget();
-      ASSERT_TRUE(entry);
-      EXPECT_GT(entry->top, file->bottom - 1.0f) << "menu " << menu << " took no focus";
+      EXPECT_TRUE(find(in_menu, 10s)) << "menu " << menu << " took no focus";
       expect_mark("08-menu-" + std::to_string(menu), true);
       press("Escape");
       press(arabic ? "Left" : "Right");
@@ -216,9 +222,7 @@ class Keyboard : public MirroredProgram {
     EXPECT_FALSE(shows([&](const Widget& w) { return w.text == shown("Light"); })) << "the menus stayed open";
     // Ctrl+F, given at once, puts the keyboard in the search field.
     press("ctrl+f");
-    const std::optional<Widget> search = focused_widget();
-    ASSERT_TRUE(search);
-    EXPECT_EQ(search->id, "kesmark-pane-search");
+    EXPECT_TRUE(find(in_search, 10s)) << "Ctrl+F never put the keyboard in the search field";
     expect_mark("11-search-field", false);
 
     // The mark in the light theme on a card, a button, a segment and a menu entry.
@@ -233,9 +237,7 @@ class Keyboard : public MirroredProgram {
     ASSERT_TRUE(wait_for([&] { return !shows(theme_segment); }, 5s)) << "Escape left the dialog open";
     press("F10");
     press("Down");
-    const std::optional<Widget> light_entry = focused_widget();
-    ASSERT_TRUE(light_entry);
-    EXPECT_GT(light_entry->top, file->bottom - 1.0f) << "the menu took no focus";
+    EXPECT_TRUE(find(in_menu, 10s)) << "the menu took no focus";
     expect_mark("15-menu-entry-light", false);
     press("Escape");
     press("Escape");
@@ -269,8 +271,11 @@ class Keyboard : public MirroredProgram {
     ASSERT_TRUE(tab_to(is("card-openquill"), 90)) << "Tab never reached quill's card";
     const std::optional<Widget> now = focused_widget();
     ASSERT_TRUE(now);
-    // The first card stays drawn far above the view, where Tab comes into the library from above.
-    if (const std::optional<Widget> first_now = find(is("card-openmore1"), 5s); first_now) {
+    // The first card stays drawn far above the view, where Tab comes into the library from above;
+    // the library scrolls down to the focused card over the frames after the key.
+    if (const std::optional<Widget> first_now = find(
+            [&](const Widget& w) { return w.id == "card-openmore1" && w.top < first->top - 2 * card_height; }, 10s);
+        first_now) {
       EXPECT_GT(now->top - first_now->top, 2 * card_height) << "quill's card lies rows below the first one";
       EXPECT_LT(first_now->top, first->top - 2 * card_height) << "the library scrolled down to it";
     } else {
@@ -279,8 +284,13 @@ class Keyboard : public MirroredProgram {
     expect_mark("20-last-card", true);
     // On past the last card and round the window, Tab comes back into the library at its first.
     ASSERT_TRUE(tab_to([](const Widget& w) { return w.id.starts_with("card-open"); }, 40));
-    const std::optional<Widget> again = focused_widget();
-    ASSERT_TRUE(again);
+    // Another card at once, or the first one once the library has scrolled back to it.
+    const std::optional<Widget> again = find(
+        [&](const Widget& w) {
+          return w.focused && (w.id != "card-openmore1" || std::abs(w.top - first->top) <= 1.0f);
+        },
+        10s);
+    ASSERT_TRUE(again) << "the first card's place never settled";
     EXPECT_EQ(again->id, "card-openmore1");
     EXPECT_NEAR(again->top, first->top, 1.0f) << "the library scrolled back to the top";
     expect_mark("21-first-card-again", true);
