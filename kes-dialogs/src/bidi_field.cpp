@@ -130,6 +130,21 @@ float field_caret_x(const BidiFieldLayout& layout, std::size_t offset) {
 
 std::size_t field_offset_at(const BidiFieldLayout& layout, float x) {
   if (layout.chars.empty()) return 0;
+  if (layout.base_rtl) {
+    // A right-to-left field's text lies against its right edge: a click in the empty part to its
+    // left is past the text's end, one to its right before its start, whatever the characters
+    // nearest the click read (Latin at the end of an Arabic line, for one).
+    float left = layout.chars.front().left;
+    float right = layout.chars.front().right;
+    std::size_t end = 0;
+    for (const FieldChar& c : layout.chars) {
+      left = std::min(left, c.left);
+      right = std::max(right, c.right);
+      end = std::max(end, c.end);
+    }
+    if (x < left) return end;
+    if (x > right) return 0;
+  }
   const FieldChar* nearest = &layout.chars.front();
   float distance = -1.0f;
   for (const FieldChar& c : layout.chars) {

@@ -119,6 +119,30 @@ TEST(BidiField, APointerPicksTheNearestBoundaryOnTheSideItReads) {
   for (const Case& c : cases) EXPECT_EQ(field_offset_at(layout, c.x), c.offset) << "x " << c.x;
 }
 
+TEST(BidiField, AClickInTheEmptyPartOfARightToLeftFieldGoesToTheEndItIsNearest) {
+  FakeMeasurer measurer;
+  struct Case {
+    std::string text;
+    float x;
+    std::size_t offset;
+  };
+  const std::string notes = "Notes";
+  const std::string arabic = "سلم";
+  const std::string mixed = "سلم ab";  // visual: "ab" on the left, then a space and the Arabic word
+  const std::vector<Case> cases = {
+      {notes, -40.0f, notes.size()},  // left of Latin text: its end, so Backspace takes the "s"
+      {notes, 200.0f, 0},             // right of it: its start
+      {arabic, -40.0f, arabic.size()},
+      {arabic, 200.0f, 0},
+      {mixed, -40.0f, mixed.size()},  // left of the Latin at the line's end: the end
+      {mixed, 200.0f, 0},
+  };
+  for (const Case& c : cases) {
+    const BidiFieldLayout layout = layout_bidi_field(measurer, c.text, true, kFont);
+    EXPECT_EQ(field_offset_at(layout, c.x), c.offset) << c.text << " at x " << c.x;
+  }
+}
+
 TEST(BidiField, ASelectionAcrossDirectionsCoversEveryCharacterItHolds) {
   FakeMeasurer measurer;
   const std::string text = "ab سلم";

@@ -13,6 +13,7 @@
 #include "backends/imgui_impl_glfw.h"
 #include "backends/imgui_impl_opengl3.h"
 #include "imgui.h"
+#include "imgui_internal.h"
 #include "platform/window_libraries.h"
 
 namespace tolvane::launcher {
@@ -218,7 +219,10 @@ void Window::begin_input_frame() {
   // queue has them.
   std::optional<ui::Vec2> pointer;
   if (ImGui::IsMousePosValid(&io.MousePos)) pointer = ui::Vec2{io.MousePos.x, io.MousePos.y};
-  const InputBatch batch = buttons_and_keys_.take_frame(pointer);
+  // A text field has the keyboard: a burst of typing may go in one frame.
+  const ImGuiContext& g = *ImGui::GetCurrentContext();
+  const bool typing = g.ActiveId != 0 && g.InputTextState.ID == g.ActiveId;
+  const InputBatch batch = buttons_and_keys_.take_frame(pointer, typing);
   for (const WindowInputEvent& event : batch.events) {
     if (const auto* key = std::get_if<KeyEvent>(&event)) {
       ImGui_ImplGlfw_KeyCallback(window_, key->key, key->scancode, key->action, key->mods);

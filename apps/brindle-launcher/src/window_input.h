@@ -48,6 +48,19 @@ struct InputBatch {
   std::optional<ui::Vec2> pointer;
 };
 
+// GLFW's key codes and modifier bits, which the window system's key events carry.
+constexpr int kKeySpace = 32;
+constexpr int kKeyGraveAccent = 96;  // the last of the printable keys from Space on
+constexpr int kKeyWorld1 = 161;
+constexpr int kKeyWorld2 = 162;
+constexpr int kKeyLeftShift = 340;
+constexpr int kKeyRightShift = 344;
+constexpr int kKeyLastModifier = 347;  // left and right Shift, Control, Alt and Super
+constexpr int kModShift = 0x1;
+constexpr int kModControl = 0x2;
+constexpr int kModAlt = 0x4;
+constexpr int kModSuper = 0x8;
+
 class WindowInputQueue {
  public:
   static constexpr int kButtons = 5;
@@ -61,7 +74,15 @@ class WindowInputQueue {
   // elsewhere than where the toolkit last saw the pointer waits one frame, which takes the pointer
   // there: the toolkit decides what is under the pointer from the frame before. `pointer` is
   // where the pointer is now, for a frame without button events.
-  InputBatch take_frame(std::optional<ui::Vec2> pointer);
+  //
+  // The toolkit reads a key's press with the modifiers as they are at the end of the frame's input,
+  // so a modifier's transition after a key went down waits for the next frame (a chord's modifier
+  // let go a moment after its key, as xdotool and quick fingers do, still holds for it), and
+  // characters after a key such as Tab or Return wait for the frame after that key acted. While a
+  // text field has the keyboard (`typing`), a burst of typing goes in one frame: the presses and
+  // releases of printable keys without Control, Alt or Super, and of Shift, may come more than
+  // once in a batch, since their characters, not their transitions, are what the field reads.
+  InputBatch take_frame(std::optional<ui::Vec2> pointer, bool typing = false);
 
   // Events wait for a later frame.
   bool pending() const { return !queue_.empty(); }

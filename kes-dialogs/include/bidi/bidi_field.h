@@ -38,7 +38,8 @@ BidiFieldLayout layout_bidi_field(TextMeasurer& measurer, std::string_view text,
 // the offset is 0; at 0 for an empty text.
 float field_caret_x(const BidiFieldLayout& layout, std::size_t offset);
 
-// The character boundary nearest to `x` (points from the line's left edge).
+// The character boundary nearest to `x` (points from the line's left edge). In a right-to-left
+// line, left of all its text is the text's end and right of it its start.
 std::size_t field_offset_at(const BidiFieldLayout& layout, float x);
 
 struct FieldSpan {

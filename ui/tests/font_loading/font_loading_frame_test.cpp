@@ -9,6 +9,7 @@
 #include <string>
 
 #include "../frame/headless_frame.h"
+#include "imgui.h"
 #include "model/brand_profile.h"
 #include "testsupport/profile_state.h"
 #include "testsupport/recording_backend.h"
@@ -16,6 +17,7 @@
 #include "ui/app/launcher_app.h"
 #include "ui/i18n/translation_catalog.h"
 #include "ui/settings/settings.h"
+#include "ui/text/embedded_fonts.h"
 #include "ui/text/install_fonts.h"
 #include "ui/text/script_fonts.h"
 #include "ui/views/frame/show_frame.h"
@@ -112,6 +114,37 @@ TEST_F(FontLoading, AnArabicStartDrawsArabicInItsFirstDrawnFrame) {
   ASSERT_FALSE(faces.empty());
   EXPECT_GT(std::count(faces.begin(), faces.end(), "Arabic"), 0);
   EXPECT_EQ(std::count(faces.begin(), faces.end(), "missing"), 0);
+}
+
+// Typing across the first character that needs a face the window has not loaded (a CJK face, the
+// Arabic one, the symbol fallback) keeps the search field's keyboard and every character, in each
+// interface language: the frame after a face is loaded draws the whole window.
+TEST_F(FontLoading, TypingAcrossAFontLoadKeepsEveryCharacter) {
+  setup.load_cjk_face = [](const LanguageCatalog& language) {
+    return load_cjk_fonts(language, inter_font_data()) != nullptr;
+  };
+  if (!setup.load_cjk_face(*language_by_code("zh-CN"))) GTEST_SKIP() << "needs a CJK system font (fonts-noto-cjk)";
+  for (const char* language : {"en", "ar", "de"}) {
+    SCOPED_TRACE(language);
+    app = new_launcher_app(std::make_unique<testsupport::RecordingBackend>(), default_settings(), setup);
+    app.settings.language = language;
+    open_window();
+    for (int i = 0; i < 3; ++i) frame();
+    const WidgetRecord* field = h.log().find("kesmark-pane-search");
+    ASSERT_NE(field, nullptr);
+    h.click_at(field->rect.centre(), [&] { frame(); });
+    for (const char* typed : {"a", "\u4e2d", "\u6587b", "\u0628", "c", "\u2726", "d"}) {
+      ImGui::GetIO().AddInputCharactersUTF8(typed);
+      frame();
+    }
+    frame();
+    EXPECT_EQ(app.search_query, "a\u4e2d\u6587b\u0628c\u2726d");
+    EXPECT_EQ(h.record("kesmark-pane-search").tone, "focused") << "the field keeps the keyboard";
+    // Out of the field, for the next language's window.
+    h.tap_key(ImGui::GetKeyIndex(ImGuiKey_Escape));
+    frame();
+    frame();
+  }
 }
 
 }  // namespace

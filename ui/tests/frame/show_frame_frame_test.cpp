@@ -1,5 +1,5 @@
-// The whole frame in headless frames: the first frame spent on a repaint, the details drawer with
-// its scrim, keys and picture requests, the lightbox, toasts, the window border's resize zones.
+// The whole frame in headless frames: the first frame drawn whole and asking for a repaint, the
+// details drawer with its scrim, keys and picture requests, the lightbox, toasts, the window border's resize zones.
 
 #include <gtest/gtest.h>
 
@@ -92,13 +92,14 @@ class ShowFrame : public ::testing::Test {
   LauncherApp app;
 };
 
-TEST_F(ShowFrame, TheFirstFrameDrawsNothingAndAsksForAnImmediateRepaint) {
+TEST_F(ShowFrame, TheFirstFrameDrawsTheWholeWindowAndAsksForAnImmediateRepaint) {
   frame();
-  EXPECT_TRUE(h.log().records().empty());
+  EXPECT_NE(h.log().find("window-control-3"), nullptr) << "the frame that installs the fonts draws with them";
+  EXPECT_NE(h.log().find("kesmark-pane-search"), nullptr);
   ASSERT_TRUE(h.gui().repaint().deadline());
   EXPECT_EQ(*h.gui().repaint().deadline(), h.now());
   frame();
-  EXPECT_NE(h.log().find("window-control-3"), nullptr) << "the second frame draws the window";
+  EXPECT_NE(h.log().find("window-control-3"), nullptr);
 }
 
 // The colour ImGui draws plain text with in the last frame, as 0xRRGGBB.

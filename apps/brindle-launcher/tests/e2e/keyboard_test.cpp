@@ -6,6 +6,8 @@
 // screenshot must show the focus mark around the control that the widget log says holds focus.
 
 #include <cmath>
+#include <tuple>
+#include <utility>
 
 #include "mirrored_program.h"
 #include "ui/i18n/translation_catalog.h"
@@ -26,8 +28,11 @@ class Keyboard : public MirroredProgram {
     return std::string(ui::tr_in(*catalog, english).value_or(english));
   }
 
-  // Presses keys as xdotool names them ("Tab", "shift+Tab", "Return", "ctrl+r"), each chord at once.
+  // Presses keys as xdotool names them ("Tab", "shift+Tab", "Return", "ctrl+r"), each chord at once,
+  // and waits for the frame that shows what they did.
   void press(const std::string& keys) {
+    const std::optional<FrameInput> before = frame_input();
+    ASSERT_TRUE(before) << "no frame logged";
     if (windows_build()) {
       ASSERT_TRUE(drive_windows({"keys", "Tolvane", keys}));
     } else {
@@ -37,7 +42,18 @@ class Keyboard : public MirroredProgram {
       }
       xdotool("key --delay 60 " + keys);
     }
-    std::this_thread::sleep_for(150ms);
+    ASSERT_TRUE(wait_for_keys(*before, transitions(keys))) << "the program never took " << keys;
+  }
+  // A press and a release for each key of each chord.
+  static std::uint64_t transitions(const std::string& keys) {
+    std::uint64_t count = 0;
+    bool in_name = false;
+    for (char c : keys) {
+      const bool separator = c == ' ' || c == '+';
+      if (!separator && !in_name) count += 2;
+      in_name = !separator;
+    }
+    return count;
   }
   std::optional<Widget> focused_widget(std::chrono::milliseconds limit = 2s) {
     return find([](const Widget& w) { return w.focused; }, limit);
@@ -51,24 +67,42 @@ class Keyboard : public MirroredProgram {
     }
     return false;
   }
-  // The screenshot shows the focus mark, in the palette's accent, around the focused control.
+  // The screenshot shows the focus mark, in the palette's accent, around the focused control. The
+  // screen is taken again until it shows the frame the widget log is of (it may lag the log).
   void expect_mark(const std::string& name, bool dark) {
     const std::optional<Widget> w = focused_widget();
     ASSERT_TRUE(w) << name << ": nothing holds focus";
     screenshot(name);
     // Under Wine the screenshot is of the whole shared screen, wherever the window lies on it.
     if (windows_build()) return;
-    const std::uint32_t accent = ui::palette_for(dark).accent >> 8;
     int origin_x = 0;
     int origin_y = 0;
-    if (!windows_build()) {
-      std::istringstream lines(output_of("xdotool getwindowgeometry --shell " + window_id()));
-      for (std::string line; std::getline(lines, line);) {
-        if (line.starts_with("X=")) origin_x = std::stoi(line.substr(2));
-        if (line.starts_with("Y=")) origin_y = std::stoi(line.substr(2));
-      }
+    std::istringstream lines(output_of("xdotool getwindowgeometry --shell " + window_id()));
+    for (std::string line; std::getline(lines, line);) {
+      if (line.starts_with("X=")) origin_x = std::stoi(line.substr(2));
+      if (line.starts_with("Y=")) origin_y = std::stoi(line.substr(2));
     }
-    // The band 1 to 5 pixels outside the control's rectangle, where the mark's 2 pixels lie.
+    // The focused control may still be moving (a list scrolling to it): its place is read again
+    // with each new screen.
+    std::optional<Widget> marked_widget = w;
+    std::size_t marked = 0;
+    std::size_t band = 0;
+    const bool shown = wait_for(
+        [&] {
+          std::tie(marked, band) = mark_pixels(*marked_widget, dark, origin_x, origin_y);
+          if (marked > band / 8) return true;
+          if (const std::optional<Widget> now = focused_widget(0ms); now && now->id == w->id) marked_widget = now;
+          RgbaImage shot = take_screenshot(shots / (name + ".png"));
+          if (shot.width > 0) last_shot = std::move(shot);
+          return false;
+        },
+        10s);
+    EXPECT_TRUE(shown) << name << ": no focus mark around " << w->id << " (" << marked << " of " << band << " pixels)";
+  }
+  // How many pixels of the band 1 to 5 pixels outside the control's rectangle, where the mark's 2
+  // pixels lie, have the accent; and how many the band has.
+  std::pair<std::size_t, std::size_t> mark_pixels(const Widget& w, bool dark, int origin_x, int origin_y) const {
+    const std::uint32_t accent = ui::palette_for(dark).accent >> 8;
     std::size_t marked = 0;
     std::size_t band = 0;
     const auto near = [&](int x, int y) {
@@ -80,10 +114,10 @@ class Keyboard : public MirroredProgram {
       }
       return true;
     };
-    const int left = origin_x + static_cast<int>(std::floor(w->left)) - 5;
-    const int right = origin_x + static_cast<int>(std::ceil(w->right)) + 4;
-    const int top = origin_y + static_cast<int>(std::floor(w->top)) - 5;
-    const int bottom = origin_y + static_cast<int>(std::ceil(w->bottom)) + 4;
+    const int left = origin_x + static_cast<int>(std::floor(w.left)) - 5;
+    const int right = origin_x + static_cast<int>(std::ceil(w.right)) + 4;
+    const int top = origin_y + static_cast<int>(std::floor(w.top)) - 5;
+    const int bottom = origin_y + static_cast<int>(std::ceil(w.bottom)) + 4;
     for (int x = left; x <= right; ++x) {
       for (int y = top; y <= bottom; ++y) {
         const bool edge = x < left + 4 || x > right - 4 || y < top + 4 || y > bottom - 4;
@@ -92,8 +126,7 @@ class Keyboard : public MirroredProgram {
         marked += near(x, y) ? 1 : 0;
       }
     }
-    EXPECT_GT(marked, band / 8) << name << ": no focus mark around " << w->id << " (" << marked << " of " << band
-                                << " pixels)";
+    return {marked, band};
   }
 
   void keyboard_session(bool arabic) {
@@ -103,6 +136,7 @@ class Keyboard : public MirroredProgram {
     start_program();
     ASSERT_TRUE(find(button(shown("Install")), 30s)) << "the library never offered quill";
     const auto is = [](std::string id) { return [id](const Widget& w) { return w.id == id; }; };
+    const auto in_search = [](const Widget& w) { return w.focused && w.id == "kesmark-pane-search"; };
 
     // Quill's card, and its details by Return.
     ASSERT_TRUE(tab_to(is("card-openquill"))) << "Tab never reached quill's card";
@@ -158,18 +192,19 @@ class Keyboard : public MirroredProgram {
     ASSERT_TRUE(wait_for([&] { return !shows([&](const Widget& w) { return w.id == box->id; }); }, 5s))
         << "Done left the dialog open";
     press("ctrl+f");
+    ASSERT_TRUE(find(in_search, 10s)) << "Ctrl+F never put the keyboard in the search field";
     expect_mark("06b-search-field", true);
 
     // Each menu by F10 and the arrows; View's Theme submenu chooses the light theme.
     press("F10");
-    const std::optional<Widget> file = focused_widget();
-    ASSERT_TRUE(file);
+    const std::optional<Widget> file = find([&](const Widget& w) { return w.focused && w.text == shown("File"); }, 10s);
+    ASSERT_TRUE(file) << "F10 never put the focus on the first menu";
     expect_mark("07-menu-bar", true);
+    // A menu opens over the frames after its key: the first of them that holds focus in it.
+    const auto in_menu = [&](const Widget& w) { return w.focused && w.top > file->bottom - 1.0f; };
     for (int menu = 0; menu < 4; ++menu) {
       press("Down");
-      const std::optional<Widget> entry = focused_widget();
-      ASSERT_TRUE(entry);
-      EXPECT_GT(entry->top, file->bottom - 1.0f) << "menu " << menu << " took no focus";
+      EXPECT_TRUE(find(in_menu, 10s)) << "menu " << menu << " took no focus";
       expect_mark("08-menu-" + std::to_string(menu), true);
       press("Escape");
       press(arabic ? "Left" : "Right");
@@ -187,9 +222,7 @@ class Keyboard : public MirroredProgram {
     EXPECT_FALSE(shows([&](const Widget& w) { return w.text == shown("Light"); })) << "the menus stayed open";
     // Ctrl+F, given at once, puts the keyboard in the search field.
     press("ctrl+f");
-    const std::optional<Widget> search = focused_widget();
-    ASSERT_TRUE(search);
-    EXPECT_EQ(search->id, "kesmark-pane-search");
+    EXPECT_TRUE(find(in_search, 10s)) << "Ctrl+F never put the keyboard in the search field";
     expect_mark("11-search-field", false);
 
     // The mark in the light theme on a card, a button, a segment and a menu entry.
@@ -204,9 +237,7 @@ class Keyboard : public MirroredProgram {
     ASSERT_TRUE(wait_for([&] { return !shows(theme_segment); }, 5s)) << "Escape left the dialog open";
     press("F10");
     press("Down");
-    const std::optional<Widget> light_entry = focused_widget();
-    ASSERT_TRUE(light_entry);
-    EXPECT_GT(light_entry->top, file->bottom - 1.0f) << "the menu took no focus";
+    EXPECT_TRUE(find(in_menu, 10s)) << "the menu took no focus";
     expect_mark("15-menu-entry-light", false);
     press("Escape");
     press("Escape");
@@ -240,8 +271,11 @@ class Keyboard : public MirroredProgram {
     ASSERT_TRUE(tab_to(is("card-openquill"), 90)) << "Tab never reached quill's card";
     const std::optional<Widget> now = focused_widget();
     ASSERT_TRUE(now);
-    // The first card stays drawn far above the view, where Tab comes into the library from above.
-    if (const std::optional<Widget> first_now = find(is("card-openmore1"), 5s); first_now) {
+    // The first card stays drawn far above the view, where Tab comes into the library from above;
+    // the library scrolls down to the focused card over the frames after the key.
+    if (const std::optional<Widget> first_now = find(
+            [&](const Widget& w) { return w.id == "card-openmore1" && w.top < first->top - 2 * card_height; }, 10s);
+        first_now) {
       EXPECT_GT(now->top - first_now->top, 2 * card_height) << "quill's card lies rows below the first one";
       EXPECT_LT(first_now->top, first->top - 2 * card_height) << "the library scrolled down to it";
     } else {
@@ -250,8 +284,13 @@ class Keyboard : public MirroredProgram {
     expect_mark("20-last-card", true);
     // On past the last card and round the window, Tab comes back into the library at its first.
     ASSERT_TRUE(tab_to([](const Widget& w) { return w.id.starts_with("card-open"); }, 40));
-    const std::optional<Widget> again = focused_widget();
-    ASSERT_TRUE(again);
+    // Another card at once, or the first one once the library has scrolled back to it.
+    const std::optional<Widget> again = find(
+        [&](const Widget& w) {
+          return w.focused && (w.id != "card-openmore1" || std::abs(w.top - first->top) <= 1.0f);
+        },
+        10s);
+    ASSERT_TRUE(again) << "the first card's place never settled";
     EXPECT_EQ(again->id, "card-openmore1");
     EXPECT_NEAR(again->top, first->top, 1.0f) << "the library scrolled back to the top";
     expect_mark("21-first-card-again", true);
@@ -260,6 +299,101 @@ class Keyboard : public MirroredProgram {
   bool focused_window_ = false;
   bool arabic_ = false;
 };
+
+// Chords and bursts at a fast typist's speed, with the program on one CPU beside a busy loop:
+// each chord acts once and every character reaches the field it was typed into.
+class KeysAtSpeed : public Keyboard, public ::testing::WithParamInterface<bool> {
+ protected:
+  void SetUp() override {
+    if (windows_build()) GTEST_SKIP() << "under Wine the keys are given by the window driver's own test";
+    Keyboard::SetUp();
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(std::system("command -v taskset >/dev/null"), 0) << "taskset is needed (util-linux)";
+    // The program and a busy loop on the first CPU this test may use; the loop ends by itself.
+    const fs::path pid = home.path() / "busy.pid";
+    const fs::path cpu = home.path() / "busy.cpu";
+    ASSERT_EQ(std::system(("cpu=$(taskset -pc $$ | sed 's/.*: //; s/[-,].*//'); taskset -c $cpu timeout 300 sh -c "
+                           "'while :; do :; done' >/dev/null 2>&1 & echo $! > '" +
+                           pid.string() + "'; echo $cpu > '" + cpu.string() + "'")
+                              .c_str()),
+              0);
+    busy_pid_ = trimmed(read_file(pid));
+    const std::string pinned = trimmed(read_file(cpu));
+    ASSERT_FALSE(pinned.empty());
+    command_prefix = {"taskset", "-c", pinned};
+  }
+  void TearDown() override {
+    if (windows_build()) return;
+    Keyboard::TearDown();
+    if (!busy_pid_.empty()) {
+      EXPECT_EQ(std::system(("kill " + busy_pid_).c_str()), 0);
+    }
+  }
+  static std::string trimmed(std::string text) {
+    while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
+    return text;
+  }
+
+  // Gives xdotool's keys as they come (no wait between them beyond its own), then waits for the
+  // frame that shows what they did.
+  void quickly(const std::string& arguments, std::uint64_t transitions) {
+    const std::optional<FrameInput> before = frame_input();
+    ASSERT_TRUE(before) << "no frame logged";
+    xdotool(arguments);
+    ASSERT_TRUE(wait_for_keys(*before, transitions)) << "the program never took " << arguments;
+  }
+  std::string focused_id() {
+    const std::optional<Widget> w = focused_widget(0ms);
+    return w ? w->id : std::string("(none)");
+  }
+  std::string search_text() {
+    const std::optional<Widget> w = find([](const Widget& f) { return f.id == "kesmark-pane-search"; }, 0ms);
+    return w ? w->text : std::string("(no search field)");
+  }
+
+  std::string busy_pid_;
+};
+
+TEST_P(KeysAtSpeed, ChordsActOnceAndBurstsKeepEveryCharacter) {
+  const bool arabic = GetParam();
+  arabic_ = arabic;
+  settings.language = arabic ? "ar" : "en";
+  ASSERT_TRUE(write_settings_file(settings_file(), settings).saved());
+  start_program();
+  ASSERT_TRUE(find(button(shown("Install")), 60s)) << "the library never offered quill";
+  xdotool("windowfocus --sync " + window_id());
+  constexpr const char* kSearch = "kesmark-pane-search";
+  // Ctrl+F, Tab out of the field and Shift+Tab back, each chord given at xdotool's own speed
+  // (its default 12 ms between keys) and with no wait at all.
+  std::string after_search;
+  for (const char* delay : {"", "--delay 0 ", "", "--delay 0 ", "", "--delay 0 "}) {
+    quickly(std::string("key ") + delay + "ctrl+f", 4);
+    EXPECT_EQ(focused_id(), kSearch) << "ctrl+f " << delay;
+    quickly(std::string("key ") + delay + "Tab", 2);
+    const std::string next = focused_id();
+    EXPECT_NE(next, kSearch) << "Tab " << delay << "stayed in the search field";
+    if (after_search.empty()) after_search = next;
+    EXPECT_EQ(next, after_search) << "Tab " << delay << "went past the control after the field";
+    quickly(std::string("key ") + delay + "shift+Tab", 4);
+    EXPECT_EQ(focused_id(), kSearch) << "shift+Tab " << delay << "did not come back";
+    quickly(std::string("key ") + delay + "Tab", 2);
+  }
+  // A burst into the field, typed a millisecond apart: every character, in order.
+  quickly("key ctrl+f", 4);
+  ASSERT_EQ(focused_id(), kSearch);
+  const std::string burst = "quick brown foxes jump over lazy dogs 0123456789 ship it now";
+  ASSERT_EQ(burst.size(), 60u);
+  // Its keys reach the field as their characters: the text, not the key count, shows they arrived.
+  xdotool("type --delay 1 '" + burst + "'");
+  EXPECT_TRUE(wait_for([&] { return search_text().size() >= burst.size(); }, 30s)) << search_text();
+  EXPECT_EQ(search_text(), burst);
+  // Ctrl+A selects the whole text, and Backspace takes all of it.
+  quickly("key ctrl+a BackSpace", 6);
+  EXPECT_EQ(search_text(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, KeysAtSpeed, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Arabic" : "English"; });
 
 TEST_F(Keyboard, EnglishByKeysOnly) { keyboard_session(false); }
 

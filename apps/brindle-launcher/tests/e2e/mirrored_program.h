@@ -452,6 +452,35 @@ class MirroredProgram : public ::testing::Test {
 
   std::vector<Widget> widgets() const { return parse_widgets(read_file(widget_file())); }
 
+  // The last logged frame's number and the key transitions the program had taken by then.
+  struct FrameInput {
+    std::uint64_t frame = 0;
+    std::uint64_t keys = 0;
+  };
+  std::optional<FrameInput> frame_input() const {
+    const std::string log = read_file(widget_file());
+    if (!log.starts_with("#frame\t")) return std::nullopt;
+    std::istringstream fields(log.substr(7, log.find('\n') - 7));
+    int width = 0;
+    int height = 0;
+    float scale = 0;
+    std::int64_t drawn = 0;
+    FrameInput input;
+    if (!(fields >> width >> height >> scale >> input.frame >> drawn >> input.keys)) return std::nullopt;
+    return input;
+  }
+  // Waits for the frame in which the program has taken `transitions` key transitions more than it
+  // had at `before`. A key's press and release never share a frame, so that frame comes after the
+  // one that read the key's press and shows what the key did. A key that never arrives fails.
+  bool wait_for_keys(const FrameInput& before, std::uint64_t transitions, std::chrono::milliseconds limit = 30s) {
+    return wait_for(
+        [&] {
+          const std::optional<FrameInput> now = frame_input();
+          return now && now->keys >= before.keys + transitions;
+        },
+        limit);
+  }
+
   // The first widget of the frame on screen that `match` picks, waiting for it.
   std::optional<Widget> find(const std::function<bool(const Widget&)>& match, std::chrono::milliseconds limit = 20s) {
     std::optional<Widget> found;

@@ -6,7 +6,9 @@
 // so that the test finds what to click. The log's rectangles are in the window's pixels (points
 // times the display scale), after a first line with the frame's size in pixels, the scale, the
 // frame's number and when it was drawn (microseconds of the system clock since 1970, the clock the
-// test reads too), so that the test sees each new frame and how long after an input it came. After
+// test reads too), and how many key transitions (presses and releases) the toolkit has taken since
+// the start, so that the test sees each new frame, how long after an input
+// it came and whether it has taken the input yet. After
 // the widgets, a line for each product icon the window holds, at each size it holds it:
 // "#picture <app id> <width>x<height> <pending|drawn|refused>".
 
@@ -24,6 +26,7 @@
 
 #include "channel_test_fixture.h"
 #include "command_line.h"
+#include "imgui.h"
 #include "launcher_ui.h"
 #include "log_targets.h"
 #include "model/brand_profile.h"
@@ -116,13 +119,15 @@ class LoggedUi final : public UiApp {
 
  private:
   void write(ui::Gui& gui) {
+    count_input();
     const float scale = gui.text_engine().pixels_per_point();
     const ui::Rect screen = gui.screen_rect();
     const auto drawn =
         std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch());
     std::string text = "#frame\t" + std::to_string(std::lround(screen.width() * scale)) + '\t' +
                        std::to_string(std::lround(screen.height() * scale)) + '\t' + std::to_string(scale) + '\t' +
-                       std::to_string(++frames_) + '\t' + std::to_string(drawn.count()) + '\n';
+                       std::to_string(++frames_) + '\t' + std::to_string(drawn.count()) + '\t' +
+                       std::to_string(key_transitions_) + '\n';
     const auto pixels = [scale](float points) { return std::to_string(points * scale); };
     for (const ui::WidgetRecord& r : gui.widget_log().records()) {
       text += one_line(r.id) + '\t' + role_name(r.role) + '\t' + pixels(r.rect.left) + '\t' + pixels(r.rect.top) +
@@ -146,6 +151,16 @@ class LoggedUi final : public UiApp {
     }
   }
 
+  // The key transitions of this frame, as the toolkit reads them.
+  void count_input() {
+    const ImGuiIO& io = ImGui::GetIO();
+    for (int i = 0; i < IM_ARRAYSIZE(io.KeysDown); ++i) {
+      const bool pressed = io.KeysDown[i] && io.KeysDownDuration[i] == 0.0f;
+      const bool released = !io.KeysDown[i] && io.KeysDownDurationPrev[i] >= 0.0f;
+      key_transitions_ += (pressed ? 1 : 0) + (released ? 1 : 0);
+    }
+  }
+
   // What became of each product icon the picture cache holds.
   static void picture_lines(ui::Gui& gui, std::string& text) {
     const model::BrandProfile& profile = model::active_profile();
@@ -162,6 +177,7 @@ class LoggedUi final : public UiApp {
   std::unique_ptr<UiApp> inner_;
   std::filesystem::path file_;
   std::uint64_t frames_ = 0;
+  std::uint64_t key_transitions_ = 0;
 };
 
 ProgramParts parts_under_test() {

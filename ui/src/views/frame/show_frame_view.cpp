@@ -325,10 +325,11 @@ void window_edge(Gui& gui, const PlatformHooks& hooks, const Palette& palette) {
 void show_frame(LauncherApp& app, Gui& gui, const PlatformHooks& hooks, const LauncherSetup& fonts) {
   sync_language(app, gui, fonts);
   if (!app.visuals_applied) {
-    // The fonts just changed: this frame is spent, the next draws with them.
+    // The fonts just changed, before anything of this frame was laid out: the whole frame draws
+    // with them. A frame left undrawn would cost its input (the characters taken in it, and the
+    // text field that had the keyboard, which the toolkit lets go when it is not drawn).
     app.visuals_applied = true;
     gui.request_repaint(RepaintDelay::Now);
-    return;
   }
   if (app.applied_theme != app.settings.theme) {
     install_visuals(gui, app.settings.theme);
