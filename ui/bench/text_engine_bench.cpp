@@ -27,7 +27,7 @@
 #include "testsupport/bench_timing.h"
 #include "ui/text/install_fonts.h"
 #include "ui/text/text_engine.h"
-#include "ui/text/text_painter.h"
+#include "ui/toolkit/text_painter.h"
 
 namespace {
 

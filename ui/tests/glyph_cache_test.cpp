@@ -8,7 +8,7 @@
 
 #include "ui/text/font_families.h"
 #include "ui/text/text_engine.h"
-#include "ui/text/text_painter.h"
+#include "ui/toolkit/text_painter.h"
 
 namespace tolvane::ui {
 namespace {

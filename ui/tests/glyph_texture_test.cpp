@@ -45,7 +45,7 @@ TEST(GlyphTexture, MadeOnceThenChangedRowsThenReplacedUnderTheSameHandle) {
     GlyphTexture texture(renderer);
     EXPECT_EQ(texture.id(), nullptr);
     texture.sync(atlas);
-    const ImTextureID id = texture.id();
+    void* const id = texture.id();
     EXPECT_NE(id, nullptr);
 
     texture.sync(atlas);  // clean: nothing to send

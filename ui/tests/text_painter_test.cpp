@@ -2,7 +2,7 @@
 // indices, text off the clip, and labels painted through a kept handle against the same labels
 // painted block by block.
 
-#include "ui/text/text_painter.h"
+#include "ui/toolkit/text_painter.h"
 
 #include <gtest/gtest.h>
 

@@ -283,6 +283,8 @@ class GlfwFramework final : public WindowFramework {
       for (platform::AccessibleRequest& request : accessibility->take_requests()) apply_request(gui, request);
       window->render(
           [&] {
+            // The scale the window took at this frame's start, which the toolkit draws at.
+            gui.set_display_scale(window->scale().pixels_per_point);
             gui.begin_frame(run_seconds());
             app->handle_viewport(control);
             app->frame_ui(control);

@@ -54,11 +54,6 @@ constexpr int kKeyMenu = 348;
 
 bool pressed(int key, bool repeat = false) { return key >= 0 && ImGui::IsKeyPressed(key, repeat); }
 
-template <typename T>
-bool contains(const std::vector<T>& all, const T& value) {
-  return std::find(all.begin(), all.end(), value) != all.end();
-}
-
 }  // namespace
 
 Gui::Gui(TextEngine& engine, UrlOpener urls)
@@ -90,15 +85,15 @@ void Gui::begin_frame(double now) {
   panels_ = PanelLayout(screen_rect());
   frame_dark_ = dark();
   apply_imgui_style(style(), ImGui::GetStyle());
-  // The window code gives ImGui the layout in points and the framebuffer's pixels per point.
-  const float pixels_per_point = std::max(1.0f, ImGui::GetIO().DisplayFramebufferScale.x);
-  if (pixels_per_point != engine_.pixels_per_point()) {
+  // The window lays the frame out in points and draws it at the scale it handed over.
+  pixels_per_point_ = std::max(1.0f, display_pixels_per_point_);
+  if (pixels_per_point_ != engine_.pixels_per_point()) {
     // A new display scale: glyphs and SVG pictures are made again at their new pixel sizes, from
     // this frame on, and those of the old scale go.
     engine_.glyphs().clear();
     images_.forget_drawn_sizes();
   }
-  engine_.set_pixels_per_point(pixels_per_point);
+  engine_.set_pixels_per_point(pixels_per_point_);
   images_.begin_frame();
   engine_.begin_frame();
   text_handles_.begin_frame();
@@ -188,7 +183,7 @@ void Gui::window(std::string_view id, const Rect& rect, Order order, Colour fill
   ImGui::PopStyleColor();
   ImGuiWindow* imgui_window = ImGui::GetCurrentWindow();
   // Anti-aliased edges one pixel wide, not one point.
-  imgui_window->DrawList->_FringeScale = 1.0f / engine_.pixels_per_point();
+  imgui_window->DrawList->_FringeScale = 1.0f / pixels_per_point_;
   windows_.emplace_back(imgui_window, order);
   {
     Ui ui(*this, imgui_window);
@@ -352,7 +347,7 @@ ModalResponse Gui::modal(std::string_view id, const ModalStyle& style, const std
   ImGuiWindow* panel = ImGui::GetCurrentWindow();
   windows_.emplace_back(panel, Order::Foreground);
   region_ = 5;
-  traps_.push_back(panel->ID);
+  focus_frame_.traps.push_back(panel->ID);
   response.panel = Rect::from_min_size(from_imgui(panel->Pos), from_imgui(panel->Size));
   close_requested_ = false;
   Vec2 measured;
@@ -459,13 +454,13 @@ bool Gui::keys_lead_focus() const {
 }
 
 void Gui::begin_focus_frame() {
-  last_focusables_ = std::move(focusables_);
-  focusables_.clear();
-  traps_.clear();
-  menu_traps_.clear();
-  submenu_openers_.clear();
-  menu_titles_.clear();
-  context_openers_.clear();
+  last_focusables_ = std::move(focus_frame_.focusables);
+  focus_frame_.focusables.clear();
+  focus_frame_.traps.clear();
+  focus_frame_.menus.clear();
+  focus_frame_.submenu_openers.clear();
+  focus_frame_.menu_titles.clear();
+  focus_frame_.context_openers.clear();
   rows_against_reading_ = 0;
   clicked_focus_ = false;
   escape_taken_ = false;
@@ -477,7 +472,7 @@ void Gui::begin_focus_frame() {
   for (int i = 0; i < IM_ARRAYSIZE(io.MouseDown); ++i) {
     if (io.MouseClicked[i]) {
       focus_visible_ = false;
-      alt_alone_ = false;
+      alt_alone_.cancel();
     }
   }
   activation_uid_ = std::exchange(pending_activation_, 0);
@@ -513,28 +508,13 @@ void Gui::end_focus_frame() {
     list->PopClipRect();
   }
   // Traps that closed give focus back to what opened them, unless a click put it elsewhere.
-  for (std::size_t i = open_traps_.size(); i-- > 0;) {
-    if (contains(traps_, open_traps_[i].trap)) continue;
-    const std::uint64_t opener = open_traps_[i].opener;
-    open_traps_.erase(open_traps_.begin() + static_cast<std::ptrdiff_t>(i));
-    if (!clicked_focus_ && opener != 0) move_focus(opener, false);
+  for (const std::uint64_t opener : focus_traps_.close_undrawn(focus_frame_.traps, clicked_focus_)) {
+    move_focus(opener, false);
   }
-  for (const unsigned trap : traps_) {
-    const bool known =
-        std::any_of(open_traps_.begin(), open_traps_.end(), [&](const OpenTrap& t) { return t.trap == trap; });
-    if (!known) open_traps_.push_back({trap, focus_uid_, false});
-  }
-  const unsigned trap = active_trap(focusables_, traps_);
-  if (trap != 0) {
-    for (OpenTrap& open : open_traps_) {
-      if (open.trap != trap || open.entered) continue;
-      open.entered = true;
-      const Focusable* focused = find_focusable(focusables_, focus_uid_);
-      if (focused == nullptr || focused->trap != trap) {
-        const std::vector<Focusable> order = focus_order(focusables_, trap);
-        if (!order.empty()) move_focus(order.front().uid, focus_visible_);
-      }
-    }
+  focus_traps_.open_drawn(focus_frame_.traps, focus_uid_);
+  const unsigned trap = active_trap(focus_frame_.focusables, focus_frame_.traps);
+  if (const std::optional<std::uint64_t> first = focus_traps_.enter(focus_frame_.focusables, trap, focus_uid_)) {
+    move_focus(*first, focus_visible_);
   }
 
   const ImGuiIO& io = ImGui::GetIO();
@@ -545,106 +525,32 @@ void Gui::end_focus_frame() {
   const bool alt_down = io.KeysDown[kKeyLeftAlt] || io.KeysDown[kKeyRightAlt];
   const bool alt_released =
       !alt_down && (io.KeysDownDurationPrev[kKeyLeftAlt] >= 0.0f || io.KeysDownDurationPrev[kKeyRightAlt] >= 0.0f);
-  if (pressed(kKeyLeftAlt) || pressed(kKeyRightAlt)) alt_alone_ = true;
-  if (other_key) alt_alone_ = false;
-  const bool alt_alone_up = alt_released && std::exchange(alt_alone_, false);
+  const bool alt_alone_up = alt_alone_.update(pressed(kKeyLeftAlt) || pressed(kKeyRightAlt), other_key, alt_released);
 
+  FocusKeys keys;
+  keys.menu_bar = key_taken(kKeyF10, {}) || alt_alone_up;
+  keys.backwards = key_taken(ImGui::GetKeyIndex(ImGuiKey_Tab), {.shift = true}, true);
+  keys.tab = key_taken(ImGui::GetKeyIndex(ImGuiKey_Tab), {}, true) || keys.backwards;
+  keys.context_menu = key_taken(kKeyMenu, {}) || key_taken(kKeyF10, {.shift = true});
+  // Of two arrows in one frame, the last of these counts.
+  if (key_taken(ImGui::GetKeyIndex(ImGuiKey_LeftArrow), {}, true)) keys.arrow = FocusMove::Left;
+  if (key_taken(ImGui::GetKeyIndex(ImGuiKey_RightArrow), {}, true)) keys.arrow = FocusMove::Right;
+  if (key_taken(ImGui::GetKeyIndex(ImGuiKey_UpArrow), {}, true)) keys.arrow = FocusMove::Up;
+  if (key_taken(ImGui::GetKeyIndex(ImGuiKey_DownArrow), {}, true)) keys.arrow = FocusMove::Down;
+  const bool popup_open = ImGui::GetCurrentContext()->OpenPopupStack.Size > 0;
+  apply_focus_keys(focus_key_action(focus_frame_, focus_traps_, trap, focus_uid_, popup_open, keys));
+}
+
+void Gui::apply_focus_keys(const FocusKeyAction& action) {
   ImGuiContext& g = *ImGui::GetCurrentContext();
-  const auto close_menus = [&] {
+  if (action.close_menus) {
     if (g.OpenPopupStack.Size > 0) ImGui::ClosePopupToLevel(0, false);
-    std::erase_if(open_traps_, [&](const OpenTrap& t) {
-      return std::any_of(menu_traps_.begin(), menu_traps_.end(), [&](const MenuTrap& m) { return m.trap == t.trap; });
-    });
-  };
-  const auto title_at = [&](std::uint64_t uid) {
-    return std::find_if(menu_titles_.begin(), menu_titles_.end(), [&](const MenuTitle& t) { return t.uid == uid; });
-  };
-  // The neighbouring menu title on screen, towards `move`.
-  const auto next_title = [&](std::uint64_t from, FocusMove move) -> std::optional<std::uint64_t> {
-    const auto at = title_at(from);
-    if (at == menu_titles_.end()) return std::nullopt;
-    std::vector<Focusable> titles;
-    for (const MenuTitle& t : menu_titles_) {
-      if (t.window == at->window) titles.push_back({.uid = t.uid, .rect = t.rect, .group = 1});
-    }
-    return arrow_focus(titles, from, move);
-  };
-
-  if (key_taken(kKeyF10, {}) || alt_alone_up) {
-    if (!menu_titles_.empty()) {
-      close_menus();
-      move_focus(menu_titles_.front().uid, true);
-    }
-    return;
+    focus_traps_.forget_menus(focus_frame_.menus);
   }
-  const bool shift_tab = key_taken(ImGui::GetKeyIndex(ImGuiKey_Tab), {.shift = true}, true);
-  if (key_taken(ImGui::GetKeyIndex(ImGuiKey_Tab), {}, true) || shift_tab) {
-    if (const auto next = tab_focus(focusables_, trap, focus_uid_, shift_tab)) move_focus(*next, true);
-    return;
-  }
-  const Focusable* focused = find_focusable(focusables_, focus_uid_);
-  if (key_taken(kKeyMenu, {}) || key_taken(kKeyF10, {.shift = true})) {
-    if (focused != nullptr) {
-      for (const auto& [uid, rect] : context_openers_) {
-        if (uid == focused->uid || focused->rect.contains(rect.centre())) {
-          move_focus(uid, true);
-          request_activation(uid);
-          break;
-        }
-      }
-    }
-    return;
-  }
-  if (focused != nullptr && focused->text_field) return;
-  std::optional<FocusMove> arrow;
-  if (key_taken(ImGui::GetKeyIndex(ImGuiKey_LeftArrow), {}, true)) arrow = FocusMove::Left;
-  if (key_taken(ImGui::GetKeyIndex(ImGuiKey_RightArrow), {}, true)) arrow = FocusMove::Right;
-  if (key_taken(ImGui::GetKeyIndex(ImGuiKey_UpArrow), {}, true)) arrow = FocusMove::Up;
-  if (key_taken(ImGui::GetKeyIndex(ImGuiKey_DownArrow), {}, true)) arrow = FocusMove::Down;
-  if (!arrow) return;
-
-  const auto menu =
-      std::find_if(menu_traps_.begin(), menu_traps_.end(), [&](const MenuTrap& m) { return m.trap == trap; });
-  if (trap != 0 && menu != menu_traps_.end()) {
-    if (*arrow == FocusMove::Up || *arrow == FocusMove::Down) {
-      if (const auto next = tab_focus(focusables_, trap, focus_uid_, *arrow == FocusMove::Up)) move_focus(*next, true);
-      return;
-    }
-    const bool forward = (*arrow == FocusMove::Right) != menu->rtl;
-    const auto sub = std::find_if(submenu_openers_.begin(), submenu_openers_.end(),
-                                  [&](const auto& opener) { return opener.first == focus_uid_; });
-    if (forward && sub != submenu_openers_.end()) {
-      request_activation(focus_uid_);
-      focus_visible_ = true;
-      return;
-    }
-    if (!forward && menu->submenu) {
-      ImGui::ClosePopupToLevel(g.OpenPopupStack.Size - 1, true);
-      focus_visible_ = true;
-      return;
-    }
-    // From a menu to the one beside it on the menu bar.
-    const auto opened_by =
-        std::find_if(open_traps_.begin(), open_traps_.end(), [&](const OpenTrap& t) { return t.trap == trap; });
-    if (opened_by != open_traps_.end()) {
-      if (const auto next = next_title(opened_by->opener, *arrow)) {
-        close_menus();
-        move_focus(*next, true);
-        request_activation(*next);
-      }
-    }
-    return;
-  }
-  if (focused != nullptr && title_at(focused->uid) != menu_titles_.end() && g.OpenPopupStack.Size == 0) {
-    if (*arrow == FocusMove::Down) {
-      request_activation(focused->uid);
-      focus_visible_ = true;
-    } else if (const auto next = next_title(focused->uid, *arrow)) {
-      move_focus(*next, true);
-    }
-    return;
-  }
-  if (const auto next = arrow_focus(focusables_, focus_uid_, *arrow)) move_focus(*next, true);
+  if (action.close_submenu) ImGui::ClosePopupToLevel(g.OpenPopupStack.Size - 1, true);
+  if (action.focus) move_focus(*action.focus, true);
+  if (action.activate) request_activation(*action.activate);
+  if (action.show_focus) focus_visible_ = true;
 }
 
 std::optional<Vec2> Gui::pointer() const {

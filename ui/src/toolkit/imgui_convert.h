@@ -5,8 +5,8 @@
 #include "imgui.h"
 #include "imgui_internal.h"
 #include "ui/graphics/colour.h"
-#include "ui/text/text_painter.h"
 #include "ui/toolkit/geometry.h"
+#include "ui/toolkit/text_painter.h"
 
 namespace tolvane::ui {
 

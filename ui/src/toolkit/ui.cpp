@@ -343,8 +343,8 @@ bool Ui::popup_menu(std::string_view id, const Response& opener, bool submenu, b
   const unsigned root = here->RootWindow->ID;
   const bool title = !submenu && (here->RootWindow->Flags & ImGuiWindowFlags_Popup) == 0;
   if (opener.uid != 0 && opener.enabled) {
-    if (title) gui_.menu_titles_.push_back({opener.uid, opener.rect, root});
-    if (submenu) gui_.submenu_openers_.emplace_back(opener.uid, rtl);
+    if (title) gui_.focus_frame_.menu_titles.push_back({opener.uid, opener.rect, root});
+    if (submenu) gui_.focus_frame_.submenu_openers.emplace_back(opener.uid, rtl);
   }
   // A sibling submenu that is open holds the keyboard and blocks the hover of the menu beneath
   // it: the pointer over the opener is what counts.
@@ -412,8 +412,8 @@ bool Ui::popup(unsigned popup_id, const Rect& anchor, bool submenu, bool rtl, fl
   paint_popup_frame(visuals());
   ImGuiWindow* window = ImGui::GetCurrentWindow();
   // Keyboard focus stays in the popup; its entries take the arrows.
-  gui_.traps_.push_back(window->ID);
-  gui_.menu_traps_.push_back({window->ID, rtl, submenu});
+  gui_.focus_frame_.traps.push_back(window->ID);
+  gui_.focus_frame_.menus.push_back({window->ID, rtl, submenu});
   Vec2 measured;
   {
     Ui inner(gui_, window);
@@ -468,7 +468,7 @@ void Ui::fill_rect(const Rect& rect, Colour colour, float corner_radius) {
 
 void Ui::stroke_rect(const Rect& rect, const Stroke& stroke, float corner_radius) {
   if (stroke.width <= 0.0f || alpha(stroke.colour) == 0) return;
-  const float ppp = text_engine().pixels_per_point();
+  const float ppp = gui_.pixels_per_point();
   if (ppp != 1.0f) {
     // Between whole pixels a point-wide border would smear over two rows of them: the border goes
     // on the pixel grid, as whole pixels.
@@ -499,7 +499,7 @@ void Ui::stroke_rect(const Rect& rect, const Stroke& stroke, float corner_radius
 
 void Ui::line(Vec2 from, Vec2 to, const Stroke& stroke) {
   if (stroke.width <= 0.0f || alpha(stroke.colour) == 0) return;
-  if (const std::optional<Rect> band = snapped_line_band(from, to, stroke.width, text_engine().pixels_per_point())) {
+  if (const std::optional<Rect> band = snapped_line_band(from, to, stroke.width, gui_.pixels_per_point())) {
     imgui_window(window_)->DrawList->AddRectFilled(to_imgui(band->min()), to_imgui(band->max()),
                                                    to_imgui_colour(stroke.colour));
     return;
@@ -615,14 +615,15 @@ void Ui::record(const Response& response, WidgetRecord record) {
     f.rect = response.rect;
     f.region = gui_.region_;
     const unsigned root = w->RootWindow->ID;
-    f.trap = std::find(gui_.traps_.begin(), gui_.traps_.end(), root) != gui_.traps_.end() ? root : 0;
+    const std::vector<unsigned>& traps = gui_.focus_frame_.traps;
+    f.trap = std::find(traps.begin(), traps.end(), root) != traps.end() ? root : 0;
     f.group = focus_group_;
     f.window = root;
-    f.index = static_cast<std::uint32_t>(gui_.focusables_.size());
+    f.index = static_cast<std::uint32_t>(gui_.focus_frame_.focusables.size());
     f.text_field = record.role == WidgetRole::TextField;
     f.line = against_reading_row_;
     f.reading_start = gui_.reading_rtl() ? -response.rect.right : response.rect.left;
-    gui_.focusables_.push_back(f);
+    gui_.focus_frame_.focusables.push_back(f);
   }
   if (record.focused && gui_.focus_visible_) paint_focus_mark(response.rect);
   gui_.widget_log().add(std::move(record));
@@ -646,7 +647,8 @@ void Ui::paint_focus_mark(const Rect& rect) {
 
 void Ui::trap_focus() {
   const unsigned root = imgui_window(window_)->RootWindow->ID;
-  if (std::find(gui_.traps_.begin(), gui_.traps_.end(), root) == gui_.traps_.end()) gui_.traps_.push_back(root);
+  std::vector<unsigned>& traps = gui_.focus_frame_.traps;
+  if (std::find(traps.begin(), traps.end(), root) == traps.end()) traps.push_back(root);
 }
 
 bool Ui::focus_within() const {
@@ -673,7 +675,7 @@ unsigned Ui::begin_focus_group(std::string_view id) {
 }
 
 void Ui::context_menu_opener(const Response& opener) {
-  if (opener.uid != 0 && opener.enabled) gui_.context_openers_.emplace_back(opener.uid, opener.rect);
+  if (opener.uid != 0 && opener.enabled) gui_.focus_frame_.context_openers.emplace_back(opener.uid, opener.rect);
 }
 
 }  // namespace tolvane::ui

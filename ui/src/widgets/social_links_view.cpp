@@ -7,7 +7,6 @@
 #include "model/brand_profile.h"
 #include "ui/i18n/message_template.h"
 #include "ui/i18n/translation_catalog.h"
-#include "ui/text/text_engine.h"
 #include "ui/toolkit/gui.h"
 #include "ui/widgets/social_icons.h"
 #include "ui/widgets/social_links_model.h"
@@ -21,7 +20,7 @@ void social_links(Ui& ui, float size) {
   const Palette& palette = palette_for(current_theme_is_dark(ui.gui()));
   const float side = social_button_size(size);
   // SVG icons are drawn at the pixel size they are shown at.
-  const int pixels = static_cast<int>(std::lround(size * ui.gui().text_engine().pixels_per_point()));
+  const int pixels = static_cast<int>(std::lround(size * ui.gui().pixels_per_point()));
   for (const SocialLinkButton& button : buttons) {
     const Response response = ui.allocate(button.name, {side, side}, Sense::Click);
     const std::string_view svg = social_icon_svg(button.icon_source);

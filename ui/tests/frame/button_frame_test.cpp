@@ -7,7 +7,7 @@
 
 #include "headless_frame.h"
 #include "testsupport/log_capture.h"
-#include "ui/text/text_painter.h"
+#include "ui/toolkit/text_painter.h"
 #include "ui/widgets/bidi_widgets.h"
 #include "ui/widgets/buttons.h"
 #include "ui/widgets/palette.h"

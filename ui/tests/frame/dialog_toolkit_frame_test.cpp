@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "headless_frame.h"
-#include "ui/text/text_painter.h"
+#include "ui/toolkit/text_painter.h"
 #include "ui/widgets/buttons.h"
 
 namespace tolvane::ui {

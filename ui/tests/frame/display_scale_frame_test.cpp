@@ -37,7 +37,7 @@ TEST(DisplayScaleFrames, HairlinesAndBordersLieOnWholePixels) {
   for (const float ppp : {1.25f, 1.5f, 1.75f}) {
     SCOPED_TRACE(ppp);
     HeadlessFrame h({800, 600});
-    ImGui::GetIO().DisplayFramebufferScale = ImVec2(ppp, ppp);
+    h.gui().set_display_scale(ppp);
     h.frame([&](Ui& ui) {
       ui.line({10.0f, 40.5f}, {300.0f, 40.5f}, {1.0f, kInk});
       ui.line({120.5f, 60.0f}, {120.5f, 200.0f}, {1.0f, kInk});
@@ -69,7 +69,7 @@ TEST(DisplayScaleFrames, AChangeOfScaleMakesGlyphsAndPicturesAnew) {
   Rect label;
   const auto draw = [&](Ui& ui) {
     label = mono_label(ui, "Hamburgefonstiv", kWhite).rect;
-    const int pixels = static_cast<int>(std::lround(20 * ui.gui().text_engine().pixels_per_point()));
+    const int pixels = static_cast<int>(std::lround(20 * ui.gui().pixels_per_point()));
     drawn_at = ui.gui().images().get("bytes://square.svg", bytes, pixels, pixels).width;
   };
   // The picture is decoded on the cache's worker and drawn from the frame after.
@@ -81,7 +81,7 @@ TEST(DisplayScaleFrames, AChangeOfScaleMakesGlyphsAndPicturesAnew) {
   EXPECT_EQ(drawn_at, 20);
   const std::uint64_t generation = h.engine().glyphs().generation();
 
-  ImGui::GetIO().DisplayFramebufferScale = ImVec2(1.5f, 1.5f);
+  h.gui().set_display_scale(1.5f);
   h.frame(draw);
   h.gui().images().settle();
   h.frame(draw);

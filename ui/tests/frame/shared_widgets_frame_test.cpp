@@ -12,7 +12,7 @@
 #include "testsupport/recording_backend.h"
 #include "ui/details/details_rows.h"
 #include "ui/i18n/translation_catalog.h"
-#include "ui/text/text_painter.h"
+#include "ui/toolkit/text_painter.h"
 #include "ui/widgets/carousel.h"
 #include "ui/widgets/progress_bar.h"
 #include "ui/widgets/release_notes.h"

@@ -11,8 +11,8 @@
 #include "imgui_internal.h"
 #include "ui/settings/settings.h"
 #include "ui/text/glyph_cache.h"
-#include "ui/text/text_painter.h"
 #include "ui/toolkit/shadow.h"
+#include "ui/toolkit/text_painter.h"
 #include "ui/widgets/buttons.h"
 #include "ui/widgets/text.h"
 

@@ -20,7 +20,7 @@
 #include "ui/text/glyph_texture.h"
 #include "ui/text/install_fonts.h"
 #include "ui/text/text_engine.h"
-#include "ui/text/text_painter.h"
+#include "ui/toolkit/text_painter.h"
 
 namespace tolvane::ui {
 namespace {

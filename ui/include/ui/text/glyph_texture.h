@@ -1,10 +1,9 @@
 #pragma once
-// The GPU copy of the glyph atlas: a texture of our own that ImGui draw lists sample, made and
-// updated through the renderer seam of ui/graphics/texture_renderer.h.
+// The GPU copy of the glyph atlas: a texture of our own that the toolkit's draw lists sample, made
+// and updated through the renderer seam of ui/graphics/texture_renderer.h.
 
 #include <cstdint>
 
-#include "imgui.h"
 #include "ui/graphics/texture_renderer.h"
 
 namespace tolvane::ui {
@@ -23,7 +22,8 @@ class GlyphTexture {
   // rendering. The first call makes the texture; id() keeps its value after that.
   void sync(GlyphAtlas& atlas);
 
-  ImTextureID id() const { return texture_; }
+  // The renderer's handle of the texture (what Gui::set_glyph_texture takes); null before sync.
+  void* id() const { return texture_; }
 
  private:
   TextureRenderer& renderer_;

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "ui/toolkit/geometry.h"
@@ -49,5 +50,96 @@ std::optional<std::uint64_t> arrow_focus(const std::vector<Focusable>& all, std:
 unsigned active_trap(const std::vector<Focusable>& all, const std::vector<unsigned>& traps);
 
 const Focusable* find_focusable(const std::vector<Focusable>& all, std::uint64_t uid);
+
+// A title on a menu bar, which opens its menu.
+struct MenuTitle {
+  std::uint64_t uid = 0;
+  Rect rect;
+  unsigned window = 0;  // the window area of its menu bar
+};
+
+// A popup menu among a frame's traps.
+struct MenuTrap {
+  unsigned trap = 0;
+  bool rtl = false;      // its entries read right to left: Left goes into a submenu
+  bool submenu = false;  // opened from an entry of another menu
+};
+
+// What one frame drew that focus moves among, in the order drawn.
+struct FocusFrame {
+  std::vector<Focusable> focusables;
+  std::vector<unsigned> traps;
+  std::vector<MenuTrap> menus;                                  // the popups among the traps
+  std::vector<std::pair<std::uint64_t, bool>> submenu_openers;  // with their menu's direction
+  std::vector<MenuTitle> menu_titles;
+  std::vector<std::pair<std::uint64_t, Rect>> context_openers;  // controls that open a context menu
+};
+
+// The traps open from frame to frame, each with the control that held focus when it opened.
+class FocusTraps {
+ public:
+  // Forgets the traps that `drawn` no longer holds, the last opened first, and gives the control
+  // each returns focus to, in that order: what opened it, unless `clicked` (a click this frame put
+  // focus where it wanted).
+  std::vector<std::uint64_t> close_undrawn(const std::vector<unsigned>& drawn, bool clicked);
+  // Remembers the traps of `drawn` seen for the first time, opened from `focus`.
+  void open_drawn(const std::vector<unsigned>& drawn, std::uint64_t focus);
+  // The first frame that `trap` holds focus: the control focus goes to, its first in reading order,
+  // unless `focus` lies in it already. Once per trap.
+  std::optional<std::uint64_t> enter(const std::vector<Focusable>& all, unsigned trap, std::uint64_t focus);
+  // Forgets the traps of `menus` (all closed at once); what opened them gets no focus back.
+  void forget_menus(const std::vector<MenuTrap>& menus);
+  // What opened `trap`; none when it is not open.
+  std::optional<std::uint64_t> opener(unsigned trap) const;
+
+ private:
+  struct Open {
+    unsigned trap = 0;
+    std::uint64_t opener = 0;  // focused when it opened; focused again when it closes
+    bool entered = false;      // focus went into it
+  };
+  std::vector<Open> open_;
+};
+
+// Alt pressed and released with no other key or a pointer press in between: the menu bar's key.
+class AltAlone {
+ public:
+  // One frame's keys; true when Alt came up this frame after being pressed alone.
+  bool update(bool alt_pressed, bool other_key_pressed, bool alt_released);
+  // A pointer press: the Alt held down is no longer alone.
+  void cancel() { alone_ = false; }
+
+ private:
+  bool alone_ = false;
+};
+
+// The focus keys of a frame that no view answered.
+struct FocusKeys {
+  bool menu_bar = false;      // F10, or Alt alone
+  bool tab = false;           // Tab, with or without Shift
+  bool backwards = false;     // ... with Shift
+  bool context_menu = false;  // the Menu key or Shift+F10
+  std::optional<FocusMove> arrow;
+};
+
+// What the focus keys do, applied in this order.
+struct FocusKeyAction {
+  bool close_menus = false;               // every popup closes, and the menus' traps are forgotten
+  bool close_submenu = false;             // the innermost popup closes
+  std::optional<std::uint64_t> focus;     // focus moves there, as keys move it
+  std::optional<std::uint64_t> activate;  // clicked in the next frame, as by Return on it
+  bool show_focus = false;                // the focus mark shows
+  friend bool operator==(const FocusKeyAction&, const FocusKeyAction&) = default;
+};
+
+// Where the keys move focus from `focus` in `frame`, whose active trap is `trap`: F10 and Alt
+// alone go to the first menu title; Tab and Shift+Tab through the trap's controls; the Menu key to
+// the context menu opener of the focused control; arrows (unless a text field holds focus) within
+// the focused control's group, except that in a menu Up and Down go through its entries, towards
+// the reading direction opens a submenu, against it closes one, and otherwise goes to the
+// neighbouring menu bar's title and opens it; on a menu title with no popup open, Down opens its
+// menu and the sideways arrows go to the neighbouring titles.
+FocusKeyAction focus_key_action(const FocusFrame& frame, const FocusTraps& traps, unsigned trap, std::uint64_t focus,
+                                bool popup_open, const FocusKeys& keys);
 
 }  // namespace tolvane::ui

@@ -7,10 +7,10 @@
 // A frame: ImGui::NewFrame(), Gui::begin_frame, the panels and areas, Gui::end_frame,
 // ImGui::Render(). A Gui uses the ImGui context that is current when it is made.
 //
-// The window code that owns it also: sets the glyph texture (and again when the texture is made
-// anew), gives the picture cache a renderer_texture_uploader(), sets reduced motion on the animations
-// from the system setting, waits for input at most repaint().wait_seconds(now, idle) between
-// frames, and runs a GlfwViewport over viewport() after each frame.
+// The window code that owns it also: hands it the display scale before each frame, sets the glyph
+// texture (and again when the texture is made anew), gives the picture cache a renderer_texture_uploader(), sets
+// reduced motion on the animations from the system setting, waits for input at most repaint().wait_seconds(now, idle)
+// between frames, and runs a GlfwViewport over viewport() after each frame.
 
 #include <cstdint>
 #include <functional>
@@ -92,6 +92,12 @@ class Gui {
   // The texture the text engine's glyph atlas is uploaded to (GlyphTexture::id()).
   void set_glyph_texture(void* texture) { glyph_texture_ = texture; }
   void* glyph_texture() const { return glyph_texture_; }
+
+  // The framebuffer pixels per point the window draws at, from the next begin_frame on. The
+  // toolkit keeps it itself: ImGui's own copy is for its renderer.
+  void set_display_scale(float pixels_per_point) { display_pixels_per_point_ = pixels_per_point; }
+  // The frame's pixels per point (at least 1): what text, pictures and lines are drawn at.
+  float pixels_per_point() const { return pixels_per_point_; }
 
   // After ImGui::NewFrame: `now` in seconds on the window's clock.
   void begin_frame(double now);
@@ -209,6 +215,8 @@ class Gui {
   TextHandles text_handles_;
   UrlOpener urls_;
   void* glyph_texture_ = nullptr;
+  float display_pixels_per_point_ = 1.0f;  // as the window last handed it
+  float pixels_per_point_ = 1.0f;          // the frame's
   Style dark_style_;
   Style light_style_;
   ThemePreference preference_ = ThemePreference::System;
@@ -237,16 +245,6 @@ class Gui {
   int settling_frames_ = 0;               // asked for in a row
 
   // Keyboard focus (focus_model.h).
-  struct OpenTrap {
-    unsigned trap = 0;
-    std::uint64_t opener = 0;  // focused when it opened; focused again when it closes
-    bool entered = false;      // focus went into it
-  };
-  struct MenuTitle {
-    std::uint64_t uid = 0;
-    Rect rect;
-    unsigned window = 0;
-  };
   struct FocusMark {
     void* draw_list = nullptr;
     Rect clip;
@@ -259,20 +257,12 @@ class Gui {
   void move_focus(std::uint64_t uid, bool by_keys);
   // The key went down (or repeated, with `repeat`) with exactly these modifiers, and no view took it.
   bool key_taken(int key, Modifiers modifiers, bool repeat = false) const;
+  // Applies what the focus keys do (focus_key_action).
+  void apply_focus_keys(const FocusKeyAction& action);
   int region_ = 0;                          // rank of the window region being drawn
-  std::vector<Focusable> focusables_;       // this frame's, in the order recorded
+  FocusFrame focus_frame_;                  // this frame's
   std::vector<Focusable> last_focusables_;  // last frame's
-  std::vector<unsigned> traps_;             // this frame's, in the order drawn
-  struct MenuTrap {
-    unsigned trap = 0;
-    bool rtl = false;
-    bool submenu = false;
-  };
-  std::vector<MenuTrap> menu_traps_;                             // the popups among them
-  std::vector<std::pair<std::uint64_t, bool>> submenu_openers_;  // with their menu's direction
-  std::vector<OpenTrap> open_traps_;
-  std::vector<MenuTitle> menu_titles_;
-  std::vector<std::pair<std::uint64_t, Rect>> context_openers_;
+  FocusTraps focus_traps_;
   std::uint64_t focus_uid_ = 0;
   bool focus_visible_ = false;
   bool clicked_focus_ = false;            // a click gave focus this frame
@@ -285,9 +275,9 @@ class Gui {
   unsigned menu_window_ = 0;              // the window whose menu title opened the open menu
   bool reading_rtl_ = false;
   std::uint32_t rows_against_reading_ = 0;  // numbers this frame's rows laid out against it
-  bool alt_alone_ = false;                  // Alt is down and no other key went down since
-  bool escape_taken_ = false;               // the toolkit closed a popup with this frame's Escape
-  std::uint64_t pending_text_uid_ = 0;      // request_text's field, in the next frame
+  AltAlone alt_alone_;
+  bool escape_taken_ = false;           // the toolkit closed a popup with this frame's Escape
+  std::uint64_t pending_text_uid_ = 0;  // request_text's field, in the next frame
   std::string pending_text_;
 };
 

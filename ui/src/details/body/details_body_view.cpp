@@ -12,7 +12,6 @@
 #include "ui/details/picture_cache.h"
 #include "ui/i18n/translation_catalog.h"
 #include "ui/text/font_families.h"
-#include "ui/text/text_engine.h"
 #include "ui/toolkit/gui.h"
 #include "ui/widgets/bidi_widgets.h"
 #include "ui/widgets/carousel.h"
@@ -45,7 +44,7 @@ Rect fitted(const CachedImage& image, const Rect& box) {
 // The picture decoded to fit `box` at the display's pixels.
 const CachedImage& cached(Ui& ui, const PictureSource& source, const Rect& box) {
   const auto* data = reinterpret_cast<const std::uint8_t*>(source.bytes->data());
-  const float pixels_per_point = ui.gui().text_engine().pixels_per_point();
+  const float pixels_per_point = ui.gui().pixels_per_point();
   return ui.gui().images().get(source.address, std::span<const std::uint8_t>(data, source.bytes->size()),
                                static_cast<int>(std::ceil(box.width() * pixels_per_point)),
                                static_cast<int>(std::ceil(box.height() * pixels_per_point)));

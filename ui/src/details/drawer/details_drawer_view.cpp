@@ -16,7 +16,6 @@
 #include "ui/i18n/translation_catalog.h"
 #include "ui/log_targets.h"
 #include "ui/text/font_families.h"
-#include "ui/text/text_engine.h"
 #include "ui/toolkit/gui.h"
 #include "ui/widgets/bidi_widgets.h"
 #include "ui/widgets/buttons.h"
@@ -106,8 +105,7 @@ void details_header_row(Ui& ui, const model::ProfileApp& product, const model::P
           if (icon.id != product.id) continue;
           const auto* data = reinterpret_cast<const std::uint8_t*>(icon.bytes.data());
           // SVG icons are drawn at the pixel size they are shown at.
-          const int pixels =
-              static_cast<int>(std::lround(kDrawerIconSize * header.gui().text_engine().pixels_per_point()));
+          const int pixels = static_cast<int>(std::lround(kDrawerIconSize * header.gui().pixels_per_point()));
           const CachedImage& image = header.gui().images().get(
               icon.uri, std::span<const std::uint8_t>(data, icon.bytes.size()), pixels, pixels);
           const Response response = header.allocate("details-icon", {kDrawerIconSize, kDrawerIconSize}, Sense::Hover);

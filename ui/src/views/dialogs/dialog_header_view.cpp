@@ -2,7 +2,6 @@
 #include <cmath>
 #include <span>
 
-#include "ui/text/text_engine.h"
 #include "ui/toolkit/gui.h"
 #include "ui/toolkit/image_cache.h"
 #include "ui/views/dialogs/overlay_model.h"
@@ -21,7 +20,7 @@ void header_icon(Ui& ui, const model::ProfileIcon& icon) {
   const Response response = ui.allocate("dialog-icon", {kIconSize, kIconSize}, Sense::Hover);
   const auto bytes = std::span(reinterpret_cast<const std::uint8_t*>(icon.bytes.data()), icon.bytes.size());
   // SVG icons are drawn at twice their size in pixels, sharp when scaled down.
-  const int pixels = static_cast<int>(std::lround(2 * kIconSize * ui.gui().text_engine().pixels_per_point()));
+  const int pixels = static_cast<int>(std::lround(2 * kIconSize * ui.gui().pixels_per_point()));
   const CachedImage& image = ui.gui().images().get(icon.uri, bytes, pixels, pixels);
   if (image.ok() && image.width > 0 && image.height > 0) {
     const float scale = std::min(kIconSize / image.width, kIconSize / image.height);

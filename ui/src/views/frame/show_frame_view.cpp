@@ -150,7 +150,7 @@ const CachedImage* picture_image(LauncherApp& app, Gui& gui, const std::string& 
   if (!source || !source->bytes) return nullptr;
   const std::string& bytes = *source->bytes;
   // Decoded to fit the box at the display's pixels.
-  const float pixels_per_point = gui.text_engine().pixels_per_point();
+  const float pixels_per_point = gui.pixels_per_point();
   const CachedImage& image =
       gui.images().get(source->address, std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()),
                        static_cast<int>(std::ceil(box.width() * pixels_per_point)),

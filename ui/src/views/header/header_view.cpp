@@ -7,7 +7,6 @@
 #include "model/brand_profile.h"
 #include "ui/app/refresh_requests.h"
 #include "ui/i18n/translation_catalog.h"
-#include "ui/text/text_engine.h"
 #include "ui/toolkit/image_cache.h"
 #include "ui/widgets/bidi_widgets.h"
 #include "ui/widgets/buttons.h"
@@ -112,7 +111,7 @@ void header_logo(Ui& ui, WindowFrameMode mode, LauncherApp& app, const model::Br
   const Response cell = ui.allocate("header-logo", header_logo_cell(width), Sense::Hover);
   const std::string_view source = own_icon ? std::string_view(icon.uri) : kBuiltinLogoSource;
   const std::string_view bytes = own_icon ? std::string_view(icon.bytes) : kBuiltinLogo;
-  const float scale = ui.gui().text_engine().pixels_per_point();
+  const float scale = ui.gui().pixels_per_point();
   const CachedImage& image =
       ui.gui().images().get(source, std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()),
                             static_cast<int>(width * scale * 2), static_cast<int>(kLogoHeight * scale * 2));

@@ -5,7 +5,6 @@
 #include <span>
 
 #include "model/brand_profile.h"
-#include "ui/text/text_engine.h"
 #include "ui/toolkit/gui.h"
 #include "ui/toolkit/image_cache.h"
 
@@ -16,7 +15,7 @@ bool paint_app_icon(Ui& ui, std::string_view app_id, const Rect& box) {
     if (icon.id != app_id) continue;
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(icon.bytes.data());
     // SVG icons are drawn at twice the box's pixels so that they stay sharp when scaled down.
-    const float ppp = ui.gui().text_engine().pixels_per_point();
+    const float ppp = ui.gui().pixels_per_point();
     const int pixels = static_cast<int>(std::ceil(std::max(box.width(), box.height()) * 2 * ppp));
     const CachedImage& image = ui.gui().images().get(icon.uri, std::span(bytes, icon.bytes.size()), pixels, pixels);
     if (!image.ok() || image.width <= 0 || image.height <= 0) return true;

@@ -1,5 +1,6 @@
 #pragma once
-// Paints shaped blocks into an ImGui draw list as textured quads from the glyph atlas.
+// Paints the text engine's shaped blocks into an ImGui draw list as textured quads from the glyph
+// atlas: the toolkit's side of the text engine, which itself knows nothing of Dear ImGui.
 
 #include <cstddef>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "ui/text/text_painter.h"
+#include "ui/toolkit/text_painter.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,7 +7,6 @@
 #include <type_traits>
 #include <typeinfo>
 
-#include "font_face.h"
 #include "ui/graphics/colour.h"
 #include "ui/text/glyph_cache.h"
 #include "ui/text/text_engine.h"
