@@ -3,7 +3,11 @@
 #   - a library's own files (src/ and include/) include only libraries below it in the README's
 #     order, never one beside or above it, and never the test helpers;
 #   - the modules inside a library (the engine's module folders, the window library's folders)
-#     include each other in one direction only: no loop, however long;
+#     include only modules listed before their own in the README's order of them ("The engine's
+#     modules", "The window's folders"), and include each other in one direction only: no loop,
+#     however long;
+#   - only the toolkit includes Dear ImGui: the window library's toolkit folders and the program's
+#     window code that runs Dear ImGui's back-ends and frames;
 #   - each library names its log targets in one header.
 # Prints every fault it finds and exits with 1 when there is one.
 # Usage: check-house.sh [source-root]
@@ -12,13 +16,55 @@ root=${1:-$(cd "$(dirname "$0")/.." && pwd)}
 cd "$root" || exit 2
 
 # Every file of the tree ("file -", so that the log-target check sees each), then each quoted
-# include it makes ("file include").
+# include it makes ("file include") and each one in angle brackets ("file <include").
 files=$(git ls-files -- '*.h' '*.cpp' 2>/dev/null || find . \( -name '*.h' -o -name '*.cpp' \) | sed 's|^\./||')
 includes=$( { sed 's/$/ -/' <<< "$files"
   xargs grep -HE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' <<< "$files" |
-    sed -nE 's|^([^:]+):[[:space:]]*#[[:space:]]*include[[:space:]]*"([^"]+)".*|\1 \2|p'; })
+    sed -nE 's|^([^:]+):[[:space:]]*#[[:space:]]*include[[:space:]]*"([^"]+)".*|\1 \2|p'
+  xargs grep -HE '^[[:space:]]*#[[:space:]]*include[[:space:]]*<' <<< "$files" |
+    sed -nE 's|^([^:]+):[[:space:]]*#[[:space:]]*include[[:space:]]*<([^>]+)>.*|\1 <\2|p'; })
 
-report=$(awk -v modules="$(ls native/src 2>/dev/null | tr '\n' ' ')" '
+# The README's order of the modules inside a library: the indented block under its heading, steps
+# joined by "→", modules of one step by ",". "views (views/frame last)" puts views/frame one step
+# after views. Prints "<library> <module> <step>" for each.
+module_order() {
+  [ -f README.md ] || return 0
+  awk -v heading="$1" -v lib="$2" '
+    $0 == heading { inside = 1; next }
+    inside && /^    / { block = block " " $0; started = 1; next }
+    inside && started && !/^    / { exit }
+    END {
+      n = split(block, steps, "→")
+      rank = 0
+      for (i = 1; i <= n; i++) {
+        step = steps[i]
+        later = ""
+        if (match(step, /\([^)]*\)/)) {
+          later = substr(step, RSTART + 1, RLENGTH - 2); sub(/ last$/, "", later)
+          step = substr(step, 1, RSTART - 1) substr(step, RSTART + RLENGTH)
+        }
+        m = split(step, names, ",")
+        for (j = 1; j <= m; j++) {
+          name = names[j]; gsub(/[ \t]/, "", name)
+          if (name != "" && name !~ /\./) print lib, name, rank
+        }
+        if (later != "") { rank++; print lib, later, rank }
+        rank++
+      }
+    }' README.md
+}
+order=$(module_order "### The engine's modules" native; module_order "### The window's folders" ui)
+
+# The headers of Dear ImGui and its back-ends, and the files that may include them: the toolkit's
+# folders, and the program's window, which starts the back-ends and runs the frame loop over them.
+export imgui_header='^(imgui|imgui_internal|imgui_stdlib|imconfig|imstb_[a-z]+)\.h$|^backends/imgui_impl_'
+export toolkit_file='^ui/(src|include/ui)/toolkit/|^apps/brindle-launcher/src/window(_framework)?\.cpp$'
+# Files outside the toolkit that still include Dear ImGui, each to be moved behind the toolkit:
+# the text engine paints its glyphs into Dear ImGui's draw lists until it draws through a seam of
+# its own.
+export imgui_allowed='^ui/include/ui/text/(glyph_texture|text_painter)\.h$'
+
+report=$(awk -v modules="$(ls native/src 2>/dev/null | tr '\n' ' ')" -v order="$order" '
 # The libraries, bottom to top; libraries of one rank sit beside each other and may not include each
 # other.
 BEGIN {
@@ -26,6 +72,12 @@ BEGIN {
   for (i in pairs) { split(pairs[i], kv, ":"); rank[kv[1]] = kv[2] }
   split(modules, names, " ")
   for (i in names) native_module[names[i]] = 1
+  imgui_header = ENVIRON["imgui_header"]; toolkit_file = ENVIRON["toolkit_file"]; imgui_allowed = ENVIRON["imgui_allowed"]
+  n = split(order, lines, "\n")
+  for (i = 1; i <= n; i++) {
+    split(lines[i], f, " ")
+    if (f[1] != "") step[f[1] ":" f[2]] = f[3]
+  }
 }
 # The library a file belongs to, by its folder; "" for tests, benchmarks, fuzz targets, tools and the
 # test helpers, which may use any library.
@@ -61,6 +113,10 @@ function module_of_file(f,   p) {
   if (match(f, /^native\/(src|include\/native)\/[^\/]+\//)) {
     p = substr(f, 1, RLENGTH - 1); sub(/.*\//, "", p); return "native:" p
   }
+  if (match(f, /^ui\/(src|include\/ui)\/[^\/]+\/[^\/]+\//)) {
+    p = substr(f, 1, RLENGTH - 1); sub(/^ui\/(src|include\/ui)\//, "", p)
+    if (("ui:" p) in step) return "ui:" p
+  }
   if (match(f, /^ui\/(src|include\/ui)\/[^\/]+\//)) {
     p = substr(f, 1, RLENGTH - 1); sub(/.*\//, "", p); return "ui:" p
   }
@@ -72,6 +128,7 @@ function module_of_include(lib_of_file, i,   n, parts) {
     if (parts[1] == "native" && n > 2) return "native:" parts[2]
     if (parts[1] != "native" && n > 1 && (parts[1] in native_module)) return "native:" parts[1]
   }
+  if (parts[1] == "ui" && n > 3 && (("ui:" parts[2] "/" parts[3]) in step)) return "ui:" parts[2] "/" parts[3]
   if (parts[1] == "ui" && n > 2 && parts[2] != "i18n" && parts[2] != "settings") return "ui:" parts[2]
   return ""
 }
@@ -80,7 +137,19 @@ function module_of_include(lib_of_file, i,   n, parts) {
   lib = library_of_file(file)
   if (lib == "") next
   if (file ~ /log_target[^\/]*\.h$/ && !(file in seen_log)) { seen_log[file] = 1; logs[lib] = logs[lib] " " file; nlogs[lib]++ }
-  if (inc == "-") next
+  if (inc == "-") {
+    m = module_of_file(file)
+    if (m != "" && !(m in step) && !(m in unordered)) {
+      unordered[m] = 1
+      print "fault " file " lies in the module " substr(m, index(m, ":") + 1) ", which the README does not place in the order of the " lib " library'"'"'s modules"
+    }
+    next
+  }
+  angle = (substr(inc, 1, 1) == "<")
+  if (angle) inc = substr(inc, 2)
+  if (inc ~ imgui_header && file !~ toolkit_file && file !~ imgui_allowed)
+    print "fault " file " includes Dear ImGui (" inc "), which only the toolkit may"
+  if (angle) next
   other = library_of_include(inc)
   if (other == "test") print "fault " file " includes the test helper " inc
   else if (other != "" && other != lib && rank[other] >= rank[lib])
@@ -88,6 +157,8 @@ function module_of_include(lib_of_file, i,   n, parts) {
   from = module_of_file(file)
   to = module_of_include(lib, inc)
   if (from != "" && to != "" && from != to && substr(from, 1, 3) == substr(to, 1, 3)) {
+    if ((from in step) && (to in step) && step[to] + 0 >= step[from] + 0)
+      print "fault " file " (" substr(from, index(from, ":") + 1) ") includes " inc " (" substr(to, index(to, ":") + 1) "), which the README'"'"'s order of modules does not put below it"
     print "edge " to " " from
     if (!((from, to) in why)) why[from, to] = file " includes " inc
   }
@@ -98,6 +169,9 @@ END {
 }' <<< "$includes")
 
 faults=$(grep '^fault ' <<< "$report" | sed 's/^fault //')
+for lib in native ui; do
+  grep -q "^$lib " <<< "$order" || faults+=$'\n'"the README gives no order of the $lib library's modules"
+done
 # tsort names the members of each loop it finds after a line of its own; one loop per fault.
 loops=$(grep '^edge ' <<< "$report" | cut -d' ' -f2- | sort -u | tsort 2>&1 >/dev/null |
   awk '/input contains a loop/ { if (l != "") print l; l = ""; next } { sub(/^tsort: /, ""); l = l (l == "" ? "" : " ") $0 } END { if (l != "") print l }')

@@ -4,6 +4,7 @@
 #include <memory>
 #include <unordered_set>
 
+#include "feed/probe_text.h"
 #include "feed/windows_probe.h"
 #include "platform/registry.h"
 #include "platform/system_info.h"

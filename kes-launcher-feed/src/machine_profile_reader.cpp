@@ -27,23 +27,9 @@ auto enum_reader(std::string_view (*word)(E), std::vector<E> values) {
   };
 }
 
-std::string_view arch_word(Arch arch) {
-  switch (arch) {
-    case Arch::X64:
-      return "x64";
-    case Arch::Arm64:
-      return "arm64";
-    case Arch::X86:
-      return "x86";
-    case Arch::Other:
-      break;
-  }
-  return "other";
-}
-
 const auto read_os =
     enum_reader(os_family_word, {OsFamily::Windows, OsFamily::Macos, OsFamily::Linux, OsFamily::Other});
-const auto read_arch = enum_reader(arch_word, {Arch::X64, Arch::Arm64, Arch::X86, Arch::Other});
+const auto read_arch = enum_reader(model::arch_word, {Arch::X64, Arch::Arm64, Arch::X86, Arch::Other});
 const auto read_package_family =
     enum_reader(package_family_word, {PackageFamily::Deb, PackageFamily::Rpm, PackageFamily::Other});
 const auto read_libc_kind = enum_reader(libc_kind_word, {LibcKind::Glibc, LibcKind::Musl});

@@ -62,17 +62,9 @@ class RowWriter {
   std::string yes_no(bool value) const { return std::string(word(value ? kYes : kNo)); }
 
   std::string arch(Arch arch) const {
-    switch (arch) {
-      case Arch::X64:
-        return "x64";
-      case Arch::Arm64:
-        return "arm64";
-      case Arch::X86:
-        return "x86";
-      case Arch::Other:
-        break;
-    }
-    return std::string(word(kUnknown));
+    // An architecture the probe could not name shows as unknown.
+    const std::string_view name = model::arch_word(arch);
+    return std::string(name == model::arch_word(Arch::Other) ? word(kUnknown) : name);
   }
 
   std::vector<ReportRow> take() && { return std::move(rows_); }

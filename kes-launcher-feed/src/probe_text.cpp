@@ -1,3 +1,5 @@
+#include "feed/probe_text.h"
+
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -5,7 +7,6 @@
 #include "base/ascii.h"
 #include "base/trim.h"
 #include "base/utf8.h"
-#include "feed/machine_probe.h"
 
 namespace tolvane::feed {
 namespace {

@@ -7,7 +7,7 @@
 #include "base/ascii.h"
 #include "base/utf8.h"
 #include "decimal.h"
-#include "feed/machine_probe.h"
+#include "feed/probe_text.h"
 #include "platform/registry.h"
 
 namespace tolvane::feed {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "feed/machine_probe.h"
+#include "feed/probe_text.h"
 #include "platform/known_folders.h"
 
 namespace tolvane::feed {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "feed/machine_probe.h"
+#include "feed/probe_text.h"
 
 namespace tolvane::feed {
 namespace {

@@ -170,4 +170,34 @@ std::optional<AssetChoice> choose_asset(const Release& release, std::span<const 
   return std::nullopt;
 }
 
+std::string_view host_os_name(HostOs os) {
+  switch (os) {
+    case HostOs::Windows:
+      return "Windows";
+    case HostOs::MacOs:
+      return "macOS";
+    case HostOs::Linux:
+      return "Linux";
+    case HostOs::FreeBsd:
+      return "FreeBSD";
+    case HostOs::Unsupported:
+      break;
+  }
+  return {};
+}
+
+std::string_view host_arch_name(HostArch arch) {
+  switch (arch) {
+    case HostArch::X64:
+      return "x64";
+    case HostArch::X86:
+      return "x86";
+    case HostArch::Arm64:
+      return "ARM64";
+    case HostArch::RiscV:
+      return "RISC-V";
+  }
+  return {};
+}
+
 }  // namespace tolvane::model

@@ -309,10 +309,8 @@ bool contains_asset(const std::vector<Asset>& assets, const Asset& asset) {
 }
 
 void write_arch_field(JsonWriter& writer, std::string_view key, Arch arch) {
-  static constexpr std::array<std::string_view, 4> kNames = {"x64", "arm64", "x86", "other"};
-  const auto index = static_cast<std::size_t>(arch);
   writer.key(key);
-  writer.string(index < kNames.size() ? kNames[index] : kNames.back());
+  writer.string(arch_word(arch));
 }
 
 }  // namespace tolvane::model

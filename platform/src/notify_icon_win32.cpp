@@ -64,7 +64,7 @@ Result<std::wstring> shortened_wide(std::string_view text, std::size_t units) {
   return std::move(*wide);
 }
 
-Result<HICON> icon_from_image(const TrayImage& image) {
+Result<HICON> icon_from_image(const RgbaImage& image) {
   const auto width = static_cast<LONG>(image.width);
   const auto height = static_cast<LONG>(image.height);
   BITMAPV5HEADER header{};
@@ -92,8 +92,8 @@ Result<HICON> icon_from_image(const TrayImage& image) {
     out[i + 3] = image.rgba[i + 3];
   }
   // An all-clear mask: the colour bitmap's alpha decides what shows.
-  const std::size_t mask_row = ((image.width + 15) / 16) * 2;
-  const std::vector<std::uint8_t> mask_bits(mask_row * image.height, 0);
+  const std::size_t mask_row = static_cast<std::size_t>((width + 15) / 16) * 2;
+  const std::vector<std::uint8_t> mask_bits(mask_row * static_cast<std::size_t>(height), 0);
   HBITMAP mask = CreateBitmap(width, height, 1, 1, mask_bits.data());
   ICONINFO info{};
   info.fIcon = TRUE;

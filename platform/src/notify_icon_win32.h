@@ -73,6 +73,6 @@ std::optional<Result<void>> show_balloon_on_tray(std::string_view title, std::st
 Result<std::wstring> shortened_wide(std::string_view text, std::size_t units);
 
 // An icon of the image's size from its RGBA pixels; the caller destroys it (DestroyIcon).
-Result<HICON> icon_from_image(const TrayImage& image);
+Result<HICON> icon_from_image(const RgbaImage& image);
 
 }  // namespace tolvane::platform

@@ -51,7 +51,7 @@ std::string menu_label(std::string_view text) {
 }
 
 // IconPixmap pixels: ARGB32 in network byte order.
-std::vector<std::uint8_t> argb_pixels(const TrayImage& image) {
+std::vector<std::uint8_t> argb_pixels(const RgbaImage& image) {
   std::vector<std::uint8_t> argb(image.rgba.size());
   for (std::size_t i = 0; i + 3 < image.rgba.size(); i += 4) {
     argb[i] = image.rgba[i + 3];
@@ -330,7 +330,7 @@ Result<void> LinuxTrayIcon::set_item_text(std::string_view item_id, std::string_
 
 // ---- 3. the StatusNotifierItem ----
 
-int append_pixmaps(sd_bus_message* reply, const TrayImage* image, const std::vector<std::uint8_t>* pixels) {
+int append_pixmaps(sd_bus_message* reply, const RgbaImage* image, const std::vector<std::uint8_t>* pixels) {
   int rc = sd_bus_message_open_container(reply, 'a', "(iiay)");
   if (rc >= 0 && image != nullptr) {
     rc = sd_bus_message_open_container(reply, 'r', "iiay");

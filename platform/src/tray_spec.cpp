@@ -6,9 +6,9 @@
 namespace tolvane::platform {
 
 std::string tray_spec_problem(const TrayIconSpec& spec) {
-  const TrayImage& image = spec.image;
-  if (image.width == 0 || image.height == 0) return "the icon image is empty";
-  if (image.rgba.size() != std::uint64_t{image.width} * image.height * 4)
+  const RgbaImage& image = spec.image;
+  if (image.width <= 0 || image.height <= 0) return "the icon image is empty";
+  if (image.rgba.size() != static_cast<std::uint64_t>(image.width) * static_cast<std::uint64_t>(image.height) * 4)
     return "the icon image's pixels do not match its size";
   std::set<std::string_view> ids;
   for (const TrayMenuItem& item : spec.menu) {

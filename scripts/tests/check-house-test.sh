@@ -7,10 +7,13 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failures=0
 
-# tree <name> <file=include,include ...>...: a tree of files that include what follows their "=".
+# tree <name> <file=include,include ...>...: a tree of files that include what follows their "=",
+# with a README that orders the modules of the engine and the folders of the window.
 tree() {
   local dir=$work/$1; shift
   mkdir -p "$dir"
+  printf '%s\n' "### The engine's modules" "" "    http → download" "        → store" "" \
+    "### The window's folders" "" "    text → toolkit → app, widgets → views (views/frame last)" "" > "$dir/README.md"
   local spec file
   for spec in "$@"; do
     file=${spec%%=*}
@@ -45,7 +48,8 @@ base=(base/include/base/result.h model/src/version.cpp=base/result.h
       native/src/http/http.cpp=model/version.h native/src/download/download.cpp=native/http/http.h
       native/include/native/http/http.h native/tests/loop_test.cpp=testsupport/x.h,ui/app/y.h
       native/include/native/log_targets.h ui/include/ui/log_targets.h
-      ui/src/toolkit/ui.cpp=ui/text/text_engine.h ui/include/ui/text/text_engine.h)
+      ui/src/toolkit/ui.cpp=ui/text/text_engine.h,imgui.h ui/include/ui/text/text_engine.h
+      ui/src/views/frame/frame.cpp=ui/views/library/library.h ui/include/ui/views/library/library.h)
 
 expect "a layered tree passes" "$(tree clean "${base[@]}")" 0 "the layering holds"
 expect "a library including one above it" "$(tree up "${base[@]}" model/src/asset.cpp=native/http/http.h)" 1 \
@@ -61,6 +65,20 @@ expect "engine modules in a loop of three" \
   "native/src/store/store.cpp includes download/detail.h" "native/src/download/download.cpp includes native/http/http.h"
 expect "window folders in a loop" "$(tree ui_loop "${base[@]}" ui/include/ui/text/text_engine.h=ui/toolkit/gui.h)" 1 \
   "ui/include/ui/text/text_engine.h includes ui/toolkit/gui.h"
+expect "an engine module including a later one" \
+  "$(tree later "${base[@]}" native/src/download/cache.cpp=native/store/store.h native/include/native/store/store.h)" 1 \
+  "native/src/download/cache.cpp (download) includes native/store/store.h (store), which the README's order of modules does not put below it"
+expect "window folders of one step" "$(tree same_step "${base[@]}" ui/src/app/a.cpp=ui/widgets/w.h ui/include/ui/widgets/w.h)" 1 \
+  "ui/src/app/a.cpp (app) includes ui/widgets/w.h (widgets), which the README's order of modules does not put below it"
+expect "a view including the frame" "$(tree frame "${base[@]}" ui/src/views/library/card.cpp=ui/views/frame/frame.h)" 1 \
+  "ui/src/views/library/card.cpp (views) includes ui/views/frame/frame.h (views/frame)"
+expect "a folder the README does not order" "$(tree unordered "${base[@]}" ui/src/details/d.cpp)" 1 \
+  "ui/src/details/d.cpp lies in the module details, which the README does not place in the order"
+expect "a tree without the README's orders" "$(tree no_order "${base[@]}" && rm "$work/no_order/README.md")" 1 \
+  "the README gives no order of the native library's modules"
+expect "Dear ImGui outside the toolkit" "$(tree imgui "${base[@]}" ui/src/app/view.cpp=imgui.h apps/brindle-launcher/src/tray.cpp=backends/imgui_impl_glfw.h)" 1 \
+  "ui/src/app/view.cpp includes Dear ImGui (imgui.h), which only the toolkit may" \
+  "apps/brindle-launcher/src/tray.cpp includes Dear ImGui (backends/imgui_impl_glfw.h)"
 expect "a second log-target header" "$(tree logs "${base[@]}" native/src/http/log_target.h)" 1 \
   "the native library names its log targets in 2 headers"
 

@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const ImageFormat format = detect_image_format(bytes);
   if (format != ImageFormat::Png && format != ImageFormat::Jpeg) return 0;
   const int side = kBoxSides[data[size - 1] % std::size(kBoxSides)];
-  const tolvane::Result<DecodedImage> image = decode_image(bytes, {}, side, side);
+  const tolvane::Result<tolvane::RgbaImage> image = decode_image(bytes, {}, side, side);
   if (!image) return 0;
   require(image->width > 0 && image->height > 0);
   require(image->width <= kMaxImageSide && image->height <= kMaxImageSide);

@@ -22,7 +22,7 @@ void require(bool condition) {
 }
 
 void draw(std::span<const std::uint8_t> document, int width, int height) {
-  const tolvane::Result<DecodedImage> image = decode_image(document, "picture.svg", width, height);
+  const tolvane::Result<tolvane::RgbaImage> image = decode_image(document, "picture.svg", width, height);
   if (!image) return;
   if (width > 0 && height > 0) require(image->width == width && image->height == height);
   require(image->width > 0 && image->height > 0);

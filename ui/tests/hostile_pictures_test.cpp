@@ -63,7 +63,7 @@ TEST(HostilePictures, EachEndsRefusedOrDrawnAtTheSizesTheWindowAsksFor) {
     const bool svg = detect_image_format(bytes_of(picture.bytes), picture.name) == ImageFormat::Svg;
     for (const int side : {0, 80, 96, 192}) {
       SCOPED_TRACE(side);
-      const Result<DecodedImage> image = decode_image(bytes_of(picture.bytes), picture.name, side, side);
+      const Result<RgbaImage> image = decode_image(bytes_of(picture.bytes), picture.name, side, side);
       if (!outcome->second.empty()) {
         ASSERT_FALSE(image.ok());
         EXPECT_EQ(image.error(), outcome->second);
@@ -95,7 +95,7 @@ TEST(HostilePictures, TheLargeRasterPicturesAreDrawnSmallWithTheirColour) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string bytes = testing::hostile_picture_file(c.name);
-    const Result<DecodedImage> image = decode_image(bytes_of(bytes), c.name, 96, 96);
+    const Result<RgbaImage> image = decode_image(bytes_of(bytes), c.name, 96, 96);
     ASSERT_TRUE(image.ok()) << image.error();
     ASSERT_EQ(image->width, 96);
     ASSERT_EQ(image->height, 96);

@@ -26,7 +26,7 @@ std::vector<std::uint8_t> picture(const std::string& name) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-std::array<int, 4> pixel(const DecodedImage& image, int x, int y) {
+std::array<int, 4> pixel(const RgbaImage& image, int x, int y) {
   const std::size_t at = (static_cast<std::size_t>(y) * image.width + x) * 4;
   return {image.rgba[at], image.rgba[at + 1], image.rgba[at + 2], image.rgba[at + 3]};
 }
@@ -55,7 +55,7 @@ TEST(PictureDecoders, RealPicturesDecodeToTheirPixels) {
     SCOPED_TRACE(c.name);
     const std::vector<std::uint8_t> bytes = picture(c.name);
     EXPECT_EQ(detect_image_format(bytes), c.format);
-    const Result<DecodedImage> image = decode_image(bytes);
+    const Result<RgbaImage> image = decode_image(bytes);
     ASSERT_TRUE(image.ok()) << image.error();
     ASSERT_EQ(image->width, c.width);
     ASSERT_EQ(image->height, c.height);
@@ -102,7 +102,7 @@ TEST(PictureDecoders, APictureLargerThanItsBoxIsDecodedAtTheSizeItIsDrawnAt) {
     ASSERT_FALSE(picture.bytes.empty());
     for (const auto& box : boxes) {
       SCOPED_TRACE(std::to_string(box.box_width) + " x " + std::to_string(box.box_height));
-      const Result<DecodedImage> image = decode_image(picture.bytes, "", box.box_width, box.box_height);
+      const Result<RgbaImage> image = decode_image(picture.bytes, "", box.box_width, box.box_height);
       ASSERT_TRUE(image.ok()) << image.error();
       ASSERT_EQ(image->width, box.width);
       ASSERT_EQ(image->height, box.height);
@@ -124,7 +124,7 @@ TEST(PictureDecoders, ShrinkingAveragesThePixelsAndTransparentOnesLendNoColour) 
   const auto checks = [](int x, int y) {
     return (x + y) % 2 == 0 ? std::array<std::uint8_t, 4>{255, 0, 0, 255} : std::array<std::uint8_t, 4>{0, 255, 0, 0};
   };
-  const Result<DecodedImage> checked = decode_image(testing::png_picture(200, 200, checks), "", 100, 100);
+  const Result<RgbaImage> checked = decode_image(testing::png_picture(200, 200, checks), "", 100, 100);
   ASSERT_TRUE(checked.ok()) << checked.error();
   ASSERT_EQ(checked->width, 100);
   for (const int at : {0, 37, 99}) EXPECT_EQ(pixel(*checked, at, at), (std::array<int, 4>{255, 0, 0, 128}));
@@ -133,13 +133,13 @@ TEST(PictureDecoders, ShrinkingAveragesThePixelsAndTransparentOnesLendNoColour) 
     const auto grey = static_cast<std::uint8_t>(x % 10 * 20);
     return std::array<std::uint8_t, 4>{grey, grey, grey, 255};
   };
-  const Result<DecodedImage> averaged = decode_image(testing::png_picture(1000, 10, steps), "", 100, 100);
+  const Result<RgbaImage> averaged = decode_image(testing::png_picture(1000, 10, steps), "", 100, 100);
   ASSERT_TRUE(averaged.ok()) << averaged.error();
   ASSERT_EQ(averaged->width, 100);
   ASSERT_EQ(averaged->height, 1);
   EXPECT_EQ(pixel(*averaged, 42, 0), (std::array<int, 4>{90, 90, 90, 255}));
   // However thin, a picture keeps a row.
-  const Result<DecodedImage> thin = decode_image(testing::png_picture(4000, 1, steps), "", 96, 96);
+  const Result<RgbaImage> thin = decode_image(testing::png_picture(4000, 1, steps), "", 96, 96);
   ASSERT_TRUE(thin.ok()) << thin.error();
   EXPECT_EQ(thin->width, 96);
   EXPECT_EQ(thin->height, 1);
@@ -162,7 +162,7 @@ TEST(PictureDecoders, HostilePicturesAreRefused) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const Result<DecodedImage> image = decode_image(picture(c.name));
+    const Result<RgbaImage> image = decode_image(picture(c.name));
     ASSERT_FALSE(image.ok());
     EXPECT_EQ(image.error().rfind(c.error, 0), 0u) << image.error();
   }

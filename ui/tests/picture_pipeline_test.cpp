@@ -33,7 +33,7 @@ std::vector<std::uint8_t> square_svg(std::string_view colour) {
 
 class CountingUploader : public TextureUploader {
  public:
-  void* upload(const DecodedImage& image) override {
+  void* upload(const RgbaImage& image) override {
     ++uploads;
     live += static_cast<std::size_t>(image.width) * image.height * 4;
     sizes[++next] = static_cast<std::size_t>(image.width) * image.height * 4;
@@ -63,15 +63,15 @@ class GatedDecoder : public PictureDecoder {
   };
   explicit GatedDecoder(std::shared_ptr<State> state) : state_(std::move(state)) {}
 
-  Result<DecodedImage, PictureFailure> decode(std::span<const std::uint8_t> bytes, std::string_view source, int width,
-                                              int height) override {
+  Result<RgbaImage, PictureFailure> decode(std::span<const std::uint8_t> bytes, std::string_view source, int width,
+                                           int height) override {
     std::unique_lock lock(state_->mutex);
     state_->asked.emplace_back(source);
     state_->changed.notify_all();
     state_->changed.wait(lock, [&] { return state_->open > 0; });
     --state_->open;
     if (state_->over_limit.contains(std::string(source))) return PictureFailure{"over", true};
-    Result<DecodedImage> decoded = decode_image(bytes, source, width, height);
+    Result<RgbaImage> decoded = decode_image(bytes, source, width, height);
     if (!decoded) return PictureFailure{decoded.error(), false};
     return std::move(*decoded);
   }
@@ -274,16 +274,16 @@ TEST(PicturePipeline, APictureOverItsLimitIsRefusedAndNotDecodedAgainInThisRunOr
 TEST(PictureMessages, ARequestAndItsReplyCarryThePictureWhole) {
   const auto svg = square_svg("#804020");
   const std::vector<std::uint8_t> reply = answer_picture_request(encode_picture_request(svg, "test://a.svg", 20, 10));
-  const Result<DecodedImage> decoded = decode_picture_reply(reply);
+  const Result<RgbaImage> decoded = decode_picture_reply(reply);
   ASSERT_TRUE(decoded.ok()) << decoded.error();
   EXPECT_EQ(decoded->width, 20);
   EXPECT_EQ(decoded->height, 10);
-  const Result<DecodedImage> direct = decode_image(svg, "test://a.svg", 20, 10);
+  const Result<RgbaImage> direct = decode_image(svg, "test://a.svg", 20, 10);
   ASSERT_TRUE(direct.ok());
   EXPECT_EQ(decoded->rgba, direct->rgba);
 
   const std::vector<std::uint8_t> gif{'G', 'I', 'F', '8', '9', 'a'};
-  const Result<DecodedImage> refused =
+  const Result<RgbaImage> refused =
       decode_picture_reply(answer_picture_request(encode_picture_request(gif, "test://a.gif", 0, 0)));
   EXPECT_EQ(refused.error(), "unsupported picture format");
 }
@@ -313,10 +313,10 @@ TEST(PictureMessages, AReplyThatDoesNotAddUpIsRefused) {
       {"more pixels than any picture", reply(0, 8192, 8192, 0)},
   };
   for (const auto& c : cases) {
-    const Result<DecodedImage> decoded = decode_picture_reply(c.bytes);
+    const Result<RgbaImage> decoded = decode_picture_reply(c.bytes);
     EXPECT_FALSE(decoded.ok()) << c.what;
   }
-  const Result<DecodedImage> fine = decode_picture_reply(reply(0, 2, 2, 16));
+  const Result<RgbaImage> fine = decode_picture_reply(reply(0, 2, 2, 16));
   EXPECT_TRUE(fine.ok());
 }
 

@@ -20,12 +20,11 @@ std::span<const std::uint8_t> bytes_of(std::string_view text) {
   return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }
 
-std::uint8_t alpha_at(const DecodedImage& image, int x, int y) {
+std::uint8_t alpha_at(const RgbaImage& image, int x, int y) {
   return image.rgba[(static_cast<std::size_t>(y) * image.width + x) * 4 + 3];
 }
 
 TEST(SvgPictures, EveryPictureTheProgramShipsDraws) {
-  ASSERT_TRUE(svg_supported()) << "this build draws no SVG pictures";
   const model::BrandProfile& profile = model::builtin_profile();
   std::vector<std::pair<std::string, std::string_view>> pictures;
   for (const model::ProfileIcon& icon : profile.icons) pictures.emplace_back(icon.uri, icon.bytes);
@@ -38,7 +37,7 @@ TEST(SvgPictures, EveryPictureTheProgramShipsDraws) {
     SCOPED_TRACE(name);
     ASSERT_FALSE(bytes.empty());
     ASSERT_EQ(detect_image_format(bytes_of(bytes), name), ImageFormat::Svg);
-    const Result<DecodedImage> image = decode_image(bytes_of(bytes), name, 48, 48);
+    const Result<RgbaImage> image = decode_image(bytes_of(bytes), name, 48, 48);
     ASSERT_TRUE(image.ok()) << image.error();
     ASSERT_EQ(image->width, 48);
     ASSERT_EQ(image->height, 48);
@@ -55,7 +54,7 @@ TEST(SvgPictures, ADocumentIsFittedAndCentredWithItsAspectRatio) {
   constexpr std::string_view kWide =
       "<svg xmlns='http://www.w3.org/2000/svg' width='20' height='10' viewBox='0 0 2 1'>"
       "<rect width='2' height='1' fill='#00ff00'/></svg>";
-  const Result<DecodedImage> image = decode_image(bytes_of(kWide), "", 40, 40);
+  const Result<RgbaImage> image = decode_image(bytes_of(kWide), "", 40, 40);
   ASSERT_TRUE(image.ok()) << image.error();
   EXPECT_EQ(alpha_at(*image, 20, 5), 0) << "above the band";
   EXPECT_EQ(alpha_at(*image, 20, 34), 0) << "below the band";
@@ -72,7 +71,7 @@ TEST(SvgPictures, AShapeWithOnlyLevelEdgesIsSkippedAndTheNextOneDrawn) {
   constexpr std::string_view kFlatFirst =
       "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'>"
       "<polygon points='0,5 10,5' fill='#000'/><rect width='10' height='10' fill='#0000ff'/></svg>";
-  const Result<DecodedImage> image = decode_image(bytes_of(kFlatFirst), "", 10, 10);
+  const Result<RgbaImage> image = decode_image(bytes_of(kFlatFirst), "", 10, 10);
   ASSERT_TRUE(image.ok()) << image.error();
   EXPECT_EQ(alpha_at(*image, 5, 5), 255);
 }
@@ -84,7 +83,7 @@ TEST(SvgPictures, HostileDocumentsFoundByFuzzingAreDrawnOrRefusedSafely) {
       "<svg xmlns='http://www.w3.org/2000/svg' width='4' height='4'><defs><linearGradient id='g'>"
       "<stop offset='0' stop-color='#00ff00'/></linearGradient><linearGradient id='n'/></defs>"
       "<rect width='4' height='2' fill='url(#g)'/><rect y='2' width='4' height='2' fill='url(#n)'/></svg>";
-  const Result<DecodedImage> gradients = decode_image(bytes_of(kOneStop), "", 4, 4);
+  const Result<RgbaImage> gradients = decode_image(bytes_of(kOneStop), "", 4, 4);
   ASSERT_TRUE(gradients.ok()) << gradients.error();
   const std::size_t top = (1u * 4 + 1) * 4;
   EXPECT_EQ((std::vector<std::uint8_t>(gradients->rgba.begin() + top, gradients->rgba.begin() + top + 4)),
@@ -92,7 +91,7 @@ TEST(SvgPictures, HostileDocumentsFoundByFuzzingAreDrawnOrRefusedSafely) {
   EXPECT_EQ(alpha_at(*gradients, 1, 3), 0);
 
   // A "url(" never closed at the very end of an attribute: read up to 63 bytes on.
-  const Result<DecodedImage> unclosed =
+  const Result<RgbaImage> unclosed =
       decode_image(bytes_of("<svg xmlns='http://www.w3.org/2000/svg' width='4' height='4'><rect width='4' "
                             "height='4' fill='url(#b'/></svg>"),
                    "", 4, 4);
@@ -105,7 +104,7 @@ TEST(SvgPictures, HostileDocumentsFoundByFuzzingAreDrawnOrRefusedSafely) {
         "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 0.00001 0.00001'><path d='M1 1 L900000 9 L1 9 "
         "Z'/></svg>"}) {
     SCOPED_TRACE(document);
-    const Result<DecodedImage> image = decode_image(bytes_of(document), "", 64, 64);
+    const Result<RgbaImage> image = decode_image(bytes_of(document), "", 64, 64);
     ASSERT_FALSE(image.ok());
     EXPECT_EQ(image.error(), "SVG picture too complex");
   }
@@ -120,11 +119,11 @@ TEST(SvgPictures, ComplexAndOversizeDocumentsAreRefused) {
   std::string many_shapes = "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'>";
   for (int i = 0; i < 5000; ++i) many_shapes += "<rect width='1' height='1'/>";
   many_shapes += "</svg>";
-  const Result<DecodedImage> complex = decode_image(bytes_of(many_shapes), "", 10, 10);
+  const Result<RgbaImage> complex = decode_image(bytes_of(many_shapes), "", 10, 10);
   ASSERT_FALSE(complex.ok());
   EXPECT_EQ(complex.error(), "SVG picture too complex");
   // Each side is allowed, the pixels in all are not.
-  const Result<DecodedImage> large =
+  const Result<RgbaImage> large =
       decode_image(bytes_of("<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'/>"), "", 8000, 8000);
   ASSERT_FALSE(large.ok());
   EXPECT_EQ(large.error(), "picture too large");
@@ -149,7 +148,7 @@ TEST(SvgPictures, BrokenAndOversizeDocumentsAreRefused) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const Result<DecodedImage> image = decode_image(bytes_of(c.bytes), "", c.width, c.height);
+    const Result<RgbaImage> image = decode_image(bytes_of(c.bytes), "", c.width, c.height);
     ASSERT_FALSE(image.ok());
     if (!c.error.empty()) {
       EXPECT_EQ(image.error(), c.error);

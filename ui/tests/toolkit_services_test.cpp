@@ -80,7 +80,7 @@ constexpr std::string_view kSquareSvg =
 TEST(ImageDecode, PngAndSvgDecodeAndTheRestIsRefused) {
   const auto png = png_of(3, 2, 0x2d81ff80);
   EXPECT_EQ(detect_image_format(png), ImageFormat::Png);
-  const Result<DecodedImage> decoded = decode_image(png);
+  const Result<RgbaImage> decoded = decode_image(png);
   ASSERT_TRUE(decoded.ok()) << decoded.error();
   EXPECT_EQ(decoded->width, 3);
   EXPECT_EQ(decoded->height, 2);
@@ -102,17 +102,13 @@ TEST(ImageDecode, PngAndSvgDecodeAndTheRestIsRefused) {
   std::copy(side, side + 4, huge.begin() + 20);
   EXPECT_FALSE(decode_image(huge).ok());
 
-  const Result<DecodedImage> svg = decode_image(bytes_of(kSquareSvg), "", 16, 8);
-  if (!svg_supported()) {
-    EXPECT_EQ(svg.error(), "SVG pictures aren't supported in this build");
-    return;
-  }
+  const Result<RgbaImage> svg = decode_image(bytes_of(kSquareSvg), "", 16, 8);
   ASSERT_TRUE(svg.ok()) << svg.error();
   EXPECT_EQ(svg->width, 16);
   EXPECT_EQ(svg->height, 8);
   EXPECT_EQ((std::vector<std::uint8_t>(svg->rgba.begin(), svg->rgba.begin() + 4)),
             (std::vector<std::uint8_t>{0xff, 0x00, 0x00, 0xff}));
-  const Result<DecodedImage> natural = decode_image(bytes_of(kSquareSvg));
+  const Result<RgbaImage> natural = decode_image(bytes_of(kSquareSvg));
   ASSERT_TRUE(natural.ok());
   EXPECT_EQ(natural->width, 8);
   EXPECT_FALSE(decode_image(bytes_of("<svg><unclosed")).ok());
@@ -121,7 +117,7 @@ TEST(ImageDecode, PngAndSvgDecodeAndTheRestIsRefused) {
 class RecordingUploader : public TextureUploader {
  public:
   explicit RecordingUploader(std::vector<std::string>* events) : events_(events) {}
-  void* upload(const DecodedImage& image) override {
+  void* upload(const RgbaImage& image) override {
     events_->push_back("upload " + std::to_string(image.width) + "x" + std::to_string(image.height));
     return reinterpret_cast<void*>(static_cast<std::uintptr_t>(events_->size()));
   }
@@ -141,10 +137,8 @@ TEST(ImageCache, DecodesOncePerSourceAndSizeAndKeepsFailures) {
     cache.begin_frame();
     cache.get("https://example.com/shot.png", png);
     cache.get("https://example.com/broken.png", bytes_of("not a picture"));
-    if (svg_supported()) {
-      cache.get("bytes://kesmark/tolvane.svg", bytes_of(kSquareSvg), 16, 8);
-      cache.get("bytes://kesmark/tolvane.svg", bytes_of(kSquareSvg), 32, 16);
-    }
+    cache.get("bytes://kesmark/tolvane.svg", bytes_of(kSquareSvg), 16, 8);
+    cache.get("bytes://kesmark/tolvane.svg", bytes_of(kSquareSvg), 32, 16);
     cache.settle();
     cache.begin_frame();
     const CachedImage& first = cache.get("https://example.com/shot.png", png);
@@ -157,13 +151,11 @@ TEST(ImageCache, DecodesOncePerSourceAndSizeAndKeepsFailures) {
     EXPECT_EQ(broken.error, "unsupported picture format");
     EXPECT_EQ(broken.texture, nullptr);
     EXPECT_EQ(&cache.get("https://example.com/broken.png", png), &broken) << "a failure is not retried every frame";
-    if (svg_supported()) {
-      EXPECT_EQ(cache.get("bytes://kesmark/tolvane.svg", bytes_of(kSquareSvg), 16, 8).width, 16);
-      EXPECT_EQ(cache.get("bytes://kesmark/tolvane.svg", bytes_of(kSquareSvg), 32, 16).width, 32);
-      EXPECT_EQ(cache.size(), 4u);
-      cache.forget("bytes://kesmark/tolvane.svg");
-      EXPECT_FALSE(cache.contains("bytes://kesmark/tolvane.svg"));
-    }
+    EXPECT_EQ(cache.get("bytes://kesmark/tolvane.svg", bytes_of(kSquareSvg), 16, 8).width, 16);
+    EXPECT_EQ(cache.get("bytes://kesmark/tolvane.svg", bytes_of(kSquareSvg), 32, 16).width, 32);
+    EXPECT_EQ(cache.size(), 4u);
+    cache.forget("bytes://kesmark/tolvane.svg");
+    EXPECT_FALSE(cache.contains("bytes://kesmark/tolvane.svg"));
     EXPECT_TRUE(cache.contains("https://example.com/shot.png"));
   }
   ASSERT_FALSE(events.empty());

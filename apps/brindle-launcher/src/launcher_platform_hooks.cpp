@@ -68,7 +68,7 @@ ui::PlatformHooks ui_platform_hooks(PlatformHooks& hooks) {
 
 void show_notification(const std::string& title, const std::string& body) {
   platform::DesktopNotification notification{kAppName, std::string(kApplicationId), title, body, {}};
-  if (Result<platform::TrayImage> image = tray_icon_image()) notification.icon = std::move(*image);
+  if (Result<RgbaImage> image = tray_icon_image()) notification.icon = std::move(*image);
   if (Result<void> shown = platform::show_desktop_notification(notification); !shown) {
     platform::log(platform::LogLevel::Warn, log_targets::kProgram, "notification: " + shown.error());
   }

@@ -9,13 +9,9 @@ namespace tolvane::launcher {
 Result<RgbaImage> decode_png(std::string_view bytes) {
   const std::span<const std::uint8_t> data(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
   if (ui::detect_image_format(data) != ui::ImageFormat::Png) return make_error("unreadable PNG file (not a PNG file)");
-  Result<ui::DecodedImage> decoded = ui::decode_image(data);
+  Result<RgbaImage> decoded = ui::decode_image(data);
   if (!decoded) return make_error("unreadable PNG file (" + decoded.error() + ")");
-  RgbaImage image;
-  image.width = static_cast<std::uint32_t>(decoded->width);
-  image.height = static_cast<std::uint32_t>(decoded->height);
-  image.rgba = std::move(decoded->rgba);
-  return image;
+  return decoded;
 }
 
 }  // namespace tolvane::launcher

@@ -26,7 +26,7 @@ void build_tray(TrayHost& tray, PlatformHooks& hooks, const TraySlot& slot, cons
   // One reading of the profile for every text and address.
   const model::BrandProfile& profile = model::active_profile();
   TrayMenu menu = tray_menu(profile, ui::current_language());
-  Result<platform::TrayImage> image = tray_icon_image();
+  Result<RgbaImage> image = tray_icon_image();
   if (!image) return fail(image.error());
 
   TrayMessageReceiver messages;

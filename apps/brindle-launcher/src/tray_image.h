@@ -3,11 +3,11 @@
 // notification.
 
 #include "base/result.h"
-#include "platform/tray_icon.h"
+#include "base/rgba_image.h"
 
 namespace tolvane::launcher {
 
 // The embedded tray icon, decoded.
-Result<platform::TrayImage> tray_icon_image();
+Result<RgbaImage> tray_icon_image();
 
 }  // namespace tolvane::launcher

@@ -13,8 +13,8 @@
 #include "platform/graphics_adapters.h"
 #include "ui/app/raw_input.h"
 #include "ui/toolkit/display_scale.h"
-#include "window_framework.h"
 #include "window_input.h"
+#include "window_options.h"
 
 struct GLFWwindow;
 struct ImGuiContext;

@@ -4,46 +4,21 @@
 
 #include <array>
 #include <chrono>
-#include <cstdint>
-#include <filesystem>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
-#include "application_id.h"
 #include "base/result.h"
-#include "platform/process.h"
-#include "png_image.h"
 #include "ui/app/raw_input.h"
 #include "wake.h"
+#include "window_options.h"
 
 namespace tolvane::ui {
 class Gui;
 }
 
 namespace tolvane::launcher {
-
-struct WindowOptions {
-  std::string title = "Tolvane";
-  std::string app_id = std::string(kApplicationId);  // X11 class and instance name; unused elsewhere
-  int width = 1120;                                  // inner size, points (times the display scale)
-  int height = 760;
-  int min_width = 720;
-  int min_height = 500;
-  bool decorated = false;  // the system's title bar and border; the UI draws its own frame
-  bool hidden = false;
-  std::optional<RgbaImage> icon;
-  // The adapter selector's low-power preference; none: no selector, the renderer's own choice.
-  std::optional<bool> adapter_low_power = false;
-  std::array<float, 4> background = {0.086f, 0.094f, 0.110f, 1.0f};  // clear colour, RGBA 0..1
-  // Where the pictures refused as over their decoder's limit are kept; none: for this run only.
-  std::optional<std::filesystem::path> refused_pictures;
-  // The child that decodes pictures within a budget; none: the picture cache's worker thread
-  // decodes them in this process.
-  std::optional<platform::Command> picture_decoder;
-};
 
 // The commands an application sends its window during a frame; they are carried out in order
 // once the frame is drawn.

@@ -101,7 +101,7 @@ TEST(BuildTray, WithoutAnIconTheRunHasNoTray) {
 }
 
 TEST(BuildTray, TheEmbeddedIconIsTheLaunchersMark) {
-  Result<platform::TrayImage> image = tray_icon_image();
+  Result<RgbaImage> image = tray_icon_image();
   ASSERT_TRUE(image) << image.error();
   ASSERT_EQ(image->rgba.size(), 64U * 64U * 4U);
   const auto pixel = [&](std::size_t x, std::size_t y) {

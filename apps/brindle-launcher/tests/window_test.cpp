@@ -2,6 +2,7 @@
 // pixels, and a clean teardown.
 
 #include "window.h"
+#include "window_framework.h"
 #include "window_icon.h"
 
 #include <GLFW/glfw3.h>

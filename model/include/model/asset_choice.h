@@ -23,6 +23,13 @@ struct HostPlatform {
   friend bool operator==(const HostPlatform&, const HostPlatform&) = default;
 };
 
+// The system's name as people read it: "Windows", "macOS", "Linux", "FreeBSD"; empty for an
+// unsupported system or a value that names none.
+std::string_view host_os_name(HostOs os);
+// The architecture's name as people read it: "x64", "x86", "ARM64", "RISC-V"; empty for a value
+// that names none.
+std::string_view host_arch_name(HostArch arch);
+
 // The parts of an asset file name: app name, "-", version, "-", system, "-", architecture, suffix.
 struct AssetName {
   std::string app;       // the accepted app name the file name begins with

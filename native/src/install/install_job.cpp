@@ -95,12 +95,7 @@ void install_job(InstallJob job, const InstallSystem& system) {
   BackendState& state = *job.state;
   const model::ProfileApp& app = job.app;
   const std::optional<model::InstalledApp> installed = find_installed(state, app.id);
-  const std::optional<model::Record> record =
-      state.manifest.with([&](const model::Manifest& manifest) -> std::optional<model::Record> {
-        auto found = manifest.apps.find(app.id);
-        if (found == manifest.apps.end()) return std::nullopt;
-        return found->second;
-      });
+  const std::optional<model::Record> record = find_manifest_record(state, app.id);
 
   const Outcome outcome =
       job.uninstall ? run_uninstall(job, installed, system) : run_install(job, installed, record, system);

@@ -12,4 +12,12 @@ std::optional<model::InstalledApp> find_installed(BackendState& state, std::stri
   });
 }
 
+std::optional<model::Record> find_manifest_record(BackendState& state, std::string_view app_id) {
+  return state.manifest.with([&](const model::Manifest& manifest) -> std::optional<model::Record> {
+    const auto found = manifest.apps.find(std::string(app_id));
+    if (found == manifest.apps.end()) return std::nullopt;
+    return found->second;
+  });
+}
+
 }  // namespace tolvane::native

@@ -90,12 +90,7 @@ std::optional<std::pair<fs::path, std::uint64_t>> expected_download(const model:
       });
   if (!release) return std::nullopt;
   const std::optional<model::InstalledApp> installed = find_installed(state, app.id);
-  const std::optional<model::Record> record =
-      state.manifest.with([&](const model::Manifest& manifest) -> std::optional<model::Record> {
-        auto found = manifest.apps.find(app.id);
-        if (found == manifest.apps.end()) return std::nullopt;
-        return found->second;
-      });
+  const std::optional<model::Record> record = find_manifest_record(state, app.id);
   if (host.os == model::HostOs::Unsupported) return std::nullopt;
   const std::optional<InstallBuild> build =
       resolve_install_build(app, *release, host, preferred, installed, record, channel_build);

@@ -61,36 +61,11 @@ Result<void> start_and_leave(platform::Command command) {
 }
 
 std::string platform_label(model::HostPlatform platform) {
-  const auto os_text = [](model::HostOs os) -> std::string_view {
-    switch (os) {
-      case model::HostOs::Windows:
-        return "Windows";
-      case model::HostOs::MacOs:
-        return "macOS";
-      case model::HostOs::Linux:
-        return "Linux";
-      case model::HostOs::FreeBsd:
-        return "FreeBSD";
-      case model::HostOs::Unsupported:
-        break;
-    }
-    return "unsupported system";
-  };
-  const auto arch_text = [](model::HostArch arch) -> std::string_view {
-    switch (arch) {
-      case model::HostArch::X64:
-        return "x64";
-      case model::HostArch::X86:
-        return "x86";
-      case model::HostArch::Arm64:
-        return "ARM64";
-      case model::HostArch::RiscV:
-        return "RISC-V";
-    }
-    return "unknown processor";
-  };
   if (platform.os == model::HostOs::MacOs) return "macOS";
-  return std::string(os_text(platform.os)) + " " + std::string(arch_text(platform.arch));
+  const std::string_view os = model::host_os_name(platform.os);
+  const std::string_view arch = model::host_arch_name(platform.arch);
+  return std::string(os.empty() ? "unsupported system" : os) + " " +
+         std::string(arch.empty() ? "unknown processor" : arch);
 }
 
 }  // namespace tolvane::native

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "base/result.h"
-#include "platform/tray_icon.h"
+#include "base/rgba_image.h"
 
 namespace tolvane::platform {
 
@@ -20,7 +20,7 @@ struct DesktopNotification {
   std::string app_id;    // the desktop's application id (Linux: the desktop entry's name)
   std::string summary;
   std::string body;
-  TrayImage icon;  // the program's icon, for a message sent while it has no tray icon (Windows)
+  RgbaImage icon;  // the program's icon, for a message sent while it has no tray icon (Windows)
 };
 
 // Shows the notification with the desktop's own time-out, icon and sound. Blocks until the

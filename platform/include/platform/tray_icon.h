@@ -20,15 +20,9 @@
 #include <vector>
 
 #include "base/result.h"
+#include "base/rgba_image.h"
 
 namespace tolvane::platform {
-
-// 8-bit RGBA pixels, rows from the top, not premultiplied.
-struct TrayImage {
-  std::uint32_t width = 0;
-  std::uint32_t height = 0;
-  std::vector<std::uint8_t> rgba;  // width × height × 4 bytes
-};
 
 // One entry of the pop-up menu: an enabled text item without accelerator, or a separator.
 struct TrayMenuItem {
@@ -71,7 +65,7 @@ struct TrayIconSpec {
   std::string app_id;   // the desktop's application id ("com.kesmark.tolvane"); Linux names the item after it
   std::string title;    // the program's name, where the desktop lists tray items by name (Linux)
   std::string tooltip;  // Windows shortens it to 127 UTF-16 units
-  TrayImage image;
+  RgbaImage image;
   std::vector<TrayMenuItem> menu;  // in menu order
 };
 

@@ -16,7 +16,7 @@ namespace {
 class RendererTextureUploader final : public TextureUploader {
  public:
   explicit RendererTextureUploader(TextureRenderer& renderer) : renderer_(renderer) {}
-  void* upload(const DecodedImage& image) override {
+  void* upload(const RgbaImage& image) override {
     return renderer_.create_texture(image.width, image.height, image.rgba.data());
   }
   void release(void* texture) override { renderer_.release_texture(texture); }
@@ -93,7 +93,7 @@ void ImageCache::take_done() {
     CachedImage& image = found->second.image;
     image.pending = false;
     if (done.result) {
-      const DecodedImage& decoded = *done.result;
+      const RgbaImage& decoded = *done.result;
       image.width = decoded.width;
       image.height = decoded.height;
       if (uploader_) image.texture = uploader_->upload(decoded);

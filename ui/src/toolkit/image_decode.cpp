@@ -38,7 +38,7 @@ ImageFormat detect_image_format(std::span<const std::uint8_t> bytes, std::string
   return ImageFormat::Unknown;
 }
 
-Result<DecodedImage> decode_image(std::span<const std::uint8_t> bytes, std::string_view source, int width, int height) {
+Result<RgbaImage> decode_image(std::span<const std::uint8_t> bytes, std::string_view source, int width, int height) {
   switch (detect_image_format(bytes, source)) {
     case ImageFormat::Png:
       return decode_png(bytes, width, height);
@@ -51,7 +51,5 @@ Result<DecodedImage> decode_image(std::span<const std::uint8_t> bytes, std::stri
   }
   return make_error("unsupported picture format");
 }
-
-bool svg_supported() { return svg_rasteriser_available(); }
 
 }  // namespace tolvane::ui

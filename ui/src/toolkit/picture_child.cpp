@@ -13,8 +13,8 @@ class ChildProcessDecoder final : public PictureDecoder {
  public:
   ChildProcessDecoder(platform::Command command, platform::WorkerBudget budget) : worker_(std::move(command), budget) {}
 
-  Result<DecodedImage, PictureFailure> decode(std::span<const std::uint8_t> bytes, std::string_view source, int width,
-                                              int height) override {
+  Result<RgbaImage, PictureFailure> decode(std::span<const std::uint8_t> bytes, std::string_view source, int width,
+                                           int height) override {
     const std::vector<std::uint8_t> request = encode_picture_request(bytes, source, width, height);
     auto reply = worker_.exchange(request);
     if (!reply) {
@@ -24,7 +24,7 @@ class ChildProcessDecoder final : public PictureDecoder {
       return PictureFailure{
           "the picture could not be drawn: the decoder " + std::string(platform::worker_failure_text(failure)), over};
     }
-    Result<DecodedImage> decoded = decode_picture_reply(*reply);
+    Result<RgbaImage> decoded = decode_picture_reply(*reply);
     if (!decoded) return PictureFailure{decoded.error(), false};
     return std::move(*decoded);
   }

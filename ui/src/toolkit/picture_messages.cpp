@@ -34,9 +34,9 @@ std::uint32_t side(int pixels) { return pixels > 0 ? static_cast<std::uint32_t>(
 
 class InProcessDecoder final : public PictureDecoder {
  public:
-  Result<DecodedImage, PictureFailure> decode(std::span<const std::uint8_t> bytes, std::string_view source, int width,
-                                              int height) override {
-    Result<DecodedImage> decoded = decode_image(bytes, source, width, height);
+  Result<RgbaImage, PictureFailure> decode(std::span<const std::uint8_t> bytes, std::string_view source, int width,
+                                           int height) override {
+    Result<RgbaImage> decoded = decode_image(bytes, source, width, height);
     if (!decoded) return PictureFailure{decoded.error(), false};
     return std::move(*decoded);
   }
@@ -63,7 +63,7 @@ std::vector<std::uint8_t> answer_picture_request(std::span<const std::uint8_t> r
   std::uint32_t width = 0;
   std::uint32_t height = 0;
   std::uint32_t source_length = 0;
-  Result<DecodedImage> decoded = make_error("unreadable picture request");
+  Result<RgbaImage> decoded = make_error("unreadable picture request");
   if (take_u32(request, at, width) && take_u32(request, at, height) && take_u32(request, at, source_length) &&
       request.size() - at >= source_length && width <= static_cast<std::uint32_t>(kMaxImageSide) &&
       height <= static_cast<std::uint32_t>(kMaxImageSide)) {
@@ -88,7 +88,7 @@ std::vector<std::uint8_t> answer_picture_request(std::span<const std::uint8_t> r
   return reply;
 }
 
-Result<DecodedImage> decode_picture_reply(std::span<const std::uint8_t> reply) {
+Result<RgbaImage> decode_picture_reply(std::span<const std::uint8_t> reply) {
   if (reply.empty()) return make_error("unreadable picture reply");
   if (reply[0] == kRefused) {
     const auto text = reply.subspan(1, std::min(reply.size() - 1, kMaxMessageBytes));
@@ -108,7 +108,7 @@ Result<DecodedImage> decode_picture_reply(std::span<const std::uint8_t> reply) {
       reply.size() - at != static_cast<std::uint64_t>(width) * height * 4) {
     return make_error("unreadable picture reply");
   }
-  DecodedImage image;
+  RgbaImage image;
   image.width = static_cast<int>(width);
   image.height = static_cast<int>(height);
   image.rgba.assign(reply.begin() + static_cast<std::ptrdiff_t>(at), reply.end());

@@ -78,7 +78,7 @@ void PictureWorker::wait_until_idle() {
   idle_.wait(lock, [&] { return stopping_ || (queue_.empty() && !decoding_); });
 }
 
-Result<DecodedImage, PictureFailure> PictureWorker::decode(const PictureJob& job) {
+Result<RgbaImage, PictureFailure> PictureWorker::decode(const PictureJob& job) {
   std::string identity;
   if (refusals_) {
     identity = picture_identity(job.bytes, job.width, job.height);
@@ -86,7 +86,7 @@ Result<DecodedImage, PictureFailure> PictureWorker::decode(const PictureJob& job
       return PictureFailure{"the picture could not be drawn: it went over its limit before", true};
     }
   }
-  Result<DecodedImage, PictureFailure> result = decoder_->decode(job.bytes, job.source, job.width, job.height);
+  Result<RgbaImage, PictureFailure> result = decoder_->decode(job.bytes, job.source, job.width, job.height);
   if (!result && result.error().over_limit && refusals_ && !identity.empty()) refusals_->remember(identity);
   return result;
 }

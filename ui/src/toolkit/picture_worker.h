@@ -30,7 +30,7 @@ struct PictureJob {
 
 struct PictureDone {
   std::uint64_t ticket = 0;
-  Result<DecodedImage, PictureFailure> result;
+  Result<RgbaImage, PictureFailure> result;
 };
 
 class PictureWorker {
@@ -54,7 +54,7 @@ class PictureWorker {
 
  private:
   void run();
-  Result<DecodedImage, PictureFailure> decode(const PictureJob& job);
+  Result<RgbaImage, PictureFailure> decode(const PictureJob& job);
 
   std::unique_ptr<PictureDecoder> decoder_;
   std::function<void()> wake_;

@@ -9,10 +9,8 @@
 
 namespace tolvane::ui {
 
-bool svg_rasteriser_available();
-
 // Draws the document into `width` x `height` pixels (its intrinsic size when either is 0), keeping
 // its aspect ratio, as straight-alpha RGBA.
-Result<DecodedImage> rasterise_svg(std::span<const std::uint8_t> bytes, int width, int height);
+Result<RgbaImage> rasterise_svg(std::span<const std::uint8_t> bytes, int width, int height);
 
 }  // namespace tolvane::ui

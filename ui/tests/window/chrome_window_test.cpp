@@ -185,7 +185,6 @@ TEST_F(ChromeWindow, FullHeaderOfTheReleaseFeedProfile) {
   EXPECT_EQ(logo.size(), (Vec2{54.0f, 48.0f}));
   EXPECT_LT(rect("Grid").right, rect("Table").left) << "Grid stands left of Table";
   EXPECT_LT(rect("Table").right, rect("Check for updates").left);
-  if (!svg_supported()) return;  // this build draws no SVG pictures
   const auto ink = shot.at(logo.centre());
   const Colour background = kLightPalette.background;
   EXPECT_GT(

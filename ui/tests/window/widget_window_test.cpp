@@ -148,11 +148,7 @@ TEST_F(WidgetWindow, PicturesReachTheScreenThroughTheirTextures) {
   stage.frame(0.1, draw);
   const Shot shot = stage.pixels();
   expect_pixel(shot, {40, 40}, opaque(0xff2000), "PNG picture");
-  if (svg_supported()) {
-    expect_pixel(shot, {120, 40}, opaque(0x0040ff), "SVG picture");
-  } else {
-    expect_pixel(shot, {120, 40}, kDarkPalette.background, "no SVG in this build");
-  }
+  expect_pixel(shot, {120, 40}, opaque(0x0040ff), "SVG picture");
   expect_pixel(shot, {80, 40}, kDarkPalette.background, "between the pictures");
 }
 

@@ -99,10 +99,10 @@ class QuickClicks : public MirroredProgram, public ::testing::WithParamInterface
     const fs::path raw = grabbed();
     EXPECT_EQ(std::system(("import -window " + id + " -depth 8 'rgba:" + raw.string() + "'").c_str()), 0);
     RgbaImage image;
-    image.width = static_cast<std::uint32_t>(size_.first);
-    image.height = static_cast<std::uint32_t>(size_.second);
+    image.width = size_.first;
+    image.height = size_.second;
     const std::string bytes = read_file(raw);
-    if (bytes.size() != std::size_t{image.width} * image.height * 4) {
+    if (bytes.size() != static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) * 4) {
       ADD_FAILURE() << "a screenshot of " << bytes.size() << " bytes";
       return {};
     }

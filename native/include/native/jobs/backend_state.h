@@ -111,4 +111,7 @@ InstallPreferences preferences_snapshot(BackendState& state);
 // A copy of the app's detected installation; the id is compared byte for byte.
 std::optional<model::InstalledApp> find_installed(BackendState& state, std::string_view app_id);
 
+// A copy of the app's record in installed.json; the id is compared byte for byte.
+std::optional<model::Record> find_manifest_record(BackendState& state, std::string_view app_id);
+
 }  // namespace tolvane::native

@@ -205,6 +205,8 @@ class Gui {
   bool reading_rtl() const { return reading_rtl_; }
 
  private:
+  // Ui draws this frame's widgets and keeps their focus records here; Gui reaches Ui through its
+  // public face only.
   friend class Ui;
   Rect panel(std::string_view id, PanelSide side, const PanelOptions& options, const std::function<void(Ui&)>& content);
   // Runs `content` in an undecorated ImGui window.

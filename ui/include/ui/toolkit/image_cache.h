@@ -31,7 +31,7 @@ class PictureWorker;
 class TextureUploader {
  public:
   virtual ~TextureUploader() = default;
-  virtual void* upload(const DecodedImage& image) = 0;  // the texture id
+  virtual void* upload(const RgbaImage& image) = 0;  // the texture id
   virtual void release(void* texture) = 0;
 };
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/result.h"
+#include "base/rgba_image.h"
 
 namespace tolvane::ui {
 
@@ -15,12 +16,6 @@ enum class ImageFormat : std::uint8_t { Unknown, Png, Jpeg, Svg };
 
 // By the leading bytes; SVG also by a source name ending in ".svg".
 ImageFormat detect_image_format(std::span<const std::uint8_t> bytes, std::string_view source = {});
-
-struct DecodedImage {
-  int width = 0;
-  int height = 0;
-  std::vector<std::uint8_t> rgba;  // straight alpha, top row first
-};
 
 // Pictures larger than this on a side, or of more pixels than this in all, are refused before any
 // memory is allocated for their pixels.
@@ -32,10 +27,7 @@ inline constexpr std::uint64_t kMaxImagePixels = 4096ull * 4096;
 // PNG or JPEG larger than the box is scaled down to fit it with its aspect ratio kept, and never
 // enlarged. Errors: "unsupported picture format", "picture too large", "SVG picture too complex",
 // the decoder's reason.
-Result<DecodedImage> decode_image(std::span<const std::uint8_t> bytes, std::string_view source = {}, int width = 0,
-                                  int height = 0);
-
-// Whether this build can draw SVG pictures.
-bool svg_supported();
+Result<RgbaImage> decode_image(std::span<const std::uint8_t> bytes, std::string_view source = {}, int width = 0,
+                               int height = 0);
 
 }  // namespace tolvane::ui

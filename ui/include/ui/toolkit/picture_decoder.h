@@ -30,8 +30,8 @@ class PictureDecoder {
  public:
   virtual ~PictureDecoder() = default;
   // As decode_image (image_decode.h). Called on the cache's worker thread only.
-  virtual Result<DecodedImage, PictureFailure> decode(std::span<const std::uint8_t> bytes, std::string_view source,
-                                                      int width, int height) = 0;
+  virtual Result<RgbaImage, PictureFailure> decode(std::span<const std::uint8_t> bytes, std::string_view source,
+                                                   int width, int height) = 0;
   // The worker has had nothing to do for a while: a child process can go until it is needed again.
   virtual void idle() {}
   // From another thread: the decode under way may be abandoned; it then fails.
@@ -57,6 +57,6 @@ int serve_picture_requests();
 std::vector<std::uint8_t> encode_picture_request(std::span<const std::uint8_t> bytes, std::string_view source,
                                                  int width, int height);
 std::vector<std::uint8_t> answer_picture_request(std::span<const std::uint8_t> request);
-Result<DecodedImage> decode_picture_reply(std::span<const std::uint8_t> reply);
+Result<RgbaImage> decode_picture_reply(std::span<const std::uint8_t> reply);
 
 }  // namespace tolvane::ui

@@ -89,9 +89,16 @@ enum class Cursor : std::uint8_t { Default, PointingHand, ResizeNS, ResizeEW, Re
 
 class Ui {
  public:
+  // A Ui on one of the toolkit's window areas, `window` being its Dear ImGui window: Gui opens one
+  // for each area, panel and modal panel it runs, and reads back what the content covered.
+  Ui(Gui& gui, void* window);
   ~Ui();
   Ui(const Ui&) = delete;
   Ui& operator=(const Ui&) = delete;
+
+  // What this area's content covers: its widgets, those laid right to left past the area's start
+  // edge included.
+  Vec2 content_size() const;
 
   Gui& gui() { return gui_; }
   const Style& style() const;
@@ -297,11 +304,8 @@ class Ui {
   void context_menu_opener(const Response& opener);
 
  private:
-  friend class Gui;
   // Draws its content in a Ui of the tooltip's own (toolkit/hover_popup.h).
   friend void hover_popup(Ui& ui, const Response& response, bool align_end, const std::function<void(Ui&)>& content);
-  Ui(Gui& gui, void* window);
-
   unsigned begin_focus_group(std::string_view id);
   // Makes `key` the next widget's; returns the key it replaces.
   std::optional<std::string> begin_key(std::string_view key);
@@ -321,10 +325,6 @@ class Ui {
   // `menu` gives the content the menu style.
   bool popup(unsigned popup_id, const Rect& anchor, bool submenu, bool rtl, float min_width, bool menu,
              const std::function<void(Ui&)>& content);
-  // What this area's content covers: its widgets, those laid right to left past the area's start
-  // edge included.
-  Vec2 content_size() const;
-
   struct Flow {};
   using Layout = std::variant<Flow, RowLayout, ColumnLayout>;
   // The rectangle the next item of `size` gets, committed when `commit`.

@@ -127,7 +127,7 @@ void choose_scale(jpeg_decompress_struct& info, PictureSize size) {
 
 bool decode_into(jpeg_decompress_struct& info, Failure& failure, jpeg_progress_mgr& progress,
                  std::span<const std::uint8_t> bytes, PictureSize box, std::vector<std::uint8_t>& row,
-                 std::optional<RowScaler>& scaler, DecodedImage& out) {
+                 std::optional<RowScaler>& scaler, RgbaImage& out) {
   if (setjmp(failure.jump) != 0) return false;
   jpeg_create_decompress(&info);
   info.mem->max_memory_to_use = kMaxDecoderMemory;
@@ -161,7 +161,7 @@ bool decode_into(jpeg_decompress_struct& info, Failure& failure, jpeg_progress_m
 
 }  // namespace
 
-Result<DecodedImage> decode_jpeg(std::span<const std::uint8_t> bytes, int width, int height) {
+Result<RgbaImage> decode_jpeg(std::span<const std::uint8_t> bytes, int width, int height) {
   jpeg_decompress_struct info{};
   Failure failure;
   info.err = jpeg_std_error(&failure.manager);
@@ -170,7 +170,7 @@ Result<DecodedImage> decode_jpeg(std::span<const std::uint8_t> bytes, int width,
   jpeg_progress_mgr progress{};
   std::vector<std::uint8_t> row;
   std::optional<RowScaler> scaler;
-  DecodedImage decoded;
+  RgbaImage decoded;
   const bool done = decode_into(info, failure, progress, bytes, {width, height}, row, scaler, decoded);
   jpeg_destroy_decompress(&info);
   if (!done) {

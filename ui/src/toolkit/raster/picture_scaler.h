@@ -27,7 +27,7 @@ inline PictureSize fitted_size(int width, int height, int box_width, int box_hei
 class RowScaler {
  public:
   // Gives `out` its size (at most the source's on each side) and its pixels.
-  RowScaler(int source_width, int source_height, PictureSize size, DecodedImage& out);
+  RowScaler(int source_width, int source_height, PictureSize size, RgbaImage& out);
 
   // The next row of the source, top first: source_width straight-alpha RGBA pixels.
   void add(const std::uint8_t* row);
@@ -37,7 +37,7 @@ class RowScaler {
 
   int source_width_;
   int source_height_;
-  DecodedImage& out_;
+  RgbaImage& out_;
   std::vector<int> column_;           // the target column of each source column
   std::vector<std::uint32_t> width_;  // how many source columns each target column takes
   std::vector<std::uint64_t> sums_;   // per target column: red, green and blue times alpha, alpha
@@ -57,7 +57,7 @@ inline PictureSize fitted_size(int width, int height, int box_width, int box_hei
   return {side(width, box_width), side(height, box_height)};
 }
 
-inline RowScaler::RowScaler(int source_width, int source_height, PictureSize size, DecodedImage& out)
+inline RowScaler::RowScaler(int source_width, int source_height, PictureSize size, RgbaImage& out)
     : source_width_(source_width), source_height_(source_height), out_(out) {
   out_.width = std::min(size.width, source_width);
   out_.height = std::min(size.height, source_height);

@@ -60,7 +60,7 @@ struct Reader {
 };
 
 bool decode_into(Reader& reader, Failure& failure, PictureSize box, std::vector<std::uint8_t>& pixels,
-                 std::vector<png_bytep>& rows, std::optional<RowScaler>& scaler, DecodedImage& out) {
+                 std::vector<png_bytep>& rows, std::optional<RowScaler>& scaler, RgbaImage& out) {
   if (setjmp(failure.jump) != 0) return false;
   png_structp png = reader.png;
   png_infop info = reader.info;
@@ -113,7 +113,7 @@ bool decode_into(Reader& reader, Failure& failure, PictureSize box, std::vector<
 
 }  // namespace
 
-Result<DecodedImage> decode_png(std::span<const std::uint8_t> bytes, int width, int height) {
+Result<RgbaImage> decode_png(std::span<const std::uint8_t> bytes, int width, int height) {
   Failure failure;
   Input input{bytes.data(), bytes.size()};
   Reader reader;
@@ -125,7 +125,7 @@ Result<DecodedImage> decode_png(std::span<const std::uint8_t> bytes, int width, 
   std::vector<std::uint8_t> pixels;
   std::vector<png_bytep> rows;
   std::optional<RowScaler> scaler;
-  DecodedImage decoded;
+  RgbaImage decoded;
   if (!decode_into(reader, failure, {width, height}, pixels, rows, scaler, decoded)) {
     if (failure.too_large) return make_error("picture too large");
     return make_error(std::string("unreadable PNG picture (") + failure.message + ")");

@@ -12,8 +12,8 @@
 
 namespace tolvane::ui {
 
-Result<DecodedImage> decode_png(std::span<const std::uint8_t> bytes, int width, int height);
-Result<DecodedImage> decode_jpeg(std::span<const std::uint8_t> bytes, int width, int height);
+Result<RgbaImage> decode_png(std::span<const std::uint8_t> bytes, int width, int height);
+Result<RgbaImage> decode_jpeg(std::span<const std::uint8_t> bytes, int width, int height);
 
 // Whether a picture of `width` x `height` pixels may be decoded at all.
 inline bool picture_size_allowed(std::uint64_t width, std::uint64_t height) {

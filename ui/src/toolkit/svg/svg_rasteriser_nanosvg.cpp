@@ -775,7 +775,7 @@ void start_shape(NSVGrasterizer* r) {
 }
 
 // nsvgRasterize, one shape at a time with the bounds above: false when the picture is over one.
-bool rasterise(NSVGrasterizer* r, NSVGimage& image, float tx, float ty, float scale, DecodedImage& out) {
+bool rasterise(NSVGrasterizer* r, NSVGimage& image, float tx, float ty, float scale, RgbaImage& out) {
   r->bitmap = out.rgba.data();
   r->width = out.width;
   r->height = out.height;
@@ -822,9 +822,7 @@ bool rasterise(NSVGrasterizer* r, NSVGimage& image, float tx, float ty, float sc
 
 }  // namespace
 
-bool svg_rasteriser_available() { return true; }
-
-Result<DecodedImage> rasterise_svg(std::span<const std::uint8_t> bytes, int width, int height) {
+Result<RgbaImage> rasterise_svg(std::span<const std::uint8_t> bytes, int width, int height) {
   if (bytes.size() > kMaxDocumentBytes) return make_error("SVG picture too complex");
   // The parser writes into its input and needs it terminated.
   std::string text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
@@ -865,7 +863,7 @@ Result<DecodedImage> rasterise_svg(std::span<const std::uint8_t> bytes, int widt
   }
   const std::unique_ptr<NSVGrasterizer, RasterizerDeleter> rasterizer(nsvgCreateRasterizer());
   if (!rasterizer) return make_error("not enough memory for the SVG picture");
-  DecodedImage decoded;
+  RgbaImage decoded;
   decoded.width = width;
   decoded.height = height;
   decoded.rgba.assign(static_cast<std::size_t>(width) * height * 4, 0);

@@ -4,6 +4,7 @@
 #include <variant>
 
 #include "base/utf8.h"
+#include "model/asset_choice.h"
 #include "ui/app/format.h"
 #include "ui/i18n/message_template.h"
 #include "ui/i18n/translation_catalog.h"
@@ -13,36 +14,6 @@ namespace tolvane::ui {
 namespace {
 
 constexpr std::string_view kEllipsis = "\u2026";
-
-std::string_view system_name(std::uint8_t os) {
-  switch (os) {
-    case 0:
-      return "Windows";
-    case 1:
-      return "macOS";
-    case 2:
-      return "Linux";
-    case 3:
-      return "FreeBSD";
-    default:
-      return "";
-  }
-}
-
-std::string_view architecture_name(std::uint8_t arch) {
-  switch (arch) {
-    case 0:
-      return "x64";
-    case 1:
-      return "x86";
-    case 2:
-      return "ARM64";
-    case 3:
-      return "RISC-V";
-    default:
-      return "";
-  }
-}
 
 }  // namespace
 
@@ -93,10 +64,10 @@ std::optional<LimitTexts> github_limit_texts(std::optional<std::int64_t> until, 
 
 std::string platform_line(std::uint8_t os, std::uint8_t arch, bool installs_supported) {
   if (os == 255) return std::string(tr("No downloads for this system"));
-  std::string platform(system_name(os));
+  std::string platform(model::host_os_name(static_cast<model::HostOs>(os)));
   if (os != 1) {
     platform += ' ';
-    platform += architecture_name(arch);
+    platform += model::host_arch_name(static_cast<model::HostArch>(arch));
   }
   return fill_placeholders(installs_supported ? tr("Installing for {platform}") : tr("Downloads for {platform}"),
                            {{"platform", platform}});

@@ -202,19 +202,7 @@ CardActionPlan installable_plan(const AppRow& row, AppState state, float main_wi
 }
 
 std::string_view os_name(std::uint8_t platform_os) {
-  switch (static_cast<model::HostOs>(platform_os)) {
-    case model::HostOs::Windows:
-      return "Windows";
-    case model::HostOs::MacOs:
-      return "macOS";
-    case model::HostOs::Linux:
-      return "Linux";
-    case model::HostOs::FreeBsd:
-      return "FreeBSD";
-    case model::HostOs::Unsupported:
-      break;
-  }
-  return "";
+  return model::host_os_name(static_cast<model::HostOs>(platform_os));
 }
 
 CardActionPlan download_only_plan(const LauncherApp& app, const AppRow& row, AppState state, float main_width) {
