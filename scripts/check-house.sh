@@ -59,10 +59,6 @@ order=$(module_order "### The engine's modules" native; module_order "### The wi
 # folders, and the program's window, which starts the back-ends and runs the frame loop over them.
 export imgui_header='^(imgui|imgui_internal|imgui_stdlib|imconfig|imstb_[a-z]+)\.h$|^backends/imgui_impl_'
 export toolkit_file='^ui/(src|include/ui)/toolkit/|^apps/brindle-launcher/src/window(_framework)?\.cpp$'
-# Files outside the toolkit that still include Dear ImGui, each to be moved behind the toolkit:
-# the text engine paints its glyphs into Dear ImGui's draw lists until it draws through a seam of
-# its own.
-export imgui_allowed='^ui/include/ui/text/(glyph_texture|text_painter)\.h$'
 
 report=$(awk -v modules="$(ls native/src 2>/dev/null | tr '\n' ' ')" -v order="$order" '
 # The libraries, bottom to top; libraries of one rank sit beside each other and may not include each
@@ -72,7 +68,7 @@ BEGIN {
   for (i in pairs) { split(pairs[i], kv, ":"); rank[kv[1]] = kv[2] }
   split(modules, names, " ")
   for (i in names) native_module[names[i]] = 1
-  imgui_header = ENVIRON["imgui_header"]; toolkit_file = ENVIRON["toolkit_file"]; imgui_allowed = ENVIRON["imgui_allowed"]
+  imgui_header = ENVIRON["imgui_header"]; toolkit_file = ENVIRON["toolkit_file"];
   n = split(order, lines, "\n")
   for (i = 1; i <= n; i++) {
     split(lines[i], f, " ")
@@ -147,7 +143,7 @@ function module_of_include(lib_of_file, i,   n, parts) {
   }
   angle = (substr(inc, 1, 1) == "<")
   if (angle) inc = substr(inc, 2)
-  if (inc ~ imgui_header && file !~ toolkit_file && file !~ imgui_allowed)
+  if (inc ~ imgui_header && file !~ toolkit_file)
     print "fault " file " includes Dear ImGui (" inc "), which only the toolkit may"
   if (angle) next
   other = library_of_include(inc)
