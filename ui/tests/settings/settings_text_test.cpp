@@ -232,8 +232,9 @@ TEST(SettingsText, UnknownFieldsAreWrittenBackInTheirPlace) {
 
   // Known fields in another order than this program writes them: the unknown fields are held in
   // the order they are written back, so the record read from what was written is the same.
-  const Settings shuffled = read("(theme:Dark,later:1,kesmark:(seen_apps:[],tiles:2,keep_installers:true,rows:3),"
-                                 "view:Table,first:Some(4))");
+  const Settings shuffled = read(
+      "(theme:Dark,later:1,kesmark:(seen_apps:[],tiles:2,keep_installers:true,rows:3),"
+      "view:Table,first:Some(4))");
   EXPECT_EQ(shuffled.unknown_fields, (UnknownFields{{"view", "first:Some(4)"}, {"theme", "later:1"}}));
   EXPECT_EQ(shuffled.kesmark.unknown_fields, (UnknownFields{{"keep_installers", "rows:3"}, {"seen_apps", "tiles:2"}}));
   EXPECT_EQ(read(written(shuffled)), shuffled);
