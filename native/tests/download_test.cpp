@@ -149,10 +149,14 @@ TEST_P(DownloadTest, ResumesWithARangeAfterTheConnectionDrops) {
   EXPECT_EQ(requests[1].header("Range"), "bytes=100000-");
   // The dropped attempt made progress, so the wait before the next one is the shortest.
   EXPECT_EQ(clock.slept(), seconds(1));
-  const std::vector<DownloadProgress> reconnecting{{ProgressStage::Reconnecting, 100000, content.size()}};
-  EXPECT_EQ(reports_of(ProgressStage::Reconnecting), reconnecting);
   const std::vector<std::string> lines = log.messages(kHttpLog);
   ASSERT_EQ(lines.size(), 1u);
+  // The reconnect names why the attempt before it ended, as the log does.
+  const std::string reason =
+      lines[0].substr(server.url("/setup.msi").size() + 2,
+                      lines[0].size() - server.url("/setup.msi").size() - 2 - std::string("; retrying").size());
+  const std::vector<DownloadProgress> reconnecting{{ProgressStage::Reconnecting, 100000, content.size(), reason}};
+  EXPECT_EQ(reports_of(ProgressStage::Reconnecting), reconnecting);
   EXPECT_TRUE(lines[0].starts_with(server.url("/setup.msi") + ": the connection dropped: ")) << lines[0];
   EXPECT_TRUE(lines[0].ends_with("; retrying")) << lines[0];
 }
@@ -353,7 +357,10 @@ TEST_P(DownloadTest, EightFailedConnectionsPauseAfterGrowingWaits) {
   milliseconds previous{0};
   for (const Report& r : reports) {
     if (r.progress.stage != ProgressStage::Reconnecting) continue;
-    EXPECT_EQ(r.progress, (DownloadProgress{ProgressStage::Reconnecting, 4, 5000}));
+    EXPECT_EQ(r.progress.done, 4u);
+    EXPECT_EQ(r.progress.total, 5000u);
+    // The reconnect says why the last attempt failed.
+    EXPECT_TRUE(r.progress.reason.starts_with("couldn't connect: ")) << r.progress.reason;
     waits.push_back(r.at - previous);
     previous = r.at;
   }
@@ -369,8 +376,9 @@ TEST_P(DownloadTest, EightFailedConnectionsPauseAfterGrowingWaits) {
 }
 
 // Failures that asking again does not change (a refused redirect, an answer whose head holds a
-// header over curl's limit, a certificate of another authority) end the download, after its
-// retries, with their reason: the user has something to act on, and "paused" would only hide it in the log.
+// header over curl's limit, a certificate for another name or of another authority) end the
+// download, after its retries, with their reason: the user has something to act on, and "paused"
+// would only hide it in the log. While the retries run, each reconnect says that reason.
 TEST_P(DownloadTest, ALastingFailureEndsWithItsReasonAfterTheRetries) {
   server.on("GET", "/elsewhere.msi", [](const ts::Request&) {
     return ts::Answer{.status = 302, .headers = {{"Location", "ftp://example.test/setup.msi"}}, .body = ""};
@@ -380,39 +388,70 @@ TEST_P(DownloadTest, ALastingFailureEndsWithItsReasonAfterTheRetries) {
   server.on("GET", "/huge-head.msi", [](const ts::Request&) {
     return ts::Answer{.status = 200, .headers = {{"X-Padding", std::string(200 * 1024, 'a')}}, .body = "never"};
   });
+  // From HTTPS to the same file over plain HTTP: the request would go out in the clear.
+  ts::TestServer plain(ts::Scheme::Http);
+  plain.on("GET", "/setup.msi", [](const ts::Request&) { return ts::text_answer("", 200, "application/x-msi"); });
+  server.on("GET", "/downgrade.msi", [&plain](const ts::Request&) {
+    return ts::Answer{.status = 301, .headers = {{"Location", plain.url("/setup.msi")}}, .body = ""};
+  });
+  // A server whose certificate, from an authority the agent trusts, names another host.
+  ts::TestServer misnamed(std::make_shared<const ts::TestCertificate>("other.test", "DNS:other.test"));
+  misnamed.on("GET", "/setup.msi", [](const ts::Request&) { return ts::text_answer("", 200, "application/x-msi"); });
+
   struct Case {
     const char* name;
-    std::string path;
-    bool strange_ca;  // the agent trusts another authority than the server's
-    std::string reason_starts;
+    std::string url;
+    std::filesystem::path ca_file;  // the authority the agent trusts
+    std::string reason;             // exact, or the start when `whole` is false
+    bool whole = true;
   };
+  const std::string redirect = "the server redirected to an address that isn't allowed";
   std::vector<Case> cases = {
-      {"refused redirect", "/elsewhere.msi", false,
-       "the download failed: the server sent the download to an address that isn't followed (HTTP 302)"},
-      {"oversized header", "/huge-head.msi", false,
-       "the download failed: couldn't connect: the server's answer has a header over 100 KB"},
+      {"refused redirect", server.url("/elsewhere.msi"), server.ca_file(), redirect},
+      {"oversized header", server.url("/huge-head.msi"), server.ca_file(),
+       "the server's answer has a header over 100 KB"},
   };
-  if (GetParam() == ts::Scheme::Https) {
-    cases.push_back(
-        {"certificate of another authority", "/setup.msi", true, "the download failed: couldn't connect: "});
-  }
   const ts::TestCertificate stranger;
+  if (GetParam() == ts::Scheme::Https) {
+    cases.push_back({"https to http", server.url("/downgrade.msi"), server.ca_file(), redirect});
+    cases.push_back({"certificate for another name", misnamed.url("/setup.msi"), misnamed.ca_file(),
+                     "the server's certificate is for another name"});
+    cases.push_back({"certificate of another authority", server.url("/setup.msi"), stranger.ca_file(),
+                     "couldn't connect: ", false});
+  }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::size_t asked_before = server.requests().size();
-    if (c.strange_ca) agent = local_agent(stranger.ca_file());
-    const Result<void> result = download(5000, kEmptySha256, c.path);
+    reports.clear();
+    agent = local_agent(c.ca_file);
+    const Result<void> result = download_file(
+        agent, c.url, target, 5000, kEmptySha256, control,
+        [this](const DownloadProgress& p) {
+          reports.push_back({p, clock.slept()});
+        },
+        clock);
     agent = local_agent(server.ca_file());
     ASSERT_FALSE(result);
-    EXPECT_TRUE(result.error().starts_with(c.reason_starts)) << result.error();
-    EXPECT_NE(result.error(), "paused");
-    if (!c.strange_ca) {
-      EXPECT_EQ(server.requests().size() - asked_before, 8u) << "the retries still ran";
+    const std::string prefix(kDownloadFailedPrefix);
+    if (c.whole) {
+      EXPECT_EQ(result.error(), prefix + c.reason);
+    } else {
+      EXPECT_TRUE(result.error().starts_with(prefix + c.reason)) << result.error();
+    }
+    const std::vector<DownloadProgress> reconnects = reports_of(ProgressStage::Reconnecting);
+    EXPECT_EQ(reconnects.size(), 7u) << "the retries still ran";
+    for (const DownloadProgress& p : reconnects) {
+      EXPECT_EQ(prefix + p.reason, result.error()) << "a reconnect names the last attempt's reason";
+    }
+    if (c.url.starts_with(server.base_url()) && c.ca_file == server.ca_file()) {
+      EXPECT_EQ(server.requests().size() - asked_before, 8u);
     }
     const std::vector<testsupport::LoggedLine> lines = log.lines();
     ASSERT_FALSE(lines.empty());
     EXPECT_TRUE(lines.back().message.ends_with("after 8 attempts; giving up")) << lines.back().message;
   }
+  EXPECT_TRUE(plain.requests().empty()) << "the redirect to plain HTTP was followed";
+  EXPECT_TRUE(misnamed.requests().empty());
   // A connection that is refused may work later: that still pauses (above, eight failed connections).
 }
 

@@ -326,7 +326,8 @@ TEST_F(EngineEndToEnd, RefreshInstallPauseResumeAndUninstall) {
   backend->submit(request::SetRepositories{{feed::default_repository()}});
 }
 
-// A repository the user adds shows its apps as soon as the window lists it. A start within the
+// A repository the user adds shows its apps as soon as the window lists it, and is checked at once
+// without a Refresh. A start within the
 // check interval: the window's repository list alone, with no refresh, gives the catalog the last
 // run stored, its app with what is installed of it, from disk and at once. Where no Windows
 // Installer can run, the window is told that installs are not supported.
@@ -340,22 +341,59 @@ TEST_F(EngineEndToEnd, AddedAndStoredRepositoriesShowAtOnceAndNoInstallerMeansNo
   backend->submit(request::AddRepository{docs.url("/repo/example.json"), key.public_key_text()});
   std::vector<BackendEvent> events = phase([](const auto& all) { return has_event<event::RepositoryAdded>(all); });
   ASSERT_TRUE(has_event<event::RepositoryAdded>(events));
-  const auto& added = std::get<event::RepositoryAdded>(events.back()).result;
+  const auto added = std::get<event::RepositoryAdded>(events.back()).result;  // a copy: `events` is reused
   ASSERT_TRUE(added) << added.error();
+  docs.server().clear_requests();
   backend->submit(request::SetRepositories{{feed::default_repository(), **added}});
   // The core repository has stored nothing yet: the built-in catalog stands in for it, as in a
-  // refresh that cannot reach it.
+  // refresh that cannot reach it. That is shown before the check of the new repository starts.
   std::vector<std::string> expected{"RepositoriesRefreshed"};
   for (const model::ProfileApp& app : model::active_profile().apps) expected.push_back("InstalledChanged:" + app.id);
-  EXPECT_EQ(event_names(backend->take_events()), expected);
+  events = backend->take_events();
+  std::vector<std::string> listed = event_names(events);
+  if (listed.size() > expected.size() && listed.back() == "RefreshStarted") listed.pop_back();
+  EXPECT_EQ(listed, expected);
   ASSERT_TRUE(model::find_profile_app("quill")) << "the added repository's app is listed";
   EXPECT_EQ(model::active_profile().apps.size(), model::builtin_profile().apps.size() + 1);
 
-  backend->submit(request::Refresh{true});
-  events = phase([](const auto& all) { return has_event<event::RefreshFinished>(all); });
-  ASSERT_GE(events.size(), 2u);
-  const auto& first = *std::get<event::RepositoriesRefreshed>(events[1]).refresh;
+  // With no Refresh asked for, the new repository and its app's channel are checked at once, and
+  // the app gets its real state from that check.
+  for (BackendEvent& e : phase([](const auto& all) { return has_event<event::RefreshFinished>(all); }))
+    events.push_back(std::move(e));
+  bool channel_asked = false;
+  for (const ts::Request& request : docs.server().requests()) {
+    if (request.path == "/channel/beta/index.json") channel_asked = true;
+  }
+  EXPECT_TRUE(channel_asked) << "the added repository's channel was never asked for";
+  const event::AppCheck* checked = nullptr;
+  const RepositoryRefresh* first_refresh = nullptr;
+  for (const BackendEvent& e : events) {
+    if (const auto* check = std::get_if<event::AppCheck>(&e); check && check->app_id == "quill") checked = check;
+    if (const auto* refreshed = std::get_if<event::RepositoriesRefreshed>(&e)) first_refresh = refreshed->refresh.get();
+  }
+  ASSERT_NE(checked, nullptr) << "the added repository's app was never checked";
+  EXPECT_TRUE(std::holds_alternative<CheckFound>(checked->outcome));
+  ASSERT_NE(first_refresh, nullptr);
+  const RepositoryRefresh first = *first_refresh;
   ASSERT_EQ(first.repositories.size(), 2u);
+  EXPECT_EQ(first.repositories[1].status, feed::RepositoryStatus::Ok);
+
+  // The same list again, or one that only drops or disables a repository, checks nothing.
+  docs.server().clear_requests();
+  feed::RepositoryConfig disabled = **added;
+  disabled.enabled = false;
+  for (const std::vector<feed::RepositoryConfig>& list :
+       {std::vector<feed::RepositoryConfig>{feed::default_repository(), **added},
+        std::vector<feed::RepositoryConfig>{feed::default_repository(), disabled}}) {
+    backend->submit(request::SetRepositories{list});
+    EXPECT_FALSE(state().refresh_running);
+  }
+  EXPECT_TRUE(docs.server().requests().empty());
+  // Enabling it again checks it again.
+  backend->submit(request::SetRepositories{{feed::default_repository(), **added}});
+  events = phase([](const auto& all) { return has_event<event::RefreshFinished>(all); });
+  EXPECT_TRUE(has_event<event::RefreshFinished>(events));
+  EXPECT_FALSE(docs.server().requests().empty());
 
   // The next run, with the repository out of reach.
   backend.reset();

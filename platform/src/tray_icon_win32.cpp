@@ -4,6 +4,7 @@
 
 #include <windowsx.h>
 
+#include <cstdint>
 #include <future>
 #include <optional>
 #include <thread>
@@ -58,6 +59,17 @@ std::optional<TrayIconEvent> icon_event(UINT message) {
     default:
       return std::nullopt;
   }
+}
+
+// Whether a menu text reads from right to left: its first letter of a strong direction is Hebrew
+// or Arabic (the window's languages are written in Latin, Cyrillic, CJK and Arabic letters).
+bool reads_right_to_left(const std::wstring& text) {
+  for (const wchar_t unit : text) {
+    const auto c = static_cast<std::uint32_t>(unit);
+    if ((c >= 0x0590 && c <= 0x08FF) || (c >= 0xFB1D && c <= 0xFDFF) || (c >= 0xFE70 && c <= 0xFEFF)) return true;
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= 0x00C0 && c <= 0x058F) || c >= 0x2E80) return false;
+  }
+  return false;
 }
 
 // Menus read "&" as the mark of an access key; a literal one is written twice.
@@ -211,22 +223,32 @@ bool Win32TrayIcon::on_message(UINT message, WPARAM wparam, LPARAM lparam) {
 void Win32TrayIcon::show_menu(POINT at) {
   HMENU menu = CreatePopupMenu();
   if (menu == nullptr) return;
+  bool right_to_left = false;
   {
     std::lock_guard lock(mutex_);
+    // A menu in a right-to-left language is mirrored as the window's menus are: its items read
+    // from the right and sit at the right edge, and the menu opens towards the left.
+    for (const MenuEntry& entry : menu_) {
+      if (!entry.separator && reads_right_to_left(entry.text)) right_to_left = true;
+    }
+    const UINT direction = right_to_left ? MFT_RIGHTORDER | MFT_RIGHTJUSTIFY : 0;
     for (std::size_t i = 0; i < menu_.size(); ++i) {
-      if (menu_[i].separator) {
-        AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
-      } else {
-        AppendMenuW(menu, MF_STRING, i + 1, menu_[i].text.c_str());
-      }
+      MENUITEMINFOW item{};
+      item.cbSize = sizeof(item);
+      item.fMask = MIIM_FTYPE | MIIM_ID | (menu_[i].separator ? 0 : MIIM_STRING);
+      item.fType = (menu_[i].separator ? MFT_SEPARATOR : MFT_STRING) | direction;
+      item.wID = menu_[i].separator ? 0 : static_cast<UINT>(i + 1);
+      item.dwTypeData = menu_[i].separator ? nullptr : const_cast<wchar_t*>(menu_[i].text.c_str());
+      InsertMenuItemW(menu, static_cast<UINT>(i), TRUE, &item);
     }
   }
   HWND window = window_->window();
   // Without the foreground the menu would not close when the user clicks elsewhere; the posted
   // message afterwards is the documented remedy for a menu that closes at once the next time.
   SetForegroundWindow(window);
-  const UINT alignment = GetSystemMetrics(SM_MENUDROPALIGNMENT) != 0 ? TPM_RIGHTALIGN : TPM_LEFTALIGN;
-  TrackPopupMenuEx(menu, TPM_RIGHTBUTTON | TPM_BOTTOMALIGN | alignment, at.x, at.y, window, nullptr);
+  const UINT alignment = right_to_left || GetSystemMetrics(SM_MENUDROPALIGNMENT) != 0 ? TPM_RIGHTALIGN : TPM_LEFTALIGN;
+  const UINT layout = right_to_left ? TPM_LAYOUTRTL : 0;
+  TrackPopupMenuEx(menu, TPM_RIGHTBUTTON | TPM_BOTTOMALIGN | alignment | layout, at.x, at.y, window, nullptr);
   PostMessageW(window, WM_NULL, 0, 0);
   DestroyMenu(menu);
 }

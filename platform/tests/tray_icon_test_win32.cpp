@@ -95,5 +95,68 @@ TEST(TrayIconWin32, TooltipAndMenuTexts) {
   EXPECT_EQ(unknown.error(), "the tray menu has no item \"nothing\"");
 }
 
+// The popup menu this process shows, while it shows one.
+HWND own_menu_window() {
+  struct Search {
+    HWND found = nullptr;
+  } search;
+  EnumWindows(
+      [](HWND window, LPARAM data) -> BOOL {
+        DWORD process = 0;
+        GetWindowThreadProcessId(window, &process);
+        wchar_t name[64] = {};
+        GetClassNameW(window, name, 64);
+        if (process == GetCurrentProcessId() && std::wstring(name) == L"#32768" && IsWindowVisible(window)) {
+          reinterpret_cast<Search*>(data)->found = window;
+          return FALSE;
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+// The type flags of each item of the menu the icon opens on a right click; the menu is closed again.
+std::vector<UINT> opened_menu_types(HWND tray_window) {
+  PostMessageW(tray_window, kIconCallback, MAKEWPARAM(20, 20), MAKELPARAM(WM_CONTEXTMENU, kIconId));
+  HWND menu_window = nullptr;
+  EXPECT_TRUE(testsupport::wait_until([&] { return (menu_window = own_menu_window()) != nullptr; }));
+  std::vector<UINT> types;
+  if (menu_window == nullptr) return types;
+  const auto menu = reinterpret_cast<HMENU>(SendMessageW(menu_window, MN_GETHMENU, 0, 0));
+  for (int i = 0; menu != nullptr && i < GetMenuItemCount(menu); ++i) {
+    MENUITEMINFOW item{};
+    item.cbSize = sizeof(item);
+    item.fMask = MIIM_FTYPE;
+    if (GetMenuItemInfoW(menu, static_cast<UINT>(i), TRUE, &item)) types.push_back(item.fType);
+  }
+  PostMessageW(menu_window, WM_KEYDOWN, VK_ESCAPE, 0);
+  PostMessageW(tray_window, WM_CANCELMODE, 0, 0);
+  EXPECT_TRUE(testsupport::wait_until([&] { return own_menu_window() == nullptr; }));
+  return types;
+}
+
+// In a right-to-left language the menu is mirrored: every item reads from the right and sits at
+// the right edge. In a left-to-right one nothing is.
+TEST(TrayIconWin32, AnArabicMenuIsMirrored) {
+  TrayIconSpec arabic = sample_spec();
+  arabic.menu = {TrayMenuItem::item("show", "\u0625\u0638\u0647\u0627\u0631 Tolvane"),
+                 TrayMenuItem::item("check", "\u0627\u0644\u062a\u062d\u0642\u0642"), TrayMenuItem::separator_line(),
+                 TrayMenuItem::item("quit", "\u0625\u0646\u0647\u0627\u0621 Tolvane")};
+  for (const bool mirrored : {true, false}) {
+    SCOPED_TRACE(mirrored ? "Arabic" : "English");
+    auto icon = TrayIcon::create(mirrored ? arabic : sample_spec(), {});
+    ASSERT_TRUE(icon) << icon.error();
+    HWND window = own_tray_window();
+    ASSERT_NE(window, nullptr);
+    const std::vector<UINT> types = opened_menu_types(window);
+    ASSERT_EQ(types.size(), 4u);
+    for (const UINT type : types) {
+      EXPECT_EQ((type & MFT_RIGHTORDER) != 0, mirrored) << type;
+      EXPECT_EQ((type & MFT_RIGHTJUSTIFY) != 0, mirrored) << type;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tolvane::platform

@@ -141,7 +141,9 @@ void write_key(const std::filesystem::path& path, EVP_PKEY* key) {
 
 }  // namespace
 
-TestCertificate::TestCertificate()
+TestCertificate::TestCertificate() : TestCertificate("localhost", "DNS:localhost,IP:127.0.0.1") {}
+
+TestCertificate::TestCertificate(const std::string& common_name, const std::string& alt_names)
     : ca_file_(dir_ / "ca.pem"), cert_file_(dir_ / "server.pem"), key_file_(dir_ / "server-key.pem") {
   const KeyPtr ca_key = make_key();
   const CertPtr ca = make_cert(ca_key.get(), "Tolvane Test CA", nullptr);
@@ -155,14 +157,14 @@ TestCertificate::TestCertificate()
   }
 
   const KeyPtr server_key = make_key();
-  const CertPtr server = make_cert(server_key.get(), "localhost", ca.get());
+  const CertPtr server = make_cert(server_key.get(), common_name.c_str(), ca.get());
   {
     X509V3_CTX ctx;
     X509V3_set_ctx(&ctx, ca.get(), server.get(), nullptr, nullptr, 0);
     add_extension(server.get(), &ctx, NID_basic_constraints, "critical,CA:FALSE");
     add_extension(server.get(), &ctx, NID_key_usage, "critical,digitalSignature");
     add_extension(server.get(), &ctx, NID_ext_key_usage, "serverAuth");
-    add_extension(server.get(), &ctx, NID_subject_alt_name, "DNS:localhost,IP:127.0.0.1");
+    add_extension(server.get(), &ctx, NID_subject_alt_name, alt_names.c_str());
     add_extension(server.get(), &ctx, NID_subject_key_identifier, "hash");
     add_extension(server.get(), &ctx, NID_authority_key_identifier, "keyid:always");
     sign(server.get(), ca_key.get());

@@ -58,7 +58,7 @@ const std::vector<std::string_view> kCommonSources = {
     "Check for updates",
     "Check for Updates",
     "Check failed {ago}",
-    "Check failed {ago} · next check in {min} min",
+    "Check failed {ago} · {next}",
     "Checked {ago}",
     "Checked {ago} · using {sources}",
     "Checking for updates…",
@@ -98,9 +98,7 @@ const std::vector<std::string_view> kCommonSources = {
     "Flatpak bundle",
     "Full changelog",
     "GitHub",
-    "GitHub limit hit; back in {min} min",
     "GitHub repository",
-    "GitHub's hourly limit was reached; full details return in {min} min",
     "Grid",
     "Hidden Apps",
     "Hide App",
@@ -243,7 +241,6 @@ const std::vector<std::string_view> kCommonSources = {
     "yesterday",
     "Your system's package manager will remove it, and may ask for your password. Your documents and settings stay.",
     "{a} and {b}",
-    "{count} updates are available",
     "{done} downloaded",
     "{done} of {total}",
     "{done} of {total} downloaded",
@@ -359,7 +356,6 @@ const std::vector<std::string_view> kCommonSources = {
     "Kesmark Community",
     "Kesmark downloads",
     "Tolvane product page",
-    "{count} apps",
     "{count} new apps: {apps}",
     "Visit kesmark.com",
     "Visit www.kesmark.com",
@@ -372,6 +368,12 @@ const std::vector<std::string_view> kCommonSources = {
     "{path}.",
     "The settings file can't be read, so changes to the settings won't be saved ({reason}).",
     "The settings couldn't be saved, so Tolvane will try again ({reason}).",
+    // The end of a failed job, with the app's name and the engine's reason.
+    "Couldn't install {name}: {reason}",
+    "Couldn't update {name}: {reason}",
+    "Couldn't uninstall {name}: {reason}",
+    "Couldn't download {name}: {reason}",
+    "Reconnecting: {reason}",
 };
 
 // Sources that some catalogs carry, with those catalogs; the code looks none of them up.
@@ -526,17 +528,44 @@ const std::vector<std::string_view> kIds = {
 const std::vector<std::string_view> kMonths = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                                "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 const std::vector<std::string_view> kColumns = {"App", "Installed", "Latest", "Released"};
-const std::vector<std::string_view> kPluralKeys = {"{n} app|{n} apps", "{n} min ago|{n} min ago", "{n} h ago|{n} h ago",
-                                                   "{n} day ago|{n} days ago",
-                                                   "Tolvane · {n} update available|Tolvane · {n} updates available"};
+const std::vector<std::string_view> kPluralKeys = {
+    "{n} app|{n} apps",
+    "{n} min ago|{n} min ago",
+    "{n} h ago|{n} h ago",
+    "{n} day ago|{n} days ago",
+    "Tolvane · {n} update available|Tolvane · {n} updates available",
+    "next check in {n} min|next check in {n} min",
+    "GitHub limit hit; back in {n} min|GitHub limit hit; back in {n} min",
+    "GitHub's hourly limit was reached; full details return in {n} "
+    "min|GitHub's hourly limit was reached; full details return in {n} min",
+    "{n} update is available|{n} updates are available"};
 const std::vector<std::string_view> kTemplates = {
     "{name} updated to {version} (this release publishes no checksum, so only its size was checked)",
     "{name} installed: {version} (this release publishes no checksum, so only its size was checked)",
-    "{name} is running. Quit it, then try again.",
-    "Couldn't open {name}: {e}",
-    "{name} updated to {version}",
-    "{name} installed: {version}",
-    "{name} was removed"};
+    "{name} is running. Quit it, then try again.", "Couldn't open {name}: {e}", "{name} updated to {version}",
+    "{name} installed: {version}", "{name} was removed",
+    // The reasons a job can end with.
+    "the Windows Installer stopped with error {code}", "couldn't start the Windows Installer ({e})",
+    "{name} isn't installed", "{kind} isn't supported on this system", "couldn't save the download ({e})",
+    "{name} was installed outside the launcher. Update or remove it the way it was installed.",
+    "couldn't start the job ({e})", "{name} is restarting to finish its update. Try again once it's back.",
+    "the server offered {got} bytes, but the release lists {listed}", "couldn't connect: {e}",
+    "{name} isn't registered with the Windows Installer", "{name} couldn't update itself ({e})",
+    "couldn't fetch the release's checksums ({e}). Try again", "{app} has no download for {platform}"};
+// The reasons without a placeholder.
+const std::vector<std::string_view> kReasons = {
+    "Windows didn't allow the install (administrator permission is needed)",
+    "another installation is in progress. Wait for it to finish, then try again.",
+    "the download doesn't match its published checksum, so it wasn't installed",
+    "the server's certificate is for another name",
+    "the server's answer has a header over 100 KB",
+    "the server redirected to an address that isn't allowed",
+    "the file is no longer on the release page",
+    "the latest release hasn't been found yet. Check for updates first.",
+    "secure connections aren't available on this system",
+    "this system isn't supported",
+    "The download paused because the connection keeps dropping. Press Resume to continue where it stopped.",
+    "the release has an unexpected file name"};
 
 // The form of the Arabic plurals for two (zero, one, two, few, many, other).
 constexpr std::size_t kArabicDual = 2;
@@ -637,13 +666,21 @@ TEST_P(ShippedCatalog, CarriesPluralsMessagesAndIds) {
 
   EXPECT_EQ(tables.messages.count("Download cancelled"), 1u);
   for (std::string_view source : kTemplates) EXPECT_EQ(tables.messages.count(source), 1u) << source;
-  EXPECT_EQ(tables.messages.size(), 1 + kTemplates.size());
+  for (std::string_view source : kReasons) EXPECT_EQ(tables.messages.count(source), 1u) << source;
+  EXPECT_EQ(tables.messages.size(), 1 + kTemplates.size() + kReasons.size());
   ASSERT_EQ(tables.templates.size(), kTemplates.size());
-  // The two long templates come first, the three shortest last.
-  EXPECT_EQ(tables.templates[0].pieces[1], " updated to ");
-  EXPECT_EQ(tables.templates[1].pieces[1], " installed: ");
-  EXPECT_EQ(tables.templates[2].pieces[1], " is running. Quit it, then try again.");
-  EXPECT_EQ(tables.templates[3].pieces[0], "Couldn't open ");
+  // Longer literal text first: the long forms of "updated to" and "installed:" before the short.
+  for (const std::string_view middle : {" updated to ", " installed: "}) {
+    std::size_t long_form = tables.templates.size();
+    std::size_t short_form = tables.templates.size();
+    for (std::size_t i = 0; i < tables.templates.size(); ++i) {
+      const MsgTemplate& t = tables.templates[i];
+      if (t.pieces.size() != 3 || t.pieces[1] != middle) continue;
+      (t.pieces[2].empty() ? short_form : long_form) = i;
+    }
+    EXPECT_LT(long_form, short_form) << middle;
+    EXPECT_LT(short_form, tables.templates.size()) << middle;
+  }
 
   for (std::string_view id : kIds) EXPECT_EQ(tables.ids.count(id), 1u) << id;
   EXPECT_EQ(tables.ids.size(), kIds.size());
@@ -682,6 +719,8 @@ TEST_P(ShippedCatalog, BackendMessagesTranslate) {
       "Foo is running. Quit it, then try again.",
       "Couldn't open Foo: access denied",
       "Foo was removed",
+      "Foo isn't installed",
+      "Foo 1.2.3 has no download for Windows x64",
   };
   for (const std::string& message : messages) {
     const std::string translated = translate_message(lang, message);
@@ -690,6 +729,13 @@ TEST_P(ShippedCatalog, BackendMessagesTranslate) {
       EXPECT_NE(translated.find("Foo"), std::string::npos) << translated;
     }
   }
+  // The reasons a job ends with, which the window puts after the app's name.
+  for (const std::string& reason : {std::string("the Windows Installer stopped with error 1627"),
+                                    std::string("couldn't connect: connection refused"),
+                                    std::string("the server offered 10 bytes, but the release lists 12")}) {
+    EXPECT_NE(translate_message(lang, reason), reason) << reason;
+  }
+  for (std::string_view reason : kReasons) EXPECT_NE(translate_message(lang, reason), reason) << reason;
   // The long template wins over the short one, so the English tail does not leak into the version.
   const std::string long_form = translate_message(
       lang, "Foo updated to 1.2.3 (this release publishes no checksum, so only its size was checked)");

@@ -1,5 +1,6 @@
 #include "native/backend/backend.h"
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <system_error>
@@ -38,6 +39,23 @@ void not_available(const std::string& what) {
 std::string launcher_name() {
   const std::string& name = model::active_profile().launcher.name;
   return name.empty() ? std::string(kFallbackLauncherName) : name;
+}
+
+// True when `after` holds an enabled repository that `before` had not enabled (by id, address and
+// key: a repository whose key changed is checked again too).
+bool adds_enabled_repository(const std::vector<feed::RepositoryConfig>& before,
+                             const std::vector<feed::RepositoryConfig>& after) {
+  const auto same = [](const feed::RepositoryConfig& a, const feed::RepositoryConfig& b) {
+    return a.id == b.id && a.url == b.url && a.public_key == b.public_key;
+  };
+  for (const feed::RepositoryConfig& entry : after) {
+    if (!entry.enabled) continue;
+    const bool known = std::any_of(before.begin(), before.end(), [&](const feed::RepositoryConfig& earlier) {
+      return earlier.enabled && same(earlier, entry);
+    });
+    if (!known) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -87,8 +105,15 @@ void Backend::submit(BackendRequest request) {
         using R = std::decay_t<decltype(r)>;
         if constexpr (std::is_same_v<R, request::SetRepositories>) {
           if (services_.repositories) {
+            // The first list is the one the window starts with, which its own schedule checks.
+            const bool check_now =
+                listed_repositories_ && adds_enabled_repository(*listed_repositories_, r.repositories);
+            listed_repositories_ = r.repositories;
             services_.repositories->set_list(std::move(r.repositories));
             show_cached_catalog();
+            // A repository the user adds or enables is checked at once rather than at the next
+            // scheduled check, so that its apps do not wait in "Checking…" until then.
+            if (check_now && model::active_profile().catalog_override) refresh(true);
           } else {
             not_available("setting repositories");
           }

@@ -68,8 +68,8 @@ class ProgressReporter {
  public:
   ProgressReporter(const ProgressCallback& callback, const DownloadClock& clock) : callback_(callback), clock_(clock) {}
 
-  void report(ProgressStage stage, std::uint64_t done, std::uint64_t total) {
-    const DownloadProgress progress{stage, done, total};
+  void report(ProgressStage stage, std::uint64_t done, std::uint64_t total, std::string reason = {}) {
+    const DownloadProgress progress{stage, done, total, std::move(reason)};
     last_ = clock_.now();
     held_ = false;
     latest_ = stage == ProgressStage::Downloading ? std::optional(progress) : std::nullopt;
@@ -123,7 +123,7 @@ class Attempt final : public ResponseSink {
     if (!outcome_) {
       switch (transfer.end) {
         case TransferEnd::Unreachable:
-          set(Verdict::Retry, "couldn't connect: " + transfer.error);
+          set(Verdict::Retry, transfer.own_words ? transfer.error : "couldn't connect: " + transfer.error);
           outcome_->lasting = transfer.lasting;
           break;
         case TransferEnd::BodyFailed:
@@ -158,8 +158,7 @@ class Attempt final : public ResponseSink {
     if (status == 416 && resume_from_ > 0) return set(Verdict::Complete, {});
     if (status >= 300 && status < 400) {
       // A redirect that reaches the sink was not followed: too many, or to an address refused.
-      set(Verdict::Retry,
-          "the server sent the download to an address that isn't followed (HTTP " + std::to_string(status) + ")");
+      set(Verdict::Retry, std::string(kRedirectRefused));
       outcome_->lasting = true;
       return false;
     }
@@ -323,6 +322,7 @@ Result<void> download_file(const HttpAgent& agent, std::string_view url, const f
   std::string final_text;
   // The text of the attempts since the last progress, while every one failed the same lasting way.
   std::optional<std::string> lasting;
+  std::string last_reason;  // of the last failed attempt, shown while reconnecting
   while (true) {
     if (const std::optional<std::string_view> stop = stop_request(control)) {
       final_text = *stop;
@@ -341,7 +341,7 @@ Result<void> download_file(const HttpAgent& agent, std::string_view url, const f
       return make_error(std::string(kDownloadPaused));
     }
     if (attempt > 0) {
-      progress.report(ProgressStage::Reconnecting, have, expected_size);
+      progress.report(ProgressStage::Reconnecting, have, expected_size, last_reason);
       if (const std::optional<std::string_view> stop = wait_between_attempts(retry_wait(attempt), control, clock)) {
         final_text = *stop;
         break;
@@ -364,6 +364,7 @@ Result<void> download_file(const HttpAgent& agent, std::string_view url, const f
 
     if (outcome.verdict == Verdict::Retry) {
       log_line(platform::LogLevel::Info, shown_url + ": " + outcome.text + "; retrying");
+      last_reason = outcome.text;
       const bool same = attempt == 0 || (lasting && *lasting == outcome.text);
       if (outcome.lasting && same && !outcome.progressed) {
         lasting = outcome.text;

@@ -60,6 +60,29 @@ bool header_too_large(CURLcode code) {
   return false;
 }
 
+// A certificate refused because it names another host. The client's words are all there is to
+// tell it from other refusals: OpenSSL's and Schannel's checks, and Windows' own.
+bool certificate_for_another_name(CURLcode code, std::string_view error) {
+  if (code != CURLE_PEER_FAILED_VERIFICATION) return false;
+  for (std::string_view sign :
+       {"subject name", "match connection hostname", "SEC_E_WRONG_PRINCIPAL", "CERT_E_CN_NO_MATCH", "principal name"}) {
+    if (error.find(sign) != std::string_view::npos) return true;
+  }
+  return false;
+}
+
+// A redirect from an encrypted address to a plain one would send the request and its headers in
+// the clear: it is not followed.
+bool downgrades(std::string_view from, std::string_view to) {
+  const auto scheme_of = [](std::string_view url) {
+    const std::size_t colon = url.find(':');
+    std::string scheme(url.substr(0, colon == std::string_view::npos ? 0 : colon));
+    std::transform(scheme.begin(), scheme.end(), scheme.begin(), lower_ascii);
+    return scheme;
+  };
+  return scheme_of(from) == "https" && scheme_of(to) != "https";
+}
+
 bool is_redirect_status(long status) {
   return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
@@ -398,7 +421,11 @@ class Hop {
     if (header_too_large(code)) {
       // The same server sends the same head again: asking again does not help.
       return {TransferEnd::Unreachable,
-              "the server's answer has a header over " + std::to_string(CURL_MAX_HTTP_HEADER / 1024) + " KB", true};
+              "the server's answer has a header over " + std::to_string(CURL_MAX_HTTP_HEADER / 1024) + " KB", true,
+              true};
+    }
+    if (certificate_for_another_name(code, error)) {
+      return {TransferEnd::Unreachable, "the server's certificate is for another name", true, true};
     }
     return {TransferEnd::Unreachable, to_valid_utf8(error), lasting_failure(code)};
   }
@@ -445,7 +472,9 @@ class Hop {
     head_time_ = Clock::now();
     if (may_redirect_ && is_redirect_status(status)) {
       if (const std::optional<std::string_view> location = header_value(headers_, "location")) {
-        if (std::optional<std::string> next = resolve_location(url_, *location)) {
+        std::optional<std::string> next = resolve_location(url_, *location);
+        // A refused address reaches the sink as the redirect it is, like one past the limit.
+        if (next && !downgrades(url_, *next)) {
           next_url_ = std::move(*next);
           redirect_ = true;
           return false;  // the redirect's body is not read

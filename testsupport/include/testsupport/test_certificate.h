@@ -4,6 +4,7 @@
 // verifies peers and host names as usual.
 
 #include <filesystem>
+#include <string>
 
 #include "testsupport/temp_dir.h"
 
@@ -15,6 +16,9 @@ class TestCertificate {
   // IP:127.0.0.1, valid from an hour ago for three days, and writes them as PEM files into a
   // temporary folder of their own. Throws std::runtime_error when OpenSSL fails.
   TestCertificate();
+  // The same for another server name: `common_name` and the subjectAltName text (e.g.
+  // "DNS:other.test"), so that a client reaching 127.0.0.1 or localhost finds another name.
+  TestCertificate(const std::string& common_name, const std::string& alt_names);
 
   const std::filesystem::path& ca_file() const { return ca_file_; }      // the CA certificate
   const std::filesystem::path& cert_file() const { return cert_file_; }  // server certificate, then the CA

@@ -1,5 +1,6 @@
 #include "ui/app/app_labels.h"
 
+#include "job_notices.h"
 #include "model/brand_profile.h"
 #include "model/release_display.h"
 #include "model/version.h"
@@ -68,10 +69,12 @@ std::string_view check_failure_key(const AppRow& row) {
 }
 
 std::optional<std::string> status_hover_text(const AppRow& row) {
+  // While a download reconnects, why its last attempt failed.
+  if (row.progress && row.progress->stage == native::ProgressStage::Reconnecting && !row.progress->reason.empty()) {
+    return fill_placeholders(tr("Reconnecting: {reason}"), {{"reason", job_failure_reason(row.progress->reason)}});
+  }
   if (row.download_failure) {
-    std::string_view reason = *row.download_failure;
-    if (reason.starts_with(native::kDownloadFailedPrefix)) reason.remove_prefix(native::kDownloadFailedPrefix.size());
-    return fill_placeholders(tr("Couldn't download: {f}"), {{"f", std::string(reason)}});
+    return fill_placeholders(tr("Couldn't download: {f}"), {{"f", job_failure_reason(*row.download_failure)}});
   }
   if (row.check) {
     if (const auto* failed = std::get_if<native::CheckNotAvailable>(&*row.check)) {

@@ -63,6 +63,8 @@ std::string format_size(std::uint64_t bytes, bool arabic) {
 
 std::string byte_size_text(std::uint64_t bytes) {
   const auto value = static_cast<double>(bytes);
+  // Nothing is "0 KB"; a few bytes are "1 KB" rather than a rounded-down nothing.
+  if (bytes == 0) return "0 KB";
   if (bytes < (1ULL << 20)) return fixed_text(std::max(value / 1024.0, 1.0), 0) + " KB";
   if (bytes < (1ULL << 30)) return fixed_text(value / 1048576.0, 0) + " MB";
   return fixed_text(value / 1073741824.0, 1) + " GB";

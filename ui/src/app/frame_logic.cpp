@@ -140,8 +140,8 @@ void announce(const std::vector<Announcement>& taken, const PlatformHooks& hooks
     body += ' ';
     body += entry.version;
   }
-  const std::string count = std::to_string(taken.size());
-  hooks.notify_desktop(fill_placeholders(tr("{count} updates are available"), {{"count", count}}), body);
+  hooks.notify_desktop(
+      tr_plural(current_language(), taken.size(), "{n} update is available", "{n} updates are available"), body);
 }
 
 void after_changes(LauncherApp& app, const PlatformHooks& hooks, bool catalog_override) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <regex>
 #include <string>
 #include <vector>
@@ -85,6 +86,7 @@ TEST_F(CardStates, AFailedCheckShowsOneStateAndIsTriedAgainSoon) {
     SCOPED_TRACE(code);
     set_language(*language_by_code(code));
     app.emplace(make_app());
+    app->settings.language = code;  // the frame keeps to the window's language
     for (AppRow& row : app->apps) row.install_state_known = true;
     settle();
     (void)sent();
@@ -102,10 +104,16 @@ TEST_F(CardStates, AFailedCheckShowsOneStateAndIsTriedAgainSoon) {
     // give or take a fifth).
     const std::string line = h.log().find("check-line")->label;
     EXPECT_FALSE(line.starts_with(fill_placeholders(tr("Checked {ago}"), {{"ago", ""}}))) << line;
+    // The minutes take the language's plural: Arabic says "دقائق" for three to ten.
+    const bool english = std::string_view(code) == "en";
+    const auto next = [&](const char* minutes) {
+      return english ? "next check in " + std::string(minutes) + " min"
+                     : "التحقق التالي خلال " + std::string(minutes) + " دقائق";
+    };
     const std::string four =
-        fill_placeholders(tr("Check failed {ago} · next check in {min} min"), {{"ago", tr("just now")}, {"min", "4"}});
+        fill_placeholders(tr("Check failed {ago} · {next}"), {{"ago", tr("just now")}, {"next", next("4")}});
     const std::string five =
-        fill_placeholders(tr("Check failed {ago} · next check in {min} min"), {{"ago", tr("just now")}, {"min", "5"}});
+        fill_placeholders(tr("Check failed {ago} · {next}"), {{"ago", tr("just now")}, {"next", next("5")}});
     EXPECT_TRUE(line == four || line == five) << line;
 
     // Nothing is asked before the retry is due; once it is, a check starts by itself. (The frame
@@ -154,6 +162,7 @@ TEST_F(CardStates, TheInstalledBuildKeepsItsNameOnceAnUpdateIsKnown) {
     SCOPED_TRACE(code);
     set_language(*language_by_code(code));
     app.emplace(make_app());
+    app->settings.language = code;  // the frame keeps to the window's language
     for (AppRow& row : app->apps) row.install_state_known = true;
     settle();
     const std::string& name = photo().app->name;
@@ -184,6 +193,7 @@ TEST_F(CardStates, ADownloadThatFailedForGoodSaysSoUntilTheNextAttempt) {
     SCOPED_TRACE(code);
     set_language(*language_by_code(code));
     app.emplace(make_app());
+    app->settings.language = code;  // the frame keeps to the window's language
     for (AppRow& row : app->apps) row.install_state_known = true;
     settle();
     backend->push(native::event::AppCheck{
@@ -227,6 +237,94 @@ TEST_F(CardStates, ADownloadThatFailedForGoodSaysSoUntilTheNextAttempt) {
         native::event::Progress{native::DownloadProgress{native::ProgressStage::Downloading, 10, 5000}, "photo"});
     settle();
     EXPECT_FALSE(shows(tr("Download failed"))) << dump();
+  }
+  set_language(kLanguages[0]);
+}
+
+// The hover text of the first record that has one and whose text is `text`.
+std::string hover_of(const HeadlessFrame& h, std::string_view text) {
+  for (const WidgetRecord& record : h.log().records()) {
+    if ((record.text == text || record.label == text) && !record.description.empty()) return record.description;
+  }
+  return {};
+}
+
+// A download that keeps failing the same lasting way says why while it retries, and at the end
+// says which app could not be downloaded and why, in the window's language.
+TEST_F(CardStates, AFailingDownloadSaysWhyWhileItRetriesAndWhenItEnds) {
+  const std::string reason = "the server's certificate is for another name";
+  const struct {
+    const char* code;
+    const char* reason;  // as the window says it
+  } languages[] = {{"en", "the server's certificate is for another name"}, {"ar", "شهادة الخادم صادرة لاسم آخر"}};
+  for (const auto& language : languages) {
+    SCOPED_TRACE(language.code);
+    set_language(*language_by_code(language.code));
+    app.emplace(make_app());
+    app->settings.language = language.code;
+    for (AppRow& row : app->apps) row.install_state_known = true;
+    settle();
+    backend->push(native::event::AppCheck{
+        native::CheckFound{testing::release_with("1.0.0", {"photo-1.0.0-windows-x64.msi"})}, "photo", false});
+    settle();
+    backend->push(native::event::Progress{
+        native::DownloadProgress{native::ProgressStage::Reconnecting, 0, 5000, reason}, "photo"});
+    settle();
+    ASSERT_TRUE(shows(tr("Reconnecting…"))) << dump();
+    EXPECT_EQ(hover_of(h, tr("Reconnecting…")),
+              fill_placeholders(tr("Reconnecting: {reason}"), {{"reason", language.reason}}));
+
+    backend->push(std::vector<native::BackendEvent>{
+        native::event::PartialDownload{std::nullopt, "photo"},
+        native::event::Notice{true, std::string(native::kDownloadFailedPrefix) + reason, "photo"}});
+    settle();
+    const std::string name = photo().app->name;
+    EXPECT_TRUE(shows(
+        fill_placeholders(tr("Couldn't download {name}: {reason}"), {{"name", name}, {"reason", language.reason}})))
+        << dump();
+    EXPECT_EQ(hover_of(h, tr("Download failed")),
+              fill_placeholders(tr("Couldn't download: {f}"), {{"f", language.reason}}));
+    EXPECT_FALSE(shows(reason) && std::string_view(language.code) != "en") << "no English left: " << dump();
+  }
+  set_language(kLanguages[0]);
+}
+
+// Whatever the engine ends a job with reaches the user in the window's language, after the name
+// of the app it is about; a reason that names the app already says it alone.
+TEST_F(CardStates, AFailedJobSaysSoInTheWindowsLanguageWithTheAppsName) {
+  struct Case {
+    const char* code;
+    std::optional<native::ProgressStage> stage;  // the job's last stage
+    std::string message;                         // as the engine ends the job
+    std::string toast;                           // with {name} for the app's name
+  };
+  const std::vector<Case> cases = {
+      {"en", native::ProgressStage::Installing, "the Windows Installer stopped with error 1627",
+       "Couldn't install {name}: the Windows Installer stopped with error 1627"},
+      {"ar", native::ProgressStage::Installing, "the Windows Installer stopped with error 1627",
+       "تعذّر تثبيت {name}: توقف مثبّت Windows بالخطأ 1627"},
+      {"de", native::ProgressStage::Installing, "Windows didn't allow the install (administrator permission is needed)",
+       "{name} konnte nicht installiert werden: Windows hat die Installation nicht erlaubt (Administratorrechte sind "
+       "nötig)"},
+      {"ar", native::ProgressStage::Removing,
+       "another installation is in progress. Wait for it to finish, then try again.",
+       "تعذّرت إزالة {name}: هناك تثبيت آخر قيد التنفيذ. انتظر حتى ينتهي، ثم حاول مرة أخرى."},
+      {"ru", std::nullopt, "the latest release hasn't been found yet. Check for updates first.",
+       "Не удалось установить {name}: последний выпуск ещё не найден. Сначала проверьте обновления."},
+      {"ar", native::ProgressStage::Removing, "{name} isn't installed", "{name} غير مثبّت"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.code) + ": " + c.message);
+    set_language(*language_by_code(c.code));
+    app.emplace(make_app());
+    app->settings.language = c.code;
+    for (AppRow& row : app->apps) row.install_state_known = true;
+    settle();
+    const std::string name = photo().app->name;
+    if (c.stage) backend->push(native::event::Progress{native::DownloadProgress{*c.stage, 0, 0}, "photo"});
+    backend->push(native::event::Notice{true, fill_placeholders(c.message, {{"name", name}}), "photo"});
+    settle();
+    EXPECT_TRUE(shows(fill_placeholders(c.toast, {{"name", name}}))) << dump();
   }
   set_language(kLanguages[0]);
 }

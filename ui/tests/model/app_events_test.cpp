@@ -336,7 +336,13 @@ TEST_F(Events, NoticesEndTheJobAndBecomeToasts) {
        false,
        {{"Couldn't open Photo: denied", true}}},
       {"paused", "photo", true, "paused", Stage::Downloading, false, {}},
-      {"Paused is matched exactly", "photo", true, "Paused", Stage::Downloading, false, {{"Paused", true}}},
+      {"Paused is matched exactly",
+       "photo",
+       true,
+       "Paused",
+       Stage::Downloading,
+       false,
+       {{"Couldn't install Photo: Paused", true}}},
       {"cancelled download", "photo", true, "cancelled", Stage::Downloading, false, {{"Download cancelled", false}}},
       {"cancelled while reconnecting",
        "photo",
@@ -422,10 +428,11 @@ TEST_F(Events, ADownloadThatFailedForGoodKeepsItsReasonUntilTheNextAttempt) {
     apply(ev::Notice{true, c.message, "photo"});
     EXPECT_EQ(row("photo").download_failure, c.kept) << c.name;
   }
-  // The error toast still says it; the next attempt's first report ends the failure.
+  // The error toast says it of the app; the next attempt's first report ends the failure.
   app = make_app();
   apply(ev::Notice{true, failed, "photo"});
-  EXPECT_EQ(toasts(), (std::vector<std::pair<std::string, bool>>{{failed, true}}));
+  EXPECT_EQ(toasts(), (std::vector<std::pair<std::string, bool>>{
+                          {"Couldn't download Photo: couldn't connect: certificate for another name", true}}));
   apply(ev::Progress{native::DownloadProgress{native::ProgressStage::Downloading, 0, 100}, "photo"});
   EXPECT_FALSE(row("photo").download_failure);
   // Another app's attempt does not.

@@ -50,7 +50,7 @@ TEST(DecimalSizeText, PowersOfAThousand) {
 TEST(ProgressLabel, PowersOf1024WithTheTotal) {
   EXPECT_EQ(progress_label(3u << 20, 10u << 20), "3 MB of 10 MB");
   EXPECT_EQ(progress_label(512, 0), "1 KB");
-  EXPECT_EQ(progress_label(0, 1), "1 KB of 1 KB");
+  EXPECT_EQ(progress_label(0, 1), "0 KB of 1 KB");  // nothing on disk yet
   EXPECT_EQ(progress_label(3ull << 30, 0), "3.0 GB");
 }
 

@@ -50,7 +50,8 @@ TEST(ByteSizeText, PowersOf1024NeverBelowOneKilobyteAndHalvesToEven) {
     std::string text;
   };
   const std::vector<Case> cases = {
-      {0, "1 KB"},
+      {0, "0 KB"},  // nothing on disk yet
+      {1, "1 KB"},
       {100, "1 KB"},
       {1536, "2 KB"},  // 1.5 goes to the even 2
       {2560, "2 KB"},  // 2.5 goes to the even 2

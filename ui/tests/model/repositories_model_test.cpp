@@ -10,6 +10,7 @@
 #include "feed/repository_list.h"
 #include "testsupport/recording_backend.h"
 #include "ui/app/format.h"
+#include "ui/i18n/language.h"
 #include "ui/kes_repositories/add_repository_model.h"
 #include "ui/kes_repositories/repository_list_model.h"
 
@@ -67,8 +68,22 @@ TEST(RepositoryTexts, RefreshLineTimeAndStatusInBothLanguages) {
     entry.status = c.status;
     EXPECT_EQ(repository_refresh_line(entry, c.language), c.line);
   }
-  EXPECT_EQ(repository_app_count(1), "1 apps");
-  EXPECT_EQ(repository_app_count(12), "12 apps");
+  // The count takes the language's plural rules.
+  const struct {
+    const char* language;
+    std::uint64_t count;
+    const char* text;
+  } counts[] = {
+      {"en", 1, "1 app"},          {"en", 12, "12 apps"},       {"en", 0, "0 apps"},      {"de", 1, "1 App"},
+      {"de", 3, "3 Apps"},         {"pl", 1, "1 aplikacja"},    {"pl", 3, "3 aplikacje"}, {"pl", 5, "5 aplikacji"},
+      {"ru", 21, "21 приложение"}, {"ru", 12, "12 приложений"}, {"ar", 2, "تطبيقان"},     {"ar", 5, "5 تطبيقات"},
+      {"ar", 11, "11 تطبيقًا"},
+  };
+  for (const auto& c : counts) {
+    set_language(*language_by_code(c.language));
+    EXPECT_EQ(repository_app_count(c.count), c.text) << c.language << " " << c.count;
+  }
+  set_language(kLanguages[0]);
   EXPECT_EQ(repository_conflicts_text({}), "");
   EXPECT_EQ(repository_conflicts_text({"quill (alpha)", "ink (beta)"}), "quill (alpha), ink (beta)");
 }

@@ -111,6 +111,8 @@ class Backend {
   std::shared_ptr<InstallJobRunner> install_jobs_;
   BackendServices services_;
   bool installer_present_ = true;
+  // The repository list the window sent last (window thread only); none before the first.
+  std::optional<std::vector<feed::RepositoryConfig>> listed_repositories_;
   // The release-feed refresh's count of failed feed fetches and time of the last good one.
   std::shared_ptr<FeedCells> feed_cells_;
 };

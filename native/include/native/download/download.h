@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "base/result.h"
 #include "native/http/http_agent.h"
@@ -34,9 +35,15 @@ enum class ProgressStage : std::uint8_t {
 };
 
 struct DownloadProgress {
+  DownloadProgress() = default;
+  DownloadProgress(ProgressStage stage, std::uint64_t done, std::uint64_t total, std::string reason = {})
+      : stage(stage), done(done), total(total), reason(std::move(reason)) {}
+
   ProgressStage stage = ProgressStage::Downloading;
   std::uint64_t done = 0;
   std::uint64_t total = 0;  // 0 when the size is not known
+  // Reconnecting: why the last attempt failed, in the words the download ends with.
+  std::string reason;
 
   friend bool operator==(const DownloadProgress&, const DownloadProgress&) = default;
 };
@@ -49,6 +56,9 @@ inline constexpr std::string_view kDownloadPaused = "paused";
 // The start of the text a download ends with when every attempt failed the same lasting way (the
 // certificate, a redirect, an oversized header); the reason follows.
 inline constexpr std::string_view kDownloadFailedPrefix = "the download failed: ";
+// The reason of a redirect that is not followed: past the limit, to another scheme than HTTP and
+// HTTPS, or from HTTPS to plain HTTP.
+inline constexpr std::string_view kRedirectRefused = "the server redirected to an address that isn't allowed";
 
 // The monotonic clock and the sleeps of the download loop; tests replace it so that waits pass
 // without real time.

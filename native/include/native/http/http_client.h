@@ -119,6 +119,9 @@ struct TransferResult {
   // Unreachable for a reason that asking again does not change: the server's certificate was
   // refused, or its redirects were, or its answer's head holds a header over curl's limit.
   bool lasting = false;
+  // `error` is a whole sentence of this program's own (the certificate is for another name, the
+  // header is too large), not the client's words.
+  bool own_words = false;
 };
 
 // Runs one request through `client`, following redirects as its configuration allows.

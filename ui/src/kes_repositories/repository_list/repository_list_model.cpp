@@ -15,7 +15,7 @@ std::string repository_refresh_line(const feed::RepositoryConfig& repository, st
 }
 
 std::string repository_app_count(std::uint64_t count) {
-  return fill_placeholders(tr("{count} apps"), {{"count", std::to_string(count)}});
+  return tr_plural(current_language(), count, "{n} app", "{n} apps");
 }
 
 std::string repository_conflicts_text(const std::vector<std::string>& conflicts) {

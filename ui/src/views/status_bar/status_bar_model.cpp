@@ -36,8 +36,9 @@ std::string check_line(bool refresh_running, std::optional<std::int64_t> last_ch
     if (!failed->next_check) return fill_placeholders(tr("Check failed {ago}"), {{"ago", ago}});
     // Whole minutes, rounded up: a check due in 30 s is "in 1 min".
     const std::int64_t minutes = std::max<std::int64_t>(1, (*failed->next_check - now + 59) / 60);
-    return fill_placeholders(tr("Check failed {ago} \u00B7 next check in {min} min"),
-                             {{"ago", ago}, {"min", std::to_string(minutes)}});
+    const std::string next = tr_plural(current_language(), static_cast<std::uint64_t>(minutes), "next check in {n} min",
+                                       "next check in {n} min");
+    return fill_placeholders(tr("Check failed {ago} \u00B7 {next}"), {{"ago", ago}, {"next", next}});
   }
   std::string named;
   if (sources.api && sources.github) {
@@ -55,11 +56,12 @@ std::optional<LimitTexts> github_limit_texts(std::optional<std::int64_t> until, 
   if (!until || now >= *until) return std::nullopt;
   std::int64_t minutes = (*until - now) / 60;
   if (minutes < 2) minutes = 1;
-  const std::string min = std::to_string(minutes);
+  const LanguageCatalog& language = current_language();
+  const auto n = static_cast<std::uint64_t>(minutes);
   return LimitTexts{
-      "\u00B7 " +
-          fill_placeholders(tr("GitHub's hourly limit was reached; full details return in {min} min"), {{"min", min}}),
-      "\u00B7 " + fill_placeholders(tr("GitHub limit hit; back in {min} min"), {{"min", min}})};
+      "\u00B7 " + tr_plural(language, n, "GitHub's hourly limit was reached; full details return in {n} min",
+                            "GitHub's hourly limit was reached; full details return in {n} min"),
+      "\u00B7 " + tr_plural(language, n, "GitHub limit hit; back in {n} min", "GitHub limit hit; back in {n} min")};
 }
 
 std::string platform_line(std::uint8_t os, std::uint8_t arch, bool installs_supported) {
