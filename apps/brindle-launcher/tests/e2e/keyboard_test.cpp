@@ -69,8 +69,12 @@ class Keyboard : public MirroredProgram {
   }
   // The screenshot shows the focus mark, in the palette's accent, around the focused control. The
   // screen is taken again until it shows the frame the widget log is of (it may lag the log).
-  void expect_mark(const std::string& name, bool dark) {
-    const std::optional<Widget> w = focused_widget();
+  // `which` picks the focused control among those the log marks focused: in the frame focus moves,
+  // the one it leaves may still be marked, drawn before the one it comes to took it.
+  void expect_mark(
+      const std::string& name, bool dark,
+      const std::function<bool(const Widget&)>& which = [](const Widget& w) { return w.focused; }) {
+    const std::optional<Widget> w = find(which, 2s);
     ASSERT_TRUE(w) << name << ": nothing holds focus";
     screenshot(name);
     // Under Wine the screenshot is of the whole shared screen, wherever the window lies on it.
@@ -91,7 +95,7 @@ class Keyboard : public MirroredProgram {
         [&] {
           std::tie(marked, band) = mark_pixels(*marked_widget, dark, origin_x, origin_y);
           if (marked > band / 8) return true;
-          if (const std::optional<Widget> now = focused_widget(0ms); now && now->id == w->id) marked_widget = now;
+          if (const std::optional<Widget> now = find(which, 0ms); now && now->id == w->id) marked_widget = now;
           RgbaImage shot = take_screenshot(shots / (name + ".png"));
           if (shot.width > 0) last_shot = std::move(shot);
           return false;
@@ -193,7 +197,7 @@ class Keyboard : public MirroredProgram {
         << "Done left the dialog open";
     press("ctrl+f");
     ASSERT_TRUE(find(in_search, 10s)) << "Ctrl+F never put the keyboard in the search field";
-    expect_mark("06b-search-field", true);
+    expect_mark("06b-search-field", true, in_search);
 
     // Each menu by F10 and the arrows; View's Theme submenu chooses the light theme.
     press("F10");
@@ -223,7 +227,7 @@ class Keyboard : public MirroredProgram {
     // Ctrl+F, given at once, puts the keyboard in the search field.
     press("ctrl+f");
     EXPECT_TRUE(find(in_search, 10s)) << "Ctrl+F never put the keyboard in the search field";
-    expect_mark("11-search-field", false);
+    expect_mark("11-search-field", false, in_search);
 
     // The mark in the light theme on a card, a button, a segment and a menu entry.
     ASSERT_TRUE(tab_to(is("card-openquill"))) << "Tab never reached quill's card";
