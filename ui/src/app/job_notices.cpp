@@ -15,7 +15,7 @@ constexpr std::string_view kInstallCancelled = "install cancelled";  // after th
 }  // namespace
 
 void apply_notice(LauncherApp& app, double input_time, const native::event::Notice& notice) {
-  const bool launcher = notice.app_id == launcher_id();
+  const bool launcher = notice.app_id == launcher_id(app);
   std::optional<native::ProgressStage> stage;
   AppRow* row = find_app_row(app.apps, notice.app_id);
   if (launcher) {

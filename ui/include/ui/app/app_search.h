@@ -1,5 +1,5 @@
 #pragma once
-// The search of the app library: one search document per app of the active profile, ranked by the
+// The search of the app library: one search document per app of a profile, ranked by the
 // search library and kept only where a field really holds the query, as typed or as typed on the
 // other keyboard layout.
 
@@ -33,18 +33,21 @@ bool search_matches(std::string_view query, std::string_view text);
 // keyword of the document, in that order; each field is tested by itself.
 bool app_matches_query(const search::SearchDocument& document, std::string_view query);
 
-// The ids of the apps of the active profile that the raw query finds, best first; every app id in
-// profile order when the query normalises to nothing. Builds the index for this one call.
-std::vector<std::string> search_keywords(std::string_view query);
+// The ids of the apps of the profile that the raw query finds, best first; every app id in profile
+// order when the query normalises to nothing. Builds the index for this one call.
+std::vector<std::string> search_keywords(const model::ProfileSnapshot& profile, std::string_view query);
 
 // search_keywords that keeps its index, and each app's normalised fields, from one call to the next:
-// they are built again only when the active profile or the interface language changes, and the
+// they are built again only when the profile handed in or the interface language changes, and the
 // last query's answer is kept for the frames that ask for it again.
 class AppSearch {
  public:
-  const std::vector<std::string>& keywords(std::string_view query) { return *shared_keywords(query); }
+  const std::vector<std::string>& keywords(const model::ProfileSnapshot& profile, std::string_view query) {
+    return *shared_keywords(profile, query);
+  }
   // keywords() as the answer it keeps, which stays good after the next query replaces it.
-  std::shared_ptr<const std::vector<std::string>> shared_keywords(std::string_view query);
+  std::shared_ptr<const std::vector<std::string>> shared_keywords(const model::ProfileSnapshot& profile,
+                                                                  std::string_view query);
   // The places in the profile's app list of the ids of `ids`, in their order, when `ids` is the
   // answer kept for the last query; empty for any other list.
   std::span<const std::size_t> profile_places(const std::vector<std::string>& ids) const;
@@ -53,14 +56,14 @@ class AppSearch {
   // without scoring; a query that extends the last one asked here is then looked for in that one's
   // apps alone, since no field holds it where none held the shorter one.
   struct Matches {
-    // The profile searched, which the places index: the active one when asked, which a catalog
-    // installed by another thread may have replaced since. Profiles are never freed.
-    const model::BrandProfile* profile = nullptr;
+    // The profile searched, which the places index: the one handed in when asked, which a catalog
+    // installed by another thread may have replaced since.
+    model::ProfileSnapshot profile;
     std::vector<std::size_t> places;
   };
-  // The matches of the query in the active profile; the last answer is kept for the frames that ask
-  // for it again.
-  std::shared_ptr<const Matches> shared_matches(std::string_view query);
+  // The matches of the query in the profile; the last answer is kept for the frames that ask for it
+  // again.
+  std::shared_ptr<const Matches> shared_matches(const model::ProfileSnapshot& profile, std::string_view query);
 
  private:
   // A word of a field: where it starts in `texts_`, and its length in bytes.
@@ -101,9 +104,9 @@ class AppSearch {
     search::ByteMask mask;
   };
 
-  void rebuild(const model::BrandProfile& profile, const LanguageCatalog& language);
-  // rebuild() when the active profile or the interface language is not the one built for.
-  void follow_active_profile();
+  void rebuild(const model::ProfileSnapshot& snapshot, const LanguageCatalog& language);
+  // rebuild() when the profile or the interface language is not the one built for.
+  void follow_profile(const model::ProfileSnapshot& profile);
   // The ids the query finds, best first, and their places in the profile's app list.
   std::vector<std::string> rank(std::string_view query, std::vector<std::size_t>& places);
   // app_matches_query over the normalised fields of one document.
@@ -111,8 +114,8 @@ class AppSearch {
   // The places shared_matches() gives for the query, worked out.
   std::vector<std::size_t> find_matches(std::string_view query);
 
-  // Profiles and catalogs are never freed, so their addresses tell a change.
-  const model::BrandProfile* profile_ = nullptr;
+  // The profile built for; a snapshot never changes, so its address tells a change.
+  model::ProfileSnapshot profile_;
   const LanguageCatalog* language_ = nullptr;
   std::unique_ptr<search::SearchIndex> index_;
   // Scores a query that extends the last one over the last one's matches only.

@@ -59,7 +59,7 @@ void top_toolbar(Ui& ui, LauncherApp& app) {
               r.enable_scope(!candidates.empty(), [&](Ui& scope) {
                 if (!bidi_button(scope, update_all, rtl, BidiButtonStyle::Standard, 0.0f, kCompactButtonHeight).clicked)
                   return;
-                for (const std::string& id : candidates) app.backend->submit(native::request::Install{id});
+                for (const std::string& id : candidates) app.backend->submit(native::request::Install{id, app.profile});
               });
             }
             if (button == 2 && glyph_bidi_button(r, ChromeGlyph::Gear, "\u2699", tr("Settings")).clicked) {
