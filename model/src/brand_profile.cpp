@@ -38,12 +38,12 @@ struct CatalogState {
   // Position of each id's first product in installed_catalog (the views look products up by id
   // many times per frame).
   std::unordered_map<std::string_view, std::size_t> installed_index;
-  const BrandProfile* installed_profile = nullptr;
+  ProfileSnapshot installed_profile;
   std::uint64_t install_count = 0;
   std::uint64_t installed_bytes = 0;
-  // Every profile made in this run. Readers keep references after the lock is released, so none
-  // is ever freed.
-  std::vector<std::unique_ptr<const BrandProfile>> profiles;
+  // Every profile made in this run. Readers may keep references to a snapshot's rows after they let
+  // the snapshot go, so none is ever freed.
+  std::vector<ProfileSnapshot> profiles;
 };
 
 CatalogState& catalog_state() {
@@ -167,12 +167,15 @@ bool set_base_profile(const BrandProfile& profile) {
   return g_base_profile.compare_exchange_strong(empty, &profile, std::memory_order_acq_rel);
 }
 
-const BrandProfile& active_profile() {
+ProfileSnapshot active_profile() {
   const BrandProfile& base = base_profile();
-  if (!base.catalog_override) return base;
-  CatalogState& state = catalog_state();
-  const std::lock_guard guard(state.lock);
-  return state.installed_profile != nullptr ? *state.installed_profile : base;
+  if (base.catalog_override) {
+    CatalogState& state = catalog_state();
+    const std::lock_guard guard(state.lock);
+    if (state.installed_profile) return state.installed_profile;
+  }
+  // The base profile lives for the whole run, so its snapshot owns nothing.
+  return ProfileSnapshot(std::shared_ptr<void>(), &base);
 }
 
 bool visit_repository_product(std::string_view id, const std::function<void(const RepositoryProduct&)>& use) {
@@ -214,14 +217,14 @@ Result<void> install_repository_catalog(const std::vector<RepositoryProduct>& pr
 
   // Everything that can fail is done before the state changes, so a failure leaves the last
   // installed catalog and profile in force.
-  auto profile = std::make_unique<const BrandProfile>(profile_from_catalog(products, verify_icon));
+  auto profile = std::make_shared<const BrandProfile>(profile_from_catalog(products, verify_icon));
   std::vector<RepositoryProduct> catalog = products;
   // Its views stay valid when the vector is moved into the state below: the elements do not move.
   auto index = index_by_id(catalog);
-  state.profiles.push_back(std::move(profile));
+  state.profiles.push_back(profile);
   state.installed_catalog = std::move(catalog);
   state.installed_index = std::move(index);
-  state.installed_profile = state.profiles.back().get();
+  state.installed_profile = std::move(profile);
   ++state.install_count;
   state.installed_bytes = saturating_add(state.installed_bytes, size);
   return {};
@@ -232,7 +235,7 @@ void testing::reset_profile_state() {
   const std::lock_guard guard(state.lock);
   state.installed_catalog.clear();
   state.installed_index.clear();
-  state.installed_profile = nullptr;
+  state.installed_profile.reset();
   state.install_count = 0;
   state.installed_bytes = 0;
   g_base_profile.store(nullptr, std::memory_order_release);

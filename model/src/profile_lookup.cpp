@@ -23,9 +23,13 @@ std::string github_page(const ProfileApp& app) {
 
 }  // namespace
 
-const ProfileApp* find_profile_app(std::string_view id) { return find_row(active_profile().apps, id); }
+const ProfileApp* find_profile_app(const BrandProfile& profile, std::string_view id) {
+  return find_row(profile.apps, id);
+}
 
-const ProfileDetails* find_product_details(std::string_view id) { return find_row(active_profile().details, id); }
+const ProfileDetails* find_product_details(const BrandProfile& profile, std::string_view id) {
+  return find_row(profile.details, id);
+}
 
 std::string product_page_url(const BrandProfile& profile, std::string_view id) {
   if (!profile.catalog_override) return profile.site_url + "/apps/" + std::string(id);
@@ -33,26 +37,23 @@ std::string product_page_url(const BrandProfile& profile, std::string_view id) {
   return profile.site_url + "/products/" + std::string(id) + "/";
 }
 
-std::string product_page_url_for(std::string_view id) { return product_page_url(active_profile(), id); }
-
-std::string releases_page_url(const ProfileApp& app) {
-  const BrandProfile& profile = active_profile();
+std::string releases_page_url(const BrandProfile& profile, const ProfileApp& app) {
   if (profile.catalog_override) return product_page_url(profile, app.id);
   return github_page(app) + "/releases";
 }
 
-std::string repository_page_url(const ProfileApp& app) {
-  const BrandProfile& profile = active_profile();
+std::string repository_page_url(const BrandProfile& profile, const ProfileApp& app) {
   if (profile.catalog_override) return product_page_url(profile, app.id);
   return github_page(app);
 }
 
-std::optional<std::string> screenshot_url(const ProfileDetails& details, std::string_view picture) {
+std::optional<std::string> screenshot_url(const BrandProfile& profile, const ProfileDetails& details,
+                                          std::string_view picture) {
   for (const ProfilePicture& entry : details.pictures) {
     if (entry.name != picture) continue;
-    std::string url = active_profile().screenshot_base;
+    std::string url = profile.screenshot_base;
     url += '/';
-    url += active_profile().screenshot_path;
+    url += profile.screenshot_path;
     url += '/';
     url += details.id;
     url += '/';
@@ -67,7 +68,5 @@ std::string app_id_lookup(const BrandProfile& profile, std::string_view id) {
   if (const ProfileAppId* row = find_row(profile.app_ids, id)) return row->app_id;
   return std::string(kDesktopAppIdPrefix) + std::string(id);
 }
-
-std::string app_id_for(std::string_view id) { return app_id_lookup(active_profile(), id); }
 
 }  // namespace tolvane::model

@@ -12,8 +12,8 @@ std::string release_version_text(const ProfileApp& app, const Release& release) 
   return version_label(release);
 }
 
-std::string release_display_text(const ProfileApp& app, const Release& release) {
-  return active_profile().catalog_override ? release_version_text(app, release) : version_label(release);
+std::string release_display_text(const BrandProfile& profile, const ProfileApp& app, const Release& release) {
+  return profile.catalog_override ? release_version_text(app, release) : version_label(release);
 }
 
 std::optional<std::string> channel_build_text(const SemVer& machine_version) {
@@ -23,9 +23,10 @@ std::optional<std::string> channel_build_text(const SemVer& machine_version) {
          std::to_string(machine_version.patch / 100) + " r" + std::to_string(revision);
 }
 
-std::string installed_display_text(const SemVer& installed, const ProfileApp& app, const Release* known) {
+std::string installed_display_text(const BrandProfile& profile, const SemVer& installed, const ProfileApp& app,
+                                   const Release* known) {
   if (known && known->version) {
-    const std::string known_text = release_display_text(app, *known);
+    const std::string known_text = release_display_text(profile, app, *known);
     if (*known->version == installed && !known_text.empty()) return known_text;
     const std::optional<std::string> known_build = channel_build_text(*known->version);
     if (known_build && *known_build == known_text) {

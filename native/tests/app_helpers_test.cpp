@@ -168,7 +168,7 @@ TEST_F(OutsideInstallNotice, AdvisesOnlyForSystemAndAurInstalls) {
     EXPECT_EQ(outside_install_notice(app, installed_at("x", origin), environment_of({})), std::nullopt);
   }
   // The built-in profile is in catalog mode, where the Ostrel product gets no advice.
-  ASSERT_TRUE(model::active_profile().catalog_override);
+  ASSERT_TRUE(model::active_profile()->catalog_override);
   EXPECT_EQ(outside_install_notice(app_named("ostrel", "Ostrel"), installed_at("x", model::InstallOrigin::SystemBinary),
                                    environment_of({})),
             std::nullopt);
@@ -202,22 +202,24 @@ TEST_F(LaunchApp, StartsTheRecordedProgramInItsFolder) {
   const fs::path program = test_files::write_file(dir.path(), "Photo.exe", "binary");
   const model::ProfileApp app = app_named("photo", "Photo");
   Starts starts;
-  ASSERT_TRUE(launch_app(app, installed_at(platform::path_text(program), model::InstallOrigin::Launcher), starts));
+  ASSERT_TRUE(launch_app(*model::active_profile(), app,
+                         installed_at(platform::path_text(program), model::InstallOrigin::Launcher), starts));
   ASSERT_EQ(starts.commands.size(), 1u);
   EXPECT_EQ(starts.commands[0].program, program);
   EXPECT_TRUE(starts.commands[0].args.empty());
   EXPECT_EQ(starts.commands[0].working_folder, dir.path());
 
   starts.sandboxed = true;
-  ASSERT_TRUE(
-      launch_app(app, installed_at(platform::path_text(program), model::InstallOrigin::WindowsInstaller), starts));
+  ASSERT_TRUE(launch_app(*model::active_profile(), app,
+                         installed_at(platform::path_text(program), model::InstallOrigin::WindowsInstaller), starts));
   ASSERT_EQ(starts.commands.size(), 2u);
   EXPECT_EQ(starts.commands[1].program, "flatpak-spawn");
   EXPECT_EQ(texts(starts.commands[1].args), (std::vector<std::string>{"--host", platform::path_text(program)}));
 
   starts.failure = "couldn't start it (denied)";
   const Result<void> failed =
-      launch_app(app, installed_at(platform::path_text(program), model::InstallOrigin::Launcher), starts);
+      launch_app(*model::active_profile(), app,
+                 installed_at(platform::path_text(program), model::InstallOrigin::Launcher), starts);
   ASSERT_FALSE(failed);
   EXPECT_EQ(failed.error(), "Couldn't open Photo: couldn't start it (denied)");
 }
@@ -226,8 +228,8 @@ TEST_F(LaunchApp, AProgramThatIsGoneIsReportedWithoutStartingAnything) {
   testsupport::TempDir dir;
   const std::string gone = platform::path_text(dir / "Photo" / "Photo.exe");
   Starts starts;
-  const Result<void> result =
-      launch_app(app_named("photo", "Photo"), installed_at(gone, model::InstallOrigin::Launcher), starts);
+  const Result<void> result = launch_app(*model::active_profile(), app_named("photo", "Photo"),
+                                         installed_at(gone, model::InstallOrigin::Launcher), starts);
   ASSERT_FALSE(result);
   EXPECT_EQ(result.error(), "Photo isn't where it was installed (" + gone + ")");
   EXPECT_TRUE(starts.commands.empty());
@@ -235,22 +237,26 @@ TEST_F(LaunchApp, AProgramThatIsGoneIsReportedWithoutStartingAnything) {
 
 TEST_F(LaunchApp, BundlesFlatpaksAndOstrelHaveTheirOwnStarters) {
   Starts starts;
-  ASSERT_TRUE(launch_app(app_named("photo", "Photo"),
+  ASSERT_TRUE(launch_app(*model::active_profile(), app_named("photo", "Photo"),
                          installed_at("/Applications/Photo.app", model::InstallOrigin::ApplicationsFolder), starts));
-  ASSERT_TRUE(launch_app(app_named("photo", "Photo"), installed_at("ignored", model::InstallOrigin::Flatpak), starts));
+  ASSERT_TRUE(launch_app(*model::active_profile(), app_named("photo", "Photo"),
+                         installed_at("ignored", model::InstallOrigin::Flatpak), starts));
   starts.sandboxed = true;
-  ASSERT_TRUE(launch_app(app_named("photo", "Photo"), installed_at("ignored", model::InstallOrigin::Flatpak), starts));
+  ASSERT_TRUE(launch_app(*model::active_profile(), app_named("photo", "Photo"),
+                         installed_at("ignored", model::InstallOrigin::Flatpak), starts));
   // In catalog mode the Ostrel product is started where it is, without looking first.
-  ASSERT_TRUE(launch_app(app_named("ostrel", "Ostrel"),
+  ASSERT_TRUE(launch_app(*model::active_profile(), app_named("ostrel", "Ostrel"),
                          installed_at("C:/Ostrel/ostrel.exe", model::InstallOrigin::WindowsInstaller), starts));
   ASSERT_EQ(starts.commands.size(), 4u);
   EXPECT_EQ(starts.commands[0].program, "explorer");
   EXPECT_EQ(texts(starts.commands[0].args), (std::vector<std::string>{"/Applications/Photo.app"}));
   EXPECT_EQ(starts.commands[1].program, "flatpak");
-  EXPECT_EQ(texts(starts.commands[1].args), (std::vector<std::string>{"run", model::app_id_for("photo")}));
+  EXPECT_EQ(texts(starts.commands[1].args),
+            (std::vector<std::string>{"run", model::app_id_lookup(*model::active_profile(), "photo")}));
   EXPECT_EQ(starts.commands[2].program, "flatpak-spawn");
-  EXPECT_EQ(texts(starts.commands[2].args),
-            (std::vector<std::string>{"--host", "flatpak", "run", model::app_id_for("photo")}));
+  EXPECT_EQ(
+      texts(starts.commands[2].args),
+      (std::vector<std::string>{"--host", "flatpak", "run", model::app_id_lookup(*model::active_profile(), "photo")}));
   EXPECT_EQ(starts.commands[3].program, platform::utf8_path("C:/Ostrel/ostrel.exe"));
   EXPECT_TRUE(starts.commands[3].args.empty());
 }

@@ -150,7 +150,7 @@ TEST(RequestJob, UnknownAppsStartNothingAndLogNothing) {
 TEST(RequestJob, ASecondRequestForOneAppIsIgnoredButLogged) {
   testsupport::LogCapture log;
   auto state = new_state();
-  const model::ProfileApp& app = model::active_profile().apps.at(0);
+  const model::ProfileApp& app = model::active_profile()->apps.at(0);
   std::mutex mutex;
   std::condition_variable released;
   bool release = false;
@@ -194,7 +194,7 @@ TEST(RequestJob, WhileTheLauncherRestartsANoticeAndNoJob) {
   state->restarting = true;
   bool ran = false;
   Backend backend(parts_with(state, [&](InstallJob) { ran = true; }));
-  const std::string id = model::active_profile().apps.at(1).id;
+  const std::string id = model::active_profile()->apps.at(1).id;
   backend.request_job(id, false);
   EXPECT_FALSE(ran);
   EXPECT_TRUE(state->jobs.copy().empty());
@@ -205,14 +205,14 @@ TEST(RequestJob, WhileTheLauncherRestartsANoticeAndNoJob) {
   EXPECT_TRUE(notice->is_error);
   EXPECT_EQ(notice->app_id, id);
   EXPECT_EQ(notice->message,
-            model::active_profile().launcher.name + " is restarting to finish its update. Try again once it's back.");
+            model::active_profile()->launcher.name + " is restarting to finish its update. Try again once it's back.");
 }
 
 TEST(RequestJob, WithoutAJobBodyTheEntryIsRemovedAndTheFailureReported) {
   testsupport::LogCapture log;
   auto state = new_state();
   Backend backend(parts_with(state, {}));
-  const std::string id = model::active_profile().apps.at(0).id;
+  const std::string id = model::active_profile()->apps.at(0).id;
   backend.request_job(id, false);
   EXPECT_TRUE(state->jobs.copy().empty());
   const std::vector<BackendEvent> events = backend.take_events();
@@ -237,7 +237,7 @@ TEST(RequestJob, ManyJobsAndPushersDeliverEveryEventOnceInOrder) {
     finished.add();
   }));
   std::vector<std::string> senders;
-  for (const model::ProfileApp& app : model::active_profile().apps) {
+  for (const model::ProfileApp& app : model::active_profile()->apps) {
     backend.request_job(app.id, false);
     senders.push_back(app.id);
   }

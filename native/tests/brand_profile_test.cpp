@@ -188,13 +188,13 @@ TEST(BuiltinProfile, IconsAreTheCatalogsIconFiles) {
 using ActiveProfile = ProfileStateTest;
 
 TEST_F(ActiveProfile, BuiltinStandsInUntilTheBaseIsSet) {
-  EXPECT_EQ(&model::active_profile(), &model::builtin_profile());
+  EXPECT_EQ(model::active_profile().get(), &model::builtin_profile());
   EXPECT_TRUE(model::set_base_profile(model::builtin_profile()));
-  EXPECT_EQ(&model::active_profile(), &model::builtin_profile());
+  EXPECT_EQ(model::active_profile().get(), &model::builtin_profile());
 
   static const model::BrandProfile other{};
   EXPECT_FALSE(model::set_base_profile(other));
-  EXPECT_EQ(&model::active_profile(), &model::builtin_profile());
+  EXPECT_EQ(model::active_profile().get(), &model::builtin_profile());
 }
 
 TEST_F(ActiveProfile, ProductLookupsUseTheBuiltinCatalogUntilOneIsInstalled) {
@@ -218,15 +218,15 @@ TEST_F(ActiveProfile, ABaseProfileWithoutCatalogOverrideIgnoresInstalledCatalogs
   }();
   ASSERT_TRUE(model::set_base_profile(release_feed_profile));
   ASSERT_TRUE(model::install_repository_catalog({product("alpha")}).ok());
-  EXPECT_EQ(&model::active_profile(), &release_feed_profile);
+  EXPECT_EQ(model::active_profile().get(), &release_feed_profile);
 }
 
 TEST_F(ActiveProfile, InstalledProfilesStayValidAfterTheyAreReplaced) {
   ASSERT_TRUE(model::install_repository_catalog({product("alpha")}).ok());
-  const model::BrandProfile& first = model::active_profile();
+  const model::BrandProfile& first = *model::active_profile();
   EXPECT_NE(&first, &model::builtin_profile());
   ASSERT_TRUE(model::install_repository_catalog({product("beta")}).ok());
-  const model::BrandProfile& second = model::active_profile();
+  const model::BrandProfile& second = *model::active_profile();
   EXPECT_NE(&second, &first);
   ASSERT_EQ(first.apps.size(), 1u);
   EXPECT_EQ(first.apps.front().id, "alpha");
@@ -234,20 +234,44 @@ TEST_F(ActiveProfile, InstalledProfilesStayValidAfterTheyAreReplaced) {
 }
 
 // ---------------------------------------------------------------------------------------------
+TEST_F(ActiveProfile, ASnapshotKeepsItsProfileWhileAnotherThreadInstallsCatalogs) {
+  ASSERT_TRUE(model::install_repository_catalog({product("alpha")}).ok());
+  const model::ProfileSnapshot taken = model::active_profile();
+  std::atomic<bool> done{false};
+  std::thread installer([&] {
+    for (int i = 1; i <= 40; ++i) EXPECT_TRUE(model::install_repository_catalog({product(numbered("p", i))}).ok());
+    done = true;
+  });
+  // Reads the cell while it is replaced: each snapshot is one whole profile, and the one taken
+  // first never changes.
+  bool seen_done = false;
+  while (!seen_done) {
+    seen_done = done.load();
+    const model::ProfileSnapshot now = model::active_profile();
+    ASSERT_NE(now, nullptr);
+    ASSERT_EQ(now->apps.size(), 1u);
+    ASSERT_EQ(taken->apps.size(), 1u);
+    EXPECT_EQ(taken->apps.front().id, "alpha");
+  }
+  installer.join();
+  EXPECT_EQ(taken->apps.front().id, "alpha");
+  EXPECT_EQ(model::active_profile()->apps.front().id, numbered("p", 40));
+}
+
 // Installing catalogs: limits
 
 using CatalogInstall = ProfileStateTest;
 
 TEST_F(CatalogInstall, EmptyListAtStartChangesNothing) {
   EXPECT_TRUE(model::install_repository_catalog({}).ok());
-  EXPECT_EQ(&model::active_profile(), &model::builtin_profile());
+  EXPECT_EQ(model::active_profile().get(), &model::builtin_profile());
   EXPECT_TRUE(model::find_repository_product("tolvane").has_value());
 }
 
 TEST_F(CatalogInstall, EmptyListAfterACatalogMakesAnEmptyProfile) {
   ASSERT_TRUE(model::install_repository_catalog({product("alpha"), product("tolvane")}).ok());
   ASSERT_TRUE(model::install_repository_catalog({}).ok());
-  const model::BrandProfile& profile = model::active_profile();
+  const model::BrandProfile& profile = *model::active_profile();
   EXPECT_NE(&profile, &model::builtin_profile());
   EXPECT_TRUE(profile.apps.empty());
   EXPECT_TRUE(profile.details.empty());
@@ -260,18 +284,18 @@ TEST_F(CatalogInstall, EmptyListAfterACatalogMakesAnEmptyProfile) {
 
 TEST_F(CatalogInstall, OneHundredTwentyEightInstallsPerRunAndRepeatsDoNotCount) {
   ASSERT_TRUE(model::install_repository_catalog({product("first")}).ok());
-  const model::BrandProfile* installed = &model::active_profile();
+  const model::BrandProfile* installed = model::active_profile().get();
   // The same list again is no install: no new profile, nothing counted.
   ASSERT_TRUE(model::install_repository_catalog({product("first")}).ok());
-  EXPECT_EQ(&model::active_profile(), installed);
+  EXPECT_EQ(model::active_profile().get(), installed);
   for (int i = 2; i <= 128; ++i) {
     ASSERT_TRUE(model::install_repository_catalog({product(numbered("p", i))}).ok()) << i;
   }
-  const model::BrandProfile* last = &model::active_profile();
+  const model::BrandProfile* last = model::active_profile().get();
   Result<void> refused = model::install_repository_catalog({product("tiny", 1)});
   ASSERT_FALSE(refused.ok());
   EXPECT_EQ(refused.error(), kLimitText);
-  EXPECT_EQ(&model::active_profile(), last);
+  EXPECT_EQ(model::active_profile().get(), last);
   EXPECT_TRUE(model::find_repository_product("p128").has_value());
   EXPECT_FALSE(model::find_repository_product("tiny").has_value());
   // The list in force may still be handed in again.
@@ -284,11 +308,11 @@ TEST_F(CatalogInstall, AtMost512Products) {
   Result<void> refused = model::install_repository_catalog(products);
   ASSERT_FALSE(refused.ok());
   EXPECT_EQ(refused.error(), kLimitText);
-  EXPECT_EQ(&model::active_profile(), &model::builtin_profile());
+  EXPECT_EQ(model::active_profile().get(), &model::builtin_profile());
 
   products.pop_back();
   ASSERT_TRUE(model::install_repository_catalog(products).ok());
-  EXPECT_EQ(model::active_profile().apps.size(), 512u);
+  EXPECT_EQ(model::active_profile()->apps.size(), 512u);
 }
 
 // A one-product list whose catalog size is exactly `total`: the declared icon size makes up the
@@ -343,7 +367,7 @@ TEST_F(CatalogProfile, RowsOfEachProduct) {
   known.tagline.en = "Pictures, edited";
   model::RepositoryProduct unknown = product("newcomer");
   ASSERT_TRUE(model::install_repository_catalog({known, launcher, unknown}).ok());
-  const model::BrandProfile& profile = model::active_profile();
+  const model::BrandProfile& profile = *model::active_profile();
 
   EXPECT_EQ(profile.app_ids, (std::vector<model::ProfileAppId>{{"photo", "org.example.photo"},
                                                                {"tolvane", "org.example.tolvane"},
@@ -378,7 +402,7 @@ TEST_F(CatalogProfile, RowsOfEachProduct) {
 
 TEST_F(CatalogProfile, SharedFieldsComeFromTheBuiltinProfile) {
   ASSERT_TRUE(model::install_repository_catalog({product("alpha")}).ok());
-  const model::BrandProfile& profile = model::active_profile();
+  const model::BrandProfile& profile = *model::active_profile();
   const model::BrandProfile& builtin = model::builtin_profile();
   EXPECT_EQ(profile.launcher, builtin.launcher);
   EXPECT_EQ(profile.site_url, builtin.site_url);
@@ -452,7 +476,7 @@ TEST_F(CatalogProfile, CachedIconFiles) {
     }
     // A second product makes every round a different list.
     ASSERT_TRUE(model::install_repository_catalog({p, product(numbered("round", round))}, size_and_digest_match).ok());
-    const model::ProfileIcon* icon = icon_of(model::active_profile(), c.product_id);
+    const model::ProfileIcon* icon = icon_of(*model::active_profile(), c.product_id);
     if (c.expected.empty()) {
       EXPECT_EQ(icon, nullptr);
     } else if (c.expected == "builtin") {
@@ -478,8 +502,8 @@ TEST_F(CatalogProfile, WithoutAVerifierNoCachedFileIsTrusted) {
     p->icon.sha256 = sha256_hex(svg);
   }
   ASSERT_TRUE(model::install_repository_catalog({photo, newcomer}).ok());
-  EXPECT_EQ(*icon_of(model::active_profile(), "photo"), *icon_of(model::builtin_profile(), "photo"));
-  EXPECT_EQ(icon_of(model::active_profile(), "newcomer"), nullptr);
+  EXPECT_EQ(*icon_of(*model::active_profile(), "photo"), *icon_of(model::builtin_profile(), "photo"));
+  EXPECT_EQ(icon_of(*model::active_profile(), "newcomer"), nullptr);
 }
 
 TEST_F(CatalogProfile, ReadersSeeWholeProfilesWhileCatalogsAreInstalled) {
@@ -489,7 +513,7 @@ TEST_F(CatalogProfile, ReadersSeeWholeProfilesWhileCatalogsAreInstalled) {
   for (int t = 0; t < 3; ++t) {
     readers.emplace_back([&] {
       while (!done.load()) {
-        const model::BrandProfile& profile = model::active_profile();
+        const model::BrandProfile& profile = *model::active_profile();
         // Each installed list has as many app rows as app-id rows; a half-built profile would not.
         if (profile.apps.size() != profile.app_ids.size() && &profile != &model::builtin_profile()) ++torn;
         (void)model::find_repository_product("p1");

@@ -106,7 +106,7 @@ class CatalogRefresh : public ProfileStateTest {
 
   std::vector<BackendEvent> run() {
     state->refresh_running = true;
-    kes_backend_job(CatalogRefreshJob{state, "data", offline_agent()}, services);
+    kes_backend_job(CatalogRefreshJob{state, "data", offline_agent(), model::active_profile()}, services);
     return state->events.take();
   }
 

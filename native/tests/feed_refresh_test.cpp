@@ -111,7 +111,7 @@ class FeedRefreshTest : public ProfileStateTest {
 
   FeedRefreshJob job(bool prereleases = false, bool force = false) {
     FeedRefreshJob j{dir / "data",          dir / "cache", agent, &state.view, source,
-                     model::HostPlatform{}, prereleases,   force, {}};
+                     model::HostPlatform{}, prereleases,   force, {},          model::active_profile()};
     j.hooks.clock = [this] { return now.load(); };
     j.hooks.sleep = [this](std::chrono::seconds s) { now += s.count(); };
     j.hooks.random = [] { return 0.5; };

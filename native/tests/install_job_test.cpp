@@ -77,7 +77,9 @@ class InstallJobTest : public ProfileStateTest {
   std::vector<BackendEvent> run(const model::ProfileApp& app, bool uninstall,
                                 std::optional<HttpAgent> http = std::nullopt) {
     state->jobs.with([&](auto& jobs) { jobs[app.id] = control; });
-    install_job(InstallJob{state, dirs, std::move(http), host, InstallPreferences{}, app, uninstall, control}, system);
+    install_job(InstallJob{state, dirs, std::move(http), host, InstallPreferences{}, app, uninstall, control,
+                           model::active_profile()},
+                system);
     EXPECT_FALSE(state->jobs.with([&](auto& jobs) { return jobs.contains(app.id); }));
     return state->events.take();
   }

@@ -136,7 +136,7 @@ TEST(KesChannelRefresh, SignedChannelGivesBuildsReleasesEventsAndAuthorizesTheIn
   EXPECT_EQ(release.version, model::parse_version("1.4.203"));
   EXPECT_EQ(release.name, "Quill 1.4.2 r3");
   EXPECT_EQ(release.published_at, 1'699'990'000);
-  EXPECT_EQ(release.html_url, model::releases_page_url(quill));
+  EXPECT_EQ(release.html_url, model::releases_page_url(*model::active_profile(), quill));
   EXPECT_EQ(release.notes, R"({"ar":"فرش أسرع.","en":"Faster brushes."})");
   EXPECT_FALSE(release.prerelease);
   const std::string installer_bytes = testing::quill_build().files[0].bytes;

@@ -102,7 +102,7 @@ TEST(Reporters, ThrottledForInstallsUnthrottledForUninstalls) {
   launcher(downloading(4, 10));
   const std::vector<event::Progress> own = progress_events(*state);
   ASSERT_EQ(own.size(), 1u);
-  EXPECT_EQ(own[0].app_id, model::active_profile().launcher.id);
+  EXPECT_EQ(own[0].app_id, model::active_profile()->launcher.id);
 }
 
 TEST(Reporters, ForwardedRawProgressKeepsItsCounts) {
@@ -125,7 +125,7 @@ class RestartWait : public ::testing::Test {
 };
 
 TEST_F(RestartWait, WithOnlyTheLauncherJobItSucceedsAtOnce) {
-  register_job(model::active_profile().launcher.id);
+  register_job(model::active_profile()->launcher.id);
   EXPECT_TRUE(prepare_launcher_restart(state, control, clock.clock()));
   EXPECT_TRUE(state->restarting);
   EXPECT_EQ(clock.sleeps, 0);
@@ -133,8 +133,8 @@ TEST_F(RestartWait, WithOnlyTheLauncherJobItSucceedsAtOnce) {
 }
 
 TEST_F(RestartWait, GivesUpAfter600SecondsNamingTheAppsInOrder) {
-  const model::ProfileApp& first = model::active_profile().apps.at(0);
-  const model::ProfileApp& second = model::active_profile().apps.at(1);
+  const model::ProfileApp& first = model::active_profile()->apps.at(0);
+  const model::ProfileApp& second = model::active_profile()->apps.at(1);
   register_job(first.id);
   register_job(second.id);
   register_job("unknown-one");
@@ -151,7 +151,7 @@ TEST_F(RestartWait, GivesUpAfter600SecondsNamingTheAppsInOrder) {
   const std::vector<event::Progress> events = progress_events(*state);
   ASSERT_EQ(events.size(), 1u);  // only on the first pass
   EXPECT_EQ(events[0].progress, (DownloadProgress{ProgressStage::WaitingForOtherApp, 0, 0}));
-  EXPECT_EQ(events[0].app_id, model::active_profile().launcher.id);
+  EXPECT_EQ(events[0].app_id, model::active_profile()->launcher.id);
 }
 
 TEST_F(RestartWait, OneAppIsWasAndIt) {

@@ -228,7 +228,7 @@ TEST_F(EngineEndToEnd, RefreshInstallPauseResumeAndUninstall) {
   const auto& check = std::get<event::AppCheck>(events[4]);
   ASSERT_TRUE(std::holds_alternative<CheckFound>(check.outcome)) << std::get<CheckNotAvailable>(check.outcome).reason;
   EXPECT_FALSE(std::get<event::ChannelBuilds>(events[3]).blocked);
-  EXPECT_EQ(model::active_profile().apps.size(), 1u);
+  EXPECT_EQ(model::active_profile()->apps.size(), 1u);
   EXPECT_TRUE(fs::exists(data / "repositories"));
 
   // Install, paused in the middle of the download.
@@ -261,7 +261,7 @@ TEST_F(EngineEndToEnd, RefreshInstallPauseResumeAndUninstall) {
   ASSERT_TRUE(fs::exists(system32() / "running")) << "msiexec never started";
   const std::string key_path = std::string(kUninstall) + "\\" + std::string(kProductCode);
   registry->set(platform::Hive::LocalMachine, key_path, "DisplayName",
-                platform::RegistryValue::text(model::active_profile().apps[0].name), platform::RegistryView::Bits64);
+                platform::RegistryValue::text(model::active_profile()->apps[0].name), platform::RegistryView::Bits64);
   registry->set(platform::Hive::LocalMachine, key_path, "Publisher", platform::RegistryValue::text("Kesmark"),
                 platform::RegistryView::Bits64);
   registry->set(platform::Hive::LocalMachine, key_path, "DisplayVersion", platform::RegistryValue::text("1.4.2"),
@@ -348,13 +348,13 @@ TEST_F(EngineEndToEnd, AddedAndStoredRepositoriesShowAtOnceAndNoInstallerMeansNo
   // The core repository has stored nothing yet: the built-in catalog stands in for it, as in a
   // refresh that cannot reach it. That is shown before the check of the new repository starts.
   std::vector<std::string> expected{"RepositoriesRefreshed"};
-  for (const model::ProfileApp& app : model::active_profile().apps) expected.push_back("InstalledChanged:" + app.id);
+  for (const model::ProfileApp& app : model::active_profile()->apps) expected.push_back("InstalledChanged:" + app.id);
   events = backend->take_events();
   std::vector<std::string> listed = event_names(events);
   if (listed.size() > expected.size() && listed.back() == "RefreshStarted") listed.pop_back();
   EXPECT_EQ(listed, expected);
-  ASSERT_TRUE(model::find_profile_app("quill")) << "the added repository's app is listed";
-  EXPECT_EQ(model::active_profile().apps.size(), model::builtin_profile().apps.size() + 1);
+  ASSERT_TRUE(model::find_profile_app(*model::active_profile(), "quill")) << "the added repository's app is listed";
+  EXPECT_EQ(model::active_profile()->apps.size(), model::builtin_profile().apps.size() + 1);
 
   // With no Refresh asked for, the new repository and its app's channel are checked at once, and
   // the app gets its real state from that check.
@@ -403,7 +403,7 @@ TEST_F(EngineEndToEnd, AddedAndStoredRepositoriesShowAtOnceAndNoInstallerMeansNo
   start();
   EXPECT_FALSE(backend->reveal_label().installs_supported);
   after_scan();
-  EXPECT_EQ(model::active_profile().apps.size(), model::builtin_profile().apps.size());
+  EXPECT_EQ(model::active_profile()->apps.size(), model::builtin_profile().apps.size());
   backend->submit(request::SetRepositories{first.repositories});
   events = backend->take_events();
   EXPECT_EQ(event_names(events), (std::vector<std::string>{"RepositoriesRefreshed", "InstalledChanged:quill"}));
@@ -412,8 +412,8 @@ TEST_F(EngineEndToEnd, AddedAndStoredRepositoriesShowAtOnceAndNoInstallerMeansNo
   ASSERT_NE(shown, nullptr);
   EXPECT_EQ(shown->refresh->repositories[1].status, feed::RepositoryStatus::Ok);
   EXPECT_TRUE(shown->refresh->new_products.empty());
-  ASSERT_EQ(model::active_profile().apps.size(), 1u);
-  EXPECT_EQ(model::active_profile().apps[0].id, "quill");
+  ASSERT_EQ(model::active_profile()->apps.size(), 1u);
+  EXPECT_EQ(model::active_profile()->apps[0].id, "quill");
 }
 
 }  // namespace

@@ -318,7 +318,7 @@ TEST_F(RequestDispatch, ScreenshotsAreFetchedOncePerAppAndRun) {
   pictured.details.insert(pictured.details.begin(), photo);
   ASSERT_TRUE(use_base_profile(std::move(pictured)));
   Backend backend = make();  // without an agent every picture fails
-  const model::ProfileDetails* details = model::find_product_details("photo");
+  const model::ProfileDetails* details = model::find_product_details(*model::active_profile(), "photo");
   ASSERT_NE(details, nullptr);
   ASSERT_EQ(details->pictures.size(), 2u);
   backend.submit(request::FetchScreenshots{"photo"});
@@ -356,7 +356,7 @@ TEST_F(RequestDispatch, PreferencesReportEveryAppAndForceARefreshOnlyWhenPrerele
   state->last_refresh.set(static_cast<std::int64_t>(unix_now()));  // a refresh just ended
   backend.submit(request::SetInstallPreferences{{model::PackageKind::Msi, model::PackageKind::Msi}, true, false});
   std::vector<std::string> expected;
-  for (const model::ProfileApp& app : model::active_profile().apps) expected.push_back(app.id + " 2");
+  for (const model::ProfileApp& app : model::active_profile()->apps) expected.push_back(app.id + " 2");
   EXPECT_EQ(calls.taken(), expected);
   EXPECT_EQ(preferences_snapshot(*state),
             (InstallPreferences{{model::PackageKind::Msi, model::PackageKind::Msi}, true, false}));

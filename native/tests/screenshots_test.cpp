@@ -36,7 +36,7 @@ class ScreenshotTest : public ProfileStateTest {
 
   std::vector<event::Screenshot> run(std::optional<HttpAgent> with_agent) {
     EventQueue queue(nullptr);
-    screenshot_job({dir.path(), std::move(with_agent), &queue, details});
+    screenshot_job({dir.path(), std::move(with_agent), &queue, details, model::active_profile()});
     std::vector<event::Screenshot> shots;
     for (BackendEvent& item : take_events(queue)) shots.push_back(std::move(std::get<event::Screenshot>(item)));
     return shots;

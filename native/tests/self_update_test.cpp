@@ -381,7 +381,8 @@ class SelfUpdateJobTest : public ProfileStateTest {
                         state,
                         control,
                         dirs_under(dir.path()),
-                        std::nullopt};
+                        std::nullopt,
+                        model::active_profile()};
     if (with_http) j.http = local_agent({});
     return j;
   }

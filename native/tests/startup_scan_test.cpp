@@ -30,8 +30,9 @@ class StartupScan : public ProfileStateTest {
   }
   void run() {
     state->scan_running = true;
-    startup_scan_job(StartupScanJob{state, dirs, {{model::PackageKind::Msi}, false, false}, model::HostPlatform{}},
-                     services);
+    StartupScanJob job{state, dirs, {{model::PackageKind::Msi}, false, false}, model::HostPlatform{}, {}};
+    job.profile = model::active_profile();
+    startup_scan_job(job, services);
   }
 
   testsupport::TempDir dir;

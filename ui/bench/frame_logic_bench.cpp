@@ -112,7 +112,7 @@ int main(int argc, char** argv) {
       const double between = thread_cpu_seconds();
       app.search_query = typed.substr(0, 1 + static_cast<std::size_t>(i) % typed.size());
       // What the library asks of the search on a keystroke: the apps the query finds.
-      found += app.app_search.shared_matches(app.search_query)->places.size();
+      found += app.app_search.shared_matches(app.profile, app.search_query)->places.size();
       logic += between - before;
       search += thread_cpu_seconds() - between;
     }

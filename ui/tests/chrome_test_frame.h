@@ -19,7 +19,7 @@ namespace tolvane::ui::testing {
 inline void draw_chrome(Gui& gui, LauncherApp& app, const PlatformHooks& hooks) {
   header_panel(gui, app, hooks);
   if (app.unsigned_test_channel) unsigned_channel_panel(gui);
-  if (model::active_profile().catalog_override) {
+  if (model::active_profile()->catalog_override) {
     menu_panel(gui, app, hooks);
     toolbar_panel(gui, app);
   }

@@ -52,7 +52,9 @@ void sync_tray_texts(UiHost& host, TrayParts& parts) {
     parts.menu_language = std::string(catalog.code);
   }
   const std::size_t updates = host.app ? host.app->updates_available() : 0;
-  const model::BrandProfile& profile = model::active_profile();
+  // The tray's own frame: one reading of the profile for its texts.
+  const model::ProfileSnapshot snapshot = model::active_profile();
+  const model::BrandProfile& profile = *snapshot;
   const std::string tooltip = updates >= 1
                                   ? ui::tr_plural(catalog, updates, profile.tray_updates_one, profile.tray_updates_many)
                                   : profile.launcher.name;

@@ -24,7 +24,8 @@ void build_tray(TrayHost& tray, PlatformHooks& hooks, const TraySlot& slot, cons
   };
 
   // One reading of the profile for every text and address.
-  const model::BrandProfile& profile = model::active_profile();
+  const model::ProfileSnapshot snapshot = model::active_profile();
+  const model::BrandProfile& profile = *snapshot;
   TrayMenu menu = tray_menu(profile, ui::current_language());
   Result<RgbaImage> image = tray_icon_image();
   if (!image) return fail(image.error());

@@ -26,7 +26,7 @@ class FramePumpWithTray : public ::testing::Test {
     host.app = std::move(ui);
     auto icon = std::make_unique<RecordingTrayIcon>();
     this->icon = icon.get();
-    const TrayMenu menu = tray_menu(model::active_profile(), ui::kLanguages[0]);
+    const TrayMenu menu = tray_menu(*model::active_profile(), ui::kLanguages[0]);
     host.tray.tray_built = true;
     host.tray.quit_slot = TraySlot{[] {}};
     host.tray.parts = TrayParts{TrayMessageReceiver{}, std::move(icon), menu.texts, {}, {}};
@@ -63,7 +63,7 @@ TEST_F(FramePumpWithTray, MessagesBecomeActionsInArrivalOrderAfterTheInstanceAct
 TEST_F(FramePumpWithTray, MenuTextsAreTranslatedOncePerLanguage) {
   sync_tray(host, context);
   EXPECT_EQ(icon->item_updates, 6) << "all six texts on the first call";
-  EXPECT_EQ(icon->item_texts["quit"], model::active_profile().tray_quit);
+  EXPECT_EQ(icon->item_texts["quit"], model::active_profile()->tray_quit);
   sync_tray(host, context);
   EXPECT_EQ(icon->item_updates, 6) << "the same language again sets nothing";
   ui::set_language(*ui::language_by_code("de"));

@@ -33,7 +33,7 @@ TEST(TrayMenu, BuiltInProfile) {
 
 TEST(TrayMenu, LinkItemsFollowQuit) {
   test::LinkedProfile linked;
-  const model::BrandProfile& profile = model::active_profile();
+  const model::BrandProfile& profile = *model::active_profile();
   const TrayMenu menu = tray_menu(profile, english());
   ASSERT_EQ(menu.items.size(), 8U);
   EXPECT_EQ(menu.items[5], TrayMenuItem::item("quit", "Quit Tolvane"));

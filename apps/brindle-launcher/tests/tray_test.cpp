@@ -67,7 +67,7 @@ TEST(BuildTray, MakesTheIconAndWiresItsHandlersToTheMessageChannel) {
   EXPECT_EQ(spec.tooltip, "Tolvane");
   EXPECT_EQ(spec.image.width, 64U);
   EXPECT_EQ(spec.image.height, 64U);
-  EXPECT_EQ(spec.menu, tray_menu(model::active_profile(), ui::current_language()).items);
+  EXPECT_EQ(spec.menu, tray_menu(*model::active_profile(), ui::current_language()).items);
 
   facility.handlers.on_icon_event({TrayEventKind::Click, TrayButton::Left, TrayButtonState::Down});
   facility.handlers.on_icon_event({TrayEventKind::Click, TrayButton::Left, TrayButtonState::Up});
@@ -75,7 +75,7 @@ TEST(BuildTray, MakesTheIconAndWiresItsHandlersToTheMessageChannel) {
   facility.handlers.on_menu_item("show");
   EXPECT_EQ(tray.parts->tray_messages.take_all(),
             (std::vector<TrayMessage>{{TrayMessageKind::Toggle, {}},
-                                      {TrayMessageKind::OpenUrl, model::active_profile().site_url},
+                                      {TrayMessageKind::OpenUrl, model::active_profile()->site_url},
                                       {TrayMessageKind::Show, {}}}));
   EXPECT_EQ(*wakes.count, 3);
 }

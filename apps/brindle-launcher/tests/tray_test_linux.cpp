@@ -46,7 +46,7 @@ class TrayOnDesktop : public ::testing::Test {
 TEST_F(TrayOnDesktop, RegistersAndEveryMenuItemReachesTheUi) {
   testsupport::LogCapture log;
   test::LinkedProfile linked;
-  const model::BrandProfile& profile = model::active_profile();
+  const model::BrandProfile& profile = *model::active_profile();
   build_tray(tray_, hooks_, slot_, platform::TrayIcon::create, QuitWatchdog{50ms, [exits = exits_] { ++*exits; }});
   ASSERT_TRUE(hooks_.has_tray);
   ASSERT_EQ(watcher_.items().size(), 1U);

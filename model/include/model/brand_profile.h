@@ -1,10 +1,13 @@
 #pragma once
 // The brand profile: everything the launcher shows about the maker and its apps that does not come
 // from release data, the built-in profile, and the process-wide active profile that an installed
-// repository catalog replaces.
+// repository catalog replaces. The active profile is handed out as a snapshot: a frame or a job
+// takes one when it starts and reads only that, so a catalog installed meanwhile by another thread
+// never changes the profile under it.
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -130,6 +133,10 @@ struct BrandProfile {
   friend bool operator==(const BrandProfile&, const BrandProfile&) = default;
 };
 
+// A profile in force at one moment, shared and never changed. It stays as it was however many
+// catalogs are installed after it was taken.
+using ProfileSnapshot = std::shared_ptr<const BrandProfile>;
+
 // The profile the program carries. Built once; valid for the whole run.
 const BrandProfile& builtin_profile();
 
@@ -139,9 +146,10 @@ const BrandProfile& builtin_profile();
 [[nodiscard]] bool set_base_profile(const BrandProfile& profile);
 
 // The profile in force: the installed catalog's profile while the base profile takes catalogs and
-// one is installed, else the base profile. The reference stays valid for the whole run: profiles
-// are never freed.
-const BrandProfile& active_profile();
+// one is installed, else the base profile. Never null; safe to call while another thread installs a
+// catalog. Only the owners of a frame or a job read it; everything below them is handed their
+// snapshot. Rows of a snapshot stay valid for the whole run: profiles are never freed.
+ProfileSnapshot active_profile();
 
 // A copy of the product with this id from the installed catalog, or from the built-in catalog while
 // none is installed.

@@ -19,7 +19,9 @@ namespace fs = std::filesystem;
 
 constexpr std::string_view kOstrelId = "ostrel";
 
-bool is_catalog_ostrel(std::string_view id) { return id == kOstrelId && model::active_profile().catalog_override; }
+bool is_catalog_ostrel(const model::BrandProfile& profile, std::string_view id) {
+  return id == kOstrelId && profile.catalog_override;
+}
 
 platform::Command command_for(fs::path program, std::vector<std::string> args) {
   platform::Command command;
@@ -64,19 +66,20 @@ bool on_path(std::string_view name, const platform::EnvironmentLookup& environme
 
 }  // namespace
 
-Result<void> launch_app(const model::ProfileApp& app, const model::InstalledApp& installation, Shell& shell) {
+Result<void> launch_app(const model::BrandProfile& profile, const model::ProfileApp& app,
+                        const model::InstalledApp& installation, Shell& shell) {
   const auto start = [&](platform::Command command) { return shell.start(std::move(command)); };
   const auto sandboxed = [&] { return shell.inside_flatpak(); };
 
   Result<void> started;
-  if (is_catalog_ostrel(app.id)) {
+  if (is_catalog_ostrel(profile, app.id)) {
     started = start(command_for(platform::utf8_path(installation.location), {}));
   } else if (installation.origin == model::InstallOrigin::ApplicationsFolder) {
     started = start(command_for("explorer", {installation.location}));
   } else if (installation.origin == model::InstallOrigin::Flatpak) {
     platform::Command command = host_command("flatpak", sandboxed());
     command.args.emplace_back("run");
-    command.args.emplace_back(model::app_id_for(app.id));
+    command.args.emplace_back(model::app_id_lookup(profile, app.id));
     started = start(std::move(command));
   } else {
     const fs::path program = platform::utf8_path(installation.location);
@@ -117,7 +120,7 @@ fs::path default_install_dir(const model::ProfileApp& app, model::PackageKind ki
 
 std::optional<std::string> outside_install_notice(const model::ProfileApp& app, const model::InstalledApp& installation,
                                                   const platform::EnvironmentLookup& environment) {
-  if (is_catalog_ostrel(app.id)) return std::nullopt;
+  if (is_catalog_ostrel(*model::active_profile(), app.id)) return std::nullopt;
   if (installation.origin == model::InstallOrigin::SystemBinary) {
     return app.name + " was installed outside the launcher. Update or remove it the way it was installed.";
   }

@@ -36,8 +36,8 @@ void not_available(const std::string& what) {
   log_line(platform::LogLevel::Warn, what + " isn't available in this build");
 }
 
-std::string launcher_name() {
-  const std::string& name = model::active_profile().launcher.name;
+std::string launcher_name(const model::BrandProfile& profile) {
+  const std::string& name = profile.launcher.name;
   return name.empty() ? std::string(kFallbackLauncherName) : name;
 }
 
@@ -113,7 +113,7 @@ void Backend::submit(BackendRequest request) {
             show_cached_catalog();
             // A repository the user adds or enables is checked at once rather than at the next
             // scheduled check, so that its apps do not wait in "Checking…" until then.
-            if (check_now && model::active_profile().catalog_override) refresh(true);
+            if (check_now && model::active_profile()->catalog_override) refresh(true);
           } else {
             not_available("setting repositories");
           }
@@ -137,9 +137,9 @@ void Backend::submit(BackendRequest request) {
         } else if constexpr (std::is_same_v<R, request::ScanInstalled>) {
           start_startup_scan();
         } else if constexpr (std::is_same_v<R, request::Install>) {
-          request_job(r.app_id, false);
+          request_job(r.app_id, false, std::move(r.profile));
         } else if constexpr (std::is_same_v<R, request::Uninstall>) {
-          request_job(r.app_id, true);
+          request_job(r.app_id, true, std::move(r.profile));
         } else if constexpr (std::is_same_v<R, request::Launch>) {
           launch(r.app_id);
         } else if constexpr (std::is_same_v<R, request::Reveal>) {
@@ -177,20 +177,22 @@ bool Backend::may_refresh(bool force) {
 }
 
 void Backend::refresh(bool force) {
-  if (!model::active_profile().catalog_override) {
+  const model::ProfileSnapshot profile = model::active_profile();
+  if (!profile->catalog_override) {
     refresh_release_feed(force);
     return;
   }
   if (!http_ || !may_refresh(force)) return;
-  CatalogRefreshJob job{state_, dirs_.data, *http_};
+  CatalogRefreshJob job{state_, dirs_.data, *http_, profile};
   if (!start_job([job = std::move(job), services = services_] { kes_backend_job(job, services); }, "refresh", "")) {
     state_->refresh_running = false;
   }
 }
 
 void Backend::show_cached_catalog() {
-  if (!model::active_profile().catalog_override || !http_) return;
-  catalog_from_cache_job(CatalogRefreshJob{state_, dirs_.data, *http_}, services_);
+  const model::ProfileSnapshot profile = model::active_profile();
+  if (!profile->catalog_override || !http_) return;
+  catalog_from_cache_job(CatalogRefreshJob{state_, dirs_.data, *http_, profile}, services_);
 }
 
 void Backend::refresh_release_feed(bool force) {
@@ -226,6 +228,7 @@ void Backend::refresh_release_feed(bool force) {
   job.host = platform_;
   job.prereleases = preferences.prereleases;
   job.force = force;
+  job.profile = model::active_profile();
   if (const std::shared_ptr<SelfUpdateService>& self_update = services_.self_update) {
     job.hooks.current_version = [self_update] { return self_update->current_version(); };
     job.hooks.self_update_recently_attempted = [self_update](const std::filesystem::path& data,
@@ -259,21 +262,22 @@ void Backend::refresh_release_feed(bool force) {
 
 void Backend::start_startup_scan() {
   if (state_->scan_running.exchange(true)) return;
-  StartupScanJob job{state_, dirs_, preferences_snapshot(*state_), platform_};
+  StartupScanJob job{state_, dirs_, preferences_snapshot(*state_), platform_, model::active_profile()};
   if (!start_job([job = std::move(job), services = services_] { startup_scan_job(job, services); }, "scan", "")) {
     state_->scan_running = false;
   }
 }
 
 void Backend::launch(const std::string& app_id) {
-  const model::ProfileApp* app = model::find_profile_app(app_id);
+  const model::ProfileSnapshot profile = model::active_profile();
+  const model::ProfileApp* app = model::find_profile_app(*profile, app_id);
   if (app == nullptr) return;
   const std::optional<model::InstalledApp> installed = find_installed(*state_, app_id);
   Result<void> launched;
   if (!installed) {
     launched = make_error(app->name + " isn't installed");
   } else if (services_.shell) {
-    launched = launch_app(*app, *installed, *services_.shell);
+    launched = launch_app(*profile, *app, *installed, *services_.shell);
   } else {
     not_available("starting apps");
     launched = make_error("Couldn't open " + app->name + ": starting apps isn't available");
@@ -318,7 +322,8 @@ void Backend::cancel(const std::string& app_id) {
     return;
   }
   // No job: the user discards the app's kept download.
-  if (const model::ProfileApp* app = model::find_profile_app(app_id)) {
+  const model::ProfileSnapshot profile = model::active_profile();
+  if (const model::ProfileApp* app = model::find_profile_app(*profile, app_id)) {
     const InstallPreferences preferences = preferences_snapshot(*state_);
     if (services_.installed) {
       if (ExpectedDownload kept =
@@ -334,12 +339,13 @@ void Backend::cancel(const std::string& app_id) {
 }
 
 void Backend::update_launcher() {
-  const model::ProfileApp launcher = model::active_profile().launcher;
+  const model::ProfileSnapshot profile = model::active_profile();
+  const model::ProfileApp& launcher = profile->launcher;
   // A profile without a launcher row has nothing to update.
   if (launcher.id.empty()) return;
   if (!own_installation_ || platform_.os == model::HostOs::Unsupported) {
     state_->events.push(event::Notice{
-        true, "this copy of " + launcher_name() + " can't update itself; download the new version instead",
+        true, "this copy of " + launcher_name(*profile) + " can't update itself; download the new version instead",
         launcher.id});
     return;
   }
@@ -358,11 +364,11 @@ void Backend::update_launcher() {
     unregister();
     not_available("the launcher's own update");
     state_->events.push(event::Notice{
-        true, "this copy of " + launcher_name() + " can't update itself; download the new version instead",
+        true, "this copy of " + launcher_name(*profile) + " can't update itself; download the new version instead",
         launcher.id});
     return;
   }
-  LauncherUpdateJob job{own_installation_, platform_, std::move(*release), state_, control, dirs_, http_};
+  LauncherUpdateJob job{own_installation_, platform_, std::move(*release), state_, control, dirs_, http_, profile};
   if (!start_job(
           [self_update = services_.self_update, job = std::move(job)]() mutable { self_update->run(std::move(job)); },
           "self-update", launcher.id)) {
@@ -371,12 +377,13 @@ void Backend::update_launcher() {
 }
 
 void Backend::fetch_screenshots(const std::string& app_id) {
-  const model::ProfileDetails* details = model::find_product_details(app_id);
+  const model::ProfileSnapshot profile = model::active_profile();
+  const model::ProfileDetails* details = model::find_product_details(*profile, app_id);
   if (details == nullptr) return;
   const bool first =
       state_->screenshots_requested.with([&](auto& requested) { return requested.insert(app_id).second; });
   if (!first) return;
-  ScreenshotJob job{dirs_.cache, http_, &state_->events, *details};
+  ScreenshotJob job{dirs_.cache, http_, &state_->events, *details, profile};
   // The captured state keeps the queue alive while the job runs.
   start_job([job = std::move(job), state = state_] { screenshot_job(job); }, "screenshot", app_id);
 }
@@ -390,7 +397,8 @@ void Backend::set_install_preferences(request::SetInstallPreferences preferences
   });
   const InstallPreferences snapshot = preferences_snapshot(*state_);
   if (services_.installed) {
-    for (const model::ProfileApp& app : model::active_profile().apps) {
+    const model::ProfileSnapshot profile = model::active_profile();
+    for (const model::ProfileApp& app : profile->apps) {
       services_.installed->report_download_state(app, *state_, dirs_, platform_, snapshot.preferred_kinds);
     }
   } else {
@@ -411,8 +419,10 @@ std::pair<std::uint8_t, std::uint8_t> Backend::target_platform() const {
 
 std::uint64_t Backend::unix_now() const { return native::unix_now(); }
 
-void Backend::request_job(std::string_view app_id, bool uninstall) {
-  const model::ProfileApp* app = model::find_profile_app(app_id);
+void Backend::request_job(std::string_view app_id, bool uninstall, model::ProfileSnapshot profile) {
+  // The job reads the profile the request was made in, or the one in force as it is created.
+  if (!profile) profile = model::active_profile();
+  const model::ProfileApp* app = model::find_profile_app(*profile, app_id);
   if (app == nullptr) return;
   platform::log(platform::LogLevel::Info, kLogTarget,
                 app->name + ": starting " + (uninstall ? "uninstall" : "install/update") + " job");
@@ -429,12 +439,12 @@ void Backend::request_job(std::string_view app_id, bool uninstall) {
   });
   if (outcome == Outcome::Busy) return;
   if (outcome == Outcome::Restarting) {
-    state_->events.push(
-        event::Notice{true, launcher_name() + " is restarting to finish its update. Try again once it's back.", id});
+    state_->events.push(event::Notice{
+        true, launcher_name(*profile) + " is restarting to finish its update. Try again once it's back.", id});
     return;
   }
 
-  InstallJob job{state_, dirs_, http_, platform_, preferences_snapshot(*state_), *app, uninstall, control};
+  InstallJob job{state_, dirs_, http_, platform_, preferences_snapshot(*state_), *app, uninstall, control, profile};
   Result<void> started =
       install_jobs_
           ? start_worker([jobs = install_jobs_, job = std::move(job)]() mutable { jobs->run(std::move(job)); })

@@ -27,13 +27,13 @@ void finish(BackendState& state) {
 
 // The ids that count as installed: those the backend knows, corrected by a look at each app of
 // the active profile now.
-std::unordered_set<std::string> installed_ids(BackendState& state, InstalledPrograms& programs,
-                                              const model::Manifest& manifest) {
+std::unordered_set<std::string> installed_ids(const model::BrandProfile& profile, BackendState& state,
+                                              InstalledPrograms& programs, const model::Manifest& manifest) {
   std::unordered_set<std::string> installed;
   state.installed.with([&](const auto& known) {
     for (const auto& [id, app] : known) installed.insert(id);
   });
-  for (const model::ProfileApp& app : model::active_profile().apps) {
+  for (const model::ProfileApp& app : profile.apps) {
     if (programs.detect(app, manifest)) {
       installed.insert(app.id);
     } else {
@@ -53,8 +53,8 @@ void catalog_from_cache_job(const CatalogRefreshJob& job, const BackendServices&
   if (state.refresh_running) return;
   RepositoryService& repositories = *services.repositories;
   const model::Manifest manifest = state.manifest.copy();
-  std::shared_ptr<const RepositoryRefresh> cached =
-      repositories.read_cache(job.agent, job.data_root, installed_ids(state, *services.installed, manifest));
+  std::shared_ptr<const RepositoryRefresh> cached = repositories.read_cache(
+      job.agent, job.data_root, installed_ids(*job.profile, state, *services.installed, manifest));
   if (!cached || !repositories.list_unchanged(*cached)) return;
   if (Result<void> installed_catalog = repositories.install_catalog(*cached); !installed_catalog) {
     platform::log(platform::LogLevel::Warn, kLogTarget,
@@ -62,7 +62,8 @@ void catalog_from_cache_job(const CatalogRefreshJob& job, const BackendServices&
     return;
   }
   push_backend_event(state.events, event::RepositoriesRefreshed{cached});
-  report_installed_apps(state, *services.installed, manifest);
+  // The catalog just installed is the profile in force from here on.
+  report_installed_apps(*model::active_profile(), state, *services.installed, manifest);
 }
 
 void kes_backend_job(const CatalogRefreshJob& job, const BackendServices& services) {
@@ -78,7 +79,7 @@ void kes_backend_job(const CatalogRefreshJob& job, const BackendServices& servic
   RepositoryService& repositories = *services.repositories;
   ChannelService& channel = *services.channel;
   const model::Manifest manifest = state.manifest.copy();
-  const std::unordered_set<std::string> installed = installed_ids(state, programs, manifest);
+  const std::unordered_set<std::string> installed = installed_ids(*job.profile, state, programs, manifest);
 
   std::shared_ptr<const RepositoryRefresh> refresh = repositories.refresh(job.agent, job.data_root, installed);
   // The user replaced the list while it ran: once more with the new list.
@@ -98,8 +99,9 @@ void kes_backend_job(const CatalogRefreshJob& job, const BackendServices& servic
   push_backend_event(state.events, event::RepositoriesRefreshed{refresh});
 
   // The catalog just installed is the profile in force from here on.
-  const model::BrandProfile& profile = model::active_profile();
-  report_installed_apps(state, programs, manifest);
+  const model::ProfileSnapshot installed_profile = model::active_profile();
+  const model::BrandProfile& profile = *installed_profile;
+  report_installed_apps(profile, state, programs, manifest);
 
   channel.refresh(job.agent);
   state.releases.with([](auto& releases) { releases.clear(); });

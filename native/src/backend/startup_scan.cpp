@@ -16,8 +16,9 @@ constexpr std::chrono::seconds kOtherAgeLimit{604'800};      // 7 days
 
 }  // namespace
 
-void report_installed_apps(BackendState& state, InstalledPrograms& programs, const model::Manifest& manifest) {
-  for (const model::ProfileApp& app : model::active_profile().apps) {
+void report_installed_apps(const model::BrandProfile& profile, BackendState& state, InstalledPrograms& programs,
+                           const model::Manifest& manifest) {
+  for (const model::ProfileApp& app : profile.apps) {
     std::optional<model::InstalledApp> found = programs.detect(app, manifest);
     state.installed.with([&](auto& installed) {
       if (found) {
@@ -32,23 +33,24 @@ void report_installed_apps(BackendState& state, InstalledPrograms& programs, con
 
 void startup_scan_job(const StartupScanJob& job, const BackendServices& services) {
   BackendState& state = *job.state;
-  if (!model::active_profile().catalog_override)
-    prune_stale_downloads(downloads_dir(job.dirs), kPartialAgeLimit, kOtherAgeLimit);
+  // The profile the scan was started with, whatever catalog is installed while it runs: the refresh
+  // that installs one reports that catalog's apps itself.
+  const model::BrandProfile& profile = *job.profile;
+  if (!profile.catalog_override) prune_stale_downloads(downloads_dir(job.dirs), kPartialAgeLimit, kOtherAgeLimit);
 
-  // The profile may be replaced while the scan runs: each step reads the one in force then.
-  if (model::active_profile().catalog_override) {
+  if (profile.catalog_override) {
     std::optional<std::string> json = services.channel ? services.channel->machine_profile_json() : std::nullopt;
     if (json) push_backend_event(state.events, event::MachineProfile{std::move(*json)});
   }
 
   if (services.installed) {
-    report_installed_apps(state, *services.installed, state.manifest.copy());
+    report_installed_apps(profile, state, *services.installed, state.manifest.copy());
   } else {
     platform::log(platform::LogLevel::Warn, kLogTarget, "installed-program detection isn't available in this build");
   }
 
   if (services.installed) {
-    for (const model::ProfileApp& app : model::active_profile().apps) {
+    for (const model::ProfileApp& app : profile.apps) {
       services.installed->report_download_state(app, state, job.dirs, job.platform, job.preferences.preferred_kinds);
     }
   } else {

@@ -26,7 +26,7 @@ constexpr std::string_view kLogTarget = log_targets::kInstall;
 constexpr std::string_view kOstrelId = "ostrel";
 constexpr std::string_view kChecksumsAsset = "SHA256SUMS.txt";
 
-bool catalog_mode() { return model::active_profile().catalog_override; }
+bool catalog_mode() { return model::active_profile()->catalog_override; }
 
 bool is_ostrel(const model::ProfileApp& app) { return app.id == kOstrelId && catalog_mode(); }
 

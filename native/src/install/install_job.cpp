@@ -45,7 +45,7 @@ Outcome run_uninstall(const InstallJob& job, const std::optional<model::Installe
 Outcome run_install(const InstallJob& job, const std::optional<model::InstalledApp>& installed,
                     const std::optional<model::Record>& record, const InstallSystem& system) {
   const model::ProfileApp& app = job.app;
-  const bool keep_installers = model::active_profile().catalog_override && job.preferences.keep_installers;
+  const bool keep_installers = job.profile->catalog_override && job.preferences.keep_installers;
   if (installed && system.outside_install_notice) {
     if (std::optional<std::string> notice = system.outside_install_notice(app, *installed)) return failure(*notice);
   }
@@ -62,7 +62,7 @@ Outcome run_install(const InstallJob& job, const std::optional<model::InstalledA
       resolve_install_build(app, *release, job.platform, job.preferences.preferred_kinds, installed, record,
                             channel_build_lookup(system.channel));
   if (!build) {
-    return failure(app.name + " " + model::release_display_text(app, *release) + " has no download for " +
+    return failure(app.name + " " + model::release_display_text(*job.profile, app, *release) + " has no download for " +
                    platform_label(job.platform));
   }
 
@@ -86,7 +86,7 @@ Outcome run_install(const InstallJob& job, const std::optional<model::InstalledA
     platform::log(platform::LogLevel::Warn, kBackendTarget, "couldn't save the install record: " + saved.error());
   }
   return {false, app.name + " " + (installed ? "updated to" : "installed:") + " " +
-                     model::release_display_text(app, *release)};
+                     model::release_display_text(*job.profile, app, *release)};
 }
 
 }  // namespace

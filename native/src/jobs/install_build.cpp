@@ -66,7 +66,7 @@ std::optional<InstallBuild> resolve_install_build(const model::ProfileApp& app, 
                                                   const std::optional<model::InstalledApp>& installed,
                                                   const std::optional<model::Record>& record,
                                                   const ChannelBuildLookup& channel_build) {
-  if (model::active_profile().catalog_override) {
+  if (model::active_profile()->catalog_override) {
     if (!channel_build) return std::nullopt;
     return channel_build(app.id, release);
   }

@@ -53,7 +53,7 @@ ProgressCallback push_progress(std::shared_ptr<BackendState> state, std::string 
 ProgressCallback report_launcher_progress(std::shared_ptr<BackendState> state, ReportClock clock) {
   auto throttle = std::make_shared<ProgressThrottle>(clock.now());
   return [state = std::move(state), clock = std::move(clock), throttle](const DownloadProgress& report) {
-    if (throttle->admit(report, clock.now())) push_for(*state, model::active_profile().launcher.id, report);
+    if (throttle->admit(report, clock.now())) push_for(*state, model::active_profile()->launcher.id, report);
   };
 }
 
@@ -85,12 +85,14 @@ Result<void> prepare_launcher_restart(const std::shared_ptr<BackendState>& state
     if (control == kJobCancel) return make_error(std::string(kDownloadCancelled));
     if (control == kJobPause) return make_error(std::string(kDownloadPaused));
 
+    // Read afresh on each pass: the jobs waited for may belong to a catalog installed meanwhile.
+    const model::ProfileSnapshot profile = model::active_profile();
     std::vector<std::string> names;
     const bool ready = state->jobs.with([&](const auto& jobs) {
-      const std::string launcher_id = model::active_profile().launcher.id;
+      const std::string& launcher_id = profile->launcher.id;
       for (const auto& [id, job] : jobs) {
         if (id == launcher_id) continue;
-        const model::ProfileApp* app = model::find_profile_app(id);
+        const model::ProfileApp* app = model::find_profile_app(*profile, id);
         names.push_back(app != nullptr ? app->name : "another app");
       }
       if (!names.empty()) return false;
@@ -106,8 +108,8 @@ Result<void> prepare_launcher_restart(const std::shared_ptr<BackendState>& state
       return make_error(restart_blocked_text(names));
     }
     if (first_pass) {
-      state->events.push(event::Progress{DownloadProgress{ProgressStage::WaitingForOtherApp, 0, 0},
-                                         model::active_profile().launcher.id});
+      state->events.push(
+          event::Progress{DownloadProgress{ProgressStage::WaitingForOtherApp, 0, 0}, profile->launcher.id});
       first_pass = false;
     }
     sleep_with(clock, kRestartPoll);

@@ -102,7 +102,7 @@ CheckOutcome channel_release(KesChannel& channel, const model::ProfileApp& app) 
   name += std::to_string(entry.revision);
   release.name = std::move(name);
   release.published_at = entry.published;
-  release.html_url = model::releases_page_url(app);
+  release.html_url = model::releases_page_url(*model::active_profile(), app);
   const auto notes = snapshot->notes.find(entry.url);
   if (notes != snapshot->notes.end()) release.notes = notes->second;
   release.prerelease = false;

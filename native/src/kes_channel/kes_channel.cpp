@@ -29,7 +29,8 @@ namespace {
 constexpr std::string_view kLogTarget = log_targets::kKesChannel;
 
 std::vector<std::string> active_app_ids() {
-  const model::BrandProfile& profile = model::active_profile();
+  const model::ProfileSnapshot snapshot = model::active_profile();
+  const model::BrandProfile& profile = *snapshot;
   std::vector<std::string> ids;
   ids.reserve(profile.apps.size() + 1);
   for (const model::ProfileApp& app : profile.apps) ids.push_back(app.id);

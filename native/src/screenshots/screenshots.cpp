@@ -48,7 +48,7 @@ void screenshot_job(const ScreenshotJob& job) {
     ScreenshotFetch fetch = PictureMissing{"this page has no such picture"};
     if (!job.agent) {
       fetch = RequestFailed{"HTTPS isn't available"};
-    } else if (std::optional<std::string> url = model::screenshot_url(job.details, picture.name)) {
+    } else if (std::optional<std::string> url = model::screenshot_url(*job.profile, job.details, picture.name)) {
       fetch = fetch_screenshot(*job.agent, *url, file);
     }
     if (auto* fetched = std::get_if<Fetched>(&fetch)) {

@@ -182,7 +182,7 @@ InstallationLookup system_installation_lookup() {
   };
   lookup.local_app_data = [] { return platform::local_app_data_folder(); };
   lookup.registry = platform::open_system_registry();
-  lookup.launcher_name = model::active_profile().launcher.name;
+  lookup.launcher_name = model::active_profile()->launcher.name;
   return lookup;
 }
 

@@ -228,7 +228,8 @@ SelfUpdateServices system_self_update_services() {
 }
 
 Result<void> run_self_update(const SelfUpdateRequest& request, const SelfUpdateServices& services) {
-  const model::BrandProfile& profile = model::active_profile();
+  const model::ProfileSnapshot snapshot = model::active_profile();
+  const model::BrandProfile& profile = *snapshot;
   const std::string launcher_id = profile.launcher.id;
   const std::string launcher_name = profile.launcher.name;
   const bool catalog_mode = profile.catalog_override;
@@ -325,11 +326,11 @@ void run_self_update_job(LauncherUpdateJob job, const SelfUpdateRunner& run) {
     };
     outcome = run ? run(request) : run_self_update(request);
   } else if (job.http) {
-    outcome = make_error("this copy of " + model::active_profile().launcher.name +
+    outcome = make_error("this copy of " + job.profile->launcher.name +
                          " can't update itself; download the new version instead");
   }
 
-  const std::string launcher_id = model::active_profile().launcher.id;
+  const std::string launcher_id = job.profile->launcher.id;
   job.state->jobs.with([&](auto& jobs) {
     const auto found = jobs.find(launcher_id);
     if (found != jobs.end() && found->second == job.control) jobs.erase(found);
@@ -356,7 +357,7 @@ void report_portable_update_result(const OwnInstallation& installation, EventQue
     return;
   }
   platform::log(platform::LogLevel::Warn, kLogTarget, "the last self-update failed: " + result->reason);
-  const model::ProfileApp& launcher = model::active_profile().launcher;
+  const model::ProfileApp& launcher = model::active_profile()->launcher;
   events.push(event::Notice{true, launcher.name + " couldn't update itself (" + result->reason + ")", launcher.id});
 }
 

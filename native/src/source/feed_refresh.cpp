@@ -42,7 +42,7 @@ class FeedFetch {
   explicit FeedFetch(const FeedRefreshJob& job) : job_(job), shared_(*job.shared) {}
 
   FeedAttempts run(int attempts, const std::string& url) {
-    const std::string brand = model::active_profile().brand_name;
+    const std::string brand = job_.profile->brand_name;
     for (int n = 1; n <= attempts; ++n) {
       const bool earlier = n > 1;
       std::int64_t wait = 0;
@@ -297,7 +297,7 @@ void refresh_release_feed_job(const FeedRefreshJob& job) {
     if (feed) push_backend_event(shared.events, feed_notices(*feed));
   }
 
-  const model::BrandProfile& profile = model::active_profile();
+  const model::BrandProfile& profile = *job.profile;
   WorkList work;
   work.rows = profile.apps;
   work.rows.push_back(profile.launcher);

@@ -19,7 +19,7 @@ StatusLabel label(std::string_view english, StatusTone tone) { return {std::stri
 std::optional<std::string> latest_version_label(const AppRow& row) {
   const model::Release* release = known_release(row);
   if (!release) return std::nullopt;
-  return model::release_display_text(*row.app, *release);
+  return model::release_display_text(*row.profile, *row.app, *release);
 }
 
 std::optional<std::string> installed_version_label(const AppRow& row) {
@@ -28,7 +28,7 @@ std::optional<std::string> installed_version_label(const AppRow& row) {
   if (!version) return std::string(tr("Installed"));
   // Named as the card names the latest release, so that one release never reads two ways (a title
   // "1.4.2 r3" beside the package version 1.4.203), also once a newer release is known.
-  return model::installed_display_text(*version, *row.app, known_release(row));
+  return model::installed_display_text(*row.profile, *version, *row.app, known_release(row));
 }
 
 StatusLabel status_labels(AppState state, bool installs_supported) {
@@ -85,7 +85,7 @@ std::optional<std::string> status_hover_text(const AppRow& row) {
 }
 
 StatusLabel job_status_label(const AppRow& row, AppState state, bool installs_supported) {
-  if (model::active_profile().catalog_override && ostrel_managed_update(row)) {
+  if (row.profile->catalog_override && ostrel_managed_update(row)) {
     return label("Update available — open Ostrel to update", StatusTone::Warning);
   }
   const bool installed = is_installed_state(state);

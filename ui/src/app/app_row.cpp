@@ -5,8 +5,9 @@
 
 namespace tolvane::ui {
 
-AppRow new_app_row(const model::ProfileApp& app) {
+AppRow new_app_row(model::ProfileSnapshot profile, const model::ProfileApp& app) {
   AppRow row;
+  row.profile = std::move(profile);
   row.app = &app;
   return row;
 }

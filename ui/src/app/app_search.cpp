@@ -29,8 +29,9 @@ search::SearchDocument app_search_document(const model::ProfileApp& app) {
   return document;
 }
 
-void AppSearch::rebuild(const model::BrandProfile& profile, const LanguageCatalog& language) {
-  profile_ = &profile;
+void AppSearch::rebuild(const model::ProfileSnapshot& snapshot, const LanguageCatalog& language) {
+  const model::BrandProfile& profile = *snapshot;
+  profile_ = snapshot;
   language_ = &language;
   query_.reset();
   matches_query_.reset();
@@ -40,14 +41,14 @@ void AppSearch::rebuild(const model::BrandProfile& profile, const LanguageCatalo
   search_.emplace(std::move(documents));
 }
 
-void AppSearch::follow_active_profile() {
-  const model::BrandProfile& profile = model::active_profile();
+void AppSearch::follow_profile(const model::ProfileSnapshot& profile) {
   const LanguageCatalog& language = current_language();
-  if (profile_ != &profile || language_ != &language) rebuild(profile, language);
+  if (profile_ != profile || language_ != &language) rebuild(profile, language);
 }
 
-std::shared_ptr<const std::vector<std::string>> AppSearch::shared_keywords(std::string_view query) {
-  follow_active_profile();
+std::shared_ptr<const std::vector<std::string>> AppSearch::shared_keywords(const model::ProfileSnapshot& profile,
+                                                                           std::string_view query) {
+  follow_profile(profile);
   if (query_ && *query_ == query) return ids_;
   query_ = std::string(query);
   places_ = search_->rank(query);
@@ -58,8 +59,9 @@ std::shared_ptr<const std::vector<std::string>> AppSearch::shared_keywords(std::
   return ids_;
 }
 
-std::shared_ptr<const AppSearch::Matches> AppSearch::shared_matches(std::string_view query) {
-  follow_active_profile();
+std::shared_ptr<const AppSearch::Matches> AppSearch::shared_matches(const model::ProfileSnapshot& profile,
+                                                                   std::string_view query) {
+  follow_profile(profile);
   if (matches_query_ && *matches_query_ == query) return matches_;
   matches_query_ = std::string(query);
   matches_ = std::make_shared<const Matches>(Matches{profile_, search_->matches(query)});
@@ -71,9 +73,9 @@ std::span<const std::size_t> AppSearch::profile_places(const std::vector<std::st
   return places_;
 }
 
-std::vector<std::string> search_keywords(std::string_view query) {
+std::vector<std::string> search_keywords(const model::ProfileSnapshot& profile, std::string_view query) {
   AppSearch search;
-  return search.keywords(query);
+  return search.keywords(profile, query);
 }
 
 }  // namespace tolvane::ui

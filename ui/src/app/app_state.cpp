@@ -26,8 +26,7 @@ model::ReleaseOutlook release_outlook(const AppRow& row, std::uint8_t platform_o
   if (std::holds_alternative<native::CheckComingSoon>(*row.check)) return outlook_of(Kind::ComingSoon);
   const bool has_build = platform_asset_available(row, platform_os, platform_arch);
   // A catalog lists apps before they ship for every system: no download here means not yet.
-  if (model::active_profile().catalog_override && !has_build && !build_blocked(row))
-    return outlook_of(Kind::ComingSoon);
+  if (row.profile->catalog_override && !has_build && !build_blocked(row)) return outlook_of(Kind::ComingSoon);
   return {Kind::Known, has_build, known_release(row)->version};
 }
 

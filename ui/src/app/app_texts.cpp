@@ -25,8 +25,8 @@ std::string_view localized(const model::Localized& text) {
 
 }  // namespace
 
-std::string localized_product_text(std::string_view app_id, std::string_view text) {
-  if (!model::active_profile().catalog_override) return std::string(text);
+std::string localized_product_text(const model::BrandProfile& profile, std::string_view app_id, std::string_view text) {
+  if (!profile.catalog_override) return std::string(text);
   if (const auto product = model::find_repository_product(app_id)) {
     if (text == product->tagline.en) return std::string(localized(product->tagline));
     if (text == product->category.en) return std::string(localized(product->category));
@@ -67,7 +67,7 @@ std::string app_meta_line(const AppRow& row) {
   const model::Release* release = known_release(row);
   std::string line;
   if (release) {
-    line = model::release_display_text(*row.app, *release);
+    line = model::release_display_text(*row.profile, *row.app, *release);
   }
   // Without a check's answer nothing is known of a release: "Coming soon" is an answer.
   const bool answered = !row.check || !std::holds_alternative<native::CheckNotAvailable>(*row.check);
@@ -98,8 +98,8 @@ std::string app_icon_label(std::string_view app_name) {
   return fill_placeholders(tr("{name} icon"), {{"name", app_name}});
 }
 
-std::string card_tagline(const model::ProfileApp& app) {
-  if (model::active_profile().catalog_override) {
+std::string card_tagline(const model::BrandProfile& profile, const model::ProfileApp& app) {
+  if (profile.catalog_override) {
     if (const auto product = model::find_repository_product(app.id)) return std::string(localized(product->tagline));
   }
   return std::string(tr_ctx(current_language(), app.id, app.category));

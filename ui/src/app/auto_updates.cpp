@@ -28,11 +28,11 @@ void queue_auto_updates(LauncherApp& app) {
                   "auto-update: queuing update for " + pair.first + " to " + pair.second);
     std::string id = pair.first;
     app.auto_update_queue.insert(std::move(pair));
-    app.backend->submit(native::request::Install{std::move(id)});
+    app.backend->submit(native::request::Install{std::move(id), app.profile});
   }
 
   if (!app.self_update_supported || !app.launcher_release || app.launcher_progress) return;
-  AutoUpdatePair launcher{launcher_id(), model::version_label(*app.launcher_release)};
+  AutoUpdatePair launcher{launcher_id(app), model::version_label(*app.launcher_release)};
   if (app.auto_update_queue.contains(launcher)) return;
   platform::log(platform::LogLevel::Info, log_targets::kApp,
                 "auto-update: queuing launcher self-update to " + launcher.second);

@@ -32,7 +32,7 @@ struct EventApplier {
       // there every check starts from nothing, so the old release can no longer be installed and
       // the failure is what the card must tell.
       const bool keeps_release = std::holds_alternative<native::CheckNotAvailable>(event.outcome) &&
-                                 known_release(*found) && !model::active_profile().catalog_override;
+                                 known_release(*found) && !app.profile->catalog_override;
       if (!keeps_release) found->check = std::move(event.outcome);
       found->check_status = event.from_release_source ? 1 : 0;
     }
@@ -116,7 +116,7 @@ struct EventApplier {
   }
 
   bool operator()(ev::Progress& event) const {
-    if (event.app_id == launcher_id()) {
+    if (event.app_id == launcher_id(app)) {
       app.launcher_progress = event.progress;
       if (app.dialog && std::holds_alternative<dialog::LauncherUpdate>(*app.dialog)) app.dialog.reset();
     } else if (AppRow* found = row(event.app_id)) {

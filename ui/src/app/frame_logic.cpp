@@ -161,8 +161,11 @@ void after_changes(LauncherApp& app, const PlatformHooks& hooks, bool catalog_ov
 }  // namespace
 
 void update_frame(LauncherApp& app, const FrameEnvironment& frame, const PlatformHooks& hooks) {
+  // The one reading of the profile in force for the whole frame: a catalog that the refresh thread
+  // installs meanwhile is seen from the next frame on.
+  app.profile = model::active_profile();
   follow_language(app, frame);
-  const bool catalog_override = model::active_profile().catalog_override;
+  const bool catalog_override = app.profile->catalog_override;
   if (catalog_override) send_repositories(app);
   send_install_preferences(app);
 

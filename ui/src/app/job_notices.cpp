@@ -31,7 +31,7 @@ std::string job_failure_reason(std::string_view message) {
 }
 
 void apply_notice(LauncherApp& app, double input_time, const native::event::Notice& notice) {
-  const bool launcher = notice.app_id == launcher_id();
+  const bool launcher = notice.app_id == launcher_id(app);
   std::optional<native::ProgressStage> stage;
   AppRow* row = find_app_row(app.apps, notice.app_id);
   if (launcher) {
@@ -66,7 +66,7 @@ void apply_notice(LauncherApp& app, double input_time, const native::event::Noti
     const bool download = notice.message.starts_with(native::kDownloadFailedPrefix);
     if (row && !launcher && download) row->download_failure = notice.message;
     const std::string& name =
-        launcher ? model::active_profile().launcher.name : (row && row->app ? row->app->name : std::string());
+        launcher ? app.profile->launcher.name : (row && row->app ? row->app->name : std::string());
     // The engine's reason, in the window's language, after the app it is about; a reason that
     // names the app already stands alone.
     if (name.empty() || (!download && notice.message.find(name) != std::string::npos)) {

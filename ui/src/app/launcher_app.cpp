@@ -18,8 +18,7 @@ const LanguageCatalog& construction_language(const Settings& settings, const Lau
 
 // Apps present at the first run under a catalog profile never count as new; only apps a later
 // catalog brings do.
-void mark_first_run_seen(KesSettings& settings) {
-  const model::BrandProfile& profile = model::active_profile();
+void mark_first_run_seen(const model::BrandProfile& profile, KesSettings& settings) {
   if (!profile.catalog_override || settings.seen_initialized) return;
   for (const model::ProfileApp& app : profile.apps) settings.seen_apps.insert(seen_key(app.id));
   settings.seen_initialized = true;
@@ -27,16 +26,17 @@ void mark_first_run_seen(KesSettings& settings) {
 
 }  // namespace
 
-std::vector<AppRow> profile_rows() {
+std::vector<AppRow> profile_rows(const model::ProfileSnapshot& profile) {
   std::vector<AppRow> rows;
-  for (const model::ProfileApp& app : model::active_profile().apps) rows.push_back(new_app_row(app));
+  for (const model::ProfileApp& app : profile->apps) rows.push_back(new_app_row(profile, app));
   return rows;
 }
 
-const std::string& launcher_id() { return model::active_profile().launcher.id; }
+const std::string& launcher_id(const LauncherApp& app) { return app.profile->launcher.id; }
 
 LauncherApp new_launcher_app(std::unique_ptr<Backend> backend, Settings settings, const LauncherSetup& setup) {
   LauncherApp app;
+  app.profile = model::active_profile();
   const LanguageCatalog& language = construction_language(settings, setup);
   if (language.cjk_fonts != CjkFontNeed::None && setup.load_cjk_face && setup.load_cjk_face(language)) {
     app.font_language = &language;
@@ -51,10 +51,10 @@ LauncherApp new_launcher_app(std::unique_ptr<Backend> backend, Settings settings
   std::tie(app.platform_os, app.platform_arch) = backend->target_platform();
   app.backend = std::move(backend);
 
-  app.apps = profile_rows();
+  app.apps = profile_rows(app.profile);
   app.unsigned_test_channel = feed::allow_unsigned_from_env(setup.environment);
   app.settings = std::move(settings);
-  mark_first_run_seen(app.settings.kesmark);
+  mark_first_run_seen(*app.profile, app.settings.kesmark);
   return app;
 }
 

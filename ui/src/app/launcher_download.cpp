@@ -34,10 +34,11 @@ std::span<const PackageKind> launcher_download_kinds(std::uint8_t os) {
   return {};
 }
 
-std::string launcher_download_url(const model::Release& release, std::uint8_t os, std::uint8_t arch) {
+std::string launcher_download_url(const model::BrandProfile& profile, const model::Release& release, std::uint8_t os,
+                                  std::uint8_t arch) {
   const std::span<const PackageKind> kinds = launcher_download_kinds(os);
   if (!kinds.empty()) {
-    const std::array<std::string, 1> names{model::active_profile().launcher.id};
+    const std::array<std::string, 1> names{profile.launcher.id};
     const model::HostPlatform host{static_cast<model::HostOs>(os), static_cast<model::HostArch>(arch)};
     if (const auto choice = model::choose_asset(release, names, host, kinds)) return choice->asset->url;
   }

@@ -37,27 +37,29 @@ void merge_refresh_results(std::vector<feed::RepositoryConfig>& stored,
 
 // One row per app of the new active profile: a row the old list had is kept whole, pointed at
 // the new entry; the apps the catalog no longer lists lose theirs.
-void rebuild_rows(std::vector<AppRow>& apps) {
+void rebuild_rows(const model::ProfileSnapshot& profile, std::vector<AppRow>& apps) {
   std::vector<AppRow> old = std::move(apps);
   apps.clear();
-  for (const model::ProfileApp& entry : model::active_profile().apps) {
+  for (const model::ProfileApp& entry : profile->apps) {
     AppRow* kept = find_app_row(old, entry.id);
     if (kept == nullptr) {
-      apps.push_back(new_app_row(entry));
+      apps.push_back(new_app_row(profile, entry));
       continue;
     }
     AppRow row = std::move(*kept);
+    row.profile = profile;
     row.app = &entry;
     old.erase(old.begin() + (kept - old.data()));
     apps.push_back(std::move(row));
   }
 }
 
-void push_new_apps_toast(std::vector<Toast>& toasts, double now, const std::vector<std::string>& ids) {
+void push_new_apps_toast(const model::BrandProfile& profile, std::vector<Toast>& toasts, double now,
+                         const std::vector<std::string>& ids) {
   std::string names;
   for (const std::string& id : ids) {
     if (!names.empty()) names += ", ";
-    const model::ProfileApp* entry = model::find_profile_app(id);
+    const model::ProfileApp* entry = model::find_profile_app(profile, id);
     names += entry ? entry->name : id;
   }
   push_catalog_toast(toasts, now, ids.size() == 1 ? "1 new app: {apps}" : "{count} new apps: {apps}", false,
@@ -86,8 +88,10 @@ bool apply_repositories_refreshed(LauncherApp& app, double input_time, const nat
   }
   feed::normalize_repositories(stored);
   if (refresh.is_unsigned) app.unsigned_test_channel = true;
-  rebuild_rows(app.apps);
-  if (!refresh.new_products.empty()) push_new_apps_toast(app.toasts, input_time, refresh.new_products);
+  // The catalog just installed is the profile for the rest of this frame.
+  app.profile = model::active_profile();
+  rebuild_rows(app.profile, app.apps);
+  if (!refresh.new_products.empty()) push_new_apps_toast(*app.profile, app.toasts, input_time, refresh.new_products);
   return true;
 }
 

@@ -117,7 +117,7 @@ std::shared_ptr<LibraryRows> make_library_rows(const LauncherApp& app, bool with
     return std::tie(all->rows[a].catalog_order, a) < std::tie(all->rows[b].catalog_order, b);
   });
   if (with_groups) {
-    const model::BrandProfile& profile = model::active_profile();
+    const model::BrandProfile& profile = *app.profile;
     if (!profile.launcher.id.empty()) groups.insert(navigation_group(profile.launcher.id, profile.launcher.category));
     all->groups.assign(std::make_move_iterator(groups.begin()), std::make_move_iterator(groups.end()));
     std::unordered_map<std::string_view, std::size_t> group_places;
@@ -260,20 +260,20 @@ std::shared_ptr<const std::vector<std::string>> apps_in_category(const LibraryFa
 
 std::vector<NavigationRow> navigation_categories(const LauncherApp& app) {
   return make_library_facts(app, make_library_rows(app, true),
-                            rows_of_matches(app, *app.app_search.shared_matches(app.search_query)), true)
+                            rows_of_matches(app, *app.app_search.shared_matches(app.profile, app.search_query)), true)
       ->categories;
 }
 
 std::shared_ptr<const LibraryFacts> library_facts(const LauncherApp& app) {
   LibraryFactsCache& cache = app.library_facts;
-  const model::BrandProfile& profile = model::active_profile();
+  const model::BrandProfile& profile = *app.profile;
   const std::string_view language = current_language().code;
   const bool rows_hold = cache.facts && made_for(cache.key, app, profile, language);
   if (rows_hold && cache.query == app.search_query) return cache.facts;
   // The rows' facts do not depend on the query: a keystroke only matches and counts again.
   std::shared_ptr<const LibraryRows> all = rows_hold ? cache.facts->all : make_library_rows(app, true);
-  cache.facts = make_library_facts(app, std::move(all),
-                                   rows_of_matches(app, *app.app_search.shared_matches(app.search_query)), true);
+  cache.facts = make_library_facts(
+      app, std::move(all), rows_of_matches(app, *app.app_search.shared_matches(app.profile, app.search_query)), true);
   cache.query = app.search_query;
   if (rows_hold) return cache.facts;
   const KesSettings& kes = app.settings.kesmark;

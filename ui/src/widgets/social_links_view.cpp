@@ -14,9 +14,8 @@
 
 namespace tolvane::ui {
 
-void social_links(Ui& ui, float size) {
-  const std::vector<SocialLinkButton> buttons =
-      social_link_buttons(model::active_profile().social_accounts, ui.prefers_rtl());
+void social_links(Ui& ui, const model::BrandProfile& profile, float size) {
+  const std::vector<SocialLinkButton> buttons = social_link_buttons(profile.social_accounts, ui.prefers_rtl());
   const Palette& palette = palette_for(current_theme_is_dark(ui.gui()));
   const float side = social_button_size(size);
   // SVG icons are drawn at the pixel size they are shown at.

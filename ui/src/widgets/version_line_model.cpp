@@ -13,7 +13,7 @@
 namespace tolvane::ui {
 
 std::string version_line(const AppRow& row, AppState state) {
-  if (model::active_profile().catalog_override) return app_meta_line(row);
+  if (row.profile->catalog_override) return app_meta_line(row);
   const model::SemVer* installed_semver = installed_version(row);
   const std::optional<std::string> installed =
       installed_semver ? std::optional(model::to_string(*installed_semver)) : std::nullopt;

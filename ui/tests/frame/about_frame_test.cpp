@@ -42,7 +42,7 @@ TEST_F(AboutFrames, AboutPageLicencesAndClose) {
   EXPECT_TRUE(shown("Tolvane"));
   EXPECT_TRUE(shown("0.4.1 \u00b7 Alpha"));
   EXPECT_TRUE(shown("kesmark.com"));
-  EXPECT_TRUE(shown(model::active_profile().trademark));
+  EXPECT_TRUE(shown(model::active_profile()->trademark));
   click("Open-source licences", draw);
   EXPECT_TRUE(app.memory.about->licences);
   EXPECT_TRUE(shown("Back to About"));
@@ -76,7 +76,7 @@ TEST_F(AboutFrames, TheSiteButtonOpensTheLaunchersPage) {
     set_language(*language_by_code(code));
     h.opened_urls.clear();
     click("kesmark.com", draw);
-    const std::string page = localized_product_page("tolvane", code).value();
+    const std::string page = localized_product_page(*model::active_profile(), "tolvane", code).value();
     EXPECT_NE(page.find("/products/tolvane/"), std::string::npos) << page;
     EXPECT_EQ(h.opened_urls, std::vector<std::string>{page}) << code;
   }

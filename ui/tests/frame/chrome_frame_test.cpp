@@ -227,7 +227,8 @@ TEST_F(ChromeFrame, HelpMenuEntries) {
   settle();
   sent();
   choose({"Help", "Tolvane product page"});
-  EXPECT_EQ(h.opened_urls, (std::vector<std::string>{localized_product_page("tolvane", "en").value()}));
+  EXPECT_EQ(h.opened_urls,
+            (std::vector<std::string>{localized_product_page(*model::active_profile(), "tolvane", "en").value()}));
   choose({"Help", "Check for Tolvane updates"});
   EXPECT_EQ(sent(), (std::vector<std::string>{"Refresh:force", "ScanInstalled"}));
   choose({"Help", "About Tolvane"});
@@ -307,7 +308,7 @@ TEST_F(ChromeFrame, StatusBarLinesAndTheGithubLimit) {
   EXPECT_EQ(find("github-limit").text, "\u00B7 GitHub's hourly limit was reached; full details return in 2 min");
   EXPECT_NE(h.log().find("Installing for Windows x64"), nullptr);
   click("Website");
-  EXPECT_EQ(h.opened_urls.back(), model::active_profile().site_url);
+  EXPECT_EQ(h.opened_urls.back(), model::active_profile()->site_url);
 }
 
 TEST_F(ChromeFrame, ToastsExpireOnTheClockAndLeaveWhenClicked) {

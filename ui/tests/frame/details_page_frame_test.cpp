@@ -187,7 +187,9 @@ TEST_F(DetailsPageFrame, ReleaseSectionAndLinksOfTheFeedMode) {
   LauncherApp app = app_in(AppState::Available);
   click(app, "GitHub ↗");
   ASSERT_EQ(frame.opened_urls.size(), 1u);
-  EXPECT_EQ(frame.opened_urls[0], model::repository_page_url(*model::find_profile_app("photo")));
+  EXPECT_EQ(frame.opened_urls[0],
+            model::repository_page_url(*model::active_profile(),
+                                       *model::find_profile_app(*model::active_profile(), "photo")));
 }
 
 // The three link buttons keep their arrow at their text's end: at its right in English, at its

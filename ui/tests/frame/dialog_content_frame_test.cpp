@@ -174,7 +174,7 @@ TEST_F(DialogContentFrames, SettingsOtherFormStacksItsFooterInANarrowWindow) {
     app->dialog = dialog::Settings{};
     settle();
     EXPECT_TRUE(sent().empty()) << "only the catalog form asks for the cache";
-    EXPECT_TRUE(shown(model::active_profile().launcher.name + " 0.4.1"));
+    EXPECT_TRUE(shown(model::active_profile()->launcher.name + " 0.4.1"));
     const Rect quit = record("Quit Tolvane").rect;
     const Rect done = record("Done").rect;
     if (width > 400.0f) {

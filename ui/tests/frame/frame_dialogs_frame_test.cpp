@@ -127,7 +127,7 @@ TEST_F(FrameDialogs, TheReleaseNotesProductPageOpensInArabic) {
   ASSERT_NE(in_dialog, nullptr);
   h->click_at(in_dialog->rect.centre(), [&] { frame(); });
   frame();
-  const std::string page = localized_product_page(id, "ar").value();
+  const std::string page = localized_product_page(*model::active_profile(), id, "ar").value();
   EXPECT_NE(page.find("/ar/"), std::string::npos) << page;
   EXPECT_EQ(h->opened_urls, std::vector<std::string>{page});
 }

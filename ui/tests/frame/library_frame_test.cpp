@@ -476,7 +476,7 @@ TEST_F(LibraryFrames, CardsAndListRowsShowTheNewBadgeUntilTheSeenTimerRetiresIt)
 TEST_F(LibraryFrames, ProductPagesOpenInTheInterfaceLanguage) {
   use_library(1, true);
   set_language(*language_by_code("ar"));
-  const std::string page = localized_product_page("app01", "ar").value();
+  const std::string page = localized_product_page(*model::active_profile(), "app01", "ar").value();
   ASSERT_NE(page.find("/ar/products/app01/"), std::string::npos) << page;
   const auto draw = [&](Ui& ui) { library_view(ui, *app, palette_for(true).text_muted); };
   for (const ViewMode view : {ViewMode::Grid, ViewMode::Table}) {

@@ -310,7 +310,10 @@ TEST(SharedWidgetFrames, StackedLinesAndCardColumn) {
   model::ProfileApp app;
   app.id = "nothing-listed";
   app.category = "Creative Studio";
-  h.frame([&](Ui& ui) { card_new_badge(ui, 6.0f, app, [](Ui& row) { badge(row, "NEW", kDarkPalette.text_muted); }); });
+  h.frame([&](Ui& ui) {
+    card_new_badge(ui, 6.0f, *model::active_profile(), app,
+                   [](Ui& row) { badge(row, "NEW", kDarkPalette.text_muted); });
+  });
   const WidgetRecord fresh = h.record("NEW");
   const WidgetRecord tagline = h.record("Creative Studio");
   EXPECT_GE(tagline.rect.top, fresh.rect.bottom);

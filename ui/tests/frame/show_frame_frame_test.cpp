@@ -332,6 +332,7 @@ TEST_F(ShowFrame, TheFullHeadersButtonsShowTheirGlyphs) {
   plain.catalog_override = false;
   testsupport::reset_profile_state();
   ASSERT_TRUE(model::set_base_profile(plain));
+  app.profile = model::active_profile();
   start();
   const WidgetRecord settings = h.record("Settings");
   EXPECT_EQ(settings.text, "\u2699");

@@ -115,7 +115,7 @@ TEST(SocialLinksFrames, OneButtonPerKnownServiceThatOpensItsAddress) {
   profile.social_accounts = {{"YouTube", "https://video.example/kesmark"}, {"Fediverse", "https://toot.example/"}};
   ASSERT_TRUE(model::set_base_profile(profile));
   HeadlessFrame h;
-  const auto draw = [](Ui& ui) { ui.row(false, [](Ui& row) { social_links(row, 16.0f); }); };
+  const auto draw = [](Ui& ui) { ui.row(false, [](Ui& row) { social_links(row, *model::active_profile(), 16.0f); }); };
   h.frame(draw);
   const WidgetRecord youtube = h.record("YouTube");
   EXPECT_EQ(youtube.rect.size(), (Vec2{24, 24}));

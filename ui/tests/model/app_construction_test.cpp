@@ -33,7 +33,7 @@ TEST_F(Construction, TakesTheBackendsFactsAndOneFreshRowPerApp) {
   EXPECT_EQ(app.platform_os, 2);
   EXPECT_EQ(app.platform_arch, 2);
 
-  const auto& profile_apps = model::active_profile().apps;
+  const auto& profile_apps = model::active_profile()->apps;
   ASSERT_EQ(app.apps.size(), profile_apps.size());
   for (std::size_t i = 0; i < profile_apps.size(); ++i) {
     const AppRow& row = app.apps[i];
@@ -105,7 +105,7 @@ TEST_F(Construction, FirstRunMarksTheCurrentAppsAsSeen) {
   LauncherApp first = make_app();
   const KesSettings& kes = first.settings.kesmark;
   EXPECT_TRUE(kes.seen_initialized);
-  ASSERT_EQ(kes.seen_apps.size(), model::active_profile().apps.size());
+  ASSERT_EQ(kes.seen_apps.size(), model::active_profile()->apps.size());
   EXPECT_TRUE(kes.seen_apps.contains("kesmark:photo"));
   EXPECT_TRUE(kes.seen_apps.contains("kesmark:ostrel"));
 

@@ -525,13 +525,13 @@ TEST_F(CatalogRefresh, InstallsTheCatalogAndKeepsTheRowsOfAppsItStillLists) {
 
   ASSERT_EQ(app.apps.size(), 2u);
   EXPECT_EQ(app.apps[0].id(), "photo");
-  EXPECT_EQ(app.apps[0].app, &model::active_profile().apps[0]);
+  EXPECT_EQ(app.apps[0].app, &model::active_profile()->apps[0]);
   EXPECT_EQ(known_release(app.apps[0])->tag, "1.0.0");
   EXPECT_EQ(app.apps[0].installed, installed_at("0.9.0"));
   EXPECT_TRUE(app.apps[0].progress);
   EXPECT_EQ(app.apps[1].id(), "quill");
   EXPECT_FALSE(app.apps[1].check || app.apps[1].install_state_known);
-  EXPECT_EQ(app.apps[1].app, &model::active_profile().apps[1]);
+  EXPECT_EQ(app.apps[1].app, &model::active_profile()->apps[1]);
 
   const auto& stored = app.settings.kesmark.repositories;
   ASSERT_EQ(stored.size(), 2u);
@@ -583,7 +583,7 @@ TEST_F(CatalogRefresh, RefreshOfAnOlderListInstallsNothing) {
     EXPECT_TRUE(apply(ev::RepositoriesRefreshed{refreshed(older, {native::repository_product("quill")}, {"quill"})}))
         << c.name;
     EXPECT_EQ(app.apps.size(), rows) << c.name;
-    EXPECT_EQ(model::find_profile_app("quill"), nullptr) << c.name;
+    EXPECT_EQ(model::find_profile_app(*model::active_profile(), "quill"), nullptr) << c.name;
     EXPECT_FALSE(app.memory.sent_repositories) << c.name;  // the next frame sends the list again
     EXPECT_TRUE(app.toasts.empty()) << c.name;
     // The stored switches, addresses and order stay as they are.
@@ -603,7 +603,7 @@ TEST_F(CatalogRefresh, RefusedCatalogKeepsEverything) {
   const std::size_t rows = app.apps.size();
   EXPECT_FALSE(apply(ev::RepositoriesRefreshed{refreshed(app.settings.kesmark.repositories, products, {"p0"})}));
   EXPECT_EQ(app.apps.size(), rows);
-  EXPECT_EQ(&model::active_profile(), &model::builtin_profile());
+  EXPECT_EQ(model::active_profile().get(), &model::builtin_profile());
   ASSERT_EQ(app.toasts.size(), 1u);
   EXPECT_TRUE(app.toasts[0].error);
   EXPECT_TRUE(app.toasts[0].text.starts_with("Repository catalog limit reached; restart Tolvane / "))

@@ -68,7 +68,7 @@ struct RowSpec {
 };
 
 AppRow build_row(const model::ProfileApp& app, const RowSpec& spec) {
-  AppRow row = new_app_row(app);
+  AppRow row = new_app_row(model::active_profile(), app);
   row.install_state_known = spec.scanned;
   if (spec.installed) row.installed = installed_at(*spec.installed == "?" ? "not a version" : *spec.installed);
   switch (spec.check) {
@@ -93,7 +93,7 @@ class AppRows : public AppTest {
  protected:
   // The profile row of `id` in the active profile (catalog mode unless feed mode was chosen).
   static const model::ProfileApp& profile_app(std::string_view id) {
-    const model::ProfileApp* app = model::find_profile_app(id);
+    const model::ProfileApp* app = model::find_profile_app(*model::active_profile(), id);
     EXPECT_NE(app, nullptr) << id;
     return *app;
   }
@@ -168,14 +168,14 @@ TEST_F(AppRows, AssetAvailability) {
       {{}, kWindows, false},
   };
   for (const Case& c : cases) {
-    AppRow row = new_app_row(notes);
+    AppRow row = new_app_row(model::active_profile(), notes);
     row.check = native::CheckFound{release_with("1.0.0", c.assets)};
     EXPECT_EQ(platform_asset_available(row, c.os, kX64), c.expected)
         << (c.assets.empty() ? "no assets" : c.assets.front()) << " on " << int(c.os);
   }
 
   // The channel's verdict replaces the asset search, but only for a release with assets.
-  AppRow row = new_app_row(notes);
+  AppRow row = new_app_row(model::active_profile(), notes);
   row.check = native::CheckFound{release_with("1.0.0", {"anything.bin"})};
   row.channel_builds = ChannelBuildState{};
   EXPECT_TRUE(platform_asset_available(row, kUnsupportedOs, kX64));
@@ -192,7 +192,7 @@ TEST_F(AppRows, AssetAvailability) {
 TEST_F(AppRows, TheChosenDownloadFollowsTheReleaseAndThePlatform) {
   model::ProfileApp notes;
   notes.id = "notes";
-  AppRow row = new_app_row(notes);
+  AppRow row = new_app_row(model::active_profile(), notes);
   const auto chosen = [](const AppRow& r, std::uint8_t os) {
     const model::Asset* asset = platform_asset(r, os, kX64);
     return asset ? asset->name : std::string("none");
@@ -286,7 +286,7 @@ TEST_F(AppRows, JobStatusTexts) {
       {"removing", Stage::Removing, false, AppState::UpToDate, {"Removing…", StatusTone::Accent}},
   };
   for (const Case& c : cases) {
-    AppRow row = new_app_row(photo);
+    AppRow row = new_app_row(model::active_profile(), photo);
     if (c.stage) row.progress = native::DownloadProgress{*c.stage, 10, 100};
     row.partial_download.present = c.partial;
     EXPECT_EQ(job_status_label(row, c.state, true), c.expected) << c.name;
@@ -297,7 +297,7 @@ TEST_F(AppRows, JobStatusTexts) {
 // the reason as its hover text; a running attempt shows its stage instead.
 TEST_F(AppRows, ADownloadThatFailedForGoodSaysWhy) {
   use_feed_mode();
-  AppRow row = new_app_row(profile_app("photo"));
+  AppRow row = new_app_row(model::active_profile(), profile_app("photo"));
   row.download_failure = std::string(native::kDownloadFailedPrefix) + "couldn't connect: bad certificate";
   row.check = native::CheckNotAvailable{"index: no answer", native::CheckFault::Offline};
   struct Case {
@@ -333,7 +333,7 @@ TEST_F(AppRows, ADownloadThatFailedForGoodSaysWhy) {
 }
 
 TEST_F(AppRows, VersionTexts) {
-  AppRow row = new_app_row(profile_app("photo"));
+  AppRow row = new_app_row(model::active_profile(), profile_app("photo"));
   EXPECT_EQ(latest_version_label(row), std::nullopt);
   EXPECT_EQ(installed_version_label(row), std::nullopt);
 
@@ -353,7 +353,7 @@ TEST_F(AppRows, VersionTexts) {
 
   testsupport::reset_profile_state();
   use_feed_mode();
-  AppRow feed_row = new_app_row(profile_app("photo"));
+  AppRow feed_row = new_app_row(model::active_profile(), profile_app("photo"));
   feed_row.check = native::CheckFound{release};
   EXPECT_EQ(latest_version_label(feed_row), "2.1.0");
   release.version.reset();
@@ -462,7 +462,8 @@ TEST_F(AppRows, TheRowIndexFollowsEveryChangeOfTheList) {
     return out;
   };
   std::vector<AppRow> rows;
-  for (const char* id : {"photo", "vector", "light"}) rows.push_back(new_app_row(profile_app(id)));
+  for (const char* id : {"photo", "vector", "light"})
+    rows.push_back(new_app_row(model::active_profile(), profile_app(id)));
   AppRowIndex index;
   const auto agrees = [&](const char* when) {
     for (const char* id : {"photo", "vector", "light", "sheet", "nothing"}) {
@@ -472,13 +473,13 @@ TEST_F(AppRows, TheRowIndexFollowsEveryChangeOfTheList) {
   agrees("built");
   std::swap(rows[0], rows[2]);  // in place: same buffer and length
   agrees("swapped");
-  rows[1] = new_app_row(profile_app("sheet"));  // a row replaced in place
+  rows[1] = new_app_row(model::active_profile(), profile_app("sheet"));  // a row replaced in place
   agrees("replaced");
-  rows.push_back(new_app_row(profile_app("vector")));
+  rows.push_back(new_app_row(model::active_profile(), profile_app("vector")));
   agrees("appended");
   rows.erase(rows.begin());
   agrees("erased");
-  rows = std::vector<AppRow>{new_app_row(profile_app("photo"))};
+  rows = std::vector<AppRow>{new_app_row(model::active_profile(), profile_app("photo"))};
   agrees("another list");
   EXPECT_EQ(ids(rows), std::vector<std::string>{"photo"});
 }
@@ -487,7 +488,8 @@ TEST_F(AppRows, TheRowIndexFollowsEveryChangeOfTheList) {
 // id, or a row changed in place at those places, must not be taken for the first of its id.
 TEST_F(AppRows, TheRowIndexAnswersTheFirstRowOfAnIdWhateverWasFoundBefore) {
   std::vector<AppRow> rows;
-  for (const char* id : {"photo", "vector", "photo", "light", "vector"}) rows.push_back(new_app_row(profile_app(id)));
+  for (const char* id : {"photo", "vector", "photo", "light", "vector"})
+    rows.push_back(new_app_row(model::active_profile(), profile_app(id)));
   AppRowIndex index;
   const struct {
     const char* id;
@@ -502,8 +504,8 @@ TEST_F(AppRows, TheRowIndexAnswersTheFirstRowOfAnIdWhateverWasFoundBefore) {
   }
   // Changed in place where the next look-up begins: the row found last and the one after it.
   EXPECT_EQ(index.find(rows, "vector"), &rows[1]);
-  rows[1] = new_app_row(profile_app("sheet"));
-  rows[2] = new_app_row(profile_app("audio"));
+  rows[1] = new_app_row(model::active_profile(), profile_app("sheet"));
+  rows[2] = new_app_row(model::active_profile(), profile_app("audio"));
   for (const char* id : {"sheet", "audio", "vector", "photo", "light"}) {
     EXPECT_EQ(index.find(rows, id), find_app_row(rows, id)) << id;
   }
@@ -512,7 +514,8 @@ TEST_F(AppRows, TheRowIndexAnswersTheFirstRowOfAnIdWhateverWasFoundBefore) {
 // The id order is the stable sort of the places by id after any change of the list.
 TEST_F(AppRows, TheIdOrderFollowsEveryChangeOfTheList) {
   std::vector<AppRow> rows;
-  for (const char* id : {"vector", "photo", "light", "photo"}) rows.push_back(new_app_row(profile_app(id)));
+  for (const char* id : {"vector", "photo", "light", "photo"})
+    rows.push_back(new_app_row(model::active_profile(), profile_app(id)));
   AppRowIdOrder order;
   const auto sorted = [&](const char* when) {
     std::vector<std::size_t> expected(rows.size());
@@ -525,13 +528,14 @@ TEST_F(AppRows, TheIdOrderFollowsEveryChangeOfTheList) {
   sorted("unchanged");
   std::swap(rows[0], rows[2]);
   sorted("swapped in place");
-  rows[1] = new_app_row(profile_app("audio"));
+  rows[1] = new_app_row(model::active_profile(), profile_app("audio"));
   sorted("a row replaced in place");
-  rows.push_back(new_app_row(profile_app("cad")));
+  rows.push_back(new_app_row(model::active_profile(), profile_app("cad")));
   sorted("appended");
   rows.erase(rows.begin());
   sorted("erased");
-  rows = std::vector<AppRow>{new_app_row(profile_app("sheet")), new_app_row(profile_app("photo"))};
+  rows = std::vector<AppRow>{new_app_row(model::active_profile(), profile_app("sheet")),
+                             new_app_row(model::active_profile(), profile_app("photo"))};
   sorted("another list of the same length");
   rows.clear();
   sorted("empty");

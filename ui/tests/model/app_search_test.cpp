@@ -33,12 +33,12 @@ class LibrarySearch : public ::testing::Test {
 
   static std::vector<std::string> profile_ids() {
     std::vector<std::string> ids;
-    for (const model::ProfileApp& app : model::active_profile().apps) ids.push_back(app.id);
+    for (const model::ProfileApp& app : model::active_profile()->apps) ids.push_back(app.id);
     return ids;
   }
 
   static const model::ProfileApp& profile_app(const std::string& id) {
-    for (const model::ProfileApp& app : model::active_profile().apps) {
+    for (const model::ProfileApp& app : model::active_profile()->apps) {
       if (app.id == id) return app;
     }
     throw std::runtime_error("no app " + id);
@@ -98,7 +98,7 @@ TEST_F(LibrarySearch, EveryBuiltInSuiteAppHasItsSynonymsAndCatalogFields) {
 
   // Every synonym text names its app's kind in its first word.
   std::size_t with_synonyms = 0;
-  for (const model::ProfileApp& app : model::active_profile().apps) {
+  for (const model::ProfileApp& app : model::active_profile()->apps) {
     const std::string_view synonyms = app_synonyms(app.id);
     if (synonyms.empty()) continue;
     ++with_synonyms;
@@ -122,20 +122,21 @@ TEST_F(LibrarySearch, AnAppWithoutACatalogProductDescribesItselfByItsCategory) {
 }
 
 TEST_F(LibrarySearch, QueriesOfNothingListEveryAppAndOverlongOnesFindNothing) {
-  for (const char* query : {"", "   ", "!?.", "\u064B"}) EXPECT_EQ(search_keywords(query), profile_ids()) << query;
-  EXPECT_TRUE(search_keywords(std::string(513, 'a')).empty());
-  EXPECT_TRUE(search_keywords("qqqqxzzzv").empty());
+  for (const char* query : {"", "   ", "!?.", "\u064B"})
+    EXPECT_EQ(search_keywords(model::active_profile(), query), profile_ids()) << query;
+  EXPECT_TRUE(search_keywords(model::active_profile(), std::string(513, 'a')).empty());
+  EXPECT_TRUE(search_keywords(model::active_profile(), "qqqqxzzzv").empty());
 }
 
 TEST_F(LibrarySearch, ADirectMatchDropsTheFuzzyHits) {
-  EXPECT_EQ(search_keywords("spread"), std::vector<std::string>{"sheet"});
-  EXPECT_EQ(as_set(search_keywords("video")), (std::set<std::string>{"film", "motion"}));
-  const std::vector<std::string> image = search_keywords("im ed");
+  EXPECT_EQ(search_keywords(model::active_profile(), "spread"), std::vector<std::string>{"sheet"});
+  EXPECT_EQ(as_set(search_keywords(model::active_profile(), "video")), (std::set<std::string>{"film", "motion"}));
+  const std::vector<std::string> image = search_keywords(model::active_profile(), "im ed");
   ASSERT_FALSE(image.empty());
   EXPECT_EQ(image.front(), "photo");
-  EXPECT_EQ(search_keywords("ed im"), image);
-  EXPECT_EQ(search_keywords("صور"), search_keywords("صور"));
-  EXPECT_TRUE(as_set(search_keywords("صور")).count("photo"));
+  EXPECT_EQ(search_keywords(model::active_profile(), "ed im"), image);
+  EXPECT_EQ(search_keywords(model::active_profile(), "صور"), search_keywords(model::active_profile(), "صور"));
+  EXPECT_TRUE(as_set(search_keywords(model::active_profile(), "صور")).count("photo"));
 }
 
 TEST_F(LibrarySearch, FieldsAreTestedEachByItselfAndFuzzyHitsStayWhenNoneMatches) {
@@ -143,7 +144,7 @@ TEST_F(LibrarySearch, FieldsAreTestedEachByItselfAndFuzzyHitsStayWhenNoneMatches
   EXPECT_FALSE(app_matches_query(app_search_document(profile_app("photo")), "photo layers"));
   EXPECT_TRUE(app_matches_query(app_search_document(profile_app("photo")), "image layers"));
   // A misspelling no field holds: the search library's ranking alone decides.
-  const std::vector<std::string> typo = search_keywords("phoot");
+  const std::vector<std::string> typo = search_keywords(model::active_profile(), "phoot");
   EXPECT_EQ(as_set(typo), (std::set<std::string>{"photo", "light"}));
   for (const std::string& id : typo) {
     EXPECT_FALSE(app_matches_query(app_search_document(profile_app(id)), "phoot")) << id;
@@ -152,8 +153,9 @@ TEST_F(LibrarySearch, FieldsAreTestedEachByItselfAndFuzzyHitsStayWhenNoneMatches
 
 TEST_F(LibrarySearch, TheOtherKeyboardLayoutFindsWhatTheQueryAsTypedDoesNot) {
   // "فيديو" typed on the Latin keys, and "video" typed on the Arabic ones.
-  EXPECT_EQ(as_set(search_keywords("td]d,")), (std::set<std::string>{"film", "motion"}));
-  EXPECT_EQ(as_set(search_keywords("\u0631\u0647\u064A\u062B\u062E")), (std::set<std::string>{"film", "motion"}));
+  EXPECT_EQ(as_set(search_keywords(model::active_profile(), "td]d,")), (std::set<std::string>{"film", "motion"}));
+  EXPECT_EQ(as_set(search_keywords(model::active_profile(), "\u0631\u0647\u064A\u062B\u062E")),
+            (std::set<std::string>{"film", "motion"}));
 }
 
 // What the library's search finds, worked out the long way: the search library's ranking of the
@@ -161,7 +163,7 @@ TEST_F(LibrarySearch, TheOtherKeyboardLayoutFindsWhatTheQueryAsTypedDoesNot) {
 // keyboard readings, or all of it when neither holds anywhere.
 std::vector<std::string> searched_the_long_way(const std::string& query) {
   std::vector<search::SearchDocument> documents;
-  for (const model::ProfileApp& app : model::active_profile().apps) documents.push_back(app_search_document(app));
+  for (const model::ProfileApp& app : model::active_profile()->apps) documents.push_back(app_search_document(app));
   const std::string normalized = search::normalize_text(query);
   if (normalized.empty()) {
     std::vector<std::string> ids;
@@ -227,20 +229,20 @@ TEST_F(LibrarySearch, TypedQueriesFindWhatEachFieldByItselfHolds) {
     for (std::size_t end = 1; end <= query.size(); ++end) {
       if (end < query.size() && (static_cast<unsigned char>(query[end]) & 0xC0) == 0x80) continue;
       const std::string typed = query.substr(0, end);
-      EXPECT_EQ(kept.keywords(typed), searched_the_long_way(typed)) << '"' << typed << '"';
+      EXPECT_EQ(kept.keywords(model::active_profile(), typed), searched_the_long_way(typed)) << '"' << typed << '"';
     }
   }
   // The built-in profile again, with other documents to join.
   testsupport::reset_profile_state();
   for (const char* query : {"photo layers", "image layers", "im ed", "spread", "td]d,", "صور", "phoot"}) {
-    EXPECT_EQ(kept.keywords(query), searched_the_long_way(query)) << query;
+    EXPECT_EQ(kept.keywords(model::active_profile(), query), searched_the_long_way(query)) << query;
   }
 }
 
 // The ids at the places shared_matches() gives, in their order; the profile searched is the
 // active one.
 std::vector<std::string> ids_at(const ui::AppSearch::Matches& matches) {
-  EXPECT_EQ(matches.profile, &model::active_profile());
+  EXPECT_EQ(matches.profile.get(), model::active_profile().get());
   std::vector<std::string> ids;
   for (const std::size_t place : matches.places) ids.push_back(matches.profile->apps.at(place).id);
   return ids;
@@ -249,7 +251,7 @@ std::vector<std::string> ids_at(const ui::AppSearch::Matches& matches) {
 // keywords()'s ids in the profile's order.
 std::vector<std::string> in_profile_order(const std::vector<std::string>& ids) {
   std::vector<std::string> ordered;
-  for (const model::ProfileApp& app : model::active_profile().apps) {
+  for (const model::ProfileApp& app : model::active_profile()->apps) {
     if (std::find(ids.begin(), ids.end(), app.id) != ids.end()) ordered.push_back(app.id);
   }
   return ordered;
@@ -298,45 +300,47 @@ TEST_F(LibrarySearch, MatchesAreTheAppsTheRankedSearchFindsAsAQueryIsTypedAndEra
   for (const std::vector<std::string>& sequence : sequences) {
     for (const std::string& query : sequence) {
       const std::vector<std::string> expected = in_profile_order(searched_the_long_way(query));
-      EXPECT_EQ(ids_at(*matches.shared_matches(query)), expected) << '"' << query << '"';
+      EXPECT_EQ(ids_at(*matches.shared_matches(model::active_profile(), query)), expected) << '"' << query << '"';
       // Asked of a search that also ranks, before and after.
-      EXPECT_EQ(in_profile_order(ranked.keywords(query)), expected) << '"' << query << '"';
-      EXPECT_EQ(ids_at(*ranked.shared_matches(query)), expected) << '"' << query << '"';
+      EXPECT_EQ(in_profile_order(ranked.keywords(model::active_profile(), query)), expected) << '"' << query << '"';
+      EXPECT_EQ(ids_at(*ranked.shared_matches(model::active_profile(), query)), expected) << '"' << query << '"';
     }
   }
   // A new catalog is searched afresh.
   ASSERT_TRUE(model::install_repository_catalog({native::repository_product("alpha")}));
-  EXPECT_EQ(ids_at(*matches.shared_matches("a")), in_profile_order(searched_the_long_way("a")));
-  EXPECT_EQ(ids_at(*matches.shared_matches("")), std::vector<std::string>{"alpha"});
+  EXPECT_EQ(ids_at(*matches.shared_matches(model::active_profile(), "a")),
+            in_profile_order(searched_the_long_way("a")));
+  EXPECT_EQ(ids_at(*matches.shared_matches(model::active_profile(), "")), std::vector<std::string>{"alpha"});
 }
 
 TEST_F(LibrarySearch, SearchesTheInstalledCatalogsApps) {
   ASSERT_TRUE(
       model::install_repository_catalog({native::repository_product("alpha"), native::repository_product("beta")}));
-  EXPECT_EQ(search_keywords(""), (std::vector<std::string>{"alpha", "beta"}));
-  EXPECT_EQ(search_keywords("beta"), std::vector<std::string>{"beta"});
+  EXPECT_EQ(search_keywords(model::active_profile(), ""), (std::vector<std::string>{"alpha", "beta"}));
+  EXPECT_EQ(search_keywords(model::active_profile(), "beta"), std::vector<std::string>{"beta"});
 }
 
 TEST_F(LibrarySearch, TheKeptIndexAnswersAsAFreshOneAndFollowsTheInstalledCatalog) {
   ui::AppSearch kept;
   for (int round = 0; round < 2; ++round) {
     for (const char* query : {"", "spread", "video", "im ed", "ed im", "phoot", "td]d,", "صور", "qqqqxzzzv"}) {
-      EXPECT_EQ(kept.keywords(query), search_keywords(query)) << query;
+      EXPECT_EQ(kept.keywords(model::active_profile(), query), search_keywords(model::active_profile(), query))
+          << query;
     }
   }
   // Typed a key at a time, each answer scored over the last one's matches.
   for (const char* query : {"v", "vi", "vid", "vide", "video", "vide", "p", "ph", "pho", "phoo", "phoot"}) {
-    EXPECT_EQ(kept.keywords(query), search_keywords(query)) << query;
+    EXPECT_EQ(kept.keywords(model::active_profile(), query), search_keywords(model::active_profile(), query)) << query;
   }
   ui::AppSearch moved = std::move(kept);
-  EXPECT_EQ(moved.keywords("phot"), search_keywords("phot"));
+  EXPECT_EQ(moved.keywords(model::active_profile(), "phot"), search_keywords(model::active_profile(), "phot"));
   kept = std::move(moved);
-  EXPECT_EQ(kept.keywords(""), profile_ids());
+  EXPECT_EQ(kept.keywords(model::active_profile(), ""), profile_ids());
   ASSERT_TRUE(
       model::install_repository_catalog({native::repository_product("alpha"), native::repository_product("beta")}));
-  EXPECT_EQ(kept.keywords(""), (std::vector<std::string>{"alpha", "beta"}));
-  EXPECT_EQ(kept.keywords("beta"), std::vector<std::string>{"beta"});
-  EXPECT_TRUE(kept.keywords("spread").empty());
+  EXPECT_EQ(kept.keywords(model::active_profile(), ""), (std::vector<std::string>{"alpha", "beta"}));
+  EXPECT_EQ(kept.keywords(model::active_profile(), "beta"), std::vector<std::string>{"beta"});
+  EXPECT_TRUE(kept.keywords(model::active_profile(), "spread").empty());
 }
 
 }  // namespace

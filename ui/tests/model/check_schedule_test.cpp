@@ -44,7 +44,7 @@ TEST_F(CheckSchedule, TheRetryComesBeforeTheIntervalButNeverAfterIt) {
 }
 
 TEST_F(CheckSchedule, OnlyAnIndexThatCouldNotBeReadOrTrustedIsAFailedCheck) {
-  AppRow row = new_app_row(model::active_profile().apps.front());
+  AppRow row = new_app_row(model::active_profile(), model::active_profile()->apps.front());
   EXPECT_FALSE(check_failed(row));
   row.check = native::CheckNotAvailable{"no build for this computer", native::CheckFault::None};
   EXPECT_FALSE(check_failed(row));

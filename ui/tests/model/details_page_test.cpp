@@ -58,7 +58,7 @@ class DetailsFacts : public AppTest {
     details.badge_text = "Published builds only";
   }
   AppRow row_with(model::Release release) {
-    AppRow row = new_app_row(*model::find_profile_app("photo"));
+    AppRow row = new_app_row(model::active_profile(), *model::find_profile_app(*model::active_profile(), "photo"));
     row.check = native::CheckFound{std::move(release)};
     return row;
   }
@@ -85,7 +85,7 @@ TEST_F(DetailsFacts, RowsFollowWhatTheReleaseTells) {
   EXPECT_EQ(facts[0].value, "2.1.0");
   EXPECT_EQ(facts[3].value, "Published builds only");
   // No release known: nothing.
-  AppRow coming = new_app_row(*model::find_profile_app("photo"));
+  AppRow coming = new_app_row(model::active_profile(), *model::find_profile_app(*model::active_profile(), "photo"));
   coming.check = native::CheckComingSoon{};
   EXPECT_TRUE(release_facts(coming, details, 0, 0).empty());
 }
@@ -127,21 +127,23 @@ class DetailsProductPage : public AppTest {
 };
 
 TEST_F(DetailsProductPage, CatalogPageInTheLanguageFallingBackToTheOtherThenToTheSite) {
-  EXPECT_EQ(localized_product_page("photo", "en"), "https://kesmark.com/products/photo/");
-  EXPECT_EQ(localized_product_page("photo", "ar"), "https://kesmark.com/ar/products/photo/");
+  EXPECT_EQ(localized_product_page(*model::active_profile(), "photo", "en"), "https://kesmark.com/products/photo/");
+  EXPECT_EQ(localized_product_page(*model::active_profile(), "photo", "ar"), "https://kesmark.com/ar/products/photo/");
   install_photo_pages("https://example.test/photo", "");
-  EXPECT_EQ(localized_product_page("photo", "ar"), "https://example.test/photo");
+  EXPECT_EQ(localized_product_page(*model::active_profile(), "photo", "ar"), "https://example.test/photo");
   install_photo_pages("", "");
-  EXPECT_EQ(localized_product_page("photo", "ar"), "https://kesmark.com/ar/products/photo/");
-  EXPECT_EQ(localized_product_page("photo", "de"), "https://kesmark.com/products/photo/");
+  EXPECT_EQ(localized_product_page(*model::active_profile(), "photo", "ar"), "https://kesmark.com/ar/products/photo/");
+  EXPECT_EQ(localized_product_page(*model::active_profile(), "photo", "de"), "https://kesmark.com/products/photo/");
 }
 
 TEST_F(DetailsProductPage, UnknownAppsGetTheLaunchersPageAndNonWebAddressesNone) {
-  EXPECT_EQ(localized_product_page("nothing-like-it", "en"), "https://kesmark.com/products/tolvane/");
-  EXPECT_EQ(localized_product_page("nothing-like-it", "ar"), "https://kesmark.com/ar/products/tolvane/");
+  EXPECT_EQ(localized_product_page(*model::active_profile(), "nothing-like-it", "en"),
+            "https://kesmark.com/products/tolvane/");
+  EXPECT_EQ(localized_product_page(*model::active_profile(), "nothing-like-it", "ar"),
+            "https://kesmark.com/ar/products/tolvane/");
   install_photo_pages("javascript:alert(1)", "file:///etc/passwd");
-  EXPECT_EQ(localized_product_page("photo", "en"), std::nullopt);
-  EXPECT_EQ(localized_product_page("photo", "ar"), std::nullopt);
+  EXPECT_EQ(localized_product_page(*model::active_profile(), "photo", "en"), std::nullopt);
+  EXPECT_EQ(localized_product_page(*model::active_profile(), "photo", "ar"), std::nullopt);
 }
 
 }  // namespace

@@ -106,38 +106,39 @@ TEST(LocalizedTexts, OneLinePerNoticeInTheLanguage) {
 TEST_F(DetailsTexts, ProductTextsUnderTheCatalogProfile) {
   const auto product = model::find_repository_product("photo");
   ASSERT_TRUE(product.has_value());
-  EXPECT_EQ(localized_product_text("photo", product->tagline.en), product->tagline.en);
+  EXPECT_EQ(localized_product_text(*model::active_profile(), "photo", product->tagline.en), product->tagline.en);
   in("ar");
-  EXPECT_EQ(localized_product_text("photo", product->tagline.en), product->tagline.ar);
-  EXPECT_EQ(localized_product_text("photo", product->category.en), product->category.ar);
+  EXPECT_EQ(localized_product_text(*model::active_profile(), "photo", product->tagline.en), product->tagline.ar);
+  EXPECT_EQ(localized_product_text(*model::active_profile(), "photo", product->category.en), product->category.ar);
   // No product, or no match: the app's translation.
-  EXPECT_EQ(localized_product_text("photo", "Creative Studio"), product->category.ar);
-  EXPECT_EQ(localized_product_text("nothing", "Untranslated words"), "Untranslated words");
+  EXPECT_EQ(localized_product_text(*model::active_profile(), "photo", "Creative Studio"), product->category.ar);
+  EXPECT_EQ(localized_product_text(*model::active_profile(), "nothing", "Untranslated words"), "Untranslated words");
 }
 
 TEST_F(DetailsTexts, ProductTextsOutsideTheCatalogProfileAreUnchanged) {
   use_feed_mode();
   in("ar");
-  EXPECT_EQ(localized_product_text("photo", "Creative Studio"), "Creative Studio");
+  EXPECT_EQ(localized_product_text(*model::active_profile(), "photo", "Creative Studio"), "Creative Studio");
 }
 
 TEST_F(DetailsTexts, CardTaglineFollowsTheProfile) {
   const model::ProfileApp* photo = nullptr;
-  for (const auto& app : model::active_profile().apps) {
+  for (const auto& app : model::active_profile()->apps) {
     if (app.id == "photo") photo = &app;
   }
   ASSERT_NE(photo, nullptr);
   const auto product = model::find_repository_product("photo");
-  EXPECT_EQ(card_tagline(*photo), product->tagline.en);
+  EXPECT_EQ(card_tagline(*model::active_profile(), *photo), product->tagline.en);
   in("ar");
-  EXPECT_EQ(card_tagline(*photo), product->tagline.ar);
+  EXPECT_EQ(card_tagline(*model::active_profile(), *photo), product->tagline.ar);
 }
 
 TEST_F(DetailsTexts, CardTaglineInTheFeedModeIsTheTranslatedCategory) {
   use_feed_mode();
   in("ar");
-  const model::ProfileApp& photo = model::active_profile().apps.front();
-  EXPECT_EQ(card_tagline(photo), std::string(tr_ctx(current_language(), photo.id, photo.category)));
+  const model::ProfileApp& photo = model::active_profile()->apps.front();
+  EXPECT_EQ(card_tagline(*model::active_profile(), photo),
+            std::string(tr_ctx(current_language(), photo.id, photo.category)));
 }
 
 TEST(LanguageTests, ByCodeAndByPrefix) {

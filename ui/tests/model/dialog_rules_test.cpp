@@ -138,13 +138,15 @@ TEST_F(DialogRules, TheLauncherDownloadIsTheBestAssetForThisComputerElseTheRelea
                          {model::HostOs::Linux, model::HostArch::Arm64, release.html_url},
                          {model::HostOs::FreeBsd, model::HostArch::X64, release.html_url},
                          {model::HostOs::Unsupported, model::HostArch::X64, release.html_url}}) {
-    EXPECT_EQ(launcher_download_url(release, static_cast<std::uint8_t>(c.os), static_cast<std::uint8_t>(c.arch)), c.url)
+    EXPECT_EQ(launcher_download_url(*model::active_profile(), release, static_cast<std::uint8_t>(c.os),
+                                    static_cast<std::uint8_t>(c.arch)),
+              c.url)
         << static_cast<int>(c.os);
   }
   release.assets.erase(release.assets.begin() + 1);  // no AppImage: the Debian package
-  EXPECT_EQ(launcher_download_url(release, 2, 0), base + "tolvane-0.5.0-linux-x86_64.deb");
+  EXPECT_EQ(launcher_download_url(*model::active_profile(), release, 2, 0), base + "tolvane-0.5.0-linux-x86_64.deb");
   release.assets.erase(release.assets.begin());  // nor a Debian package: an RPM is never offered
-  EXPECT_EQ(launcher_download_url(release, 2, 0), release.html_url);
+  EXPECT_EQ(launcher_download_url(*model::active_profile(), release, 2, 0), release.html_url);
 }
 
 TEST_F(DialogRules, TheReleaseNotesSubjectNeedsARowWithAKnownRelease) {

@@ -40,11 +40,14 @@ TEST_F(LibraryBanners, ActionsWithoutAnUpdateRunning) {
   plan = launcher_banner_plan(*app, release);
   EXPECT_FALSE(plan.self_update);
   EXPECT_EQ(plan.download_url, "https://example.test/tolvane-0.5.0-windows-x64.msi") << "the installer first";
-  EXPECT_EQ(launcher_download_url(launcher_release({"tolvane-0.5.0-windows-x64-portable.zip"}), 0, 0),
+  EXPECT_EQ(launcher_download_url(*model::active_profile(),
+                                  launcher_release({"tolvane-0.5.0-windows-x64-portable.zip"}), 0, 0),
             "https://example.test/tolvane-0.5.0-windows-x64-portable.zip");
-  EXPECT_EQ(launcher_download_url(launcher_release({"tolvane-0.5.0-linux-x86_64.AppImage"}), 0, 0), release.html_url)
+  EXPECT_EQ(
+      launcher_download_url(*model::active_profile(), launcher_release({"tolvane-0.5.0-linux-x86_64.AppImage"}), 0, 0),
+      release.html_url)
       << "nothing for this computer: the release page";
-  EXPECT_EQ(launcher_download_url(release, 255, 0), release.html_url);
+  EXPECT_EQ(launcher_download_url(*model::active_profile(), release, 255, 0), release.html_url);
 }
 
 TEST_F(LibraryBanners, ProgressTexts) {

@@ -74,9 +74,9 @@ class LibraryCells : public LibraryTest {};
 
 TEST_F(LibraryCells, CardNumberAndTint) {
   use_library(12);
-  EXPECT_EQ(card_number("app01"), "01");
-  EXPECT_EQ(card_number("app12"), "12");
-  EXPECT_EQ(card_number("nothing"), "");
+  EXPECT_EQ(card_number(*model::active_profile(), "app01"), "01");
+  EXPECT_EQ(card_number(*model::active_profile(), "app12"), "12");
+  EXPECT_EQ(card_number(*model::active_profile(), "nothing"), "");
   const Colour background = opaque(0x121316);
   EXPECT_EQ(card_fill(background, {0xff, 0x00, 0x00}, 0.0f), background);
   // 0x12 + (0xff - 0x12) * 0.05 = 29.85 → 30; 0x13 * 0.95 = 18.05 → 18; 0x16 * 0.95 = 20.9 → 21.

@@ -57,7 +57,9 @@ inline std::vector<std::string> windows_assets(const std::string& id, const std:
 // A row written as a chain: RowOf(app).found("1.2.0").at("1.0.0").downloading(12, 30).
 class RowOf {
  public:
-  explicit RowOf(const model::ProfileApp& app) : row_(new_app_row(app)) { row_.install_state_known = true; }
+  explicit RowOf(const model::ProfileApp& app) : row_(new_app_row(model::active_profile(), app)) {
+    row_.install_state_known = true;
+  }
 
   RowOf& unscanned() {
     return change([](AppRow& r) { r.install_state_known = false; });
@@ -112,7 +114,7 @@ class RowOf {
 
 // The active profile's app with this id.
 inline const model::ProfileApp& profile_app(std::string_view id) {
-  const model::ProfileApp* app = model::find_profile_app(id);
+  const model::ProfileApp* app = model::find_profile_app(*model::active_profile(), id);
   EXPECT_NE(app, nullptr) << id;
   return *app;
 }

@@ -33,7 +33,7 @@ class LibrarySorting : public LibraryTest {
 
 TEST_F(LibrarySorting, NamesInByteOrder) {
   use_library(3);
-  model::BrandProfile& profile = const_cast<model::BrandProfile&>(model::active_profile());
+  model::BrandProfile& profile = const_cast<model::BrandProfile&>(*model::active_profile());
   profile.apps[0].name = "alpha";
   profile.apps[1].name = "Zeta";
   profile.apps[2].name = "Beta";

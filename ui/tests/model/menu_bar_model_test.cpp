@@ -34,14 +34,14 @@ TEST_F(MenuBarModel, ReleaseNotesOnlyForAnOpenAppWithAKnownRelease) {
 }
 
 TEST_F(MenuBarModel, ProductPageFollowsTheLanguage) {
-  const std::string english = localized_product_page("tolvane", "en").value();
+  const std::string english = localized_product_page(*model::active_profile(), "tolvane", "en").value();
   EXPECT_TRUE(english.starts_with("https://")) << english;
   const std::optional<model::RepositoryProduct> product = model::find_repository_product("tolvane");
   if (product && !product->page.ar.empty()) {
-    EXPECT_EQ(localized_product_page("tolvane", "ar"), product->page.ar);
-    EXPECT_EQ(localized_product_page("tolvane", "ar-EG"), product->page.ar);
+    EXPECT_EQ(localized_product_page(*model::active_profile(), "tolvane", "ar"), product->page.ar);
+    EXPECT_EQ(localized_product_page(*model::active_profile(), "tolvane", "ar-EG"), product->page.ar);
   }
-  EXPECT_EQ(localized_product_page("tolvane", "de"), english);
+  EXPECT_EQ(localized_product_page(*model::active_profile(), "tolvane", "de"), english);
 }
 
 TEST_F(MenuBarModel, MachineReportIsThePrettyPrintedProfile) {

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app_test_fixture.h"
@@ -218,7 +219,7 @@ TEST_F(Navigation, AppsOfAKeyInCatalogOrderThenRowOrder) {
                                                  product("gamma", 1, {"Games", "ألعاب"})}));
   LauncherApp app = make_app();
   static const model::ProfileApp stray{"stray", "Stray", "Tools", "", {}, {}, {}, {}, {}, 0};
-  app.apps.insert(app.apps.begin(), new_app_row(stray));  // no catalog product: sorts last
+  app.apps.insert(app.apps.begin(), new_app_row(model::active_profile(), stray));  // no catalog product: sorts last
 
   const std::vector<std::string> everything = {"stray", "alpha", "beta", "gamma"};
   EXPECT_EQ(apps_in_category(app, "all", everything), (std::vector<std::string>{"beta", "gamma", "alpha", "stray"}));
@@ -269,7 +270,8 @@ TEST_F(Navigation, FactsAreKeptWhileTheirStateLastsAndMadeAgainForEachChange) {
     EXPECT_EQ(library_facts(app), now) << change.what;
     EXPECT_EQ(now->all == before->all, change.query_only) << change.what;
     for (const char* key : {"all", "installed", "updates", "new", "hidden", "category:Productivity"}) {
-      EXPECT_EQ(*apps_in_category(*now, key), apps_in_category(app, key, app.app_search.keywords(app.search_query)))
+      EXPECT_EQ(*apps_in_category(*now, key),
+                apps_in_category(app, key, app.app_search.keywords(model::active_profile(), app.search_query)))
           << change.what << " " << key;
     }
     before = now;
@@ -286,7 +288,7 @@ TEST_F(Navigation, MatchedRowsAreTheFirstOfEachIdFoundWhateverTheRowsOrder) {
   LauncherApp app = make_app();
   const auto expected = [&] {
     std::vector<unsigned char> marked(app.apps.size(), 0);
-    for (const std::string& id : app.app_search.keywords(app.search_query)) {
+    for (const std::string& id : app.app_search.keywords(model::active_profile(), app.search_query)) {
       if (const AppRow* row = find_app_row(app.apps, id)) marked[row - app.apps.data()] = 1;
     }
     return marked;
@@ -310,6 +312,28 @@ TEST_F(Navigation, MatchedRowsAreTheFirstOfEachIdFoundWhateverTheRowsOrder) {
       EXPECT_EQ(library_facts(app)->matched, expected()) << order.what << ", \"" << query << '"';
     }
   }
+}
+
+TEST_F(Navigation, AFrameKeepsTheProfileItTookWhileAnotherThreadInstallsACatalog) {
+  LauncherApp app = make_app();
+  const model::ProfileSnapshot taken = app.profile;
+  const std::shared_ptr<const LibraryFacts> before = library_facts(app);
+  // The refresh thread installs a catalog between two reads of one frame.
+  std::thread refresh([] {
+    ASSERT_TRUE(model::install_repository_catalog({product("alpha", 1, {"Tools", "أدوات"})}));
+  });
+  refresh.join();
+  ASSERT_NE(model::active_profile(), taken);
+  // The rest of the frame reads what it took: the same facts, matches over the same apps.
+  EXPECT_EQ(app.profile, taken);
+  EXPECT_EQ(library_facts(app), before);
+  const std::shared_ptr<const AppSearch::Matches> matches = app.app_search.shared_matches(app.profile, "");
+  EXPECT_EQ(matches->profile, taken);
+  EXPECT_EQ(matches->places.size(), taken->apps.size());
+  // The next frame's snapshot is the new catalog's, and the search follows it.
+  app.profile = model::active_profile();
+  EXPECT_EQ(app.app_search.keywords(app.profile, ""), std::vector<std::string>{"alpha"});
+  EXPECT_EQ(taken->apps.size(), model::builtin_profile().apps.size());
 }
 
 TEST_F(Navigation, FactsFollowTheRowsTheFrameLogicChanges) {

@@ -19,7 +19,7 @@ using testing::release_with;
 class VersionLine : public AppTest {
  protected:
   static const model::ProfileApp& photo() {
-    for (const model::ProfileApp& app : model::active_profile().apps) {
+    for (const model::ProfileApp& app : model::active_profile()->apps) {
       if (app.id == "photo") return app;
     }
     throw std::runtime_error("no photo");
@@ -54,7 +54,7 @@ TEST_F(VersionLine, ReleaseFeedTable) {
       {"nothing at all", std::nullopt, std::nullopt, false, AppState::Checking, " "},
   };
   for (const Case& c : cases) {
-    AppRow row = new_app_row(photo());
+    AppRow row = new_app_row(model::active_profile(), photo());
     if (c.installed) row.installed = installed_at(*c.installed == "?" ? "not a version" : *c.installed);
     if (c.latest) {
       model::Release release = release_with(*c.latest);
@@ -68,7 +68,7 @@ TEST_F(VersionLine, ReleaseFeedTable) {
 TEST_F(VersionLine, TranslatedInTheInterfaceLanguage) {
   use_feed_mode();
   set_language(*language_by_code("ru"));
-  AppRow row = new_app_row(photo());
+  AppRow row = new_app_row(model::active_profile(), photo());
   row.check = native::CheckFound{release_with("2.0.0")};
   const std::string line = version_line(row, AppState::Available);
   EXPECT_NE(line, "Version 2.0.0");
@@ -77,7 +77,7 @@ TEST_F(VersionLine, TranslatedInTheInterfaceLanguage) {
 }
 
 TEST_F(VersionLine, CatalogProfileShowsTheMetaLine) {
-  AppRow row = new_app_row(photo());
+  AppRow row = new_app_row(model::active_profile(), photo());
   model::Release release = release_with("2.1.0", {"photo-2.1.0-x64.msi"});
   release.name = "Photo 2.1";
   release.assets[0].size = 1'500'000;
@@ -93,7 +93,7 @@ TEST_F(VersionLine, CatalogProfileShowsTheMetaLine) {
 
 // The release that is installed is named as the latest one is: its title, not the package version.
 TEST_F(VersionLine, TheInstalledReleaseReadsAsTheLatestOne) {
-  AppRow row = new_app_row(photo());
+  AppRow row = new_app_row(model::active_profile(), photo());
   model::Release release = release_with("1.4.203", {"photo-1.4.203-x64.msi"});
   release.name = "Photo 1.4.2 r3";
   release.assets[0].size = 11'534'336;
@@ -123,20 +123,20 @@ TEST_F(VersionLine, TheInstalledBuildKeepsItsNameOnceAnUpdateIsKnown) {
       {"Photo 2.1.0 r1", "2.1.0", "2.0.1", "2.0.1"},        // the title does not match the version
   };
   for (const Case& c : cases) {
-    AppRow row = new_app_row(photo());
+    AppRow row = new_app_row(model::active_profile(), photo());
     model::Release release = release_with(c.latest, {"photo-x64.msi"});
     release.name = c.title;
     row.check = native::CheckFound{release};
     row.installed = installed_at(c.installed);
     EXPECT_EQ(installed_version_label(row), c.expected) << c.title << " / " << c.installed;
   }
-  AppRow row = new_app_row(photo());
+  AppRow row = new_app_row(model::active_profile(), photo());
   row.installed = installed_at("1.0.1");
   EXPECT_EQ(installed_version_label(row), "1.0.1") << "nothing known: the version as it is";
 }
 
 TEST_F(VersionLine, MetaLineWithoutReleaseOrVersion) {
-  AppRow row = new_app_row(photo());
+  AppRow row = new_app_row(model::active_profile(), photo());
   EXPECT_EQ(app_meta_line(row), "Coming soon");
   row.installed = installed_at("not a version");
   EXPECT_EQ(app_meta_line(row), "Coming soon · Installed");

@@ -40,7 +40,7 @@ TEST_F(DetailsPageWindow, EnglishDarkAndArabicLight) {
   row.check = native::CheckFound{release};
   row.install_state_known = true;
   row.installed = installed_at("2.0.0");
-  model::ProfileDetails details = *model::find_product_details("photo");
+  model::ProfileDetails details = *model::find_product_details(*model::active_profile(), "photo");
   details.description = "Edit photos with layers, masks and non-destructive filters.\n\nEvery change can be undone.";
   details.features = {{"Layers", "Stack, group and blend without limits."}, {"Masks", "Paint what each layer shows."}};
   details.pictures = {{"canvas", "Canvas"}, {"sketch", "Sketch"}, {"export", "Export"}};
@@ -88,7 +88,7 @@ TEST_F(DetailsPageWindow, TheFeedModesLinkButtonsInEnglishAndArabic) {
   AppRow& row = *find_app_row(app.apps, "photo");
   row.check = native::CheckFound{release_with("v2.1.0", {"photo-2.1.0-windows-x64.msi"})};
   row.install_state_known = true;
-  const model::ProfileDetails details = *model::find_product_details("photo");
+  const model::ProfileDetails details = *model::find_product_details(*model::active_profile(), "photo");
   app.details_app = "photo";
 
   for (const bool arabic : {false, true}) {

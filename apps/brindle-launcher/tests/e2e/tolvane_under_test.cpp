@@ -163,7 +163,7 @@ class LoggedUi final : public UiApp {
 
   // What became of each product icon the picture cache holds.
   static void picture_lines(ui::Gui& gui, std::string& text) {
-    const model::BrandProfile& profile = model::active_profile();
+    const model::BrandProfile& profile = *model::active_profile();
     gui.images().for_each([&](std::string_view source, int width, int height, const ui::CachedImage& image) {
       for (const model::ProfileIcon& icon : profile.icons) {
         if (icon.uri != source) continue;

@@ -22,7 +22,8 @@ namespace tolvane::native {
 // Starts the installed app through `shell` and does not wait for it. Errors: "{name} isn't where
 // it was installed ({location})" when the recorded program is gone, "Couldn't open {name}:
 // {error}" when it cannot be started.
-Result<void> launch_app(const model::ProfileApp& app, const model::InstalledApp& installation, Shell& shell);
+Result<void> launch_app(const model::BrandProfile& profile, const model::ProfileApp& app,
+                        const model::InstalledApp& installation, Shell& shell);
 
 // The known folders default_install_dir names; an error falls back to the data root.
 struct InstallFolders {

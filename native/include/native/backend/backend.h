@@ -76,7 +76,7 @@ class Backend {
   // Starts an install or update (or an uninstall) of the active profile's app: nothing for an id
   // the profile does not know or an app that already has a job; a Notice while the launcher
   // restarts for its own update.
-  void request_job(std::string_view app_id, bool uninstall);
+  void request_job(std::string_view app_id, bool uninstall, model::ProfileSnapshot profile = nullptr);
 
   const UserDirs& dirs() const { return dirs_; }
   const std::optional<HttpAgent>& http() const { return http_; }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "feed/repository_list.h"
+#include "model/brand_profile.h"
 #include "model/release.h"
 #include "native/screenshots/download_cache_job.h"
 
@@ -34,12 +35,15 @@ struct Refresh {
 };
 // Detects what is installed again.
 struct ScanInstalled {};
-// Installs or updates the app.
+// Installs or updates the app. `profile` is the one the asker found the app in; without one the
+// backend takes the profile in force when it creates the job.
 struct Install {
   std::string app_id;
+  model::ProfileSnapshot profile = nullptr;
 };
 struct Uninstall {
   std::string app_id;
+  model::ProfileSnapshot profile = nullptr;
 };
 // Starts the installed app.
 struct Launch {

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "model/brand_profile.h"
 #include "native/backend/backend_services.h"
 #include "native/http/http_agent.h"
 #include "native/jobs/backend_state.h"
@@ -16,6 +17,7 @@ struct CatalogRefreshJob {
   std::shared_ptr<BackendState> state;
   std::filesystem::path data_root;
   HttpAgent agent;
+  model::ProfileSnapshot profile;  // taken when the job was created
 };
 
 // The worker body. Pushes RefreshStarted first and RefreshFinished on every way out, and clears

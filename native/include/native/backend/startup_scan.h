@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "model/brand_profile.h"
 #include "native/backend/backend_services.h"
 #include "native/jobs/backend_state.h"
 #include "native/store/store.h"
@@ -17,11 +18,13 @@ struct StartupScanJob {
   UserDirs dirs;
   InstallPreferences preferences;  // taken when the scan was started
   model::HostPlatform platform;
+  model::ProfileSnapshot profile;  // taken when the scan was started
 };
 
-// Detects every app of the active profile, keeps what was found in the state's `installed` and
-// pushes InstalledChanged for each, in the profile's order.
-void report_installed_apps(BackendState& state, InstalledPrograms& programs, const model::Manifest& manifest);
+// Detects every app of the profile, keeps what was found in the state's `installed` and pushes
+// InstalledChanged for each, in the profile's order.
+void report_installed_apps(const model::BrandProfile& profile, BackendState& state, InstalledPrograms& programs,
+                           const model::Manifest& manifest);
 
 // The worker body. Events: MachineProfile (catalog mode), InstalledChanged per app, then
 // PartialDownload and DownloadReady per app; clears `scan_running` after the last of them.

@@ -22,6 +22,7 @@ struct InstallJob {
   model::ProfileApp app;
   bool uninstall = false;
   std::shared_ptr<JobControl> control;
+  model::ProfileSnapshot profile;  // the profile `app` was found in
 };
 
 class InstallJobRunner {

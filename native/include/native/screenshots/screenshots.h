@@ -34,6 +34,7 @@ struct ScreenshotJob {
   std::optional<HttpAgent> agent;  // none when secure connections are unavailable
   EventQueue* events = nullptr;
   model::ProfileDetails details;
+  model::ProfileSnapshot profile;  // the profile `details` was found in
 };
 
 // One Screenshot event per picture of the details row, in its order.

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "model/asset_choice.h"
+#include "model/brand_profile.h"
 #include "model/release.h"
 #include "model/semver.h"
 #include "native/http/http_agent.h"
@@ -26,6 +27,7 @@ struct LauncherUpdateJob {
   std::shared_ptr<JobControl> control;  // registered under the launcher's id
   UserDirs dirs;
   std::optional<HttpAgent> http;
+  model::ProfileSnapshot profile;  // taken when the job was created
 };
 
 class SelfUpdateService {

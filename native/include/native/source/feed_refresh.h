@@ -84,6 +84,7 @@ struct FeedRefreshJob {
   bool prereleases = false;  // the user wants pre-releases
   bool force = false;        // every app is looked up again now
   FeedRefreshHooks hooks;
+  model::ProfileSnapshot profile;  // taken when the job was created
 };
 
 // The worker body of one refresh; everything it finds goes out as events and into the shared

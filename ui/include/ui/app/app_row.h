@@ -100,7 +100,8 @@ struct AppRow {
   std::optional<ChannelBuildState> channel_builds;   // none until the channel reported
   // Why the last download failed for good (the backend's words); kept until the next job reports.
   std::optional<std::string> download_failure;
-  // The app's entry in the active profile. Profiles are never freed, so it stays valid.
+  // The profile the row was made from or last pointed at, and the app's entry in it.
+  model::ProfileSnapshot profile;
   const model::ProfileApp* app = nullptr;
   bool install_state_known = false;                 // an installed-app scan has reported the app
   bool installer_kept = false;                      // the complete installer lies in the downloads folder
@@ -110,7 +111,7 @@ struct AppRow {
 };
 
 // A row of an app nothing has been reported for yet.
-AppRow new_app_row(const model::ProfileApp& app);
+AppRow new_app_row(model::ProfileSnapshot profile, const model::ProfileApp& app);
 
 // The first row of `apps` whose app id is byte-equal to `id`; null when none.
 AppRow* find_app_row(std::vector<AppRow>& apps, std::string_view id);

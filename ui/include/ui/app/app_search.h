@@ -1,7 +1,7 @@
 #pragma once
-// The search of the app library: one search document per app of the active profile, searched by
-// the search library's field search, which keeps only the hits where a field really holds the
-// query, as typed or as typed on the other keyboard layout.
+// The search of the app library: one search document per app of a profile, searched by the search
+// library's field search, which keeps only the hits where a field really holds the query, as typed
+// or as typed on the other keyboard layout.
 
 #include <cstddef>
 #include <memory>
@@ -29,40 +29,43 @@ using search::search_matches;
 // one: its synonyms are its second name and, word by word, its first keywords.
 search::SearchDocument app_search_document(const model::ProfileApp& app);
 
-// The ids of the apps of the active profile that the raw query finds, best first; every app id in
-// profile order when the query normalises to nothing. Builds the index for this one call.
-std::vector<std::string> search_keywords(std::string_view query);
+// The ids of the apps of the profile that the raw query finds, best first; every app id in profile
+// order when the query normalises to nothing. Builds the index for this one call.
+std::vector<std::string> search_keywords(const model::ProfileSnapshot& profile, std::string_view query);
 
 // search_keywords that keeps its field search from one call to the next: it is built again only
-// when the active profile or the interface language changes, and the last query's answer is kept
-// for the frames that ask for it again.
+// when the profile handed in or the interface language changes, and the last query's answer is
+// kept for the frames that ask for it again.
 class AppSearch {
  public:
-  const std::vector<std::string>& keywords(std::string_view query) { return *shared_keywords(query); }
+  const std::vector<std::string>& keywords(const model::ProfileSnapshot& profile, std::string_view query) {
+    return *shared_keywords(profile, query);
+  }
   // keywords() as the answer it keeps, which stays good after the next query replaces it.
-  std::shared_ptr<const std::vector<std::string>> shared_keywords(std::string_view query);
+  std::shared_ptr<const std::vector<std::string>> shared_keywords(const model::ProfileSnapshot& profile,
+                                                                  std::string_view query);
   // The places in the profile's app list of the ids of `ids`, in their order, when `ids` is the
   // answer kept for the last query; empty for any other list.
   std::span<const std::size_t> profile_places(const std::vector<std::string>& ids) const;
   // The apps keywords() finds for a query, not ranked: their places in the app list of the profile
   // searched, in its order (search::FieldSearch::matches).
   struct Matches {
-    // The profile searched, which the places index: the active one when asked, which a catalog
-    // installed by another thread may have replaced since. Profiles are never freed.
-    const model::BrandProfile* profile = nullptr;
+    // The profile searched, which the places index: the one handed in when asked, which a catalog
+    // installed by another thread may have replaced since.
+    model::ProfileSnapshot profile;
     std::vector<std::size_t> places;
   };
-  // The matches of the query in the active profile; the last answer is kept for the frames that ask
-  // for it again.
-  std::shared_ptr<const Matches> shared_matches(std::string_view query);
+  // The matches of the query in the profile; the last answer is kept for the frames that ask for it
+  // again.
+  std::shared_ptr<const Matches> shared_matches(const model::ProfileSnapshot& profile, std::string_view query);
 
  private:
-  void rebuild(const model::BrandProfile& profile, const LanguageCatalog& language);
-  // rebuild() when the active profile or the interface language is not the one built for.
-  void follow_active_profile();
+  void rebuild(const model::ProfileSnapshot& snapshot, const LanguageCatalog& language);
+  // rebuild() when the profile or the interface language is not the one built for.
+  void follow_profile(const model::ProfileSnapshot& profile);
 
-  // Profiles and catalogs are never freed, so their addresses tell a change.
-  const model::BrandProfile* profile_ = nullptr;
+  // The profile built for; a snapshot never changes, so its address tells a change.
+  model::ProfileSnapshot profile_;
   const LanguageCatalog* language_ = nullptr;
   // One document per app of the profile, in its order, so that a document's position is the app's
   // place.

@@ -19,7 +19,7 @@ bool arabic_by_prefix(std::string_view code);
 
 // A catalog text of an app (its tagline or category) in the current language: the catalog's own
 // Arabic form under a catalog profile, else the app's or the plain translation.
-std::string localized_product_text(std::string_view app_id, std::string_view text);
+std::string localized_product_text(const model::BrandProfile& profile, std::string_view app_id, std::string_view text);
 
 // Notes that are a JSON object of texts by language code: the current language's, else "en", else
 // "ar" (empty when that member is no text, or none is there). Any other notes unchanged.
@@ -43,6 +43,6 @@ std::string app_icon_label(std::string_view app_name);
 
 // The line under a card's icon: the catalog tagline under a catalog profile, else the app's
 // category translated for the app.
-std::string card_tagline(const model::ProfileApp& app);
+std::string card_tagline(const model::BrandProfile& profile, const model::ProfileApp& app);
 
 }  // namespace tolvane::ui

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "feed/machine_profile.h"
+#include "model/brand_profile.h"
 #include "model/notice.h"
 #include "model/release.h"
 #include "native/download/download.h"
@@ -94,6 +95,9 @@ struct UiMemory {
 using AutoUpdatePair = std::pair<std::string, std::string>;
 
 struct LauncherApp {
+  // The profile this frame reads: taken when the state is built and again at the start of each
+  // frame's logic and when the frame installs a catalog, and handed to everything the frame does.
+  model::ProfileSnapshot profile;
   Settings settings;
   std::unique_ptr<Backend> backend;
   std::string reveal_label;  // "Show in Explorer", "Show in Finder" or "Show in Files"
@@ -164,10 +168,10 @@ struct LauncherSetup {
 // every current app marked as seen.
 LauncherApp new_launcher_app(std::unique_ptr<Backend> backend, Settings settings, const LauncherSetup& setup = {});
 
-// One fresh row per app of the active profile, in its order.
-std::vector<AppRow> profile_rows();
+// One fresh row per app of the profile, in its order.
+std::vector<AppRow> profile_rows(const model::ProfileSnapshot& profile);
 
 // The id of the launcher's own jobs and releases.
-const std::string& launcher_id();
+const std::string& launcher_id(const LauncherApp& app);
 
 }  // namespace tolvane::ui

@@ -28,7 +28,7 @@ void details_drawer(Ui& ui, LauncherApp& app, const AppRow& row, const model::Pr
 
 // "Product page" as a button; opens the app's page in the current language. Nothing is drawn
 // when the app has no page that is a web address.
-void product_page_link(Ui& ui, std::string_view app_id);
+void product_page_link(Ui& ui, const model::BrandProfile& profile, std::string_view app_id);
 
 // The lightbox's close button; a click sets `close` (never clears it).
 void lightbox_close_button(Ui& ui, bool& close);

@@ -32,6 +32,7 @@ bool build_notice_applies(const AppRow& row);
 // its page in the other language and then to the maker's site ("{site}[ar/]products/{id}/", with
 // the launcher's own id for an app the profile does not know). None when what is left is no
 // absolute http or https address, so that no link is shown for it (the caller logs it).
-std::optional<std::string> localized_product_page(std::string_view app_id, std::string_view code);
+std::optional<std::string> localized_product_page(const model::BrandProfile& profile, std::string_view app_id,
+                                                  std::string_view code);
 
 }  // namespace tolvane::ui

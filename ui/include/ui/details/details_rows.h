@@ -17,6 +17,7 @@ void bidi_row(Ui& ui, std::string_view text);
 // The column under a card's icon: `new_badge` draws the card's "New" badge in a row of its own,
 // then the app's tagline (card_tagline) follows as a body label. `spacing` is the column's
 // vertical item spacing.
-void card_new_badge(Ui& ui, float spacing, const model::ProfileApp& app, const std::function<void(Ui&)>& new_badge);
+void card_new_badge(Ui& ui, float spacing, const model::BrandProfile& profile, const model::ProfileApp& app,
+                    const std::function<void(Ui&)>& new_badge);
 
 }  // namespace tolvane::ui

@@ -18,6 +18,6 @@ void about_entry(Ui& ui, LauncherApp& app);
 void about_dialog(Ui& ui, bool& close_requested, LauncherApp& app);
 
 // "Join the Discord", "Website" and "GitHub" as the active profile has them, then the social row.
-void community_links(Ui& ui);
+void community_links(Ui& ui, const model::BrandProfile& profile);
 
 }  // namespace tolvane::ui

@@ -32,7 +32,7 @@ void add_link(std::vector<DetailsAction>& items, std::string_view source, std::s
 void send_install(LauncherApp& app, std::string_view app_id) {
   const AppRow* row = app.row_index.find(app.apps, app_id);
   if (row != nullptr && build_blocked(*row)) return;
-  app.backend->submit(native::request::Install{std::string(app_id)});
+  app.backend->submit(native::request::Install{std::string(app_id), app.profile});
 }
 
 }  // namespace
@@ -87,14 +87,14 @@ std::vector<DetailsAction> details_action_items(const LauncherApp& app, const Ap
   }
   if (link_items) {
     const std::size_t first = items.size();
-    if (model::active_profile().catalog_override) {
-      if (auto page = localized_product_page(row.id(), current_language().code)) {
+    if (app.profile->catalog_override) {
+      if (auto page = localized_product_page(*app.profile, row.id(), current_language().code)) {
         add_link(items, "Product page", std::move(*page));
       }
     } else {
-      add_link(items, "Website", model::product_page_url_for(row.id()));
-      add_link(items, "GitHub repository", model::repository_page_url(*row.app));
-      add_link(items, "All releases", model::releases_page_url(*row.app));
+      add_link(items, "Website", model::product_page_url(*app.profile, row.id()));
+      add_link(items, "GitHub repository", model::repository_page_url(*app.profile, *row.app));
+      add_link(items, "All releases", model::releases_page_url(*app.profile, *row.app));
     }
     if (items.size() > first) items[first].separator_before = true;
   }

@@ -83,7 +83,7 @@ std::vector<ReleaseFact> release_facts(const AppRow& row, const model::ProfileDe
       facts.push_back({"Download", byte_size_text(choice->asset->size)});
     }
   }
-  facts.push_back({"Platforms", localized_product_text(details.id, details.badge_text)});
+  facts.push_back({"Platforms", localized_product_text(*row.profile, details.id, details.badge_text)});
   return facts;
 }
 

@@ -112,12 +112,12 @@ void picture_block(Ui& ui, LauncherApp& app, const model::ProfileDetails& detail
       tile * kPictureAspect, kThumbnailGap);
 }
 
-void description(Ui& ui, const model::ProfileDetails& details) {
-  const bool catalog = model::active_profile().catalog_override;
+void description(Ui& ui, const model::BrandProfile& profile, const model::ProfileDetails& details) {
+  const bool catalog = profile.catalog_override;
   const bool rtl = rtl_language();
   for (const std::string_view paragraph : description_paragraphs(details.description)) {
     if (catalog) {
-      const std::string text = localized_product_text(details.id, paragraph);
+      const std::string text = localized_product_text(profile, details.id, paragraph);
       bidi_label(ui, text, own_direction(text), ui.style().font(TextStyle::Body), BidiTone::Normal,
                  rtl ? BidiAlign::Right : BidiAlign::Left);
     } else {
@@ -131,7 +131,7 @@ void release_section(Ui& ui, LauncherApp& app, const model::ProfileDetails& deta
   const bool rtl = rtl_language();
   const bidi::FontId body = ui.style().font(TextStyle::Body);
   const BidiAlign align = rtl ? BidiAlign::Right : BidiAlign::Left;
-  if (model::active_profile().catalog_override) {
+  if (row.profile->catalog_override) {
     bidi_label(ui, tr("Latest release"), rtl, body, BidiTone::Normal, align);
     bidi_row(ui, app_meta_line(row));
     if (const model::Release* release = known_release(row)) {
@@ -184,7 +184,7 @@ void details_body(Ui& ui, LauncherApp& app, const model::ProfileDetails& details
       [&](Ui& body) {
         if (!details.pictures.empty()) picture_block(body, app, details, palette, *row.app, width);
         body.add_space({0, 8});
-        description(body, details);
+        description(body, *row.profile, details);
         body.add_space({0, 14});
         section_caption(body, "01", tr("Features"));
         body.add_space({0, 4});

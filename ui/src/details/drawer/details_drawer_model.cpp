@@ -13,9 +13,8 @@ namespace {
 // The launcher's own product id, whose page stands in for apps nobody knows.
 constexpr std::string_view kLauncherProductId = "tolvane";
 
-std::string site_page(std::string_view app_id, bool arabic) {
-  const model::BrandProfile& profile = model::active_profile();
-  const bool known = model::find_profile_app(app_id) != nullptr || app_id == profile.launcher.id;
+std::string site_page(const model::BrandProfile& profile, std::string_view app_id, bool arabic) {
+  const bool known = model::find_profile_app(profile, app_id) != nullptr || app_id == profile.launcher.id;
   std::string url = profile.site_url;
   if (!url.empty() && url.back() != '/') url += '/';
   if (arabic) url += "ar/";
@@ -43,14 +42,15 @@ bool build_notice_applies(const AppRow& row) {
          (row.channel_builds->blocked != 0 || !row.channel_builds->notices.empty());
 }
 
-std::optional<std::string> localized_product_page(std::string_view app_id, std::string_view code) {
+std::optional<std::string> localized_product_page(const model::BrandProfile& profile, std::string_view app_id,
+                                                  std::string_view code) {
   const bool arabic = arabic_by_prefix(code);
   std::string url;
   if (const auto product = model::find_repository_product(app_id)) {
     url = arabic ? product->page.ar : product->page.en;
     if (url.empty()) url = arabic ? product->page.en : product->page.ar;
   }
-  if (url.empty()) url = site_page(app_id, arabic);
+  if (url.empty()) url = site_page(profile, app_id, arabic);
   if (!model::is_web_address(url)) return std::nullopt;
   return url;
 }

@@ -82,12 +82,12 @@ void details_header(Ui& ui, const model::ProfileApp& product, const model::Profi
         wordmark(column, product);
         // Laid out right to left in Arabic, as on the card and in the body.
         const bool rtl = rtl_language();
-        bidi_label_coloured(column, localized_product_text(details.id, details.category), rtl,
+        bidi_label_coloured(column, localized_product_text(*row.profile, details.id, details.category), rtl,
                             bidi::FontId{15.0f, std::string(kProportionalFamily)}, palette.text_strong,
                             rtl ? BidiAlign::Right : BidiAlign::Left);
         const std::string version = version_line(row, state);
         if (trim_unicode_whitespace(version).empty()) return;
-        if (model::active_profile().catalog_override) {
+        if (row.profile->catalog_override) {
           bidi_row(column, version);
         } else {
           styled_label(column, styled(version, 12.5f, kProportionalFamily, palette.text_muted));
@@ -101,7 +101,7 @@ void details_header_row(Ui& ui, const model::ProfileApp& product, const model::P
   ui.row(
       rtl_language(),
       [&](Ui& header) {
-        for (const model::ProfileIcon& icon : model::active_profile().icons) {
+        for (const model::ProfileIcon& icon : row.profile->icons) {
           if (icon.id != product.id) continue;
           const auto* data = reinterpret_cast<const std::uint8_t*>(icon.bytes.data());
           // SVG icons are drawn at the pixel size they are shown at.
@@ -128,11 +128,11 @@ void details_header_row(Ui& ui, const model::ProfileApp& product, const model::P
       kDrawerIconSize);
 }
 
-void details_side_links(Ui& ui, const model::ProfileApp& product, float width) {
+void details_side_links(Ui& ui, const model::BrandProfile& profile, const model::ProfileApp& product, float width) {
   const std::pair<std::string_view, std::string> links[] = {
-      {tr("Website"), model::product_page_url_for(product.id)},
-      {tr("GitHub"), model::repository_page_url(product)},
-      {tr("Releases"), model::releases_page_url(product)},
+      {tr("Website"), model::product_page_url(profile, product.id)},
+      {tr("GitHub"), model::repository_page_url(profile, product)},
+      {tr("Releases"), model::releases_page_url(profile, product)},
   };
   ui.row(
       rtl_language(),
@@ -168,10 +168,10 @@ void details_panel(Ui& ui, LauncherApp& app, const AppRow& row, const model::Pro
   if (slots.card_actions) {
     ui.row(rtl_language(), [&](Ui& actions) { slots.card_actions(actions, row, state, width); });
   }
-  if (model::active_profile().catalog_override) {
-    product_page_link(ui, product.id);
+  if (row.profile->catalog_override) {
+    product_page_link(ui, *row.profile, product.id);
   } else {
-    details_side_links(ui, product, side_link_width(width, ui.style().spacing.item_spacing.x));
+    details_side_links(ui, *row.profile, product, side_link_width(width, ui.style().spacing.item_spacing.x));
   }
 }
 
@@ -197,14 +197,14 @@ void details_drawer(Ui& ui, LauncherApp& app, const AppRow& row, const model::Pr
       0.0f, 8.0f);
 }
 
-void product_page_link(Ui& ui, std::string_view app_id) {
-  const auto page = localized_product_page(app_id, current_language().code);
+void product_page_link(Ui& ui, const model::BrandProfile& profile, std::string_view app_id) {
+  const auto page = localized_product_page(profile, app_id, current_language().code);
   if (!page) {
     log_refused_link(ui, "the product page of " + std::string(app_id), "product page of " + std::string(app_id));
     return;
   }
   // Cards side by side each show one: the name a screen reader hears says whose it is.
-  const model::ProfileApp* product = model::find_profile_app(app_id);
+  const model::ProfileApp* product = model::find_profile_app(profile, app_id);
   const std::string label = fill_placeholders(tr("Product page for {name}"),
                                               {{"name", product != nullptr ? product->name : std::string(app_id)}});
   const Response response = ui.keyed("product-page", [&](Ui& k) {

@@ -104,7 +104,7 @@ void about_page(Ui& ui, LauncherApp& app, AboutState& state, bool& close_request
   ui.add_space({0.0f, 8.0f});
   // The launcher's own page on the site, in the interface language.
   const std::optional<std::string> page =
-      localized_product_page(model::active_profile().launcher.id, current_language().code);
+      localized_product_page(*app.profile, app.profile->launcher.id, current_language().code);
   ui.row(rtl, [&](Ui& row) {
     const Response button = bidi_button(row, site_host(), false, BidiButtonStyle::Standard, 0.0f, kCompactButtonHeight);
     if (!page) return;
@@ -113,7 +113,7 @@ void about_page(Ui& ui, LauncherApp& app, AboutState& state, bool& close_request
   });
   ui.add_space({0.0f, 20.0f});
   // The notice is Latin text with a mark; only its alignment follows the language.
-  bidi_label(ui, model::active_profile().trademark, false, proportional(12.0f), BidiTone::Weak, align);
+  bidi_label(ui, app.profile->trademark, false, proportional(12.0f), BidiTone::Weak, align);
   ui.add_space({0.0f, 16.0f});
   page_buttons(ui, rtl, tr("Open-source licences"), true, state, close_requested);
 }
@@ -221,8 +221,7 @@ void about_dialog(Ui& ui, bool& close_requested, LauncherApp& app) {
   app.memory.about = state;
 }
 
-void community_links(Ui& ui) {
-  const model::BrandProfile& profile = model::active_profile();
+void community_links(Ui& ui, const model::BrandProfile& profile) {
   const auto link = [&](Ui& row, std::string_view label, ButtonKind kind, const std::string& url) {
     const Response button = row.keyed("link-" + url, [&](Ui& k) { return text_button(k, label, kind, 0.0f); });
     row.hover_text(button, url);
@@ -238,7 +237,8 @@ void community_links(Ui& ui) {
         false,
         [&](Ui& region) {
           region.row(
-              false, [&](Ui& icons) { social_links(icons, kCommunityIconSize); }, kSocialRowHeight, kSocialRowSpacing);
+              false, [&](Ui& icons) { social_links(icons, profile, kCommunityIconSize); }, kSocialRowHeight,
+              kSocialRowSpacing);
         },
         social_row_width(profile.social_accounts.size()));
   });

@@ -29,7 +29,7 @@ void launcher_update_buttons(Ui& ui, DialogOutcome& outcome, const LauncherApp& 
   } else if (ui.keyed("download", [&](Ui& k) {
                  return text_button(k, tr("Download"), ButtonKind::Filled, 0.0f);
                }).clicked) {
-    ui.gui().open_url(launcher_download_url(release, app.platform_os, app.platform_arch));
+    ui.gui().open_url(launcher_download_url(*app.profile, release, app.platform_os, app.platform_arch));
     outcome.close = true;
   }
   if (ui.keyed("later", [&](Ui& k) { return text_button(k, tr("Later"), ButtonKind::Outlined, 80.0f); }).clicked)
@@ -54,7 +54,7 @@ void launcher_update_dialog(Ui& ui, DialogOutcome& outcome, const LauncherApp& a
       [&](Ui& column) {
         const std::string version = model::version_label(release);
         const std::string title = fill_placeholders(tr("Tolvane {version} is available."), {{"version", version}});
-        dialog_header(column, &launcher_icon(), title, "");
+        dialog_header(column, &launcher_icon(*app.profile), title, "");
         bidi_label_coloured(column,
                             tr("A new version is available. Would you like to relaunch with the updated version?"), rtl,
                             column.style().font(TextStyle::Body), palette.text_muted, interface_align());

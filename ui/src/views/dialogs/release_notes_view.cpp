@@ -43,7 +43,7 @@ void catalog_form(Ui& ui, DialogOutcome& outcome, const LauncherApp& app, const 
           column.scroll_area(
               "release-notes-body", ScrollOptions::fitting(release_notes_body_height(window)),
               [&](Ui& body) { body.column(rtl, [&](Ui& notes) { notes_dialog_body(notes, *subject->release); }); });
-          product_page_link(column, app_id);
+          product_page_link(column, *app.profile, app_id);
         }
         outcome.close =
             column
@@ -70,7 +70,7 @@ void github_form(Ui& ui, DialogOutcome& outcome, const LauncherApp& app, const s
         if (release.published_at) {
           subtitle = fill_placeholders(tr("Released {date}"), {{"date", format_date(*release.published_at)}});
         }
-        dialog_header(column, product_icon(app_id), subject->heading, subtitle);
+        dialog_header(column, product_icon(*app.profile, app_id), subject->heading, subtitle);
         column.scroll_area(
             "release-notes-body", ScrollOptions::fitting(release_notes_body_height(window)),
             [&](Ui& body) { body.column(rtl, [&](Ui& notes) { notes_rate_limit_note(notes, release.notes); }); });
@@ -83,7 +83,7 @@ void github_form(Ui& ui, DialogOutcome& outcome, const LauncherApp& app, const s
 }  // namespace
 
 void release_notes_dialog(Ui& ui, DialogOutcome& outcome, const LauncherApp& app, const std::string& app_id) {
-  if (model::active_profile().catalog_override) {
+  if (app.profile->catalog_override) {
     catalog_form(ui, outcome, app, app_id);
   } else {
     github_form(ui, outcome, app, app_id);

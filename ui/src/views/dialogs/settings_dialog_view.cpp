@@ -51,10 +51,9 @@ void sections_form(Ui& ui, DialogOutcome& outcome, LauncherApp& app, const Platf
       false,
       [&](Ui& column) {
         const Rect used = column.column(false, [&](Ui& inner) {
-          const std::string subtitle =
-              model::active_profile().launcher.name + " " + std::string(native::kBuiltinLauncherVersion);
-          const Rect header =
-              inner.column(false, [&](Ui& h) { dialog_header(h, &launcher_icon(), tr("Settings"), subtitle); });
+          const std::string subtitle = app.profile->launcher.name + " " + std::string(native::kBuiltinLauncherVersion);
+          const Rect header = inner.column(
+              false, [&](Ui& h) { dialog_header(h, &launcher_icon(*app.profile), tr("Settings"), subtitle); });
           const float quit = text_button_width(inner, tr("Quit Tolvane"), 0.0f);
           const float done = text_button_width(inner, tr("Done"), kDoneMinWidth);
           const SettingsFooter footer =
@@ -105,7 +104,7 @@ void settings_footer(Ui& ui, DialogOutcome& outcome, const LauncherApp& app, con
 void settings_dialog(Ui& ui, DialogOutcome& outcome, LauncherApp& app, const PlatformHooks& hooks,
                      const DialogPages& pages) {
   const Vec2 window = ui.gui().screen_rect().size();
-  if (model::active_profile().catalog_override) {
+  if (app.profile->catalog_override) {
     catalog_form(ui, outcome, app, window, pages);
   } else {
     sections_form(ui, outcome, app, hooks, window, pages);

@@ -14,12 +14,13 @@ namespace tolvane::ui {
 
 namespace {
 
-void uninstall_footer(Ui& ui, DialogOutcome& outcome, const std::string& app_id) {
+void uninstall_footer(Ui& ui, DialogOutcome& outcome, const model::ProfileSnapshot& profile,
+                      const std::string& app_id) {
   ui.row(interface_rtl(), [&](Ui& row) {
     row.row(true, [&](Ui& buttons) {
       if (buttons.keyed("uninstall", [&](Ui& k) { return text_button(k, tr("Uninstall"), ButtonKind::Danger, 110.0f); })
               .clicked) {
-        outcome.requests.emplace_back(native::request::Uninstall{app_id});
+        outcome.requests.emplace_back(native::request::Uninstall{app_id, profile});
         outcome.close = true;
       }
       if (buttons.keyed("cancel", [&](Ui& k) { return text_button(k, tr("Cancel"), ButtonKind::Outlined, 90.0f); })
@@ -43,11 +44,11 @@ void uninstall_dialog(Ui& ui, DialogOutcome& outcome, const LauncherApp& app, co
       rtl,
       [&](Ui& column) {
         const std::string title = fill_placeholders(tr("Uninstall {name}?"), {{"name", row->app->name}});
-        dialog_header(column, product_icon(app_id), title, "");
+        dialog_header(column, product_icon(*app.profile, app_id), title, "");
         bidi_label_coloured(column, tr(uninstall_sentence(row->installed)), rtl, column.style().font(TextStyle::Body),
                             palette.text_muted, interface_align());
         column.add_space({0.0f, 20.0f});
-        uninstall_footer(column, outcome, app_id);
+        uninstall_footer(column, outcome, app.profile, app_id);
       },
       kUninstallDialogWidth);
 }

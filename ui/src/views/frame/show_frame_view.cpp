@@ -89,8 +89,8 @@ void sync_motion(LauncherApp& app, Gui& gui, const PlatformHooks& hooks) {
   }
 }
 
-bool catalog_override() {
-  return model::builtin_profile().catalog_override && model::active_profile().catalog_override;
+bool catalog_override(const LauncherApp& app) {
+  return model::builtin_profile().catalog_override && app.profile->catalog_override;
 }
 
 // Returns where the drawer may begin: below the header, or below the menu bar, whose entries (the
@@ -99,13 +99,13 @@ float panels(LauncherApp& app, Gui& gui, const PlatformHooks& hooks, const Palet
   header_panel(gui, app, hooks);
   float drawer_top = gui.screen_rect().top + kHeaderHeight;
   if (app.unsigned_test_channel) unsigned_channel_panel(gui);
-  if (catalog_override()) {
+  if (catalog_override(app)) {
     if (gui.consume_shortcut({true, false, false}, Key::R)) request_refresh(app);
     drawer_top = std::max(drawer_top, menu_panel(gui, app, hooks).bottom);
     toolbar_panel(gui, app);
   }
 
-  if (catalog_override()) {
+  if (catalog_override(app)) {
     KesSettings& kes = app.settings.kesmark;
     if (app.details_app) kes.seen_apps.insert(seen_key(*app.details_app));
     const std::shared_ptr<const LibraryFacts> facts = library_facts(app);
@@ -136,7 +136,7 @@ void take_drawer_app(LauncherApp& app) {
   app.drawer_app = app.details_app;
   app.picture_index = 0;
   app.lightbox_open = false;
-  const model::ProfileDetails* details = model::find_product_details(*app.details_app);
+  const model::ProfileDetails* details = model::find_product_details(*app.profile, *app.details_app);
   if (details == nullptr) return;
   if (ask_for_pictures(app, *details)) app.backend->submit(native::request::FetchScreenshots{*app.details_app});
 }
@@ -217,7 +217,7 @@ void details(LauncherApp& app, Gui& gui, const Palette& palette, float top) {
       gui.animations().animate_bool("details-slide", app.details_app.has_value(), gui.now(),
                                     app.system_motion_reduced ? 0.0f : kDrawerSlideSeconds, Easing::EaseOutCubic);
   if (!app.drawer_app) return;
-  const model::ProfileDetails* found = model::find_product_details(*app.drawer_app);
+  const model::ProfileDetails* found = model::find_product_details(*app.profile, *app.drawer_app);
   if (found == nullptr) {
     app.details_app.reset();
     app.drawer_app.reset();

@@ -145,7 +145,7 @@ void title_bar_drag_area(Ui& ui, const Rect& panel) {
 
 void header_panel(Gui& gui, LauncherApp& app, const PlatformHooks& hooks) {
   const WindowFrameMode mode = window_frame_mode(hooks.draws_window_frame && hooks.draws_window_frame());
-  const model::BrandProfile& profile = model::active_profile();
+  const model::BrandProfile& profile = *app.profile;
   PanelOptions options;
   options.fixed = kHeaderHeight;
   options.fill = palette_for(current_theme_is_dark(gui)).background;

@@ -10,8 +10,8 @@
 
 namespace tolvane::ui {
 
-bool paint_app_icon(Ui& ui, std::string_view app_id, const Rect& box) {
-  for (const model::ProfileIcon& icon : model::active_profile().icons) {
+bool paint_app_icon(Ui& ui, const model::BrandProfile& profile, std::string_view app_id, const Rect& box) {
+  for (const model::ProfileIcon& icon : profile.icons) {
     if (icon.id != app_id) continue;
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(icon.bytes.data());
     // SVG icons are drawn at twice the box's pixels so that they stay sharp when scaled down.

@@ -169,7 +169,8 @@ void tools_menu(Ui& ui, LauncherApp& app) {
 
 void help_menu(Ui& ui, LauncherApp& app) {
   if (menu_item(ui, "Tolvane product page")) {
-    if (const auto page = localized_product_page("tolvane", current_language().code)) ui.gui().open_url(*page);
+    if (const auto page = localized_product_page(*app.profile, "tolvane", current_language().code))
+      ui.gui().open_url(*page);
   }
   const std::optional<std::string> notes_app = release_notes_app(app);
   ui.enable_scope(notes_app.has_value(), [&](Ui& scope) {

@@ -98,12 +98,12 @@ void background_section(Ui& ui, LauncherApp& app, const PlatformHooks& hooks, bo
   }
 }
 
-void community_section(Ui& ui, bool rtl) {
+void community_section(Ui& ui, const model::BrandProfile& profile, bool rtl) {
   caption(ui, tr("Community"));
   hint(ui, tr("Questions, ideas and news from the Kesmark team"), ui.style().font(TextStyle::Body).size,
        palette_for(ui.dark()).text_muted, rtl);
   ui.add_space({0.0f, 6.0f});
-  community_links(ui);
+  community_links(ui, profile);
 }
 
 void appearance_section(Ui& ui, LauncherApp& app, bool rtl) {
@@ -123,7 +123,7 @@ void settings_sections_body(Ui& ui, LauncherApp& app, const PlatformHooks& hooks
   updates_section(ui, app, rtl);
   linux_section(ui, app, rtl);
   background_section(ui, app, hooks, rtl, ui.gui().now());
-  community_section(ui, rtl);
+  community_section(ui, *app.profile, rtl);
   appearance_section(ui, app, rtl);
 }
 

@@ -99,7 +99,7 @@ void check_line_area(Ui& ui, const std::string& line, const std::optional<LimitT
 void status_bar(Ui& ui, LauncherApp& app) {
   const Palette& palette = palette_for(ui.dark());
   const std::int64_t now = app.backend->unix_now();
-  const model::BrandProfile& profile = model::active_profile();
+  const model::BrandProfile& profile = *app.profile;
   std::optional<FailedCheck> failed;
   if (app.failed_checks > 0) failed = FailedCheck{next_check_at(app, profile.catalog_override)};
   const std::string line =
@@ -118,7 +118,7 @@ void status_bar(Ui& ui, LauncherApp& app) {
           line_label(row, platform, platform, platform, false, palette.text_faint, "caption");
           row.add_space({16.0f, 0.0f});
         }
-        social_links(row, kSocialIconSize);
+        social_links(row, profile, kSocialIconSize);
         row.add_space({12.0f, 0.0f});
         // Neighbouring links stand 16 pt apart, the row's own spacing included.
         const float link_gap = std::max(0.0f, kStatusLinkSpacing - 2 * spacing);

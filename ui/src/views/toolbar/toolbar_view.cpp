@@ -68,7 +68,7 @@ void top_toolbar(Ui& ui, LauncherApp& app) {
                                 })
                          .clicked)
                   return;
-                for (const std::string& id : candidates) app.backend->submit(native::request::Install{id});
+                for (const std::string& id : candidates) app.backend->submit(native::request::Install{id, app.profile});
               });
             }
             if (button == 2 && r.keyed("settings", [&](Ui& k) {

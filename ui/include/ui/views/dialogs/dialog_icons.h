@@ -7,10 +7,10 @@
 
 namespace tolvane::ui {
 
-// The active profile's icon of the product, first match; null when it has none.
-const model::ProfileIcon* product_icon(std::string_view app_id);
+// The profile's icon of the product, first match; null when it has none.
+const model::ProfileIcon* product_icon(const model::BrandProfile& profile, std::string_view app_id);
 
-// The active profile's launcher icon, or the built-in one when the profile carries no picture.
-const model::ProfileIcon& launcher_icon();
+// The profile's launcher icon, or the built-in one when the profile carries no picture.
+const model::ProfileIcon& launcher_icon(const model::BrandProfile& profile);
 
 }  // namespace tolvane::ui

@@ -40,8 +40,8 @@ GridGeometry grid_geometry(float available_width, std::size_t count, bool catalo
 bool draws_library_item(const Rect& item, float pitch, const Rect& visible, std::size_t index, std::size_t count,
                         bool keys_lead_focus);
 
-// The app's 1-based position in the active profile, at least two digits; empty when not listed.
-std::string card_number(std::string_view app_id);
+// The app's 1-based position in the profile, at least two digits; empty when not listed.
+std::string card_number(const model::BrandProfile& profile, std::string_view app_id);
 
 // The card's fill: the background mixed towards the accent by 0.05 × the hover value.
 Colour card_fill(Colour background, model::Rgb accent, float hover);

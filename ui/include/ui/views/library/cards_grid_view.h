@@ -21,6 +21,6 @@ void empty_library(Ui& ui, Colour caption);
 
 // The app's name line: its wordmark at 22 pt and, outside catalog profiles, the "New" badge of a
 // new app.
-void new_badge(Ui& ui, const model::ProfileApp& app, const Palette& palette);
+void new_badge(Ui& ui, const model::BrandProfile& profile, const model::ProfileApp& app, const Palette& palette);
 
 }  // namespace tolvane::ui

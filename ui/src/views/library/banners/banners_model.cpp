@@ -50,7 +50,8 @@ LauncherBannerPlan launcher_banner_plan(const LauncherApp& app, const model::Rel
     return plan;
   }
   plan.self_update = app.self_update_supported;
-  if (!plan.self_update) plan.download_url = launcher_download_url(release, app.platform_os, app.platform_arch);
+  if (!plan.self_update)
+    plan.download_url = launcher_download_url(*app.profile, release, app.platform_os, app.platform_arch);
   return plan;
 }
 

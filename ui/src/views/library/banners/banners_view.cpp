@@ -36,7 +36,7 @@ void launcher_banner_slot(Ui& ui, LauncherApp& app, const model::Release& releas
           const Response cancel =
               end.keyed("cancel-update", [&](Ui& k) { return glyph_button(k, GlyphKind::Cross, tr("Cancel update")); });
           end.hover_text(cancel, tr("Stop waiting; the update can be started again later"));
-          if (cancel.clicked) app.backend->submit(native::request::Cancel{launcher_id()});
+          if (cancel.clicked) app.backend->submit(native::request::Cancel{launcher_id(app)});
         }
         progress_bar(end, plan.fraction, *plan.progress_text, palette.accent, 220.0f);
         return;

@@ -237,8 +237,7 @@ CardActionPlan plan_card_actions(const LauncherApp& app, const AppRow& row, AppS
   const bool blocked = build_blocked(row);
   if (row.partial_download.present && app.installs_supported && !blocked) {
     plan = resume_plan(row.partial_download, resume_width);
-  } else if (auto catalog =
-                 model::active_profile().catalog_override ? catalog_plan(app, row, state, main_width) : std::nullopt) {
+  } else if (auto catalog = app.profile->catalog_override ? catalog_plan(app, row, state, main_width) : std::nullopt) {
     plan = std::move(*catalog);
   } else if (blocked) {
     plan = is_installed_state(state) ? open_button(main_width) : state_label("Build blocked", main_width);
@@ -261,7 +260,7 @@ std::optional<std::string> run_card_request(LauncherApp& app, const AppRow& row,
       // The row drawn is this frame's copy; the build may have been blocked since.
       const AppRow* current = find_app_row(app.apps, id);
       if (current != nullptr && build_blocked(*current)) break;
-      app.backend->submit(native::request::Install{id});
+      app.backend->submit(native::request::Install{id, app.profile});
       break;
     }
     case CardRequest::Launch:

@@ -33,8 +33,8 @@ bool draws_library_item(const Rect& item, float pitch, const Rect& visible, std:
   return Rect{item.left, item.top - reach, item.right, item.bottom + reach}.intersects(visible);
 }
 
-std::string card_number(std::string_view app_id) {
-  const auto& apps = model::active_profile().apps;
+std::string card_number(const model::BrandProfile& profile, std::string_view app_id) {
+  const auto& apps = profile.apps;
   for (std::size_t i = 0; i < apps.size(); ++i) {
     if (apps[i].id == app_id) {
       std::string number = std::to_string(i + 1);

@@ -50,7 +50,7 @@ std::string details_label(const model::ProfileApp& app) {
 
 // The card's click area, added before its widgets so that they keep their own clicks.
 void details_click_area(Ui& ui, LauncherApp& app, const AppRow& row, const Rect& rect, std::string_view prefix) {
-  if (model::find_product_details(row.id()) == nullptr) return;
+  if (model::find_product_details(*row.profile, row.id()) == nullptr) return;
   const std::string id = std::string(prefix) + row.id();
   // The arrows move between the cards, by rows and columns.
   const Response response = ui.focus_group("app-cards", [&](Ui& cards) {
@@ -83,17 +83,20 @@ void status_line(Ui& ui, const LauncherApp& app, const AppRow& row, AppState sta
 void card_header(Ui& ui, const AppRow& row, const Rect& band, bool catalog) {
   const bool rtl = arabic();
   const Colour accent = rgb_colour(row.app->accent);
-  ui.row_at(band, rtl, [&](Ui& start) { pill_label(start, card_number(row.id()), accent, opaque(0x000000)); });
+  ui.row_at(band, rtl,
+            [&](Ui& start) { pill_label(start, card_number(*row.profile, row.id()), accent, opaque(0x000000)); });
   ui.row_at(band, !rtl, [&](Ui& end) {
     const float spacing = end.style().spacing.item_spacing.x;
     const auto gap = [&] { end.add_space({std::max(0.0f, 16.0f - 2 * spacing), 0.0f}); };
     if (catalog) {
-      product_page_link(end, row.id());
+      product_page_link(end, *row.profile, row.id());
       return;
     }
-    end.keyed("github", [&](Ui& k) { return link_button(k, tr("GitHub"), model::repository_page_url(*row.app)); });
+    end.keyed("github",
+              [&](Ui& k) { return link_button(k, tr("GitHub"), model::repository_page_url(*row.profile, *row.app)); });
     gap();
-    end.keyed("website", [&](Ui& k) { return link_button(k, tr("Website"), model::product_page_url_for(row.id())); });
+    end.keyed("website",
+              [&](Ui& k) { return link_button(k, tr("Website"), model::product_page_url(*row.profile, row.id())); });
   });
 }
 
@@ -108,7 +111,7 @@ void card_body(Ui& ui, LauncherApp& app, const AppRow& row, AppState state, cons
   const Rect tile = Rect::from_centre_size(icon_area.centre(), {kTile, kTile}).translate({0.0f, -4.0f * hover});
   ui.shadow(tile.expand(-4.0f).translate({0.0f, 6.0f}),
             Shadow{{0.0f, 0.0f}, 14.0f, 0.0f, premultiplied(0x000000, 0x47)});
-  paint_app_icon(ui, row.id(), tile);
+  paint_app_icon(ui, *row.profile, row.id(), tile);
   const Response icon = ui.backdrop("icon-" + row.id(), icon_area);
   WidgetRecord icon_record;
   icon_record.id = "icon-" + row.id();
@@ -118,8 +121,8 @@ void card_body(Ui& ui, LauncherApp& app, const AppRow& row, AppState state, cons
   const Rect names = rtl ? Rect{body.left, body.top, icon_area.left - 6.0f, body.top + icon_height}
                          : Rect{icon_area.right + 6.0f, body.top, body.right, body.top + icon_height};
   ui.column_at(names, rtl, [&](Ui& column) {
-    card_new_badge(column, column.style().spacing.item_spacing.y, *row.app,
-                   [&](Ui& line) { new_badge(line, *row.app, palette); });
+    card_new_badge(column, column.style().spacing.item_spacing.y, *row.profile, *row.app,
+                   [&](Ui& line) { new_badge(line, *row.profile, *row.app, palette); });
   });
   float y = body.top + icon_height + 14.0f;
   const Rect status = {body.left, y, body.right, y + 20.0f};
@@ -192,7 +195,7 @@ void list_row(Ui& ui, LauncherApp& app, const AppRow& row, const Palette& palett
   const Rect inner = frame.rect.expand(-kListRowMargin);
   ui.row_at(inner, rtl, [&](Ui& line) {
     const Response icon = line.allocate("icon", {40.0f, 40.0f}, Sense::Hover);
-    paint_app_icon(line, row.id(), icon.rect);
+    paint_app_icon(line, *row.profile, row.id(), icon.rect);
     line.column(
         rtl,
         [&](Ui& column) {
@@ -216,7 +219,7 @@ void list_row(Ui& ui, LauncherApp& app, const AppRow& row, const Palette& palett
         },
         std::max(line.available_width() - 240.0f, 180.0f));
     line.column(false, [&](Ui& column) {
-      product_page_link(column, row.id());
+      product_page_link(column, *row.profile, row.id());
       column.row(rtl, [&](Ui& actions) { card_actions(actions, app, row, state, 200.0f, true); });
     });
   });
@@ -248,7 +251,7 @@ void table_in_frame(Ui& ui, LauncherApp& app, const std::vector<std::string>& id
 
 void cards_grid(Ui& ui, LauncherApp& app, const std::vector<std::string>& ids, Colour caption) {
   const Palette& palette = palette_for(ui.dark());
-  const bool catalog = model::active_profile().catalog_override;
+  const bool catalog = app.profile->catalog_override;
   if (ids.empty()) {
     ui.add_space({0.0f, 40.0f});
     empty_library(ui, caption);
@@ -296,8 +299,8 @@ void empty_library(Ui& ui, Colour caption) {
   });
 }
 
-void new_badge(Ui& ui, const model::ProfileApp& app, const Palette& palette) {
-  const bool is_new = !model::active_profile().catalog_override && app.is_new != 0;
+void new_badge(Ui& ui, const model::BrandProfile& profile, const model::ProfileApp& app, const Palette& palette) {
+  const bool is_new = !profile.catalog_override && app.is_new != 0;
   const float reserve = is_new ? badge_size(ui, tr("New")).x + ui.style().spacing.item_spacing.x : 0.0f;
   product_wordmark(ui, app, 22.0f, reserve);
   if (is_new) badge(ui, tr("New"), rgb_colour(palette.dark ? app.light : app.dark));

@@ -85,7 +85,7 @@ void library_toolbar(Ui& ui, LauncherApp& app, std::size_t update_count) {
     if (ui.keyed("update-all", [&](Ui& k) {
             return text_button(k, library_update_all_label(update_count), ButtonKind::Filled, 0.0f);
           }).clicked) {
-      for (const std::string& id : update_all_ids(app)) app.backend->submit(native::request::Install{id});
+      for (const std::string& id : update_all_ids(app)) app.backend->submit(native::request::Install{id, app.profile});
     }
     ui.add_space({4.0f, 0.0f});
   }

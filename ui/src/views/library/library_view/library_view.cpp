@@ -65,13 +65,13 @@ void library_view(Ui& ui, LauncherApp& app, Colour caption) {
     framed(ui, "notice-" + notice.id, look, [&](Ui& inner) { notice_banners(inner, app.settings, notice); });
     ui.add_space({0.0f, 8.0f});
   }
-  if (!model::active_profile().catalog_override) {
+  if (!app.profile->catalog_override) {
     ui.row(current_language().code == "ar", [&](Ui& row) { filter_chips(row, app); });
   }
   ui.add_space({0.0f, 18.0f});
   const std::shared_ptr<const std::vector<std::string>> ids =
-      model::active_profile().catalog_override ? visible_app_ids(app, *library_facts(app))
-                                               : std::make_shared<const std::vector<std::string>>(visible_app_ids(app));
+      app.profile->catalog_override ? visible_app_ids(app, *library_facts(app))
+                                    : std::make_shared<const std::vector<std::string>>(visible_app_ids(app));
   ui.scroll_area("library-body", ScrollOptions::filling(app.settings.view == ViewMode::Table),
                  [&](Ui& body) { cards_grid(body, app, *ids, caption); });
 }

@@ -53,7 +53,7 @@ std::optional<IndexedRow> next_visible_row(VisibleRows& rows) {
 }
 
 std::vector<std::string> navigation_app_ids(const LauncherApp& app, std::string_view key) {
-  return apps_in_category(app, key, app.app_search.keywords(app.search_query));
+  return apps_in_category(app, key, app.app_search.keywords(app.profile, app.search_query));
 }
 
 namespace {
@@ -75,7 +75,7 @@ std::vector<std::string> filtered_app_ids(const LauncherApp& app) {
 }  // namespace
 
 std::vector<std::string> visible_app_ids(const LauncherApp& app) {
-  if (model::active_profile().catalog_override) {
+  if (app.profile->catalog_override) {
     return navigation_app_ids(app, app.settings.kesmark.selected_navigation);
   }
   return filtered_app_ids(app);

@@ -69,7 +69,7 @@ void name_block(Ui& ui, const AppRow& row, const AppsTableFrame& frame, const Pa
 void app_cell(Ui& ui, LauncherApp& app, const AppRow& row, const Rect& cell, const AppsTableFrame& frame,
               const Palette& palette) {
   const bool rtl = arabic();
-  if (model::find_product_details(row.id()) != nullptr) {
+  if (model::find_product_details(*row.profile, row.id()) != nullptr) {
     const Response response = ui.backdrop("open-" + row.id(), cell);
     ui.pointing_hand(response);
     WidgetRecord record;
@@ -83,7 +83,7 @@ void app_cell(Ui& ui, LauncherApp& app, const AppRow& row, const Rect& cell, con
                                    cell.centre().y + kTableIconSize / 2}
                             : Rect{cell.left, cell.centre().y - kTableIconSize / 2, cell.left + kTableIconSize,
                                    cell.centre().y + kTableIconSize / 2};
-  const bool has_icon = paint_app_icon(ui, row.id(), icon_box);
+  const bool has_icon = paint_app_icon(ui, *row.profile, row.id(), icon_box);
   const float inset = (has_icon ? kTableIconSize : 0.0f) + 4.0f;
   const Rect block = rtl ? Rect{cell.left, cell.top, cell.right - inset, cell.bottom}
                          : Rect{cell.left + inset, cell.top, cell.right, cell.bottom};
