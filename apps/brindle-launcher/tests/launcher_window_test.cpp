@@ -49,21 +49,13 @@ struct Shot {
   }
 };
 
-// The frame about to be shown, read from the back buffer of the current context.
-Shot read_back() {
-  Shot shot;
-  glfwGetFramebufferSize(glfwGetCurrentContext(), &shot.width, &shot.height);
-  std::vector<std::uint8_t> bottom_up(static_cast<std::size_t>(shot.width) * shot.height * 4);
-  glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glReadBuffer(GL_BACK);
-  glReadPixels(0, 0, shot.width, shot.height, GL_RGBA, GL_UNSIGNED_BYTE, bottom_up.data());
-  const std::size_t row = static_cast<std::size_t>(shot.width) * 4;
-  shot.rgba.resize(bottom_up.size());
-  for (int y = 0; y < shot.height; ++y) {
-    std::copy_n(bottom_up.begin() + static_cast<std::ptrdiff_t>((shot.height - 1 - y) * row), row,
-                shot.rgba.begin() + static_cast<std::ptrdiff_t>(y * row));
-  }
-  return shot;
+// The window of the running test, as its creator got it.
+GLFWwindow* g_window = nullptr;
+
+// The frame about to be shown, read from the window's back buffer.
+Shot read_back(WindowControl& window) {
+  RgbaImage image = window.frame_pixels();
+  return Shot{static_cast<int>(image.width), static_cast<int>(image.height), std::move(image.rgba)};
 }
 
 void save(const Shot& shot, const std::string& name) {
@@ -96,6 +88,7 @@ class ScriptedWindow final : public WindowApplication {
       : inner_(std::move(inner)), ui_(ui), backend_(backend), steps_(std::move(steps)), prefix_(std::move(prefix)) {}
 
   void handle_viewport(WindowControl& window) override {
+    window_ = &window;
     if (act_) {
       act_(ui_.app(), window, backend_);
       act_ = nullptr;
@@ -110,7 +103,7 @@ class ScriptedWindow final : public WindowApplication {
     if (!capture_) return;
     if (next_ > 0) {
       const Step& done = steps_[next_ - 1];
-      const Shot shot = read_back();
+      const Shot shot = read_back(*window_);
       save(shot, prefix_ + done.name);
       if (done.check) done.check(shot, ui_.app());
     }
@@ -138,6 +131,7 @@ class ScriptedWindow final : public WindowApplication {
   std::size_t next_ = 0;
   double due_ = 0.0;
   bool capture_ = false;
+  WindowControl* window_ = nullptr;
   std::function<void(ui::LauncherApp&, WindowControl&, testsupport::RecordingBackend&)> act_;
 };
 
@@ -179,6 +173,7 @@ class LauncherWindow : public ::testing::Test {
     WindowOptions options;
     options.adapter_low_power = std::nullopt;
     Result<void> ran = framework->run(options, [&](WindowCreation& creation) -> std::unique_ptr<WindowApplication> {
+      g_window = creation.window;
       auto made = std::make_unique<ScriptedWindow>(create_app(host, slot, false, creation, {}), *ui, *backend,
                                                    std::move(steps), prefix);
       scripted = made.get();
@@ -245,9 +240,7 @@ TEST_F(LauncherWindow, AScriptedSessionRunsThroughEveryStep) {
          EXPECT_FALSE(app.dialog);
        }},
       {"launcher-resized",
-       [](ui::LauncherApp&, WindowControl&, testsupport::RecordingBackend&) {
-         glfwSetWindowSize(glfwGetCurrentContext(), 900, 600);
-       },
+       [](ui::LauncherApp&, WindowControl&, testsupport::RecordingBackend&) { glfwSetWindowSize(g_window, 900, 600); },
        [&](const Shot& shot, ui::LauncherApp&) {
          done.push_back("resized");
          EXPECT_EQ(shot.width, 900);
@@ -258,7 +251,7 @@ TEST_F(LauncherWindow, AScriptedSessionRunsThroughEveryStep) {
        [](ui::LauncherApp&, WindowControl& window, testsupport::RecordingBackend&) {
          // The pointer starts at the screen's centre, which is the maximised window's centre: it
          // goes to the title so that no card is hovered where the check looks.
-         glfwSetCursorPos(glfwGetCurrentContext(), 10.0, 10.0);
+         glfwSetCursorPos(g_window, 10.0, 10.0);
          window.gui()->viewport().send({ui::ViewportCommand::Kind::Maximise});
        },
        [&](const Shot& shot, ui::LauncherApp&) {
@@ -308,7 +301,7 @@ TEST_F(LauncherWindow, ArabicInTheLightThemeKeepsTheDrawerOnTheRight) {
 // The window system reports a new content scale (the window moved to a monitor of another scale,
 // or the system's scale changed): fed to the window's own callback, as GLFW calls it.
 void report_content_scale(float scale) {
-  GLFWwindow* window = glfwGetCurrentContext();
+  GLFWwindow* window = g_window;
   const GLFWwindowcontentscalefun callback = glfwSetWindowContentScaleCallback(window, nullptr);
   glfwSetWindowContentScaleCallback(window, callback);
   ASSERT_NE(callback, nullptr) << "the window does not follow its content scale";
@@ -343,7 +336,7 @@ TEST_F(LauncherWindow, AChangeOfDisplayScaleResizesTheWindowAndDrawsAtTheNewScal
          gui = window.gui();
          // Wherever an earlier program left the pointer, it goes to the title: no card is hovered
          // where the checks look, at any scale.
-         glfwSetCursorPos(glfwGetCurrentContext(), 10.0, 10.0);
+         glfwSetCursorPos(g_window, 10.0, 10.0);
        },
        [&](const Shot& shot, ui::LauncherApp&) {
          done.push_back("100");
@@ -436,6 +429,7 @@ TEST_F(LauncherWindow, AnIdleWindowDrawsNoFramesBeyondTheSchedulersDeadlines) {
   WindowOptions options;
   options.adapter_low_power = std::nullopt;
   Result<void> ran = framework->run(options, [&](WindowCreation& creation) -> std::unique_ptr<WindowApplication> {
+    g_window = creation.window;
     return std::make_unique<IdleWindow>(create_app(host, slot, false, creation, {}), creation.context, idle_frames,
                                         idle_saves);
   });
