@@ -119,7 +119,10 @@ build_imgui() {
                  backends/imgui_impl_dx12.cpp)
   mkdir -p "$src/_build" "$prefix/lib" "$prefix/include/imgui/backends"
   # MinGW-w64's d3d12.h lacks the type of D3D12SerializeRootSignature, which the Direct3D 12
-  # back-end looks up in d3d12.dll at run time; it is given to that one file.
+  # back-end looks up in d3d12.dll at run time; it is given to that one file. Its methods that
+  # return a structure (descriptor handles, descriptions) take the hidden result pointer of the
+  # Windows ABI only with WIDL_EXPLICIT_AGGREGATE_RETURNS; without it GCC expects the result in a
+  # register and reads garbage.
   cat > "$src/_build/d3d12_serialize.h" << 'EOF'
 #include <d3d12.h>
 typedef HRESULT(WINAPI* PFN_D3D12_SERIALIZE_ROOT_SIGNATURE)(const D3D12_ROOT_SIGNATURE_DESC*, D3D_ROOT_SIGNATURE_VERSION,
@@ -128,7 +131,7 @@ EOF
   printf '%s\n' "${sources[@]}" |
     (cd "$src" && run_logged "$log" xargs -P "$jobs" -I{} sh -c \
       'o=_build/$(basename "$1" .cpp).o; extra=""
-       case $1 in *_dx12.cpp) extra="-include _build/d3d12_serialize.h" ;; esac
+       case $1 in *_dx12.cpp) extra="-DWIDL_EXPLICIT_AGGREGATE_RETURNS -include _build/d3d12_serialize.h" ;; esac
        exec "$0" -O2 -std=c++17 -I. -I"$2" $extra -c "$1" -o "$o"' \
       "$cxx" {} "$prefix_glfw3/include")
   run_logged "$log" "$mingw-ar" rcs "$prefix/lib/libimgui.a" "$src"/_build/*.o

@@ -123,6 +123,7 @@ Result<std::unique_ptr<Window>> Window::open_with(const WindowOptions& options, 
 
   IMGUI_CHECKVERSION();
   ImGuiContext* gui = ImGui::CreateContext();
+  ImGui::SetCurrentContext(gui);
   // Window geometry and UI memory are the settings file's business, not a stray imgui.ini in
   // whatever folder the program was started from.
   ImGui::GetIO().IniFilename = nullptr;

@@ -133,6 +133,12 @@ class D3d12Renderer final : public WindowRenderer {
     dxgi_adapter->Release();
     if (FAILED(hr)) return failed("no Direct3D 12 device", hr);
 
+    D3D12_DESCRIPTOR_HEAP_DESC srv{};
+    srv.Type = D3D12_DESCRIPTOR_HEAP_TYPE_CBV_SRV_UAV;
+    srv.NumDescriptors = kTextureSlots;
+    srv.Flags = D3D12_DESCRIPTOR_HEAP_FLAG_SHADER_VISIBLE;
+    hr = device_->CreateDescriptorHeap(&srv, __uuidof(ID3D12DescriptorHeap), reinterpret_cast<void**>(&srv_heap_));
+    if (FAILED(hr)) return failed("no texture heap", hr);
     D3D12_COMMAND_QUEUE_DESC queue{};
     queue.Type = D3D12_COMMAND_LIST_TYPE_DIRECT;
     hr = device_->CreateCommandQueue(&queue, __uuidof(ID3D12CommandQueue), reinterpret_cast<void**>(&queue_));
@@ -142,12 +148,6 @@ class D3d12Renderer final : public WindowRenderer {
     rtv.NumDescriptors = kBackBuffers;
     hr = device_->CreateDescriptorHeap(&rtv, __uuidof(ID3D12DescriptorHeap), reinterpret_cast<void**>(&rtv_heap_));
     if (FAILED(hr)) return failed("no render-target heap", hr);
-    D3D12_DESCRIPTOR_HEAP_DESC srv{};
-    srv.Type = D3D12_DESCRIPTOR_HEAP_TYPE_CBV_SRV_UAV;
-    srv.NumDescriptors = kTextureSlots;
-    srv.Flags = D3D12_DESCRIPTOR_HEAP_FLAG_SHADER_VISIBLE;
-    hr = device_->CreateDescriptorHeap(&srv, __uuidof(ID3D12DescriptorHeap), reinterpret_cast<void**>(&srv_heap_));
-    if (FAILED(hr)) return failed("no texture heap", hr);
     for (Frame& frame : frames_) {
       hr = device_->CreateCommandAllocator(D3D12_COMMAND_LIST_TYPE_DIRECT, __uuidof(ID3D12CommandAllocator),
                                            reinterpret_cast<void**>(&frame.allocator));
@@ -180,6 +180,7 @@ class D3d12Renderer final : public WindowRenderer {
     if (!ImGui_ImplDX12_CreateDeviceObjects()) {
       return make_error("the shaders did not compile with " + switches.shader_compiler);
     }
+    if (!draws_textures()) return make_error("the device draws no textures");
     return {};
   }
 
@@ -302,6 +303,33 @@ class D3d12Renderer final : public WindowRenderer {
     ID3D12CommandAllocator* allocator = nullptr;
     UINT64 fence_value = 0;
   };
+
+  // Draws a square of the font texture's white pixel into the back buffer (never shown) and reads
+  // it back: a device that cannot sample a texture would show an empty window. (Wine 8's vkd3d
+  // binds no descriptor table on a Vulkan driver without descriptor indexing, such as Mesa 22's
+  // lavapipe.)
+  bool draws_textures() {
+    const ImGuiIO& io = ImGui::GetIO();
+    ImDrawList list(ImGui::GetDrawListSharedData());
+    list._ResetForNewFrame();
+    list.PushClipRect(ImVec2(0, 0), ImVec2(static_cast<float>(width_), static_cast<float>(height_)));
+    const ImVec2 white = io.Fonts->TexUvWhitePixel;
+    list.AddImage(io.Fonts->TexID, ImVec2(0, 0), ImVec2(4, 4), white, white, IM_COL32_WHITE);
+    ImDrawList* lists[] = {&list};
+    ImDrawData data;
+    data.Valid = true;
+    data.CmdLists = lists;
+    data.CmdListsCount = 1;
+    data.TotalVtxCount = list.VtxBuffer.Size;
+    data.TotalIdxCount = list.IdxBuffer.Size;
+    data.DisplayPos = ImVec2(0, 0);
+    data.DisplaySize = ImVec2(static_cast<float>(width_), static_cast<float>(height_));
+    data.FramebufferScale = ImVec2(1, 1);
+    render(&data, {0.0f, 0.0f, 0.0f, 1.0f}, static_cast<int>(width_), static_cast<int>(height_), 1.0f);
+    const RgbaImage probe = read_back();
+    rendered_ = false;
+    return probe.rgba.size() >= 4 && probe.rgba[0] > 200 && probe.rgba[1] > 200 && probe.rgba[2] > 200;
+  }
 
   Result<void> make_swap_chain(bool window_handle) {
     int width = 0;

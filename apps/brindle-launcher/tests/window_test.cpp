@@ -18,7 +18,6 @@
 #include <vector>
 
 #include "imgui.h"
-#include "platform/graphics_adapters.h"
 
 namespace tolvane::launcher {
 namespace {
@@ -74,11 +73,12 @@ WindowOptions on_backend(bool opengl) {
   return options;
 }
 
+// Direct3D 12 can draw here: a window on it alone opens (it draws a texture before it does).
 bool windows_with_direct3d12() {
-  for (const platform::GraphicsAdapter& adapter : platform::system_graphics_adapters(false)) {
-    if (adapter.can_present) return true;
-  }
-  return false;
+  WindowOptions options;
+  options.hidden = true;
+  options.renderer = RendererSwitches{{RendererBackend::Direct3D12}};
+  return static_cast<bool>(Window::open(options));
 }
 
 // Colour channels match within one step of rounding from float to byte.
@@ -99,6 +99,7 @@ TEST(Window, OpensVisibleAtItsSizeOnDirect3D12WhereTheSystemHasItElseOpenGl) {
   EXPECT_EQ(options.app_id, "com.kesmark.tolvane");
   EXPECT_FALSE(options.hidden);
 
+  const bool direct3d = windows_with_direct3d12();  // before: one window at a time
   const auto window = open_window(options);
   ASSERT_NE(window, nullptr);
   GLFWwindow* handle = window->handle();
@@ -106,7 +107,6 @@ TEST(Window, OpensVisibleAtItsSizeOnDirect3D12WhereTheSystemHasItElseOpenGl) {
   EXPECT_EQ(glfwGetWindowAttrib(handle, GLFW_VISIBLE), GLFW_TRUE);
   EXPECT_EQ(glfwGetWindowAttrib(handle, GLFW_RESIZABLE), GLFW_TRUE);
   EXPECT_EQ(glfwGetWindowAttrib(handle, GLFW_DECORATED), GLFW_FALSE);  // the UI draws its own frame
-  const bool direct3d = windows_with_direct3d12();
   EXPECT_EQ(window->backend(), direct3d ? RendererBackend::Direct3D12 : RendererBackend::OpenGl);
   EXPECT_EQ(window->adapter().backend,
             direct3d ? platform::GraphicsBackend::Direct3D12 : platform::GraphicsBackend::OpenGl);
@@ -126,12 +126,13 @@ TEST(Window, AFailingDirect3D12DeviceFallsBackToOpenGl) {
   WindowOptions options;
   options.renderer = RendererSwitches{};
   options.renderer->fail_d3d12_device = true;
-  const auto window = open_window(options);
+  auto window = open_window(options);
   ASSERT_NE(window, nullptr);
   EXPECT_EQ(window->backend(), RendererBackend::OpenGl);
   EXPECT_EQ(glfwGetWindowAttrib(window->handle(), GLFW_CLIENT_API), GLFW_OPENGL_API);
   window->frame([] { ImGui::Text("drawn"); });
   EXPECT_FALSE(window->lost());
+  window.reset();  // one window at a time
 
   // With Direct3D 12 the only back-end named, nothing can draw.
   options.renderer->backends = {RendererBackend::Direct3D12};
