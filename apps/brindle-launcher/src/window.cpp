@@ -87,7 +87,9 @@ Result<std::unique_ptr<Window>> Window::open_with(const WindowOptions& options, 
     // Direct3D presents to the window itself; it gets no GL context.
     glfwWindowHint(GLFW_CLIENT_API, GLFW_NO_API);
   }
-  glfwWindowHint(GLFW_VISIBLE, options.hidden ? GLFW_FALSE : GLFW_TRUE);
+  // A Direct3D 12 window stays hidden until its renderer has started: one that falls back to
+  // OpenGL is never seen.
+  glfwWindowHint(GLFW_VISIBLE, options.hidden || !opengl ? GLFW_FALSE : GLFW_TRUE);
   glfwWindowHint(GLFW_DECORATED, options.decorated ? GLFW_TRUE : GLFW_FALSE);
   // Desktops group the window and find its icon and launcher entry by this name; other systems
   // ignore these hints.
@@ -142,6 +144,7 @@ Result<std::unique_ptr<Window>> Window::open_with(const WindowOptions& options, 
     glfwDestroyWindow(window);
     return make_error(std::move(reason));
   }
+  if (!opengl && !options.hidden) glfwShowWindow(window);
   auto opened = std::unique_ptr<Window>(new Window(window, gui, options.background));
   opened->renderer_ = std::move(*renderer);
   opened->scale_ = scale;
