@@ -58,7 +58,7 @@ order=$(module_order "### The engine's modules" native; module_order "### The wi
 # The headers of Dear ImGui and its back-ends, and the files that may include them: the toolkit's
 # folders, and the program's window, which starts the back-ends and runs the frame loop over them.
 export imgui_header='^(imgui|imgui_internal|imgui_stdlib|imconfig|imstb_[a-z]+)\.h$|^backends/imgui_impl_'
-export toolkit_file='^ui/(src|include/ui)/toolkit/|^apps/brindle-launcher/src/window(_framework)?\.cpp$'
+export toolkit_file='^ui/(src|include/ui)/toolkit/|^apps/brindle-launcher/src/window(_framework|_renderer[a-z0-9_]*)?\.cpp$'
 
 report=$(awk -v modules="$(ls native/src 2>/dev/null | tr '\n' ' ')" -v order="$order" '
 # The libraries, bottom to top; libraries of one rank sit beside each other and may not include each

@@ -35,6 +35,8 @@ packages=(
   # X extensions of its display driver
   libgnutls30 libxrandr2 libxrender1 libxi6 libxcursor1 libxinerama1 libxcomposite1 libxfixes3
   libxxf86vm1
+  # Direct3D 12 under Wine: its vkd3d draws through Vulkan, here Mesa's software driver lavapipe
+  mesa-vulkan-drivers libvulkan1
 )
 
 # ---- the text engine's embedded fonts (see the fonts block at the end) ----

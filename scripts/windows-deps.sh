@@ -109,22 +109,36 @@ build_glfw3() {
 }
 
 # Dear ImGui as Debian's libimgui.a holds it (core, demo, imgui_stdlib, the GLFW and OpenGL 3
-# back-ends), with the same header layout (include/imgui, include/imgui/backends), so that the same
-# include lines build on both systems. imgui_freetype joins once FreeType is built here.
+# back-ends) and the Direct3D 12 back-end that the Windows window draws with, with the same header
+# layout (include/imgui, include/imgui/backends), so that the same include lines build on both
+# systems. imgui_freetype joins once FreeType is built here.
 build_imgui() {
   local src=$1 prefix=$2 log=$3
   local sources=(imgui.cpp imgui_demo.cpp imgui_draw.cpp imgui_tables.cpp imgui_widgets.cpp
-                 misc/cpp/imgui_stdlib.cpp backends/imgui_impl_glfw.cpp backends/imgui_impl_opengl3.cpp)
+                 misc/cpp/imgui_stdlib.cpp backends/imgui_impl_glfw.cpp backends/imgui_impl_opengl3.cpp
+                 backends/imgui_impl_dx12.cpp)
   mkdir -p "$src/_build" "$prefix/lib" "$prefix/include/imgui/backends"
+  # MinGW-w64's d3d12.h lacks the type of D3D12SerializeRootSignature, which the Direct3D 12
+  # back-end looks up in d3d12.dll at run time; it is given to that one file. Its methods that
+  # return a structure (descriptor handles, descriptions) take the hidden result pointer of the
+  # Windows ABI only with WIDL_EXPLICIT_AGGREGATE_RETURNS; without it GCC expects the result in a
+  # register and reads garbage.
+  cat > "$src/_build/d3d12_serialize.h" << 'EOF'
+#include <d3d12.h>
+typedef HRESULT(WINAPI* PFN_D3D12_SERIALIZE_ROOT_SIGNATURE)(const D3D12_ROOT_SIGNATURE_DESC*, D3D_ROOT_SIGNATURE_VERSION,
+                                                           ID3DBlob**, ID3DBlob**);
+EOF
   printf '%s\n' "${sources[@]}" |
     (cd "$src" && run_logged "$log" xargs -P "$jobs" -I{} sh -c \
-      'o=_build/$(basename "$1" .cpp).o; exec "$0" -O2 -std=c++17 -I. -I"$2" -c "$1" -o "$o"' \
+      'o=_build/$(basename "$1" .cpp).o; extra=""
+       case $1 in *_dx12.cpp) extra="-DWIDL_EXPLICIT_AGGREGATE_RETURNS -include _build/d3d12_serialize.h" ;; esac
+       exec "$0" -O2 -std=c++17 -I. -I"$2" $extra -c "$1" -o "$o"' \
       "$cxx" {} "$prefix_glfw3/include")
   run_logged "$log" "$mingw-ar" rcs "$prefix/lib/libimgui.a" "$src"/_build/*.o
   cp "$src"/imgui.h "$src"/imconfig.h "$src"/imgui_internal.h "$src"/imstb_*.h \
      "$src"/misc/cpp/imgui_stdlib.h "$prefix/include/imgui/"
   cp "$src"/backends/imgui_impl_glfw.h "$src"/backends/imgui_impl_opengl3.h \
-     "$src"/backends/imgui_impl_opengl3_loader.h "$prefix/include/imgui/backends/"
+     "$src"/backends/imgui_impl_opengl3_loader.h "$src"/backends/imgui_impl_dx12.h "$prefix/include/imgui/backends/"
 }
 
 # cpp-httplib in its single-header form (Debian's binary package splits it into a library).

@@ -2,7 +2,7 @@
 
 namespace tolvane::platform {
 
-// Mesa offers no adapter list outside a context; the window's context names its one adapter.
-std::vector<GraphicsAdapter> system_graphics_adapters() { return {}; }
+// There is no Direct3D 12 here; OpenGL's context names its one adapter once it exists.
+std::vector<GraphicsAdapter> system_graphics_adapters(bool) { return {}; }
 
 }  // namespace tolvane::platform

@@ -29,17 +29,21 @@ TEST(GraphicsAdapters, AnOpenGlContextNamesItsAdapter) {
   }
 }
 
-TEST(GraphicsAdapters, TheSystemListHoldsNamedAdaptersOnWindowsOnly) {
-  const std::vector<GraphicsAdapter> adapters = system_graphics_adapters();
-  if (!test::kWindows) {
-    EXPECT_TRUE(adapters.empty());
-    return;
-  }
-  // Wine and every Windows list at least the software adapter.
-  EXPECT_FALSE(adapters.empty());
-  for (const GraphicsAdapter& adapter : adapters) {
-    EXPECT_FALSE(adapter.name.empty());
-    EXPECT_EQ(adapter.backend, GraphicsBackend::OpenGl);
+TEST(GraphicsAdapters, TheSystemListsItsDirect3D12AdaptersOnWindowsOnly) {
+  for (const bool low_power : {false, true}) {
+    const std::vector<GraphicsAdapter> adapters = system_graphics_adapters(low_power);
+    if (!test::kWindows) {
+      EXPECT_TRUE(adapters.empty());
+      continue;
+    }
+    // Wine and every Windows list at least one adapter, each once, known by its LUID.
+    ASSERT_FALSE(adapters.empty());
+    for (std::size_t i = 0; i < adapters.size(); ++i) {
+      EXPECT_FALSE(adapters[i].name.empty());
+      EXPECT_EQ(adapters[i].backend, GraphicsBackend::Direct3D12);
+      EXPECT_NE(adapters[i].system_id, 0u) << adapters[i].name;
+      for (std::size_t j = 0; j < i; ++j) EXPECT_NE(adapters[i].system_id, adapters[j].system_id);
+    }
   }
 }
 

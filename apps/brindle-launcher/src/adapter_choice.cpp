@@ -42,9 +42,22 @@ Result<std::size_t> select_adapter(bool low_power, const std::vector<platform::G
   return best;
 }
 
-std::string adapter_log_line(const std::optional<std::string>& preferred, const platform::GraphicsAdapter& drawing) {
+std::string adapter_log_line(const platform::GraphicsAdapter& drawing) {
   std::string line = "graphics adapter drawing: " + (drawing.name.empty() ? std::string("unknown") : drawing.name);
-  if (preferred) line += "; preferred: " + *preferred;
+  switch (drawing.backend) {
+    case platform::GraphicsBackend::Direct3D12:
+      return line + " (Direct3D 12)";
+    case platform::GraphicsBackend::OpenGl:
+      return line + " (OpenGL)";
+    case platform::GraphicsBackend::Vulkan:
+      return line + " (Vulkan)";
+    case platform::GraphicsBackend::Metal:
+      return line + " (Metal)";
+    case platform::GraphicsBackend::BrowserWebGpu:
+      return line + " (WebGPU)";
+    case platform::GraphicsBackend::None:
+      break;
+  }
   return line;
 }
 

@@ -31,8 +31,8 @@ AdapterKey rank_adapter(bool low_power, const platform::GraphicsAdapter& adapter
 Result<std::size_t> select_adapter(bool low_power, const std::vector<platform::GraphicsAdapter>& adapters,
                                    bool surface);
 
-// The log line of a window's adapter: the one whose OpenGL context draws (its GL_RENDERER), and
-// the one the choice preferred among those the system lists, when it made one.
-std::string adapter_log_line(const std::optional<std::string>& preferred, const platform::GraphicsAdapter& drawing);
+// The log line of the adapter that draws the window, with its back-end: "graphics adapter drawing:
+// {name} (Direct3D 12)".
+std::string adapter_log_line(const platform::GraphicsAdapter& drawing);
 
 }  // namespace tolvane::launcher

@@ -9,11 +9,13 @@
 #include <string>
 #include <utility>
 #include <variant>
+#include <vector>
 
 #include "backends/imgui_impl_glfw.h"
-#include "backends/imgui_impl_opengl3.h"
 #include "imgui.h"
 #include "imgui_internal.h"
+#include "log_targets.h"
+#include "platform/log.h"
 #include "platform/window_libraries.h"
 
 namespace tolvane::launcher {
@@ -21,10 +23,8 @@ namespace {
 
 // OpenGL 3.3 core profile: Windows drivers of the last decade, Mesa's llvmpipe (which offers up to
 // 4.5 core) and Wine's pass-through all create it, and a core context behaves alike on all of them.
-// ImGui's OpenGL 3 back-end draws with it in GLSL "#version 330 core".
 constexpr int kGlMajor = 3;
 constexpr int kGlMinor = 3;
-constexpr const char* kGlslVersion = "#version 330 core";
 
 void report_glfw_error(int code, const char* description) {
   std::fprintf(stderr, "GLFW error 0x%x: %s\n", static_cast<unsigned>(code), description);
@@ -46,11 +46,51 @@ Result<std::unique_ptr<Window>> Window::open(const WindowOptions& options) {
   (void)platform::keep_window_libraries_loaded();
   if (glfwInit() != GLFW_TRUE) return no_adapter();
 
+  RendererSwitches switches;
+  if (options.renderer) {
+    switches = *options.renderer;
+  } else {
+    std::vector<std::string> warnings;
+    switches = renderer_switches(platform::environment_variable, warnings);
+    for (const std::string& warning : warnings) {
+      platform::log(platform::LogLevel::Warn, log_targets::kProgram, warning);
+    }
+  }
+  std::vector<platform::GraphicsAdapter> system;
+  const bool wants_direct3d =
+      switches.backends.empty() || std::find(switches.backends.begin(), switches.backends.end(),
+                                             RendererBackend::Direct3D12) != switches.backends.end();
+  if (wants_direct3d) system = platform::system_graphics_adapters(options.adapter_low_power.value_or(false));
+  for (const RendererAttempt& attempt : renderer_attempts(switches, options.adapter_low_power, system)) {
+    Result<std::unique_ptr<Window>> opened = open_with(options, attempt, switches);
+    if (opened) return opened;
+    if (attempt.backend == RendererBackend::Direct3D12) {
+      platform::log(
+          platform::LogLevel::Warn, log_targets::kProgram,
+          "Direct3D 12 cannot draw on " + attempt.adapter.name + ": " + opened.error() + "; trying the next renderer");
+    } else {
+      std::fprintf(stderr, "%s\n", opened.error().c_str());
+    }
+  }
+  glfwTerminate();
+  return no_adapter();
+}
+
+Result<std::unique_ptr<Window>> Window::open_with(const WindowOptions& options, const RendererAttempt& attempt,
+                                                  const RendererSwitches& switches) {
+  const bool opengl = attempt.backend == RendererBackend::OpenGl;
   glfwDefaultWindowHints();
-  glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, kGlMajor);
-  glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, kGlMinor);
-  glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
-  glfwWindowHint(GLFW_VISIBLE, options.hidden ? GLFW_FALSE : GLFW_TRUE);
+  if (opengl) {
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, kGlMajor);
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, kGlMinor);
+    glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
+  } else {
+    // Direct3D presents to the window itself; it gets no GL context.
+    glfwWindowHint(GLFW_CLIENT_API, GLFW_NO_API);
+  }
+  // A Direct3D 12 window stays hidden until its renderer has started: one that falls back to
+  // OpenGL is never seen.
+  glfwWindowHint(GLFW_VISIBLE, options.hidden || !opengl ? GLFW_FALSE : GLFW_TRUE);
   glfwWindowHint(GLFW_DECORATED, options.decorated ? GLFW_TRUE : GLFW_FALSE);
   // Desktops group the window and find its icon and launcher entry by this name; other systems
   // ignore these hints.
@@ -70,10 +110,7 @@ Result<std::unique_ptr<Window>> Window::open(const WindowOptions& options) {
   GLFWwindow* window =
       glfwCreateWindow(ui::scaled_units(size.x, guess.units_per_point), ui::scaled_units(size.y, guess.units_per_point),
                        options.title.c_str(), nullptr, nullptr);
-  if (window == nullptr) {
-    glfwTerminate();
-    return no_adapter();
-  }
+  if (window == nullptr) return make_error("the window could not be made");
   const ui::DisplayScale scale = scale_of(window);
   if (scale.units_per_point != guess.units_per_point) {
     glfwSetWindowSize(window, ui::scaled_units(size.x, scale.units_per_point),
@@ -86,26 +123,31 @@ Result<std::unique_ptr<Window>> Window::open(const WindowOptions& options) {
                     const_cast<unsigned char*>(options.icon->rgba.data())};
     glfwSetWindowIcon(window, 1, &image);
   }
-  glfwMakeContextCurrent(window);
-  glfwSwapInterval(1);
 
   IMGUI_CHECKVERSION();
   ImGuiContext* gui = ImGui::CreateContext();
+  ImGui::SetCurrentContext(gui);
   // Window geometry and UI memory are the settings file's business, not a stray imgui.ini in
   // whatever folder the program was started from.
   ImGui::GetIO().IniFilename = nullptr;
   ImGui::StyleColorsDark();
-  const bool platform_ready = ImGui_ImplGlfw_InitForOpenGL(window, true);
-  const bool renderer_ready = platform_ready && ImGui_ImplOpenGL3_Init(kGlslVersion);
-  if (!renderer_ready) {
-    std::fputs("the OpenGL 3 renderer of the GUI could not start\n", stderr);
+  const bool platform_ready =
+      opengl ? ImGui_ImplGlfw_InitForOpenGL(window, true) : ImGui_ImplGlfw_InitForOther(window, true);
+  Result<std::unique_ptr<WindowRenderer>> renderer = make_error("the window's input could not start");
+  if (platform_ready) {
+    renderer = opengl ? open_opengl_renderer(window) : open_d3d12_renderer(window, attempt.adapter, switches);
+  }
+  if (!renderer) {
+    // The renderer is gone (it cleaned up after itself) before the context and the window go.
+    std::string reason = renderer.error();
     if (platform_ready) ImGui_ImplGlfw_Shutdown();
     ImGui::DestroyContext(gui);
     glfwDestroyWindow(window);
-    glfwTerminate();
-    return no_adapter();
+    return make_error(std::move(reason));
   }
+  if (!opengl && !options.hidden) glfwShowWindow(window);
   auto opened = std::unique_ptr<Window>(new Window(window, gui, options.background));
+  opened->renderer_ = std::move(*renderer);
   opened->scale_ = scale;
   opened->min_size_ = min_size;
   // In place of the back-end's own wheel, button, key and character callbacks: the program sees
@@ -238,24 +280,22 @@ void Window::begin_input_frame() {
 ui::RawInput Window::take_input() { return std::exchange(input_, {}); }
 
 Window::~Window() {
-  // The renderer frees its GL objects, so its context must be current; GLFW goes last.
-  glfwMakeContextCurrent(window_);
+  // The renderer goes first, inside the GUI context whose back-end it started; GLFW goes last.
   ImGui::SetCurrentContext(gui_);
-  ImGui_ImplOpenGL3_Shutdown();
+  renderer_.reset();
   ImGui_ImplGlfw_Shutdown();
   ImGui::DestroyContext(gui_);
   glfwDestroyWindow(window_);
   glfwTerminate();
 }
 
-platform::GraphicsAdapter Window::gl_adapter() const {
-  glfwMakeContextCurrent(window_);
-  const auto text = [](GLenum name) {
-    const auto* value = reinterpret_cast<const char*>(glGetString(name));
-    return std::string(value != nullptr ? value : "");
-  };
-  return platform::adapter_from_gl_strings(text(GL_VENDOR), text(GL_RENDERER));
-}
+platform::GraphicsAdapter Window::adapter() const { return renderer_->adapter(); }
+
+RendererBackend Window::backend() const { return renderer_->backend(); }
+
+ui::TextureRenderer& Window::textures() { return renderer_->textures(); }
+
+RgbaImage Window::read_back() { return renderer_->read_back(); }
 
 bool Window::should_close() const { return glfwWindowShouldClose(window_) == GLFW_TRUE; }
 
@@ -270,9 +310,8 @@ void Window::wait_events(double timeout_seconds) {
 void Window::poll_events() { glfwPollEvents(); }
 
 void Window::render(const std::function<void()>& draw, const std::function<void()>& before_render) {
-  glfwMakeContextCurrent(window_);
   ImGui::SetCurrentContext(gui_);
-  ImGui_ImplOpenGL3_NewFrame();
+  renderer_->new_frame();
   apply_scale_change();
   begin_input_frame();
   ImGui::NewFrame();
@@ -283,13 +322,12 @@ void Window::render(const std::function<void()>& draw, const std::function<void(
   int width = 0;
   int height = 0;
   glfwGetFramebufferSize(window_, &width, &height);
-  glViewport(0, 0, width, height);
-  glClearColor(background_[0], background_[1], background_[2], background_[3]);
-  glClear(GL_COLOR_BUFFER_BIT);
-  ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+  renderer_->render(ImGui::GetDrawData(), background_, width, height, scale_.pixels_per_point);
 }
 
-void Window::present() { glfwSwapBuffers(window_); }
+void Window::present() {
+  if (!renderer_->present()) lost_ = true;
+}
 
 void Window::frame(const std::function<void()>& draw) {
   render(draw);

@@ -1,6 +1,6 @@
 #pragma once
-// The program's window: a GLFW window with an OpenGL 3.3 core context and Dear ImGui on top. It
-// knows nothing of what is drawn; callers hand each frame a drawing function.
+// The program's window: a GLFW window drawn by Direct3D 12 or an OpenGL 3.3 core context, Dear
+// ImGui on top. It knows nothing of what is drawn; callers hand each frame a drawing function.
 
 #include <array>
 #include <functional>
@@ -15,6 +15,7 @@
 #include "ui/toolkit/display_scale.h"
 #include "window_input.h"
 #include "window_options.h"
+#include "window_renderer.h"
 
 struct GLFWwindow;
 struct ImGuiContext;
@@ -25,8 +26,9 @@ namespace tolvane::launcher {
 // opens it is the only one that may use it.
 class Window {
  public:
-  // Opens the window; on failure the GLFW reason goes to standard error and the error is
-  // kNoAdapterError.
+  // Opens the window on the first renderer of renderer_attempts that starts: Direct3D 12 on the
+  // chosen adapter, else OpenGL; why a Direct3D 12 attempt failed is logged. When none starts, the
+  // GLFW reason goes to standard error and the error is kNoAdapterError.
   static Result<std::unique_ptr<Window>> open(const WindowOptions& options);
   // Starts GLFW (the display connection and the input method) ahead of the first open, quietly:
   // open starts it again when this failed, and reports the reason then.
@@ -63,14 +65,26 @@ class Window {
   // Shows the rendered frame.
   void present();
 
+  // The renderer's device was lost (the Direct3D 12 device removed or reset): nothing more is
+  // drawn, and the window is to be made again.
+  bool lost() const { return lost_; }
+
   // render() then present().
   void frame(const std::function<void()>& draw);
 
   // The GLFW window, for the framework that manages it (visibility, focus, close requests).
   GLFWwindow* handle() const { return window_; }
 
-  // The adapter record of the window's OpenGL context.
-  platform::GraphicsAdapter gl_adapter() const;
+  // The adapter that draws the window, and its back-end: for OpenGL its context's record.
+  platform::GraphicsAdapter adapter() const;
+  RendererBackend backend() const;
+
+  // The textures of the window's renderer, for the glyph texture and the pictures; they live as
+  // long as the window.
+  ui::TextureRenderer& textures();
+
+  // The frame rendered and not yet shown, as RGBA rows from the top.
+  RgbaImage read_back();
 
   // The display scale of the frames drawn now. A change of the window's content scale takes effect
   // at the start of the next frame: the window is resized to keep its size in points and the whole
@@ -79,6 +93,8 @@ class Window {
 
  private:
   Window(GLFWwindow* window, ImGuiContext* gui, const std::array<float, 4>& background);
+  static Result<std::unique_ptr<Window>> open_with(const WindowOptions& options, const RendererAttempt& attempt,
+                                                   const RendererSwitches& switches);
 
   static void on_scroll(GLFWwindow* window, double dx, double dy);
   static void on_mouse_button(GLFWwindow* window, int button, int action, int mods);
@@ -101,6 +117,8 @@ class Window {
   ui::DisplayScale scale_;
   ui::Vec2 min_size_;  // points
   std::optional<float> pending_content_scale_;
+  std::unique_ptr<WindowRenderer> renderer_;
+  bool lost_ = false;
 };
 
 }  // namespace tolvane::launcher

@@ -125,9 +125,10 @@ platform::AccessibleTree accessible_frame(GLFWwindow* window, const ui::Gui& gui
 
 class GlfwControl final : public WindowControl {
  public:
-  GlfwControl(GLFWwindow* window, ui::Gui& gui) : window_(window), gui_(gui) {}
+  GlfwControl(Window& window, ui::Gui& gui) : owner_(window), window_(window.handle()), gui_(gui) {}
 
   ui::Gui* gui() override { return &gui_; }
+  RgbaImage frame_pixels() override { return owner_.read_back(); }
 
   void show() override { commands_.push_back(Command::Show); }
   void hide() override { commands_.push_back(Command::Hide); }
@@ -207,6 +208,7 @@ class GlfwControl final : public WindowControl {
   }
 
  private:
+  Window& owner_;
   GLFWwindow* window_;
   ui::Gui& gui_;
   std::vector<Command> commands_;
@@ -228,35 +230,40 @@ void set_picture_decoder(ui::ImageCache& images, const WindowOptions& options,
 class GlfwFramework final : public WindowFramework {
  public:
   Result<void> run(const WindowOptions& options, const AppCreator& create_app) override {
+    WindowOptions current = options;
+    for (int losses = 0;; ++losses) {
+      Result<bool> ran = run_window(current, create_app);
+      if (!ran) return make_error(ran.error());
+      if (!*ran) return {};
+      // The device was lost: the window is made again, hidden as it was not, on Direct3D 12 once
+      // more and then on OpenGL.
+      if (losses >= 1) current.renderer = RendererSwitches{{RendererBackend::OpenGl}};
+      platform::log(platform::LogLevel::Warn, log_targets::kProgram,
+                    losses >= 1 ? "the window is made again on OpenGL" : "the window is made again");
+    }
+  }
+
+ private:
+  // Runs one window until it closes (false) or its renderer's device is lost (true).
+  Result<bool> run_window(const WindowOptions& options, const AppCreator& create_app) {
     Result<std::unique_ptr<Window>> opened = Window::open(options);
     if (!opened) return make_error(opened.error());
     std::unique_ptr<Window> window = std::move(*opened);
-    const platform::GraphicsAdapter drawing = window->gl_adapter();
-    std::optional<std::string> preferred;
-    if (options.adapter_low_power) {
-      // Windows lists its adapters; elsewhere the window's own context stands for its adapter.
-      std::vector<platform::GraphicsAdapter> adapters = platform::system_graphics_adapters();
-      const bool listed = !adapters.empty();
-      if (!listed) adapters.push_back(drawing);
-      Result<std::size_t> chosen = select_adapter(*options.adapter_low_power, adapters, true);
-      if (!chosen) return make_error(chosen.error());
-      if (listed) preferred = adapters[*chosen].name;
-    }
-    platform::log(platform::LogLevel::Info, log_targets::kProgram, adapter_log_line(preferred, drawing));
+    platform::log(platform::LogLevel::Info, log_targets::kProgram, adapter_log_line(window->adapter()));
 
-    // The toolkit of this window; it goes before the window and its GL context.
+    // The toolkit of this window; it goes before the window and its renderer.
     ui::TextEngine engine;
-    ui::GlyphTexture texture(ui::opengl_texture_renderer());
+    ui::GlyphTexture texture(window->textures());
     ui::Gui gui(engine);
     auto repaint = std::make_shared<GlfwRepaint>();
-    gui.images().set_uploader(ui::renderer_texture_uploader(ui::opengl_texture_renderer()));
+    gui.images().set_uploader(ui::renderer_texture_uploader(window->textures()));
     set_picture_decoder(gui.images(), options, repaint);
     ui::GlfwViewport viewport(window->handle(),
                               {static_cast<float>(options.min_width), static_cast<float>(options.min_height)});
 
-    WindowCreation creation{repaint, false, &gui};
+    WindowCreation creation{repaint, false, &gui, window->handle()};
     std::unique_ptr<WindowApplication> app = create_app(creation);
-    GlfwControl control(window->handle(), gui);
+    GlfwControl control(*window, gui);
     // Screen readers: the bridge wakes the loop when one arrives or asks for something; until one
     // does, the frame builds no tree.
     std::unique_ptr<platform::AccessibilityBridge> accessibility = platform::open_accessibility_bridge(
@@ -297,6 +304,7 @@ class GlfwFramework final : public WindowFramework {
       app->frame_rendered();
       if (accessibility->active()) accessibility->publish(accessible_frame(window->handle(), gui, options.title));
       window->present();
+      if (window->lost()) break;
       first_frame.shown();
       const float units = window->scale().units_per_point;
       viewport.set_min_size({static_cast<float>(ui::scaled_units(static_cast<float>(options.min_width), units)),
@@ -322,7 +330,7 @@ class GlfwFramework final : public WindowFramework {
     accessibility.reset();
     app.reset();
     repaint->detach();
-    return {};
+    return window->lost();
   }
 };
 

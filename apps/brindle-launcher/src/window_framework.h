@@ -13,6 +13,9 @@
 #include "ui/app/raw_input.h"
 #include "wake.h"
 #include "window_options.h"
+#include "window_renderer.h"
+
+struct GLFWwindow;
 
 namespace tolvane::ui {
 class Gui;
@@ -36,6 +39,9 @@ class WindowControl : public RepaintScheduler {
   virtual bool close_requested() const = 0;
   // The toolkit the frame draws through; none where the window draws without one.
   virtual ui::Gui* gui() { return nullptr; }
+  // The frame last rendered, before it is shown (called from frame_rendered), as RGBA rows from the
+  // top; empty where the window has no pixels to read. For tests' screenshots.
+  virtual RgbaImage frame_pixels() { return {}; }
 };
 
 // The application of one window.
@@ -65,6 +71,7 @@ struct WindowCreation {
   std::shared_ptr<RepaintTarget> context;  // wakes this window from any thread
   bool wayland = false;                    // the window system cannot hide windows
   ui::Gui* gui = nullptr;                  // the window's toolkit, for as long as the window lives
+  GLFWwindow* window = nullptr;            // the GLFW window, for tests and tools that drive it
 };
 
 using AppCreator = std::function<std::unique_ptr<WindowApplication>(WindowCreation& creation)>;
@@ -77,7 +84,9 @@ class WindowFramework {
   virtual Result<void> run(const WindowOptions& options, const AppCreator& create_app) = 0;
 };
 
-// The GLFW window with an OpenGL 3.3 context, Dear ImGui and the program's toolkit on it.
+// The GLFW window drawn by Direct3D 12 or OpenGL 3.3 (window_renderer.h), Dear ImGui and the
+// program's toolkit on it. A window whose Direct3D 12 device is lost is made again with a new
+// application from the creator: on Direct3D 12 once more, and on OpenGL after a second loss.
 std::unique_ptr<WindowFramework> glfw_window_framework();
 // Starts that framework's window system ahead of its first window (see Window::start_window_system).
 void start_glfw_window_system();

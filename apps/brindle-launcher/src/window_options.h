@@ -10,6 +10,7 @@
 #include "application_id.h"
 #include "base/rgba_image.h"
 #include "platform/process.h"
+#include "window_renderer.h"
 
 namespace tolvane::launcher {
 
@@ -25,6 +26,8 @@ struct WindowOptions {
   std::optional<RgbaImage> icon;
   // The adapter selector's low-power preference; none: no selector, the renderer's own choice.
   std::optional<bool> adapter_low_power = false;
+  // The renderer's switches; none: those of the environment (renderer_switches).
+  std::optional<RendererSwitches> renderer;
   std::array<float, 4> background = {0.086f, 0.094f, 0.110f, 1.0f};  // clear colour, RGBA 0..1
   // Where the pictures refused as over their decoder's limit are kept; none: for this run only.
   std::optional<std::filesystem::path> refused_pictures;

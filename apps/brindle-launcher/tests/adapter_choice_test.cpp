@@ -13,6 +13,10 @@ GraphicsAdapter adapter(GraphicsBackend backend, Type type, bool can_present = t
   return GraphicsAdapter{"gpu", backend, type, can_present};
 }
 
+GraphicsAdapter adapter(GraphicsBackend backend, Type type, const char* name) {
+  return GraphicsAdapter{name, backend, type, true};
+}
+
 constexpr GraphicsBackend kDx12 = GraphicsBackend::Direct3D12;
 constexpr GraphicsBackend kGl = GraphicsBackend::OpenGl;
 
@@ -67,13 +71,12 @@ TEST(AdapterChoice, RanksFollowThePowerPreference) {
   EXPECT_EQ(rank_adapter(true, adapter(GraphicsBackend::Vulkan, Type::Cpu)), (AdapterKey{true, 5}));
 }
 
-TEST(AdapterChoice, TheLogNamesTheAdapterThatDraws) {
-  const GraphicsAdapter drawing = platform::adapter_from_gl_strings("Intel", "Mesa Intel(R) UHD Graphics 620");
-  EXPECT_EQ(adapter_log_line(std::nullopt, drawing),
-            "graphics adapter drawing: Mesa Intel(R) UHD Graphics 620 (Intel)");
-  EXPECT_EQ(adapter_log_line("NVIDIA GeForce MX150", drawing),
-            "graphics adapter drawing: Mesa Intel(R) UHD Graphics 620 (Intel); preferred: NVIDIA GeForce MX150");
-  EXPECT_EQ(adapter_log_line(std::nullopt, GraphicsAdapter{}), "graphics adapter drawing: unknown");
+TEST(AdapterChoice, TheLogNamesTheAdapterThatDrawsAndItsBackEnd) {
+  const GraphicsAdapter gl = platform::adapter_from_gl_strings("Intel", "Mesa Intel(R) UHD Graphics 620");
+  EXPECT_EQ(adapter_log_line(gl), "graphics adapter drawing: Mesa Intel(R) UHD Graphics 620 (Intel) (OpenGL)");
+  EXPECT_EQ(adapter_log_line(adapter(kDx12, Type::DiscreteGpu, "NVIDIA GeForce MX150")),
+            "graphics adapter drawing: NVIDIA GeForce MX150 (Direct3D 12)");
+  EXPECT_EQ(adapter_log_line(GraphicsAdapter{}), "graphics adapter drawing: unknown");
 }
 
 }  // namespace

@@ -9,10 +9,13 @@
 #define STB_IMAGE_WRITE_STATIC
 #include <stb_image_write.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -28,6 +31,7 @@
 #include "ui/text/text_engine.h"
 #include "ui/toolkit/gui.h"
 #include "ui/widgets/palette.h"
+#include "window.h"
 #include "window_app.h"
 #include "window_framework.h"
 
@@ -49,21 +53,13 @@ struct Shot {
   }
 };
 
-// The frame about to be shown, read from the back buffer of the current context.
-Shot read_back() {
-  Shot shot;
-  glfwGetFramebufferSize(glfwGetCurrentContext(), &shot.width, &shot.height);
-  std::vector<std::uint8_t> bottom_up(static_cast<std::size_t>(shot.width) * shot.height * 4);
-  glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glReadBuffer(GL_BACK);
-  glReadPixels(0, 0, shot.width, shot.height, GL_RGBA, GL_UNSIGNED_BYTE, bottom_up.data());
-  const std::size_t row = static_cast<std::size_t>(shot.width) * 4;
-  shot.rgba.resize(bottom_up.size());
-  for (int y = 0; y < shot.height; ++y) {
-    std::copy_n(bottom_up.begin() + static_cast<std::ptrdiff_t>((shot.height - 1 - y) * row), row,
-                shot.rgba.begin() + static_cast<std::ptrdiff_t>(y * row));
-  }
-  return shot;
+// The window of the running test, as its creator got it.
+GLFWwindow* g_window = nullptr;
+
+// The frame about to be shown, read from the window's back buffer.
+Shot read_back(WindowControl& window) {
+  RgbaImage image = window.frame_pixels();
+  return Shot{static_cast<int>(image.width), static_cast<int>(image.height), std::move(image.rgba)};
 }
 
 void save(const Shot& shot, const std::string& name) {
@@ -96,6 +92,7 @@ class ScriptedWindow final : public WindowApplication {
       : inner_(std::move(inner)), ui_(ui), backend_(backend), steps_(std::move(steps)), prefix_(std::move(prefix)) {}
 
   void handle_viewport(WindowControl& window) override {
+    window_ = &window;
     if (act_) {
       act_(ui_.app(), window, backend_);
       act_ = nullptr;
@@ -110,7 +107,7 @@ class ScriptedWindow final : public WindowApplication {
     if (!capture_) return;
     if (next_ > 0) {
       const Step& done = steps_[next_ - 1];
-      const Shot shot = read_back();
+      const Shot shot = read_back(*window_);
       save(shot, prefix_ + done.name);
       if (done.check) done.check(shot, ui_.app());
     }
@@ -138,6 +135,7 @@ class ScriptedWindow final : public WindowApplication {
   std::size_t next_ = 0;
   double due_ = 0.0;
   bool capture_ = false;
+  WindowControl* window_ = nullptr;
   std::function<void(ui::LauncherApp&, WindowControl&, testsupport::RecordingBackend&)> act_;
 };
 
@@ -173,12 +171,15 @@ class LauncherWindow : public ::testing::Test {
   }
 
   // Runs the real window with the script; true once every step ran and the window closed.
-  bool run(std::vector<Step> steps, const std::string& prefix) {
+  bool run(std::vector<Step> steps, const std::string& prefix,
+           std::optional<RendererSwitches> renderer = std::nullopt) {
     ScriptedWindow* scripted = nullptr;
     auto framework = glfw_window_framework();
     WindowOptions options;
     options.adapter_low_power = std::nullopt;
+    options.renderer = std::move(renderer);
     Result<void> ran = framework->run(options, [&](WindowCreation& creation) -> std::unique_ptr<WindowApplication> {
+      g_window = creation.window;
       auto made = std::make_unique<ScriptedWindow>(create_app(host, slot, false, creation, {}), *ui, *backend,
                                                    std::move(steps), prefix);
       scripted = made.get();
@@ -245,9 +246,7 @@ TEST_F(LauncherWindow, AScriptedSessionRunsThroughEveryStep) {
          EXPECT_FALSE(app.dialog);
        }},
       {"launcher-resized",
-       [](ui::LauncherApp&, WindowControl&, testsupport::RecordingBackend&) {
-         glfwSetWindowSize(glfwGetCurrentContext(), 900, 600);
-       },
+       [](ui::LauncherApp&, WindowControl&, testsupport::RecordingBackend&) { glfwSetWindowSize(g_window, 900, 600); },
        [&](const Shot& shot, ui::LauncherApp&) {
          done.push_back("resized");
          EXPECT_EQ(shot.width, 900);
@@ -258,7 +257,7 @@ TEST_F(LauncherWindow, AScriptedSessionRunsThroughEveryStep) {
        [](ui::LauncherApp&, WindowControl& window, testsupport::RecordingBackend&) {
          // The pointer starts at the screen's centre, which is the maximised window's centre: it
          // goes to the title so that no card is hovered where the check looks.
-         glfwSetCursorPos(glfwGetCurrentContext(), 10.0, 10.0);
+         glfwSetCursorPos(g_window, 10.0, 10.0);
          window.gui()->viewport().send({ui::ViewportCommand::Kind::Maximise});
        },
        [&](const Shot& shot, ui::LauncherApp&) {
@@ -308,7 +307,7 @@ TEST_F(LauncherWindow, ArabicInTheLightThemeKeepsTheDrawerOnTheRight) {
 // The window system reports a new content scale (the window moved to a monitor of another scale,
 // or the system's scale changed): fed to the window's own callback, as GLFW calls it.
 void report_content_scale(float scale) {
-  GLFWwindow* window = glfwGetCurrentContext();
+  GLFWwindow* window = g_window;
   const GLFWwindowcontentscalefun callback = glfwSetWindowContentScaleCallback(window, nullptr);
   glfwSetWindowContentScaleCallback(window, callback);
   ASSERT_NE(callback, nullptr) << "the window does not follow its content scale";
@@ -343,7 +342,7 @@ TEST_F(LauncherWindow, AChangeOfDisplayScaleResizesTheWindowAndDrawsAtTheNewScal
          gui = window.gui();
          // Wherever an earlier program left the pointer, it goes to the title: no card is hovered
          // where the checks look, at any scale.
-         glfwSetCursorPos(glfwGetCurrentContext(), 10.0, 10.0);
+         glfwSetCursorPos(g_window, 10.0, 10.0);
        },
        [&](const Shot& shot, ui::LauncherApp&) {
          done.push_back("100");
@@ -380,6 +379,95 @@ TEST_F(LauncherWindow, AChangeOfDisplayScaleResizesTheWindowAndDrawsAtTheNewScal
   };
   ASSERT_TRUE(run(std::move(steps), ""));
   EXPECT_EQ(done, (std::vector<std::string>{"100", "125", "100 again"}));
+}
+
+// How far two frames of the same layout lie apart: the share of pixels where a channel differs by
+// more than `tolerance`, and the mean difference over every channel.
+struct FrameDifference {
+  double share_off = 1.0;
+  double mean = 255.0;
+};
+
+FrameDifference difference(const Shot& a, const Shot& b, int tolerance) {
+  FrameDifference out;
+  if (a.width != b.width || a.height != b.height || a.rgba.size() != b.rgba.size() || a.rgba.empty()) return out;
+  std::size_t off = 0;
+  double total = 0.0;
+  for (std::size_t i = 0; i + 3 < a.rgba.size(); i += 4) {
+    int widest = 0;
+    for (std::size_t c = 0; c < 3; ++c) {
+      const int d = std::abs(int{a.rgba[i + c]} - int{b.rgba[i + c]});
+      widest = std::max(widest, d);
+      total += d;
+    }
+    off += widest > tolerance ? 1 : 0;
+  }
+  const double pixels = static_cast<double>(a.rgba.size() / 4);
+  out.share_off = static_cast<double>(off) / pixels;
+  out.mean = total / (pixels * 3.0);
+  return out;
+}
+
+// Direct3D 12 can draw here: a window on it alone opens (it draws a texture before it does).
+bool direct3d12_available() {
+  WindowOptions options;
+  options.hidden = true;
+  options.renderer = RendererSwitches{{RendererBackend::Direct3D12}};
+  return static_cast<bool>(Window::open(options));
+}
+
+// Where the system has a Direct3D 12 device that draws (Windows), the window draws the same
+// frames on it as on OpenGL: the library, the details drawer, in English and Arabic, at 100 % and
+// 150 %; each pair is kept as screenshots (d3d12-... and opengl-...).
+TEST_F(LauncherWindow, Direct3D12DrawsTheFramesOpenGlDraws) {
+  if (!direct3d12_available()) GTEST_SKIP() << "no Direct3D 12 adapter on this system";
+  std::map<std::string, Shot> shots[2];
+  for (const char* language : {"en", "ar"}) {
+    for (int renderer = 0; renderer < 2; ++renderer) {
+      make_host([&](ui::Settings& settings) {
+        settings.theme = ui::ThemeChoice::Dark;
+        settings.language = language;
+      });
+      const std::string prefix = std::string(renderer == 0 ? "d3d12-" : "opengl-") + language + "-";
+      const auto keep = [&, renderer](const std::string& name) {
+        return [&, renderer, name](const Shot& shot, ui::LauncherApp&) { shots[renderer][name] = shot; };
+      };
+      std::vector<Step> steps = {
+          {"100",
+           [](ui::LauncherApp&, WindowControl&, testsupport::RecordingBackend&) {
+             // No card is hovered where the pointer rests.
+             glfwSetCursorPos(g_window, 10.0, 10.0);
+           },
+           keep(std::string(language) + "-100")},
+          {"100-details",
+           [](ui::LauncherApp& app, WindowControl&, testsupport::RecordingBackend&) { app.details_app = "photo"; },
+           keep(std::string(language) + "-100-details"), 1.0},
+          {"150", [](ui::LauncherApp&, WindowControl&, testsupport::RecordingBackend&) { report_content_scale(1.5f); },
+           keep(std::string(language) + "-150"), 1.0},
+          {"closing",
+           [](ui::LauncherApp&, WindowControl& window, testsupport::RecordingBackend&) {
+             window.gui()->viewport().send({ui::ViewportCommand::Kind::Close});
+           },
+           {}},
+      };
+      RendererSwitches switches;
+      switches.backends = {renderer == 0 ? RendererBackend::Direct3D12 : RendererBackend::OpenGl};
+      ASSERT_TRUE(run(std::move(steps), prefix, switches)) << prefix;
+    }
+  }
+  ASSERT_EQ(shots[0].size(), 6u);
+  for (const auto& [name, d3d12] : shots[0]) {
+    const auto opengl = shots[1].find(name);
+    ASSERT_NE(opengl, shots[1].end()) << name;
+    EXPECT_EQ(d3d12.width, opengl->second.width) << name;
+    EXPECT_EQ(d3d12.height, opengl->second.height) << name;
+    const FrameDifference apart = difference(d3d12, opengl->second, 24);
+    std::printf("%s: %.4f %% of pixels beyond 24 levels, mean difference %.3f levels\n", name.c_str(),
+                apart.share_off * 100.0, apart.mean);
+    // The same layout: rasterisers may round the edges of shapes and glyphs apart, nothing more.
+    EXPECT_LT(apart.share_off, 0.005) << name;
+    EXPECT_LT(apart.mean, 1.0) << name;
+  }
 }
 
 // Counts the frames of an idle window between its start-up and a wake-up 12 s later, and the
@@ -436,6 +524,7 @@ TEST_F(LauncherWindow, AnIdleWindowDrawsNoFramesBeyondTheSchedulersDeadlines) {
   WindowOptions options;
   options.adapter_low_power = std::nullopt;
   Result<void> ran = framework->run(options, [&](WindowCreation& creation) -> std::unique_ptr<WindowApplication> {
+    g_window = creation.window;
     return std::make_unique<IdleWindow>(create_app(host, slot, false, creation, {}), creation.context, idle_frames,
                                         idle_saves);
   });

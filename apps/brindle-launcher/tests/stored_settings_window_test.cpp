@@ -57,19 +57,13 @@ fs::path screenshot_dir() {
 }
 
 // The frame about to be shown, from the back buffer, kept as a PNG.
-void save_screenshot(const std::string& name) {
-  int width = 0;
-  int height = 0;
-  glfwGetFramebufferSize(glfwGetCurrentContext(), &width, &height);
-  std::vector<std::uint8_t> bottom_up(static_cast<std::size_t>(width) * height * 4);
-  glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glReadBuffer(GL_BACK);
-  glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, bottom_up.data());
+void save_screenshot(WindowControl& window, const std::string& name) {
+  const RgbaImage image = window.frame_pixels();
   fs::create_directories(screenshot_dir());
   const fs::path file = screenshot_dir() / (name + ".png");
-  const int row = width * 4;
-  // Written bottom row first, as GL reads them: a negative stride from the last row.
-  EXPECT_NE(stbi_write_png(file.string().c_str(), width, height, 4, bottom_up.data() + (height - 1) * row, -row), 0)
+  const int width = static_cast<int>(image.width);
+  EXPECT_NE(
+      stbi_write_png(file.string().c_str(), width, static_cast<int>(image.height), 4, image.rgba.data(), width * 4), 0)
       << file;
 }
 
@@ -159,6 +153,7 @@ class StoredSettingsWindow final : public WindowApplication {
         seen_(seen) {}
 
   void handle_viewport(WindowControl& window) override {
+    window_ = &window;
     const double now = run_seconds();
     if (start_ == 0.0) start_ = now;
     if (now - start_ > 120.0) {
@@ -224,7 +219,7 @@ class StoredSettingsWindow final : public WindowApplication {
   void frame_rendered() override {
     if (!shoot_) return;
     shoot_ = false;
-    save_screenshot("stored-settings-" + case_.name);
+    save_screenshot(*window_, "stored-settings-" + case_.name);
   }
 
   void on_save() override {
@@ -267,6 +262,7 @@ class StoredSettingsWindow final : public WindowApplication {
   std::optional<int> done_at_;
   bool showing_ = false;
   bool shoot_ = false;
+  WindowControl* window_ = nullptr;
   bool healed_ = false;
   int saves_ = 0;  // since the change
   int saves_at_done_ = 0;

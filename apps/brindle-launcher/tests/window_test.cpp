@@ -57,20 +57,29 @@ struct Pixels {
   std::vector<std::uint8_t> bytes;
 
   Rgba at(int x, int y) const {
-    const std::size_t i = (static_cast<std::size_t>(height - 1 - y) * width + x) * 4;
+    const std::size_t i = (static_cast<std::size_t>(y) * width + x) * 4;
     return {bytes[i], bytes[i + 1], bytes[i + 2], bytes[i + 3]};
   }
 };
 
-Pixels read_back(const Window& window) {
-  Pixels pixels;
-  glfwGetFramebufferSize(window.handle(), &pixels.width, &pixels.height);
-  pixels.bytes.resize(static_cast<std::size_t>(pixels.width) * pixels.height * 4);
-  glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glReadBuffer(GL_BACK);
-  glReadPixels(0, 0, pixels.width, pixels.height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.bytes.data());
-  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
-  return pixels;
+Pixels read_back(Window& window) {
+  RgbaImage image = window.read_back();
+  return Pixels{static_cast<int>(image.width), static_cast<int>(image.height), std::move(image.rgba)};
+}
+
+// The back-end the system offers first, and OpenGL by the back-end switch.
+WindowOptions on_backend(bool opengl) {
+  WindowOptions options;
+  if (opengl) options.renderer = RendererSwitches{{RendererBackend::OpenGl}};
+  return options;
+}
+
+// Direct3D 12 can draw here: a window on it alone opens (it draws a texture before it does).
+bool windows_with_direct3d12() {
+  WindowOptions options;
+  options.hidden = true;
+  options.renderer = RendererSwitches{{RendererBackend::Direct3D12}};
+  return static_cast<bool>(Window::open(options));
 }
 
 // Colour channels match within one step of rounding from float to byte.
@@ -84,13 +93,14 @@ Rgba to_bytes(const std::array<float, 4>& colour) {
   return {byte(colour[0]), byte(colour[1]), byte(colour[2]), byte(colour[3])};
 }
 
-TEST(Window, OpensVisibleAtItsSizeWithAnOpenGlCoreContext) {
+TEST(Window, OpensVisibleAtItsSizeOnDirect3D12WhereTheSystemHasItElseOpenGl) {
   const WindowOptions options;
   // GLFW 3.3 has no way to read a title or class name back; these are what open() passes on.
   EXPECT_EQ(options.title, "Tolvane");
   EXPECT_EQ(options.app_id, "com.kesmark.tolvane");
   EXPECT_FALSE(options.hidden);
 
+  const bool direct3d = windows_with_direct3d12();  // before: one window at a time
   const auto window = open_window(options);
   ASSERT_NE(window, nullptr);
   GLFWwindow* handle = window->handle();
@@ -98,11 +108,38 @@ TEST(Window, OpensVisibleAtItsSizeWithAnOpenGlCoreContext) {
   EXPECT_EQ(glfwGetWindowAttrib(handle, GLFW_VISIBLE), GLFW_TRUE);
   EXPECT_EQ(glfwGetWindowAttrib(handle, GLFW_RESIZABLE), GLFW_TRUE);
   EXPECT_EQ(glfwGetWindowAttrib(handle, GLFW_DECORATED), GLFW_FALSE);  // the UI draws its own frame
-  const int major = glfwGetWindowAttrib(handle, GLFW_CONTEXT_VERSION_MAJOR);
-  const int minor = glfwGetWindowAttrib(handle, GLFW_CONTEXT_VERSION_MINOR);
-  EXPECT_TRUE(major > 3 || (major == 3 && minor >= 3)) << major << "." << minor;
-  EXPECT_EQ(glfwGetWindowAttrib(handle, GLFW_OPENGL_PROFILE), GLFW_OPENGL_CORE_PROFILE);
+  EXPECT_EQ(window->backend(), direct3d ? RendererBackend::Direct3D12 : RendererBackend::OpenGl);
+  EXPECT_EQ(window->adapter().backend,
+            direct3d ? platform::GraphicsBackend::Direct3D12 : platform::GraphicsBackend::OpenGl);
+  EXPECT_FALSE(window->adapter().name.empty());
+  if (window->backend() == RendererBackend::Direct3D12) {
+    EXPECT_EQ(glfwGetWindowAttrib(handle, GLFW_CLIENT_API), GLFW_NO_API);
+  } else {
+    const int major = glfwGetWindowAttrib(handle, GLFW_CONTEXT_VERSION_MAJOR);
+    const int minor = glfwGetWindowAttrib(handle, GLFW_CONTEXT_VERSION_MINOR);
+    EXPECT_TRUE(major > 3 || (major == 3 && minor >= 3)) << major << "." << minor;
+    EXPECT_EQ(glfwGetWindowAttrib(handle, GLFW_OPENGL_PROFILE), GLFW_OPENGL_CORE_PROFILE);
+  }
   EXPECT_FALSE(window->should_close());
+}
+
+TEST(Window, AFailingDirect3D12DeviceFallsBackToOpenGl) {
+  WindowOptions options;
+  options.renderer = RendererSwitches{};
+  options.renderer->fail_d3d12_device = true;
+  auto window = open_window(options);
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(window->backend(), RendererBackend::OpenGl);
+  EXPECT_EQ(glfwGetWindowAttrib(window->handle(), GLFW_CLIENT_API), GLFW_OPENGL_API);
+  window->frame([] { ImGui::Text("drawn"); });
+  EXPECT_FALSE(window->lost());
+  window.reset();  // one window at a time
+
+  // With Direct3D 12 the only back-end named, nothing can draw.
+  options.renderer->backends = {RendererBackend::Direct3D12};
+  const auto refused = Window::open(options);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error(), kNoAdapterError);
 }
 
 TEST(Window, ShrinksNoFurtherThanItsMinimumSize) {
@@ -126,8 +163,10 @@ TEST(Window, ShrinksNoFurtherThanItsMinimumSize) {
   EXPECT_EQ(got, (Size{720, 500}));
 }
 
-TEST(Window, DrawsAFrameThatReadsBackAsPixels) {
-  const WindowOptions options;
+class WindowOnBackEnd : public ::testing::TestWithParam<bool> {};
+
+TEST_P(WindowOnBackEnd, DrawsAFrameThatReadsBackAsPixels) {
+  const WindowOptions options = on_backend(GetParam());
   const auto window = open_window(options);
   ASSERT_NE(window, nullptr);
 
@@ -192,7 +231,13 @@ TEST(Window, DrawsAFrameThatReadsBackAsPixels) {
   EXPECT_GT(button_green, button_area * 8 / 10);
   EXPECT_GT(label_light, 20) << "the label's glyphs are missing";
   window->present();
+  EXPECT_FALSE(window->lost());
 }
+
+INSTANTIATE_TEST_SUITE_P(Renderers, WindowOnBackEnd, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return info.param ? "OpenGl" : "SystemsFirst";
+                         });
 
 TEST(Window, OpensHiddenWhenAsked) {
   WindowOptions options;
@@ -205,7 +250,8 @@ TEST(Window, OpensHiddenWhenAsked) {
 }
 
 TEST(Window, ClosingTearsDownSoThatItOpensAgain) {
-  for (int round = 0; round < 2; ++round) {
+  // The tray-only loop's hide and show: the device and swap chain are made again with the window.
+  for (int round = 0; round < 3; ++round) {
     auto window = open_window(WindowOptions{});
     ASSERT_NE(window, nullptr) << "round " << round;
     window->frame([] { ImGui::Text("round"); });

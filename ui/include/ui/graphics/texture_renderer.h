@@ -1,7 +1,8 @@
 #pragma once
 // The seam between the window and the graphics API: the textures its draw lists sample. Only the
-// renderer's own file (toolkit/opengl_texture_renderer.cpp) calls the GPU; the glyph texture and
-// the picture cache go through this, so everything above builds and tests without a GPU.
+// renderers' own files (toolkit/opengl_texture_renderer.cpp, toolkit/d3d12_texture_renderer_win32.cpp)
+// call the GPU; the glyph texture and the picture cache go through this, so everything above
+// builds and tests without a GPU and never knows which back-end draws.
 
 #include <cstdint>
 
