@@ -60,7 +60,7 @@ std::shared_ptr<const std::vector<std::string>> AppSearch::shared_keywords(const
 }
 
 std::shared_ptr<const AppSearch::Matches> AppSearch::shared_matches(const model::ProfileSnapshot& profile,
-                                                                   std::string_view query) {
+                                                                    std::string_view query) {
   follow_profile(profile);
   if (matches_query_ && *matches_query_ == query) return matches_;
   matches_query_ = std::string(query);
