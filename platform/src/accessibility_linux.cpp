@@ -4,8 +4,8 @@
 //
 // This file is the bus plumbing: start-up, the serving thread, publishing and events, and the
 // dispatch of method calls and property reads to the handler of each interface
-// (accessibility_linux_<interface>.cpp); AT-SPI's numbers and names are
-// accessibility_linux_objects.cpp's.
+// (accessibility_<interface>_linux.cpp); AT-SPI's numbers and names are
+// accessibility_objects_linux.cpp's.
 
 #include <poll.h>
 #include <sys/eventfd.h>

@@ -1,7 +1,7 @@
 #pragma once
 // What the files of the AT-SPI bridge share: AT-SPI's numbers and names, the tree the serving
 // thread answers from as the interface handlers read it, and the handlers themselves, one per
-// AT-SPI interface (accessibility_linux_<interface>.cpp). The bus plumbing, the serving thread and
+// AT-SPI interface (accessibility_<interface>_linux.cpp). The bus plumbing, the serving thread and
 // the events are accessibility_linux.cpp's. Linux only.
 
 #include <systemd/sd-bus.h>
