@@ -391,8 +391,9 @@ TEST_P(DownloadTest, ALastingFailureEndsWithItsReasonAfterTheRetries) {
   // From HTTPS to the same file over plain HTTP: the request would go out in the clear.
   ts::TestServer plain(ts::Scheme::Http);
   plain.on("GET", "/setup.msi", [](const ts::Request&) { return ts::text_answer("", 200, "application/x-msi"); });
-  server.on("GET", "/downgrade.msi", [&plain](const ts::Request&) {
-    return ts::Answer{.status = 301, .headers = {{"Location", plain.url("/setup.msi")}}, .body = ""};
+  // The address is taken here: the server's thread must not read `plain`, which ends first.
+  server.on("GET", "/downgrade.msi", [to = plain.url("/setup.msi")](const ts::Request&) {
+    return ts::Answer{.status = 301, .headers = {{"Location", to}}, .body = ""};
   });
   // A server whose certificate, from an authority the agent trusts, names another host.
   ts::TestServer misnamed(std::make_shared<const ts::TestCertificate>("other.test", "DNS:other.test"));
