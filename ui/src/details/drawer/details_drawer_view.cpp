@@ -142,8 +142,9 @@ void details_side_links(Ui& ui, const model::BrandProfile& profile, const model:
             log_refused_link(row, label, url);
             continue;
           }
-          const Response response = row.keyed(
-              "link-" + url, [&](Ui& k) { return text_button(k, link_label(label), ButtonKind::Outlined, width); });
+          const std::string text = link_label(label);
+          const Response response =
+              row.keyed("link-" + url, [&](Ui& k) { return text_button(k, text, ButtonKind::Outlined, width); });
           row.hover_text(response, url);
           if (response.clicked) row.gui().open_url(url);
         }

@@ -43,7 +43,10 @@ template <typename T>
 void combo(Ui& ui, std::string_view id, T& value, const ComboItems<T>& items, std::string_view closed_label,
            float width, bool rtl) {
   ui.combo(id, closed_label, rtl, width, [&](Ui& list) {
-    for (const auto& [item, text] : items) {
+    for (const auto& entry : items) {
+      // Named references: a lambda below cannot capture a structured binding in every compiler.
+      const auto& item = entry.first;
+      const auto& text = entry.second;
       const bool selected = item == value;
       const BidiButtonStyle style = selected ? BidiButtonStyle::Selected : BidiButtonStyle::Quiet;
       if (list.keyed(item_key(item), [&](Ui& k) { return bidi_button(k, text, rtl, style, k.available_width(), 0.0f); })
