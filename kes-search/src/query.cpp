@@ -38,21 +38,6 @@ std::vector<SearchGroup> preferred_listing(const SearchIndex& index, std::size_t
   return {std::move(listing)};
 }
 
-// Buffers that one thread's searches reuse, so that a keystroke allocates nothing in proportion
-// to the index once the first search of that size has run.
-struct Scratch {
-  std::vector<std::int32_t> scores;  // per position; kNoScore: no match
-  std::vector<unsigned char> holds;  // per position: an own text holds the query
-  std::vector<SearchHit> hits;       // in ascending position
-  std::vector<SearchHit> by_group;   // the same hits grouped by group number
-  std::vector<SearchHit> ranking;    // scratch of the ranking
-};
-
-Scratch& thread_scratch() {
-  thread_local Scratch scratch;
-  return scratch;
-}
-
 std::unordered_map<std::string_view, std::int32_t> preference_boosts(const std::vector<std::string>& preferred_ids) {
   std::unordered_map<std::string_view, std::int32_t> boosts;
   const std::size_t count = std::min(preferred_ids.size(), kMaxPreferred);
@@ -154,13 +139,13 @@ void score_entries(const SearchIndex& index, bool indexed, std::string_view type
 
 std::vector<SearchGroup> search_index(const SearchIndex& index, std::string_view query, std::size_t limit,
                                       const std::vector<std::string>& preferred_ids,
-                                      const std::vector<Matches>* previous, std::vector<Matches>* scored) {
+                                      const std::vector<Matches>* previous, std::vector<Matches>* scored,
+                                      detail::SearchScratch& scratch) {
   if (limit == 0) return {};
   const std::string normalised = normalize_text(query);
   if (normalised.empty()) return preferred_listing(index, limit, preferred_ids);
   if (detail::count_chars(normalised) > kMaxQueryChars) return {};
 
-  Scratch& scratch = thread_scratch();
   const bool indexed = has_search_form(index);
   score_entries(index, indexed, query, normalised, scratch.scores, scratch.holds, previous, scored);
 
@@ -218,13 +203,14 @@ std::vector<SearchGroup> search_index(const SearchIndex& index, std::string_view
 
 std::vector<SearchGroup> search(const SearchIndex& index, std::string_view query, std::size_t limit,
                                 const std::vector<std::string>& preferred_ids) {
-  return search_index(index, query, limit, preferred_ids, nullptr, nullptr);
+  detail::SearchScratch scratch;
+  return search_index(index, query, limit, preferred_ids, nullptr, nullptr, scratch);
 }
 
 std::vector<SearchGroup> SearchSession::search(std::string_view query, std::size_t limit,
                                                const std::vector<std::string>& preferred_ids) {
   next_.clear();
-  std::vector<SearchGroup> groups = search_index(*index_, query, limit, preferred_ids, &previous_, &next_);
+  std::vector<SearchGroup> groups = search_index(*index_, query, limit, preferred_ids, &previous_, &next_, scratch_);
   // A search that scored no text (an empty query, no limit, one too long) leaves the memory as it was.
   if (!next_.empty()) std::swap(previous_, next_);
   return groups;

@@ -12,6 +12,18 @@
 
 namespace tolvane::search {
 
+namespace detail {
+// Buffers that a session's searches reuse, so that a keystroke allocates nothing in proportion to
+// the index once the first search of that size has run.
+struct SearchScratch {
+  std::vector<std::int32_t> scores;  // per position; kNoScore: no match
+  std::vector<unsigned char> holds;  // per position: an own text holds the query
+  std::vector<SearchHit> hits;       // in ascending position
+  std::vector<SearchHit> by_group;   // the same hits grouped by group number
+  std::vector<SearchHit> ranking;    // scratch of the ranking
+};
+}  // namespace detail
+
 // Longest normalised query that is searched; longer ones find nothing.
 inline constexpr std::size_t kMaxQueryChars = 512;
 // Only the first this many preferred ids are boosted (the first by this many points).
@@ -30,7 +42,7 @@ std::vector<SearchGroup> search(const SearchIndex& index, std::string_view query
 // extends the one before (the normalised text, or a keyboard reading, begins with one searched
 // last time) scores only the documents that matched the shorter text, since a document that does
 // not match a text matches nothing that extends it. The index must outlive the session unchanged;
-// a changed index takes a new session.
+// a changed index takes a new session. A session serves one thread at a time.
 class SearchSession {
  public:
   explicit SearchSession(const SearchIndex& index) : index_(&index) {}
@@ -48,6 +60,7 @@ class SearchSession {
   const SearchIndex* index_;
   std::vector<Matches> previous_;  // the texts of the last search
   std::vector<Matches> next_;      // filled by a search, then swapped in
+  detail::SearchScratch scratch_;
 };
 
 }  // namespace tolvane::search
