@@ -22,7 +22,7 @@
 
 #include "platform/tray_icon.h"
 #include "session_bus_linux.h"
-#include "tray_spec.h"
+#include "tray_setup.h"
 
 namespace tolvane::platform {
 
@@ -66,7 +66,7 @@ std::vector<std::uint8_t> argb_pixels(const RgbaImage& image) {
 
 class LinuxTrayIcon final : public TrayIcon {
  public:
-  static Result<std::unique_ptr<TrayIcon>> start(TrayIconSpec spec, TrayIconHandlers handlers);
+  static Result<std::unique_ptr<TrayIcon>> start(TrayIconSetup setup, TrayIconHandlers handlers);
   ~LinuxTrayIcon() override;
   LinuxTrayIcon(const LinuxTrayIcon&) = delete;
   LinuxTrayIcon& operator=(const LinuxTrayIcon&) = delete;
@@ -75,7 +75,7 @@ class LinuxTrayIcon final : public TrayIcon {
   Result<void> set_item_text(std::string_view item_id, std::string_view text) override;
 
  private:
-  LinuxTrayIcon(TrayIconSpec spec, TrayIconHandlers handlers, SessionBus bus, int wake_fd);
+  LinuxTrayIcon(TrayIconSetup setup, TrayIconHandlers handlers, SessionBus bus, int wake_fd);
 
   Result<void> serve_objects();
   Result<void> register_with_watcher();
@@ -103,7 +103,7 @@ class LinuxTrayIcon final : public TrayIcon {
   static int about_to_show_group(sd_bus_message* message, void* self, sd_bus_error* error);
   // Hands a text item's click on; false when `id` names no item.
   bool menu_event(std::int32_t id, const char* event_id);
-  bool known_item(std::int32_t id) const { return id >= 0 && static_cast<std::size_t>(id) <= spec_.menu.size(); }
+  bool known_item(std::int32_t id) const { return id >= 0 && static_cast<std::size_t>(id) <= setup_.menu.size(); }
   int append_item_properties(sd_bus_message* reply, std::int32_t id) const;
   int append_layout(sd_bus_message* reply, std::int32_t id, std::int32_t depth) const;
 
@@ -112,7 +112,7 @@ class LinuxTrayIcon final : public TrayIcon {
   mutable std::mutex mutex_;
   SessionBus bus_;
   std::string service_;
-  TrayIconSpec spec_;  // its tooltip and menu texts are kept current
+  TrayIconSetup setup_;  // its tooltip and menu texts are kept current
   std::vector<std::uint8_t> pixels_;
   std::uint32_t revision_ = 1;
   std::vector<std::function<void()>> pending_;
@@ -127,9 +127,9 @@ class LinuxTrayIcon final : public TrayIcon {
   std::optional<std::string> registration_error_;  // the failure, or empty when accepted
 };
 
-LinuxTrayIcon::LinuxTrayIcon(TrayIconSpec spec, TrayIconHandlers handlers, SessionBus bus, int wake_fd)
-    : bus_(std::move(bus)), spec_(std::move(spec)), handlers_(std::move(handlers)), wake_fd_(wake_fd) {
-  pixels_ = argb_pixels(spec_.image);
+LinuxTrayIcon::LinuxTrayIcon(TrayIconSetup setup, TrayIconHandlers handlers, SessionBus bus, int wake_fd)
+    : bus_(std::move(bus)), setup_(std::move(setup)), handlers_(std::move(handlers)), wake_fd_(wake_fd) {
+  pixels_ = argb_pixels(setup_.image);
 }
 
 LinuxTrayIcon::~LinuxTrayIcon() {
@@ -144,14 +144,14 @@ LinuxTrayIcon::~LinuxTrayIcon() {
   close(wake_fd_);
 }
 
-Result<std::unique_ptr<TrayIcon>> LinuxTrayIcon::start(TrayIconSpec spec, TrayIconHandlers handlers) {
-  if (std::string problem = tray_spec_problem(spec); !problem.empty()) return make_error(problem);
+Result<std::unique_ptr<TrayIcon>> LinuxTrayIcon::start(TrayIconSetup setup, TrayIconHandlers handlers) {
+  if (std::string problem = tray_setup_problem(setup); !problem.empty()) return make_error(problem);
   Result<SessionBus> bus = open_session_bus(kCallTimeoutMicroseconds);
   if (!bus) return make_error(bus.error());
   const int wake_fd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   if (wake_fd < 0) return make_error(std::string("no event descriptor (") + std::strerror(errno) + ")");
   std::unique_ptr<LinuxTrayIcon> icon(
-      new LinuxTrayIcon(std::move(spec), std::move(handlers), std::move(*bus), wake_fd));
+      new LinuxTrayIcon(std::move(setup), std::move(handlers), std::move(*bus), wake_fd));
   if (Result<void> served = icon->serve_objects(); !served) return make_error(served.error());
   icon->thread_ = std::thread([raw = icon.get()] { raw->serve(); });
   if (Result<void> registered = icon->register_with_watcher(); !registered) return make_error(registered.error());
@@ -293,7 +293,7 @@ void LinuxTrayIcon::wake_thread() const { eventfd_write(wake_fd_, 1); }
 Result<void> LinuxTrayIcon::set_tooltip(std::string_view text) {
   {
     std::lock_guard lock(mutex_);
-    spec_.tooltip = text;
+    setup_.tooltip = text;
     const int rc = sd_bus_emit_signal(bus_.get(), kItemPath, kItemInterface, "NewToolTip", "");
     if (rc < 0) return make_error(std::string("couldn't announce the tooltip (") + std::strerror(-rc) + ")");
   }
@@ -305,11 +305,11 @@ Result<void> LinuxTrayIcon::set_item_text(std::string_view item_id, std::string_
   {
     std::lock_guard lock(mutex_);
     std::int32_t id = 0;
-    for (std::size_t i = 0; i < spec_.menu.size(); ++i) {
-      if (!spec_.menu[i].separator && spec_.menu[i].id == item_id) id = static_cast<std::int32_t>(i + 1);
+    for (std::size_t i = 0; i < setup_.menu.size(); ++i) {
+      if (!setup_.menu[i].separator && setup_.menu[i].id == item_id) id = static_cast<std::int32_t>(i + 1);
     }
     if (id == 0) return make_error("the tray menu has no item \"" + std::string(item_id) + "\"");
-    spec_.menu[static_cast<std::size_t>(id - 1)].text = text;
+    setup_.menu[static_cast<std::size_t>(id - 1)].text = text;
     ++revision_;
     sd_bus_message* raw = nullptr;
     int rc = sd_bus_message_new_signal(bus_.get(), &raw, kMenuPath, kMenuInterface, "ItemsPropertiesUpdated");
@@ -350,17 +350,17 @@ int LinuxTrayIcon::item_property(sd_bus*, const char*, const char*, const char* 
   const auto* self = static_cast<const LinuxTrayIcon*>(self_pointer);
   const std::string_view name = property;
   if (name == "Category") return sd_bus_message_append(reply, "s", "ApplicationStatus");
-  if (name == "Id") return sd_bus_message_append(reply, "s", self->spec_.app_id.c_str());
-  if (name == "Title") return sd_bus_message_append(reply, "s", self->spec_.title.c_str());
+  if (name == "Id") return sd_bus_message_append(reply, "s", self->setup_.app_id.c_str());
+  if (name == "Title") return sd_bus_message_append(reply, "s", self->setup_.title.c_str());
   if (name == "Status") return sd_bus_message_append(reply, "s", "Active");
   if (name == "WindowId") return sd_bus_message_append(reply, "i", 0);
-  if (name == "IconPixmap") return append_pixmaps(reply, &self->spec_.image, &self->pixels_);
+  if (name == "IconPixmap") return append_pixmaps(reply, &self->setup_.image, &self->pixels_);
   if (name == "OverlayIconPixmap" || name == "AttentionIconPixmap") return append_pixmaps(reply, nullptr, nullptr);
   if (name == "ToolTip") {
     int rc = sd_bus_message_open_container(reply, 'r', "sa(iiay)ss");
     if (rc >= 0) rc = sd_bus_message_append(reply, "s", "");
     if (rc >= 0) rc = append_pixmaps(reply, nullptr, nullptr);
-    if (rc >= 0) rc = sd_bus_message_append(reply, "ss", self->spec_.tooltip.c_str(), "");
+    if (rc >= 0) rc = sd_bus_message_append(reply, "ss", self->setup_.tooltip.c_str(), "");
     if (rc >= 0) rc = sd_bus_message_close_container(reply);
     return rc;
   }
@@ -411,7 +411,7 @@ int LinuxTrayIcon::menu_property(sd_bus*, const char*, const char*, const char* 
 // Appends the a{sv} properties of item `id` (0: the root, which holds the others).
 int LinuxTrayIcon::append_item_properties(sd_bus_message* reply, std::int32_t id) const {
   if (id == 0) return sd_bus_message_append(reply, "a{sv}", 1, "children-display", "s", "submenu");
-  const TrayMenuItem& item = spec_.menu[static_cast<std::size_t>(id - 1)];
+  const TrayMenuItem& item = setup_.menu[static_cast<std::size_t>(id - 1)];
   if (item.separator) return sd_bus_message_append(reply, "a{sv}", 2, "type", "s", "separator", "visible", "b", 1);
   const std::string label = menu_label(item.text);
   return sd_bus_message_append(reply, "a{sv}", 3, "label", "s", label.c_str(), "enabled", "b", 1, "visible", "b", 1);
@@ -424,7 +424,7 @@ int LinuxTrayIcon::append_layout(sd_bus_message* reply, std::int32_t id, std::in
   if (rc >= 0) rc = append_item_properties(reply, id);
   if (rc >= 0) rc = sd_bus_message_open_container(reply, 'a', "v");
   if (id == 0 && depth != 0) {
-    for (std::size_t i = 0; rc >= 0 && i < spec_.menu.size(); ++i) {
+    for (std::size_t i = 0; rc >= 0 && i < setup_.menu.size(); ++i) {
       rc = sd_bus_message_open_container(reply, 'v', "(ia{sv}av)");
       if (rc >= 0) rc = append_layout(reply, static_cast<std::int32_t>(i + 1), depth - 1);
       if (rc >= 0) rc = sd_bus_message_close_container(reply);
@@ -466,7 +466,7 @@ int LinuxTrayIcon::get_group_properties(sd_bus_message* message, void* self_poin
   std::vector<std::int32_t> ids(ids_size / sizeof(std::int32_t));
   if (!ids.empty()) std::memcpy(ids.data(), ids_data, ids.size() * sizeof(std::int32_t));
   if (ids.empty()) {  // no ids: every item
-    for (std::size_t i = 0; i <= self->spec_.menu.size(); ++i) ids.push_back(static_cast<std::int32_t>(i));
+    for (std::size_t i = 0; i <= self->setup_.menu.size(); ++i) ids.push_back(static_cast<std::int32_t>(i));
   }
   sd_bus_message* reply = nullptr;
   rc = sd_bus_message_new_method_return(message, &reply);
@@ -491,7 +491,7 @@ int LinuxTrayIcon::get_property(sd_bus_message* message, void* self_pointer, sd_
   if (rc < 0) return rc;
   if (!self->known_item(id)) return sd_bus_error_setf(error, SD_BUS_ERROR_INVALID_ARGS, "no menu item %d", id);
   const std::string_view property = name;
-  const TrayMenuItem* item = id == 0 ? nullptr : &self->spec_.menu[static_cast<std::size_t>(id - 1)];
+  const TrayMenuItem* item = id == 0 ? nullptr : &self->setup_.menu[static_cast<std::size_t>(id - 1)];
   if (property == "label" && item != nullptr && !item->separator) {
     return sd_bus_reply_method_return(message, "v", "s", menu_label(item->text).c_str());
   }
@@ -508,7 +508,7 @@ int LinuxTrayIcon::get_property(sd_bus_message* message, void* self_pointer, sd_
 
 bool LinuxTrayIcon::menu_event(std::int32_t id, const char* event_id) {
   if (id <= 0 || !known_item(id)) return false;
-  const TrayMenuItem& item = spec_.menu[static_cast<std::size_t>(id - 1)];
+  const TrayMenuItem& item = setup_.menu[static_cast<std::size_t>(id - 1)];
   if (std::strcmp(event_id, "clicked") == 0 && !item.separator && handlers_.on_menu_item) {
     post([handler = handlers_.on_menu_item, item_id = item.id] { handler(item_id); });
   }
@@ -561,8 +561,8 @@ int LinuxTrayIcon::about_to_show_group(sd_bus_message* message, void*, sd_bus_er
 
 }  // namespace
 
-Result<std::unique_ptr<TrayIcon>> TrayIcon::create(TrayIconSpec spec, TrayIconHandlers handlers) {
-  return LinuxTrayIcon::start(std::move(spec), std::move(handlers));
+Result<std::unique_ptr<TrayIcon>> TrayIcon::create(TrayIconSetup setup, TrayIconHandlers handlers) {
+  return LinuxTrayIcon::start(std::move(setup), std::move(handlers));
 }
 
 }  // namespace tolvane::platform

@@ -12,7 +12,7 @@
 
 #include "notify_icon_win32.h"
 #include "platform/tray_icon.h"
-#include "tray_spec.h"
+#include "tray_setup.h"
 #include "win32_text.h"
 
 namespace tolvane::platform {
@@ -93,7 +93,7 @@ struct MenuEntry {
 
 class Win32TrayIcon final : public TrayIcon {
  public:
-  static Result<std::unique_ptr<TrayIcon>> start(TrayIconSpec spec, TrayIconHandlers handlers);
+  static Result<std::unique_ptr<TrayIcon>> start(TrayIconSetup setup, TrayIconHandlers handlers);
   ~Win32TrayIcon() override;
   Win32TrayIcon(const Win32TrayIcon&) = delete;
   Win32TrayIcon& operator=(const Win32TrayIcon&) = delete;
@@ -102,13 +102,13 @@ class Win32TrayIcon final : public TrayIcon {
   Result<void> set_item_text(std::string_view item_id, std::string_view text) override;
 
  private:
-  Win32TrayIcon(TrayIconSpec spec, std::vector<MenuEntry> menu, TrayIconHandlers handlers)
-      : spec_(std::move(spec)), menu_(std::move(menu)), handlers_(std::move(handlers)) {}
+  Win32TrayIcon(TrayIconSetup setup, std::vector<MenuEntry> menu, TrayIconHandlers handlers)
+      : setup_(std::move(setup)), menu_(std::move(menu)), handlers_(std::move(handlers)) {}
   void run(std::promise<Result<void>>& ready);
   bool on_message(UINT message, WPARAM wparam, LPARAM lparam);
   void show_menu(POINT at);
 
-  TrayIconSpec spec_;
+  TrayIconSetup setup_;
   std::mutex mutex_;  // guards menu_: the program changes texts while the icon's thread reads them
   std::vector<MenuEntry> menu_;
   TrayIconHandlers handlers_;
@@ -118,10 +118,10 @@ class Win32TrayIcon final : public TrayIcon {
   std::thread thread_;
 };
 
-Result<std::unique_ptr<TrayIcon>> Win32TrayIcon::start(TrayIconSpec spec, TrayIconHandlers handlers) {
-  if (std::string problem = tray_spec_problem(spec); !problem.empty()) return make_error(problem);
+Result<std::unique_ptr<TrayIcon>> Win32TrayIcon::start(TrayIconSetup setup, TrayIconHandlers handlers) {
+  if (std::string problem = tray_setup_problem(setup); !problem.empty()) return make_error(problem);
   std::vector<MenuEntry> menu;
-  for (const TrayMenuItem& item : spec.menu) {
+  for (const TrayMenuItem& item : setup.menu) {
     if (item.separator) {
       menu.push_back({{}, {}, true});
       continue;
@@ -130,7 +130,7 @@ Result<std::unique_ptr<TrayIcon>> Win32TrayIcon::start(TrayIconSpec spec, TrayIc
     if (!text) return make_error(text.error());
     menu.push_back({item.id, std::move(*text), false});
   }
-  std::unique_ptr<Win32TrayIcon> icon(new Win32TrayIcon(std::move(spec), std::move(menu), std::move(handlers)));
+  std::unique_ptr<Win32TrayIcon> icon(new Win32TrayIcon(std::move(setup), std::move(menu), std::move(handlers)));
   std::promise<Result<void>> ready;
   std::future<Result<void>> started = ready.get_future();
   icon->thread_ = std::thread([raw = icon.get(), &ready] { raw->run(ready); });
@@ -154,12 +154,12 @@ void Win32TrayIcon::run(std::promise<Result<void>>& ready) {
     ready.set_value(make_error(window.error()));
     return;
   }
-  Result<HICON> icon = icon_from_image(spec_.image);
+  Result<HICON> icon = icon_from_image(setup_.image);
   if (!icon) {
     ready.set_value(make_error(icon.error()));
     return;
   }
-  if (Result<void> added = (*window)->add(*icon, spec_.tooltip); !added) {
+  if (Result<void> added = (*window)->add(*icon, setup_.tooltip); !added) {
     window->reset();
     DestroyIcon(*icon);
     ready.set_value(make_error(added.error()));
@@ -255,8 +255,8 @@ void Win32TrayIcon::show_menu(POINT at) {
 
 }  // namespace
 
-Result<std::unique_ptr<TrayIcon>> TrayIcon::create(TrayIconSpec spec, TrayIconHandlers handlers) {
-  return Win32TrayIcon::start(std::move(spec), std::move(handlers));
+Result<std::unique_ptr<TrayIcon>> TrayIcon::create(TrayIconSetup setup, TrayIconHandlers handlers) {
+  return Win32TrayIcon::start(std::move(setup), std::move(handlers));
 }
 
 }  // namespace tolvane::platform

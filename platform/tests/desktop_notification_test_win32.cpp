@@ -9,7 +9,7 @@
 #include <string>
 #include <thread>
 
-#include "tray_test_spec.h"
+#include "tray_test_setup.h"
 
 namespace tolvane::platform {
 namespace {
@@ -64,7 +64,7 @@ TEST(DesktopNotificationWin32, ShowsABalloonAndTakesItsIconDown) {
 TEST(DesktopNotificationWin32, ComesFromTheTrayIconWhileThereIsOne) {
   test::Recorder recorder;
   {
-    auto icon = TrayIcon::create(test::sample_spec(), recorder.handlers());
+    auto icon = TrayIcon::create(test::sample_setup(), recorder.handlers());
     ASSERT_TRUE(icon) << icon.error();
     ASSERT_EQ(own_notify_windows(), 1);
     Result<void> shown = make_error("not shown");

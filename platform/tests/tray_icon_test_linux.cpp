@@ -6,13 +6,13 @@
 #include "testsupport/fake_tray_desktop_linux.h"
 #include "testsupport/private_bus_linux.h"
 #include "testsupport/wait.h"
-#include "tray_test_spec.h"
+#include "tray_test_setup.h"
 
 namespace tolvane::platform {
 namespace {
 
 using test::Recorder;
-using test::sample_spec;
+using test::sample_setup;
 
 using testsupport::TrayHostMenuEntry;
 
@@ -38,7 +38,7 @@ class TrayIconOnBus : public ::testing::Test {
 };
 
 TEST_F(TrayIconOnBus, RegistersAnItemWhoseMenuOpensOnRightClickOnly) {
-  auto icon = TrayIcon::create(sample_spec(), recorder_.handlers());
+  auto icon = TrayIcon::create(sample_setup(), recorder_.handlers());
   ASSERT_TRUE(icon) << icon.error();
   const std::string service = registered_service();
   ASSERT_FALSE(service.empty());
@@ -54,7 +54,7 @@ TEST_F(TrayIconOnBus, RegistersAnItemWhoseMenuOpensOnRightClickOnly) {
 }
 
 TEST_F(TrayIconOnBus, MenuListsTheItemsInOrderAndReportsClicks) {
-  auto icon = TrayIcon::create(sample_spec(), recorder_.handlers());
+  auto icon = TrayIcon::create(sample_setup(), recorder_.handlers());
   ASSERT_TRUE(icon) << icon.error();
   const std::string service = registered_service();
   auto menu = host_.menu(service);
@@ -78,7 +78,7 @@ TEST_F(TrayIconOnBus, MenuListsTheItemsInOrderAndReportsClicks) {
 }
 
 TEST_F(TrayIconOnBus, ReportsEachClickOnTheIconAsTheReleaseOfItsButton) {
-  auto icon = TrayIcon::create(sample_spec(), recorder_.handlers());
+  auto icon = TrayIcon::create(sample_setup(), recorder_.handlers());
   ASSERT_TRUE(icon) << icon.error();
   const std::string service = registered_service();
   ASSERT_TRUE(host_.call_item(service, "Activate"));
@@ -93,7 +93,7 @@ TEST_F(TrayIconOnBus, ReportsEachClickOnTheIconAsTheReleaseOfItsButton) {
 }
 
 TEST_F(TrayIconOnBus, TooltipAndMenuTextsChange) {
-  auto icon = TrayIcon::create(sample_spec(), recorder_.handlers());
+  auto icon = TrayIcon::create(sample_setup(), recorder_.handlers());
   ASSERT_TRUE(icon) << icon.error();
   const std::string service = registered_service();
   std::uint32_t before = 0;
@@ -116,7 +116,7 @@ TEST_F(TrayIconOnBus, TooltipAndMenuTextsChange) {
 TEST_F(TrayIconOnBus, RemovingTheIconLeavesTheBus) {
   std::string service;
   {
-    auto icon = TrayIcon::create(sample_spec(), recorder_.handlers());
+    auto icon = TrayIcon::create(sample_setup(), recorder_.handlers());
     ASSERT_TRUE(icon) << icon.error();
     service = registered_service();
     ASSERT_TRUE(host_.item_property(service, "Id"));
@@ -128,7 +128,7 @@ TEST(TrayIcon, WithoutAWatcherThereIsNoIcon) {
   testsupport::PrivateSessionBus bus;
   ASSERT_TRUE(bus.ready()) << "dbus-daemon did not start";
   Recorder recorder;
-  auto icon = TrayIcon::create(sample_spec(), recorder.handlers());
+  auto icon = TrayIcon::create(sample_setup(), recorder.handlers());
   ASSERT_FALSE(icon);
   EXPECT_EQ(icon.error().rfind("the desktop has no StatusNotifierWatcher (", 0), 0U) << icon.error();
 }

@@ -8,13 +8,13 @@
 #include <vector>
 
 #include "testsupport/wait.h"
-#include "tray_test_spec.h"
+#include "tray_test_setup.h"
 
 namespace tolvane::platform {
 namespace {
 
 using test::Recorder;
-using test::sample_spec;
+using test::sample_setup;
 
 // What the notification area tells an icon's window, as Explorer (or Wine's tray) sends it: the
 // callback message of NOTIFYICON_VERSION_4 with the mouse message in the low word, and the
@@ -47,7 +47,7 @@ void send_mouse(HWND window, UINT message) { PostMessageW(window, kIconCallback,
 
 TEST(TrayIconWin32, MouseMessagesBecomeEvents) {
   Recorder recorder;
-  auto icon = TrayIcon::create(sample_spec(), recorder.handlers());
+  auto icon = TrayIcon::create(sample_setup(), recorder.handlers());
   ASSERT_TRUE(icon) << icon.error();
   HWND window = own_tray_window();
   ASSERT_NE(window, nullptr);
@@ -73,7 +73,7 @@ TEST(TrayIconWin32, MouseMessagesBecomeEvents) {
 
 TEST(TrayIconWin32, MenuCommandsNameTheirItems) {
   Recorder recorder;
-  auto icon = TrayIcon::create(sample_spec(), recorder.handlers());
+  auto icon = TrayIcon::create(sample_setup(), recorder.handlers());
   ASSERT_TRUE(icon) << icon.error();
   HWND window = own_tray_window();
   ASSERT_NE(window, nullptr);
@@ -84,7 +84,7 @@ TEST(TrayIconWin32, MenuCommandsNameTheirItems) {
 }
 
 TEST(TrayIconWin32, TooltipAndMenuTexts) {
-  auto icon = TrayIcon::create(sample_spec(), {});
+  auto icon = TrayIcon::create(sample_setup(), {});
   ASSERT_TRUE(icon) << icon.error();
   EXPECT_TRUE((*icon)->set_tooltip("Tolvane \xC2\xB7 2 updates available"));
   EXPECT_TRUE((*icon)->set_tooltip(std::string(300, 'x'))) << "a long tooltip is shortened";
@@ -139,13 +139,13 @@ std::vector<UINT> opened_menu_types(HWND tray_window) {
 // In a right-to-left language the menu is mirrored: every item reads from the right and sits at
 // the right edge. In a left-to-right one nothing is.
 TEST(TrayIconWin32, AnArabicMenuIsMirrored) {
-  TrayIconSpec arabic = sample_spec();
+  TrayIconSetup arabic = sample_setup();
   arabic.menu = {TrayMenuItem::item("show", "\u0625\u0638\u0647\u0627\u0631 Tolvane"),
                  TrayMenuItem::item("check", "\u0627\u0644\u062a\u062d\u0642\u0642"), TrayMenuItem::separator_line(),
                  TrayMenuItem::item("quit", "\u0625\u0646\u0647\u0627\u0621 Tolvane")};
   for (const bool mirrored : {true, false}) {
     SCOPED_TRACE(mirrored ? "Arabic" : "English");
-    auto icon = TrayIcon::create(mirrored ? arabic : sample_spec(), {});
+    auto icon = TrayIcon::create(mirrored ? arabic : sample_setup(), {});
     ASSERT_TRUE(icon) << icon.error();
     HWND window = own_tray_window();
     ASSERT_NE(window, nullptr);

@@ -31,12 +31,12 @@ void build_tray(TrayHost& tray, PlatformHooks& hooks, const TraySlot& slot, cons
   if (!image) return fail(image.error());
 
   TrayMessageReceiver messages;
-  platform::TrayIconSpec spec{std::string(kApplicationId), profile.launcher.name, kTooltip, std::move(*image),
-                              std::move(menu.items)};
+  platform::TrayIconSetup setup{std::string(kApplicationId), profile.launcher.name, kTooltip, std::move(*image),
+                                std::move(menu.items)};
   platform::TrayIconHandlers handlers{
       TrayClickHandler(messages.sender(), slot),
       TrayMenuHandler(messages.sender(), std::move(menu.links), slot, std::move(watchdog))};
-  Result<std::unique_ptr<platform::TrayIcon>> icon = factory(std::move(spec), std::move(handlers));
+  Result<std::unique_ptr<platform::TrayIcon>> icon = factory(std::move(setup), std::move(handlers));
   if (!icon) return fail(icon.error());
 
   tray.parts = TrayParts{std::move(messages), std::move(*icon), std::move(menu.texts), {}, {}};

@@ -39,7 +39,7 @@ struct TrayHost {
 };
 
 // The tray icon facility: makes an icon, or says why it cannot.
-using TrayIconFactory = std::function<Result<std::unique_ptr<platform::TrayIcon>>(platform::TrayIconSpec spec,
+using TrayIconFactory = std::function<Result<std::unique_ptr<platform::TrayIcon>>(platform::TrayIconSetup setup,
                                                                                   platform::TrayIconHandlers handlers)>;
 
 // Makes the icon with the active profile's menu (translated into the current language), the

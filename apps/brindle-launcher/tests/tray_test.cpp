@@ -24,13 +24,13 @@ class FakeTrayIcon final : public platform::TrayIcon {
 // The icon facility as build_tray sees it: it hands back what it was asked for, or an error.
 struct FakeFacility {
   std::optional<std::string> error;
-  std::optional<platform::TrayIconSpec> spec;
+  std::optional<platform::TrayIconSetup> setup;
   platform::TrayIconHandlers handlers;
 
   TrayIconFactory factory() {
-    return [this](platform::TrayIconSpec given,
+    return [this](platform::TrayIconSetup given,
                   platform::TrayIconHandlers given_handlers) -> Result<std::unique_ptr<platform::TrayIcon>> {
-      spec = std::move(given);
+      setup = std::move(given);
       handlers = std::move(given_handlers);
       if (error) return make_error(*error);
       return std::unique_ptr<platform::TrayIcon>(std::make_unique<FakeTrayIcon>());
@@ -60,14 +60,14 @@ TEST(BuildTray, MakesTheIconAndWiresItsHandlersToTheMessageChannel) {
   EXPECT_EQ(tray.parts->menu_language, "");
   EXPECT_EQ(tray.parts->last_tooltip, "");
 
-  ASSERT_TRUE(facility.spec);
-  const platform::TrayIconSpec& spec = *facility.spec;
-  EXPECT_EQ(spec.app_id, "com.kesmark.tolvane");
-  EXPECT_EQ(spec.title, "Tolvane");
-  EXPECT_EQ(spec.tooltip, "Tolvane");
-  EXPECT_EQ(spec.image.width, 64U);
-  EXPECT_EQ(spec.image.height, 64U);
-  EXPECT_EQ(spec.menu, tray_menu(*model::active_profile(), ui::current_language()).items);
+  ASSERT_TRUE(facility.setup);
+  const platform::TrayIconSetup& setup = *facility.setup;
+  EXPECT_EQ(setup.app_id, "com.kesmark.tolvane");
+  EXPECT_EQ(setup.title, "Tolvane");
+  EXPECT_EQ(setup.tooltip, "Tolvane");
+  EXPECT_EQ(setup.image.width, 64U);
+  EXPECT_EQ(setup.image.height, 64U);
+  EXPECT_EQ(setup.menu, tray_menu(*model::active_profile(), ui::current_language()).items);
 
   facility.handlers.on_icon_event({TrayEventKind::Click, TrayButton::Left, TrayButtonState::Down});
   facility.handlers.on_icon_event({TrayEventKind::Click, TrayButton::Left, TrayButtonState::Up});

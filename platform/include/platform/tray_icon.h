@@ -61,7 +61,7 @@ struct TrayIconHandlers {
   std::function<void(std::string_view item_id)> on_menu_item;  // the id of the chosen text item
 };
 
-struct TrayIconSpec {
+struct TrayIconSetup {
   std::string app_id;   // the desktop's application id ("com.kesmark.tolvane"); Linux names the item after it
   std::string title;    // the program's name, where the desktop lists tray items by name (Linux)
   std::string tooltip;  // Windows shortens it to 127 UTF-16 units
@@ -76,7 +76,7 @@ class TrayIcon {
 
   // Shows the icon. Fails, with nothing left behind, when a text item has no id or shares one, the
   // image is empty or its bytes do not match its size, or the desktop has no notification area.
-  static Result<std::unique_ptr<TrayIcon>> create(TrayIconSpec spec, TrayIconHandlers handlers);
+  static Result<std::unique_ptr<TrayIcon>> create(TrayIconSetup setup, TrayIconHandlers handlers);
 
   virtual Result<void> set_tooltip(std::string_view text) = 0;
   // Gives the text item `item_id` a new text; an error for an id the menu does not hold.

@@ -30,8 +30,8 @@ constexpr std::uint8_t kX64 = 0;
 
 enum class Check { None, NotAvailable, ComingSoon, Found };
 
-// A row as the backend's reports would leave it, written as a chain: Spec().found("1.2.0").
-struct RowSpec {
+// A row as the backend's reports would leave it, written as a chain: RowSetup().found("1.2.0").
+struct RowSetup {
   bool scanned = true;
   std::optional<std::string> installed;  // a version text; "?" for an unreadable version
   Check check = Check::None;
@@ -39,39 +39,39 @@ struct RowSpec {
   std::vector<std::string> assets = {"photo-1.0.0-windows-x64.msi"};
   std::optional<bool> channel_blocked;
 
-  RowSpec unscanned() const {
-    return with([](RowSpec& s) { s.scanned = false; });
+  RowSetup unscanned() const {
+    return with([](RowSetup& s) { s.scanned = false; });
   }
-  RowSpec at(std::optional<std::string> version) const {
-    return with([&](RowSpec& s) { s.installed = version; });
+  RowSetup at(std::optional<std::string> version) const {
+    return with([&](RowSetup& s) { s.installed = version; });
   }
-  RowSpec checked(Check kind) const {
-    return with([&](RowSpec& s) { s.check = kind; });
+  RowSetup checked(Check kind) const {
+    return with([&](RowSetup& s) { s.check = kind; });
   }
-  RowSpec found(std::string version = "1.0.0") const {
-    return with([&](RowSpec& s) { s.check = Check::Found, s.latest = version; });
+  RowSetup found(std::string version = "1.0.0") const {
+    return with([&](RowSetup& s) { s.check = Check::Found, s.latest = version; });
   }
-  RowSpec files(std::vector<std::string> names) const {
-    return with([&](RowSpec& s) { s.assets = names; });
+  RowSetup files(std::vector<std::string> names) const {
+    return with([&](RowSetup& s) { s.assets = names; });
   }
-  RowSpec blocked(bool value) const {
-    return with([&](RowSpec& s) { s.channel_blocked = value; });
+  RowSetup blocked(bool value) const {
+    return with([&](RowSetup& s) { s.channel_blocked = value; });
   }
 
  private:
   template <typename F>
-  RowSpec with(F change) const {
-    RowSpec copy = *this;
+  RowSetup with(F change) const {
+    RowSetup copy = *this;
     change(copy);
     return copy;
   }
 };
 
-AppRow build_row(const model::ProfileApp& app, const RowSpec& spec) {
+AppRow build_row(const model::ProfileApp& app, const RowSetup& setup) {
   AppRow row = new_app_row(model::active_profile(), app);
-  row.install_state_known = spec.scanned;
-  if (spec.installed) row.installed = installed_at(*spec.installed == "?" ? "not a version" : *spec.installed);
-  switch (spec.check) {
+  row.install_state_known = setup.scanned;
+  if (setup.installed) row.installed = installed_at(*setup.installed == "?" ? "not a version" : *setup.installed);
+  switch (setup.check) {
     case Check::None:
       break;
     case Check::NotAvailable:
@@ -81,11 +81,11 @@ AppRow build_row(const model::ProfileApp& app, const RowSpec& spec) {
       row.check = native::CheckComingSoon{};
       break;
     case Check::Found:
-      row.check = native::CheckFound{release_with(spec.latest, spec.assets)};
+      row.check = native::CheckFound{release_with(setup.latest, setup.assets)};
       break;
   }
-  if (spec.channel_blocked)
-    row.channel_builds = ChannelBuildState{{}, static_cast<std::uint8_t>(*spec.channel_blocked)};
+  if (setup.channel_blocked)
+    row.channel_builds = ChannelBuildState{{}, static_cast<std::uint8_t>(*setup.channel_blocked)};
   return row;
 }
 
@@ -103,40 +103,40 @@ TEST_F(AppRows, StateTable) {
   struct Case {
     const char* name;
     bool catalog;
-    RowSpec row;
+    RowSetup row;
     AppState expected;
     bool installs_supported = true;
     std::uint8_t os = kWindows;
   };
   const std::vector<Case> cases = {
-      {"not scanned yet, whatever the release", true, RowSpec().unscanned().found(), AppState::Checking},
-      {"not scanned, installs unsupported", false, RowSpec().unscanned().found(), AppState::Available, false},
-      {"not checked", true, RowSpec(), AppState::Checking},
-      {"check failed", true, RowSpec().checked(Check::NotAvailable), AppState::NotAvailableHere},
-      {"coming soon", true, RowSpec().checked(Check::ComingSoon), AppState::ComingSoon},
-      {"download for this computer", false, RowSpec().found(), AppState::Available},
-      {"no matching asset, feed mode", false, RowSpec().found().files({"photo-1.0.0-linux-x64.AppImage"}),
+      {"not scanned yet, whatever the release", true, RowSetup().unscanned().found(), AppState::Checking},
+      {"not scanned, installs unsupported", false, RowSetup().unscanned().found(), AppState::Available, false},
+      {"not checked", true, RowSetup(), AppState::Checking},
+      {"check failed", true, RowSetup().checked(Check::NotAvailable), AppState::NotAvailableHere},
+      {"coming soon", true, RowSetup().checked(Check::ComingSoon), AppState::ComingSoon},
+      {"download for this computer", false, RowSetup().found(), AppState::Available},
+      {"no matching asset, feed mode", false, RowSetup().found().files({"photo-1.0.0-linux-x64.AppImage"}),
        AppState::NotAvailableHere},
-      {"no matching asset, catalog", true, RowSpec().found().files({"photo-1.0.0-linux-x64.AppImage"}),
+      {"no matching asset, catalog", true, RowSetup().found().files({"photo-1.0.0-linux-x64.AppImage"}),
        AppState::ComingSoon},
       {"no matching asset, catalog, build blocked", true,
-       RowSpec().found().files({"photo-1.0.0-linux-x64.AppImage"}).blocked(true), AppState::NotAvailableHere},
+       RowSetup().found().files({"photo-1.0.0-linux-x64.AppImage"}).blocked(true), AppState::NotAvailableHere},
       {"channel build not blocked, no asset name matches", true,
-       RowSpec().found().files({"Photo-1.0.0-x64.msi"}).blocked(false), AppState::Available},
-      {"release without assets, catalog", true, RowSpec().found().files({}), AppState::ComingSoon},
-      {"release without assets, feed mode", false, RowSpec().found().files({}), AppState::NotAvailableHere},
-      {"unsupported system", false, RowSpec().found(), AppState::NotAvailableHere, true, kUnsupportedOs},
-      {"installed, same version", true, RowSpec().at("1.4.0").found("1.4.0"), AppState::UpToDate},
-      {"installed, newer release candidate", true, RowSpec().at("1.4.0").found("1.5.0-rc.1"),
+       RowSetup().found().files({"Photo-1.0.0-x64.msi"}).blocked(false), AppState::Available},
+      {"release without assets, catalog", true, RowSetup().found().files({}), AppState::ComingSoon},
+      {"release without assets, feed mode", false, RowSetup().found().files({}), AppState::NotAvailableHere},
+      {"unsupported system", false, RowSetup().found(), AppState::NotAvailableHere, true, kUnsupportedOs},
+      {"installed, same version", true, RowSetup().at("1.4.0").found("1.4.0"), AppState::UpToDate},
+      {"installed, newer release candidate", true, RowSetup().at("1.4.0").found("1.5.0-rc.1"),
        AppState::UpdateAvailable},
-      {"installed, pre-release of the same version", true, RowSpec().at("2.0.0").found("2.0.0-beta.1"),
+      {"installed, pre-release of the same version", true, RowSetup().at("2.0.0").found("2.0.0-beta.1"),
        AppState::UpToDate},
-      {"installed, older release", true, RowSpec().at("2.0.0").found("1.9.9"), AppState::UpToDate},
-      {"installed, only the build differs", true, RowSpec().at("1.0.0+1").found("1.0.0+2"), AppState::UpToDate},
-      {"installed, version unreadable", true, RowSpec().at("?").found("2.0.0"), AppState::Installed},
-      {"installed, check failed", true, RowSpec().at("1.0.0").checked(Check::NotAvailable), AppState::Installed},
-      {"installed, release without version", true, RowSpec().at("1.0.0").found("nightly"), AppState::Installed},
-      {"installed, newer release but no download here (catalog)", true, RowSpec().at("1.0.0").found("1.1.0").files({}),
+      {"installed, older release", true, RowSetup().at("2.0.0").found("1.9.9"), AppState::UpToDate},
+      {"installed, only the build differs", true, RowSetup().at("1.0.0+1").found("1.0.0+2"), AppState::UpToDate},
+      {"installed, version unreadable", true, RowSetup().at("?").found("2.0.0"), AppState::Installed},
+      {"installed, check failed", true, RowSetup().at("1.0.0").checked(Check::NotAvailable), AppState::Installed},
+      {"installed, release without version", true, RowSetup().at("1.0.0").found("nightly"), AppState::Installed},
+      {"installed, newer release but no download here (catalog)", true, RowSetup().at("1.0.0").found("1.1.0").files({}),
        AppState::Installed},
   };
   for (const Case& c : cases) {
@@ -410,17 +410,17 @@ TEST_F(AppRows, OstrelDeliversItsOwnUpdates) {
       {"installed version unreadable", "?", "1.2.0", R"({"installer_version":null})", false},
   };
   for (const Case& c : cases) {
-    AppRow row = build_row(ostrel, RowSpec().at(c.installed).found(c.latest));
+    AppRow row = build_row(ostrel, RowSetup().at(c.installed).found(c.latest));
     std::get<native::CheckFound>(*row.check).release.notes = c.notes;
     EXPECT_EQ(ostrel_managed_update(row), c.expected) << c.name;
   }
 
   // Only a Pendry catalog product qualifies.
-  AppRow photo = build_row(profile_app("photo"), RowSpec().at("1.0.0").found("1.2.0"));
+  AppRow photo = build_row(profile_app("photo"), RowSetup().at("1.0.0").found("1.2.0"));
   EXPECT_FALSE(ostrel_managed_update(photo));
 
   // The status line says who updates it, in catalog mode only.
-  AppRow row = build_row(ostrel, RowSpec().at("1.0.0").found("1.2.0"));
+  AppRow row = build_row(ostrel, RowSetup().at("1.0.0").found("1.2.0"));
   EXPECT_EQ(job_status_label(row, AppState::UpdateAvailable, true),
             (StatusLabel{"Update available — open Ostrel to update", StatusTone::Warning}));
 }

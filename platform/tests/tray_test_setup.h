@@ -15,15 +15,15 @@ inline RgbaImage small_image() {
   return image;
 }
 
-inline TrayIconSpec sample_spec() {
-  TrayIconSpec spec;
-  spec.app_id = "com.kesmark.tolvane";
-  spec.title = "Tolvane";
-  spec.tooltip = "Tolvane";
-  spec.image = small_image();
-  spec.menu = {TrayMenuItem::item("show", "Show Tolvane"), TrayMenuItem::item("check", "Check_for Updates"),
-               TrayMenuItem::separator_line(), TrayMenuItem::item("quit", "Quit Tolvane")};
-  return spec;
+inline TrayIconSetup sample_setup() {
+  TrayIconSetup setup;
+  setup.app_id = "com.kesmark.tolvane";
+  setup.title = "Tolvane";
+  setup.tooltip = "Tolvane";
+  setup.image = small_image();
+  setup.menu = {TrayMenuItem::item("show", "Show Tolvane"), TrayMenuItem::item("check", "Check_for Updates"),
+                TrayMenuItem::separator_line(), TrayMenuItem::item("quit", "Quit Tolvane")};
+  return setup;
 }
 
 // What the icon's handlers were given, from the icon's thread.

@@ -7,7 +7,7 @@
 
 namespace tolvane::platform {
 
-// Why `spec` cannot make an icon, or empty when it can.
-std::string tray_spec_problem(const TrayIconSpec& spec);
+// Why `setup` cannot make an icon, or empty when it can.
+std::string tray_setup_problem(const TrayIconSetup& setup);
 
 }  // namespace tolvane::platform
