@@ -63,6 +63,9 @@ class SettingsFileSaver {
   // (retry_at()), and the last one as the program quits.
   void save_now(const ui::Settings& current, Clock::time_point now, const Tell& tell);
 
+  // Whether `current` differs from what the file holds: a save would write it.
+  bool unsaved(const ui::Settings& current) const { return current != saved_; }
+
   // When a failed save is tried again; none while no save has failed since the last one that
   // went through. The settings count as saved only once a save has gone through.
   std::optional<Clock::time_point> retry_at() const { return retry_at_; }

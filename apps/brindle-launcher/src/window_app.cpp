@@ -89,6 +89,12 @@ std::chrono::seconds WindowApp::auto_save_interval() const {
   return std::clamp(wait, std::chrono::seconds(1), kAutoSaveInterval);
 }
 
+bool WindowApp::unsaved() const {
+  if (!host_.app || host_.app->settings() == nullptr) return false;
+  const SettingsFileSaver* saver = settings_saver(host_);
+  return saver != nullptr && saver->unsaved(*host_.app->settings());
+}
+
 std::array<float, 4> WindowApp::clear_colour(bool dark) const {
   if (dark) return {18.0f / 255.0f, 19.0f / 255.0f, 22.0f / 255.0f, 1.0f};
   return {242.0f / 255.0f, 241.0f / 255.0f, 238.0f / 255.0f, 1.0f};

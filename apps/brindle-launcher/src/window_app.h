@@ -36,6 +36,7 @@ class WindowApp final : public WindowApplication {
   void on_save() override;
   // Every 30 s; sooner while a failed save waits for its retry.
   std::chrono::seconds auto_save_interval() const override;
+  bool unsaved() const override;
   std::array<float, 4> clear_colour(bool dark) const override;
   void raw_input_hook(ui::RawInput& input, const ui::WheelScale& scale) override;
 

@@ -21,6 +21,7 @@
 #include "platform/environment.h"
 #include "platform/log.h"
 #include "refused_pictures_file.h"
+#include "save_schedule.h"
 #include "ui/graphics/texture_renderer.h"
 #include "ui/text/glyph_cache.h"
 #include "ui/text/glyph_texture.h"
@@ -185,16 +186,20 @@ class GlfwControl final : public WindowControl {
   // an input leaves unsettled, the toolkit asks for through its repaint deadline. Save: the wait
   // ended on `save_at` alone, and the requested frame is still to come.
   enum class Wake { Frame, Save };
-  Wake wait(GlfwRepaint& repaint, Clock::time_point save_at) {
+  // Waits for input, a wake-up, the next frame asked for or the save at `save_at`, whichever
+  // comes first; with neither a frame nor a save asked for, for as long as nothing happens.
+  Wake wait(GlfwRepaint& repaint, std::optional<Clock::time_point> save_at) {
     if (repaint.take_pending()) {
       glfwPollEvents();
       next_frame_.reset();
       return Wake::Frame;
     }
-    const bool save_first = !next_frame_ || save_at < *next_frame_;
-    const Clock::time_point due = save_first ? save_at : *next_frame_;
-    const double seconds = std::chrono::duration<double>(due - Clock::now()).count();
-    if (seconds <= 0) {
+    const bool save_first = save_at && (!next_frame_ || *save_at < *next_frame_);
+    const std::optional<Clock::time_point> due = save_first ? save_at : next_frame_;
+    const double seconds = due ? std::chrono::duration<double>(*due - Clock::now()).count() : 0.0;
+    if (!due) {
+      glfwWaitEvents();
+    } else if (seconds <= 0) {
       glfwPollEvents();
     } else {
       glfwWaitEventsTimeout(seconds);
@@ -202,7 +207,7 @@ class GlfwControl final : public WindowControl {
     // Anything that ends the wait before the save falls due (input, a window event, a wake-up)
     // gets its frame.
     const bool woken = repaint.take_pending();
-    if (save_first && !woken && Clock::now() >= save_at) return Wake::Save;
+    if (save_first && !woken && Clock::now() >= *save_at) return Wake::Save;
     next_frame_.reset();
     return Wake::Frame;
   }
@@ -268,10 +273,11 @@ class GlfwFramework final : public WindowFramework {
     // does, the frame builds no tree.
     std::unique_ptr<platform::AccessibilityBridge> accessibility = platform::open_accessibility_bridge(
         native_window_handle(window->handle()), options.title, [repaint] { repaint->request_repaint(); });
-    Clock::time_point next_save = Clock::now() + app->auto_save_interval();
+    SaveSchedule saves;
+    saves.after_frame(Clock::now(), app->unsaved(), app->auto_save_interval());
     const auto save = [&] {
       app->on_save();
-      next_save = Clock::now() + app->auto_save_interval();
+      saves.after_save(Clock::now(), app->unsaved(), app->auto_save_interval());
     };
     FirstFrameReport first_frame;
     for (;;) {
@@ -312,7 +318,8 @@ class GlfwFramework final : public WindowFramework {
       viewport.update(gui.viewport());
       if (control.apply_commands()) break;
       // A window that draws continuously saves between its frames.
-      if (Clock::now() >= next_save) save();
+      saves.after_frame(Clock::now(), app->unsaved(), app->auto_save_interval());
+      if (saves.due_by(Clock::now())) save();
       if (viewport.moving() || viewport.resizing()) control.request_repaint(kFollowFrame);
       if (const std::optional<double> deadline = gui.repaint().deadline()) {
         const double seconds = std::max(0.0, *deadline - run_seconds());
@@ -321,7 +328,7 @@ class GlfwFramework final : public WindowFramework {
       // Button and key transitions beyond one a frame wait in the window's queue.
       if (window->input_pending()) control.request_repaint(std::chrono::milliseconds(0));
       // An idle window saves on the save's own deadline and draws nothing for it.
-      while (control.wait(*repaint, next_save) == GlfwControl::Wake::Save) {
+      while (control.wait(*repaint, saves.due()) == GlfwControl::Wake::Save) {
         save();
         if (window->input_pending()) break;
       }

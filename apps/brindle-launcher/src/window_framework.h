@@ -52,9 +52,12 @@ class WindowApplication {
   virtual void handle_viewport(WindowControl& window) = 0;
   // Draws the frame.
   virtual void frame_ui(WindowControl& window) = 0;
-  // Called every auto_save_interval() while the window runs and once more as it closes.
+  // Called auto_save_interval() after something waits to be saved (unsaved()), and once more as
+  // the window closes.
   virtual void on_save() {}
   virtual std::chrono::seconds auto_save_interval() const { return std::chrono::seconds(30); }
+  // Whether a save would write anything now; the window wakes for a save only then.
+  virtual bool unsaved() const { return true; }
   // The colour behind the GUI, RGBA 0..1, for the dark or the light visuals.
   virtual std::array<float, 4> clear_colour(bool dark) const {
     return dark ? std::array<float, 4>{0.086f, 0.094f, 0.110f, 1.0f}

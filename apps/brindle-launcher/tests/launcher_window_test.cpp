@@ -471,7 +471,8 @@ TEST_F(LauncherWindow, Direct3D12DrawsTheFramesOpenGlDraws) {
 }
 
 // Counts the frames of an idle window between its start-up and a wake-up 12 s later, and the
-// saves of an auto-save shortened to `kSaveEvery`.
+// saves of an auto-save shortened to `kSaveEvery`, with one change waiting to be saved from the
+// first frame on.
 class IdleWindow final : public WindowApplication {
  public:
   static constexpr std::chrono::seconds kSaveEvery{2};
@@ -496,10 +497,12 @@ class IdleWindow final : public WindowApplication {
   }
   void frame_ui(WindowControl& window) override { inner_->frame_ui(window); }
   void on_save() override {
-    if (start_ != 0.0 && in_idle(run_seconds())) ++idle_saves;
+    if (start_ != 0.0 && run_seconds() - start_ < 11.9) ++idle_saves;
+    change_waits_ = false;
     inner_->on_save();
   }
   std::chrono::seconds auto_save_interval() const override { return kSaveEvery; }
+  bool unsaved() const override { return (start_ != 0.0 && change_waits_) || inner_->unsaved(); }
   int& idle_frames;  // outlives the window
   int& idle_saves;   // outlives the window
 
@@ -511,6 +514,7 @@ class IdleWindow final : public WindowApplication {
   std::shared_ptr<RepaintTarget> target_;
   std::thread waker_;
   double start_ = 0.0;
+  bool change_waits_ = true;  // until the first save
 };
 
 TEST_F(LauncherWindow, AnIdleWindowDrawsNoFramesBeyondTheSchedulersDeadlines) {
@@ -529,10 +533,10 @@ TEST_F(LauncherWindow, AnIdleWindowDrawsNoFramesBeyondTheSchedulersDeadlines) {
                                         idle_saves);
   });
   ASSERT_TRUE(ran) << ran.error();
-  // The auto-save, every two seconds here, ran in those ten seconds without drawing; the scheduler
-  // asks for nothing in them (the minute repaint lies beyond). A frame or two of slack for a late
-  // settling frame.
-  EXPECT_GE(idle_saves, 3);
+  // The auto-save, two seconds after a change here, saved the one change without drawing and
+  // woke for no save after it; the scheduler asks for nothing in those ten seconds (the minute
+  // repaint lies beyond). A frame or two of slack for a late settling frame.
+  EXPECT_EQ(idle_saves, 1);
   EXPECT_LE(idle_frames, 2);
 }
 
