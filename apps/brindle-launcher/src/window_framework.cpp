@@ -19,6 +19,7 @@
 #include "log_targets.h"
 #include "platform/accessibility.h"
 #include "platform/environment.h"
+#include "platform/frame_heap.h"
 #include "platform/log.h"
 #include "refused_pictures_file.h"
 #include "save_schedule.h"
@@ -235,6 +236,8 @@ void set_picture_decoder(ui::ImageCache& images, const WindowOptions& options,
 class GlfwFramework final : public WindowFramework {
  public:
   Result<void> run(const WindowOptions& options, const AppCreator& create_app) override {
+    // The driver's per-frame buffers stay in the heap instead of being faulted in every frame.
+    platform::keep_frame_memory();
     WindowOptions current = options;
     for (int losses = 0;; ++losses) {
       Result<bool> ran = run_window(current, create_app);
