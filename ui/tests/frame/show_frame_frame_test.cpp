@@ -102,6 +102,24 @@ TEST_F(ShowFrame, TheFirstFrameDrawsTheWholeWindowAndAsksForAnImmediateRepaint) 
   EXPECT_NE(h.log().find("window-control-3"), nullptr);
 }
 
+TEST_F(ShowFrame, ADownloadAsksForNoFrameOfItsOwnButItsReportsDo) {
+  start();
+  frame();
+  ASSERT_FALSE(app.apps.empty());
+  const std::optional<double> idle = h.gui().repaint().deadline();
+  // A download of a known size: what its card shows changes only with the next report, whose
+  // event wakes the window; a frame in between would draw the same card again.
+  app.apps.front().progress = native::DownloadProgress{native::ProgressStage::Downloading, 1000, 4000};
+  frame();
+  frame();
+  EXPECT_EQ(h.gui().repaint().deadline(), idle) << "a running download asked for frames of its own";
+  // Of an unknown size, its bar sweeps: that takes every frame.
+  app.apps.front().progress = native::DownloadProgress{native::ProgressStage::Downloading, 1000, 0};
+  frame();
+  ASSERT_TRUE(h.gui().repaint().deadline());
+  EXPECT_LE(*h.gui().repaint().deadline(), h.now() + 0.02);
+}
+
 // The colour ImGui draws plain text with in the last frame, as 0xRRGGBB.
 std::uint32_t imgui_text_colour() {
   const ImVec4 c = ImGui::GetStyle().Colors[ImGuiCol_Text];

@@ -344,9 +344,8 @@ void show_frame(LauncherApp& app, Gui& gui, const PlatformHooks& hooks, const La
     if (gui.dark() != was_dark) gui.request_repaint(RepaintDelay::Now);
   }
   const Palette& palette = palette_for(current_theme_is_dark(gui));
-  const bool busy = app.refresh_running || std::any_of(app.apps.begin(), app.apps.end(),
-                                                       [](const AppRow& row) { return row.progress.has_value(); });
-  if (busy) gui.request_repaint(RepaintDelay::Short);
+  // A running job or refresh asks for no frames here: each of its reports wakes the window, and
+  // what moves without one (a spinner, a bar of unknown length) asks for its own frames.
 
   const float drawer_top = panels(app, gui, hooks, palette);
   details(app, gui, palette, drawer_top);
