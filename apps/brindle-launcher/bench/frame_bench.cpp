@@ -12,15 +12,23 @@
 // frame_bench [frames [rounds]]          the whole measurement
 // frame_bench frames SOURCE APPS FRAMES  a child: SOURCE is "catalog" or "profile"; prints its figures
 // frame_bench bare-frames FRAMES         a child: a bare Dear ImGui window's frames
+// frame_bench download [SECONDS [ROUNDS]] the frames a download's reports cost: reports of one
+//                                        download, one each 50 ms as the throttled engine sends
+//                                        them, into the 512-app window, beside the reports' count
+// frame_bench download-child SECONDS     a child of that: prints its reports, frames and CPU
 
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -53,13 +61,37 @@ class QuietBackend final : public ui::Backend {
   std::int64_t unix_now() const override { return 1'700'000'000; }
 };
 
+// A backend whose only events are the progress reports of one download, handed in by another
+// thread as the engine's would be.
+class ReportingBackend final : public ui::Backend {
+ public:
+  void submit(native::BackendRequest) override {}
+  std::vector<native::BackendEvent> take_events() override {
+    std::lock_guard lock(mutex_);
+    return std::exchange(events_, {});
+  }
+  native::HostFacts reveal_label() const override { return {"Show in Explorer", true, false}; }
+  std::pair<std::uint8_t, std::uint8_t> target_platform() const override { return {0, 0}; }
+  std::int64_t unix_now() const override { return 1'700'000'000; }
+
+  void report(native::event::Progress progress) {
+    std::lock_guard lock(mutex_);
+    events_.push_back(std::move(progress));
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<native::BackendEvent> events_;
+};
+
 // Where the library's apps come from: the catalog (at most 512) or the test profile.
 struct Library {
   bool from_catalog = true;
   std::size_t apps = bench::kApps;
 };
 
-std::unique_ptr<LauncherUi> launcher(PlatformHooks& hooks, const Library& library) {
+std::unique_ptr<LauncherUi> launcher(PlatformHooks& hooks, const Library& library,
+                                     std::unique_ptr<ui::Backend> backend = std::make_unique<QuietBackend>()) {
   if (library.from_catalog) {
     if (!model::install_repository_catalog(bench::catalog(library.apps)))
       std::fprintf(stderr, "the catalog was refused\n");
@@ -70,8 +102,7 @@ std::unique_ptr<LauncherUi> launcher(PlatformHooks& hooks, const Library& librar
   ui::LauncherSetup setup;
   setup.environment = [](std::string_view) { return std::optional<std::string>(); };
   setup.system_language = []() -> const ui::LanguageCatalog& { return ui::kLanguages[0]; };
-  return std::make_unique<LauncherUi>(
-      ui::new_launcher_app(std::make_unique<QuietBackend>(), ui::default_settings(), setup), hooks);
+  return std::make_unique<LauncherUi>(ui::new_launcher_app(std::move(backend), ui::default_settings(), setup), hooks);
 }
 
 // What one phase of the timed run shows: the view, and the query (typed all at once before the
@@ -154,10 +185,11 @@ class TimedWindow final : public WindowApplication {
 
 int run_launcher(const Library& library,
                  const std::function<std::unique_ptr<WindowApplication>(std::unique_ptr<WindowApplication>, LauncherUi&,
-                                                                        WindowCreation&)>& wrap) {
+                                                                        WindowCreation&)>& wrap,
+                 std::unique_ptr<ui::Backend> backend = std::make_unique<QuietBackend>()) {
   UiHost host;
   host.hooks = PlatformHooks(LoginItem{}, [] { return false; });
-  std::unique_ptr<LauncherUi> ui = launcher(host.hooks, library);
+  std::unique_ptr<LauncherUi> ui = launcher(host.hooks, library, std::move(backend));
   LauncherUi& launcher_ui = *ui;
   host.app = std::move(ui);
   host.context = std::make_shared<RunContext>();
@@ -228,6 +260,104 @@ int timed_frames(const Library& library, int frames) {
   for (double seconds : whole) std::printf("%.6f ", seconds / frames * 1e3);
   for (std::size_t count : shown) std::printf("%zu ", count);
   std::printf("\n");
+  return 0;
+}
+
+double process_cpu_seconds() {
+  timespec now{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+// The window while one download of the library's first app reports its progress every 50 ms:
+// frames drawn and the CPU they cost over `seconds`, beside the reports sent.
+struct DownloadFigures {
+  int reports = 0;
+  int frames = 0;
+  double main_seconds = 0.0;  // CPU of the main thread, which draws
+  double all_seconds = 0.0;   // CPU of every thread of the process
+};
+
+class DownloadWindow final : public WindowApplication {
+ public:
+  DownloadWindow(std::unique_ptr<WindowApplication> inner, LauncherUi& ui, ReportingBackend& backend,
+                 std::shared_ptr<RepaintTarget> wake, double seconds, DownloadFigures& figures)
+      : inner_(std::move(inner)),
+        ui_(ui),
+        backend_(backend),
+        wake_(std::move(wake)),
+        seconds_(seconds),
+        figures_(figures) {}
+  ~DownloadWindow() override {
+    stop_ = true;
+    if (reporter_.joinable()) reporter_.join();
+  }
+  void handle_viewport(WindowControl& window) override {
+    ++frame_;
+    // After the start-up frames (fonts, panel sizes, the first pictures), the download starts.
+    if (frame_ == kWarm) start();
+    if (frame_ > kWarm) ++figures_.frames;
+    if (finished_) {
+      figures_.main_seconds = thread_cpu_seconds() - main_started_;
+      figures_.all_seconds = process_cpu_seconds() - all_started_;
+      window.close();
+    } else if (frame_ < kWarm) {
+      window.request_repaint(std::chrono::milliseconds(0));
+    }
+    inner_->handle_viewport(window);
+  }
+  void frame_ui(WindowControl& window) override { inner_->frame_ui(window); }
+
+ private:
+  static constexpr int kWarm = 20;
+  void start() {
+    const std::string id = ui_.app().apps.front().app->id;
+    main_started_ = thread_cpu_seconds();
+    all_started_ = process_cpu_seconds();
+    reporter_ = std::thread([this, id] {
+      constexpr std::uint64_t kTotal = 50'000'000;
+      const auto started = std::chrono::steady_clock::now();
+      const auto end = started + std::chrono::duration<double>(seconds_);
+      auto next = started;
+      for (std::uint64_t done = 0; !stop_ && std::chrono::steady_clock::now() < end; done += 48'000) {
+        backend_.report({native::DownloadProgress{native::ProgressStage::Downloading, done, kTotal}, id});
+        ++figures_.reports;
+        wake_->request_repaint();
+        next += std::chrono::milliseconds(50);
+        std::this_thread::sleep_until(next);
+      }
+      finished_ = true;
+      wake_->request_repaint();
+    });
+  }
+
+  std::unique_ptr<WindowApplication> inner_;
+  LauncherUi& ui_;
+  ReportingBackend& backend_;
+  std::shared_ptr<RepaintTarget> wake_;
+  double seconds_;
+  DownloadFigures& figures_;
+  std::thread reporter_;
+  std::atomic<bool> stop_{false};
+  std::atomic<bool> finished_{false};
+  int frame_ = 0;
+  double main_started_ = 0.0;
+  double all_started_ = 0.0;
+};
+
+// A child: prints reports, frames, main-thread and all-thread CPU seconds.
+int download_frames(double seconds) {
+  DownloadFigures figures;
+  auto backend = std::make_unique<ReportingBackend>();
+  ReportingBackend& reporting = *backend;
+  const int code = run_launcher(
+      {true, bench::kApps},
+      [&](std::unique_ptr<WindowApplication> inner, LauncherUi& ui, WindowCreation& creation) {
+        return std::make_unique<DownloadWindow>(std::move(inner), ui, reporting, creation.context, seconds, figures);
+      },
+      std::move(backend));
+  if (code != 0 || figures.reports == 0) return 1;
+  std::printf("%d %d %.6f %.6f\n", figures.reports, figures.frames, figures.main_seconds, figures.all_seconds);
   return 0;
 }
 
@@ -327,8 +457,41 @@ int measure(const char* self, int frames, int rounds) {
 
 }  // namespace
 
+// Rounds of download children: frames a second and a report, and the CPU they cost.
+int measure_downloads(const char* self, double seconds, int rounds) {
+  std::vector<double> reports_per_second, frames_per_second, frames_per_report, main_ms, all_ms;
+  for (int round = 0; round < rounds; ++round) {
+    const std::optional<std::string> output = child_output(self, {"download-child", std::to_string(seconds)});
+    if (!output) return 1;
+    std::istringstream in(*output);
+    int reports = 0, frames = 0;
+    double main_seconds = 0.0, all_seconds = 0.0;
+    if (!(in >> reports >> frames >> main_seconds >> all_seconds) || reports == 0) return 1;
+    reports_per_second.push_back(reports / seconds);
+    frames_per_second.push_back(frames / seconds);
+    frames_per_report.push_back(static_cast<double>(frames) / reports);
+    main_ms.push_back(main_seconds / seconds * 1e3);
+    all_ms.push_back(all_seconds / seconds * 1e3);
+  }
+  std::printf(
+      "one download's reports into the catalog's %zu apps, %.0f s a round, %d rounds: median [lowest – highest]\n",
+      bench::kApps, seconds, rounds);
+  print_spread("progress reports a second (the reference)", reports_per_second, "");
+  print_spread("frames a second", frames_per_second, "");
+  print_spread("frames a report", frames_per_report, "");
+  print_spread("main thread CPU, ms a second", main_ms, " ms");
+  print_spread("all threads' CPU, ms a second", all_ms, " ms");
+  return 0;
+}
+
 int main(int argc, char** argv) {
   const std::string mode = argc > 1 ? argv[1] : "";
+  if (mode == "download-child" && argc > 2) return download_frames(std::max(1.0, std::atof(argv[2])));
+  if (mode == "download") {
+    const double seconds = argc > 2 ? std::max(1.0, std::atof(argv[2])) : 5.0;
+    const int rounds = argc > 3 ? std::max(1, std::atoi(argv[3])) : 3;
+    return measure_downloads(argv[0], seconds, rounds);
+  }
   if (mode == "bare-frames" && argc > 2) return bare_frames(std::max(1, std::atoi(argv[2])));
   if (mode == "frames" && argc > 4) {
     const Library library{std::string(argv[2]) == "catalog", static_cast<std::size_t>(std::max(1, std::atoi(argv[3])))};
