@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up the machine, then builds and runs every test: a normal build with warnings as errors,
 # a build with AddressSanitizer and UndefinedBehaviorSanitizer, a ThreadSanitizer build of the
-# engine's test executables, then the Windows cross build with its tests under Wine.
+# engine's test executables and the fuzz targets, and beside those two the Windows cross build
+# with its tests under Wine.
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 bash "$root/scripts/setup.sh"
@@ -22,6 +23,23 @@ ASAN_OPTIONS=${ASAN_OPTIONS:-abort_on_error=0:detect_stack_use_after_return=0} \
 UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1} \
   run_suite sanitize -DCMAKE_BUILD_TYPE=Debug -DTOLVANE_SANITIZE=ON
 
+# The Windows stage runs beside the ThreadSanitizer and fuzz stages: its Wine window tests take one
+# program at a time and the fuzzers one core each, so together they leave fewer cores idle. Its
+# output is kept in a log and printed when it ends; a failure of any stage fails the run, and a run
+# that fails early ends the Windows stage with it (a process group of its own: ctest and the Wine
+# programs too).
+windows_log=$root/build/windows-stage.log
+setsid bash "$root/scripts/test-windows.sh" < /dev/null > "$windows_log" 2>&1 &
+windows_pid=$!
+end_windows_stage() {
+  [ -n "${windows_pid:-}" ] || return 0
+  kill -TERM -- "-$windows_pid" 2> /dev/null || true
+  wait "$windows_pid" 2> /dev/null || true
+  echo "== windows: ended early; its output so far:"
+  cat "$windows_log"
+}
+trap end_windows_stage EXIT
+
 # ThreadSanitizer (GCC; clang 14 fails on one test file) over the engine's test executables and
 # those of the tests' servers, the only targets this tree builds. scripts/tsan.supp leaves out only
 # what OpenSSL's own calls do: a report with a frame in a system library can be a race of ours on
@@ -39,4 +57,10 @@ GTEST_FILTER=-DetachedThread.TheStackHoldsMoreThanTheDefaultOfWindows \
   ctest --test-dir "$root/build/tsan" --output-on-failure -j "$jobs" -R "^($(IFS='|'; echo "${tsan_tests[*]}")|tsan_canary)\$"
 
 bash "$root/scripts/fuzz.sh"
-bash "$root/scripts/test-windows.sh"
+
+echo "== windows (built and run beside the stages above)"
+windows_status=0
+wait "$windows_pid" || windows_status=$?
+windows_pid=""
+cat "$windows_log"
+exit "$windows_status"
