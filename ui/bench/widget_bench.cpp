@@ -126,7 +126,8 @@ int notes_bench(int rounds, bool feed_mode) {
 
   std::printf("CPU ms a frame, median / 95th percentile, %d rounds of 10 frames a view; the dialog's %s form\n", rounds,
               feed_mode ? "release-feed" : "catalog");
-  std::printf("%-34s %15s %15s\n", "notes", "details page", "dialog");
+  std::printf("the first frame of a view with a text is counted apart: median / 95th percentile / first\n");
+  std::printf("%-34s %24s %24s\n", "notes", "details page", "dialog");
   for (const ui::testing::HostileNotes& hostile : ui::testing::hostile_notes()) {
     ui::LauncherApp app =
         ui::new_launcher_app(std::make_unique<testsupport::RecordingBackend>(), ui::default_settings(), setup);
@@ -144,6 +145,7 @@ int notes_bench(int rounds, bool feed_mode) {
     struct View {
       std::function<void(ui::Gui&)> draw;
       std::vector<double> times;
+      double first = 0.0;  // the view's first frame with this text, caches cold
     };
     std::vector<View> views;
     views.push_back({[&](ui::Gui& g) {
@@ -163,13 +165,15 @@ int notes_bench(int rounds, bool feed_mode) {
         for (int f = 0; f < 12; ++f) {
           const double start = testsupport::thread_cpu_seconds();
           frame(view.draw);
-          if (f >= 2) view.times.push_back((testsupport::thread_cpu_seconds() - start) * 1e3);
+          const double ms = (testsupport::thread_cpu_seconds() - start) * 1e3;
+          if (r == 0 && f == 0) view.first = ms;
+          if (f >= 2) view.times.push_back(ms);
         }
       }
     }
     std::printf("%-34s", hostile.name.c_str());
     for (const View& view : views) {
-      std::printf(" %7.2f / %5.2f", testsupport::median(view.times), percentile(view.times, 0.95));
+      std::printf(" %7.2f / %5.2f / %6.2f", testsupport::median(view.times), percentile(view.times, 0.95), view.first);
     }
     std::printf("\n");
   }
