@@ -95,13 +95,15 @@ void PictureWorker::run() {
   bool idle_told = true;
   std::unique_lock lock(mutex_);
   for (;;) {
-    if (!work_.wait_for(lock, kIdleAfter, [&] { return stopping_ || !queue_.empty(); })) {
-      if (!idle_told) {
-        lock.unlock();
-        decoder_->idle();
-        lock.lock();
-        idle_told = true;
-      }
+    const auto has_work = [&] { return stopping_ || !queue_.empty(); };
+    // Once the decoder was told it is idle, nothing is due until work comes: no timed wake-ups.
+    if (idle_told) {
+      work_.wait(lock, has_work);
+    } else if (!work_.wait_for(lock, kIdleAfter, has_work)) {
+      lock.unlock();
+      decoder_->idle();
+      lock.lock();
+      idle_told = true;
       continue;
     }
     if (stopping_) return;
