@@ -139,8 +139,9 @@ struct LauncherApp {
   bool started = false;                        // the first frame's logic has run
   bool focused = true;
   bool refresh_running = false;
-  bool awaiting_catalog = false;  // LauncherSetup::await_first_catalog, until the first list or refresh end
-  bool quit_requested = false;    // the launcher's own update was handed to the installer
+  bool awaiting_catalog = false;    // LauncherSetup::await_first_catalog, until the first list or refresh end
+  double catalog_wait_until = 0.0;  // input time at which awaiting_catalog ends at the latest
+  bool quit_requested = false;      // the launcher's own update was handed to the installer
   const LanguageCatalog* font_language = nullptr;  // whose CJK face is installed; null = none
   // Finds and adds the system's CJK face for a language (LauncherSetup::load_cjk_face); unset: none.
   std::function<bool(const LanguageCatalog& language)> load_cjk_face;
