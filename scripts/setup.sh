@@ -25,6 +25,8 @@ packages=(
   # the end-to-end test's synthetic input and its screenshots of the whole display; xrdb sets the
   # display's Xft.dpi for the tests of the display scale
   xdotool imagemagick x11-xserver-utils
+  # scripts/readme-screenshots.sh: the README's pictures in few colours, small enough to keep
+  pngquant
   # a private session bus for the tests of the tray, notifications and other desktop services
   dbus-daemon
   # the screen-reader tests: the accessibility bus and its registry, and libatspi as their client

@@ -90,18 +90,17 @@ struct Item {
   std::vector<TextBlockRef> blocks;  // none for a space
   float width = 0.0f;
   bool rtl = false;
-  bool is_space = false;
-  bool breaks = false;  // a space of the paragraph direction: lines may break here
+  bool is_space = false;  // lines may break at any space
 };
 
-Item make_item(TextMeasurer& measurer, const FontId& font, const DirectionalRun& run, bool base_rtl,
-               const SpaceMetrics& space) {
+Item make_item(TextMeasurer& measurer, const FontId& font, const DirectionalRun& run, const SpaceMetrics& space) {
   Item item;
   item.rtl = run.rtl;
   item.is_space = run.is_space;
   if (run.is_space) {
+    // Every space may end a line, also one inside a run of the other direction (Latin names in
+    // an Arabic sentence): lines are broken in logical order and each is then ordered by itself.
     item.width = space.width;
-    item.breaks = run.rtl == base_rtl;
     return item;
   }
   const bool arabic = has_arabic(run.text);
@@ -155,7 +154,7 @@ BidiLine place_line(const std::vector<Item>& items, std::size_t begin, std::size
   return line;
 }
 
-// Greedy breaking: a word (the items up to the next breaking space) that does not fit starts a
+// Greedy breaking: a word (the items up to the next space) that does not fit starts a
 // new line, unless the current line holds no text yet.
 void break_paragraph(const std::vector<Item>& items, bool base_rtl, float wrap_width, const SpaceMetrics& space,
                      std::vector<BidiLine>& lines) {
@@ -163,11 +162,11 @@ void break_paragraph(const std::vector<Item>& items, bool base_rtl, float wrap_w
   float width = 0.0f;
   std::size_t i = 0;
   while (true) {
-    while (i < items.size() && items[i].breaks) width += items[i++].width;
+    while (i < items.size() && items[i].is_space) width += items[i++].width;
     if (i == items.size()) break;
     const std::size_t word_start = i;
     float word_width = 0.0f;
-    while (i < items.size() && !items[i].breaks) word_width += items[i++].width;
+    while (i < items.size() && !items[i].is_space) word_width += items[i++].width;
     const bool line_has_text = std::any_of(items.begin() + static_cast<std::ptrdiff_t>(line_start),
                                            items.begin() + static_cast<std::ptrdiff_t>(word_start),
                                            [](const Item& item) { return !item.is_space; });
@@ -193,7 +192,7 @@ BidiLayout layout_bidi_paragraphs(TextMeasurer& measurer, std::string_view text,
     const std::size_t end = std::min(text.find('\n', start), text.size());
     std::vector<Item> items;
     for (const DirectionalRun& run : split_directional_runs(text.substr(start, end - start), base_rtl)) {
-      items.push_back(make_item(measurer, font, run, base_rtl, space));
+      items.push_back(make_item(measurer, font, run, space));
     }
     break_paragraph(items, base_rtl, wrap_width, space, layout.lines);
     if (end == text.size()) break;

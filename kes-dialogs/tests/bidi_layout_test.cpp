@@ -77,7 +77,7 @@ TEST(LayoutBidiParagraphs, LineHeightIsTheTallestBlockOrTheSpacePlusTwo) {
   EXPECT_EQ(spaces.height, 14);
 }
 
-TEST(LayoutBidiParagraphs, BreaksAtSpacesOfTheParagraphDirection) {
+TEST(LayoutBidiParagraphs, BreaksAtSpacesOfEitherDirection) {
   struct Case {
     std::string text;
     bool base_rtl;
@@ -91,9 +91,15 @@ TEST(LayoutBidiParagraphs, BreaksAtSpacesOfTheParagraphDirection) {
       {"a verylongword b", false, 20, {{{"a", 0}}, {{"verylongword", 0}}, {{"b", 0}}}},
       {"مرحبا بكم", true, 100, {{{"بكم", 0}, {"مرحبا", 27}}}},
       {"مرحبا بكم", true, 50, {{{"مرحبا", 0}}, {{"بكم", 0}}}},
-      // The space inside the Latin run is no break opportunity in an Arabic paragraph.
-      {"كلمة abc def", true, 10, {{{"كلمة", 0}}, {{"abc", 0}, {"def", 21}}}},
+      // A Latin run inside an Arabic paragraph breaks at its own spaces, and the other way round;
+      // each line is put in visual order by itself.
+      {"كلمة abc def", true, 10, {{{"كلمة", 0}}, {{"abc", 0}}, {{"def", 0}}}},
+      {"كلمة abc def", true, 60, {{{"abc", 0}, {"كلمة", 21}}, {{"def", 0}}}},
+      {"كلمة abc def", true, 80, {{{"abc", 0}, {"def", 21}, {"كلمة", 42}}}},
       {"abc def كلمة", false, 10, {{{"abc", 0}}, {{"def", 0}}, {{"كلمة", 0}}}},
+      {"abc مرحبا بكم", false, 70, {{{"abc", 0}, {"مرحبا", 21}}, {{"بكم", 0}}}},
+      // Names listed in an Arabic sentence, as the new-apps notice gives them.
+      {"جديد: Ab Cd, Ef Gh", true, 56, {{{"Ab", 0}, {":", 15}, {"جديد", 21}}, {{"Cd,", 0}, {"Ef", 21}, {"Gh", 36}}}},
       // Leading spaces never start a line of their own.
       {"   verylongword", false, 5, {{{"verylongword", 0}}}},
   };

@@ -37,6 +37,8 @@ const std::vector<std::string_view> kCommonSources = {
     "Notifications",
     "More actions for {name}",
     "Product page for {name}",
+    // The built-in profile's trademark notice, which the about page shows translated.
+    "Kesmark, Vellum and Tolvane are trademarks of Kesmark Software Ltd.",
     "A new version is available. Would you like to relaunch with the updated version?",
     "All",
     "All releases",

@@ -123,6 +123,7 @@ ProgramParts program_parts() {
   parts.new_launcher_app = [](RunContext&, std::unique_ptr<native::Backend> backend,
                               PlatformHooks& hooks) -> std::unique_ptr<UiApp> {
     ui::LauncherSetup setup;
+    setup.await_first_catalog = true;
     setup.load_cjk_face = [](const ui::LanguageCatalog& language) {
       return ui::load_cjk_fonts(language, ui::inter_font_data()) != nullptr;
     };

@@ -29,8 +29,9 @@ struct BidiLayout {
 enum class BidiAlign : std::uint8_t { Left = 0, Center = 1, Right = 2 };
 
 // Breaks `text` into paragraphs at LF and each paragraph greedily into lines no wider than
-// `wrap_width` where it can (a word wider than that keeps a line of its own); lines break only at
-// spaces of the paragraph direction. Runs are laid out through `measurer` in `font`.
+// `wrap_width` where it can (a word wider than that keeps a line of its own); lines break at
+// spaces of either direction, and each line is put in visual order on its own. Runs are laid out
+// through `measurer` in `font`.
 BidiLayout layout_bidi_paragraphs(TextMeasurer& measurer, std::string_view text, bool base_rtl, const FontId& font,
                                   float wrap_width);
 

@@ -40,7 +40,9 @@ struct EventApplier {
   }
 
   bool operator()(ev::RepositoriesRefreshed& event) const {
-    return event.refresh && apply_repositories_refreshed(app, input_time, *event.refresh);
+    if (!event.refresh) return false;
+    const bool first = std::exchange(app.awaiting_catalog, false);
+    return apply_repositories_refreshed(app, input_time, *event.refresh) || first;
   }
 
   bool operator()(ev::RepositoryAdded& event) const {
@@ -160,6 +162,8 @@ struct EventApplier {
 
   bool operator()(ev::RefreshFinished& event) const {
     app.refresh_running = false;
+    // No list came (no network, a refused catalog): the profile's own list is what there is.
+    app.awaiting_catalog = false;
     app.settings.last_check = event.checked_at;
     app.github_limit_until = event.rate_limited_until;
     app.worst_status = event.worst_status;

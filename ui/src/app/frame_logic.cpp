@@ -174,7 +174,11 @@ void update_frame(LauncherApp& app, const FrameEnvironment& frame, const Platfor
     // The signed channel's findings are not kept between runs: under the catalog a start within
     // the check interval would show every app unchecked until the next check, so a start checks
     // unless the user turned the checks off.
-    if (!catalog_override || check_interval(app, true)) app.backend->submit(native::request::Refresh{false});
+    const bool refresh = !catalog_override || check_interval(app, true);
+    if (refresh) app.backend->submit(native::request::Refresh{false});
+    // The list kept from the last run is read as the list is sent, above, and comes with this
+    // frame's events; a refresh may bring one later, and is waited for a while.
+    app.catalog_wait_until = frame.input_time + (refresh ? kFirstCatalogWaitSeconds : 0.0);
   }
 
   const std::int64_t now = app.backend->unix_now();
@@ -189,6 +193,7 @@ void update_frame(LauncherApp& app, const FrameEnvironment& frame, const Platfor
   for (native::BackendEvent& event : events) {
     changed = handle_backend_event(app, frame.input_time, std::move(event)) || changed;
   }
+  if (app.awaiting_catalog && frame.input_time >= app.catalog_wait_until) app.awaiting_catalog = false;
   if (changed) after_changes(app, hooks, catalog_override);
 
   if (app.quit_requested) {
@@ -201,6 +206,7 @@ void update_frame(LauncherApp& app, const FrameEnvironment& frame, const Platfor
     if (const std::optional<double> expiry = earliest_toast_expiry(app.toasts)) {
       wait = std::clamp(*expiry - frame.input_time, 0.0, wait);
     }
+    if (app.awaiting_catalog) wait = std::clamp(app.catalog_wait_until - frame.input_time, 0.0, wait);
     frame.repaint_after(wait);
   }
 }

@@ -52,6 +52,7 @@ LauncherApp new_launcher_app(std::unique_ptr<Backend> backend, Settings settings
   app.backend = std::move(backend);
 
   app.apps = profile_rows(app.profile);
+  app.awaiting_catalog = setup.await_first_catalog && app.profile->catalog_override;
   app.unsigned_test_channel = feed::allow_unsigned_from_env(setup.environment);
   app.settings = std::move(settings);
   mark_first_run_seen(*app.profile, app.settings.kesmark);

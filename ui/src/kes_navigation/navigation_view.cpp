@@ -14,7 +14,6 @@
 #include "ui/text/text_engine.h"
 #include "ui/widgets/bidi_widgets.h"
 #include "ui/widgets/palette.h"
-#include "ui/widgets/text_fit_model.h"
 #include "ui/widgets/visuals.h"
 
 namespace tolvane::ui {
@@ -23,6 +22,8 @@ namespace {
 constexpr float kRowButtonHeight = 30.0f;
 constexpr Vec2 kCountMargin{6.0f, 2.0f};
 constexpr float kCountRadius = 8.0f;
+constexpr float kLabelMargin = 5.0f;  // above and below a label of more than one line
+constexpr float kUnwrapped = std::numeric_limits<float>::infinity();
 
 bool arabic() { return current_language().code == "ar"; }
 
@@ -35,9 +36,37 @@ void search_field(Ui& ui, LauncherApp& app, bool rtl, bool focus) {
   ui.text_field("kesmark-pane-search", app.search_query, options);
 }
 
-Response row_button(Ui& ui, const NavigationRow& row, bool selected, bool rtl) {
-  const Response r =
-      ui.allocate(row.key, {navigation_button_width(ui.available_width()), kRowButtonHeight}, Sense::Click);
+bidi::FontId label_font(const Ui& ui, const NavigationRow& row) {
+  return navigation_label_tone(row).strong ? bidi::FontId{ui.style().font(TextStyle::Button).size, "semibold"}
+                                           : ui.style().font(TextStyle::Button);
+}
+
+float label_pad(const Ui& ui) { return ui.style().spacing.button_padding.x + 4.0f; }
+
+// The room for the label of a button that starts with `available` points left in its row.
+float label_room(const Ui& ui, float available) {
+  return std::max(1.0f, navigation_button_width(available) - 2 * label_pad(ui));
+}
+
+// How tall a row is: its button's, whose label wraps onto further lines rather than being cut, so
+// that every catalog's labels read whole at the pane's default width. Measured before the row is
+// laid out, from what goes before the button in it.
+float row_height(Ui& ui, const NavigationRow& row, bool rtl) {
+  const float spacing = ui.style().spacing.item_spacing.x;
+  const bidi::FontId body = ui.style().font(TextStyle::Body);
+  float before = 0.0f;
+  if (row.marked) before += ui.text_engine().layout_paragraphs("\u2022", false, body, kUnwrapped)->width + spacing;
+  if (!row.icon.empty())
+    before += ui.text_engine().layout_paragraphs(row.icon, false, body, kUnwrapped)->width + spacing;
+  const float room = label_room(ui, ui.available_width() - before);
+  const float text = ui.text_engine().layout_paragraphs(row.label, rtl, label_font(ui, row), room)->height;
+  return std::max({kRowButtonHeight, text + 2 * kLabelMargin, ui.style().spacing.interaction_size.y});
+}
+
+Response row_button(Ui& ui, const NavigationRow& row, bool selected, bool rtl, float height) {
+  const float width = navigation_button_width(ui.available_width());
+  const float room = label_room(ui, ui.available_width());
+  const Response r = ui.allocate(row.key, {width, std::max(kRowButtonHeight, height)}, Sense::Click);
   const Visuals& visuals = ui.visuals();
   const InteractionState state = interaction_state(r.hovered, r.held, r.focused, r.clicked);
   const BidiButtonLook look = bidi_button_look(visuals, selected ? BidiButtonStyle::Selected : BidiButtonStyle::Quiet,
@@ -47,22 +76,15 @@ Response row_button(Ui& ui, const NavigationRow& row, bool selected, bool rtl) {
   const Colour colour = tone.weak     ? visuals.weak_text()
                         : tone.strong ? tone_colour(visuals, BidiTone::Strong)
                                       : look.text;
-  const bidi::FontId font = tone.strong ? bidi::FontId{ui.style().font(TextStyle::Button).size, "semibold"}
-                                        : ui.style().font(TextStyle::Button);
-  // A label longer than its highlight is cut with "…" there, clear of the count, and read whole
-  // in its hover text.
-  const float pad = ui.style().spacing.button_padding.x + 4.0f;
-  const std::string shown = fit_with_ellipsis(row.label, r.rect.width() - 2 * pad, [&](std::string_view text) {
-    return ui.text_engine().layout_paragraphs(text, rtl, font, std::numeric_limits<float>::infinity())->width;
-  });
-  const TextHandle& label = ui.text_handle(shown, rtl, font);
+  // A label longer than its highlight goes on over more lines, clear of the count.
+  const float pad = label_pad(ui);
+  const TextHandle& label = ui.text_handle(row.label, rtl, label_font(ui, row), room);
   const float top = r.rect.centre().y - label.height() / 2;
   ui.paint_text(label, {r.rect.left + pad, top, r.rect.right - pad, top + label.height()},
                 rtl ? BidiAlign::Right : BidiAlign::Left, colour);
-  if (shown != row.label) ui.hover_text(r, row.label, rtl);
   WidgetRecord record;
   record.id = row.key;
-  record.text = shown;
+  record.text = row.label;
   record.label = row.label;
   record.role = WidgetRole::SelectableItem;
   record.selected = selected;
@@ -94,6 +116,7 @@ void navigation_rows(Ui& ui, LauncherApp& app, const std::vector<NavigationRow>&
     const NavigationRow& row = rows[i];
     if (separator_before_row(i, row)) ui.separator();
     const bool selected = row.key == app.settings.kesmark.selected_navigation;
+    const float height = row_height(ui, row, rtl);
     bool clicked = false;
     ui.row(
         rtl,
@@ -111,10 +134,10 @@ void navigation_rows(Ui& ui, LauncherApp& app, const std::vector<NavigationRow>&
             line.record(d, std::move(record));
           }
           if (!row.icon.empty()) bidi_label(line, row.icon, false, body, BidiTone::Normal, BidiAlign::Left);
-          clicked = row_button(line, row, selected, rtl).clicked;
+          clicked = row_button(line, row, selected, rtl, height).clicked;
           row_count(line, row);
         },
-        ui.style().spacing.interaction_size.y);
+        height);
     if (clicked) app.settings.kesmark.selected_navigation = row.key;
   }
 }
@@ -145,8 +168,9 @@ void navigation_pane(Ui& ui, bool ltr, LauncherApp& app, bool focus_search) {
       }
     }
   }
-  ui.scroll_area("kesmark-navigation-rows", ScrollOptions::filling(false),
-                 [&](Ui& area) { navigation_rows(area, app, rows, rtl); });
+  ui.scroll_area("kesmark-navigation-rows", ScrollOptions::filling(false), [&](Ui& area) {
+    if (!app.awaiting_catalog) navigation_rows(area, app, rows, rtl);
+  });
 }
 
 void navigation_panel(Gui& gui, LauncherApp& app) {

@@ -327,6 +327,18 @@ Rect Ui::scroll_area(std::string_view id, const ScrollOptions& options, const st
   return rect;
 }
 
+bool Ui::scroll_to_top(float y) {
+  ImGuiWindow* w = imgui_window(window_);
+  const float target = std::max(0.0f, w->Scroll.y + (y - w->InnerRect.Min.y));
+  // In the frame an area appears in, its scroll range is last frame's (or none): not yet known.
+  const bool known = !w->Appearing;
+  if (known && (std::abs(target - w->Scroll.y) <= 0.5f || (target > w->Scroll.y && w->Scroll.y >= w->ScrollMax.y)))
+    return true;
+  ImGui::SetScrollY(w, target);
+  gui_.request_repaint(RepaintDelay::Now);
+  return false;
+}
+
 void Ui::separator() {
   const float gap = style().spacing.item_spacing.y;
   const Rect rect = next_rect({available_width(), 1.0f + gap}, true);

@@ -86,15 +86,16 @@ WidgetRecord button_record(std::string_view id, std::string_view text, std::stri
 
 }  // namespace
 
-Response text_button(Ui& ui, std::string_view label, ButtonKind kind, float min_width, float max_width) {
+Response text_button(Ui& ui, std::string_view label, ButtonKind kind, float min_width, float max_width,
+                     std::string_view whole) {
   const Palette& palette = palette_for(current_theme_is_dark(ui.gui()));
   const TextFormat format = button_label_format();
   // A label too long for the widest button is cut with "…" and read whole in its hover text.
   const float room = text_button_label_room(max_width);
   const std::string shown_text =
-      std::isinf(max_width)
-          ? std::string(label)
-          : fit_with_ellipsis(label, room, [&](std::string_view text) { return button_label_width(ui, text, format); });
+      std::isinf(max_width) ? std::string(label) : fit_keeping_whole(label, whole, room, [&](std::string_view text) {
+        return button_label_width(ui, text, format);
+      });
   const bool cut = shown_text != label;
   const ButtonLabel shown = button_label(ui, shown_text, format);
   Vec2 size = text_button_size(shown.size().x, min_width);

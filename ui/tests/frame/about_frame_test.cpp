@@ -67,6 +67,31 @@ TEST_F(AboutFrames, TheStageAndChannelReadInTheInterfaceLanguage) {
   set_language(kLanguages[0]);
 }
 
+// The built-in trademark notice reads in the interface language, as every other text of the page.
+TEST_F(AboutFrames, TheTrademarkNoticeReadsInTheInterfaceLanguage) {
+  const std::string english = model::active_profile()->trademark;
+  const std::pair<const char*, const char*> cases[] = {
+      {"en", "Kesmark, Vellum and Tolvane are trademarks of Kesmark Software Ltd."},
+      {"ar",
+       "Kesmark \u0648 Vellum \u0648 Tolvane \u0639\u0644\u0627\u0645\u0627\u062a "
+       "\u062a\u062c\u0627\u0631\u064a\u0629 \u0644\u0634\u0631\u0643\u0629 Kesmark Software Ltd."},
+      {"de", "Kesmark, Vellum und Tolvane sind Marken der Kesmark Software Ltd."},
+  };
+  for (const auto& [code, notice] : cases) {
+    SCOPED_TRACE(code);
+    set_language(*language_by_code(code));
+    LauncherApp app = make_app();
+    open_about(app, h.gui());
+    bool close = false;
+    h.frame([&](Ui& ui) { about_dialog(ui, close, app); });
+    EXPECT_TRUE(shown(notice));
+    if (std::string_view(code) != "en") {
+      EXPECT_FALSE(shown(english));
+    }
+  }
+  set_language(kLanguages[0]);
+}
+
 TEST_F(AboutFrames, TheSiteButtonOpensTheLaunchersPage) {
   LauncherApp app = make_app();
   open_about(app, h.gui());

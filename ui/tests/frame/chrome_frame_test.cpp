@@ -207,7 +207,7 @@ TEST_F(ChromeFrame, SubmenusOpenBesideTheirMenuWithEntriesAcrossItInBothDirectio
 TEST_F(ChromeFrame, ToolsMenuOpensTheComputerPageAndCopiesTheReportOnceItArrived) {
   settle();
   choose({"Tools", "This computer\u2026"});
-  EXPECT_EQ(app.dialog, (std::optional<Dialog>{dialog::Settings{}}));
+  EXPECT_EQ(app.dialog, (std::optional<Dialog>{dialog::Settings{.show_computer = true}}));
   app.dialog.reset();
 
   click("Tools");
@@ -389,36 +389,42 @@ std::vector<Rect> glyphs_in(const Rect& area, bool in_menu = false) {
   return rects;
 }
 
-// Every row label of the navigation pane stays within its highlight, clear of its count: cut with
-// "…" where it is too long (Polish "Wszystkie aplikacje", Russian "Доступны обновления"), whole in
-// its record's label.
-TEST_F(ChromeFrame, NavigationLabelsStayWithinTheirHighlightClearOfTheCount) {
-  for (const char* code : {"en", "pl", "ru", "ar"}) {
-    SCOPED_TRACE(code);
-    set_language(*language_by_code(code));
-    offer_update("photo");
+// Every row label of the navigation pane reads whole at the pane's default width in every
+// catalog, within its highlight and clear of its count: a long one (Polish "Wszystkie aplikacje",
+// Russian "Доступны обновления" beside its count) goes on over a second line.
+TEST_F(ChromeFrame, NavigationLabelsReadWholeWithinTheirHighlightClearOfTheCount) {
+  ASSERT_EQ(app.settings.kesmark.navigation_width, default_settings().kesmark.navigation_width);
+  offer_update("photo");
+  for (const LanguageCatalog& language : kLanguages) {
+    SCOPED_TRACE(language.code);
+    set_language(language);
     settle();
     int rows = 0;
     for (const WidgetRecord& count : h.log().records()) {
       if (!count.id.starts_with("count-")) continue;
       const WidgetRecord& button = find(count.id.substr(6));
       ++rows;
+      EXPECT_EQ(button.text, button.label) << "nothing is cut";
       const Rect band{std::min(button.rect.left, count.rect.left), button.rect.top,
                       std::max(button.rect.right, count.rect.right), button.rect.bottom};
       std::size_t in_count = 0;
+      std::size_t in_label = 0;
       for (const Rect& glyph : glyphs_in(band)) {
         if (count.rect.contains(glyph.centre())) {
           ++in_count;
           continue;
         }
+        ++in_label;
         EXPECT_GE(glyph.left, button.rect.left) << button.label << " leaves its highlight";
         EXPECT_LE(glyph.right, button.rect.right) << button.label << " leaves its highlight";
+        EXPECT_GE(glyph.top, button.rect.top) << button.label << " leaves its highlight";
+        EXPECT_LE(glyph.bottom, button.rect.bottom) << button.label << " leaves its highlight";
         EXPECT_FALSE(glyph.intersects(count.rect.expand(2.0f))) << button.label << " touches its count";
       }
       EXPECT_EQ(in_count, count.text.size()) << button.label << " runs into its count";
-      if (button.text != button.label) {
-        EXPECT_TRUE(button.text.ends_with("\u2026")) << button.text;
-      }
+      EXPECT_GT(in_label, 0u) << button.label << " is drawn";
+      // The count stays centred beside its label, however many lines that takes.
+      EXPECT_NEAR(count.rect.centre().y, button.rect.centre().y, 1.0f) << button.label;
     }
     EXPECT_GE(rows, 3);
   }

@@ -257,6 +257,32 @@ TEST_F(DetailsPageFrame, UntranslatedCatalogTextsEndWithTheirFullStopInArabic) {
   set_language(kLanguages[0]);
 }
 
+// The features section is there only for an app that has features; the sections are numbered
+// as they are shown (the feature cards have numbers of their own).
+TEST_F(DetailsPageFrame, AnAppWithoutFeaturesHasNoFeaturesSection) {
+  const struct {
+    bool feed_mode;
+    bool features;
+    std::vector<const char*> shown;
+    std::vector<const char*> absent;
+  } cases[] = {
+      {true, true, {"01", "Features", "02", "Latest release", "Layers"}, {}},
+      {true, false, {"01", "Latest release"}, {"Features", "02"}},
+      {false, true, {"01", "Features", "Masks"}, {}},
+      {false, false, {}, {"01", "Features", "02"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.feed_mode ? "feed mode" : "catalog mode") + (c.features ? ", features" : ", none"));
+    SetUp();  // the fixture's profile and details afresh
+    if (c.feed_mode) use_feed_mode();
+    if (!c.features) details.features.clear();
+    LauncherApp app = app_in(AppState::Available);
+    draw(app);
+    for (const char* id : c.shown) EXPECT_TRUE(shown(id)) << "missing " << id;
+    for (const char* id : c.absent) EXPECT_FALSE(shown(id)) << id;
+  }
+}
+
 TEST_F(DetailsPageFrame, BuildNoticeShowsTheNoticesInTheLanguage) {
   LauncherApp app = app_in(AppState::Available);
   find_app_row(app.apps, "photo")->channel_builds = ChannelBuildState{{{"Needs 8 GB", "يحتاج 8 جيجابايت"}}, 0};

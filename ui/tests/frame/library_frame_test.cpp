@@ -439,6 +439,35 @@ TEST_F(LibraryFrames, ListRowsFitTheLibraryFrameAfterFrame) {
   EXPECT_EQ(sent(), std::vector<std::string>{"Install:app02"});
 }
 
+// In the list, an update's button may be cut to fit its column, but never inside the version it
+// offers: the words before it give way.
+TEST_F(LibraryFrames, AnUpdateButtonNeverCutsItsVersion) {
+  use_library(3, true);
+  const char* versions[] = {"1.4.12", "10.20.30-beta.4", "2.0.1"};
+  for (std::size_t i = 0; i < 3; ++i) set(i, RowOf(app_at(i)).found(versions[i]).at("1.0.0"));
+  app->settings.view = ViewMode::Table;
+  for (const float width : {890.0f, 700.0f, 560.0f}) {
+    SCOPED_TRACE(width);
+    const auto draw = [&](Ui& ui) {
+      ui.column(
+          false, [&](Ui& column) { library_view(column, *app, palette_for(true).text_muted); }, width);
+    };
+    for (int i = 0; i < 3; ++i) h.frame(draw);
+    int buttons = 0;
+    for (const WidgetRecord& record : h.log().records()) {
+      if (!record.label.starts_with("Update to ")) continue;
+      ++buttons;
+      const std::string version = record.label.substr(std::string("Update to ").size());
+      EXPECT_TRUE(record.text.ends_with(version)) << record.text << " keeps " << version << " whole";
+      // Cut, the words before the version give way, or go whole.
+      if (record.text != record.label && record.text != version) {
+        EXPECT_NE(record.text.find("\u2026 "), std::string::npos) << record.text;
+      }
+    }
+    EXPECT_EQ(buttons, 3);
+  }
+}
+
 // A later catalog's app is new in the grid's card and in the list row, until its card has been
 // on screen for a second.
 TEST_F(LibraryFrames, CardsAndListRowsShowTheNewBadgeUntilTheSeenTimerRetiresIt) {

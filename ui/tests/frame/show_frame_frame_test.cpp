@@ -10,10 +10,14 @@
 #include "headless_frame.h"
 #include "imgui_internal.h"
 #include "model/brand_profile.h"
+#include "model/catalog.h"
+#include "native/kes_backend/repository_state.h"
 #include "testsupport/recording_backend.h"
 #include "testsupport/recording_platform.h"
+#include "ui/app/backend_event_handler.h"
 #include "ui/app/frame_geometry.h"
 #include "ui/app/launcher_app.h"
+#include "ui/app/toasts.h"
 #include "ui/i18n/translation_catalog.h"
 #include "ui/settings/settings.h"
 #include "ui/text/embedded_fonts.h"
@@ -195,6 +199,85 @@ TEST_F(ShowFrame, CjkTextBringsItsFaceInAnyInterfaceLanguage) {
   }
 }
 
+// A toast that arrives naming a Japanese app brings its face before its first drawing: no frame
+// draws the name as boxes.
+TEST_F(ShowFrame, AToastsJapaneseNameHasItsFaceInTheFrameThatFirstDrawsIt) {
+  if (load_cjk_fonts(*language_by_code("ja"), inter_font_data()) == nullptr) {
+    GTEST_SKIP() << "needs a CJK system font (fonts-noto-cjk)";
+  }
+  int installs = 0;
+  setup.load_cjk_face = [](const LanguageCatalog& language) {
+    return load_cjk_fonts(language, inter_font_data()) != nullptr;
+  };
+  setup.install_fonts = [&](const LanguageCatalog* cjk) {
+    ++installs;
+    install_fonts(h.engine(), cjk);
+  };
+  for (const char* code : {"en", "ar"}) {
+    SCOPED_TRACE(code);
+    installs = 0;
+    app.font_language = nullptr;
+    install_fonts(h.engine(), nullptr, nullptr);
+    app.settings.language = code;
+    app.toasts.clear();
+    start();
+    h.engine().take_missing_cjk();
+    ASSERT_EQ(installs, 0);
+    push_toast(app.toasts, h.now(), "1 new app: \u30ce\u30fc\u30c8\u5e33", false);
+    frame();
+    EXPECT_EQ(installs, 1) << "the face came with the toast";
+    EXPECT_EQ(h.engine().take_missing_cjk(), CjkFontNeed::None) << "nothing was drawn without its face";
+    ASSERT_FALSE(app.toasts.empty());
+    EXPECT_NE(h.log().find("toast-" + std::to_string(app.toasts.back().id)), nullptr);
+  }
+}
+
+// Until the first repository list has come the library and the pane list no app, so the
+// built-in list never shows before the repository's; a refresh that ends without a list shows it.
+TEST_F(ShowFrame, TheLibraryListsNoAppBeforeTheFirstCatalog) {
+  const auto icons = [&] {
+    std::vector<std::string> ids;
+    for (const WidgetRecord& record : h.log().records()) {
+      if (record.id.starts_with("icon-")) ids.push_back(record.id.substr(5));
+    }
+    return ids;
+  };
+  for (const bool listed : {true, false}) {
+    SCOPED_TRACE(listed ? "a list comes" : "the refresh ends without one");
+    testsupport::reset_profile_state();
+    ASSERT_TRUE(model::set_base_profile(picture_profile()));
+    setup.await_first_catalog = true;
+    auto recording = std::make_unique<testsupport::RecordingBackend>();
+    backend = recording.get();
+    app = new_launcher_app(std::move(recording), default_settings(), setup);
+    start();
+    frame();
+    EXPECT_TRUE(icons().empty()) << "no card before the first list";
+    EXPECT_EQ(h.log().find("all"), nullptr) << "no row of the pane either";
+    EXPECT_NE(h.log().find("kesmark-pane-search"), nullptr);
+    if (listed) {
+      std::vector<model::RepositoryProduct> products;
+      for (const model::RepositoryProduct& product : model::builtin_catalog()) {
+        if (product.id == "photo") products.push_back(product);
+      }
+      ASSERT_EQ(products.size(), 1u);
+      handle_backend_event(app, h.now(),
+                           native::event::RepositoriesRefreshed{std::make_shared<const native::RepositoryRefresh>(
+                               native::RepositoryRefresh{app.settings.kesmark.repositories, products, {}, false})});
+    } else {
+      handle_backend_event(app, h.now(), native::event::RefreshFinished{std::nullopt, 1'700'000'000, 3});
+    }
+    frame();
+    frame();
+    if (listed) {
+      EXPECT_EQ(icons(), std::vector<std::string>{"photo"});
+    } else {
+      EXPECT_GT(icons().size(), 1u) << "the profile's own list";
+    }
+    EXPECT_NE(h.log().find("all"), nullptr);
+  }
+}
+
 TEST_F(ShowFrame, ReducedMotionOpensTheDrawerAtOnceAndItsPicturesAreAskedForOnce) {
   platform.reduce_motion = true;
   start();
@@ -246,6 +329,77 @@ TEST_F(ShowFrame, EscapeClosesTheLightboxThenTheDrawerAndNothingWhileADialogIsOp
   EXPECT_EQ(app.details_app, "photo");
   tap(kEscape);
   EXPECT_FALSE(app.details_app);
+}
+
+// The drawer's title and its Close button stay where they are while the wheel scrolls the rest of
+// the drawer, in both directions of the interface.
+TEST_F(ShowFrame, ScrollingTheDrawerKeepsItsTitleAndCloseInView) {
+  platform.reduce_motion = true;
+  for (const char* code : {"en", "ar"}) {
+    SCOPED_TRACE(code);
+    set_language(*language_by_code(code));
+    start();
+    app.details_app = "photo";
+    frame();
+    frame();
+    const std::string close_id(tr("Close (Esc)"));
+    const Rect close = h.log().find(close_id)->rect;
+    const Rect icon = h.log().find("details-icon")->rect;
+    const ImGuiWindow* drawer = ImGui::FindWindowByName("details-drawer");
+    ASSERT_NE(drawer, nullptr);
+    h.move_pointer({drawer->Pos.x + drawer->Size.x / 2, drawer->Pos.y + drawer->Size.y / 2});
+    for (int notch = 0; notch < 3; ++notch) {
+      ImGui::GetIO().MouseWheel = -1.0f;
+      frame();
+      ImGui::GetIO().MouseWheel = 0.0f;
+      frame();
+    }
+    EXPECT_LT(h.log().find("details-icon")->rect.top, icon.top - 40.0f) << "the drawer scrolled";
+    EXPECT_EQ(h.log().find(close_id)->rect, close) << "Close stays in view";
+    EXPECT_NE(h.log().find(std::string(tr("App details"))), nullptr);
+    EXPECT_GE(close.top, drawer->Pos.y);
+    app.details_app.reset();
+    frame();
+    frame();
+  }
+}
+
+// Tools › "This computer…" opens the settings at the computer's section, wherever the page was
+// left; the gear opens it where it was.
+TEST_F(ShowFrame, ThisComputerOpensTheSettingsAtItsSection) {
+  app.computer_report = feed::Profile{};  // the section's rows, so that the page scrolls
+  start();
+  // The dialog's title: drawn after the toolbar's button of the same name.
+  const auto settings_top = [&] {
+    float bottom = 0.0f;
+    for (const WidgetRecord& record : h.log().records()) {
+      if (record.id == tr("Settings")) bottom = record.rect.bottom;
+    }
+    return bottom;
+  };
+  const auto computer_top = [&] { return h.log().find(std::string(tr("This computer")))->rect.top; };
+  app.dialog = dialog::Settings{};
+  for (int i = 0; i < 4; ++i) frame();
+  ASSERT_NE(h.log().find(std::string(tr("This computer"))), nullptr);
+  const float unscrolled = computer_top();
+  EXPECT_GT(unscrolled, settings_top() + 300.0f) << "the page opens at its top";
+  app.dialog.reset();
+  frame();
+
+  const auto click_record = [&](std::string_view text) {
+    const WidgetRecord* record = h.log().find(text);
+    ASSERT_NE(record, nullptr) << text;
+    click(record->rect.centre());
+    frame();
+  };
+  click_record("Tools");
+  click_record("This computer\u2026");
+  ASSERT_TRUE(app.dialog);
+  for (int i = 0; i < 4; ++i) frame();
+  // At the top of the page, or as near as the page's end lets it come.
+  EXPECT_LT(computer_top(), unscrolled - 100.0f) << "the page scrolled to the computer's section";
+  EXPECT_GE(computer_top(), settings_top());
+  EXPECT_EQ(app.dialog, (std::optional<Dialog>{dialog::Settings{}})) << "asked once, done";
 }
 
 TEST_F(ShowFrame, TheLightboxStepsThroughThePicturesAndABackgroundClickClosesIt) {

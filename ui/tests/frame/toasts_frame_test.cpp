@@ -78,5 +78,32 @@ TEST_F(ToastsFrame, LongPathsWrapInsideTheToastInBothDirections) {
   }
 }
 
+// The notice of new apps lists their Latin names inside an Arabic sentence: the list wraps at
+// the spaces between and inside the names, as the English one does, and nothing leaves the toast.
+TEST_F(ToastsFrame, NewAppsInAnArabicSentenceWrapInsideTheToast) {
+  const std::string names =
+      "Vellum Notes, Vellum Sketch Studio, Vellum Ledger, Vellum Mail, Vellum Photo Lab, Vellum Draw, Vellum "
+      "Sheets, Vellum Terminal";
+  for (const char* code : {"en", "ar"}) {
+    SCOPED_TRACE(code);
+    set_language(*language_by_code(code));
+    app.toasts.clear();
+    push_catalog_toast(app.toasts, h.now(), "{count} new apps: {apps}", false, {{"count", "8"}, {"apps", names}});
+    for (int i = 0; i < 3; ++i) h.frame_gui([&](Gui& gui) { toasts_layer(gui, app); });
+    const WidgetRecord* record = h.log().find("toast-" + std::to_string(app.toasts.at(0).id));
+    ASSERT_NE(record, nullptr);
+    const Rect toast = record->rect;
+    EXPECT_GT(toast.height(), 60.0f) << "the names go on over several lines";
+    std::size_t glyphs = 0;
+    for (const testing::PaintedImage& glyph : testing::painted_images_in({0, 0, 1120, 760})) {
+      ++glyphs;
+      EXPECT_TRUE(glyph.rect.left >= toast.left + 10.0f && glyph.rect.right <= toast.right - 10.0f &&
+                  glyph.rect.top >= toast.top && glyph.rect.bottom <= toast.bottom)
+          << "a glyph at " << glyph.rect.left << ", " << glyph.rect.top << " outside the toast";
+    }
+    EXPECT_GT(glyphs, names.size() / 2);
+  }
+}
+
 }  // namespace
 }  // namespace tolvane::ui

@@ -130,6 +130,34 @@ TEST_F(FrameLogic, CatalogProfileWithChecksOffNeverRefreshesByItself) {
   EXPECT_EQ(sent(), (Requests{"Refresh:force", "ScanInstalled"}));
 }
 
+// The library waits for the first repository list only while one may come: with checks off, the
+// list kept from the last run came with the first frame's events or not at all; with a refresh
+// at start, a few seconds at most, and the window is woken when they are over.
+TEST_F(FrameLogic, TheWaitForTheFirstCatalogEnds) {
+  LauncherSetup setup = no_environment();
+  setup.await_first_catalog = true;
+  for (const bool checks : {false, true}) {
+    SCOPED_TRACE(checks ? "a refresh at start" : "checks off");
+    Settings settings = checks ? default_settings() : unscheduled();
+    app = make_app(settings, setup);
+    ASSERT_TRUE(app.awaiting_catalog);
+    repaints.clear();
+    const double started = input_time + 0.5;
+    step();
+    if (!checks) {
+      EXPECT_FALSE(app.awaiting_catalog);
+      continue;
+    }
+    EXPECT_TRUE(app.awaiting_catalog);
+    ASSERT_FALSE(repaints.empty());
+    EXPECT_LE(repaints.back(), kFirstCatalogWaitSeconds);
+    while (input_time < started + kFirstCatalogWaitSeconds - 0.5) step();
+    EXPECT_TRUE(app.awaiting_catalog);
+    step();
+    EXPECT_FALSE(app.awaiting_catalog) << "the profile's own list after the wait";
+  }
+}
+
 TEST_F(FrameLogic, FeedProfileRefreshesAtOnceAndEveryFiveMinutesWhateverTheChoice) {
   use_feed_mode();
   for (CheckEvery every : {CheckEvery::Hour, CheckEvery::FourHours, CheckEvery::Day}) {

@@ -45,5 +45,33 @@ TEST(FitWithEllipsis, KeepsWhatFitsAndCutsTheRestAtACharacter) {
   }
 }
 
+TEST(FitKeepingWhole, CutsTheWordsBeforeTheVersionNeverTheVersion) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string whole;
+    float max_width;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"fits", "Update to 1.4.2", "1.4.2", 150.0f, "Update to 1.4.2"},
+      // "Update to 1.4.…" was what a plain cut gave here.
+      {"the words are cut", "Update to 1.4.2", "1.4.2", 146.0f, "Update t\u2026 1.4.2"},
+      {"down to a character", "Update to 1.4.2", "1.4.2", 76.0f, "U\u2026 1.4.2"},
+      {"then the version alone", "Update to 1.4.2", "1.4.2", 60.0f, "1.4.2"},
+      {"the version alone wider than the room: a plain cut", "Update to 1.4.2", "1.4.2", 20.0f, "U\u2026"},
+      {"the words after the version give way first", "1.4.2 aktualisieren", "1.4.2", 100.0f, "1.4.2 akt\u2026"},
+      {"down to the version", "1.4.2 aktualisieren", "1.4.2", 60.0f, "1.4.2\u2026"},
+      {"with words on both sides", "Retry 2.0 now", "2.0", 106.0f, "Retry 2.0\u2026"},
+      {"Arabic", "\u062a\u062d\u062f\u064a\u062b \u0625\u0644\u0649 1.4.2", "1.4.2", 96.0f,
+       "\u062a\u062d\u062f\u2026 1.4.2"},
+      {"no version in the text: a plain cut", "Update to 1.4.2", "2.0", 69.0f, "Update\u2026"},
+      {"no version given", "Update to 1.4.2", "", 69.0f, "Update\u2026"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(fit_keeping_whole(c.text, c.whole, c.max_width, width_of), c.shown) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace tolvane::ui

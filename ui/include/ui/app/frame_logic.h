@@ -28,6 +28,9 @@ inline constexpr std::int64_t kRescanInterval = 300;
 inline constexpr std::int64_t kFocusRescanAfter = 29;
 // The longest the window sleeps between two logic steps.
 inline constexpr double kIdleRepaintSeconds = 60.0;
+// The longest the library waits at start for the first repository list before it shows the
+// profile's own (LauncherSetup::await_first_catalog).
+inline constexpr double kFirstCatalogWaitSeconds = 5.0;
 
 // One logic step. Requests go out through the app's backend; notifications and the quit through
 // the hooks.

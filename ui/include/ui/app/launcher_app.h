@@ -51,6 +51,7 @@ struct Uninstall {  // asks to confirm the uninstall
   friend bool operator==(const Uninstall&, const Uninstall&) = default;
 };
 struct Settings {
+  bool show_computer = false;  // scrolls to "This computer" (Tools menu) until it is at the top
   friend bool operator==(const Settings&, const Settings&) = default;
 };
 struct About {
@@ -138,7 +139,9 @@ struct LauncherApp {
   bool started = false;                        // the first frame's logic has run
   bool focused = true;
   bool refresh_running = false;
-  bool quit_requested = false;                     // the launcher's own update was handed to the installer
+  bool awaiting_catalog = false;    // LauncherSetup::await_first_catalog, until the first list or refresh end
+  double catalog_wait_until = 0.0;  // input time at which awaiting_catalog ends at the latest
+  bool quit_requested = false;      // the launcher's own update was handed to the installer
   const LanguageCatalog* font_language = nullptr;  // whose CJK face is installed; null = none
   // Finds and adds the system's CJK face for a language (LauncherSetup::load_cjk_face); unset: none.
   std::function<bool(const LanguageCatalog& language)> load_cjk_face;
@@ -161,6 +164,10 @@ struct LauncherSetup {
   // Registers the font families (with the CJK face of the language passed, or none) and the
   // image loaders.
   std::function<void(const LanguageCatalog* cjk_language)> install_fonts;
+  // Under a catalog profile, the library lists no app until the first repository list (the one
+  // kept from the last run, or a fresh one) has come, so that the built-in list never shows
+  // before it; the program sets it, frame tests of a ready library need not.
+  bool await_first_catalog = false;
 };
 
 // The state for the window: language and fonts, the backend's facts, one fresh row per app of the

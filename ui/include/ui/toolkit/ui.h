@@ -221,6 +221,10 @@ class Ui {
   // A scroll area over the available width, sized by `options`; its content runs in a Ui of its
   // own. Returns the area's rectangle.
   Rect scroll_area(std::string_view id, const ScrollOptions& options, const std::function<void(Ui&)>& content);
+  // Inside a scroll area's content: scrolls it so that the point `y` (screen points) comes to the
+  // area's top, or as near as its content allows. True once it is there (a scroll asked for takes
+  // effect in the next frame), so that a caller can ask again until it is.
+  bool scroll_to_top(float y);
   // The toolkit's horizontal separator: a hairline across the available width.
   void separator();
   // A popup menu opened by `opener`: by its click, or for a submenu (`submenu`) while it is

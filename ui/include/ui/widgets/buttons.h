@@ -14,9 +14,10 @@ namespace tolvane::ui {
 class Gui;
 
 // The label in "mono-bold" 11 pt; label + 32 wide (at least `min_width`, at most `max_width`),
-// 34 high. A label too long for `max_width` is cut with "…" and shown whole in the hover text.
+// 34 high. A label too long for `max_width` is cut with "…" and shown whole in the hover text;
+// `whole`, a part of the label (a version), is never what is cut (fit_keeping_whole).
 Response text_button(Ui& ui, std::string_view label, ButtonKind kind, float min_width,
-                     float max_width = std::numeric_limits<float>::infinity());
+                     float max_width = std::numeric_limits<float>::infinity(), std::string_view whole = {});
 // The width text_button gives `label`, without drawing it.
 float text_button_width(Ui& ui, std::string_view label, float min_width);
 

@@ -16,4 +16,11 @@ inline constexpr std::string_view kEllipsis = "\u2026";
 std::string fit_with_ellipsis(std::string_view text, float max_width,
                               const std::function<float(std::string_view)>& width_of);
 
+// As fit_with_ellipsis, but `whole` (a part of `text`, such as a version number) is not what is
+// cut while it fits: the words after it give way first ("1.4.2 aktual…"), then those before it
+// ("Upd… 1.4.2"), then all of them ("1.4.2"); only a `whole` wider than `max_width` by itself is
+// cut. Without `whole` in `text`, fit_with_ellipsis.
+std::string fit_keeping_whole(std::string_view text, std::string_view whole, float max_width,
+                              const std::function<float(std::string_view)>& width_of);
+
 }  // namespace tolvane::ui

@@ -127,7 +127,7 @@ void description(Ui& ui, const model::BrandProfile& profile, const model::Profil
 }
 
 void release_section(Ui& ui, LauncherApp& app, const model::ProfileDetails& details, const Palette& palette,
-                     const AppRow& row) {
+                     std::string_view number, const AppRow& row) {
   const bool rtl = rtl_language();
   const bidi::FontId body = ui.style().font(TextStyle::Body);
   const BidiAlign align = rtl ? BidiAlign::Right : BidiAlign::Left;
@@ -141,7 +141,7 @@ void release_section(Ui& ui, LauncherApp& app, const model::ProfileDetails& deta
     }
     return;
   }
-  section_caption(ui, "02", tr("Latest release"));
+  section_caption(ui, number, tr("Latest release"));
   ui.add_space({0, 4});
   const model::Release* release = known_release(row);
   if (release == nullptr) {
@@ -186,18 +186,22 @@ void details_body(Ui& ui, LauncherApp& app, const model::ProfileDetails& details
         body.add_space({0, 8});
         description(body, *row.profile, details);
         body.add_space({0, 14});
-        section_caption(body, "01", tr("Features"));
-        body.add_space({0, 4});
-        for (std::size_t j = 0; j < details.features.size(); ++j) {
-          body.id_scope("feature-" + std::to_string(j), [&](Ui& scoped) {
-            const Rect framed = scoped.frame({14.0f, 12.0f}, kTransparentColour, [&](Ui& card) {
-              details_feature_card(card, j, palette, *row.app, details.features[j]);
+        // An app without features has no section for them: a caption over nothing reads as missing.
+        if (!details.features.empty()) {
+          section_caption(body, "01", tr("Features"));
+          body.add_space({0, 4});
+          for (std::size_t j = 0; j < details.features.size(); ++j) {
+            body.id_scope("feature-" + std::to_string(j), [&](Ui& scoped) {
+              const Rect framed = scoped.frame({14.0f, 12.0f}, kTransparentColour, [&](Ui& card) {
+                details_feature_card(card, j, palette, *row.app, details.features[j]);
+              });
+              scoped.stroke_rect(framed, {1.0f, palette.hairline});
             });
-            scoped.stroke_rect(framed, {1.0f, palette.hairline});
-          });
+          }
+          body.add_space({0, 14});
         }
-        body.add_space({0, 14});
-        release_section(body, app, details, palette, row);
+        // The sections are numbered as they are shown.
+        release_section(body, app, details, palette, details.features.empty() ? "01" : "02", row);
       },
       width);
 }

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <set>
 #include <span>
@@ -152,11 +153,9 @@ void details_side_links(Ui& ui, const model::BrandProfile& profile, const model:
       34.0f);
 }
 
-void details_panel(Ui& ui, LauncherApp& app, const AppRow& row, const model::ProfileDetails& details,
-                   const Palette& palette, AppState& state, const DrawerSlots& slots) {
+void details_panel(Ui& ui, const AppRow& row, const model::ProfileDetails& details, const Palette& palette,
+                   AppState& state, const DrawerSlots& slots) {
   const model::ProfileApp& product = *row.app;
-  details_title(ui, app, palette);
-  ui.add_space({0, 10});
   details_header_row(ui, product, details, palette, row, state);
   ui.add_space({0, 14});
   if (build_notice_applies(row)) {
@@ -181,21 +180,41 @@ void details_panel(Ui& ui, LauncherApp& app, const AppRow& row, const model::Pro
 void details_drawer(Ui& ui, LauncherApp& app, const AppRow& row, const model::ProfileDetails& details,
                     const Palette& palette, const DrawerSlots& slots) {
   AppState state = app_state(row, app.platform_os, app.platform_arch, app.installs_supported);
+  const Colour tint = panel_tint(row.app->accent, palette.dark);
+  // The frames' margins above and below are small; the rest of the drawer's margin is space inside
+  // them, so that the title and the panel under it read as one tinted block.
+  constexpr float kEdge = 5.0f;
   ui.column(
       rtl_language(),
       [&](Ui& drawer) {
-        const Rect panel =
-            drawer.frame({kDrawerMargin, kDrawerMargin}, panel_tint(row.app->accent, palette.dark), [&](Ui& inner) {
-              inner.column(rtl_language(),
-                           [&](Ui& panel) { details_panel(panel, app, row, details, palette, state, slots); });
-            });
-        drawer.fill_rect({panel.left, panel.top, panel.right, panel.top + kAccentStripHeight},
+        // The title and Close stay in view: only what lies below them scrolls.
+        const Rect title = drawer.frame({kDrawerMargin, kEdge}, tint, [&](Ui& inner) {
+          inner.add_space({0, kDrawerMargin - kEdge});
+          details_title(inner, app, palette);
+        });
+        drawer.fill_rect({title.left, title.top, title.right, title.top + kAccentStripHeight},
                          accent_colour(row.app->accent));
-        drawer.line({panel.left, panel.bottom - 0.5f}, {panel.right, panel.bottom - 0.5f}, {1.0f, palette.hairline});
-        drawer.frame({kDrawerMargin, kDrawerMargin}, kTransparentColour,
-                     [&](Ui& body) { details_body(body, app, details, palette, row); });
+        // Sized here: a column's items leave the area's own cursor where the column began.
+        const float rest = std::max(0.0f, drawer.max_rect().bottom - title.bottom);
+        drawer.scroll_area("details-scroll", ScrollOptions::fitting(rest), [&](Ui& scrolled) {
+          scrolled.column(
+              rtl_language(),
+              [&](Ui& content) {
+                const Rect panel = content.frame({kDrawerMargin, kEdge}, tint, [&](Ui& inner) {
+                  inner.column(rtl_language(), [&](Ui& panel) {
+                    details_panel(panel, row, details, palette, state, slots);
+                    panel.add_space({0, kDrawerMargin - kEdge});
+                  });
+                });
+                content.line({panel.left, panel.bottom - 0.5f}, {panel.right, panel.bottom - 0.5f},
+                             {1.0f, palette.hairline});
+                content.frame({kDrawerMargin, kDrawerMargin}, kTransparentColour,
+                              [&](Ui& body) { details_body(body, app, details, palette, row); });
+              },
+              0.0f, 8.0f);
+        });
       },
-      0.0f, 8.0f);
+      0.0f, 0.0f);
 }
 
 void product_page_link(Ui& ui, const model::BrandProfile& profile, std::string_view app_id) {

@@ -112,8 +112,11 @@ void about_page(Ui& ui, LauncherApp& app, AboutState& state, bool& close_request
     if (button.clicked) row.gui().open_url(*page);
   });
   ui.add_space({0.0f, 20.0f});
-  // The notice is Latin text with a mark; only its alignment follows the language.
-  bidi_label(ui, app.profile->trademark, false, proportional(12.0f), BidiTone::Weak, align);
+  // The profile's notice in the interface language where a catalog translates it; the English
+  // notice reads left to right in every language, and only its alignment follows the language.
+  const std::string_view trademark = tr(app.profile->trademark);
+  const bool translated = trademark != app.profile->trademark;
+  bidi_label(ui, trademark, rtl && translated, proportional(12.0f), BidiTone::Weak, align);
   ui.add_space({0.0f, 16.0f});
   page_buttons(ui, rtl, tr("Open-source licences"), true, state, close_requested);
 }

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/utf8.h"
 #include "frame_panels.h"
 #include "model/brand_profile.h"
 #include "model/profile_lookup.h"
@@ -17,12 +18,14 @@
 #include "ui/app/pictures.h"
 #include "ui/app/refresh_requests.h"
 #include "ui/app/seen_key.h"
+#include "ui/app/toasts.h"
 #include "ui/details/details_body_model.h"
 #include "ui/details/picture_cache.h"
 #include "ui/i18n/language.h"
 #include "ui/i18n/translation_catalog.h"
 #include "ui/kes_navigation/navigation_model.h"
 #include "ui/kes_navigation/navigation_view.h"
+#include "ui/text/script_fonts.h"
 #include "ui/text/text_engine.h"
 #include "ui/toolkit/ui.h"
 #include "ui/views/dialogs/overlays.h"
@@ -48,6 +51,27 @@ Shadow drop_shadow(bool dark) { return {{0.0f, 8.0f}, 24.0f, 0.0f, with_alpha(kB
 
 bool arabic() { return current_language().code == "ar"; }
 
+// The stronger of two needs: Japanese (whose face draws Han too) over Chinese over none.
+CjkFontNeed stronger_need(CjkFontNeed a, CjkFontNeed b) {
+  if (a == CjkFontNeed::Japanese || b == CjkFontNeed::Japanese) return CjkFontNeed::Japanese;
+  if (a == CjkFontNeed::Chinese || b == CjkFontNeed::Chinese) return CjkFontNeed::Chinese;
+  return CjkFontNeed::None;
+}
+
+// The CJK face that this frame's toasts and app names need, found before they are drawn: text
+// that came with this frame's events (a toast naming a Japanese app) is never drawn as boxes first.
+CjkFontNeed cjk_need_ahead(const LauncherApp& app) {
+  CjkFontNeed need = CjkFontNeed::None;
+  const auto scan = [&](std::string_view text) {
+    for (std::size_t at = 0; at < text.size() && need != CjkFontNeed::Japanese;) {
+      need = stronger_need(need, cjk_need_of(next_code_point(text, at)));
+    }
+  };
+  for (const Toast& toast : app.toasts) scan(toast_text(toast));
+  for (const AppRow& row : app.apps) scan(row.app->name);
+  return need;
+}
+
 // Step 1: the language, with a CJK face when it needs one (English when the system has none),
 // and a CJK face for Chinese or Japanese text shown in any language (typed, an app's name, release
 // notes) once the engine met such text that no face of it could draw.
@@ -66,8 +90,10 @@ void sync_language(LauncherApp& app, Gui& gui, const LauncherSetup& fonts) {
     gui.text_engine().take_missing_cjk();
     return;
   }
-  const CjkFontNeed missing = gui.text_engine().take_missing_cjk();
-  if (missing == CjkFontNeed::None || app.font_language != nullptr) return;
+  const CjkFontNeed drawn = gui.text_engine().take_missing_cjk();
+  if (app.font_language != nullptr) return;
+  const CjkFontNeed missing = stronger_need(drawn, cjk_need_ahead(app));
+  if (missing == CjkFontNeed::None) return;
   // The face of the language whose script the text needs; searched once, whatever it found.
   const LanguageCatalog* face = language_by_code(missing == CjkFontNeed::Japanese ? "ja" : "zh-CN");
   if (face == nullptr || !fonts.load_cjk_face || !fonts.load_cjk_face(*face)) return;
@@ -267,7 +293,7 @@ void details(LauncherApp& app, Gui& gui, const Palette& palette, float top) {
             WidgetRole::Region, "details", tr("App details"),
             [&](Ui& region) { frame_panels::details_drawer(region, app, row, details, palette); }, d);
       },
-      palette.background, drop_shadow(palette.dark), true);
+      palette.background, drop_shadow(palette.dark));
 
   if (app.lightbox_open && app.details_app) lightbox(app, gui, details, palette);
 }

@@ -158,7 +158,7 @@ void view_menu(Ui& ui, LauncherApp& app) {
 }
 
 void tools_menu(Ui& ui, LauncherApp& app) {
-  if (menu_item(ui, "This computer\u2026")) app.dialog = dialog::Settings{};
+  if (menu_item(ui, "This computer\u2026")) app.dialog = dialog::Settings{.show_computer = true};
   const bool enabled = app.computer_report.has_value();
   ui.enable_scope(enabled, [&](Ui& scope) {
     if (menu_item(scope, "Copy machine report") && app.computer_report) {

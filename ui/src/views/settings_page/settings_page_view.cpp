@@ -3,6 +3,7 @@
 
 #include <string>
 #include <type_traits>
+#include <variant>
 
 #include "native/backend/backend_request.h"
 #include "ui/app/format.h"
@@ -119,6 +120,11 @@ void settings_general_body(Ui& ui, LauncherApp& app, bool rtl, const DownloadCac
   ui.add_space({0.0f, kSectionGap});
   repositories_section(ui, app);
   about_entry(ui, app);
+  // Opened for this computer: the page scrolls to its section, wherever it was left last time.
+  auto* settings = app.dialog ? std::get_if<dialog::Settings>(&*app.dialog) : nullptr;
+  if (settings != nullptr && settings->show_computer && ui.scroll_to_top(ui.cursor().y)) {
+    settings->show_computer = false;
+  }
   computer_panel(ui, app);
 }
 

@@ -34,7 +34,8 @@ struct CardGlyph {
 
 struct CardActionPlan {
   CardControl control = CardControl::StateLabel;
-  std::string text;  // translated
+  std::string text;   // translated
+  std::string whole;  // a part of `text` that a cut keeps whole (the version offered); may be empty
   ButtonKind kind = ButtonKind::Outlined;
   float width = 0.0f;             // the bar's width, or the minimum width of a button or state label
   std::optional<float> fraction;  // of a progress bar, when known

@@ -178,11 +178,14 @@ CardActionPlan installable_plan(const AppRow& row, AppState state, float main_wi
       if (row.installer_kept) {
         CardActionPlan plan = button(fill_placeholders(tr("Retry update to {version}"), {{"version", version}}),
                                      ButtonKind::Filled, main_width, CardRequest::Install);
+        plan.whole = version;
         plan.hover_text = std::string(tr("The download is still here. It's checked again, then installed."));
         return plan;
       }
-      return button(fill_placeholders(tr("Update to {v}"), {{"v", version}}), ButtonKind::Filled, main_width,
-                    CardRequest::Install);
+      CardActionPlan plan = button(fill_placeholders(tr("Update to {v}"), {{"v", version}}), ButtonKind::Filled,
+                                   main_width, CardRequest::Install);
+      plan.whole = version;
+      return plan;
     }
     case AppState::NotAvailableHere: {
       // The status line tells why the check failed; what helps is to check again.

@@ -50,7 +50,7 @@ void main_control(Ui& ui, LauncherApp& app, const AppRow& row, const CardActionP
   switch (plan.control) {
     case CardControl::Button: {
       const Response response = ui.keyed("main-" + request_key(plan.request), [&](Ui& k) {
-        return text_button(k, plan.text, plan.kind, plan.width, plan.width);
+        return text_button(k, plan.text, plan.kind, plan.width, plan.width, plan.whole);
       });
       ui.hover_text(response, plan.hover_text);
       if (response.clicked) run(ui, app, row, plan, plan.request);

@@ -72,8 +72,9 @@ void library_view(Ui& ui, LauncherApp& app, Colour caption) {
   const std::shared_ptr<const std::vector<std::string>> ids =
       app.profile->catalog_override ? visible_app_ids(app, *library_facts(app))
                                     : std::make_shared<const std::vector<std::string>>(visible_app_ids(app));
-  ui.scroll_area("library-body", ScrollOptions::filling(app.settings.view == ViewMode::Table),
-                 [&](Ui& body) { cards_grid(body, app, *ids, caption); });
+  ui.scroll_area("library-body", ScrollOptions::filling(app.settings.view == ViewMode::Table), [&](Ui& body) {
+    if (!app.awaiting_catalog) cards_grid(body, app, *ids, caption);
+  });
 }
 
 }  // namespace tolvane::ui
