@@ -146,31 +146,32 @@ TEST_F(OutsideInstallNotice, AdvisesOnlyForSystemAndAurInstalls) {
     return environment_of({{"PATH", path}});
   };
   const model::ProfileApp app = app_named("glyph", "Glyph");
+  const model::ProfileSnapshot profile = model::active_profile();
 
-  EXPECT_EQ(outside_install_notice(app, installed_at("/usr/bin/glyph", model::InstallOrigin::SystemBinary),
+  EXPECT_EQ(outside_install_notice(*profile, app, installed_at("/usr/bin/glyph", model::InstallOrigin::SystemBinary),
                                    environment_of({})),
             "Glyph was installed outside the launcher. Update or remove it the way it was installed.");
   const model::InstalledApp aur = installed_at("/usr/bin/glyph", model::InstallOrigin::ArchPackage, "glyph-bin");
   const model::InstalledApp aur_unnamed = installed_at("/usr/bin/glyph", model::InstallOrigin::ArchPackage);
-  EXPECT_EQ(outside_install_notice(app, aur_unnamed, environment_of({})),
+  EXPECT_EQ(outside_install_notice(*profile, app, aur_unnamed, environment_of({})),
             "Glyph was installed from the AUR (glyph). Update it with your AUR helper (for example: yay -S glyph)");
-  EXPECT_EQ(outside_install_notice(app, aur, path_of({"bin3", "bin1", "bin2"})),
+  EXPECT_EQ(outside_install_notice(*profile, app, aur, path_of({"bin3", "bin1", "bin2"})),
             "Glyph was installed from the AUR (glyph-bin). Update it with paru -S glyph-bin");
-  EXPECT_EQ(outside_install_notice(app, aur, path_of({"bin3", "bin1"})),
+  EXPECT_EQ(outside_install_notice(*profile, app, aur, path_of({"bin3", "bin1"})),
             "Glyph was installed from the AUR (glyph-bin). Update it with yay -S glyph-bin");
   EXPECT_EQ(
-      outside_install_notice(app, aur, path_of({"bin3"})),
+      outside_install_notice(*profile, app, aur, path_of({"bin3"})),
       "Glyph was installed from the AUR (glyph-bin). Update it with your AUR helper (for example: yay -S glyph-bin)");
 
   for (model::InstallOrigin origin :
        {model::InstallOrigin::Launcher, model::InstallOrigin::WindowsInstaller, model::InstallOrigin::Flatpak,
         model::InstallOrigin::DebianPackage, model::InstallOrigin::AppImage}) {
-    EXPECT_EQ(outside_install_notice(app, installed_at("x", origin), environment_of({})), std::nullopt);
+    EXPECT_EQ(outside_install_notice(*profile, app, installed_at("x", origin), environment_of({})), std::nullopt);
   }
   // The built-in profile is in catalog mode, where the Ostrel product gets no advice.
   ASSERT_TRUE(model::active_profile()->catalog_override);
-  EXPECT_EQ(outside_install_notice(app_named("ostrel", "Ostrel"), installed_at("x", model::InstallOrigin::SystemBinary),
-                                   environment_of({})),
+  EXPECT_EQ(outside_install_notice(*profile, app_named("ostrel", "Ostrel"),
+                                   installed_at("x", model::InstallOrigin::SystemBinary), environment_of({})),
             std::nullopt);
 }
 

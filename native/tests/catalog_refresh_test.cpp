@@ -34,18 +34,20 @@ class CatalogRefresh : public ProfileStateTest {
   class TablePrograms final : public InstalledPrograms {
    public:
     explicit TablePrograms(CatalogRefresh& test) : test_(test) {}
-    std::optional<model::InstalledApp> detect(const model::ProfileApp& app, const model::Manifest&) override {
+    std::optional<model::InstalledApp> detect(const model::BrandProfile&, const model::ProfileApp& app,
+                                              const model::Manifest&) override {
       if (!test_.detected.contains(app.id)) return std::nullopt;
       model::InstalledApp found;
       found.location = "C:/" + app.id;
       return found;
     }
-    ExpectedDownload expected_download(const model::ProfileApp&, BackendState&, const UserDirs&, model::HostPlatform,
+    ExpectedDownload expected_download(const model::BrandProfile&, const model::ProfileApp&, BackendState&,
+                                       const UserDirs&, model::HostPlatform,
                                        std::span<const model::PackageKind>) override {
       return std::nullopt;
     }
-    void report_download_state(const model::ProfileApp&, BackendState&, const UserDirs&, model::HostPlatform,
-                               std::span<const model::PackageKind>) override {}
+    void report_download_state(const model::BrandProfile&, const model::ProfileApp&, BackendState&, const UserDirs&,
+                               model::HostPlatform, std::span<const model::PackageKind>) override {}
 
    private:
     CatalogRefresh& test_;
@@ -82,8 +84,8 @@ class CatalogRefresh : public ProfileStateTest {
   class TableChannel final : public ChannelService {
    public:
     explicit TableChannel(CatalogRefresh& test) : test_(test) {}
-    void refresh(const HttpAgent&) override { ++test_.channel_refreshes; }
-    CheckOutcome release(const model::ProfileApp& app) override {
+    void refresh(const HttpAgent&, const model::BrandProfile&) override { ++test_.channel_refreshes; }
+    CheckOutcome release(const model::BrandProfile&, const model::ProfileApp& app) override {
       const auto found = test_.channel.find(app.id);
       if (found == test_.channel.end()) return CheckNotAvailable{"Refresh the download index"};
       return CheckFound{found->second};

@@ -98,7 +98,7 @@ model::ProfileApp app_row(std::string id) {
 }
 
 model::Release found_release(Gate& gate, const model::ProfileApp& app) {
-  CheckOutcome outcome = channel_release(*gate.channel, app);
+  CheckOutcome outcome = channel_release(*gate.channel, *model::active_profile(), app);
   if (auto* found = std::get_if<CheckFound>(&outcome)) return found->release;
   ADD_FAILURE() << "no release for " << app.id;
   return {};
@@ -203,7 +203,7 @@ TEST(ChannelBuilds, AnswersWithoutAUsableBuild) {
     SCOPED_TRACE(c.name);
     Gate gate;
     gate.serve(c.snapshots);
-    EXPECT_EQ(channel_release(*gate.channel, app_row("quill")), c.release);
+    EXPECT_EQ(channel_release(*gate.channel, *model::active_profile(), app_row("quill")), c.release);
     EXPECT_EQ(channel_builds(*gate.channel, "quill"), ChannelBuildNotices{});
     EXPECT_FALSE(resolve_channel_build(*gate.channel, "quill", model::Release{}));
   }
@@ -256,7 +256,7 @@ TEST(ChannelBuilds, OstrelFromThePendryCatalogIsAnsweredByItsOwnChannel) {
   EXPECT_EQ(channel_builds(*gate.channel, "ostrel"), ChannelBuildNotices{});
 
   gate.now = testing::kExpires;
-  EXPECT_EQ(channel_release(*gate.channel, app_row("ostrel")),
+  EXPECT_EQ(channel_release(*gate.channel, *model::active_profile(), app_row("ostrel")),
             CheckOutcome(CheckNotAvailable{feed::bilingual_text(feed::FeedError::Expired)}));
   ChannelBuildNotices expired = channel_builds(*gate.channel, "ostrel");
   EXPECT_TRUE(expired.blocked);

@@ -123,7 +123,7 @@ class FeedRefreshTest : public ProfileStateTest {
     j.hooks.self_update_recently_attempted = [this](const std::filesystem::path&, const model::Release&) {
       return recently;
     };
-    j.hooks.report_download_state = [this](const model::ProfileApp& app) {
+    j.hooks.report_download_state = [this](const model::BrandProfile&, const model::ProfileApp& app) {
       // Jobs that run side by side report from their own threads.
       std::lock_guard lock(reported_mutex);
       reported.push_back(app.id);

@@ -139,23 +139,29 @@ TEST_F(InstallAppTest, RefusesABuildWithoutChecksumBeforeDownloading) {
 }
 
 TEST_F(InstallAppTest, RunsTheInstallerAndKeepsItOnlyWhenAsked) {
-  ASSERT_TRUE(install_app(app, release(), build(digest), model::PackageKind::Msi, std::nullopt, env(), system));
+  ASSERT_TRUE(install_app(*model::active_profile(), app, release(), build(digest), model::PackageKind::Msi,
+                          std::nullopt, env(), system));
   ASSERT_EQ(runs.size(), 1u);
   EXPECT_EQ(runs[0], msi_install_arguments(downloaded()));
   EXPECT_FALSE(fs::exists(downloaded()));
   EXPECT_TRUE(asked_running.empty());  // nothing was installed before
 
   keep = true;
-  ASSERT_TRUE(install_app(app, release(), build(digest), model::PackageKind::Msi, std::nullopt, env(), system));
+  ASSERT_TRUE(install_app(*model::active_profile(), app, release(), build(digest), model::PackageKind::Msi,
+                          std::nullopt, env(), system));
   EXPECT_TRUE(fs::exists(downloaded()));
   EXPECT_EQ(stages.back(), ProgressStage::Installing);
 
   exit_code = 1602;
-  EXPECT_EQ(install_app(app, release(), build(digest), model::PackageKind::Msi, std::nullopt, env(), system).error(),
+  EXPECT_EQ(install_app(*model::active_profile(), app, release(), build(digest), model::PackageKind::Msi, std::nullopt,
+                        env(), system)
+                .error(),
             "install cancelled");
   exit_code = 1603;
   keep = false;
-  EXPECT_EQ(install_app(app, release(), build(digest), model::PackageKind::Msi, std::nullopt, env(), system).error(),
+  EXPECT_EQ(install_app(*model::active_profile(), app, release(), build(digest), model::PackageKind::Msi, std::nullopt,
+                        env(), system)
+                .error(),
             "the Windows Installer stopped with error 1603");
   EXPECT_TRUE(fs::exists(downloaded()));  // kept for the next try
 }
@@ -164,7 +170,9 @@ TEST_F(InstallAppTest, RefusesARunningProgramBeforeDownloadingAndOtherKindsAfter
   const model::InstalledApp installed{model::parse_semver_strict("1.0.0"), "C:\\Photo\\photo.exe", "{A}",
                                       model::InstallOrigin::WindowsInstaller};
   running = true;
-  EXPECT_EQ(install_app(app, release(), build(digest), model::PackageKind::Msi, installed, env(), system).error(),
+  EXPECT_EQ(install_app(*model::active_profile(), app, release(), build(digest), model::PackageKind::Msi, installed,
+                        env(), system)
+                .error(),
             "Photo is running. Quit it, then try again.");
   EXPECT_EQ(asked_running, std::vector<std::string>{"C:\\Photo\\photo.exe"});
   EXPECT_TRUE(server.requests().empty());
@@ -173,15 +181,19 @@ TEST_F(InstallAppTest, RefusesARunningProgramBeforeDownloadingAndOtherKindsAfter
   other.origin = model::InstallOrigin::DebianPackage;  // no running check for it
   InstallBuild zip = build(digest);
   zip.kind = model::PackageKind::PortableZip;
-  EXPECT_EQ(install_app(app, release(), zip, model::PackageKind::PortableZip, other, env(), system).error(),
-            "Portable (.zip) isn't supported on this system");
+  EXPECT_EQ(
+      install_app(*model::active_profile(), app, release(), zip, model::PackageKind::PortableZip, other, env(), system)
+          .error(),
+      "Portable (.zip) isn't supported on this system");
   EXPECT_TRUE(fs::exists(downloaded()));
   EXPECT_TRUE(runs.empty());
 }
 
 TEST_F(InstallAppTest, CatalogModeRefusesWithoutTheChannelChecks) {
   testsupport::reset_profile_state();
-  EXPECT_EQ(install_app(app, release(), build(digest), model::PackageKind::Msi, std::nullopt, env(), system).error(),
+  EXPECT_EQ(install_app(*model::active_profile(), app, release(), build(digest), model::PackageKind::Msi, std::nullopt,
+                        env(), system)
+                .error(),
             kDownloadChannelUnavailable);
 
   std::vector<std::string> checks;
@@ -201,7 +213,9 @@ TEST_F(InstallAppTest, CatalogModeRefusesWithoutTheChannelChecks) {
     std::vector<std::string>& checks;
   };
   system.channel = std::make_shared<RefusingChannel>(checks);
-  EXPECT_EQ(install_app(app, release(), build(digest), model::PackageKind::Msi, std::nullopt, env(), system).error(),
+  EXPECT_EQ(install_app(*model::active_profile(), app, release(), build(digest), model::PackageKind::Msi, std::nullopt,
+                        env(), system)
+                .error(),
             "Download not authorized");
   EXPECT_EQ(checks, (std::vector<std::string>{"check photo", std::string("authorize ") + kMsiName}));
   EXPECT_TRUE(runs.empty());
@@ -211,7 +225,8 @@ TEST_F(InstallAppTest, UninstallsOnlyWhatTheWindowsInstallerRegistered) {
   const JobControl control{kJobRun};
   const ProgressCallback progress = [](const DownloadProgress&) {};
   const auto uninstall = [&](model::InstallOrigin origin) {
-    return uninstall_app(app, model::InstalledApp{std::nullopt, "photo.exe", std::nullopt, origin}, control, progress,
+    return uninstall_app(*model::active_profile(), app,
+                         model::InstalledApp{std::nullopt, "photo.exe", std::nullopt, origin}, control, progress,
                          system);
   };
   EXPECT_EQ(uninstall(model::InstallOrigin::Launcher).error(), "Tolvane can't be removed from here");

@@ -54,7 +54,7 @@ class DownloadStateTest : public ProfileStateTest {
                       asset("photo-1.4.0-windows-x64.zip")};
   }
   std::vector<BackendEvent> report(const ChannelBuildLookup& channel = {}) {
-    report_download_state(app, *state, dirs, host, std::vector<K>{}, channel);
+    report_download_state(*model::active_profile(), app, *state, dirs, host, std::vector<K>{}, channel);
     return state->events.take();
   }
   void remember_release() {
@@ -71,13 +71,13 @@ class DownloadStateTest : public ProfileStateTest {
 };
 
 TEST_F(DownloadStateTest, ChoosesTheReleaseAssetForThisComputer) {
-  const std::optional<InstallBuild> build =
-      resolve_install_build(app, release, host, std::vector<K>{K::PortableZip}, std::nullopt, std::nullopt, {});
+  const std::optional<InstallBuild> build = resolve_install_build(
+      *model::active_profile(), app, release, host, std::vector<K>{K::PortableZip}, std::nullopt, std::nullopt, {});
   ASSERT_TRUE(build);
   EXPECT_EQ(build->asset.name, "photo-1.4.0-windows-x64.msi");
   EXPECT_EQ(build->kind, K::Msi);
-  EXPECT_FALSE(resolve_install_build(app, release, {model::HostOs::Linux, model::HostArch::X64}, {}, std::nullopt,
-                                     std::nullopt, {}));
+  EXPECT_FALSE(resolve_install_build(*model::active_profile(), app, release,
+                                     {model::HostOs::Linux, model::HostArch::X64}, {}, std::nullopt, std::nullopt, {}));
 }
 
 TEST_F(DownloadStateTest, CatalogModeTakesTheChannelsBuild) {
@@ -88,8 +88,10 @@ TEST_F(DownloadStateTest, CatalogModeTakesTheChannelsBuild) {
     EXPECT_EQ(r.tag, "v1.4.0");
     return channel_build;
   };
-  EXPECT_EQ(resolve_install_build(app, release, host, {}, std::nullopt, std::nullopt, lookup), channel_build);
-  EXPECT_EQ(resolve_install_build(app, release, host, {}, std::nullopt, std::nullopt, {}), std::nullopt);
+  EXPECT_EQ(resolve_install_build(*model::active_profile(), app, release, host, {}, std::nullopt, std::nullopt, lookup),
+            channel_build);
+  EXPECT_EQ(resolve_install_build(*model::active_profile(), app, release, host, {}, std::nullopt, std::nullopt, {}),
+            std::nullopt);
 }
 
 TEST_F(DownloadStateTest, ReportsThePartialAndTheFinishedDownload) {
@@ -105,7 +107,8 @@ TEST_F(DownloadStateTest, ReportsThePartialAndTheFinishedDownload) {
 
   remember_release();
   const fs::path kept = downloads_dir(dirs) / "photo-1.4.0-windows-x64.msi";
-  EXPECT_EQ(expected_download(app, *state, dirs, host, {}, {}), std::pair(kept, std::uint64_t{5}));
+  EXPECT_EQ(expected_download(*model::active_profile(), app, *state, dirs, host, {}, {}),
+            std::pair(kept, std::uint64_t{5}));
   EXPECT_EQ(events_of(report()), std::pair(std::optional<event::PartialSize>(), false));
 
   fs::create_directories(kept.parent_path());
@@ -120,7 +123,8 @@ TEST_F(DownloadStateTest, ReportsThePartialAndTheFinishedDownload) {
   fs::create_directory(kept);
   EXPECT_FALSE(events_of(report()).second);  // a folder of that name
 
-  EXPECT_FALSE(expected_download(app, *state, dirs, {model::HostOs::Unsupported, model::HostArch::X64}, {}, {}));
+  EXPECT_FALSE(expected_download(*model::active_profile(), app, *state, dirs,
+                                 {model::HostOs::Unsupported, model::HostArch::X64}, {}, {}));
 }
 
 TEST_F(DownloadStateTest, AnUnsafeFileNameNeverBecomesADownloadPath) {
@@ -130,7 +134,7 @@ TEST_F(DownloadStateTest, AnUnsafeFileNameNeverBecomesADownloadPath) {
     const ChannelBuildLookup lookup = [&](std::string_view, const model::Release&) {
       return std::optional(InstallBuild{asset(name), K::Msi});
     };
-    EXPECT_FALSE(expected_download(app, *state, dirs, host, {}, lookup)) << name;
+    EXPECT_FALSE(expected_download(*model::active_profile(), app, *state, dirs, host, {}, lookup)) << name;
     EXPECT_FALSE(std::get<event::DownloadReady>(report(lookup).at(1)).ready);
   }
 }

@@ -154,7 +154,7 @@ TEST_F(InstallJobTest, TheFirstFailingCheckOfAnInstallDecides) {
        "the latest release hasn't been found yet. Check for updates first."},
       {false, true, model::HostOs::Windows, true, "Photo 1.4.0 has no download for Windows x64"},
   };
-  system.outside_install_notice = [](const model::ProfileApp& app,
+  system.outside_install_notice = [](const model::BrandProfile&, const model::ProfileApp& app,
                                      const model::InstalledApp& installed) -> std::optional<std::string> {
     if (installed.origin != model::InstallOrigin::ArchPackage) return std::nullopt;
     return app.name + " came from elsewhere";
@@ -279,14 +279,15 @@ TEST_F(InstallJobTest, TheBackendServicesReachTheSameDetectionAndDownloadState) 
   know_release("photo", {model::Asset{"photo-1.4.0-windows-x64.msi", 3, "https://example.test/p", std::nullopt}});
   const std::shared_ptr<InstalledPrograms> programs =
       system_installed_programs(std::make_shared<InstallSystem>(system));
+  const model::ProfileSnapshot profile = model::active_profile();
 
-  const std::optional<model::InstalledApp> found = programs->detect(photo, model::Manifest{});
+  const std::optional<model::InstalledApp> found = programs->detect(*profile, photo, model::Manifest{});
   ASSERT_TRUE(found);
   EXPECT_EQ(found->origin, model::InstallOrigin::WindowsInstaller);
-  const ExpectedDownload expected = programs->expected_download(photo, *state, dirs, host, {});
+  const ExpectedDownload expected = programs->expected_download(*profile, photo, *state, dirs, host, {});
   ASSERT_TRUE(expected);
   EXPECT_EQ(expected->first, downloads_dir(dirs) / "photo-1.4.0-windows-x64.msi");
-  programs->report_download_state(photo, *state, dirs, host, {});
+  programs->report_download_state(*profile, photo, *state, dirs, host, {});
   EXPECT_EQ(kinds(state->events.take()), (std::vector<std::string>{"PartialDownload", "DownloadReady"}));
   EXPECT_FALSE(system_shell()->open_path("relative.msi"));
 }

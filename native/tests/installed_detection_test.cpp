@@ -227,7 +227,8 @@ TEST_F(DetectionTest, TheManifestCountsWhileItsPathExists) {
   fs::create_directories(record.path);
   maker_entry("{A}", "1.0.0");
 
-  std::optional<model::InstalledApp> installed = detect_installed_version(photo(), manifest, sources());
+  std::optional<model::InstalledApp> installed =
+      detect_installed_version(*model::active_profile(), photo(), manifest, sources());
   ASSERT_TRUE(installed);
   EXPECT_EQ(installed->origin, model::InstallOrigin::Launcher);
   EXPECT_EQ(installed->version, model::parse_version("2.1.0"));
@@ -235,12 +236,12 @@ TEST_F(DetectionTest, TheManifestCountsWhileItsPathExists) {
   EXPECT_EQ(installed->package, std::nullopt);
 
   manifest.apps["photo"].version = "tomorrow";
-  installed = detect_installed_version(photo(), manifest, sources());
+  installed = detect_installed_version(*model::active_profile(), photo(), manifest, sources());
   ASSERT_TRUE(installed);
   EXPECT_EQ(installed->version, std::nullopt);
 
   fs::remove(record.path);
-  installed = detect_installed_version(photo(), manifest, sources());
+  installed = detect_installed_version(*model::active_profile(), photo(), manifest, sources());
   ASSERT_TRUE(installed);
   EXPECT_EQ(installed->origin, model::InstallOrigin::WindowsInstaller);
   EXPECT_EQ(installed->package, "{A}");
@@ -257,12 +258,14 @@ TEST_F(DetectionTest, TheOstrelProductHasItsOwnDetectionOnlyInCatalogMode) {
     ++asked;
     return std::optional<model::InstalledApp>();
   };
-  EXPECT_EQ(detect_installed_version(ostrel, model::Manifest{}, s), std::nullopt);  // built-in: catalog mode
+  EXPECT_EQ(detect_installed_version(*model::active_profile(), ostrel, model::Manifest{}, s),
+            std::nullopt);  // built-in: catalog mode
   EXPECT_EQ(asked, 1);
 
   testsupport::reset_profile_state();
   ASSERT_TRUE(model::set_base_profile(profile_without_catalogs()));
-  const std::optional<model::InstalledApp> installed = detect_installed_version(ostrel, model::Manifest{}, s);
+  const std::optional<model::InstalledApp> installed =
+      detect_installed_version(*model::active_profile(), ostrel, model::Manifest{}, s);
   ASSERT_TRUE(installed);
   EXPECT_EQ(installed->package, "{A}");
   EXPECT_EQ(asked, 1);

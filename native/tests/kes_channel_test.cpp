@@ -14,10 +14,12 @@
 
 #include "channel_test_fixture.h"
 #include "local_agent.h"
+#include "model/brand_profile.h"
 #include "model/profile_lookup.h"
 #include "model/version.h"
 #include "native/kes_channel/channel_builds.h"
 #include "native/kes_channel/download_authorization.h"
+#include "profile_state_fixture.h"
 #include "testsupport/log_capture.h"
 #include "testsupport/temp_dir.h"
 
@@ -40,6 +42,7 @@ struct ChannelWorld {
   std::map<std::string, std::string> repository_keys;  // repository id -> key text
   std::map<std::string, std::string> environment;
   std::vector<std::string> app_ids = {"quill", "ledger"};
+  bool fixed_app_ids = true;  // false: the notes go to the apps of the refreshed profile
   std::shared_ptr<std::atomic<std::int64_t>> now = std::make_shared<std::atomic<std::int64_t>>(kNow);
   OstrelChannelState ostrel{OstrelSources{[] { return testing::windows_machine(); }, [] { return kNow; },
                                           [] { return std::optional<model::InstalledApp>(); },
@@ -65,7 +68,7 @@ struct ChannelWorld {
     // The repositories' own blocks are another module's; left to the process-wide list, a test that
     // stored a refresh before this one would block these products.
     sources.block_reason = [](std::string_view) { return Result<void>(); };
-    sources.app_ids = [this] { return app_ids; };
+    if (fixed_app_ids) sources.app_ids = [this](const model::BrandProfile&) { return app_ids; };
     sources.find_product = [](std::string_view) { return std::optional<model::RepositoryProduct>(); };
     sources.environment = [this](std::string_view name) -> std::optional<std::string> {
       const auto found = environment.find(std::string(name));
@@ -107,7 +110,7 @@ TEST(KesChannelRefresh, SignedChannelGivesBuildsReleasesEventsAndAuthorizesTheIn
   world.publish({testing::quill_build(), testing::ledger_build()});
   world.publish_notes();
   auto channel = world.channel();
-  channel->refresh(world.agent);
+  channel->refresh(world.agent, *model::active_profile());
 
   std::optional<ChannelSnapshot> snapshot = channel->entry("quill");
   ASSERT_TRUE(snapshot);
@@ -128,7 +131,7 @@ TEST(KesChannelRefresh, SignedChannelGivesBuildsReleasesEventsAndAuthorizesTheIn
                                  {"quill/1.4.2/Quill-1.4.2-x64.msi", R"({"ar":"فرش أسرع.","en":"Faster brushes."})"}}));
 
   const model::ProfileApp quill = app_row("quill", "Quill");
-  ChannelRowEvents row = channel_row_events(*channel, quill, false);
+  ChannelRowEvents row = channel_row_events(*channel, *model::active_profile(), quill, false);
   const auto* found = std::get_if<CheckFound>(&row.outcome);
   ASSERT_TRUE(found);
   const model::Release& release = found->release;
@@ -158,9 +161,10 @@ TEST(KesChannelRefresh, SignedChannelGivesBuildsReleasesEventsAndAuthorizesTheIn
   EXPECT_EQ(check->outcome, row.outcome);
 
   // The launcher's own row gets ChannelBuilds alone.
-  EXPECT_EQ(channel_row_events(*channel, quill, true).events.size(), 1U);
+  EXPECT_EQ(channel_row_events(*channel, *model::active_profile(), quill, true).events.size(), 1U);
   // Builds for another system only: coming soon, no findings.
-  EXPECT_TRUE(std::holds_alternative<CheckComingSoon>(channel_release(*channel, app_row("ledger", "Ledger"))));
+  EXPECT_TRUE(std::holds_alternative<CheckComingSoon>(
+      channel_release(*channel, *model::active_profile(), app_row("ledger", "Ledger"))));
   EXPECT_EQ(channel_builds(*channel, "ledger"), ChannelBuildNotices{});
 
   std::optional<InstallBuild> build = resolve_channel_build(*channel, "quill", release);
@@ -186,7 +190,7 @@ TEST(KesChannelRefresh, SignedChannelGivesBuildsReleasesEventsAndAuthorizesTheIn
   manifest[manifest.size() - 1] = ' ';
   world.server.put(manifest_path, manifest);
   testsupport::LogCapture log;
-  channel->refresh(world.agent);
+  channel->refresh(world.agent, *model::active_profile());
   EXPECT_FALSE(channel->entry("quill"));
   EXPECT_FALSE(channel->entry("ledger"));
   const std::vector<std::string> messages = log.messages(kLogTarget);
@@ -196,7 +200,8 @@ TEST(KesChannelRefresh, SignedChannelGivesBuildsReleasesEventsAndAuthorizesTheIn
   // Its apps tell the user why, in both languages.
   const std::string integrity = std::string(feed::feed_error_message(feed::FeedError::IntegrityFailed, "en")) + " / " +
                                 std::string(feed::feed_error_message(feed::FeedError::IntegrityFailed, "ar"));
-  EXPECT_EQ(channel_release(*channel, quill), CheckOutcome(CheckNotAvailable{integrity, CheckFault::None}));
+  EXPECT_EQ(channel_release(*channel, *model::active_profile(), quill),
+            CheckOutcome(CheckNotAvailable{integrity, CheckFault::None}));
   EXPECT_EQ(channel_builds(*channel, "quill"), ChannelBuildNotices{});
   EXPECT_FALSE(resolve_channel_build(*channel, "quill", release));
   EXPECT_EQ(error_text(check_channel_build(*channel, build->asset, dir.path())),
@@ -264,12 +269,12 @@ TEST(KesChannelRefresh, ChannelIsKeptOrLeftOutWithItsReason) {
     c.change(world);
     auto channel = world.channel();
     testsupport::LogCapture log;
-    channel->refresh(world.agent);
+    channel->refresh(world.agent, *model::active_profile());
     std::optional<ChannelSnapshot> snapshot = channel->entry("quill");
     const std::vector<std::string> messages = log.messages(kLogTarget);
     model::ProfileApp quill;
     quill.id = "quill";
-    const CheckOutcome outcome = channel_release(*channel, quill);
+    const CheckOutcome outcome = channel_release(*channel, *model::active_profile(), quill);
     if (c.kept) {
       ASSERT_TRUE(snapshot);
       EXPECT_EQ(snapshot->trust, *c.kept);
@@ -304,7 +309,7 @@ TEST(KesChannelRefresh, ChannelsAreKeyedByIndexAddressAndKey) {
   delisted.delisted = true;
   world.products.push_back(delisted);
   auto channel = world.channel();
-  channel->refresh(world.agent);
+  channel->refresh(world.agent, *model::active_profile());
 
   std::optional<ChannelSnapshot> quill = channel->entry("quill");
   std::optional<ChannelSnapshot> pad = channel->entry("pad");
@@ -320,10 +325,10 @@ TEST(KesChannelRefresh, NoChannelProductsLeaveNoSnapshots) {
   ChannelWorld world;
   world.publish({testing::quill_build()});
   auto channel = world.channel();
-  channel->refresh(world.agent);
+  channel->refresh(world.agent, *model::active_profile());
   ASSERT_TRUE(channel->entry("quill"));
   world.products.clear();
-  channel->refresh(world.agent);
+  channel->refresh(world.agent, *model::active_profile());
   EXPECT_FALSE(channel->entry("quill"));
   EXPECT_TRUE(world.server.server().requests().size() > 0);
 }
@@ -350,7 +355,7 @@ TEST(KesChannelRefresh, NotesFallBackPerLanguage) {
     if (c.en) world.server.put("/quill/1.4.2/notes.en.md", *c.en);
     if (c.ar) world.server.put("/quill/1.4.2/notes.ar.md", *c.ar);
     auto channel = world.channel();
-    channel->refresh(world.agent);
+    channel->refresh(world.agent, *model::active_profile());
     std::optional<ChannelSnapshot> snapshot = channel->entry("quill");
     ASSERT_TRUE(snapshot);
     EXPECT_EQ(snapshot->notes.at("quill/1.4.2/Quill-1.4.2-x64.msi"), c.notes);
@@ -361,7 +366,7 @@ TEST(KesChannelRefresh, ReadersFindNothingWhileARefreshRuns) {
   ChannelWorld world;
   world.publish({testing::quill_build()});
   auto channel = world.channel();
-  channel->refresh(world.agent);
+  channel->refresh(world.agent, *model::active_profile());
   ASSERT_TRUE(channel->entry("quill"));
 
   // The index answer waits until the test has looked at the channel mid-refresh.
@@ -372,12 +377,44 @@ TEST(KesChannelRefresh, ReadersFindNothingWhileARefreshRuns) {
     answered.wait();
     return testsupport::text_answer(index);
   });
-  std::thread refresh([&] { channel->refresh(world.agent); });
+  std::thread refresh([&] { channel->refresh(world.agent, *model::active_profile()); });
   while (channel->entry("quill")) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   EXPECT_EQ(error_text(check_channel_build(*channel, model::Asset{}, ".")), std::string(kDownloadChannelUnavailable));
   asked.set_value();
   refresh.join();
   EXPECT_TRUE(channel->entry("quill"));
+}
+
+using ChannelRefreshProfile = ProfileStateTest;
+
+// The notes go to the apps of the profile the refresh was handed, even when another thread installs
+// a catalog without them while the channel is being fetched.
+TEST_F(ChannelRefreshProfile, NotesStayWithTheRefreshedProfileWhenACatalogIsInstalledMeanwhile) {
+  ChannelWorld world;
+  world.publish({testing::quill_build(), testing::ledger_build()});
+  world.publish_notes();
+  world.fixed_app_ids = false;
+  ASSERT_TRUE(model::install_repository_catalog(world.products).ok());
+  const model::ProfileSnapshot refreshed = model::active_profile();
+  ASSERT_NE(model::find_profile_app(*refreshed, "quill"), nullptr);
+
+  // The signature is fetched after the index and before any notes: the server's thread installs a
+  // catalog without quill as it answers.
+  const std::string signature = world.server.get("/channel/beta/index.json.sig");
+  const model::RepositoryProduct ledger_only = testing::channel_product("ledger", world.index_url());
+  world.server.server().on("GET", "/channel/beta/index.json.sig",
+                           [signature, ledger_only](const testsupport::Request&) {
+                             EXPECT_TRUE(model::install_repository_catalog({ledger_only}).ok());
+                             return testsupport::text_answer(signature, 200, "application/octet-stream");
+                           });
+  auto channel = world.channel();
+  channel->refresh(world.agent, *refreshed);
+
+  ASSERT_EQ(model::find_profile_app(*model::active_profile(), "quill"), nullptr) << "the catalog changed mid-refresh";
+  std::optional<ChannelSnapshot> snapshot = channel->entry("quill");
+  ASSERT_TRUE(snapshot);
+  EXPECT_EQ(snapshot->notes, (std::map<std::string, std::string>{
+                                 {"quill/1.4.2/Quill-1.4.2-x64.msi", R"({"ar":"فرش أسرع.","en":"Faster brushes."})"}}));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <set>
 #include <system_error>
 
+#include "model/brand_profile.h"
 #include "platform/system_info.h"
 #include "testsupport/registry_fixture.h"
 #include "testsupport/temp_dir.h"
@@ -168,7 +169,7 @@ class DetectOnDisk : public ::testing::Test {
   }
 
   InstallationLookup lookup(const fs::path& exe) {
-    InstallationLookup l = system_installation_lookup();
+    InstallationLookup l = system_installation_lookup(*model::active_profile());
     l.executable = [exe]() -> Result<fs::path> { return exe; };
     l.local_app_data = [this]() -> Result<fs::path> { return dir.path(); };
     l.registry = std::shared_ptr<const platform::Registry>(&registry, [](const platform::Registry*) {});

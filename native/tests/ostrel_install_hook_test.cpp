@@ -53,8 +53,8 @@ class OstrelInstallHook : public ProfileStateTest {
     const InstallEnv env{local_agent(server.ca_file()), InstallContext{dir / "data", dir / "cache", keep},
                          std::make_shared<JobControl>(kJobRun), [](const DownloadProgress&) {}};
     system.ostrel = launcher_ostrel_installer(view, run);
-    return install_app(install_test_app("ostrel", "Ostrel"), release, InstallBuild{asset, model::PackageKind::Msi},
-                       model::PackageKind::Msi, installed, env, system);
+    return install_app(*model::active_profile(), install_test_app("ostrel", "Ostrel"), release,
+                       InstallBuild{asset, model::PackageKind::Msi}, model::PackageKind::Msi, installed, env, system);
   }
   fs::path downloads() const { return dir / "cache" / "downloads"; }
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "model/brand_profile.h"
 #include "native/runtime/backend_events.h"
 #include "native/self_update/self_update.h"
 #include "profile_state_fixture.h"
@@ -271,7 +272,7 @@ TEST_F(PortableSwap, TheNextStartReportsAFailureOnceAndRemovesTheFile) {
   test_files::write_file(dir.path(), "Tolvane.update-result.txt", "failed\r\nthe disk is full\r\n");
   const OwnInstallation own{OwnInstallation::Kind::Portable, install / "tolvane.exe", model::PackageKind::Deb};
   EventQueue events{nullptr};
-  report_portable_update_result(own, events);
+  report_portable_update_result(own, *model::active_profile(), events);
   const std::vector<BackendEvent> taken = events.take();
   ASSERT_EQ(taken.size(), 1u);
   const auto* notice = std::get_if<event::Notice>(&taken.front());
@@ -280,12 +281,12 @@ TEST_F(PortableSwap, TheNextStartReportsAFailureOnceAndRemovesTheFile) {
   EXPECT_EQ(notice->message, "Tolvane couldn't update itself (the disk is full)");
   EXPECT_FALSE(fs::exists(paths.result));
 
-  report_portable_update_result(own, events);
+  report_portable_update_result(own, *model::active_profile(), events);
   EXPECT_TRUE(events.take().empty());
 
   // A success is only logged; other installations have no such file.
   test_files::write_file(dir.path(), "Tolvane.update-result.txt", "ok\r\n");
-  report_portable_update_result(own, events);
+  report_portable_update_result(own, *model::active_profile(), events);
   EXPECT_TRUE(events.take().empty());
   EXPECT_FALSE(fs::exists(paths.result));
 }

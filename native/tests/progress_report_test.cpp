@@ -97,7 +97,7 @@ TEST(Reporters, ThrottledForInstallsUnthrottledForUninstalls) {
   ASSERT_EQ(removed.size(), 5u);
   EXPECT_EQ(removed[4].app_id, "vector");
 
-  const ProgressCallback launcher = report_launcher_progress(state, clock.clock());
+  const ProgressCallback launcher = report_launcher_progress(state, *model::active_profile(), clock.clock());
   launcher(downloading(3, 10));
   launcher(downloading(4, 10));
   const std::vector<event::Progress> own = progress_events(*state);

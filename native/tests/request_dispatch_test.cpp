@@ -63,15 +63,17 @@ class RecordingShell final : public Shell {
 class KeptDownloads final : public InstalledPrograms {
  public:
   explicit KeptDownloads(Calls& calls) : calls_(calls) {}
-  std::optional<model::InstalledApp> detect(const model::ProfileApp&, const model::Manifest&) override {
+  std::optional<model::InstalledApp> detect(const model::BrandProfile&, const model::ProfileApp&,
+                                            const model::Manifest&) override {
     return std::nullopt;
   }
-  ExpectedDownload expected_download(const model::ProfileApp& app, BackendState&, const UserDirs& dirs,
-                                     model::HostPlatform, std::span<const model::PackageKind>) override {
+  ExpectedDownload expected_download(const model::BrandProfile&, const model::ProfileApp& app, BackendState&,
+                                     const UserDirs& dirs, model::HostPlatform,
+                                     std::span<const model::PackageKind>) override {
     return std::pair{downloads_dir(dirs) / (app.id + ".msi"), std::uint64_t{10}};
   }
-  void report_download_state(const model::ProfileApp& app, BackendState&, const UserDirs&, model::HostPlatform,
-                             std::span<const model::PackageKind> kinds) override {
+  void report_download_state(const model::BrandProfile&, const model::ProfileApp& app, BackendState&, const UserDirs&,
+                             model::HostPlatform, std::span<const model::PackageKind> kinds) override {
     calls_.add(app.id + " " + std::to_string(kinds.size()));
   }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "model/brand_profile.h"
 #include "model/version.h"
 #include "native/backend/backend.h"
 #include "native/runtime/clock.h"
@@ -103,7 +104,7 @@ TEST_F(Seeding, CatalogModeSeedsNothing) {
   write_feed();
   source->saved["kesmark/photo"] = tagged_release("v1.0.0");
   const Backend backend = make(true);
-  seed_builtin_apps(backend);
+  seed_builtin_apps(backend, *model::active_profile());
   EXPECT_TRUE(state->events.take().empty());
   EXPECT_TRUE(source->asked.empty());
 }
@@ -115,7 +116,7 @@ TEST_F(Seeding, TheCachedFeedFirstThenTheReleaseCacheAfterRenames) {
   source->saved["kesmark/pages"] = tagged_release("v1.5.0");
   source->saved["kesmark/cad"] = std::nullopt;  // cached as having no release
   const Backend backend = make(true);
-  seed_builtin_apps(backend);
+  seed_builtin_apps(backend, *model::active_profile());
 
   const std::vector<BackendEvent> events = state->events.take();
   EXPECT_EQ(event_names(events), (std::vector<std::string>{"AppCheck:photo", "AppCheck:vector", "AppCheck:layout",
@@ -148,14 +149,14 @@ TEST_F(Seeding, WithoutFeedOrSourceOnlyWhatIsKnownIsSeeded) {
   {
     const Backend backend = make(true);
     source->saved["kesmark/cad"] = tagged_release("v3.0.0");
-    seed_builtin_apps(backend);
+    seed_builtin_apps(backend, *model::active_profile());
     EXPECT_EQ(event_names(state->events.take()),
               (std::vector<std::string>{"AppCheck:cad"}));  // no feed: no FeedRefreshed
   }
   std::filesystem::create_directories(dir / "cache");
   write_feed();
   const Backend backend = make(false);  // without HTTPS there is no release source
-  seed_builtin_apps(backend);
+  seed_builtin_apps(backend, *model::active_profile());
   EXPECT_EQ(event_names(state->events.take()),
             (std::vector<std::string>{"AppCheck:photo", "AppCheck:vector", "FeedRefreshed"}));
 }

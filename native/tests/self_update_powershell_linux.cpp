@@ -138,7 +138,8 @@ TEST_F(SelfUpdateEndToEnd, DownloadsVerifiesRecordsAndHandsOver) {
                             [&]() -> Result<void> {
                               restart_prepared = true;
                               return {};
-                            }};
+                            },
+                            model::active_profile()};
   const Result<void> done = run_self_update(request);
   ASSERT_TRUE(done) << done.error();
   EXPECT_TRUE(restart_prepared);

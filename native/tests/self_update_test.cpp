@@ -222,7 +222,8 @@ class RunSelfUpdate : public ProfileStateTest {
                         [this]() -> Result<void> {
                           calls.push_back("restart");
                           return restart_result;
-                        }};
+                        },
+                        model::active_profile()};
     return r;
   }
 

@@ -53,8 +53,8 @@ class StartupScan : public ProfileStateTest {
   class MachineOnly final : public ChannelService {
    public:
     explicit MachineOnly(StartupScan& test) : test_(test) {}
-    void refresh(const HttpAgent&) override {}
-    CheckOutcome release(const model::ProfileApp&) override { return CheckNotAvailable{}; }
+    void refresh(const HttpAgent&, const model::BrandProfile&) override {}
+    CheckOutcome release(const model::BrandProfile&, const model::ProfileApp&) override { return CheckNotAvailable{}; }
     ChannelFindings builds(std::string_view) override { return {}; }
     std::optional<std::string> machine_profile_json() override { return test_.machine_json; }
 
@@ -66,17 +66,20 @@ class StartupScan : public ProfileStateTest {
   class PhotoInstalled final : public InstalledPrograms {
    public:
     explicit PhotoInstalled(StartupScan& test) : test_(test) {}
-    std::optional<model::InstalledApp> detect(const model::ProfileApp& app, const model::Manifest&) override {
+    std::optional<model::InstalledApp> detect(const model::BrandProfile&, const model::ProfileApp& app,
+                                              const model::Manifest&) override {
       if (app.id != "photo") return std::nullopt;
       model::InstalledApp installed;
       installed.location = "C:/Photo/Photo.exe";
       return installed;
     }
-    ExpectedDownload expected_download(const model::ProfileApp&, BackendState&, const UserDirs&, model::HostPlatform,
+    ExpectedDownload expected_download(const model::BrandProfile&, const model::ProfileApp&, BackendState&,
+                                       const UserDirs&, model::HostPlatform,
                                        std::span<const model::PackageKind>) override {
       return std::nullopt;
     }
-    void report_download_state(const model::ProfileApp& app, BackendState& s, const UserDirs&, model::HostPlatform,
+    void report_download_state(const model::BrandProfile&, const model::ProfileApp& app, BackendState& s,
+                               const UserDirs&, model::HostPlatform,
                                std::span<const model::PackageKind> kinds) override {
       test_.kinds_seen.push_back(app.id + ":" + std::to_string(kinds.size()));
       push_backend_event(s.events, event::PartialDownload{std::nullopt, app.id});

@@ -118,9 +118,10 @@ fs::path default_install_dir(const model::ProfileApp& app, model::PackageKind ki
   return data_root / "apps" / platform::utf8_path(app.id);
 }
 
-std::optional<std::string> outside_install_notice(const model::ProfileApp& app, const model::InstalledApp& installation,
+std::optional<std::string> outside_install_notice(const model::BrandProfile& profile, const model::ProfileApp& app,
+                                                  const model::InstalledApp& installation,
                                                   const platform::EnvironmentLookup& environment) {
-  if (is_catalog_ostrel(*model::active_profile(), app.id)) return std::nullopt;
+  if (is_catalog_ostrel(profile, app.id)) return std::nullopt;
   if (installation.origin == model::InstallOrigin::SystemBinary) {
     return app.name + " was installed outside the launcher. Update or remove it the way it was installed.";
   }

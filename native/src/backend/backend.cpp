@@ -238,9 +238,9 @@ void Backend::refresh_release_feed(bool force) {
   }
   if (services_.installed) {
     job.hooks.report_download_state = [installed = services_.installed, state = state_, dirs = dirs_,
-                                       platform = platform_,
-                                       kinds = preferences.preferred_kinds](const model::ProfileApp& app) {
-      installed->report_download_state(app, *state, dirs, platform, kinds);
+                                       platform = platform_, kinds = preferences.preferred_kinds](
+                                          const model::BrandProfile& profile, const model::ProfileApp& app) {
+      installed->report_download_state(profile, app, *state, dirs, platform, kinds);
     };
   }
   // The job reaches the state through references: the worker keeps the state and this
@@ -326,8 +326,8 @@ void Backend::cancel(const std::string& app_id) {
   if (const model::ProfileApp* app = model::find_profile_app(*profile, app_id)) {
     const InstallPreferences preferences = preferences_snapshot(*state_);
     if (services_.installed) {
-      if (ExpectedDownload kept =
-              services_.installed->expected_download(*app, *state_, dirs_, platform_, preferences.preferred_kinds)) {
+      if (ExpectedDownload kept = services_.installed->expected_download(*profile, *app, *state_, dirs_, platform_,
+                                                                         preferences.preferred_kinds)) {
         (void)discard_download(kept->first, kept->second);  // failures are ignored
       }
     } else {
@@ -399,7 +399,7 @@ void Backend::set_install_preferences(request::SetInstallPreferences preferences
   if (services_.installed) {
     const model::ProfileSnapshot profile = model::active_profile();
     for (const model::ProfileApp& app : profile->apps) {
-      services_.installed->report_download_state(app, *state_, dirs_, platform_, snapshot.preferred_kinds);
+      services_.installed->report_download_state(*profile, app, *state_, dirs_, platform_, snapshot.preferred_kinds);
     }
   } else {
     not_available("the download state");

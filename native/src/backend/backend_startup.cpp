@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "model/brand_profile.h"
 #include "native/app_helpers/app_helpers.h"
 #include "native/app_helpers/shell.h"
 #include "native/backend/seeding.h"
@@ -95,11 +96,13 @@ std::unique_ptr<Backend> start_backend(BackendStartup startup) {
   std::shared_ptr<const InstallSystem> system =
       startup.install_system ? startup.install_system
                              : std::make_shared<const InstallSystem>(program_install_system(channel));
+  // The start-up's own look at the profile in force; what it reports is named from this one.
+  const model::ProfileSnapshot profile = model::active_profile();
   Backend::Parts parts;
   parts.dirs = *dirs;
   parts.http = std::move(http);
-  if (std::optional<OwnInstallation> own = detect_install_location()) {
-    report_portable_update_result(*own, state->events);
+  if (std::optional<OwnInstallation> own = detect_install_location(*profile)) {
+    report_portable_update_result(*own, *profile, state->events);
     parts.own_installation = std::make_shared<const OwnInstallation>(std::move(*own));
   }
   parts.state = state;
@@ -113,7 +116,7 @@ std::unique_ptr<Backend> start_backend(BackendStartup startup) {
   parts.installer_present = std::filesystem::is_regular_file(msiexec_path(system->msi.environment), missing);
   auto backend = std::make_unique<Backend>(std::move(parts));
 
-  seed_builtin_apps(*backend);
+  seed_builtin_apps(*backend, *profile);
   backend->start_startup_scan();
   return backend;
 }

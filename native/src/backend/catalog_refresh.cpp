@@ -34,7 +34,7 @@ std::unordered_set<std::string> installed_ids(const model::BrandProfile& profile
     for (const auto& [id, app] : known) installed.insert(id);
   });
   for (const model::ProfileApp& app : profile.apps) {
-    if (programs.detect(app, manifest)) {
+    if (programs.detect(profile, app, manifest)) {
       installed.insert(app.id);
     } else {
       installed.erase(app.id);
@@ -103,12 +103,12 @@ void kes_backend_job(const CatalogRefreshJob& job, const BackendServices& servic
   const model::BrandProfile& profile = *installed_profile;
   report_installed_apps(profile, state, programs, manifest);
 
-  channel.refresh(job.agent);
+  channel.refresh(job.agent, profile);
   state.releases.with([](auto& releases) { releases.clear(); });
   state.launcher_release.set(std::nullopt);
 
   const auto report_row = [&](const model::ProfileApp& row, bool launcher_row) {
-    CheckOutcome outcome = channel.release(row);
+    CheckOutcome outcome = channel.release(profile, row);
     if (const auto* found = std::get_if<CheckFound>(&outcome)) {
       if (!launcher_row) {
         state.releases.with([&](auto& releases) { releases.insert_or_assign(row.id, found->release); });

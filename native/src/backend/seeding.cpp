@@ -10,8 +10,8 @@
 
 namespace tolvane::native {
 
-void seed_builtin_apps(const Backend& backend) {
-  if (model::active_profile()->catalog_override) return;
+void seed_builtin_apps(const Backend& backend, const model::BrandProfile& profile) {
+  if (profile.catalog_override) return;
   BackendState& state = *backend.state();
   // Before the window has sent its preferences this is the default, false.
   const bool prereleases = preferences_snapshot(state).prereleases;

@@ -19,7 +19,7 @@ constexpr std::chrono::seconds kOtherAgeLimit{604'800};      // 7 days
 void report_installed_apps(const model::BrandProfile& profile, BackendState& state, InstalledPrograms& programs,
                            const model::Manifest& manifest) {
   for (const model::ProfileApp& app : profile.apps) {
-    std::optional<model::InstalledApp> found = programs.detect(app, manifest);
+    std::optional<model::InstalledApp> found = programs.detect(profile, app, manifest);
     state.installed.with([&](auto& installed) {
       if (found) {
         installed.insert_or_assign(app.id, *found);
@@ -51,7 +51,8 @@ void startup_scan_job(const StartupScanJob& job, const BackendServices& services
 
   if (services.installed) {
     for (const model::ProfileApp& app : profile.apps) {
-      services.installed->report_download_state(app, state, job.dirs, job.platform, job.preferences.preferred_kinds);
+      services.installed->report_download_state(profile, app, state, job.dirs, job.platform,
+                                                job.preferences.preferred_kinds);
     }
   } else {
     platform::log(platform::LogLevel::Warn, kLogTarget, "the download state isn't available in this build");

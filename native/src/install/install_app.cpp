@@ -26,9 +26,9 @@ constexpr std::string_view kLogTarget = log_targets::kInstall;
 constexpr std::string_view kOstrelId = "ostrel";
 constexpr std::string_view kChecksumsAsset = "SHA256SUMS.txt";
 
-bool catalog_mode() { return model::active_profile()->catalog_override; }
-
-bool is_ostrel(const model::ProfileApp& app) { return app.id == kOstrelId && catalog_mode(); }
+bool is_ostrel(const model::BrandProfile& profile, const model::ProfileApp& app) {
+  return app.id == kOstrelId && profile.catalog_override;
+}
 
 void log_info(const std::string& message) { platform::log(platform::LogLevel::Info, kLogTarget, message); }
 
@@ -74,14 +74,15 @@ Result<std::string> expected_digest(const std::vector<model::Asset>& assets, con
   return make_error(none);
 }
 
-Result<void> install_other_app(const model::ProfileApp& app, const model::Release& release, const InstallBuild& build,
-                               model::PackageKind kind, const std::optional<model::InstalledApp>& installed,
-                               const InstallEnv& env, const InstallSystem& system) {
+Result<void> install_other_app(const model::BrandProfile& profile, const model::ProfileApp& app,
+                               const model::Release& release, const InstallBuild& build, model::PackageKind kind,
+                               const std::optional<model::InstalledApp>& installed, const InstallEnv& env,
+                               const InstallSystem& system) {
   if (runs_now(installed, system)) return make_error(running_text(app));
   const std::string version = model::version_label(release);
   log_info(app.name + ": starting " + (installed ? "update" : "install") + " to " + version + " (" +
            std::string(package_kind_label(kind)) + ")");
-  const bool catalog = catalog_mode();
+  const bool catalog = profile.catalog_override;
   if (catalog) {
     if (Result<void> ok = channel_check(build, install_dir(app, kind, installed, env.context, system), system); !ok) {
       return ok;
@@ -137,8 +138,9 @@ InstallSystem system_install_system() {
   system.channel = signed_install_channel(kes_channel());
   system.ostrel = launcher_ostrel_installer();
   system.detect_ostrel = [registry = system.registry](const model::ProfileApp&) { return detect_ostrel(*registry); };
-  system.outside_install_notice = [](const model::ProfileApp& app, const model::InstalledApp& installed) {
-    return outside_install_notice(app, installed);
+  system.outside_install_notice = [](const model::BrandProfile& profile, const model::ProfileApp& app,
+                                     const model::InstalledApp& installed) {
+    return outside_install_notice(profile, app, installed);
   };
   system.default_install_dir = [](const model::ProfileApp& app, model::PackageKind kind,
                                   const std::optional<model::InstalledApp>& installed,
@@ -162,19 +164,21 @@ Result<fs::path> verify_and_download(const std::vector<model::Asset>& assets, co
   return target;
 }
 
-Result<void> install_app(const model::ProfileApp& app, const model::Release& release, const InstallBuild& build,
-                         model::PackageKind kind, const std::optional<model::InstalledApp>& installed,
-                         const InstallEnv& env, const InstallSystem& system) {
-  if (is_ostrel(app)) {
+Result<void> install_app(const model::BrandProfile& profile, const model::ProfileApp& app,
+                         const model::Release& release, const InstallBuild& build, model::PackageKind kind,
+                         const std::optional<model::InstalledApp>& installed, const InstallEnv& env,
+                         const InstallSystem& system) {
+  if (is_ostrel(profile, app)) {
     if (!system.ostrel) return make_error(app.name + " can't be installed from here");
     return system.ostrel->install(app, release, build, installed, env);
   }
-  return install_other_app(app, release, build, kind, installed, env, system);
+  return install_other_app(profile, app, release, build, kind, installed, env, system);
 }
 
-Result<void> uninstall_app(const model::ProfileApp& app, const model::InstalledApp& installed,
-                           const JobControl& control, const ProgressCallback& progress, const InstallSystem& system) {
-  if (is_ostrel(app)) {
+Result<void> uninstall_app(const model::BrandProfile& profile, const model::ProfileApp& app,
+                           const model::InstalledApp& installed, const JobControl& control,
+                           const ProgressCallback& progress, const InstallSystem& system) {
+  if (is_ostrel(profile, app)) {
     if (!system.ostrel) return make_error(app.name + " can't be removed from here");
     return system.ostrel->uninstall(installed);
   }

@@ -35,7 +35,8 @@ Outcome run_uninstall(const InstallJob& job, const std::optional<model::Installe
                       const InstallSystem& system) {
   job.state->events.push(event::Progress{DownloadProgress{ProgressStage::Removing, 0, 0}, job.app.id});
   if (!installed) return failure(job.app.name + " isn't installed");
-  Result<void> removed = uninstall_app(job.app, *installed, *job.control, push_progress(job.state, job.app.id), system);
+  Result<void> removed =
+      uninstall_app(*job.profile, job.app, *installed, *job.control, push_progress(job.state, job.app.id), system);
   if (!removed) return failure(removed.error());
   // A failed write here is dropped: the app is gone whatever the file says.
   (void)forget_manifest_entry(*job.state, job.app.id, job.dirs);
@@ -47,7 +48,9 @@ Outcome run_install(const InstallJob& job, const std::optional<model::InstalledA
   const model::ProfileApp& app = job.app;
   const bool keep_installers = job.profile->catalog_override && job.preferences.keep_installers;
   if (installed && system.outside_install_notice) {
-    if (std::optional<std::string> notice = system.outside_install_notice(app, *installed)) return failure(*notice);
+    if (std::optional<std::string> notice = system.outside_install_notice(*job.profile, app, *installed)) {
+      return failure(*notice);
+    }
   }
   if (!job.http) return failure("secure connections aren't available on this system");
   if (job.platform.os == model::HostOs::Unsupported) return failure("this system isn't supported");
@@ -59,8 +62,8 @@ Outcome run_install(const InstallJob& job, const std::optional<model::InstalledA
       });
   if (!release) return failure("the latest release hasn't been found yet. Check for updates first.");
   const std::optional<InstallBuild> build =
-      resolve_install_build(app, *release, job.platform, job.preferences.preferred_kinds, installed, record,
-                            channel_build_lookup(system.channel));
+      resolve_install_build(*job.profile, app, *release, job.platform, job.preferences.preferred_kinds, installed,
+                            record, channel_build_lookup(system.channel));
   if (!build) {
     return failure(app.name + " " + model::release_display_text(*job.profile, app, *release) + " has no download for " +
                    platform_label(job.platform));
@@ -68,7 +71,7 @@ Outcome run_install(const InstallJob& job, const std::optional<model::InstalledA
 
   InstallEnv env{job.http, InstallContext{job.dirs.data, job.dirs.cache, keep_installers}, job.control,
                  report_progress(job.state, app.id)};
-  Result<void> result = install_app(app, *release, *build, build->kind, installed, env, system);
+  Result<void> result = install_app(*job.profile, app, *release, *build, build->kind, installed, env, system);
   if (!result) {
     if (result.error() != kDownloadPaused) return failure(result.error());
     switch (job.control->load()) {
@@ -100,10 +103,11 @@ void install_job(InstallJob job, const InstallSystem& system) {
   const Outcome outcome =
       job.uninstall ? run_uninstall(job, installed, system) : run_install(job, installed, record, system);
 
-  report_download_state(app, state, job.dirs, job.platform, job.preferences.preferred_kinds,
+  report_download_state(*job.profile, app, state, job.dirs, job.platform, job.preferences.preferred_kinds,
                         channel_build_lookup(system.channel));
   const model::Manifest manifest = state.manifest.copy();
-  const std::optional<model::InstalledApp> now = detect_installed_version(app, manifest, system.detection());
+  const std::optional<model::InstalledApp> now =
+      detect_installed_version(*job.profile, app, manifest, system.detection());
   state.installed.with([&](auto& map) {
     if (now) {
       map[app.id] = *now;

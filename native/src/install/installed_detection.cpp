@@ -165,10 +165,11 @@ std::optional<model::InstalledApp> installed_product_version(const model::Profil
   return installed;
 }
 
-std::optional<model::InstalledApp> detect_installed_version(const model::ProfileApp& app,
+std::optional<model::InstalledApp> detect_installed_version(const model::BrandProfile& profile,
+                                                            const model::ProfileApp& app,
                                                             const model::Manifest& manifest,
                                                             const DetectionSources& sources) {
-  if (model::active_profile()->catalog_override && app.id == kOstrelId) {
+  if (profile.catalog_override && app.id == kOstrelId) {
     return sources.detect_ostrel ? sources.detect_ostrel(app) : std::nullopt;
   }
   if (auto record = manifest.apps.find(app.id); record != manifest.apps.end()) {

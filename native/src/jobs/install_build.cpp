@@ -60,13 +60,13 @@ std::vector<model::PackageKind> install_kinds(const std::optional<model::Install
   return kinds;
 }
 
-std::optional<InstallBuild> resolve_install_build(const model::ProfileApp& app, const model::Release& release,
-                                                  model::HostPlatform host,
+std::optional<InstallBuild> resolve_install_build(const model::BrandProfile& profile, const model::ProfileApp& app,
+                                                  const model::Release& release, model::HostPlatform host,
                                                   std::span<const model::PackageKind> preferred,
                                                   const std::optional<model::InstalledApp>& installed,
                                                   const std::optional<model::Record>& record,
                                                   const ChannelBuildLookup& channel_build) {
-  if (model::active_profile()->catalog_override) {
+  if (profile.catalog_override) {
     if (!channel_build) return std::nullopt;
     return channel_build(app.id, release);
   }
@@ -78,7 +78,8 @@ std::optional<InstallBuild> resolve_install_build(const model::ProfileApp& app, 
   return InstallBuild{*choice->asset, choice->kind};
 }
 
-std::optional<std::pair<fs::path, std::uint64_t>> expected_download(const model::ProfileApp& app, BackendState& state,
+std::optional<std::pair<fs::path, std::uint64_t>> expected_download(const model::BrandProfile& profile,
+                                                                    const model::ProfileApp& app, BackendState& state,
                                                                     const UserDirs& dirs, model::HostPlatform host,
                                                                     std::span<const model::PackageKind> preferred,
                                                                     const ChannelBuildLookup& channel_build) {
@@ -93,15 +94,15 @@ std::optional<std::pair<fs::path, std::uint64_t>> expected_download(const model:
   const std::optional<model::Record> record = find_manifest_record(state, app.id);
   if (host.os == model::HostOs::Unsupported) return std::nullopt;
   const std::optional<InstallBuild> build =
-      resolve_install_build(app, *release, host, preferred, installed, record, channel_build);
+      resolve_install_build(profile, app, *release, host, preferred, installed, record, channel_build);
   if (!build || !model::is_safe_file_name(build->asset.name)) return std::nullopt;
   return std::pair{downloads_dir(dirs) / platform::utf8_path(build->asset.name), build->asset.size};
 }
 
-void report_download_state(const model::ProfileApp& app, BackendState& state, const UserDirs& dirs,
-                           model::HostPlatform host, std::span<const model::PackageKind> preferred,
-                           const ChannelBuildLookup& channel_build) {
-  const auto expected = expected_download(app, state, dirs, host, preferred, channel_build);
+void report_download_state(const model::BrandProfile& profile, const model::ProfileApp& app, BackendState& state,
+                           const UserDirs& dirs, model::HostPlatform host,
+                           std::span<const model::PackageKind> preferred, const ChannelBuildLookup& channel_build) {
+  const auto expected = expected_download(profile, app, state, dirs, host, preferred, channel_build);
   std::optional<event::PartialSize> partial;
   bool ready = false;
   if (expected) {

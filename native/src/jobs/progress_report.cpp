@@ -50,11 +50,9 @@ ProgressCallback push_progress(std::shared_ptr<BackendState> state, std::string 
   };
 }
 
-ProgressCallback report_launcher_progress(std::shared_ptr<BackendState> state, ReportClock clock) {
-  auto throttle = std::make_shared<ProgressThrottle>(clock.now());
-  return [state = std::move(state), clock = std::move(clock), throttle](const DownloadProgress& report) {
-    if (throttle->admit(report, clock.now())) push_for(*state, model::active_profile()->launcher.id, report);
-  };
+ProgressCallback report_launcher_progress(std::shared_ptr<BackendState> state, const model::BrandProfile& profile,
+                                          ReportClock clock) {
+  return report_progress(std::move(state), profile.launcher.id, std::move(clock));
 }
 
 RawProgress forward_progress(ProgressCallback reporter) {

@@ -70,7 +70,7 @@ model::PackageKind package_kind_of(feed::ArtifactKind kind) {
   return model::PackageKind::Msi;
 }
 
-CheckOutcome channel_release(KesChannel& channel, const model::ProfileApp& app) {
+CheckOutcome channel_release(KesChannel& channel, const model::BrandProfile& profile, const model::ProfileApp& app) {
   if (is_pendry_ostrel(channel, app.id)) {
     OstrelReleaseResult result = channel.sources().ostrel->release(app.id);
     if (auto* release = std::get_if<model::Release>(&result)) return CheckFound{std::move(*release)};
@@ -102,7 +102,7 @@ CheckOutcome channel_release(KesChannel& channel, const model::ProfileApp& app) 
   name += std::to_string(entry.revision);
   release.name = std::move(name);
   release.published_at = entry.published;
-  release.html_url = model::releases_page_url(*model::active_profile(), app);
+  release.html_url = model::releases_page_url(profile, app);
   const auto notes = snapshot->notes.find(entry.url);
   if (notes != snapshot->notes.end()) release.notes = notes->second;
   release.prerelease = false;
@@ -152,8 +152,9 @@ std::optional<InstallBuild> resolve_channel_build(std::string_view app_id, const
   return resolve_channel_build(kes_channel(), app_id, release);
 }
 
-ChannelRowEvents channel_row_events(KesChannel& channel, const model::ProfileApp& app, bool launcher_row) {
-  ChannelRowEvents row{channel_release(channel, app), {}};
+ChannelRowEvents channel_row_events(KesChannel& channel, const model::BrandProfile& profile,
+                                    const model::ProfileApp& app, bool launcher_row) {
+  ChannelRowEvents row{channel_release(channel, profile, app), {}};
   ChannelBuildNotices notices = channel_builds(channel, app.id);
   row.events.emplace_back(event::ChannelBuilds{app.id, std::move(notices.lines), notices.blocked});
   if (!launcher_row) row.events.emplace_back(event::AppCheck{row.outcome, app.id, false});

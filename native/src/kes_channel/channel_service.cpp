@@ -15,9 +15,13 @@ class SignedChannelService final : public ChannelService {
  public:
   explicit SignedChannelService(KesChannel& channel) : channel_(channel) {}
 
-  void refresh(const HttpAgent& agent) override { channel_.refresh(agent); }
+  void refresh(const HttpAgent& agent, const model::BrandProfile& profile) override {
+    channel_.refresh(agent, profile);
+  }
 
-  CheckOutcome release(const model::ProfileApp& app) override { return channel_release(channel_, app); }
+  CheckOutcome release(const model::BrandProfile& profile, const model::ProfileApp& app) override {
+    return channel_release(channel_, profile, app);
+  }
 
   ChannelFindings builds(std::string_view app_id) override {
     ChannelBuildNotices notices = channel_builds(channel_, app_id);

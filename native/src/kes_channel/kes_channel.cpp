@@ -28,9 +28,7 @@ namespace {
 
 constexpr std::string_view kLogTarget = log_targets::kKesChannel;
 
-std::vector<std::string> active_app_ids() {
-  const model::ProfileSnapshot snapshot = model::active_profile();
-  const model::BrandProfile& profile = *snapshot;
+std::vector<std::string> profile_app_ids(const model::BrandProfile& profile) {
   std::vector<std::string> ids;
   ids.reserve(profile.apps.size() + 1);
   for (const model::ProfileApp& app : profile.apps) ids.push_back(app.id);
@@ -49,7 +47,7 @@ ChannelSources filled(ChannelSources sources) {
   if (!sources.block_reason) {
     sources.block_reason = [](std::string_view product_id) { return repository_block_reason(product_id); };
   }
-  if (!sources.app_ids) sources.app_ids = active_app_ids;
+  if (!sources.app_ids) sources.app_ids = profile_app_ids;
   if (!sources.find_product)
     sources.find_product = [](std::string_view id) { return model::find_repository_product(id); };
   if (!sources.environment) sources.environment = platform::environment_variable;
@@ -172,7 +170,8 @@ struct KesChannel::State {
   std::once_flag profile_once;
   feed::Profile profile;
 
-  Built<ChannelSnapshot> build(const HttpAgent& agent, const ChannelKey& key, std::unordered_set<std::string> ids);
+  Built<ChannelSnapshot> build(const HttpAgent& agent, const ChannelKey& key, std::unordered_set<std::string> ids,
+                               const std::vector<std::string>& note_app_ids);
 };
 
 KesChannel::KesChannel(ChannelSources sources) : state_(std::make_unique<State>(std::move(sources))) {}
@@ -186,7 +185,8 @@ feed::Profile KesChannel::system_profile() {
 }
 
 Built<ChannelSnapshot> KesChannel::State::build(const HttpAgent& agent, const ChannelKey& key,
-                                                std::unordered_set<std::string> ids) {
+                                                std::unordered_set<std::string> ids,
+                                                const std::vector<std::string>& note_app_ids) {
   const std::string builtin_index = feed::builtin_channel_base() + "/" + std::string(feed::kChannelIndexPath);
   const bool allow = feed::allow_unsigned_from_env(sources.environment);
   Result<feed::ChannelFeed, feed::FeedError> feed = key.index == builtin_index
@@ -242,7 +242,7 @@ Built<ChannelSnapshot> KesChannel::State::build(const HttpAgent& agent, const Ch
 
   // Notes only for the builds this machine would get, not for every entry of the index.
   std::call_once(profile_once, [this] { profile = sources.probe_machine(); });
-  for (const std::string& app_id : sources.app_ids()) {
+  for (const std::string& app_id : note_app_ids) {
     feed::ReleaseSelection selection = feed::select_release(profile, snapshot.entries, app_id, snapshot.base);
     const auto* chosen = std::get_if<feed::ReleaseSelection::Chosen>(&selection.result);
     if (chosen == nullptr) continue;
@@ -254,7 +254,8 @@ Built<ChannelSnapshot> KesChannel::State::build(const HttpAgent& agent, const Ch
   return snapshot;
 }
 
-void KesChannel::refresh(const HttpAgent& agent) {
+void KesChannel::refresh(const HttpAgent& agent, const model::BrandProfile& profile) {
+  const std::vector<std::string> note_app_ids = state_->sources.app_ids(profile);
   {
     std::lock_guard lock(state_->mutex);
     state_->snapshots.clear();
@@ -278,7 +279,7 @@ void KesChannel::refresh(const HttpAgent& agent) {
   std::map<std::string, CheckNotAvailable> refusals;
   for (auto& [key, ids] : channels) {
     const std::unordered_set<std::string> products = ids;
-    Built<ChannelSnapshot> built = state_->build(agent, key, std::move(ids));
+    Built<ChannelSnapshot> built = state_->build(agent, key, std::move(ids), note_app_ids);
     if (auto* snapshot = std::get_if<ChannelSnapshot>(&built)) {
       fresh.push_back(std::move(*snapshot));
     } else {

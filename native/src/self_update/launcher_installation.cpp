@@ -172,7 +172,7 @@ bool same_path(const fs::path& a, const fs::path& b) {
   return same_path(platform::path_text(a), platform::path_text(b), host_path_syntax());
 }
 
-InstallationLookup system_installation_lookup() {
+InstallationLookup system_installation_lookup(const model::BrandProfile& profile) {
   InstallationLookup lookup;
   lookup.executable = [] { return platform::executable_path(); };
   lookup.canonical = [](const fs::path& path) { return platform::system_info().canonical(path).path; };
@@ -182,7 +182,7 @@ InstallationLookup system_installation_lookup() {
   };
   lookup.local_app_data = [] { return platform::local_app_data_folder(); };
   lookup.registry = platform::open_system_registry();
-  lookup.launcher_name = model::active_profile()->launcher.name;
+  lookup.launcher_name = profile.launcher.name;
   return lookup;
 }
 
@@ -221,8 +221,8 @@ std::optional<OwnInstallation> detect_install_location(const InstallationLookup&
   return std::nullopt;
 }
 
-std::optional<OwnInstallation> detect_install_location() {
-  return detect_install_location(system_installation_lookup());
+std::optional<OwnInstallation> detect_install_location(const model::BrandProfile& profile) {
+  return detect_install_location(system_installation_lookup(profile));
 }
 
 }  // namespace tolvane::native

@@ -228,8 +228,7 @@ SelfUpdateServices system_self_update_services() {
 }
 
 Result<void> run_self_update(const SelfUpdateRequest& request, const SelfUpdateServices& services) {
-  const model::ProfileSnapshot snapshot = model::active_profile();
-  const model::BrandProfile& profile = *snapshot;
+  const model::BrandProfile& profile = *request.profile;
   const std::string launcher_id = profile.launcher.id;
   const std::string launcher_name = profile.launcher.name;
   const bool catalog_mode = profile.catalog_override;
@@ -319,8 +318,9 @@ void run_self_update_job(LauncherUpdateJob job, const SelfUpdateRunner& run) {
                               *job.http,
                               job.dirs,
                               job.control,
-                              report_launcher_progress(job.state),
-                              {}};
+                              report_launcher_progress(job.state, *job.profile),
+                              {},
+                              job.profile};
     request.prepare_restart = [state = job.state, control = job.control] {
       return prepare_launcher_restart(state, control);
     };
@@ -346,7 +346,8 @@ void run_self_update_job(LauncherUpdateJob job, const SelfUpdateRunner& run) {
 
 void self_update_job(LauncherUpdateJob job) { run_self_update_job(std::move(job), SelfUpdateRunner{}); }
 
-void report_portable_update_result(const OwnInstallation& installation, EventQueue& events) {
+void report_portable_update_result(const OwnInstallation& installation, const model::BrandProfile& profile,
+                                   EventQueue& events) {
   if (installation.kind != OwnInstallation::Kind::Portable) return;
   const fs::path install_folder = installation.executable.parent_path();
   const std::optional<PortableUpdateResult> result = take_portable_update_result(install_folder);
@@ -357,7 +358,7 @@ void report_portable_update_result(const OwnInstallation& installation, EventQue
     return;
   }
   platform::log(platform::LogLevel::Warn, kLogTarget, "the last self-update failed: " + result->reason);
-  const model::ProfileApp& launcher = model::active_profile()->launcher;
+  const model::ProfileApp& launcher = profile.launcher;
   events.push(event::Notice{true, launcher.name + " couldn't update itself (" + result->reason + ")", launcher.id});
 }
 

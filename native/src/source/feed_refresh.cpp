@@ -320,7 +320,7 @@ void refresh_release_feed_job(const FeedRefreshJob& job) {
     if (all) shared.all_apps_answered = true;
   }
   if (job.hooks.report_download_state) {
-    for (const model::ProfileApp& app : profile.apps) job.hooks.report_download_state(app);
+    for (const model::ProfileApp& app : profile.apps) job.hooks.report_download_state(profile, app);
   }
 
   const std::uint8_t worst = worst_status(work.statuses);

@@ -40,9 +40,10 @@ std::filesystem::path default_install_dir(const model::ProfileApp& app, model::P
                                           const InstallFolders& folders = system_install_folders());
 
 // The advice shown instead of an install for an app the system's own programs or the AUR
-// installed; none for every other origin and, in catalog mode, for the Ostrel product.
+// installed; none for every other origin and, while `profile` is in catalog mode, for the Ostrel
+// product.
 std::optional<std::string> outside_install_notice(
-    const model::ProfileApp& app, const model::InstalledApp& installation,
+    const model::BrandProfile& profile, const model::ProfileApp& app, const model::InstalledApp& installation,
     const platform::EnvironmentLookup& environment = platform::environment_variable);
 
 // This computer: always Windows; ARM64 when PROCESSOR_ARCHITEW6432 (or, when that is unset or not

@@ -33,8 +33,9 @@ struct InstallSystem {
   // removed from here".
   std::shared_ptr<OstrelInstaller> ostrel;
   std::function<std::optional<model::InstalledApp>(const model::ProfileApp& app)> detect_ostrel;
-  // The advice for an app installed outside the launcher; empty: none.
-  std::function<std::optional<std::string>(const model::ProfileApp& app, const model::InstalledApp& installed)>
+  // The advice for an app of `profile` installed outside the launcher; empty: none.
+  std::function<std::optional<std::string>(const model::BrandProfile& profile, const model::ProfileApp& app,
+                                           const model::InstalledApp& installed)>
       outside_install_notice;
   // The folder a new install goes to (catalog-mode checks); empty: the data root's "Programs".
   std::function<std::filesystem::path(const model::ProfileApp& app, model::PackageKind kind,
@@ -58,14 +59,18 @@ std::filesystem::path install_downloads_dir(const InstallContext& context);
 Result<std::filesystem::path> verify_and_download(const std::vector<model::Asset>& assets, const InstallBuild& build,
                                                   const InstallEnv& env);
 
-// Downloads, checks and runs the installer of `build`; success leaves no install record.
-Result<void> install_app(const model::ProfileApp& app, const model::Release& release, const InstallBuild& build,
-                         model::PackageKind kind, const std::optional<model::InstalledApp>& installed,
-                         const InstallEnv& env, const InstallSystem& system);
+// Downloads, checks and runs the installer of `build`; success leaves no install record. `profile`
+// is the job's: in catalog mode the channel checks the build and the Ostrel product installs its
+// own way.
+Result<void> install_app(const model::BrandProfile& profile, const model::ProfileApp& app,
+                         const model::Release& release, const InstallBuild& build, model::PackageKind kind,
+                         const std::optional<model::InstalledApp>& installed, const InstallEnv& env,
+                         const InstallSystem& system);
 
 // Removes the app the way it was installed (only Windows Installer products can be removed here).
-Result<void> uninstall_app(const model::ProfileApp& app, const model::InstalledApp& installed,
-                           const JobControl& control, const ProgressCallback& progress, const InstallSystem& system);
+Result<void> uninstall_app(const model::BrandProfile& profile, const model::ProfileApp& app,
+                           const model::InstalledApp& installed, const JobControl& control,
+                           const ProgressCallback& progress, const InstallSystem& system);
 
 // Removes `file` unless `keep`; a failed removal is ignored.
 void remove_installer_unless_kept(bool keep, const std::filesystem::path& file);

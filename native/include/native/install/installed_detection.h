@@ -54,9 +54,11 @@ std::vector<std::filesystem::path> exe_candidates(const std::filesystem::path& f
                                                   const std::optional<std::string>& first,
                                                   const std::vector<std::string>& further);
 
-// The app's current installation: the Ostrel product's own detection in catalog mode; else the
-// manifest record while its path exists (origin Launcher); else the registered programs.
-std::optional<model::InstalledApp> detect_installed_version(const model::ProfileApp& app,
+// The app's current installation: the Ostrel product's own detection while `profile` is in catalog
+// mode; else the manifest record while its path exists (origin Launcher); else the registered
+// programs.
+std::optional<model::InstalledApp> detect_installed_version(const model::BrandProfile& profile,
+                                                            const model::ProfileApp& app,
                                                             const model::Manifest& manifest,
                                                             const DetectionSources& sources);
 

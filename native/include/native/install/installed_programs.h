@@ -26,13 +26,16 @@ class InstalledPrograms {
  public:
   virtual ~InstalledPrograms() = default;
 
-  virtual std::optional<model::InstalledApp> detect(const model::ProfileApp& app, const model::Manifest& manifest) = 0;
-  virtual ExpectedDownload expected_download(const model::ProfileApp& app, BackendState& state, const UserDirs& dirs,
-                                             model::HostPlatform host,
+  // Each answer holds for `profile`, the profile of the job that asks, to which `app` belongs.
+  virtual std::optional<model::InstalledApp> detect(const model::BrandProfile& profile, const model::ProfileApp& app,
+                                                    const model::Manifest& manifest) = 0;
+  virtual ExpectedDownload expected_download(const model::BrandProfile& profile, const model::ProfileApp& app,
+                                             BackendState& state, const UserDirs& dirs, model::HostPlatform host,
                                              std::span<const model::PackageKind> preferred) = 0;
   // Pushes PartialDownload, then DownloadReady, for the app.
-  virtual void report_download_state(const model::ProfileApp& app, BackendState& state, const UserDirs& dirs,
-                                     model::HostPlatform host, std::span<const model::PackageKind> preferred) = 0;
+  virtual void report_download_state(const model::BrandProfile& profile, const model::ProfileApp& app,
+                                     BackendState& state, const UserDirs& dirs, model::HostPlatform host,
+                                     std::span<const model::PackageKind> preferred) = 0;
 };
 
 // Detection over the system's registry and Ostrel detection, builds from its channel lookup.

@@ -41,10 +41,10 @@ std::vector<model::PackageKind> install_kinds(const std::optional<model::Install
                                               const std::optional<model::Record>& record,
                                               std::span<const model::PackageKind> preferred);
 
-// The build of `release` for `host`: the channel's in catalog mode, else the first fitting asset in
-// kind order; none when there is nothing for this computer.
-std::optional<InstallBuild> resolve_install_build(const model::ProfileApp& app, const model::Release& release,
-                                                  model::HostPlatform host,
+// The build of `release` for `host`: the channel's when `profile` is in catalog mode, else the first
+// fitting asset in kind order; none when there is nothing for this computer.
+std::optional<InstallBuild> resolve_install_build(const model::BrandProfile& profile, const model::ProfileApp& app,
+                                                  const model::Release& release, model::HostPlatform host,
                                                   std::span<const model::PackageKind> preferred,
                                                   const std::optional<model::InstalledApp>& installed,
                                                   const std::optional<model::Record>& record,
@@ -54,13 +54,13 @@ std::optional<InstallBuild> resolve_install_build(const model::ProfileApp& app, 
 // release, detected installation and manifest record; none when nothing would be downloaded
 // (no release, unsupported host, no build, or a file name that is unsafe in the downloads folder).
 std::optional<std::pair<std::filesystem::path, std::uint64_t>> expected_download(
-    const model::ProfileApp& app, BackendState& state, const UserDirs& dirs, model::HostPlatform host,
-    std::span<const model::PackageKind> preferred, const ChannelBuildLookup& channel_build);
+    const model::BrandProfile& profile, const model::ProfileApp& app, BackendState& state, const UserDirs& dirs,
+    model::HostPlatform host, std::span<const model::PackageKind> preferred, const ChannelBuildLookup& channel_build);
 
 // Pushes PartialDownload (the partial file's length and the expected size, when a partial file
 // exists) and then DownloadReady (the finished file has exactly the expected size), always both.
-void report_download_state(const model::ProfileApp& app, BackendState& state, const UserDirs& dirs,
-                           model::HostPlatform host, std::span<const model::PackageKind> preferred,
-                           const ChannelBuildLookup& channel_build);
+void report_download_state(const model::BrandProfile& profile, const model::ProfileApp& app, BackendState& state,
+                           const UserDirs& dirs, model::HostPlatform host,
+                           std::span<const model::PackageKind> preferred, const ChannelBuildLookup& channel_build);
 
 }  // namespace tolvane::native

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "base/result.h"
+#include "model/brand_profile.h"
 #include "native/download/download.h"
 #include "native/jobs/backend_state.h"
 
@@ -42,9 +43,10 @@ ProgressCallback report_progress(std::shared_ptr<BackendState> state, std::strin
 // Progress of an uninstall: every report pushed for `app_id`.
 ProgressCallback push_progress(std::shared_ptr<BackendState> state, std::string app_id);
 
-// Progress of the launcher's own update, throttled, pushed for the launcher's id in the active
-// profile (read at each push).
-ProgressCallback report_launcher_progress(std::shared_ptr<BackendState> state, ReportClock clock = {});
+// Progress of the launcher's own update, throttled, pushed for the launcher's id in `profile`, the
+// update job's.
+ProgressCallback report_launcher_progress(std::shared_ptr<BackendState> state, const model::BrandProfile& profile,
+                                          ReportClock clock = {});
 
 // A download's raw progress turned into Reconnecting or Downloading for `reporter`.
 using RawProgress = std::function<void(bool reconnecting, std::uint64_t done, std::uint64_t total)>;

@@ -50,8 +50,8 @@ std::optional<model::Asset> channel_asset(std::string_view base, const feed::Ind
 // The package kind of an installer kind.
 model::PackageKind package_kind_of(feed::ArtifactKind kind);
 
-// The latest release of the app on its channel (a blocked build still counts).
-CheckOutcome channel_release(KesChannel& channel, const model::ProfileApp& app);
+// The latest release of an app of `profile` on its channel (a blocked build still counts).
+CheckOutcome channel_release(KesChannel& channel, const model::BrandProfile& profile, const model::ProfileApp& app);
 // The findings of the build chosen for this machine.
 ChannelBuildNotices channel_builds(KesChannel& channel, std::string_view app_id);
 // The build to download for `release`; none unless its repository allows it, a build fits this
@@ -69,6 +69,7 @@ struct ChannelRowEvents {
   CheckOutcome outcome;
   std::vector<BackendEvent> events;
 };
-ChannelRowEvents channel_row_events(KesChannel& channel, const model::ProfileApp& app, bool launcher_row);
+ChannelRowEvents channel_row_events(KesChannel& channel, const model::BrandProfile& profile,
+                                    const model::ProfileApp& app, bool launcher_row);
 
 }  // namespace tolvane::native

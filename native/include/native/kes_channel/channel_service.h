@@ -27,10 +27,10 @@ class ChannelService {
  public:
   virtual ~ChannelService() = default;
 
-  // Fetches and checks the channel's index again.
-  virtual void refresh(const HttpAgent& agent) = 0;
-  // The app's latest release as the channel lists it.
-  virtual CheckOutcome release(const model::ProfileApp& app) = 0;
+  // Fetches and checks the channel's index again, for the apps of `profile`, the refreshing job's.
+  virtual void refresh(const HttpAgent& agent, const model::BrandProfile& profile) = 0;
+  // The latest release of an app of `profile` as the channel lists it.
+  virtual CheckOutcome release(const model::BrandProfile& profile, const model::ProfileApp& app) = 0;
   virtual ChannelFindings builds(std::string_view app_id) = 0;
   // The machine profile as compact JSON (probed once per process); none when it cannot be written.
   virtual std::optional<std::string> machine_profile_json() = 0;

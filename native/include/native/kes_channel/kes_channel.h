@@ -17,6 +17,7 @@
 #include "base/result.h"
 #include "feed/channel_index.h"
 #include "feed/machine_profile.h"
+#include "model/brand_profile.h"
 #include "model/catalog.h"
 #include "native/runtime/backend_events.h"
 #include "platform/environment.h"
@@ -71,8 +72,9 @@ struct ChannelSources {
   std::function<std::optional<std::string>(std::string_view repository_id)> repository_key;
   // Refused with the reason when the repository of this product forbids installing now.
   std::function<Result<void>(std::string_view product_id)> block_reason;
-  // The apps whose chosen builds get notes: the active profile's apps in order, then its launcher row.
-  std::function<std::vector<std::string>()> app_ids;
+  // The apps of the refreshed profile whose chosen builds get notes: its apps in order, then its
+  // launcher row.
+  std::function<std::vector<std::string>(const model::BrandProfile& profile)> app_ids;
   // The catalog product with this id (the Ostrel test of the per-app answers).
   std::function<std::optional<model::RepositoryProduct>(std::string_view id)> find_product;
   // TOLVANE_FEED and TOLVANE_ALLOW_UNSIGNED.
@@ -99,7 +101,8 @@ class KesChannel {
 
   // Rebuilds every snapshot from the network; readers find none until it ends. A channel that
   // cannot be fetched or verified is left out, silently. Refreshes the Ostrel channel on the way.
-  void refresh(const HttpAgent& agent);
+  // The notes fetched are those of the apps of `profile`, the refreshing job's.
+  void refresh(const HttpAgent& agent, const model::BrandProfile& profile);
 
   // A copy of the first snapshot (in key order) that serves the app; none while a refresh runs.
   std::optional<ChannelSnapshot> entry(std::string_view app_id);

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "base/result.h"
+#include "model/brand_profile.h"
 #include "model/release.h"
 #include "platform/registry.h"
 
@@ -43,14 +44,14 @@ struct InstallationLookup {
   std::string launcher_name;  // the launcher row's name, the last folder of the default place
 };
 
-// The lookups of this computer, with the active profile's launcher name.
-InstallationLookup system_installation_lookup();
+// The lookups of this computer, with the launcher name of `profile`.
+InstallationLookup system_installation_lookup(const model::BrandProfile& profile);
 
 // Portable when "portable.txt" beside the executable is a file; Msi when the executable's folder
 // is the registry's "InstallDir" (HKCU "Software\Kesmark\Tolvane") or {LocalAppData}\Programs\{the
 // launcher's name}; none otherwise. Logs nothing; every failure on the way has a defined outcome.
 std::optional<OwnInstallation> detect_install_location(const InstallationLookup& lookup);
-std::optional<OwnInstallation> detect_install_location();
+std::optional<OwnInstallation> detect_install_location(const model::BrandProfile& profile);
 
 // How a path text is read: the running system's rules, or explicitly Windows' or POSIX's.
 enum class PathSyntax : std::uint8_t { Windows, Posix };

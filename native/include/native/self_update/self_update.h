@@ -15,6 +15,7 @@
 
 #include "base/result.h"
 #include "model/asset_choice.h"
+#include "model/brand_profile.h"
 #include "model/release.h"
 #include "model/semver.h"
 #include "native/download/download.h"
@@ -92,6 +93,7 @@ struct SelfUpdateRequest {
   std::shared_ptr<JobControl> control;
   ProgressCallback progress;
   std::function<Result<void>()> prepare_restart;  // waits for other jobs, sets `restarting`
+  model::ProfileSnapshot profile;                 // the job's: the launcher row and catalog mode; never null
 };
 
 // What the update asks of the signed channel, the verified download, the clock and the system.
@@ -131,8 +133,9 @@ void run_self_update_job(LauncherUpdateJob job, const SelfUpdateRunner& run);
 
 // At start-up, for a portable copy: the result its last update left beside the install folder
 // (portable_swap.h), removed once read. A failure is logged as a warning and told to the user as
-// an error Notice for the launcher, "{name} couldn't update itself ({reason})"; a success is
-// logged.
-void report_portable_update_result(const OwnInstallation& installation, EventQueue& events);
+// an error Notice for the launcher row of `profile`, "{name} couldn't update itself ({reason})"; a
+// success is logged.
+void report_portable_update_result(const OwnInstallation& installation, const model::BrandProfile& profile,
+                                   EventQueue& events);
 
 }  // namespace tolvane::native

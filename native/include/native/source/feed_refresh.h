@@ -70,8 +70,8 @@ struct FeedRefreshHooks {
   std::function<std::optional<model::SemVer>()> current_version;
   // True when the launcher's update to this release was tried less than a day ago.
   std::function<bool(const std::filesystem::path& data_dir, const model::Release&)> self_update_recently_attempted;
-  // Pushes the app's partial-download and download-ready state.
-  std::function<void(const model::ProfileApp&)> report_download_state;
+  // Pushes the partial-download and download-ready state of an app of the job's profile.
+  std::function<void(const model::BrandProfile& profile, const model::ProfileApp& app)> report_download_state;
 };
 
 struct FeedRefreshJob {
