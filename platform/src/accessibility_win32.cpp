@@ -186,6 +186,7 @@ class Bridge final : public AccessibilityBridge {
           const AccessibleStates& b = change.states_after;
           if (a.enabled != b.enabled) properties.push_back(UIA_IsEnabledPropertyId);
           if (a.focusable != b.focusable) properties.push_back(UIA_IsKeyboardFocusablePropertyId);
+          if (a.showing != b.showing) properties.push_back(UIA_IsOffscreenPropertyId);
           if (a.checked != b.checked && offers_toggle(new_node)) properties.push_back(UIA_ToggleToggleStatePropertyId);
           if (a.selected != b.selected && offers_selection_item(new_node)) {
             properties.push_back(UIA_SelectionItemIsSelectedPropertyId);
