@@ -222,10 +222,12 @@ void Ui::begin_disabled(bool disabled) { ImGui::BeginDisabled(disabled); }
 void Ui::end_disabled() { ImGui::EndDisabled(); }
 void Ui::open_container(WidgetRecord record) {
   ImGuiWindow* w = imgui_window(window_);
-  // Known by its id path, as a widget is: a card keeps its identity when the cards drawn before it
-  // change as the library scrolls.
-  if (record.uid == 0 && !record.id.empty())
-    record.uid = w->GetID(record.id.data(), record.id.data() + record.id.size());
+  // Known by its id path, as a widget is (apart from any widget of the same id): a card keeps its
+  // identity when the cards drawn before it change as the library scrolls.
+  if (record.uid == 0 && !record.id.empty()) {
+    const std::string key = record.id + "##container";
+    record.uid = w->GetID(key.data(), key.data() + key.size());
+  }
   note_view(record, w);
   gui_.widget_log().open_container(std::move(record));
 }
