@@ -84,7 +84,16 @@ int handle_component(AtspiObjects& objects, sd_bus_message* message, const Acces
     if (can) objects.request(AccessibleAction::Focus, n.id);
     return reply_with(message, "b", can ? 1 : 0);
   }
-  if (m == "ScrollTo" || m == "ScrollToPoint" || m == "SetExtents" || m == "SetPosition" || m == "SetSize") {
+  if (m == "ScrollTo") {
+    // Whatever the type asks (top, bottom, edges, anywhere), the control is brought just into view:
+    // the frame loop scrolls the areas that hold it.
+    std::uint32_t type = 0;
+    if (sd_bus_message_read(message, "u", &type) < 0) return -EINVAL;
+    if (n.role == AccessibleRole::Window) return reply_with(message, "b", 0);
+    objects.request(AccessibleAction::ScrollIntoView, n.id);
+    return reply_with(message, "b", 1);
+  }
+  if (m == "ScrollToPoint" || m == "SetExtents" || m == "SetPosition" || m == "SetSize") {
     return reply_with(message, "b", 0);
   }
   return sd_bus_error_setf(error, SD_BUS_ERROR_UNKNOWN_METHOD, "no method %s.%s here", kComponent, member);

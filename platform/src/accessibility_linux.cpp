@@ -14,6 +14,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -38,6 +40,9 @@ constexpr const char* kObjectEvents = "org.a11y.atspi.Event.Object";
 constexpr const char* kWindowEvents = "org.a11y.atspi.Event.Window";
 constexpr const char* kFocusEvents = "org.a11y.atspi.Event.Focus";
 constexpr std::uint64_t kCallTimeoutMicroseconds = 5'000'000;
+// How long a client's question waits for the first tree when the window has published none yet:
+// about a frame's time, for the frame that the client's arrival woke.
+constexpr std::chrono::milliseconds kFirstTreeWait{200};
 
 // Where the system has no accessibility bus: nothing listens, ever.
 class SilentBridge final : public AccessibilityBridge {
@@ -67,6 +72,8 @@ class LinuxAccessibilityBridge final : public AccessibilityBridge, AtspiObjects 
  private:
   void serve();
   void take_published_tree();
+  // Before any tree: waits a little for the one the frame loop is drawing.
+  void wait_for_first_tree();
   void emit_changes(const AccessibleTree& before, const AccessibleTreeIndex& old_index,
                     const AccessibleChanges& changes);
 
@@ -93,6 +100,7 @@ class LinuxAccessibilityBridge final : public AccessibilityBridge, AtspiObjects 
   std::mutex mutex_;
   AccessibleTree pending_;
   bool has_pending_ = false;
+  std::condition_variable published_;  // a tree is pending
   std::vector<AccessibleRequest> requests_;
   std::atomic<bool> active_{false};
   std::atomic<bool> stop_{false};
@@ -100,7 +108,11 @@ class LinuxAccessibilityBridge final : public AccessibilityBridge, AtspiObjects 
 };
 
 LinuxAccessibilityBridge::~LinuxAccessibilityBridge() {
-  stop_ = true;
+  {
+    std::lock_guard lock(mutex_);
+    stop_ = true;
+  }
+  published_.notify_all();
   eventfd_write(wake_fd_, 1);
   if (thread_.joinable()) thread_.join();
   bus_.reset();
@@ -159,6 +171,7 @@ void LinuxAccessibilityBridge::publish(AccessibleTree tree) {
     pending_ = std::move(tree);
     has_pending_ = true;
   }
+  published_.notify_all();
   eventfd_write(wake_fd_, 1);
 }
 
@@ -212,6 +225,13 @@ void LinuxAccessibilityBridge::take_published_tree() {
     next = std::move(pending_);
     has_pending_ = false;
   }
+  // Before any client, the tree is only kept (the window publishes the one it rests on): no one
+  // is there to tell what changed.
+  if (!active_) {
+    tree_ = std::move(next);
+    index_ = AccessibleTreeIndex(tree_);
+    return;
+  }
   const AccessibleChanges changes = diff_accessible_trees(tree_, next);
   if (changes.empty()) return;
   AccessibleTree before = std::move(tree_);
@@ -219,6 +239,14 @@ void LinuxAccessibilityBridge::take_published_tree() {
   tree_ = std::move(next);
   index_ = AccessibleTreeIndex(tree_);
   emit_changes(before, old_index, changes);
+}
+
+void LinuxAccessibilityBridge::wait_for_first_tree() {
+  {
+    std::unique_lock lock(mutex_);
+    published_.wait_for(lock, kFirstTreeWait, [this] { return has_pending_ || stop_.load(); });
+  }
+  take_published_tree();
 }
 
 // ---- events ----
@@ -372,6 +400,7 @@ int LinuxAccessibilityBridge::handle(sd_bus_message* message, sd_bus_error* erro
   }
   // A client may ask before the first tree has come: give it the latest one.
   take_published_tree();
+  if (active_ && tree_.nodes.empty()) wait_for_first_tree();
   const char* interface = sd_bus_message_get_interface(message);
   const char* member = sd_bus_message_get_member(message);
   if (interface == nullptr || member == nullptr) return 0;

@@ -70,7 +70,9 @@ RoleCode role_code(AccessibleRole role) {
 
 std::vector<StateBit> node_states(const AccessibleNode& node, bool window_focused) {
   const AccessibleStates& s = node.states;
-  std::vector<StateBit> states = {{kVisible, "visible"}, {kShowing, "showing"}};
+  std::vector<StateBit> states = {{kVisible, "visible"}};
+  // Scrolled out of its area, it is still there to be read, but not on screen.
+  if (s.showing) states.push_back({kShowing, "showing"});
   if (s.enabled) {
     states.push_back({kEnabled, "enabled"});
     states.push_back({kSensitive, "sensitive"});

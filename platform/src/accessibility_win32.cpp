@@ -129,9 +129,17 @@ class Bridge final : public AccessibilityBridge {
       std::lock_guard lock(shared_->mutex);
       if (!shared_->open) return DefSubclassProc(shared_->window, WM_GETOBJECT, wparam, lparam);
     }
+    // While UI Automation takes the root, this thread waits for UI Automation's own thread, and
+    // meanwhile answers the messages other threads send it: a second WM_GETOBJECT then (a client's
+    // next walk, or UI Automation asking on behalf of one) would wait for that same thread from
+    // inside the first, and the window could stop for good where that thread waits on a call that
+    // needs this one. It gets no provider; the client asks again.
+    if (answering_) return DefSubclassProc(shared_->window, WM_GETOBJECT, wparam, lparam);
+    answering_ = true;
     IRawElementProviderSimple* root = make_root_provider(shared_);
     const LRESULT result = shared_->functions.return_raw_element_provider(shared_->window, wparam, lparam, root);
     root->Release();
+    answering_ = false;
     // A client has come: the frame loop starts building trees.
     if (!active_.exchange(true) && shared_->wake) shared_->wake();
     return result;
@@ -186,6 +194,7 @@ class Bridge final : public AccessibilityBridge {
           const AccessibleStates& b = change.states_after;
           if (a.enabled != b.enabled) properties.push_back(UIA_IsEnabledPropertyId);
           if (a.focusable != b.focusable) properties.push_back(UIA_IsKeyboardFocusablePropertyId);
+          if (a.showing != b.showing) properties.push_back(UIA_IsOffscreenPropertyId);
           if (a.checked != b.checked && offers_toggle(new_node)) properties.push_back(UIA_ToggleToggleStatePropertyId);
           if (a.selected != b.selected && offers_selection_item(new_node)) {
             properties.push_back(UIA_SelectionItemIsSelectedPropertyId);
@@ -269,7 +278,8 @@ class Bridge final : public AccessibilityBridge {
 
   const std::shared_ptr<Shared> shared_;
   std::atomic<bool> active_{false};
-  bool attached_ = false;  // the window thread's own
+  bool attached_ = false;   // the window thread's own
+  bool answering_ = false;  // the window thread's own: in UiaReturnRawElementProvider
 };
 
 // Where UI Automation is not there to answer: nothing listens, nothing is asked.

@@ -114,6 +114,9 @@ bool offers_range_value(const AccessibleNode& node) {
   return node.role == AccessibleRole::ProgressBar && node.progress >= 0;
 }
 
+// Every control can be brought into view; the window is the view itself.
+bool offers_scroll_item(const AccessibleNode& node) { return node.role != AccessibleRole::Window; }
+
 namespace {
 
 VARIANT empty_variant() {
@@ -165,6 +168,8 @@ VARIANT text_variant(const std::string& text) {
 }
 
 bool off_screen(const AccessibleNode& node, const AccessibleNode* window) {
+  // Scrolled out of the area that holds it.
+  if (!node.states.showing) return true;
   const AccessibleBounds& b = node.bounds;
   if (!(b.width > 0) || !(b.height > 0)) return true;
   if (window == nullptr || &node == window) return false;
@@ -222,6 +227,8 @@ VARIANT node_property(const AccessibleNode& node, PROPERTYID property, bool focu
       return bool_variant(offers_value(node));
     case UIA_IsRangeValuePatternAvailablePropertyId:
       return bool_variant(offers_range_value(node));
+    case UIA_IsScrollItemPatternAvailablePropertyId:
+      return bool_variant(offers_scroll_item(node));
     case UIA_ToggleToggleStatePropertyId:
       return offers_toggle(node) ? int_variant(toggle_state(node)) : empty_variant();
     case UIA_SelectionItemIsSelectedPropertyId:
@@ -252,7 +259,8 @@ class Provider final : public IRawElementProviderSimple,
                        public ISelectionItemProvider,
                        public IExpandCollapseProvider,
                        public IValueProvider,
-                       public IRangeValueProvider {
+                       public IRangeValueProvider,
+                       public IScrollItemProvider {
  public:
   Provider(std::shared_ptr<Shared> shared, std::uint64_t id, bool root)
       : shared_(std::move(shared)), id_(id), root_(root) {}
@@ -279,6 +287,8 @@ class Provider final : public IRawElementProviderSimple,
       *out = static_cast<IValueProvider*>(this);
     } else if (iid == kIidRangeValueProvider) {
       *out = static_cast<IRangeValueProvider*>(this);
+    } else if (iid == kIidScrollItemProvider) {
+      *out = static_cast<IScrollItemProvider*>(this);
     } else {
       return E_NOINTERFACE;
     }
@@ -316,6 +326,9 @@ class Provider final : public IRawElementProviderSimple,
       if (pattern == UIA_ValuePatternId && offers_value(node)) offered = static_cast<IValueProvider*>(this);
       if (pattern == UIA_RangeValuePatternId && offers_range_value(node)) {
         offered = static_cast<IRangeValueProvider*>(this);
+      }
+      if (pattern == UIA_ScrollItemPatternId && offers_scroll_item(node) && !root_) {
+        offered = static_cast<IScrollItemProvider*>(this);
       }
       if (offered != nullptr) {
         offered->AddRef();
@@ -605,6 +618,16 @@ class Provider final : public IRawElementProviderSimple,
   }
   HRESULT STDMETHODCALLTYPE get_SmallChange(double* out) override {
     return read<double>(out, [](const AccessibleNode&) { return 0.0; });
+  }
+
+  // IScrollItemProvider: a disabled control is brought into view as well, to be read.
+  HRESULT STDMETHODCALLTYPE ScrollIntoView() override {
+    if (root_) return kInvalidOperation;
+    const HRESULT status = with_node(
+        [](const AccessibleNode& node, std::size_t) { return offers_scroll_item(node) ? S_OK : kInvalidOperation; });
+    if (FAILED(status)) return status;
+    shared_->request(AccessibleRequest{AccessibleAction::ScrollIntoView, id_, {}});
+    return S_OK;
   }
 
  private:

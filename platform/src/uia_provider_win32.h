@@ -56,6 +56,7 @@ bool offers_selection_item(const AccessibleNode& node);
 bool offers_expand_collapse(const AccessibleNode& node);
 bool offers_value(const AccessibleNode& node);
 bool offers_range_value(const AccessibleNode& node);
+bool offers_scroll_item(const AccessibleNode& node);
 
 // A property of the node as a VARIANT (VT_EMPTY where the node has none, so that UI Automation
 // takes the window's own or the default); `focused` is whether it holds keyboard focus and `window`

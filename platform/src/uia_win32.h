@@ -100,6 +100,10 @@ struct IRangeValueProvider : public IUnknown {
   virtual HRESULT STDMETHODCALLTYPE get_SmallChange(double* value) = 0;
 };
 
+struct IScrollItemProvider : public IUnknown {
+  virtual HRESULT STDMETHODCALLTYPE ScrollIntoView() = 0;
+};
+
 inline constexpr IID kIidInvokeProvider = {
     0x54fcb24b, 0xe18e, 0x47a2, {0xb4, 0xd3, 0xec, 0xcb, 0xe7, 0x75, 0x99, 0xa2}};
 inline constexpr IID kIidToggleProvider = {
@@ -111,6 +115,8 @@ inline constexpr IID kIidExpandCollapseProvider = {
 inline constexpr IID kIidValueProvider = {0xc7935180, 0x6fb3, 0x4201, {0xb1, 0x74, 0x7d, 0xf7, 0x3a, 0xdb, 0xf6, 0x4a}};
 inline constexpr IID kIidRangeValueProvider = {
     0x36dc7aef, 0x33e6, 0x4691, {0xaf, 0xe1, 0x2b, 0xe7, 0x27, 0x4b, 0x3d, 0x33}};
+inline constexpr IID kIidScrollItemProvider = {
+    0x2360c714, 0x4bf1, 0x4b26, {0xba, 0x65, 0x9b, 0x21, 0x31, 0x61, 0x27, 0xeb}};
 
 // uiautomationcore's provider-side functions. Any of them may be missing (an older system, Wine):
 // the bridge then does without what it gives.

@@ -442,6 +442,98 @@ TEST_F(AccessibilityBridgeLinux, AnActionOnAControlThatWentDoesNothingAndTheClie
   atspi_event_listener_deregister(listener.get(), "object:state-changed:defunct", nullptr);
 }
 
+// A card scrolled out of its area is there to be read but not showing, and a client can ask to
+// bring it into view; when the frame loop has scrolled it there, the client hears it show.
+TEST_F(AccessibilityBridgeLinux, AControlOutOfViewIsNotShowingAndScrollToAsksForIt) {
+  auto bridge = open("Tolvane scroll test");
+  Accessible app = find_application("Tolvane scroll test");
+  ASSERT_TRUE(app);
+  AccessibleTree tree = sample_tree();
+  tree.nodes.push_back(node(9, 2, AccessibleRole::Group, "Birch", {10, 700, 200, 120}));
+  tree.nodes.back().states.showing = false;
+  tree.nodes.push_back(node(10, 9, AccessibleRole::Button, "Install Birch", {20, 780, 80, 30}));
+  tree.nodes.back().states.showing = false;
+  tree.nodes.back().states.enabled = false;
+  bridge->publish(tree);
+  Accessible birch;
+  ASSERT_TRUE(pump_until([&] {
+    atspi_accessible_clear_cache(app.get());
+    birch = find_named(app.get(), "Birch");
+    return static_cast<bool>(birch);
+  }));
+  Accessible atlas = find_named(app.get(), "Atlas");
+  Accessible install = find_named(app.get(), "Install Birch");
+  ASSERT_TRUE(atlas && install);
+  EXPECT_TRUE(has_state(atlas.get(), ATSPI_STATE_SHOWING));
+  EXPECT_TRUE(has_state(atlas.get(), ATSPI_STATE_VISIBLE));
+  EXPECT_FALSE(has_state(birch.get(), ATSPI_STATE_SHOWING)) << "scrolled away";
+  EXPECT_TRUE(has_state(birch.get(), ATSPI_STATE_VISIBLE)) << "there to be read";
+
+  EventLog log;
+  Ref<AtspiEventListener> listener(atspi_event_listener_new(&EventLog::record, &log, nullptr));
+  ASSERT_TRUE(atspi_event_listener_register(listener.get(), "object:state-changed:showing", nullptr));
+  pump_until([] { return false; }, 200ms);  // the registry tells the bridge's bus of the listener
+
+  const int wakes_before = wakes_.load();
+  Ref<AtspiComponent> card(atspi_accessible_get_component_iface(birch.get()));
+  Ref<AtspiComponent> button(atspi_accessible_get_component_iface(install.get()));
+  ASSERT_TRUE(card && button);
+  EXPECT_TRUE(atspi_component_scroll_to(card.get(), ATSPI_SCROLL_TOP_EDGE, nullptr));
+  EXPECT_TRUE(atspi_component_scroll_to(button.get(), ATSPI_SCROLL_ANYWHERE, nullptr)) << "disabled, still readable";
+  EXPECT_GT(wakes_.load(), wakes_before) << "a request wakes the frame loop";
+  EXPECT_EQ(bridge->take_requests(), (std::vector<AccessibleRequest>{{AccessibleAction::ScrollIntoView, 9, ""},
+                                                                     {AccessibleAction::ScrollIntoView, 10, ""}}));
+  Accessible window(atspi_accessible_get_child_at_index(app.get(), 0, nullptr));
+  Ref<AtspiComponent> whole(atspi_accessible_get_component_iface(window.get()));
+  EXPECT_FALSE(atspi_component_scroll_to(whole.get(), ATSPI_SCROLL_ANYWHERE, nullptr)) << "the window is the view";
+  EXPECT_TRUE(bridge->take_requests().empty());
+
+  tree.nodes[8].states.showing = true;  // Birch, scrolled into view
+  bridge->publish(tree);
+  EXPECT_TRUE(pump_until([&] { return log.has("object:state-changed:showing Birch 1"); }))
+      << ::testing::PrintToString(log.events);
+  atspi_accessible_clear_cache(birch.get());
+  EXPECT_TRUE(has_state(birch.get(), ATSPI_STATE_SHOWING));
+  atspi_event_listener_deregister(listener.get(), "object:state-changed:showing", nullptr);
+}
+
+// The first question a client asks finds the window's tree, never an empty application: the tree
+// the window published while it rested before any client came, or else the one the frame loop
+// draws when the client's arrival wakes it.
+TEST_F(AccessibilityBridgeLinux, TheFirstQuestionFindsTheTree) {
+  {
+    auto bridge = open("Tolvane rested test");
+    bridge->publish(sample_tree());  // the window came to rest before anyone asked
+    std::this_thread::sleep_for(100ms);
+    EXPECT_FALSE(bridge->active());
+    Accessible app = find_application("Tolvane rested test");
+    ASSERT_TRUE(app);
+    atspi_accessible_clear_cache(app.get());
+    EXPECT_EQ(atspi_accessible_get_child_count(app.get(), nullptr), 1) << "asked once";
+    EXPECT_TRUE(find_named(app.get(), "Install Atlas"));
+  }
+  {
+    // The frame loop publishes from its own thread once it is woken, as the window does.
+    std::unique_ptr<AccessibilityBridge> bridge;
+    std::atomic<bool> woken{false};
+    struct Frames {
+      std::thread thread;
+      ~Frames() {
+        if (thread.joinable()) thread.join();
+      }
+    } frames;  // ends before the bridge
+    bridge = open_accessibility_bridge(nullptr, "Tolvane woken test", [&] {
+      if (woken.exchange(true)) return;
+      frames.thread = std::thread([&] { bridge->publish(sample_tree()); });
+    });
+    Accessible app = find_application("Tolvane woken test");
+    ASSERT_TRUE(app);
+    atspi_accessible_clear_cache(app.get());
+    EXPECT_EQ(atspi_accessible_get_child_count(app.get(), nullptr), 1) << "asked once";
+    EXPECT_TRUE(find_named(app.get(), "Install Atlas"));
+  }
+}
+
 TEST(AccessibilityBridgeLinuxAlone, WithoutAnAccessibilityBusTheBridgeStaysSilent) {
   const char* old = std::getenv("DBUS_SESSION_BUS_ADDRESS");
   const std::optional<std::string> saved = old != nullptr ? std::optional<std::string>(old) : std::nullopt;

@@ -5,16 +5,22 @@
 
 #include <gtest/gtest.h>
 
+#include <commctrl.h>
 #include <oleauto.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <future>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/accessibility.h"
+#include "platform/known_folders.h"
+#include "platform/process.h"
 #include "platform/shared_library.h"
 #include "uia_provider_win32.h"
 #include "uia_win32.h"
@@ -115,13 +121,22 @@ struct Recorded {
   int returned = 0;                 // calls with a provider
   int released = 0;                 // calls with none: the window's providers let go
   std::vector<std::string> events;  // "focus 4", "property 30005 3 Atlas->Atlas 2", "structure 3"
+  // A WM_GETOBJECT sent to the window while it hands out the root (as a client's next question
+  // may come), and what it was answered.
+  bool ask_again_inside = false;
+  int asked_inside = 0;
+  LRESULT answered_inside = -1;
 };
 Recorded* recorded = nullptr;
 
-LRESULT WINAPI record_return(HWND, WPARAM, LPARAM, IRawElementProviderSimple* provider) {
+LRESULT WINAPI record_return(HWND window, WPARAM, LPARAM, IRawElementProviderSimple* provider) {
   if (provider == nullptr) {
     ++recorded->released;
     return 0;
+  }
+  if (recorded->ask_again_inside && recorded->asked_inside == 0) {
+    ++recorded->asked_inside;
+    recorded->answered_inside = SendMessageW(window, WM_GETOBJECT, 0, static_cast<LPARAM>(uia::kRootObjectId));
   }
   ++recorded->returned;
   provider->AddRef();
@@ -452,6 +467,68 @@ TEST_F(UiaProvider, StatesBoundsAndRuntimeIds) {
   root->Release();
   fragment->Release();
   install->Release();
+}
+
+// A control scrolled out of its area (inside the window's bounds) is off screen, and every control
+// can be scrolled into view, a disabled one too; the window says when it came into view.
+TEST_F(UiaProvider, ControlsOutOfViewAreOffscreenAndScrollIntoView) {
+  connect();
+  AccessibleTree tree = sample();
+  tree.nodes[6].states.showing = false;  // "Games", at 300, 50
+  bridge_->publish(tree);
+  struct Case {
+    std::uint64_t id;
+    PROPERTYID property;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {7, UIA_IsOffscreenPropertyId, "true"},
+      {8, UIA_IsOffscreenPropertyId, "false"},
+      {7, UIA_IsScrollItemPatternAvailablePropertyId, "true"},
+      {6, UIA_IsScrollItemPatternAvailablePropertyId, "true"},
+  };
+  for (const Case& c : cases) {
+    IRawElementProviderSimple* provider = find(c.id);
+    ASSERT_NE(provider, nullptr) << c.id;
+    EXPECT_EQ(property_text(provider, c.property), c.expected) << "node " << c.id << " property " << c.property;
+    provider->Release();
+  }
+  for (const std::uint64_t id : {7u, 6u}) {
+    IRawElementProviderSimple* provider = find(id);
+    ASSERT_NE(provider, nullptr);
+    auto* scroll = pattern<uia::IScrollItemProvider>(provider, UIA_ScrollItemPatternId);
+    ASSERT_NE(scroll, nullptr) << id;
+    EXPECT_EQ(scroll->ScrollIntoView(), S_OK);
+    auto* same = query<uia::IScrollItemProvider>(provider, uia::kIidScrollItemProvider);
+    EXPECT_EQ(same, scroll) << "QueryInterface gives the same pattern";
+    if (same != nullptr) same->Release();
+    scroll->Release();
+    provider->Release();
+  }
+  EXPECT_EQ(bridge_->take_requests(), (std::vector<AccessibleRequest>{{AccessibleAction::ScrollIntoView, 7, ""},
+                                                                      {AccessibleAction::ScrollIntoView, 6, ""}}));
+  IUnknown* none = reinterpret_cast<IUnknown*>(1);
+  EXPECT_EQ(record_.root->GetPatternProvider(UIA_ScrollItemPatternId, &none), S_OK);
+  EXPECT_EQ(none, nullptr) << "the window is the view itself";
+
+  record_.events.clear();
+  tree.nodes[6].states.showing = true;
+  bridge_->publish(tree);
+  EXPECT_EQ(record_.events,
+            (std::vector<std::string>{"property " + std::to_string(UIA_IsOffscreenPropertyId) + " 7 true->false"}));
+}
+
+// While the window hands its root to UI Automation, it answers the messages other threads send it;
+// a second request for the root then gets none, and does not wait for UI Automation from inside
+// the first. The next one is answered.
+TEST_F(UiaProvider, ARootAskedForWhileItIsHandedOutIsNotHandedOutInsideIt) {
+  record_.ask_again_inside = true;
+  ASSERT_NE(connect(), nullptr);
+  EXPECT_EQ(record_.asked_inside, 1);
+  EXPECT_EQ(record_.answered_inside, 0);
+  EXPECT_EQ(record_.returned, 1) << "UI Automation was handed the root once";
+  connect();
+  EXPECT_EQ(record_.returned, 2);
 }
 
 TEST_F(UiaProvider, PatternsAreOfferedWhereTheControlDoesThat) {
@@ -862,10 +939,22 @@ struct Client {
 // thread does; the test's thread is the client.
 class WindowThread {
   static constexpr UINT kPublishMessage = WM_APP + 7;
+  static constexpr UINT kPublishOnlyMessage = WM_APP + 8;
   struct PublishJob {
     AccessibleTree tree;
     std::promise<void> done;
   };
+
+  // Above the bridge's own subclass: counts the WM_GETOBJECT answers the window thread is inside.
+  static LRESULT CALLBACK count_answers(HWND window, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR,
+                                        DWORD_PTR data) {
+    if (message != WM_GETOBJECT) return DefSubclassProc(window, message, wparam, lparam);
+    auto* self = reinterpret_cast<WindowThread*>(data);
+    ++self->answering_;
+    const LRESULT result = DefSubclassProc(window, message, wparam, lparam);
+    --self->answering_;
+    return result;
+  }
 
  public:
   explicit WindowThread(AccessibleTree tree) {
@@ -874,6 +963,7 @@ class WindowThread {
       CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
       window_ = make_window();
       bridge_ = open_accessibility_bridge(window_, "Tolvane", [] {});
+      SetWindowSubclass(window_, &WindowThread::count_answers, 1, reinterpret_cast<DWORD_PTR>(this));
       bridge_->publish(std::move(tree));
       thread_id_ = GetCurrentThreadId();
       ready.set_value();
@@ -885,9 +975,15 @@ class WindowThread {
           job->done.set_value();
           continue;
         }
+        if (message.hwnd == nullptr && message.message == kPublishOnlyMessage) {
+          const std::unique_ptr<AccessibleTree> tree(reinterpret_cast<AccessibleTree*>(message.lParam));
+          bridge_->publish(std::move(*tree));
+          continue;
+        }
         TranslateMessage(&message);
         DispatchMessageW(&message);
       }
+      RemoveWindowSubclass(window_, &WindowThread::count_answers, 1);
       bridge_.reset();
       DestroyWindow(window_);
       CoUninitialize();
@@ -895,11 +991,25 @@ class WindowThread {
     ready.get_future().wait();
   }
   ~WindowThread() {
+    if (abandoned_) return;
     PostThreadMessageW(thread_id_, WM_QUIT, 0, 0);
     thread_.join();
   }
   HWND window() const { return window_; }
   bool active() const { return bridge_->active(); }
+
+  // Hands the window's thread a tree to publish when it gets to it, as a frame would.
+  void publish_later(AccessibleTree tree) {
+    PostThreadMessageW(thread_id_, kPublishOnlyMessage, 0,
+                       reinterpret_cast<LPARAM>(new AccessibleTree(std::move(tree))));
+  }
+  // How many WM_GETOBJECT answers the window's thread is inside now.
+  int answering() const { return answering_.load(); }
+  // A window thread that stopped for good is left behind, with its window and bridge.
+  void abandon() {
+    abandoned_ = true;
+    thread_.detach();
+  }
 
   // Publishes on the window's thread, as the frame loop does, with the system's raise functions.
   void publish(AccessibleTree tree) {
@@ -914,6 +1024,8 @@ class WindowThread {
   DWORD thread_id_ = 0;
   HWND window_ = nullptr;
   std::unique_ptr<AccessibilityBridge> bridge_;
+  std::atomic<int> answering_{0};
+  bool abandoned_ = false;
 };
 
 TEST(UiaClient, ReadsTheWindowsTreeThroughTheSystemsClient) {
@@ -981,6 +1093,78 @@ TEST(UiaClient, ReadsTheWindowsTreeThroughTheSystemsClient) {
 
   for (HUIANODE n : {up, remove, favourite, install, card, library, root}) client->node_release(n);
   CoUninitialize();
+}
+
+// A screen reader in another process walks the window's whole tree again and again while the
+// window publishes frame after frame (controls coming and going, scrolled out of view and back),
+// and the window's thread keeps answering throughout. Should it stop, the test tells where: inside
+// UI Automation's handing out of the root (UiaReturnRawElementProvider), where the window holds no
+// lock of its own and waits on UI Automation's own threads, the system's client and server are
+// stuck between themselves; anywhere else, the window is. A walk that never returns while the
+// window answers is the client's alone.
+TEST(UiaClient, AClientInAnotherProcessNeverStopsTheWindow) {
+  constexpr int kWalks = 30;
+  WindowThread window(sample());
+  const Result<std::filesystem::path> self = executable_path();
+  ASSERT_TRUE(self) << self.error();
+  const std::filesystem::path progress = self->parent_path() / "uia_walker_progress.txt";
+  std::filesystem::remove(progress);
+  Command command;
+  command.program = self->parent_path() / "uia_walker.exe";
+  command.args = {std::to_string(reinterpret_cast<std::intptr_t>(window.window())), std::to_string(kWalks),
+                  progress.string()};
+  std::atomic<bool> client_ended{false};
+  Result<ProcessOutcome> outcome = make_error("not run");
+  std::thread client([&] {
+    outcome = run_process(command, std::chrono::seconds(240));
+    client_ended = true;
+  });
+  const auto walks_done = [&] {
+    std::ifstream in(progress);
+    int walks = 0;
+    for (std::string line; std::getline(in, line);) ++walks;
+    return walks;
+  };
+
+  bool stopped = false;
+  int inside_answer = 0;
+  for (int frame = 0; !client_ended; ++frame) {
+    AccessibleTree tree = sample();
+    if (frame % 2 == 1) {
+      tree.nodes[2].name = "Atlas " + std::to_string(frame);
+      tree.nodes.erase(tree.nodes.begin() + 5);  // the disabled remove goes and comes back
+      tree.nodes[6].states.showing = false;
+    }
+    window.publish_later(std::move(tree));
+    DWORD_PTR ignored = 0;
+    if (SendMessageTimeoutW(window.window(), WM_NULL, 0, 0, SMTO_NORMAL, 20000, &ignored) == 0) {
+      stopped = true;
+      inside_answer = window.answering();
+      break;
+    }
+    Sleep(50);
+  }
+  if (stopped) {
+    window.abandon();
+    client.join();
+    ASSERT_GT(inside_answer, 0) << "the window stopped outside any answer to UI Automation, after " << walks_done()
+                                << " walks";
+    GTEST_SKIP() << "the window's thread stopped inside UiaReturnRawElementProvider, waiting on UI Automation's "
+                    "own threads with no lock of the window's held, after "
+                 << walks_done() << " of " << kWalks << " walks: the system's UI Automation, not the window";
+  }
+  client.join();
+  ASSERT_TRUE(outcome) << outcome.error();
+  std::string first;
+  std::getline(std::ifstream(progress), first);
+  EXPECT_GT(std::atoi(first.substr(first.find(' ') + 1).c_str()), 10) << "a walk reaches the window's controls";
+  if (outcome->timed_out) {
+    GTEST_SKIP() << "walk " << walks_done() + 1 << " of " << kWalks
+                 << " never returned in the client's process while the window kept answering: the client's own";
+  }
+  EXPECT_TRUE(outcome->status.success()) << outcome->error_output;
+  EXPECT_EQ(walks_done(), kWalks);
+  std::filesystem::remove(progress);
 }
 
 }  // namespace

@@ -69,6 +69,8 @@ using Clock = std::chrono::steady_clock;
 
 // While the window follows the pointer in a move or resize, a frame per display refresh.
 constexpr std::chrono::milliseconds kFollowFrame{16};
+// How long the loop rests before it hands its frame to a bridge no screen reader has asked yet.
+constexpr std::chrono::milliseconds kRestBeforeTree{250};
 
 // ImGui 1.86 scrolls a window by five lines of its font per wheel step.
 constexpr float kWheelLines = 5.0f;
@@ -111,6 +113,12 @@ void apply_request(ui::Gui& gui, platform::AccessibleRequest& request) {
       break;
     case platform::AccessibleAction::SetValue:
       gui.request_text(request.node, std::move(request.text));
+      break;
+    case platform::AccessibleAction::ScrollIntoView:
+      // Found in the frame the reader saw, which the log still holds.
+      if (const ui::WidgetRecord* record = ui::accessible_record(gui.widget_log(), request.node)) {
+        if (record->area != 0) gui.request_scroll_into_view(record->area, record->rect);
+      }
       break;
   }
 }
@@ -183,35 +191,47 @@ class GlfwControl final : public WindowControl {
     return closing;
   }
 
-  // Waits for input, a wake-up, the next requested frame or `save_at`, whichever comes first. What
-  // an input leaves unsettled, the toolkit asks for through its repaint deadline. Save: the wait
-  // ended on `save_at` alone, and the requested frame is still to come.
-  enum class Wake { Frame, Save };
-  // Waits for input, a wake-up, the next frame asked for or the save at `save_at`, whichever
-  // comes first; with neither a frame nor a save asked for, for as long as nothing happens.
-  Wake wait(GlfwRepaint& repaint, std::optional<Clock::time_point> save_at) {
+  // Waits for input, a wake-up, the next requested frame, `save_at` or `rest_at`, whichever comes
+  // first; with none of them due (time_point::max() for no save and no rest), for as long as
+  // nothing happens. What an input leaves unsettled, the toolkit asks for through its repaint
+  // deadline. Save and Rest: the wait ended on `save_at` or `rest_at` alone, and the requested
+  // frame is still to come.
+  enum class Wake { Frame, Save, Rest };
+  Wake wait(GlfwRepaint& repaint, Clock::time_point save_at, Clock::time_point rest_at) {
     if (repaint.take_pending()) {
       glfwPollEvents();
       next_frame_.reset();
       return Wake::Frame;
     }
-    const bool save_first = save_at && (!next_frame_ || *save_at < *next_frame_);
-    const std::optional<Clock::time_point> due = save_first ? save_at : next_frame_;
-    const double seconds = due ? std::chrono::duration<double>(*due - Clock::now()).count() : 0.0;
-    if (!due) {
+    Wake timer = Wake::Frame;
+    Clock::time_point due = next_frame_.value_or(Clock::time_point::max());
+    if (save_at < due) {
+      timer = Wake::Save;
+      due = save_at;
+    }
+    if (rest_at < due) {
+      timer = Wake::Rest;
+      due = rest_at;
+    }
+    const double seconds =
+        due == Clock::time_point::max() ? 0.0 : std::chrono::duration<double>(due - Clock::now()).count();
+    if (due == Clock::time_point::max()) {
       glfwWaitEvents();
     } else if (seconds <= 0) {
       glfwPollEvents();
     } else {
       glfwWaitEventsTimeout(seconds);
     }
-    // Anything that ends the wait before the save falls due (input, a window event, a wake-up)
-    // gets its frame.
+    // Anything that ends the wait before the save or the rest falls due (input, a window event, a
+    // wake-up) gets its frame.
     const bool woken = repaint.take_pending();
-    if (save_first && !woken && Clock::now() >= *save_at) return Wake::Save;
+    if (timer != Wake::Frame && !woken && Clock::now() >= due) return timer;
     next_frame_.reset();
     return Wake::Frame;
   }
+
+  // No frame is asked for: the loop waits for input alone.
+  bool resting() const { return !next_frame_; }
 
  private:
   Window& owner_;
@@ -297,6 +317,7 @@ class GlfwFramework final : public WindowFramework {
       window->set_background(app->clear_colour(gui.dark()));
       // What a screen reader asked for lands in this frame, as a click or a key would.
       for (platform::AccessibleRequest& request : accessibility->take_requests()) apply_request(gui, request);
+      gui.set_assistive_reader(accessibility->active());
       window->render(
           [&] {
             // The scale the window took at this frame's start, which the toolkit draws at.
@@ -330,9 +351,21 @@ class GlfwFramework final : public WindowFramework {
       }
       // Button and key transitions beyond one a frame wait in the window's queue.
       if (window->input_pending()) control.request_repaint(std::chrono::milliseconds(0));
+      // A window that comes to rest hands its frame to the bridge even before a screen reader has
+      // come, so that the first question after a quiet spell finds the window as it stands rather
+      // than an empty one while the frame that question wakes is still to come. It waits a moment
+      // first, so that typing or a pointer moving builds no tree between its frames.
+      Clock::time_point rest_at = Clock::time_point::max();
+      if (control.resting() && !accessibility->active()) rest_at = Clock::now() + kRestBeforeTree;
       // An idle window saves on the save's own deadline and draws nothing for it.
-      while (control.wait(*repaint, saves.due()) == GlfwControl::Wake::Save) {
-        save();
+      for (;;) {
+        const GlfwControl::Wake wake = control.wait(*repaint, saves.due().value_or(Clock::time_point::max()), rest_at);
+        if (wake == GlfwControl::Wake::Frame) break;
+        if (wake == GlfwControl::Wake::Save) save();
+        if (wake == GlfwControl::Wake::Rest) {
+          rest_at = Clock::time_point::max();
+          if (!accessibility->active()) accessibility->publish(accessible_frame(window->handle(), gui, options.title));
+        }
         if (window->input_pending()) break;
       }
     }

@@ -54,6 +54,8 @@ struct AccessibleStates {
   bool expanded = false;
   bool read_only = false;
   bool modal = false;
+  // Some of it lies in sight: not scrolled out of the area that holds it, nor outside the window.
+  bool showing = true;
 
   friend bool operator==(const AccessibleStates&, const AccessibleStates&) = default;
 };
@@ -96,7 +98,8 @@ struct AccessibleTree {
 enum class AccessibleAction : std::uint8_t {
   Activate,  // press, toggle, choose, expand or collapse: what a click does
   Focus,
-  SetValue,  // type `text` into the field in place of its text
+  SetValue,        // type `text` into the field in place of its text
+  ScrollIntoView,  // scroll the areas that hold the control until it is in sight
 };
 
 struct AccessibleRequest {

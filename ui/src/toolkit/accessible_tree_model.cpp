@@ -74,6 +74,38 @@ bool focusable(WidgetRole role) {
   }
 }
 
+// Each record's node id, by its place in the log: the toolkit's own id where the widget has one,
+// so that a request finds the widget by it, else one made of its container's id and its own; a
+// repeat of the same id within the same container counts up.
+std::vector<std::uint64_t> record_ids(const std::vector<WidgetRecord>& records, std::uint64_t window) {
+  std::vector<std::uint64_t> ids(records.size(), 0);
+  std::unordered_map<std::uint64_t, std::uint32_t> seen;
+  seen.reserve(records.size());
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    const WidgetRecord& r = records[i];
+    const std::uint64_t parent = r.container >= 0 && static_cast<std::size_t>(r.container) < i
+                                     ? ids[static_cast<std::size_t>(r.container)]
+                                     : window;
+    std::uint64_t id = r.uid != 0 ? r.uid
+                                  : mix(mix(parent, r.id.empty() ? std::string_view(r.label) : std::string_view(r.id)),
+                                        static_cast<std::uint64_t>(r.role));
+    const std::uint32_t repeat = seen[id]++;
+    if (repeat > 0) id = mix(id, static_cast<std::uint64_t>(repeat));
+    if (id == 0 || id == window) id = mix(id, std::string_view("again"));
+    ids[i] = id;
+  }
+  return ids;
+}
+
+// Whether some of `rect` lies inside `view`; a rectangle with no area, where its corner does.
+bool in_view(const Rect& rect, const Rect& view) {
+  if (view.width() <= 0.0f || view.height() <= 0.0f) return false;
+  if (rect.width() <= 0.0f || rect.height() <= 0.0f) {
+    return rect.left >= view.left && rect.left <= view.right && rect.top >= view.top && rect.top <= view.bottom;
+  }
+  return rect.intersects(view);
+}
+
 }  // namespace
 
 std::uint64_t accessible_window_id() { return mix(kFnvOffset, std::string_view("window")); }
@@ -95,24 +127,13 @@ platform::AccessibleTree accessible_tree(const WidgetLog& log, const AccessibleW
   root.bounds = {0, 0, window.rect.width() * scale, window.rect.height() * scale};
   tree.nodes.push_back(std::move(root));
 
-  // Each record's id, by its place in the log; a repeat of the same id within the same container
-  // counts up.
-  std::vector<std::uint64_t> ids(records.size(), 0);
-  std::unordered_map<std::uint64_t, std::uint32_t> seen;
-  seen.reserve(records.size());
+  const std::vector<std::uint64_t> ids = record_ids(records, tree.nodes.front().id);
   for (std::size_t i = 0; i < records.size(); ++i) {
     const WidgetRecord& r = records[i];
     const std::uint64_t parent = r.container >= 0 && static_cast<std::size_t>(r.container) < i
                                      ? ids[static_cast<std::size_t>(r.container)]
                                      : tree.nodes.front().id;
-    // The toolkit's own id where the widget has one, so that a request finds the widget by it.
-    std::uint64_t id = r.uid != 0 ? r.uid
-                                  : mix(mix(parent, r.id.empty() ? std::string_view(r.label) : std::string_view(r.id)),
-                                        static_cast<std::uint64_t>(r.role));
-    const std::uint32_t repeat = seen[id]++;
-    if (repeat > 0) id = mix(id, static_cast<std::uint64_t>(repeat));
-    if (id == 0 || id == tree.nodes.front().id) id = mix(id, std::string_view("again"));
-    ids[i] = id;
+    const std::uint64_t id = ids[i];
 
     AccessibleNode node;
     node.id = id;
@@ -139,6 +160,7 @@ platform::AccessibleTree accessible_tree(const WidgetLog& log, const AccessibleW
     node.states.expanded = r.expanded;
     node.states.read_only = r.read_only;
     node.states.modal = r.modal;
+    node.states.showing = in_view(r.rect, r.clip ? r.clip->intersection(window.rect) : window.rect);
     node.bounds = {(r.rect.left - window.rect.left) * scale, (r.rect.top - window.rect.top) * scale,
                    r.rect.width() * scale, r.rect.height() * scale};
     if (node.states.focused) tree.focused = id;
@@ -154,6 +176,15 @@ platform::AccessibleTree accessible_tree(const WidgetLog& log, const AccessibleW
     }
   }
   return tree;
+}
+
+const WidgetRecord* accessible_record(const WidgetLog& log, std::uint64_t id) {
+  const std::vector<WidgetRecord>& records = log.records();
+  const std::vector<std::uint64_t> ids = record_ids(records, accessible_window_id());
+  for (std::size_t i = 0; i < ids.size(); ++i) {
+    if (ids[i] == id) return &records[i];
+  }
+  return nullptr;
 }
 
 }  // namespace tolvane::ui

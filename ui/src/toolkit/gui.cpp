@@ -97,6 +97,25 @@ void Gui::begin_frame(double now) {
   images_.begin_frame();
   engine_.begin_frame();
   text_handles_.begin_frame();
+  apply_scroll_request();
+}
+
+void Gui::request_scroll_into_view(unsigned area, const Rect& rect) {
+  pending_scroll_ = ScrollRequest{area, rect};
+  request_repaint(RepaintDelay::Now);
+}
+
+void Gui::apply_scroll_request() {
+  if (!pending_scroll_) return;
+  const ScrollRequest scroll = *std::exchange(pending_scroll_, std::nullopt);
+  // Before the area's window begins this frame: its position and scroll are still those the
+  // rectangle was taken at, and the new scroll applies when it begins. The windows around it
+  // scroll too, so that a control in a nested area comes into sight.
+  ImGuiWindow* window = ImGui::FindWindowByID(scroll.area);
+  if (window == nullptr) return;
+  ImGui::ScrollToRect(window, to_imgui(scroll.rect));
+  // What comes into view is drawn in full in the frame after.
+  request_repaint(RepaintDelay::Now);
 }
 
 void Gui::end_frame() {

@@ -26,6 +26,13 @@ constexpr float kTooltipWidth = 360.0f;
 
 ImGuiWindow* imgui_window(void* window) { return static_cast<ImGuiWindow*>(window); }
 
+// Where a record can be seen, and what scrolls to bring it into view: the window it is drawn in,
+// as far as that window's clip (a scroll area's view, a clipped cell) shows it.
+void note_view(WidgetRecord& record, const ImGuiWindow* w) {
+  record.clip = from_imgui(w->ClipRect);
+  record.area = w->ID;
+}
+
 }  // namespace
 
 // The engine's painter on one draw list, at the opacity of the moment each text is painted.
@@ -213,7 +220,17 @@ void Ui::add_space(Vec2 size) { next_rect(size, true); }
 
 void Ui::begin_disabled(bool disabled) { ImGui::BeginDisabled(disabled); }
 void Ui::end_disabled() { ImGui::EndDisabled(); }
-void Ui::open_container(WidgetRecord record) { gui_.widget_log().open_container(std::move(record)); }
+void Ui::open_container(WidgetRecord record) {
+  ImGuiWindow* w = imgui_window(window_);
+  // Known by its id path, as a widget is (apart from any widget of the same id): a card keeps its
+  // identity when the cards drawn before it change as the library scrolls.
+  if (record.uid == 0 && !record.id.empty()) {
+    const std::string key = record.id + "##container";
+    record.uid = w->GetID(key.data(), key.data() + key.size());
+  }
+  note_view(record, w);
+  gui_.widget_log().open_container(std::move(record));
+}
 void Ui::close_container(std::optional<Rect> rect) { gui_.widget_log().close_container(rect); }
 
 void Ui::push_id(std::string_view id) { ImGui::PushID(id.data(), id.data() + id.size()); }
@@ -434,6 +451,7 @@ bool Ui::popup(unsigned popup_id, const Rect& anchor, bool submenu, bool rtl, fl
     container.id = "popup-" + std::to_string(popup_id);
     container.label = std::exchange(menu_name_, {});
     container.role = WidgetRole::Menu;
+    note_view(container, window);
     gui_.widget_log().open_container(std::move(container));
     content(inner);
     gui_.widget_log().close_container(Rect::from_min_size(from_imgui(window->Pos), from_imgui(window->Size)));
@@ -638,6 +656,7 @@ void Ui::record(const Response& response, WidgetRecord record) {
     gui_.focus_frame_.focusables.push_back(f);
   }
   if (record.focused && gui_.focus_visible_) paint_focus_mark(response.rect);
+  note_view(record, w);
   gui_.widget_log().add(std::move(record));
 }
 

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <string>
+
+#include "headless_frame.h"
 
 namespace tolvane::ui {
 namespace {
@@ -174,6 +177,106 @@ TEST(AccessibleTree, MenusDialogsAndStates) {
   EXPECT_FLOAT_EQ(static_cast<float>(named(tree, "Removing")->progress), 0.5f);
   EXPECT_EQ(named(tree, "Removing")->role, AccessibleRole::ProgressBar);
   EXPECT_EQ(tree.focused, 0u) << "nothing holds the keyboard";
+}
+
+TEST(AccessibleTree, WhatItsAreaOrTheWindowCutsOffIsNotShowing) {
+  // A scroll area's view from y 100 to 300 in an 800 × 600 window.
+  const Rect view{0, 100, 800, 300};
+  struct Case {
+    const char* name;
+    Rect rect;
+    std::optional<Rect> clip;
+    bool showing;
+  };
+  const Case cases[] = {
+      {"inside", {10, 120, 100, 150}, view, true},
+      {"half out at the bottom", {10, 290, 100, 320}, view, true},
+      {"just below", {10, 300, 100, 330}, view, false},
+      {"far below", {10, 1790, 100, 1820}, view, false},
+      {"above", {10, 40, 100, 99}, view, false},
+      {"no size, on the edge", {10, 300, 10, 300}, view, true},
+      {"no size, outside", {10, 301, 10, 301}, view, false},
+      {"no area, below the window", {10, 700, 100, 730}, std::nullopt, false},
+      {"no area, in the window", {10, 500, 100, 530}, std::nullopt, true},
+      {"a view past the window's edge", {10, 650, 100, 680}, Rect{0, 0, 800, 2000}, false},
+  };
+  WidgetLog log;
+  for (const Case& c : cases) {
+    WidgetRecord r = widget(c.name, WidgetRole::Button, c.name, c.rect);
+    r.clip = c.clip;
+    log.add(std::move(r));
+  }
+  const platform::AccessibleTree tree = accessible_tree(log, window());
+  EXPECT_TRUE(tree.nodes.front().states.showing);
+  for (const Case& c : cases) {
+    const AccessibleNode* n = named(tree, c.name);
+    ASSERT_NE(n, nullptr) << c.name;
+    EXPECT_EQ(n->states.showing, c.showing) << c.name;
+  }
+}
+
+TEST(AccessibleTree, ANodeLeadsBackToItsRecord) {
+  const WidgetLog log = library_log();
+  const platform::AccessibleTree tree = accessible_tree(log, window());
+  // The second card's Install: a repeated id inside a container whose id the tree made up.
+  const AccessibleNode* birch = named(tree, "Birch");
+  ASSERT_NE(birch, nullptr);
+  const AccessibleNode* install = named(tree, "Install", birch->id);
+  ASSERT_NE(install, nullptr);
+  const WidgetRecord* record = accessible_record(log, install->id);
+  ASSERT_NE(record, nullptr);
+  EXPECT_EQ(log.records()[static_cast<std::size_t>(record->container)].label, "Birch");
+  EXPECT_EQ(accessible_record(log, birch->id)->label, "Birch");
+  EXPECT_EQ(accessible_record(log, accessible_window_id()), nullptr) << "the window is no record";
+  EXPECT_EQ(accessible_record(log, 12345), nullptr);
+}
+
+// Forty rows in a scroll area that shows a few: the tree holds them all, those out of view not
+// showing, and a request to bring the last into view scrolls it (and its area's window) there.
+TEST(AccessibleTree, ARowScrolledIntoViewShows) {
+  testing::HeadlessFrame h({400.0f, 300.0f});
+  Rect area;
+  const auto draw = [&](Ui& ui) {
+    ui.allocate("above", {100.0f, 60.0f}, Sense::Hover);
+    area = ui.scroll_area("rows", ScrollOptions::fitting(150.0f), [&](Ui& inner) {
+      for (int i = 0; i < 40; ++i) {
+        const std::string id = "row " + std::to_string(i);
+        const Response r = inner.allocate(id, {200.0f, 30.0f}, Sense::Click);
+        WidgetRecord record;
+        record.id = id;
+        record.label = id;
+        record.role = WidgetRole::Button;
+        inner.record(r, std::move(record));
+      }
+    });
+  };
+  AccessibleWindow shown = window();
+  shown.rect = {0, 0, 400, 300};
+  shown.pixels_per_point = 1.0f;
+  for (int i = 0; i < 3; ++i) h.frame(draw);
+  platform::AccessibleTree tree = accessible_tree(h.log(), shown);
+  ASSERT_NE(named(tree, "row 39"), nullptr);
+  EXPECT_TRUE(named(tree, "row 0")->states.showing);
+  EXPECT_FALSE(named(tree, "row 39")->states.showing) << "far below the area's view";
+  EXPECT_FALSE(named(tree, "row 6")->states.showing) << "below the view though inside the window";
+
+  const WidgetRecord* last = accessible_record(h.log(), named(tree, "row 39")->id);
+  ASSERT_NE(last, nullptr);
+  ASSERT_NE(last->area, 0u);
+  h.gui().request_scroll_into_view(last->area, last->rect);
+  EXPECT_TRUE(h.gui().repaint().deadline().has_value()) << "the request asks for a frame";
+  for (int i = 0; i < 2; ++i) h.frame(draw);
+  tree = accessible_tree(h.log(), shown);
+  EXPECT_TRUE(named(tree, "row 39")->states.showing);
+  EXPECT_FALSE(named(tree, "row 0")->states.showing);
+  const Rect row = h.record("row 39").rect;
+  EXPECT_GE(row.top, area.top);
+  EXPECT_LE(row.bottom, area.bottom) << "wholly inside the area";
+
+  // An area that is gone asks nothing of the window.
+  h.gui().request_scroll_into_view(0xdead, row);
+  for (int i = 0; i < 2; ++i) h.frame(draw);
+  EXPECT_TRUE(named(accessible_tree(h.log(), shown), "row 39")->states.showing);
 }
 
 TEST(AccessibleTree, AnEmptyLogIsTheWindowAlone) {

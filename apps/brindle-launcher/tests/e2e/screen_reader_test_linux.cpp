@@ -1,7 +1,9 @@
 // The real program as a screen reader meets it: inside a private session bus whose accessibility
-// bus and registry at-spi2-core starts, a libatspi client finds Tolvane, lists the library's cards
-// by name, finds the search field as a text field and types into it, invokes an app's Install
-// against the loopback mirror and hears the focus move when Tab moves it; in English and in Arabic.
+// bus and registry at-spi2-core starts, a libatspi client comes to a window that has rested and
+// finds its tree at the first question, lists the library's cards by name, finds a card scrolled
+// out of sight not showing and brings it into view, finds the search field as a text field and
+// types into it, invokes an app's Install against the loopback mirror and hears the focus move
+// when Tab moves it; in English and in Arabic.
 
 #include <atspi/atspi.h>
 
@@ -54,6 +56,13 @@ std::string take(gchar* text) {
 
 std::string name_of(AtspiAccessible* a) { return take(atspi_accessible_get_name(a, nullptr)); }
 AtspiRole role_of(AtspiAccessible* a) { return atspi_accessible_get_role(a, nullptr); }
+
+bool has_state(AtspiAccessible* a, AtspiStateType state) {
+  AtspiStateSet* states = atspi_accessible_get_state_set(a);
+  const bool has = states != nullptr && atspi_state_set_contains(states, state);
+  if (states != nullptr) g_object_unref(states);
+  return has;
+}
 
 std::vector<Accessible> children_of(AtspiAccessible* a) {
   std::vector<Accessible> out;
@@ -128,12 +137,62 @@ class ScreenReader : public MirroredProgram {
     return found;
   }
 
+  // When the last logged frame was drawn, in microseconds of the system clock since 1970.
+  std::optional<std::int64_t> last_frame_drawn() const {
+    const std::string log = read_file(widget_file());
+    if (!log.starts_with("#frame\t")) return std::nullopt;
+    std::istringstream fields(log.substr(7, log.find('\n') - 7));
+    int width = 0;
+    int height = 0;
+    float scale = 0;
+    std::uint64_t frame = 0;
+    std::int64_t drawn = 0;
+    if (!(fields >> width >> height >> scale >> frame >> drawn)) return std::nullopt;
+    return drawn;
+  }
+
+  // Waits for the loop to go idle with the library drawn: the first filler's card is on screen and
+  // no frame has come for a second.
+  bool wait_for_idle_library() {
+    return wait_for(
+        [&] {
+          const std::optional<std::int64_t> drawn = last_frame_drawn();
+          if (!drawn || !find(showing("Filler App 01"), 0ms)) return false;
+          const auto now =
+              std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch())
+                  .count();
+          return now - *drawn > 1'000'000;
+        },
+        60s);
+  }
+
   // Runs the whole flow in the current language; `t` translates the interface's texts.
   void run_flow(const std::function<std::string(std::string_view)>& t) {
+    // More apps than the window shows at once, after quill.
+    std::vector<RepositoryProduct> products{model::clone_repository_product(quill)};
+    for (int i = 1; i <= 24; ++i) {
+      RepositoryProduct filler = model::clone_repository_product(quill);
+      const std::string number = (i < 10 ? "0" : "") + std::to_string(i);
+      filler.id = "filler-" + number;
+      filler.name = "Filler App " + number;
+      filler.app_id = "org.example.filler" + number;
+      products.push_back(std::move(filler));
+    }
+    publish("/repo/example.json", "example", std::move(products), true);
     start_program();
     ASSERT_FALSE(HasFatalFailure());
+    // No screen reader has asked yet; the window draws its library and goes idle.
+    ASSERT_TRUE(wait_for_idle_library()) << "the window never went idle with the library drawn";
     Accessible app = application();
     ASSERT_TRUE(app) << "the registry never listed Tolvane";
+    // The first question about the window finds it whole, not an application without children.
+    atspi_accessible_clear_cache(app.get());
+    ASSERT_EQ(atspi_accessible_get_child_count(app.get(), nullptr), 1) << "the first question found no window";
+    {
+      Accessible window(atspi_accessible_get_child_at_index(app.get(), 0, nullptr));
+      ASSERT_TRUE(window);
+      EXPECT_TRUE(first(window.get(), with(ATSPI_ROLE_GROUPING, "Filler App 01"))) << "the first walk found no card";
+    }
 
     // The library's cards as groups named by their apps.
     Accessible library;
@@ -147,6 +206,25 @@ class ScreenReader : public MirroredProgram {
     for (const Accessible& card : cards) names.push_back(name_of(card.get()));
     EXPECT_NE(std::find(names.begin(), names.end(), "Quill"), names.end()) << ::testing::PrintToString(names);
     screenshot("01-library");
+
+    // The cards beyond the window's view that the tree holds (the last one at least) are there to
+    // be read but not showing. Scrolled into view at the client's request, one shows.
+    Accessible far;
+    for (const Accessible& c : cards) {
+      if (!has_state(c.get(), ATSPI_STATE_SHOWING)) {
+        far = Accessible(static_cast<AtspiAccessible*>(g_object_ref(c.get())));
+      }
+    }
+    ASSERT_TRUE(far) << "every card says it is showing: " << ::testing::PrintToString(names);
+    EXPECT_TRUE(has_state(first(library.get(), with(ATSPI_ROLE_GROUPING, "Filler App 01")).get(), ATSPI_STATE_SHOWING));
+    Ref<AtspiComponent> far_component(atspi_accessible_get_component_iface(far.get()));
+    ASSERT_TRUE(far_component);
+    ASSERT_TRUE(atspi_component_scroll_to(far_component.get(), ATSPI_SCROLL_ANYWHERE, nullptr));
+    EXPECT_TRUE(pump_until([&] {
+      atspi_accessible_clear_cache(far.get());
+      return has_state(far.get(), ATSPI_STATE_SHOWING);
+    })) << "the card never came into view";
+    screenshot("01b-scrolled");
 
     // The search field, found as a text field, takes the text a screen reader sets.
     Accessible search = first(app.get(), with(ATSPI_ROLE_ENTRY, t("Search apps\u2026")));

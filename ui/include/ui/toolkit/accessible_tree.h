@@ -28,4 +28,7 @@ platform::AccessibleTree accessible_tree(const WidgetLog& log, const AccessibleW
 // The id the tree gives the window itself.
 std::uint64_t accessible_window_id();
 
+// The record of `log` that the tree makes the node `id` of; null for none (and for the window).
+const WidgetRecord* accessible_record(const WidgetLog& log, std::uint64_t id);
+
 }  // namespace tolvane::ui

@@ -195,6 +195,15 @@ class Gui {
   // In the next frame the text field holds `text` in place of its own, as if it had been typed
   // there: the field reports the change.
   void request_text(std::uint64_t uid, std::string text);
+  // In the next frame the area drawn as `area` (WidgetRecord::area), and those around it, scroll
+  // until `rect` (as that record lay last frame) is in view, as for an assistive technology.
+  void request_scroll_into_view(unsigned area, const Rect& rect);
+  // An assistive technology reads the window: views draw what lies just beyond the visible part
+  // of a long list too, so that it reaches the next item and can ask to bring it into view.
+  void set_assistive_reader(bool reading) { assistive_reader_ = reading; }
+  // Views draw past the visible part of a long list: keys lead focus, or an assistive technology
+  // reads the window.
+  bool reaches_past_view() const { return assistive_reader_ || keys_lead_focus(); }
   // The focus mark shows: keys moved or used focus since the last pointer press.
   bool focus_visible() const { return focus_visible_; }
   // Keys lead focus in this frame: the focus mark shows, or Tab or an arrow key was pressed, which
@@ -281,6 +290,14 @@ class Gui {
   bool escape_taken_ = false;           // the toolkit closed a popup with this frame's Escape
   std::uint64_t pending_text_uid_ = 0;  // request_text's field, in the next frame
   std::string pending_text_;
+  // Scrolling asked for by an assistive technology (request_scroll_into_view).
+  struct ScrollRequest {
+    unsigned area = 0;
+    Rect rect;
+  };
+  std::optional<ScrollRequest> pending_scroll_;
+  void apply_scroll_request();
+  bool assistive_reader_ = false;
 };
 
 }  // namespace tolvane::ui

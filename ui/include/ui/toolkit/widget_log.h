@@ -59,6 +59,11 @@ struct WidgetRecord {
   // The record of the container (region, card, dialog, menu) it was added in; -1 for none.
   int container = -1;
   bool focused = false;  // it holds keyboard focus
+  // Where it can be seen: the part of the window its area (a scroll area's view, a clipped cell)
+  // showed when it was drawn, in screen points; none for the whole window. The toolkit's id of
+  // that area, which a request to bring the widget into view scrolls; 0 for none.
+  std::optional<Rect> clip;
+  unsigned area = 0;
 };
 
 // The record of a label showing `text`, which is also its id and accessibility label, drawn with

@@ -33,7 +33,8 @@ GridGeometry grid_geometry(float available_width, std::size_t count, bool catalo
 
 // Whether the library draws the item `index` of `count` (a card, a list row, a table row) whose
 // rectangle is `item`, in rows `pitch` apart, where `visible` is the part in sight. A long library
-// draws only what is in sight. While keys lead focus it also draws, so that keyboard focus can
+// draws only what is in sight. While keys lead focus (or a screen reader reads the window, which
+// brings the next one into view) it also draws, so that keyboard focus can
 // always move on, the row just past each visible edge (where Tab, Shift+Tab and the arrows go next;
 // focus arriving there scrolls it into view) and its first and last items (where Tab from above
 // and Shift+Tab from below enter). The rest costs nothing.

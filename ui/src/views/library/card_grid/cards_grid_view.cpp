@@ -166,13 +166,13 @@ void card_grid(Ui& ui, LauncherApp& app, const std::vector<std::string>& ids, co
   const GridGeometry grid = grid_geometry(ui.available_width(), ids.size(), catalog);
   const Response area = ui.allocate("card-grid", grid.size, Sense::Hover);
   const bool rtl = arabic();
-  const bool keys = ui.gui().keys_lead_focus();
+  const bool keys = ui.gui().reaches_past_view();
   for (std::size_t i = 0; i < ids.size(); ++i) {
     Rect cell = grid.card(area.rect.min(), i);
     // Right to left the first card stands at the right end of its row.
     if (rtl) cell = cell.translate({area.rect.left + area.rect.right - cell.left - cell.right, 0.0f});
     // Cards scrolled out of sight cost nothing: a library of hundreds draws only the few on screen
-    // and, while keys lead focus, the few that focus can go to next.
+    // and, while keys lead focus or a screen reader reads, the few that focus can go to next.
     if (!draws_library_item(cell.expand(16.0f), grid.card_height - 1.0f, ui.clip_rect(), i, ids.size(), keys)) {
       continue;
     }
@@ -266,7 +266,7 @@ void cards_grid(Ui& ui, LauncherApp& app, const std::vector<std::string>& ids, C
     // content took last frame.
     const float width = std::min(ui.available_width(), ui.clip_rect().width());
     const float pitch = kListRowHeight + ui.style().spacing.item_spacing.y;
-    const bool keys = ui.gui().keys_lead_focus();
+    const bool keys = ui.gui().reaches_past_view();
     for (std::size_t i = 0; i < ids.size(); ++i) {
       // A row out of sight, where focus does not go next, only takes its room.
       const Vec2 size{width, kListRowHeight};

@@ -184,7 +184,7 @@ void apps_table(Ui& ui, LauncherApp& app, const AppsTableFrame& frame, const Rec
   }
   const float gap = ui.style().spacing.item_spacing.y;
   float top = area.top + kTableHeaderHeight + gap;
-  const bool keys = ui.gui().keys_lead_focus();
+  const bool keys = ui.gui().reaches_past_view();
   for (std::size_t position = 0; position < frame.ids->size(); ++position) {
     const float row_top = std::exchange(top, top + kTableRowHeight + gap);
     // Rows scrolled out of sight (with their separator) are skipped: only the screenful is drawn,
