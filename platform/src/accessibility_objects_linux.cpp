@@ -64,6 +64,8 @@ RoleCode role_code(AccessibleRole role) {
       return {64, "tool tip"};
     case AccessibleRole::Alert:
       return {101, "notification"};
+    case AccessibleRole::RadioButton:
+      return {44, "radio button"};
   }
   return {29, "label"};
 }
@@ -101,6 +103,7 @@ const char* action_name(const AccessibleNode& node) {
     case AccessibleRole::Link:
     case AccessibleRole::MenuItem:
     case AccessibleRole::ListItem:
+    case AccessibleRole::RadioButton:
       return "click";
     case AccessibleRole::CheckBox:
       return "toggle";

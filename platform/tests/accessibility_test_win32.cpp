@@ -494,6 +494,54 @@ TEST_F(UiaProvider, PatternsAreOfferedWhereTheControlDoesThat) {
   install->Release();
 }
 
+// A menu bar's titles are menu items that expand into the menus they open; a segment is a radio
+// button chosen, never toggled; a toast tells how urgently it is read.
+TEST_F(UiaProvider, MenusRadioButtonsAndToastsAreWhatTheyAre) {
+  connect();
+  AccessibleTree tree = sample();
+  auto& n = tree.nodes;
+  n.push_back(node(20, 1, AccessibleRole::MenuBar, "Menu bar", {0, 0, 400, 30}));
+  n.push_back(node(21, 20, AccessibleRole::Menu, "File", {0, 0, 50, 30}));
+  n.back().states.expandable = true;
+  n.back().states.focusable = true;
+  n.push_back(node(22, 1, AccessibleRole::Menu, "File", {0, 30, 200, 100}));  // the menu it opened
+  n.push_back(node(23, 22, AccessibleRole::MenuItem, "Quit", {0, 30, 200, 30}));
+  n.push_back(node(24, 1, AccessibleRole::Group, "Theme", {400, 100, 200, 30}));
+  n.push_back(node(25, 24, AccessibleRole::RadioButton, "Dark", {400, 100, 100, 30}));
+  n.back().states.checkable = true;
+  n.back().states.checked = true;
+  n.back().states.selected = true;
+  n.push_back(node(26, 1, AccessibleRole::Alert, "Atlas is installed", {500, 500, 200, 40}));
+  n.push_back(node(27, 1, AccessibleRole::Alert, "Birch couldn't be installed", {500, 545, 200, 40}));
+  n.back().assertive = true;
+  bridge_->publish(tree);
+
+  struct Case {
+    std::uint64_t id;
+    PROPERTYID property;
+    std::string value;
+  };
+  const Case cases[] = {
+      {20, UIA_ControlTypePropertyId, std::to_string(uia::kMenuBar)},
+      {21, UIA_ControlTypePropertyId, std::to_string(uia::kMenuItem)},
+      {21, UIA_IsExpandCollapsePatternAvailablePropertyId, "true"},
+      {22, UIA_ControlTypePropertyId, std::to_string(uia::kMenu)},
+      {23, UIA_ControlTypePropertyId, std::to_string(uia::kMenuItem)},
+      {25, UIA_ControlTypePropertyId, std::to_string(uia::kRadioButton)},
+      {25, UIA_IsSelectionItemPatternAvailablePropertyId, "true"},
+      {25, UIA_IsTogglePatternAvailablePropertyId, "false"},
+      {26, UIA_LiveSettingPropertyId, std::to_string(uia::kPolite)},
+      {27, UIA_LiveSettingPropertyId, std::to_string(uia::kAssertive)},
+      {23, UIA_LiveSettingPropertyId, "empty"},
+  };
+  for (const Case& c : cases) {
+    IRawElementProviderSimple* provider = find(c.id);
+    ASSERT_NE(provider, nullptr) << c.id;
+    EXPECT_EQ(property_text(provider, c.property), c.value) << "node " << c.id << " property " << c.property;
+    provider->Release();
+  }
+}
+
 TEST_F(UiaProvider, ActionsQueueTheRequestAClickWouldSendOnce) {
   connect();
   bridge_->publish(sample());

@@ -416,7 +416,8 @@ TEST_F(ChromeFrame, NavigationLabelsStayWithinTheirHighlightClearOfTheCount) {
         EXPECT_FALSE(glyph.intersects(count.rect.expand(2.0f))) << button.label << " touches its count";
       }
       EXPECT_EQ(in_count, count.text.size()) << button.label << " runs into its count";
-      if (button.text != button.label) {
+      ASSERT_TRUE(button.label.ends_with(" " + count.text)) << button.label << ": the count is read with its row";
+      if (button.text != button.label.substr(0, button.label.size() - count.text.size() - 1)) {
         EXPECT_TRUE(button.text.ends_with("\u2026")) << button.text;
       }
     }
