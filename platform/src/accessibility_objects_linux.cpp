@@ -104,6 +104,7 @@ const char* action_name(const AccessibleNode& node) {
     case AccessibleRole::MenuItem:
     case AccessibleRole::ListItem:
     case AccessibleRole::RadioButton:
+    case AccessibleRole::Alert:  // a click dismisses a toast
       return "click";
     case AccessibleRole::CheckBox:
       return "toggle";

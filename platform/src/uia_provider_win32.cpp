@@ -110,6 +110,7 @@ bool offers_invoke(const AccessibleNode& node) {
   switch (node.role) {
     case AccessibleRole::Button:
     case AccessibleRole::Link:
+    case AccessibleRole::Alert:  // a click dismisses a toast
       return true;
     case AccessibleRole::MenuItem:
     case AccessibleRole::ListItem:

@@ -446,6 +446,9 @@ TEST_F(AccessibilityBridgeLinux, AlertsAreAnnouncedWithTheirTextAndUrgency) {
   Accessible toast = find_named(app.get(), "Atlas is installed");
   ASSERT_TRUE(toast);
   EXPECT_EQ(role_of(toast.get()), ATSPI_ROLE_NOTIFICATION);
+  Ref<AtspiAction> dismiss(atspi_accessible_get_action_iface(toast.get()));
+  ASSERT_TRUE(dismiss) << "a toast is dismissed as a click dismisses it";
+  EXPECT_EQ(take_string(atspi_action_get_action_name(dismiss.get(), 0, nullptr)), "click");
 
   log.said.clear();
   tree.nodes[tree.nodes.size() - 2].name = "Atlas is up to date";

@@ -533,6 +533,7 @@ TEST_F(UiaProvider, MenusRadioButtonsAndToastsAreWhatTheyAre) {
       {26, UIA_LiveSettingPropertyId, std::to_string(uia::kPolite)},
       {27, UIA_LiveSettingPropertyId, std::to_string(uia::kAssertive)},
       {23, UIA_LiveSettingPropertyId, "empty"},
+      {26, UIA_IsInvokePatternAvailablePropertyId, "true"},
   };
   for (const Case& c : cases) {
     IRawElementProviderSimple* provider = find(c.id);
