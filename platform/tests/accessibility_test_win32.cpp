@@ -1028,6 +1028,37 @@ TEST(UiaClient, ReadsTheWindowsTreeThroughTheSystemsClient) {
   // "not supported" value.
   EXPECT_NE(client->property(remove, UIA_NamePropertyId), "Remove Atlas");
 
+  // What a screen reader calls a menu bar's title, a segment and a toast, read through the
+  // system's client.
+  AccessibleTree roles = sample();
+  roles.nodes.push_back(node(20, 1, AccessibleRole::MenuBar, "Menu bar", {0, 0, 400, 30}));
+  roles.nodes.push_back(node(21, 20, AccessibleRole::Menu, "File", {0, 0, 50, 30}));
+  roles.nodes.back().states.expandable = true;
+  roles.nodes.push_back(node(25, 1, AccessibleRole::RadioButton, "Dark", {400, 100, 100, 30}));
+  roles.nodes.push_back(node(26, 1, AccessibleRole::Alert, "Atlas is installed", {500, 500, 200, 40}));
+  window.publish(roles);
+  std::vector<std::string> read;
+  for (HUIANODE at = client->step(root, NavigateDirection_FirstChild); at != nullptr;) {
+    const std::string name = client->property(at, UIA_NamePropertyId);
+    if (name == "Menu bar" || name == "Dark" || name == "Atlas is installed") {
+      read.push_back(name + " " + client->property(at, UIA_ControlTypePropertyId));
+    }
+    if (name == "Menu bar") {
+      HUIANODE title = client->step(at, NavigateDirection_FirstChild);
+      ASSERT_NE(title, nullptr);
+      read.push_back(client->property(title, UIA_NamePropertyId) + " " +
+                     client->property(title, UIA_ControlTypePropertyId));
+      client->node_release(title);
+    }
+    HUIANODE next_sibling = client->step(at, NavigateDirection_NextSibling);
+    client->node_release(at);
+    at = next_sibling;
+  }
+  EXPECT_EQ(read,
+            (std::vector<std::string>{
+                "Menu bar " + std::to_string(uia::kMenuBar), "File " + std::to_string(uia::kMenuItem),
+                "Dark " + std::to_string(uia::kRadioButton), "Atlas is installed " + std::to_string(uia::kText)}));
+
   for (HUIANODE n : {up, remove, favourite, install, card, library, root}) client->node_release(n);
   CoUninitialize();
 }
