@@ -38,7 +38,8 @@ bool same_progress(double a, double b) { return a == b || (a < 0 && b < 0); }
 void compare_node(const AccessibleNode& before, const AccessibleNode& after, AccessibleChanges& changes) {
   AccessibleNodeChange change;
   change.id = after.id;
-  change.role = before.role != after.role;
+  // How urgently an alert is read is part of what it is.
+  change.role = before.role != after.role || before.assertive != after.assertive;
   change.name = before.name != after.name;
   change.description = before.description != after.description;
   change.value = before.value != after.value;

@@ -82,6 +82,7 @@ class LinuxAccessibilityBridge final : public AccessibilityBridge, AtspiObjects 
             std::int32_t detail2, char variant_type, const void* variant_value);
   void emit_child(std::uint64_t parent, const char* detail, std::int32_t index, std::uint64_t child);
   void emit_state(std::uint64_t id, const char* state, bool on);
+  void emit_announcements(const AccessibleChanges& changes);
 
   static int on_embedded(sd_bus_message* reply, void* self, sd_bus_error*);
   static int on_message(sd_bus_message* message, void* self, sd_bus_error* error);
@@ -296,6 +297,22 @@ void LinuxAccessibilityBridge::emit_state(std::uint64_t id, const char* state, b
   emit(id, kObjectEvents, "StateChanged", state, on ? 1 : 0, 0, 'i', nullptr);
 }
 
+void LinuxAccessibilityBridge::emit_announcements(const AccessibleChanges& changes) {
+  // An alert is read out when it appears and when its text changes: as an announcement (politeness
+  // 1 polite, 2 assertive, as AT-SPI's live settings number them) and, for screen readers that
+  // present notifications when they show, as its showing state set.
+  std::vector<std::uint64_t> said = changes.added;
+  for (const AccessibleNodeChange& change : changes.changed) {
+    if (change.name || change.role) said.push_back(change.id);
+  }
+  for (const std::uint64_t id : said) {
+    const AccessibleNode* alert = node(id);
+    if (alert == nullptr || alert->role != AccessibleRole::Alert || alert->name.empty()) continue;
+    emit_state(id, "showing", true);
+    emit(id, kObjectEvents, "Announcement", "", alert->assertive ? 2 : 1, 0, 's', alert->name.c_str());
+  }
+}
+
 void LinuxAccessibilityBridge::emit_changes(const AccessibleTree& before, const AccessibleTreeIndex& old_index,
                                             const AccessibleChanges& changes) {
   // The window itself hangs under the application's root.
@@ -375,6 +392,7 @@ void LinuxAccessibilityBridge::emit_changes(const AccessibleTree& before, const 
       emit(tree_.focused, kFocusEvents, "Focus", "", 0, 0, 'i', nullptr);
     }
   }
+  emit_announcements(changes);
 }
 
 // ---- method calls ----

@@ -64,6 +64,8 @@ RoleCode role_code(AccessibleRole role) {
       return {64, "tool tip"};
     case AccessibleRole::Alert:
       return {101, "notification"};
+    case AccessibleRole::RadioButton:
+      return {44, "radio button"};
   }
   return {29, "label"};
 }
@@ -103,6 +105,8 @@ const char* action_name(const AccessibleNode& node) {
     case AccessibleRole::Link:
     case AccessibleRole::MenuItem:
     case AccessibleRole::ListItem:
+    case AccessibleRole::RadioButton:
+    case AccessibleRole::Alert:  // a click dismisses a toast
       return "click";
     case AccessibleRole::CheckBox:
       return "toggle";

@@ -59,7 +59,7 @@ CONTROLTYPEID control_type(AccessibleRole role) {
     case AccessibleRole::MenuBar:
       return kMenuBar;
     case AccessibleRole::Menu:
-      return kMenu;
+      return kMenu;  // a menu bar's title is an item of the bar: see node_control_type
     case AccessibleRole::MenuItem:
       return kMenuItem;
     case AccessibleRole::Button:
@@ -81,15 +81,28 @@ CONTROLTYPEID control_type(AccessibleRole role) {
       return kProgressBar;
     case AccessibleRole::ToolTip:
       return kToolTip;
+    case AccessibleRole::RadioButton:
+      return kRadioButton;
   }
   return kPane;
 }
 
+CONTROLTYPEID node_control_type(const AccessibleNode& node) {
+  // A menu that opens from the node itself (a menu bar's title, a submenu's opener) is, to UI
+  // Automation, a menu item that expands; the popup it opens is the menu.
+  if (node.role == AccessibleRole::Menu && node.states.expandable) return kMenuItem;
+  return control_type(node.role);
+}
+
 bool offers_toggle(const AccessibleNode& node) {
+  // A radio button is chosen, never toggled off: it offers SelectionItem.
+  if (node.role == AccessibleRole::RadioButton) return false;
   return node.role == AccessibleRole::CheckBox || node.states.checkable;
 }
 
-bool offers_selection_item(const AccessibleNode& node) { return node.states.selectable; }
+bool offers_selection_item(const AccessibleNode& node) {
+  return node.states.selectable || node.role == AccessibleRole::RadioButton;
+}
 
 bool offers_expand_collapse(const AccessibleNode& node) { return node.states.expandable; }
 
@@ -97,6 +110,7 @@ bool offers_invoke(const AccessibleNode& node) {
   switch (node.role) {
     case AccessibleRole::Button:
     case AccessibleRole::Link:
+    case AccessibleRole::Alert:  // a click dismisses a toast
       return true;
     case AccessibleRole::MenuItem:
     case AccessibleRole::ListItem:
@@ -192,7 +206,7 @@ double range_value(const AccessibleNode& node) { return std::fmin(std::fmax(node
 VARIANT node_property(const AccessibleNode& node, PROPERTYID property, bool focused, const AccessibleNode* window) {
   switch (property) {
     case UIA_ControlTypePropertyId:
-      return int_variant(control_type(node.role));
+      return int_variant(node_control_type(node));
     case UIA_NamePropertyId:
       return node.name.empty() ? empty_variant() : text_variant(node.name);
     case UIA_HelpTextPropertyId:
@@ -214,7 +228,8 @@ VARIANT node_property(const AccessibleNode& node, PROPERTYID property, bool focu
     case UIA_IsDialogPropertyId:
       return bool_variant(node.role == AccessibleRole::Dialog);
     case UIA_LiveSettingPropertyId:
-      return node.role == AccessibleRole::Alert ? int_variant(kAssertive) : empty_variant();
+      if (node.role != AccessibleRole::Alert) return empty_variant();
+      return int_variant(node.assertive ? kAssertive : kPolite);
     case UIA_IsInvokePatternAvailablePropertyId:
       return bool_variant(offers_invoke(node));
     case UIA_IsTogglePatternAvailablePropertyId:

@@ -48,6 +48,8 @@ IRawElementProviderSimple* make_node_provider(const std::shared_ptr<Shared>& sha
 std::vector<int> runtime_id(std::uint64_t id);
 
 CONTROLTYPEID control_type(AccessibleRole role);
+// The node's control type: its role's, but a menu that opens from the node is a menu item.
+CONTROLTYPEID node_control_type(const AccessibleNode& node);
 
 // The patterns a node offers, by what it does.
 bool offers_invoke(const AccessibleNode& node);

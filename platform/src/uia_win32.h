@@ -38,6 +38,7 @@ inline constexpr CONTROLTYPEID kMenu = 50009;
 inline constexpr CONTROLTYPEID kMenuBar = 50010;
 inline constexpr CONTROLTYPEID kMenuItem = 50011;
 inline constexpr CONTROLTYPEID kProgressBar = 50012;
+inline constexpr CONTROLTYPEID kRadioButton = 50013;
 inline constexpr CONTROLTYPEID kText = 50020;
 inline constexpr CONTROLTYPEID kToolTip = 50022;
 inline constexpr CONTROLTYPEID kGroup = 50026;
@@ -52,7 +53,8 @@ inline constexpr EVENTID kLiveRegionChangedEvent = 20024;
 // StructureChangeType.
 inline constexpr int kChildrenInvalidated = 2;
 
-// LiveSetting: a toast is read out at once.
+// LiveSetting: a toast waits for what is being read to end, an error toast interrupts it.
+inline constexpr int kPolite = 1;
 inline constexpr int kAssertive = 2;
 
 // ToggleState and ExpandCollapseState.

@@ -4,6 +4,7 @@
 #include <atspi/atspi.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -399,6 +400,66 @@ TEST_F(AccessibilityBridgeLinux, ChangesBetweenTreesReachTheClientAsEvents) {
                            "object:property-change:accessible-name", "object:children-changed", "focus:"}) {
     atspi_event_listener_deregister(listener.get(), type, nullptr);
   }
+}
+
+// A toast reaches the client when it appears, and again when it says something else: as an
+// announcement carrying its text (assertive for an error, polite else) and as a notification
+// that shows.
+TEST_F(AccessibilityBridgeLinux, AlertsAreAnnouncedWithTheirTextAndUrgency) {
+  auto bridge = open("Tolvane alert test");
+  Accessible app = find_application("Tolvane alert test");
+  ASSERT_TRUE(app);
+  AccessibleTree tree = sample_tree();
+  tree.nodes.push_back(node(9, 1, AccessibleRole::Region, "Notifications", {500, 500, 300, 100}));
+  bridge->publish(tree);
+  ASSERT_TRUE(pump_until([&] {
+    atspi_accessible_clear_cache(app.get());
+    return static_cast<bool>(find_named(app.get(), "Notifications"));
+  }));
+
+  struct Announcements {
+    std::vector<std::string> said;  // "type source detail1 text"
+    static void record(AtspiEvent* event, void* self) {
+      const std::string source = event->source != nullptr ? name_of(event->source) : "";
+      const std::string text = G_VALUE_HOLDS_STRING(&event->any_data) ? g_value_get_string(&event->any_data) : "";
+      static_cast<Announcements*>(self)->said.push_back(std::string(event->type) + " " + source + " " +
+                                                        std::to_string(event->detail1) + " " + text);
+      g_boxed_free(ATSPI_TYPE_EVENT, event);
+    }
+    bool has(const std::string& text) const { return std::find(said.begin(), said.end(), text) != said.end(); }
+  } log;
+  Ref<AtspiEventListener> listener(atspi_event_listener_new(&Announcements::record, &log, nullptr));
+  const char* const types[] = {"object:announcement", "object:state-changed:showing"};
+  for (const char* type : types) ASSERT_TRUE(atspi_event_listener_register(listener.get(), type, nullptr)) << type;
+  pump_until([] { return false; }, 200ms);
+
+  tree.nodes.push_back(node(10, 9, AccessibleRole::Alert, "Atlas is installed", {510, 510, 280, 40}));
+  AccessibleNode error = node(11, 9, AccessibleRole::Alert, "Birch couldn't be installed", {510, 555, 280, 40});
+  error.assertive = true;
+  tree.nodes.push_back(error);
+  bridge->publish(tree);
+  EXPECT_TRUE(pump_until([&] {
+    return log.has("object:announcement Atlas is installed 1 Atlas is installed") &&
+           log.has("object:announcement Birch couldn't be installed 2 Birch couldn't be installed") &&
+           log.has("object:state-changed:showing Atlas is installed 1 ");
+  })) << ::testing::PrintToString(log.said);
+  Accessible toast = find_named(app.get(), "Atlas is installed");
+  ASSERT_TRUE(toast);
+  EXPECT_EQ(role_of(toast.get()), ATSPI_ROLE_NOTIFICATION);
+  Ref<AtspiAction> dismiss(atspi_accessible_get_action_iface(toast.get()));
+  ASSERT_TRUE(dismiss) << "a toast is dismissed as a click dismisses it";
+  EXPECT_EQ(take_string(atspi_action_get_action_name(dismiss.get(), 0, nullptr)), "click");
+
+  log.said.clear();
+  tree.nodes[tree.nodes.size() - 2].name = "Atlas is up to date";
+  bridge->publish(tree);
+  EXPECT_TRUE(pump_until([&] { return log.has("object:announcement Atlas is up to date 1 Atlas is up to date"); }))
+      << ::testing::PrintToString(log.said);
+  pump_until([] { return false; }, 200ms);
+  for (const std::string& said : log.said) {
+    EXPECT_EQ(said.find("Birch"), std::string::npos) << "an unchanged toast is said once: " << said;
+  }
+  for (const char* type : types) atspi_event_listener_deregister(listener.get(), type, nullptr);
 }
 
 // A control found a moment ago and gone since (a menu entry that now means something else has

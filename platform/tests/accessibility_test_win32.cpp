@@ -571,6 +571,55 @@ TEST_F(UiaProvider, PatternsAreOfferedWhereTheControlDoesThat) {
   install->Release();
 }
 
+// A menu bar's titles are menu items that expand into the menus they open; a segment is a radio
+// button chosen, never toggled; a toast tells how urgently it is read.
+TEST_F(UiaProvider, MenusRadioButtonsAndToastsAreWhatTheyAre) {
+  connect();
+  AccessibleTree tree = sample();
+  auto& n = tree.nodes;
+  n.push_back(node(20, 1, AccessibleRole::MenuBar, "Menu bar", {0, 0, 400, 30}));
+  n.push_back(node(21, 20, AccessibleRole::Menu, "File", {0, 0, 50, 30}));
+  n.back().states.expandable = true;
+  n.back().states.focusable = true;
+  n.push_back(node(22, 1, AccessibleRole::Menu, "File", {0, 30, 200, 100}));  // the menu it opened
+  n.push_back(node(23, 22, AccessibleRole::MenuItem, "Quit", {0, 30, 200, 30}));
+  n.push_back(node(24, 1, AccessibleRole::Group, "Theme", {400, 100, 200, 30}));
+  n.push_back(node(25, 24, AccessibleRole::RadioButton, "Dark", {400, 100, 100, 30}));
+  n.back().states.checkable = true;
+  n.back().states.checked = true;
+  n.back().states.selected = true;
+  n.push_back(node(26, 1, AccessibleRole::Alert, "Atlas is installed", {500, 500, 200, 40}));
+  n.push_back(node(27, 1, AccessibleRole::Alert, "Birch couldn't be installed", {500, 545, 200, 40}));
+  n.back().assertive = true;
+  bridge_->publish(tree);
+
+  struct Case {
+    std::uint64_t id;
+    PROPERTYID property;
+    std::string value;
+  };
+  const Case cases[] = {
+      {20, UIA_ControlTypePropertyId, std::to_string(uia::kMenuBar)},
+      {21, UIA_ControlTypePropertyId, std::to_string(uia::kMenuItem)},
+      {21, UIA_IsExpandCollapsePatternAvailablePropertyId, "true"},
+      {22, UIA_ControlTypePropertyId, std::to_string(uia::kMenu)},
+      {23, UIA_ControlTypePropertyId, std::to_string(uia::kMenuItem)},
+      {25, UIA_ControlTypePropertyId, std::to_string(uia::kRadioButton)},
+      {25, UIA_IsSelectionItemPatternAvailablePropertyId, "true"},
+      {25, UIA_IsTogglePatternAvailablePropertyId, "false"},
+      {26, UIA_LiveSettingPropertyId, std::to_string(uia::kPolite)},
+      {27, UIA_LiveSettingPropertyId, std::to_string(uia::kAssertive)},
+      {23, UIA_LiveSettingPropertyId, "empty"},
+      {26, UIA_IsInvokePatternAvailablePropertyId, "true"},
+  };
+  for (const Case& c : cases) {
+    IRawElementProviderSimple* provider = find(c.id);
+    ASSERT_NE(provider, nullptr) << c.id;
+    EXPECT_EQ(property_text(provider, c.property), c.value) << "node " << c.id << " property " << c.property;
+    provider->Release();
+  }
+}
+
 TEST_F(UiaProvider, ActionsQueueTheRequestAClickWouldSendOnce) {
   connect();
   bridge_->publish(sample());
@@ -1090,6 +1139,37 @@ TEST(UiaClient, ReadsTheWindowsTreeThroughTheSystemsClient) {
   // A removed node's provider answers "not available", which Wine's client turns into its
   // "not supported" value.
   EXPECT_NE(client->property(remove, UIA_NamePropertyId), "Remove Atlas");
+
+  // What a screen reader calls a menu bar's title, a segment and a toast, read through the
+  // system's client.
+  AccessibleTree roles = sample();
+  roles.nodes.push_back(node(20, 1, AccessibleRole::MenuBar, "Menu bar", {0, 0, 400, 30}));
+  roles.nodes.push_back(node(21, 20, AccessibleRole::Menu, "File", {0, 0, 50, 30}));
+  roles.nodes.back().states.expandable = true;
+  roles.nodes.push_back(node(25, 1, AccessibleRole::RadioButton, "Dark", {400, 100, 100, 30}));
+  roles.nodes.push_back(node(26, 1, AccessibleRole::Alert, "Atlas is installed", {500, 500, 200, 40}));
+  window.publish(roles);
+  std::vector<std::string> read;
+  for (HUIANODE at = client->step(root, NavigateDirection_FirstChild); at != nullptr;) {
+    const std::string name = client->property(at, UIA_NamePropertyId);
+    if (name == "Menu bar" || name == "Dark" || name == "Atlas is installed") {
+      read.push_back(name + " " + client->property(at, UIA_ControlTypePropertyId));
+    }
+    if (name == "Menu bar") {
+      HUIANODE title = client->step(at, NavigateDirection_FirstChild);
+      ASSERT_NE(title, nullptr);
+      read.push_back(client->property(title, UIA_NamePropertyId) + " " +
+                     client->property(title, UIA_ControlTypePropertyId));
+      client->node_release(title);
+    }
+    HUIANODE next_sibling = client->step(at, NavigateDirection_NextSibling);
+    client->node_release(at);
+    at = next_sibling;
+  }
+  EXPECT_EQ(read,
+            (std::vector<std::string>{
+                "Menu bar " + std::to_string(uia::kMenuBar), "File " + std::to_string(uia::kMenuItem),
+                "Dark " + std::to_string(uia::kRadioButton), "Atlas is installed " + std::to_string(uia::kText)}));
 
   for (HUIANODE n : {up, remove, favourite, install, card, library, root}) client->node_release(n);
   CoUninitialize();

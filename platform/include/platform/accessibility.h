@@ -39,7 +39,8 @@ enum class AccessibleRole : std::uint8_t {
   ListItem,
   ProgressBar,
   ToolTip,
-  Alert,  // a toast
+  Alert,        // a toast: read out when it appears, or when its text changes
+  RadioButton,  // one choice of a group (a segmented control's segment)
 };
 
 struct AccessibleStates {
@@ -78,6 +79,8 @@ struct AccessibleNode {
   std::string description;  // the hover text
   std::string value;        // a text field's text
   double progress = -1;     // 0..1 for a progress bar, below 0 where there is none
+  // An alert that interrupts what is being read (an error); other alerts wait their turn.
+  bool assertive = false;
   AccessibleStates states;
   AccessibleBounds bounds;
 

@@ -85,7 +85,8 @@ Response row_button(Ui& ui, const NavigationRow& row, bool selected, bool rtl, f
   WidgetRecord record;
   record.id = row.key;
   record.text = row.label;
-  record.label = row.label;
+  // The count beside the row is read with it, not as an object of its own.
+  record.label = row.label + " " + std::to_string(row.count);
   record.role = WidgetRole::SelectableItem;
   record.selected = selected;
   record.tone = tone.strong && tone.weak ? "strong-weak" : tone.strong ? "strong" : tone.weak ? "weak" : "normal";
@@ -108,6 +109,7 @@ void row_count(Ui& ui, const NavigationRow& row) {
   record.text = count;
   record.role = WidgetRole::Label;
   record.tone = "count";
+  record.decorative = true;
   ui.record(r, std::move(record));
 }
 
@@ -131,9 +133,16 @@ void navigation_rows(Ui& ui, LauncherApp& app, const std::vector<NavigationRow>&
             record.text = "\u2022";
             record.role = WidgetRole::Label;
             record.tone = "accent";
+            record.decorative = true;
             line.record(d, std::move(record));
           }
-          if (!row.icon.empty()) bidi_label(line, row.icon, false, body, BidiTone::Normal, BidiAlign::Left);
+          if (!row.icon.empty()) {
+            const Response glyph = bidi_label(line, row.icon, false, body, BidiTone::Normal, BidiAlign::Left);
+            // A picture of the row's meaning, which its name already says.
+            if (WidgetRecord* last = line.gui().widget_log().last(); last != nullptr && last->rect == glyph.rect) {
+              last->decorative = true;
+            }
+          }
           clicked = row_button(line, row, selected, rtl, height).clicked;
           row_count(line, row);
         },

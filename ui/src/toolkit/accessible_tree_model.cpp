@@ -53,6 +53,10 @@ AccessibleRole tree_role(WidgetRole role) {
       return AccessibleRole::Menu;
     case WidgetRole::MenuBar:
       return AccessibleRole::MenuBar;
+    case WidgetRole::Alert:
+      return AccessibleRole::Alert;
+    case WidgetRole::RadioButton:
+      return AccessibleRole::RadioButton;
     case WidgetRole::Other:
       break;
   }
@@ -68,15 +72,37 @@ bool focusable(WidgetRole role) {
     case WidgetRole::CheckBox:
     case WidgetRole::MenuItem:
     case WidgetRole::Menu:
+    case WidgetRole::Alert:  // a toast takes focus, to be dismissed from the keyboard
+    case WidgetRole::RadioButton:
       return true;
     default:
       return false;
   }
 }
 
+// What a record is to a screen reader. A menu bar's titles and a menu's submenu openers open menus
+// of their own; a button in a menu is one of its items.
+AccessibleRole node_role(const WidgetRecord& r, const WidgetRecord* container) {
+  const WidgetRole holder = container == nullptr ? WidgetRole::Other : container->role;
+  if (r.expandable && (holder == WidgetRole::MenuBar || (holder == WidgetRole::Menu && r.role == WidgetRole::Button))) {
+    return AccessibleRole::Menu;
+  }
+  if (r.role == WidgetRole::Button && holder == WidgetRole::Menu) return AccessibleRole::MenuItem;
+  return tree_role(r.role);
+}
+
+// Whether a record is left out of the tree: drawn for the eye alone, or a text or picture that
+// says nothing (an object with no name is only noise to a screen reader).
+bool left_out(const WidgetRecord& r) {
+  if (r.decorative) return true;
+  const bool unnamed = r.label.empty() && r.text.empty();
+  return unnamed && (r.role == WidgetRole::Label || r.role == WidgetRole::Image || r.role == WidgetRole::Other);
+}
+
 // Each record's node id, by its place in the log: the toolkit's own id where the widget has one,
 // so that a request finds the widget by it, else one made of its container's id and its own; a
-// repeat of the same id within the same container counts up.
+// repeat of the same id within the same container counts up. A record left out of the tree takes
+// its container's id, so that its own records go to that container.
 std::vector<std::uint64_t> record_ids(const std::vector<WidgetRecord>& records, std::uint64_t window) {
   std::vector<std::uint64_t> ids(records.size(), 0);
   std::unordered_map<std::uint64_t, std::uint32_t> seen;
@@ -86,6 +112,10 @@ std::vector<std::uint64_t> record_ids(const std::vector<WidgetRecord>& records, 
     const std::uint64_t parent = r.container >= 0 && static_cast<std::size_t>(r.container) < i
                                      ? ids[static_cast<std::size_t>(r.container)]
                                      : window;
+    if (left_out(r)) {
+      ids[i] = parent;
+      continue;
+    }
     std::uint64_t id = r.uid != 0 ? r.uid
                                   : mix(mix(parent, r.id.empty() ? std::string_view(r.label) : std::string_view(r.id)),
                                         static_cast<std::uint64_t>(r.role));
@@ -128,22 +158,23 @@ platform::AccessibleTree accessible_tree(const WidgetLog& log, const AccessibleW
   tree.nodes.push_back(std::move(root));
 
   const std::vector<std::uint64_t> ids = record_ids(records, tree.nodes.front().id);
+  // Where each record's node is in the tree; none for a record left out.
+  constexpr std::size_t kNoNode = static_cast<std::size_t>(-1);
+  std::vector<std::size_t> node_at(records.size(), kNoNode);
   for (std::size_t i = 0; i < records.size(); ++i) {
     const WidgetRecord& r = records[i];
     const std::uint64_t parent = r.container >= 0 && static_cast<std::size_t>(r.container) < i
                                      ? ids[static_cast<std::size_t>(r.container)]
                                      : tree.nodes.front().id;
+    if (left_out(r)) continue;
     const std::uint64_t id = ids[i];
 
     AccessibleNode node;
     node.id = id;
     node.parent = parent;
-    node.role = tree_role(r.role);
-    // A button in a menu is one of its items.
-    if (r.role == WidgetRole::Button && r.container >= 0 &&
-        records[static_cast<std::size_t>(r.container)].role == WidgetRole::Menu) {
-      node.role = AccessibleRole::MenuItem;
-    }
+    const bool contained = r.container >= 0 && static_cast<std::size_t>(r.container) < i;
+    node.role = node_role(r, contained ? &records[static_cast<std::size_t>(r.container)] : nullptr);
+    node.assertive = r.assertive;
     node.name = r.label.empty() ? r.text : r.label;
     node.description = r.description;
     node.value = r.value;
@@ -152,10 +183,12 @@ platform::AccessibleTree accessible_tree(const WidgetLog& log, const AccessibleW
     node.states.focusable = focusable(r.role) && r.enabled;
     // A text field is drawn in the "focused" look while it takes typing.
     node.states.focused = r.focused || (r.role == WidgetRole::TextField && r.tone == "focused");
-    node.states.selectable = r.role == WidgetRole::SelectableItem;
+    node.states.selectable = node.role == AccessibleRole::ListItem && r.role == WidgetRole::SelectableItem;
     node.states.selected = r.selected;
-    node.states.checkable = r.checkable || r.role == WidgetRole::CheckBox;
-    node.states.checked = r.checked;
+    // A radio button is checked while its choice is the one taken.
+    const bool radio = r.role == WidgetRole::RadioButton;
+    node.states.checkable = r.checkable || r.role == WidgetRole::CheckBox || radio;
+    node.states.checked = r.checked || (radio && r.selected);
     node.states.expandable = r.expandable;
     node.states.expanded = r.expanded;
     node.states.read_only = r.read_only;
@@ -164,12 +197,14 @@ platform::AccessibleTree accessible_tree(const WidgetLog& log, const AccessibleW
     node.bounds = {(r.rect.left - window.rect.left) * scale, (r.rect.top - window.rect.top) * scale,
                    r.rect.width() * scale, r.rect.height() * scale};
     if (node.states.focused) tree.focused = id;
+    node_at[i] = tree.nodes.size();
     tree.nodes.push_back(std::move(node));
     // A dialog without a name of its own is called by its first text, its title.
     if (r.role == WidgetRole::Label && !tree.nodes.back().name.empty()) {
       for (int c = r.container; c >= 0; c = records[static_cast<std::size_t>(c)].container) {
-        AccessibleNode& holder = tree.nodes[static_cast<std::size_t>(c) + 1];
         if (records[static_cast<std::size_t>(c)].role != WidgetRole::Dialog) continue;
+        if (node_at[static_cast<std::size_t>(c)] == kNoNode) break;
+        AccessibleNode& holder = tree.nodes[node_at[static_cast<std::size_t>(c)]];
         if (holder.name.empty()) holder.name = tree.nodes.back().name;
         break;
       }

@@ -48,6 +48,21 @@ void WidgetLog::close_container(std::optional<Rect> rect) {
   if (any) records_[at].rect = span;
 }
 
+void WidgetLog::order_last_for_reading(std::size_t count, bool rtl) {
+  if (count < 2 || count > records_.size()) return;
+  const auto first = records_.end() - static_cast<std::ptrdiff_t>(count);
+  // Only controls side by side: a container among them has records that point at its place.
+  const int container = first->container;
+  const bool siblings =
+      std::all_of(first, records_.end(), [&](const WidgetRecord& r) { return r.container == container; });
+  const std::size_t from = records_.size() - count;
+  const bool open = std::any_of(open_.begin(), open_.end(), [&](std::size_t at) { return at >= from; });
+  if (!siblings || open) return;
+  std::stable_sort(first, records_.end(), [rtl](const WidgetRecord& a, const WidgetRecord& b) {
+    return rtl ? a.rect.right > b.rect.right : a.rect.left < b.rect.left;
+  });
+}
+
 const WidgetRecord* WidgetLog::find(std::string_view id) const {
   const auto found = std::find_if(records_.begin(), records_.end(), [&](const WidgetRecord& r) { return r.id == id; });
   return found == records_.end() ? nullptr : &*found;

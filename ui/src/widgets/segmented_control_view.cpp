@@ -37,7 +37,7 @@ void segment(Ui& ui, const Rect& rect, const SegmentItem& item, const MeasuredSe
   record.id = item.label;
   record.text = measured.count_text.empty() ? item.label : item.label + " " + measured.count_text;
   record.label = segment_accessible_label(item);
-  record.role = WidgetRole::Button;
+  record.role = WidgetRole::RadioButton;
   record.enabled = ui.enabled();
   record.selected = selected;
   record.tone = selected ? "selected" : (item.count_colour && item.count.value_or(0) > 0 ? "highlight" : "segment");
@@ -49,7 +49,7 @@ void segment(Ui& ui, const Rect& rect, const SegmentItem& item, const MeasuredSe
 
 }  // namespace
 
-void segmented_control(Ui& ui, const std::vector<SegmentItem>& items, std::uint8_t& selection,
+void segmented_control(Ui& ui, std::string_view name, const std::vector<SegmentItem>& items, std::uint8_t& selection,
                        const SegmentColours& colours, bool& changed, std::vector<Rect>& rects) {
   const TextFormat format = caption_format();
   const bool rtl = current_language().code == "ar";
@@ -70,14 +70,20 @@ void segmented_control(Ui& ui, const std::vector<SegmentItem>& items, std::uint8
   // right-to-left row); the segments then run left to right inside it, touching.
   const Rect strip = ui.allocate("segments", {width, kSegmentHeight}, Sense::Hover).rect;
   float left = strip.left;
-  ui.focus_group("segments", [&](Ui& group) {
-    for (std::size_t i = 0; i < items.size(); ++i) {
-      const Rect rect = Rect::from_min_size({left, strip.top}, measured[i].size);
-      segment(group, rect, items[i], measured[i], selection, colours, changed);
-      rects.push_back(rect);
-      left = rect.right;
-    }
-  });
+  // One choice among its segments, named by what it chooses.
+  ui.accessible_container(
+      WidgetRole::Group, "segments-group", name,
+      [&](Ui& labelled) {
+        labelled.focus_group("segments", [&](Ui& group) {
+          for (std::size_t i = 0; i < items.size(); ++i) {
+            const Rect rect = Rect::from_min_size({left, strip.top}, measured[i].size);
+            segment(group, rect, items[i], measured[i], selection, colours, changed);
+            rects.push_back(rect);
+            left = rect.right;
+          }
+        });
+      },
+      strip);
 }
 
 void frame_segments(Ui& ui, const std::vector<Rect>& rects, bool rtl) {

@@ -279,6 +279,126 @@ TEST(AccessibleTree, ARowScrolledIntoViewShows) {
   EXPECT_TRUE(named(accessible_tree(h.log(), shown), "row 39")->states.showing);
 }
 
+TEST(AccessibleTree, MenuBarTitlesOpenMenusOfTheirOwn) {
+  WidgetLog log;
+  log.open_container(widget("menu-bar", WidgetRole::MenuBar, "Menu bar"));
+  WidgetRecord file = widget("File", WidgetRole::SelectableItem, "File");
+  file.expandable = true;
+  file.expanded = true;
+  log.add(file);
+  WidgetRecord view = widget("View", WidgetRole::SelectableItem, "View");
+  view.expandable = true;
+  log.add(view);
+  log.close_container();
+  log.open_container(widget("popup-file", WidgetRole::Menu, "File"));
+  log.add(widget("Quit", WidgetRole::Button, "Quit"));
+  WidgetRecord language = widget("Language", WidgetRole::Button, "Language");
+  language.expandable = true;
+  log.add(language);
+  log.close_container();
+  // A button that opens a menu outside a menu bar stays a button.
+  WidgetRecord more = widget("more", WidgetRole::Button, "More actions for Atlas");
+  more.expandable = true;
+  log.add(more);
+
+  const platform::AccessibleTree tree = accessible_tree(log, window());
+  const AccessibleNode* bar = named(tree, "Menu bar");
+  ASSERT_NE(bar, nullptr);
+  EXPECT_EQ(bar->role, AccessibleRole::MenuBar);
+  for (const char* title : {"File", "View"}) {
+    const AccessibleNode* node = named(tree, title, bar->id);
+    ASSERT_NE(node, nullptr) << title;
+    EXPECT_EQ(node->role, AccessibleRole::Menu) << title << ": a title, not a list item";
+    EXPECT_FALSE(node->states.selectable) << title;
+    EXPECT_TRUE(node->states.focusable && node->states.expandable) << title;
+  }
+  EXPECT_TRUE(named(tree, "File", bar->id)->states.expanded);
+  EXPECT_EQ(named(tree, "Quit")->role, AccessibleRole::MenuItem);
+  EXPECT_EQ(named(tree, "Language")->role, AccessibleRole::Menu) << "a submenu's opener is a menu";
+  EXPECT_EQ(named(tree, "More actions for Atlas")->role, AccessibleRole::Button);
+}
+
+TEST(AccessibleTree, ToastsAreAlertsAndSegmentsRadioButtons) {
+  WidgetLog log;
+  log.open_container(widget("toasts", WidgetRole::Region, "Notifications"));
+  log.add(widget("toast-1", WidgetRole::Alert, "Atlas is installed"));
+  WidgetRecord failed = widget("toast-2", WidgetRole::Alert, "Birch couldn't be installed");
+  failed.assertive = true;
+  log.add(failed);
+  log.close_container();
+  log.open_container(widget("segments-group", WidgetRole::Group, "Theme"));
+  WidgetRecord dark = widget("Dark", WidgetRole::RadioButton, "Dark");
+  dark.selected = true;
+  log.add(dark);
+  log.add(widget("Light", WidgetRole::RadioButton, "Light"));
+  log.close_container();
+
+  const platform::AccessibleTree tree = accessible_tree(log, window());
+  const AccessibleNode* installed = named(tree, "Atlas is installed");
+  const AccessibleNode* error = named(tree, "Birch couldn't be installed");
+  ASSERT_TRUE(installed != nullptr && error != nullptr);
+  EXPECT_EQ(installed->role, AccessibleRole::Alert);
+  EXPECT_FALSE(installed->assertive) << "news waits for what is being read";
+  EXPECT_EQ(error->role, AccessibleRole::Alert);
+  EXPECT_TRUE(error->assertive) << "an error interrupts";
+
+  const AccessibleNode* theme = named(tree, "Theme");
+  ASSERT_NE(theme, nullptr);
+  EXPECT_EQ(theme->role, AccessibleRole::Group);
+  const AccessibleNode* chosen = named(tree, "Dark", theme->id);
+  const AccessibleNode* other = named(tree, "Light", theme->id);
+  ASSERT_TRUE(chosen != nullptr && other != nullptr) << "the choices belong to their setting's group";
+  EXPECT_EQ(chosen->role, AccessibleRole::RadioButton);
+  EXPECT_TRUE(chosen->states.checkable && chosen->states.checked && chosen->states.focusable);
+  EXPECT_TRUE(other->states.checkable);
+  EXPECT_FALSE(other->states.checked);
+}
+
+TEST(AccessibleTree, DecorationsAndEmptyTextsAreLeftOut) {
+  WidgetLog log;
+  // A dialog whose picture and empty line come before its title: the title still names it.
+  WidgetRecord dialog = widget("confirm", WidgetRole::Dialog, "");
+  dialog.label.clear();
+  log.open_container(dialog);
+  WidgetRecord icon = widget("dialog-icon", WidgetRole::Image, "bytes://repo/atlas.svg");
+  icon.decorative = true;
+  log.add(icon);
+  log.add(widget("blank", WidgetRole::Label, ""));
+  log.add(widget("title", WidgetRole::Label, "Remove Atlas?"));
+  log.close_container();
+  log.open_container(widget("navigation", WidgetRole::Region, "Navigation"));
+  WidgetRecord glyph = widget("glyph", WidgetRole::Label, "\u2726");
+  glyph.decorative = true;
+  log.add(glyph);
+  log.add(widget("updates", WidgetRole::SelectableItem, "Updates 3"));
+  // A decorative container passes what it holds on to its own container.
+  WidgetRecord frame = widget("frame", WidgetRole::Group, "");
+  frame.decorative = true;
+  log.open_container(frame);
+  log.add(widget("all", WidgetRole::SelectableItem, "All 42"));
+  log.close_container();
+  log.close_container();
+
+  const platform::AccessibleTree tree = accessible_tree(log, window());
+  for (const AccessibleNode& n : tree.nodes) {
+    EXPECT_FALSE(n.name.empty()) << "node " << n.id << " has no name";
+    EXPECT_NE(n.name, "bytes://repo/atlas.svg");
+    EXPECT_NE(n.name, "\u2726");
+  }
+  EXPECT_EQ(tree.nodes.size(), 1u + 2 + 1 + 2);
+  const AccessibleNode* navigation = named(tree, "Navigation");
+  ASSERT_NE(navigation, nullptr);
+  EXPECT_NE(named(tree, "Updates 3", navigation->id), nullptr);
+  EXPECT_NE(named(tree, "All 42", navigation->id), nullptr);
+  const AccessibleNode* confirm = nullptr;
+  for (const AccessibleNode& n : tree.nodes) {
+    if (n.role == AccessibleRole::Dialog) confirm = &n;
+  }
+  ASSERT_NE(confirm, nullptr);
+  EXPECT_EQ(confirm->name, "Remove Atlas?");
+  EXPECT_EQ(named(tree, "Remove Atlas?", confirm->id)->role, AccessibleRole::Label);
+}
+
 TEST(AccessibleTree, AnEmptyLogIsTheWindowAlone) {
   const platform::AccessibleTree tree = accessible_tree(WidgetLog{}, window());
   ASSERT_EQ(tree.nodes.size(), 1u);

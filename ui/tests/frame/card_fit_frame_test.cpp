@@ -94,7 +94,9 @@ TEST_F(CardFitFrames, ActionButtonsStayInTheirColumnInEveryLanguageAndLayout) {
         EXPECT_GE(menu->rect.left, button.rect.right) << "the menu after the button";
       }
       EXPECT_TRUE(ends_with_ellipsis(button.text)) << button.text;
-      EXPECT_EQ(button.label, update) << "the whole label for the hover text and screen readers";
+      EXPECT_EQ(button.label, fill_placeholders(tr("Update {name} to {version}"),
+                                                {{"name", kLongName}, {"version", std::string(kLongVersion)}}))
+          << "the whole text, with its app, for screen readers";
       if (view == ViewMode::Grid) {
         const Rect card = h.record("card-openapp01").rect;
         EXPECT_TRUE(card.contains(button.rect.min()) && card.contains(button.rect.max())) << "inside the card";

@@ -201,7 +201,7 @@ TEST_F(CardStates, ADownloadThatFailedForGoodSaysSoUntilTheNextAttempt) {
     settle();
     const auto install_button = [&]() -> const WidgetRecord* {
       for (const WidgetRecord& record : h.log().records()) {
-        if (record.role == WidgetRole::Button && record.label == tr("Install") && record.enabled) return &record;
+        if (record.role == WidgetRole::Button && record.text == tr("Install") && record.enabled) return &record;
       }
       return nullptr;
     };

@@ -404,7 +404,7 @@ TEST_F(ChromeFrame, NavigationLabelsReadWholeWithinTheirHighlightClearOfTheCount
       if (!count.id.starts_with("count-")) continue;
       const WidgetRecord& button = find(count.id.substr(6));
       ++rows;
-      EXPECT_EQ(button.text, button.label) << "nothing is cut";
+      EXPECT_EQ(button.label, button.text + " " + count.text) << "nothing is cut, and the count is read with its row";
       const Rect band{std::min(button.rect.left, count.rect.left), button.rect.top,
                       std::max(button.rect.right, count.rect.right), button.rect.bottom};
       std::size_t in_count = 0;

@@ -455,12 +455,14 @@ TEST_F(LibraryFrames, AnUpdateButtonNeverCutsItsVersion) {
     for (int i = 0; i < 3; ++i) h.frame(draw);
     int buttons = 0;
     for (const WidgetRecord& record : h.log().records()) {
-      if (!record.label.starts_with("Update to ")) continue;
+      // Screen readers are told "Update {name} to {version}"; the button shows "Update to {version}".
+      const std::size_t to = record.label.rfind(" to ");
+      if (!record.label.starts_with("Update ") || to == std::string::npos) continue;
       ++buttons;
-      const std::string version = record.label.substr(std::string("Update to ").size());
+      const std::string version = record.label.substr(to + 4);
       EXPECT_TRUE(record.text.ends_with(version)) << record.text << " keeps " << version << " whole";
       // Cut, the words before the version give way, or go whole.
-      if (record.text != record.label && record.text != version) {
+      if (record.text != "Update to " + version && record.text != version) {
         EXPECT_NE(record.text.find("\u2026 "), std::string::npos) << record.text;
       }
     }

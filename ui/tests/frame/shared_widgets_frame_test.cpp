@@ -53,7 +53,7 @@ TEST(SharedWidgetFrames, SegmentsTouchSelectAndReportThemselves) {
   std::vector<Rect> rects;
   const auto draw = [&](Ui& ui) {
     rects.clear();
-    segmented_control(ui, items, selection, standard_segment_colours(kDarkPalette), changed, rects);
+    segmented_control(ui, "Filter", items, selection, standard_segment_colours(kDarkPalette), changed, rects);
     frame_segments(ui, rects, false);
   };
   h.frame(draw);
@@ -64,7 +64,13 @@ TEST(SharedWidgetFrames, SegmentsTouchSelectAndReportThemselves) {
   const WidgetRecord all = h.record("All");
   EXPECT_TRUE(all.selected);
   EXPECT_EQ(all.label, "All 5");
-  EXPECT_EQ(all.role, WidgetRole::Button);
+  EXPECT_EQ(all.role, WidgetRole::RadioButton);
+  // The segments are one group, named by what they choose.
+  ASSERT_GE(all.container, 0);
+  const WidgetRecord& group = h.log().records()[static_cast<std::size_t>(all.container)];
+  EXPECT_EQ(group.role, WidgetRole::Group);
+  EXPECT_EQ(group.label, "Filter");
+  EXPECT_EQ(h.record("Hidden").container, all.container);
   EXPECT_EQ(h.record("Updates").tone, "highlight");
   EXPECT_EQ(h.record("Installed").tone, "segment") << "a zero count takes no highlight";
   EXPECT_EQ(h.record("Hidden").label, "Hidden");

@@ -73,6 +73,39 @@ TEST(WindowControlsFrames, MaximiseTogglesWithTheWindowsStateAndTheRowEndsAtTheR
   EXPECT_EQ(h.gui().viewport().take(), (std::vector<ViewportCommand>{{ViewportCommand::Kind::Iconify}}));
 }
 
+// A screen reader lists the controls in the order Tab visits them, though they are drawn from the
+// window's edge inwards.
+TEST(WindowControlsFrames, TheTreeListsTheControlsInTabOrder) {
+  for (const bool rtl : {false, true}) {
+    SCOPED_TRACE(rtl ? "right to left" : "left to right");
+    HeadlessFrame h({800, 48});
+    Header f{h};
+    h.gui().set_reading_rtl(rtl);
+    f.frame();
+    std::vector<std::string> listed;
+    for (const WidgetRecord& r : h.log().records()) {
+      if (r.id.starts_with("window-control-")) listed.push_back(r.id);
+    }
+    std::vector<std::string> visited;
+    for (int press = 0; press < 8 && visited.size() < listed.size(); ++press) {
+      h.tap_key(258);
+      f.frame();
+      f.frame();  // the key up, so that the next press is a press of its own
+      const WidgetRecord* focused = h.log().focused();
+      if (focused != nullptr && focused->id.starts_with("window-control-") &&
+          (visited.empty() || visited.back() != focused->id)) {
+        visited.push_back(focused->id);
+      }
+    }
+    EXPECT_EQ(listed.size(), 3u);
+    EXPECT_EQ(visited, listed);
+    const std::vector<std::string> reading =
+        rtl ? std::vector<std::string>{"window-control-3", "window-control-1", "window-control-0"}
+            : std::vector<std::string>{"window-control-0", "window-control-1", "window-control-3"};
+    EXPECT_EQ(listed, reading);
+  }
+}
+
 TEST(WindowControlsFrames, TheEmptyHeaderDragsAndMaximisesOnADoubleClick) {
   HeadlessFrame h({800, 48});
   Header f{h};

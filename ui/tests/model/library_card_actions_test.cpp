@@ -8,6 +8,7 @@
 
 #include "library_rows.h"
 #include "testsupport/recording_backend.h"
+#include "ui/i18n/translation_catalog.h"
 #include "ui/views/library/card_actions_model.h"
 
 namespace tolvane::ui {
@@ -87,6 +88,65 @@ TEST_F(CardActions, EveryStateGetsItsControl) {
     EXPECT_EQ(p.request, c.request) << c.name;
     EXPECT_TRUE(p.menu) << c.name << ": every case without a job has the menu";
   }
+}
+
+// The same texts stand on every card: a screen reader hears each control with its app's name,
+// whatever width cut the text shown, and in the interface's language.
+TEST_F(CardActions, EveryControlNamesItsApp) {
+  use_library(1);
+  const auto& a = app_at(0);
+  const std::string n = a.name;
+  struct Case {
+    const char* name;
+    AppRow row;
+    float width;
+    std::string label;
+    std::vector<std::string> glyphs;
+  };
+  const std::vector<Case> cases = {
+      {"available", RowOf(a).found("1.0.0"), 320, "Install " + n, {}},
+      {"available, narrow", RowOf(a).found("1.0.0"), 100, "Install " + n, {}},
+      {"installer kept", RowOf(a).found("1.0.0").kept(), 320, "Retry install of " + n, {}},
+      {"up to date", RowOf(a).found("1.0.0").at("1.0.0"), 320, "Open " + n, {}},
+      {"update", RowOf(a).found("1.2.0").at("1.0.0"), 320, "Update " + n + " to 1.2.0", {}},
+      {"update, installer kept",
+       RowOf(a).found("1.2.0").at("1.0.0").kept(),
+       320,
+       "Retry update of " + n + " to 1.2.0",
+       {}},
+      {"index unreachable", RowOf(a).faulted(native::CheckFault::Offline), 320, "Check " + n + " for updates", {}},
+      {"coming soon", RowOf(a).coming_soon(), 320, n + ": Coming soon", {}},
+      {"blocked", RowOf(a).found("1.0.0").blocked(1), 320, n + ": Build blocked", {}},
+      {"kept download",
+       RowOf(a).found("1.0.0").partial(12u << 20, 30u << 20),
+       320,
+       "Resume download of " + n,
+       {"Discard download of " + n}},
+      {"downloading",
+       RowOf(a).downloading(12, 30),
+       400,
+       n + ": Downloading 12 MB of 30 MB · 40%",
+       {"Pause download of " + n, "Cancel download of " + n}},
+      {"waiting",
+       RowOf(a).job(ProgressStage::WaitingForOtherApp),
+       400,
+       n + ": Waiting for another app…",
+       {"Cancel installing " + n}},
+  };
+  for (const Case& c : cases) {
+    const CardActionPlan p = plan(c.row, c.width);
+    EXPECT_EQ(p.label, c.label) << c.name;
+    std::vector<std::string> glyph_labels;
+    for (const CardGlyph& g : p.glyphs) glyph_labels.push_back(g.label);
+    EXPECT_EQ(glyph_labels, c.glyphs) << c.name;
+  }
+
+  set_language(*language_by_code("ar"));
+  EXPECT_EQ(plan(RowOf(a).found("1.0.0")).label, "تثبيت " + n);
+  EXPECT_EQ(plan(RowOf(a).coming_soon()).label, n + ": " + std::string(tr("Coming soon")));
+  set_language(*language_by_code("de"));
+  EXPECT_EQ(plan(RowOf(a).downloading(12, 30), 400).glyphs[0].label, "Download von " + n + " pausieren");
+  set_language(kLanguages[0]);
 }
 
 TEST_F(CardActions, WidthsFollowTheArea) {

@@ -59,7 +59,7 @@ struct Sample {
     ui.row(
         rtl,
         [&](Ui& row) {
-          segmented_control(row, items, filter, standard_segment_colours(p), changed, segments);
+          segmented_control(row, "Filter", items, filter, standard_segment_colours(p), changed, segments);
           frame_segments(row, segments, rtl);
         },
         34.0f);

@@ -1,14 +1,16 @@
 // The real program as a screen reader meets it: inside a private session bus whose accessibility
 // bus and registry at-spi2-core starts, a libatspi client comes to a window that has rested and
 // finds its tree at the first question, lists the library's cards by name, finds a card scrolled
-// out of sight not showing and brings it into view, finds the search field as a text field and
-// types into it, invokes an app's Install against the loopback mirror and hears the focus move
-// when Tab moves it; in English and in Arabic.
+// out of sight not showing and brings it into view, reads the menu bar as a menu bar of menus,
+// finds the search field as a text field and types into it, invokes an app's Install (named with
+// its app) against the loopback mirror, hears the toast that tells how it went announced, and
+// hears the focus move when Tab moves it; in English and in Arabic.
 
 #include <atspi/atspi.h>
 
 #include "mirrored_program.h"
 #include "testsupport/private_bus_linux.h"
+#include "ui/i18n/message_template.h"
 #include "ui/i18n/translation_catalog.h"
 
 namespace tolvane::launcher {
@@ -99,6 +101,22 @@ struct FocusLog {
       static_cast<FocusLog*>(self)->gained.push_back(name_of(event->source));
     }
     g_boxed_free(ATSPI_TYPE_EVENT, event);
+  }
+};
+
+// The announcements the client hears: their texts and how urgently they are to be read.
+struct AnnouncementLog {
+  std::vector<std::pair<std::string, int>> said;
+  static void record(AtspiEvent* event, void* self) {
+    if (G_VALUE_HOLDS_STRING(&event->any_data)) {
+      const gchar* text = g_value_get_string(&event->any_data);
+      static_cast<AnnouncementLog*>(self)->said.emplace_back(text == nullptr ? "" : text, event->detail1);
+    }
+    g_boxed_free(ATSPI_TYPE_EVENT, event);
+  }
+  bool mentions(std::string_view part) const {
+    return std::any_of(said.begin(), said.end(),
+                       [&](const auto& s) { return s.first.find(part) != std::string::npos; });
   }
 };
 
@@ -225,6 +243,16 @@ class ScreenReader : public MirroredProgram {
       return has_state(far.get(), ATSPI_STATE_SHOWING);
     })) << "the card never came into view";
     screenshot("01b-scrolled");
+    // The menu bar holds menus, each a title that opens; none is a list item.
+    Accessible bar = first(app.get(), with(ATSPI_ROLE_MENU_BAR, t("Menu bar")));
+    ASSERT_TRUE(bar) << "no menu bar";
+    std::vector<std::string> menus;
+    for (const Accessible& title : children_of(bar.get())) {
+      EXPECT_EQ(role_of(title.get()), ATSPI_ROLE_MENU) << name_of(title.get());
+      menus.push_back(name_of(title.get()));
+    }
+    EXPECT_EQ(menus, (std::vector<std::string>{t("File"), t("View"), t("Tools"), t("Help")}));
+    EXPECT_FALSE(first(bar.get(), with(ATSPI_ROLE_LIST_ITEM))) << "a menu title read as a list item";
 
     // The search field, found as a text field, takes the text a screen reader sets.
     Accessible search = first(app.get(), with(ATSPI_ROLE_ENTRY, t("Search apps\u2026")));
@@ -240,11 +268,17 @@ class ScreenReader : public MirroredProgram {
     EXPECT_TRUE(find(showing("quill"), 10s)) << "the window never drew the text";
     screenshot("02-searched");
 
-    // Install through the card's button, once.
+    // Install through the card's button, once: the button says whose Install it is, and the toast
+    // that tells how it went is announced with its text.
     Accessible card = first(library.get(), with(ATSPI_ROLE_GROUPING, "Quill"));
     ASSERT_TRUE(card);
-    Accessible install = first(card.get(), with(ATSPI_ROLE_PUSH_BUTTON, t("Install")));
-    ASSERT_TRUE(install) << "no Install on quill's card";
+    const std::string install_quill = ui::fill_placeholders(t("Install {name}"), {{"name", "Quill"}});
+    Accessible install = first(card.get(), with(ATSPI_ROLE_PUSH_BUTTON, install_quill));
+    ASSERT_TRUE(install) << "no \"" << install_quill << "\" on quill's card";
+    AnnouncementLog announced;
+    Ref<AtspiEventListener> announcements(atspi_event_listener_new(&AnnouncementLog::record, &announced, nullptr));
+    ASSERT_TRUE(atspi_event_listener_register(announcements.get(), "object:announcement", nullptr));
+    pump_until([] { return false; }, 300ms);
     Ref<AtspiAction> action(atspi_accessible_get_action_iface(install.get()));
     ASSERT_TRUE(action);
     ASSERT_TRUE(atspi_action_do_action(action.get(), 0, nullptr));
@@ -252,6 +286,9 @@ class ScreenReader : public MirroredProgram {
     screenshot("03-installing");
     std::this_thread::sleep_for(500ms);
     EXPECT_EQ(msiexec_calls().size(), 1u) << "one invocation installs once";
+    EXPECT_TRUE(pump_until([&] { return announced.mentions("Quill"); }, 30s))
+        << "no announcement of the install's result: " << ::testing::PrintToString(announced.said);
+    atspi_event_listener_deregister(announcements.get(), "object:announcement", nullptr);
 
     // Focus moved by the keyboard reaches the client as an event.
     FocusLog log;

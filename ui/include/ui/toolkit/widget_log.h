@@ -30,6 +30,8 @@ enum class WidgetRole : std::uint8_t {
   Dialog,
   Menu,
   MenuBar,
+  Alert,        // a toast: a screen reader reads it out when it appears
+  RadioButton,  // one choice of a group, `selected` when it is the one taken
 };
 
 struct WidgetRecord {
@@ -56,6 +58,8 @@ struct WidgetRecord {
   bool expanded = false;
   bool read_only = false;
   bool modal = false;
+  bool assertive = false;   // an alert read out at once, over what is being read (an error)
+  bool decorative = false;  // drawn for the eye alone (a glyph, a count read with its row): no object of its own
   // The record of the container (region, card, dialog, menu) it was added in; -1 for none.
   int container = -1;
   bool focused = false;  // it holds keyboard focus
@@ -85,6 +89,10 @@ class WidgetLog {
   const std::vector<WidgetRecord>& records() const { return records_; }
   // The record added last, for a widget that adds to what it tells (a menu's opener); null when none.
   WidgetRecord* last() { return records_.empty() ? nullptr : &records_.back(); }
+  // Puts the last `count` records, controls of the same container drawn against the reading
+  // direction (a row laid out from its end), in reading order: left to right, or right to left
+  // where `rtl`, as keyboard focus visits them.
+  void order_last_for_reading(std::size_t count, bool rtl);
 
   // The first record with this id, or with this accessibility label; null when none.
   const WidgetRecord* find(std::string_view id) const;

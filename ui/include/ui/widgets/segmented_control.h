@@ -10,10 +10,11 @@
 
 namespace tolvane::ui {
 
-// Draws `items` left to right in the order given (callers reverse them right to left). A click on
-// an unselected segment writes its value into `selection` and sets `changed`; each segment's
+// Draws `items` left to right in the order given (callers reverse them right to left), a group
+// named `name` (the setting it sets, translated) of radio buttons for assistive technology. A click
+// on an unselected segment writes its value into `selection` and sets `changed`; each segment's
 // rectangle is appended to `rects`.
-void segmented_control(Ui& ui, const std::vector<SegmentItem>& items, std::uint8_t& selection,
+void segmented_control(Ui& ui, std::string_view name, const std::vector<SegmentItem>& items, std::uint8_t& selection,
                        const SegmentColours& colours, bool& changed, std::vector<Rect>& rects);
 
 // The 1 pt hairline frame callers draw around the segments of `rects` and between them.

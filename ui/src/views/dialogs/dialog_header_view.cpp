@@ -31,6 +31,8 @@ void header_icon(Ui& ui, const model::ProfileIcon& icon) {
   record.id = "dialog-icon";
   record.text = icon.uri;
   record.role = WidgetRole::Image;
+  // The title beside it names the app already; its address means nothing to a listener.
+  record.decorative = true;
   ui.record(response, std::move(record));
 }
 

@@ -112,7 +112,8 @@ void theme_selector(Ui& ui, ThemeChoice& theme, bool rtl) {
   std::uint8_t selection = static_cast<std::uint8_t>(theme);
   bool changed = false;
   std::vector<Rect> rects;
-  segmented_control(ui, items, selection, standard_segment_colours(palette_for(ui.dark())), changed, rects);
+  segmented_control(ui, tr("Theme"), items, selection, standard_segment_colours(palette_for(ui.dark())), changed,
+                    rects);
   frame_segments(ui, rects, rtl);
   if (changed) theme = static_cast<ThemeChoice>(selection);
 }

@@ -93,7 +93,9 @@ void toasts_layer(Gui& gui, LauncherApp& app) {
           WidgetRecord record;
           record.id = id;
           record.text = entry.text;
-          record.role = WidgetRole::Button;
+          // Read out when it appears; an error at once, over what is being read.
+          record.role = WidgetRole::Alert;
+          record.assertive = toast.error;
           record.tone = toast.error ? "error" : "success";
           ui.record(r, std::move(record));
           clicked[i] = r.clicked;

@@ -39,7 +39,9 @@ Response window_control_button(Ui& ui, WindowControlKind kind, float height) {
 void window_controls_row(Ui& ui, float height) {
   ViewportCommands& viewport = ui.gui().viewport();
   const bool maximised = viewport.state.maximised;
-  for (const WindowControlKind kind : window_controls_order(maximised)) {
+  const std::vector<WindowControlKind> order = window_controls_order(maximised);
+  const std::size_t recorded = ui.gui().widget_log().records().size();
+  for (const WindowControlKind kind : order) {
     if (!window_control_button(ui, kind, height).clicked) continue;
     switch (kind) {
       case WindowControlKind::Close:
@@ -55,6 +57,10 @@ void window_controls_row(Ui& ui, float height) {
         viewport.send({ViewportCommand::Kind::Iconify});
         break;
     }
+  }
+  // Drawn from the window's edge inwards; a screen reader lists them as Tab visits them.
+  if (ui.gui().widget_log().records().size() == recorded + order.size()) {
+    ui.gui().widget_log().order_last_for_reading(order.size(), ui.gui().reading_rtl());
   }
   const Rect separator = ui.allocate("", {1.0f, height}, Sense::Hover).rect;
   const float x = separator.centre().x;

@@ -26,8 +26,9 @@ enum class CardRequest : std::uint8_t { None, Install, Launch, Pause, Cancel, Op
 
 struct CardGlyph {
   GlyphKind glyph = GlyphKind::Cross;
-  std::string hover_text;  // translated; also its accessibility label
+  std::string hover_text;  // translated
   CardRequest request = CardRequest::None;
+  std::string label;  // what assistive technology is told: the action and its app ("Pause download of Notes")
 
   friend bool operator==(const CardGlyph&, const CardGlyph&) = default;
 };
@@ -36,6 +37,7 @@ struct CardActionPlan {
   CardControl control = CardControl::StateLabel;
   std::string text;   // translated
   std::string whole;  // a part of `text` that a cut keeps whole (the version offered); may be empty
+  std::string label;  // what assistive technology is told: the text with its app's name ("Install Notes")
   ButtonKind kind = ButtonKind::Outlined;
   float width = 0.0f;             // the bar's width, or the minimum width of a button or state label
   std::optional<float> fraction;  // of a progress bar, when known

@@ -36,34 +36,53 @@ std::optional<float> fraction_of(std::uint64_t done, std::uint64_t total) {
   return std::clamp(static_cast<float>(static_cast<double>(done) / static_cast<double>(total)), 0.0f, 1.0f);
 }
 
-CardActionPlan button(std::string text, ButtonKind kind, float width, CardRequest request) {
+// The name a screen reader gives a control of the action area: the same texts stand on every card,
+// so each names its app.
+std::string named(std::string_view text_template, std::string_view name,
+                  std::initializer_list<std::pair<std::string_view, std::string_view>> more = {}) {
+  std::vector<std::pair<std::string_view, std::string_view>> values = {{"name", name}};
+  values.insert(values.end(), more.begin(), more.end());
+  return fill_placeholders(tr(text_template), values);
+}
+
+// A state, a progress or a text that names no app of its own: "{name}: {state}".
+std::string named_state(std::string_view state, std::string_view name) {
+  return fill_placeholders(tr("{name}: {state}"), {{"name", name}, {"state", state}});
+}
+
+CardActionPlan button(std::string text, std::string label, ButtonKind kind, float width, CardRequest request) {
   CardActionPlan plan;
   plan.control = CardControl::Button;
   plan.text = std::move(text);
+  plan.label = std::move(label);
   plan.kind = kind;
   plan.width = width;
   plan.request = request;
   return plan;
 }
 
-CardActionPlan state_label(std::string_view text, float width) {
+CardActionPlan state_label(std::string_view text, float width, std::string_view name) {
   CardActionPlan plan;
   plan.control = CardControl::StateLabel;
   plan.text = std::string(tr(text));
+  plan.label = named_state(plan.text, name);
   plan.kind = ButtonKind::Outlined;
   plan.width = width;
   return plan;
 }
 
-CardActionPlan open_button(float width) {
-  return button(std::string(tr("Open")), ButtonKind::Outlined, width, CardRequest::Launch);
+CardActionPlan open_button(float width, std::string_view name) {
+  return button(std::string(tr("Open")), named("Open {name}", name), ButtonKind::Outlined, width, CardRequest::Launch);
 }
 
-CardActionPlan progress_plan(const native::DownloadProgress& progress, float main_width, float bar_width) {
+CardActionPlan progress_plan(const native::DownloadProgress& progress, float main_width, float bar_width,
+                             std::string_view name) {
   CardActionPlan plan;
   plan.control = CardControl::ProgressBar;
-  const CardGlyph pause{GlyphKind::Pause, std::string(tr("Pause download")), CardRequest::Pause};
-  const CardGlyph cancel_download{GlyphKind::Cross, std::string(tr("Cancel download")), CardRequest::Cancel};
+  const CardGlyph pause{GlyphKind::Pause, std::string(tr("Pause download")), CardRequest::Pause,
+                        named("Pause download of {name}", name)};
+  const CardGlyph cancel_download{GlyphKind::Cross, std::string(tr("Cancel download")), CardRequest::Cancel,
+                                  named("Cancel download of {name}", name)};
   const std::string sizes = progress_sizes(progress.done, progress.total);
   switch (progress.stage) {
     case ProgressStage::Downloading:
@@ -101,7 +120,8 @@ CardActionPlan progress_plan(const native::DownloadProgress& progress, float mai
     case ProgressStage::WaitingForOtherApp:
       plan.width = main_width;
       plan.text = std::string(tr("Waiting for another app…"));
-      plan.glyphs = {{GlyphKind::Cross, std::string(tr("Cancel")), CardRequest::Cancel}};
+      plan.glyphs = {
+          {GlyphKind::Cross, std::string(tr("Cancel")), CardRequest::Cancel, named("Cancel installing {name}", name)}};
       break;
     case ProgressStage::Installing:
       plan.width = main_width;
@@ -112,10 +132,11 @@ CardActionPlan progress_plan(const native::DownloadProgress& progress, float mai
       plan.text = std::string(tr("Removing…"));
       break;
   }
+  plan.label = named_state(plan.text, name);
   return plan;
 }
 
-CardActionPlan resume_plan(const PartialDownloadState& partial, float resume_width) {
+CardActionPlan resume_plan(const PartialDownloadState& partial, float resume_width, std::string_view name) {
   const std::string suffix = percentage_suffix(partial.bytes, partial.total);
   std::string text;
   if (resume_width < 150.0f) {
@@ -125,7 +146,8 @@ CardActionPlan resume_plan(const PartialDownloadState& partial, float resume_wid
   } else {
     text = std::string(tr("Resume download")) + suffix;
   }
-  CardActionPlan plan = button(std::move(text), ButtonKind::Filled, resume_width, CardRequest::Install);
+  CardActionPlan plan = button(std::move(text), named("Resume download of {name}", name), ButtonKind::Filled,
+                               resume_width, CardRequest::Install);
   const std::string done = byte_size_text(partial.bytes);
   if (partial.total > 0) {
     const std::string total = byte_size_text(partial.total);
@@ -133,7 +155,8 @@ CardActionPlan resume_plan(const PartialDownloadState& partial, float resume_wid
   } else {
     plan.hover_text = fill_placeholders(tr("{done} downloaded"), {{"done", done}});
   }
-  plan.glyphs = {{GlyphKind::Cross, std::string(tr("Discard download")), CardRequest::Cancel}};
+  plan.glyphs = {{GlyphKind::Cross, std::string(tr("Discard download")), CardRequest::Cancel,
+                  named("Discard download of {name}", name)}};
   return plan;
 }
 
@@ -141,67 +164,72 @@ CardActionPlan resume_plan(const PartialDownloadState& partial, float resume_wid
 // apps without a build for this computer yet.
 std::optional<CardActionPlan> catalog_plan(const LauncherApp& app, const AppRow& row, AppState state,
                                            float main_width) {
+  const std::string& name = row.app->name;
   const bool installed = is_installed_state(state);
   bool unsupported = false;
   model::visit_repository_product(row.id(), [&](const model::RepositoryProduct& product) {
     unsupported = product.delisted || std::holds_alternative<model::ProductSource::Unsupported>(product.source.value);
   });
   if (unsupported) {
-    if (installed) return open_button(main_width);
-    return state_label("Not supported by this Tolvane version", main_width);
+    if (installed) return open_button(main_width, name);
+    return state_label("Not supported by this Tolvane version", main_width, name);
   }
-  if (ostrel_managed_update(row)) return open_button(main_width);
+  if (ostrel_managed_update(row)) return open_button(main_width, name);
   if (!installed && row.check && !std::holds_alternative<native::CheckNotAvailable>(*row.check) &&
       !platform_asset_available(row, app.platform_os, app.platform_arch) && !build_blocked(row)) {
-    return state_label("Coming soon", main_width);
+    return state_label("Coming soon", main_width, name);
   }
   return std::nullopt;
 }
 
 CardActionPlan installable_plan(const AppRow& row, AppState state, float main_width) {
+  const std::string& name = row.app->name;
   switch (state) {
     case AppState::Checking:
-      return state_label("Checking…", main_width);
+      return state_label("Checking…", main_width, name);
     case AppState::Available:
       if (row.installer_kept) {
-        CardActionPlan plan =
-            button(std::string(tr("Retry install")), ButtonKind::Filled, main_width, CardRequest::Install);
+        CardActionPlan plan = button(std::string(tr("Retry install")), named("Retry install of {name}", name),
+                                     ButtonKind::Filled, main_width, CardRequest::Install);
         plan.hover_text = std::string(tr("The download is still here. It's checked again, then installed."));
         return plan;
       }
-      return button(std::string(tr("Install")), ButtonKind::Filled, main_width, CardRequest::Install);
+      return button(std::string(tr("Install")), named("Install {name}", name), ButtonKind::Filled, main_width,
+                    CardRequest::Install);
     case AppState::UpToDate:
     case AppState::Installed:
-      return open_button(main_width);
+      return open_button(main_width, name);
     case AppState::UpdateAvailable: {
       const std::string version = latest_version_label(row).value_or("");
       if (row.installer_kept) {
         CardActionPlan plan = button(fill_placeholders(tr("Retry update to {version}"), {{"version", version}}),
+                                     named("Retry update of {name} to {version}", name, {{"version", version}}),
                                      ButtonKind::Filled, main_width, CardRequest::Install);
         plan.whole = version;
         plan.hover_text = std::string(tr("The download is still here. It's checked again, then installed."));
         return plan;
       }
-      CardActionPlan plan = button(fill_placeholders(tr("Update to {v}"), {{"v", version}}), ButtonKind::Filled,
-                                   main_width, CardRequest::Install);
+      CardActionPlan plan = button(fill_placeholders(tr("Update to {v}"), {{"v", version}}),
+                                   named("Update {name} to {version}", name, {{"version", version}}),
+                                   ButtonKind::Filled, main_width, CardRequest::Install);
       plan.whole = version;
       return plan;
     }
     case AppState::NotAvailableHere: {
       // The status line tells why the check failed; what helps is to check again.
       if (check_failed(row)) {
-        CardActionPlan plan =
-            button(std::string(tr("Check for updates")), ButtonKind::Outlined, main_width, CardRequest::CheckAgain);
+        CardActionPlan plan = button(std::string(tr("Check for updates")), named("Check {name} for updates", name),
+                                     ButtonKind::Outlined, main_width, CardRequest::CheckAgain);
         plan.hover_text = fill_placeholders(tr("Couldn't check for updates: {f}"),
                                             {{"f", std::get<native::CheckNotAvailable>(*row.check).reason}});
         return plan;
       }
-      return state_label("Not available", main_width);
+      return state_label("Not available", main_width, name);
     }
     case AppState::ComingSoon:
-      return state_label("Coming soon", main_width);
+      return state_label("Coming soon", main_width, name);
   }
-  return state_label("Checking…", main_width);
+  return state_label("Checking…", main_width, name);
 }
 
 std::string_view os_name(std::uint8_t platform_os) {
@@ -209,12 +237,15 @@ std::string_view os_name(std::uint8_t platform_os) {
 }
 
 CardActionPlan download_only_plan(const LauncherApp& app, const AppRow& row, AppState state, float main_width) {
-  if (state == AppState::Checking) return state_label("Checking…", main_width);
-  if (state == AppState::ComingSoon) return state_label("Coming soon", main_width);
+  const std::string& name = row.app->name;
+  if (state == AppState::Checking) return state_label("Checking…", main_width, name);
+  if (state == AppState::ComingSoon) return state_label("Coming soon", main_width, name);
   const model::Asset* asset = platform_asset(row, app.platform_os, app.platform_arch);
-  if (asset == nullptr) return state_label("Not available", main_width);
-  CardActionPlan plan = button(fill_placeholders(tr("Download for {os}"), {{"os", os_name(app.platform_os)}}),
-                               ButtonKind::Filled, main_width, CardRequest::OpenAddress);
+  if (asset == nullptr) return state_label("Not available", main_width, name);
+  const std::string_view os = os_name(app.platform_os);
+  CardActionPlan plan = button(fill_placeholders(tr("Download for {os}"), {{"os", os}}),
+                               named("Download {name} for {os}", name, {{"os", os}}), ButtonKind::Filled, main_width,
+                               CardRequest::OpenAddress);
   plan.address = asset->url;
   return plan;
 }
@@ -234,16 +265,17 @@ CardActionPlan plan_card_actions(const LauncherApp& app, const AppRow& row, AppS
   const float main_width = std::max(width - kGlyph - item_spacing, 120.0f);
   const float bar_width = std::max(width - 2 * (item_spacing + kGlyph) - 4.0f, 100.0f);
   const float resume_width = std::max(width - 2 * (item_spacing + kGlyph), 90.0f);
-  if (row.progress) return progress_plan(*row.progress, main_width, bar_width);
+  const std::string& name = row.app->name;
+  if (row.progress) return progress_plan(*row.progress, main_width, bar_width, name);
 
   CardActionPlan plan;
   const bool blocked = build_blocked(row);
   if (row.partial_download.present && app.installs_supported && !blocked) {
-    plan = resume_plan(row.partial_download, resume_width);
+    plan = resume_plan(row.partial_download, resume_width, name);
   } else if (auto catalog = app.profile->catalog_override ? catalog_plan(app, row, state, main_width) : std::nullopt) {
     plan = std::move(*catalog);
   } else if (blocked) {
-    plan = is_installed_state(state) ? open_button(main_width) : state_label("Build blocked", main_width);
+    plan = is_installed_state(state) ? open_button(main_width, name) : state_label("Build blocked", main_width, name);
   } else if (app.installs_supported) {
     plan = installable_plan(row, state, main_width);
   } else {

@@ -46,21 +46,30 @@ std::string request_key(CardRequest request) {
   return "request";
 }
 
+// Tells assistive technology `label` for the control recorded just before, whatever its text.
+void name_control(Ui& ui, const Response& response, const std::string& label) {
+  if (label.empty()) return;
+  if (WidgetRecord* last = ui.gui().widget_log().last(); last != nullptr && last->rect == response.rect) {
+    last->label = label;
+  }
+}
+
 void main_control(Ui& ui, LauncherApp& app, const AppRow& row, const CardActionPlan& plan) {
   switch (plan.control) {
     case CardControl::Button: {
       const Response response = ui.keyed("main-" + request_key(plan.request), [&](Ui& k) {
         return text_button(k, plan.text, plan.kind, plan.width, plan.width, plan.whole);
       });
+      name_control(ui, response, plan.label);
       ui.hover_text(response, plan.hover_text);
       if (response.clicked) run(ui, app, row, plan, plan.request);
       break;
     }
     case CardControl::StateLabel:
-      card_action_button(ui, false, plan.text, plan.width);
+      name_control(ui, card_action_button(ui, false, plan.text, plan.width), plan.label);
       break;
     case CardControl::ProgressBar:
-      progress_bar(ui, plan.fraction, plan.text, rgb_colour(row.app->accent), plan.width);
+      name_control(ui, progress_bar(ui, plan.fraction, plan.text, rgb_colour(row.app->accent), plan.width), plan.label);
       break;
   }
 }
@@ -77,11 +86,10 @@ void card_actions(Ui& ui, LauncherApp& app, const AppRow& row, AppState state, f
   ui.id_scope(row.id(), [&](Ui& scoped) {
     main_control(scoped, app, row, plan);
     for (const CardGlyph& glyph : plan.glyphs) {
-      if (!scoped
-               .keyed("glyph-" + request_key(glyph.request),
-                      [&](Ui& k) { return glyph_button(k, glyph.glyph, glyph.hover_text); })
-               .clicked)
-        continue;
+      const Response pressed = scoped.keyed("glyph-" + request_key(glyph.request),
+                                            [&](Ui& k) { return glyph_button(k, glyph.glyph, glyph.hover_text); });
+      name_control(scoped, pressed, glyph.label);
+      if (!pressed.clicked) continue;
       // A keyboard activation always counts; only the resting pointer's click is ignored.
       if (is_destructive(glyph) && !armed && gui.primary_clicked()) continue;
       run(scoped, app, row, plan, glyph.request);

@@ -118,7 +118,8 @@ void filter_chips(Ui& ui, LauncherApp& app) {
   auto selection = static_cast<std::uint8_t>(app.settings.filter);
   bool changed = false;
   std::vector<Rect> rects;
-  segmented_control(ui, items, selection, standard_segment_colours(palette_for(ui.dark())), changed, rects);
+  segmented_control(ui, tr("Filter"), items, selection, standard_segment_colours(palette_for(ui.dark())), changed,
+                    rects);
   if (changed) app.settings.filter = static_cast<Filter>(selection);
   frame_segments(ui, rects, rtl);
   ui.row(!rtl, [&](Ui& end) { library_toolbar(end, app, update_count); });
