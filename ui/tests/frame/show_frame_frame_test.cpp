@@ -233,6 +233,28 @@ TEST_F(ShowFrame, EscapeClosesTheLightboxThenTheDrawerAndNothingWhileADialogIsOp
   EXPECT_FALSE(app.details_app);
 }
 
+// Opened from the drawer, the lightbox takes focus and gives it back as it closes.
+TEST_F(ShowFrame, TheLightboxTakesFocusFromTheDrawerAndGivesItBack) {
+  platform.reduce_motion = true;
+  start();
+  app.details_app = "photo";
+  for (int i = 0; i < 3; ++i) frame();
+  const WidgetRecord* drawer_close = h.log().find("Close (Esc)");
+  ASSERT_NE(drawer_close, nullptr);
+  const std::uint64_t opener = drawer_close->uid;
+  h.gui().request_focus(opener);
+  frame();
+  app.lightbox_open = true;
+  for (int i = 0; i < 3; ++i) frame();
+  const WidgetRecord* inside = h.log().focused();
+  ASSERT_NE(inside, nullptr) << "nothing holds focus";
+  EXPECT_TRUE(inside->id == "lightbox-close" || inside->id.starts_with("zoom-")) << inside->id << " holds focus";
+  tap(kEscape);
+  frame();
+  EXPECT_FALSE(app.lightbox_open);
+  EXPECT_EQ(h.gui().focused_uid(), opener) << "focus is back on the drawer's control";
+}
+
 TEST_F(ShowFrame, TheLightboxStepsThroughThePicturesAndABackgroundClickClosesIt) {
   platform.reduce_motion = true;
   start();

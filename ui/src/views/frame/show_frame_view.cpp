@@ -210,6 +210,12 @@ void lightbox(LauncherApp& app, Gui& gui, const model::ProfileDetails& details, 
           }
         }
         const Response close_button = ui.interact("lightbox-close", lightbox_close_rect(screen), Sense::Click);
+        // A control of its own, which keys reach: with one picture the lightbox holds no other.
+        WidgetRecord close_record;
+        close_record.id = "lightbox-close";
+        close_record.label = std::string(tr("Close (Esc)"));
+        close_record.role = WidgetRole::Button;
+        ui.record(close_button, std::move(close_record));
         const Rect c = close_button.rect;
         ui.line({c.left + 11, c.top + 11}, {c.right - 11, c.bottom - 11}, {1.0f, opaque(0xffffff)});
         ui.line({c.left + 11, c.bottom - 11}, {c.right - 11, c.top + 11}, {1.0f, opaque(0xffffff)});
