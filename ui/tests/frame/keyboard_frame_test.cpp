@@ -292,5 +292,23 @@ TEST_F(KeyboardFrame, ReleaseNotesFromACardsMenuTakeFocusAndGiveItBackToTheMenuB
   EXPECT_TRUE(h.gui().focus_visible());
 }
 
+// Tools > "This computer…" by keys: the settings dialog takes focus from the menu, and Escape gives
+// it back to the Tools title.
+TEST_F(KeyboardFrame, ADialogChosenFromTheMenuBarTakesFocusAndGivesItBackToTheTitle) {
+  tap(kF10);
+  ASSERT_TRUE(tab_to([](const WidgetRecord& r) { return r.text == "Tools"; }, 4)) << "no Tools title";
+  const std::uint64_t tools = focused()->uid;
+  tap(kDown);
+  ASSERT_TRUE(tab_to([](const WidgetRecord& r) { return r.text == "This computer\u2026"; }, 12))
+      << "no \"This computer…\" entry";
+  tap(kEnter);
+  ASSERT_EQ(app.dialog, (std::optional<Dialog>{dialog::Settings{}}));
+  ASSERT_NE(focused(), nullptr) << "nothing holds focus";
+  EXPECT_NE(focused()->uid, tools) << "focus stayed on Tools behind the dialog";
+  tap(kEscape);
+  EXPECT_FALSE(app.dialog.has_value());
+  EXPECT_EQ(h.gui().focused_uid(), tools) << "focus is back on the Tools title";
+}
+
 }  // namespace
 }  // namespace tolvane::ui
