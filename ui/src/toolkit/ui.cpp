@@ -215,7 +215,7 @@ void Ui::begin_disabled(bool disabled) { ImGui::BeginDisabled(disabled); }
 void Ui::end_disabled() { ImGui::EndDisabled(); }
 void Ui::open_container(WidgetRecord record) {
   // Known by its id within the current id scope, which holds from frame to frame.
-  scopes_.push_back(imgui_window(window_)->GetID(record.id.data(), record.id.data() + record.id.size()));
+  scopes_.push_back(imgui_window(window_)->GetIDNoKeepAlive(record.id.data(), record.id.data() + record.id.size()));
   gui_.widget_log().open_container(std::move(record));
 }
 void Ui::close_container(std::optional<Rect> rect) {
