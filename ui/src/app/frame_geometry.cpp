@@ -34,6 +34,17 @@ DrawerGeometry drawer_geometry(const Rect& screen, float t, float from) {
   return {Rect{screen.left, top, screen.left + width, top + h}, Rect{x, top, x + w, top + h}};
 }
 
+std::vector<Rect> scrim_beside_footer(const Rect& screen, const Rect& footer) {
+  std::vector<Rect> beside;
+  const float top = std::clamp(footer.top, screen.top, screen.bottom);
+  if (top >= screen.bottom) return beside;
+  if (footer.left > screen.left)
+    beside.push_back({screen.left, top, std::min(footer.left, screen.right), screen.bottom});
+  if (footer.right < screen.right)
+    beside.push_back({std::max(footer.right, screen.left), top, screen.right, screen.bottom});
+  return beside;
+}
+
 std::uint8_t scrim_alpha(float t, bool dark) {
   const float strength = dark ? 170.0f : 105.0f;
   return static_cast<std::uint8_t>(std::lround(std::clamp(t, 0.0f, 1.0f) * strength));

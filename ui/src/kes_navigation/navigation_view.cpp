@@ -113,7 +113,8 @@ void row_count(Ui& ui, const NavigationRow& row) {
   ui.record(r, std::move(record));
 }
 
-void navigation_rows(Ui& ui, LauncherApp& app, const std::vector<NavigationRow>& rows, bool rtl) {
+// With `focus_selected` (the arrows moved the selection), focus follows it to the selected row.
+void navigation_rows(Ui& ui, LauncherApp& app, const std::vector<NavigationRow>& rows, bool rtl, bool focus_selected) {
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const NavigationRow& row = rows[i];
     if (separator_before_row(i, row)) ui.separator();
@@ -143,7 +144,9 @@ void navigation_rows(Ui& ui, LauncherApp& app, const std::vector<NavigationRow>&
               last->decorative = true;
             }
           }
-          clicked = row_button(line, row, selected, rtl, height).clicked;
+          const Response button = row_button(line, row, selected, rtl, height);
+          clicked = button.clicked;
+          if (selected && focus_selected) line.gui().request_focus(button.uid);
           row_count(line, row);
         },
         height);
@@ -163,6 +166,7 @@ void navigation_pane(Ui& ui, bool ltr, LauncherApp& app, bool focus_search) {
   const std::vector<NavigationRow>& rows = facts->categories;
   Gui& gui = ui.gui();
   // Up and Down step through the rows while focus is in the pane and no menu is open.
+  bool stepped = false;
   if (!gui.text_input_focused() && !app.dialog && !app.details_app && !gui.popup_open() && ui.focus_within()) {
     int step = 0;
     if (gui.consume_shortcut({}, Key::Down)) {
@@ -174,11 +178,12 @@ void navigation_pane(Ui& ui, bool ltr, LauncherApp& app, bool focus_search) {
       if (std::optional<std::string> key =
               stepped_navigation_key(rows, app.settings.kesmark.selected_navigation, step)) {
         app.settings.kesmark.selected_navigation = std::move(*key);
+        stepped = true;
       }
     }
   }
   ui.scroll_area("kesmark-navigation-rows", ScrollOptions::filling(false), [&](Ui& area) {
-    if (!app.awaiting_catalog) navigation_rows(area, app, rows, rtl);
+    if (!app.awaiting_catalog) navigation_rows(area, app, rows, rtl, stepped);
   });
 }
 

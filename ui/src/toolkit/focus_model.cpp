@@ -97,21 +97,105 @@ const Focusable* find_focusable(const std::vector<Focusable>& all, std::uint64_t
   return found == all.end() ? nullptr : &*found;
 }
 
+namespace {
+
+float overlap_area(const Rect& a, const Rect& b) {
+  const float w = std::min(a.right, b.right) - std::max(a.left, b.left);
+  const float h = std::min(a.bottom, b.bottom) - std::max(a.top, b.top);
+  return w > 0.0f && h > 0.0f ? w * h : 0.0f;
+}
+
+float area(const Rect& r) { return std::max(0.0f, r.width()) * std::max(0.0f, r.height()); }
+
+// Of `all`'s controls in the trap of `gone` that `eligible` takes, the one whose centre lies
+// nearest to the centre of `gone`.
+template <typename Eligible>
+std::optional<std::uint64_t> nearest(const Focusable& gone, const std::vector<Focusable>& all, Eligible eligible) {
+  const Vec2 c = gone.rect.centre();
+  std::optional<std::uint64_t> best;
+  float best_distance = std::numeric_limits<float>::infinity();
+  for (const Focusable& f : all) {
+    if (f.uid == gone.uid || f.trap != gone.trap || !eligible(f)) continue;
+    const Vec2 d = f.rect.centre() - c;
+    const float distance = d.x * d.x + d.y * d.y;
+    if (distance < best_distance) {
+      best_distance = distance;
+      best = f.uid;
+    }
+  }
+  return best;
+}
+
+}  // namespace
+
+std::optional<std::uint64_t> replacement_focus(const Focusable& gone, const FocusFrame& frame) {
+  if (std::any_of(frame.menus.begin(), frame.menus.end(), [&](const MenuTrap& m) { return m.trap == gone.trap; })) {
+    return std::nullopt;
+  }
+  const std::vector<Focusable>& all = frame.focusables;
+  // A control is in the place of the gone one when the two cover mostly the same ground; a card's
+  // surface, which holds every button of the card, covers far more than a button's.
+  constexpr float kSamePlace = 0.3f;
+  const auto same_container = [&](const Focusable& f) { return f.scope == gone.scope && f.window == gone.window; };
+  std::optional<std::uint64_t> in_place;
+  float best_share = kSamePlace;
+  for (const Focusable& f : all) {
+    if (f.uid == gone.uid || f.trap != gone.trap || !same_container(f)) continue;
+    const float shared = overlap_area(f.rect, gone.rect);
+    const float joined = area(f.rect) + area(gone.rect) - shared;
+    if (joined <= 0.0f) continue;
+    const float share = shared / joined;
+    if (share >= best_share) {
+      best_share = share;
+      in_place = f.uid;
+    }
+  }
+  if (in_place) return in_place;
+  if (gone.scope != 0) {
+    if (const auto near = nearest(gone, all, same_container)) return near;
+  }
+  if (gone.group != 0) {
+    if (const auto near = nearest(gone, all, [&](const Focusable& f) { return f.group == gone.group; })) return near;
+  }
+  if (gone.scope == 0) return nearest(gone, all, [&](const Focusable& f) { return f.window == gone.window; });
+  return std::nullopt;
+}
+
+bool activation_allowed(const FocusFrame& frame, std::uint64_t uid) {
+  if (frame.modals.empty()) return true;
+  const unsigned modal = frame.modals.back();
+  const auto modal_at = std::find(frame.traps.begin(), frame.traps.end(), modal);
+  const Focusable* f = find_focusable(frame.focusables, uid);
+  if (f == nullptr || f->trap == 0) return false;
+  const auto at = std::find(frame.traps.begin(), frame.traps.end(), f->trap);
+  // Popups and dialogs opened above the modal are drawn after it.
+  return at != frame.traps.end() && at >= modal_at;
+}
+
 std::vector<std::uint64_t> FocusTraps::close_undrawn(const std::vector<unsigned>& drawn, bool clicked) {
   std::vector<std::uint64_t> back;
+  const auto is_drawn = [&](unsigned trap) { return std::find(drawn.begin(), drawn.end(), trap) != drawn.end(); };
   for (std::size_t i = open_.size(); i-- > 0;) {
-    if (std::find(drawn.begin(), drawn.end(), open_[i].trap) != drawn.end()) continue;
-    const std::uint64_t opener = open_[i].opener;
+    if (is_drawn(open_[i].trap)) continue;
+    const Open closed = open_[i];
     open_.erase(open_.begin() + static_cast<std::ptrdiff_t>(i));
-    if (!clicked && opener != 0) back.push_back(opener);
+    // A trap opened from this one that stays open now answers to what opened this one.
+    bool handed_on = false;
+    for (Open& later : open_) {
+      if (later.opener_trap != closed.trap || !is_drawn(later.trap)) continue;
+      later.opener = closed.opener;
+      later.opener_trap = closed.opener_trap;
+      handed_on = true;
+    }
+    if (!handed_on && !clicked && closed.opener != 0) back.push_back(closed.opener);
   }
   return back;
 }
 
-void FocusTraps::open_drawn(const std::vector<unsigned>& drawn, std::uint64_t focus) {
+void FocusTraps::open_drawn(const std::vector<unsigned>& drawn, std::uint64_t focus, unsigned focus_trap) {
   for (const unsigned trap : drawn) {
     const bool known = std::any_of(open_.begin(), open_.end(), [&](const Open& t) { return t.trap == trap; });
-    if (!known) open_.push_back({trap, focus, false});
+    if (!known) open_.push_back({trap, focus, focus_trap, false});
   }
 }
 
@@ -171,7 +255,8 @@ FocusKeyAction focus_key_action(const FocusFrame& frame, const FocusTraps& traps
                                 bool popup_open, const FocusKeys& keys) {
   FocusKeyAction action;
   if (keys.menu_bar) {
-    if (!frame.menu_titles.empty()) {
+    // The menu bar lies beneath an open modal panel.
+    if (!frame.menu_titles.empty() && frame.modals.empty()) {
       action.close_menus = true;
       action.focus = frame.menu_titles.front().uid;
     }
@@ -184,12 +269,18 @@ FocusKeyAction focus_key_action(const FocusFrame& frame, const FocusTraps& traps
   const Focusable* focused = find_focusable(frame.focusables, focus);
   if (keys.context_menu) {
     if (focused == nullptr) return action;
-    for (const auto& [uid, rect] : frame.context_openers) {
-      if (uid == focused->uid || focused->rect.contains(rect.centre())) {
-        action.focus = uid;
-        action.activate = uid;
-        break;
-      }
+    const auto opens = [&](const ContextOpener& o) {
+      return o.uid == focused->uid || focused->rect.contains(o.rect.centre());
+    };
+    auto opener = std::find_if(frame.context_openers.begin(), frame.context_openers.end(), opens);
+    if (opener == frame.context_openers.end() && focused->scope != 0) {
+      // Any control of a card or row opens that card's or row's menu.
+      opener = std::find_if(frame.context_openers.begin(), frame.context_openers.end(),
+                            [&](const ContextOpener& o) { return o.scope == focused->scope; });
+    }
+    if (opener != frame.context_openers.end()) {
+      action.focus = opener->uid;
+      action.activate = opener->uid;
     }
     return action;
   }

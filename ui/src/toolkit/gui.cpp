@@ -367,6 +367,7 @@ ModalResponse Gui::modal(std::string_view id, const ModalStyle& style, const std
   windows_.emplace_back(panel, Order::Foreground);
   region_ = 5;
   focus_frame_.traps.push_back(panel->ID);
+  focus_frame_.modals.push_back(panel->ID);
   response.panel = Rect::from_min_size(from_imgui(panel->Pos), from_imgui(panel->Size));
   close_requested_ = false;
   Vec2 measured;
@@ -473,13 +474,7 @@ bool Gui::keys_lead_focus() const {
 }
 
 void Gui::begin_focus_frame() {
-  last_focusables_ = std::move(focus_frame_.focusables);
-  focus_frame_.focusables.clear();
-  focus_frame_.traps.clear();
-  focus_frame_.menus.clear();
-  focus_frame_.submenu_openers.clear();
-  focus_frame_.menu_titles.clear();
-  focus_frame_.context_openers.clear();
+  last_focus_frame_ = std::exchange(focus_frame_, FocusFrame{});
   rows_against_reading_ = 0;
   clicked_focus_ = false;
   escape_taken_ = false;
@@ -494,15 +489,19 @@ void Gui::begin_focus_frame() {
       alt_alone_.cancel();
     }
   }
+  // Beneath an open modal panel nothing is activated, by keys or by a request.
   activation_uid_ = std::exchange(pending_activation_, 0);
+  if (activation_uid_ != 0 && !activation_allowed(last_focus_frame_, activation_uid_)) activation_uid_ = 0;
+  const std::vector<Focusable>& last = last_focus_frame_.focusables;
   if (activation_uid_ != 0) {
-    focus_uid_ = activation_uid_;
-  } else if (const Focusable* focused = find_focusable(last_focusables_, focus_uid_);
+    // Focus goes with the activation only to a control that is there to hold it.
+    if (find_focusable(last, activation_uid_) != nullptr) focus_uid_ = activation_uid_;
+  } else if (const Focusable* focused = find_focusable(last, focus_uid_);
              focused != nullptr && !focused->text_field && !io.KeyCtrl && !io.KeyAlt && !io.KeyShift &&
              (pressed(ImGui::GetKeyIndex(ImGuiKey_Enter)) || pressed(ImGui::GetKeyIndex(ImGuiKey_KeyPadEnter)) ||
               pressed(ImGui::GetKeyIndex(ImGuiKey_Space)))) {
     // Return and Space are a click on the focused widget; a text field keeps them.
-    activation_uid_ = focus_uid_;
+    if (activation_allowed(last_focus_frame_, focus_uid_)) activation_uid_ = focus_uid_;
     focus_visible_ = true;
     consumed_.emplace_back(Modifiers{}, Key::Enter);
   }
@@ -530,7 +529,17 @@ void Gui::end_focus_frame() {
   for (const std::uint64_t opener : focus_traps_.close_undrawn(focus_frame_.traps, clicked_focus_)) {
     move_focus(opener, false);
   }
-  focus_traps_.open_drawn(focus_frame_.traps, focus_uid_);
+  // A focused control that is no longer drawn gives focus to the one that took its place.
+  if (find_focusable(focus_frame_.focusables, focus_uid_) == nullptr) {
+    if (const Focusable* gone = find_focusable(last_focus_frame_.focusables, focus_uid_)) {
+      if (const std::optional<std::uint64_t> next = replacement_focus(*gone, focus_frame_)) {
+        move_focus(*next, focus_visible_);
+      }
+    }
+  }
+  const Focusable* focused = find_focusable(focus_frame_.focusables, focus_uid_);
+  if (focused == nullptr) focused = find_focusable(last_focus_frame_.focusables, focus_uid_);
+  focus_traps_.open_drawn(focus_frame_.traps, focus_uid_, focused != nullptr ? focused->trap : 0u);
   const unsigned trap = active_trap(focus_frame_.focusables, focus_frame_.traps);
   if (const std::optional<std::uint64_t> first = focus_traps_.enter(focus_frame_.focusables, trap, focus_uid_)) {
     move_focus(*first, focus_visible_);

@@ -222,6 +222,9 @@ void Ui::begin_disabled(bool disabled) { ImGui::BeginDisabled(disabled); }
 void Ui::end_disabled() { ImGui::EndDisabled(); }
 void Ui::open_container(WidgetRecord record) {
   ImGuiWindow* w = imgui_window(window_);
+  // The focus rules' scope: known by its id within the current id scope, which holds from frame to
+  // frame.
+  scopes_.push_back(w->GetIDNoKeepAlive(record.id.data(), record.id.data() + record.id.size()));
   // Known by its id path, as a widget is (apart from any widget of the same id): a card keeps its
   // identity when the cards drawn before it change as the library scrolls.
   if (record.uid == 0 && !record.id.empty()) {
@@ -231,7 +234,10 @@ void Ui::open_container(WidgetRecord record) {
   note_view(record, w);
   gui_.widget_log().open_container(std::move(record));
 }
-void Ui::close_container(std::optional<Rect> rect) { gui_.widget_log().close_container(rect); }
+void Ui::close_container(std::optional<Rect> rect) {
+  scopes_.pop_back();
+  gui_.widget_log().close_container(rect);
+}
 
 void Ui::push_id(std::string_view id) { ImGui::PushID(id.data(), id.data() + id.size()); }
 void Ui::pop_id() { ImGui::PopID(); }
@@ -325,6 +331,8 @@ Rect Ui::scroll_area(std::string_view id, const ScrollOptions& options, const st
     ImGuiWindow* child = ImGui::GetCurrentWindow();
     {
       Ui inner(gui_, child);
+      // What scrolls inside a card or pane still belongs to it.
+      if (!scopes_.empty()) inner.scopes_.push_back(scopes_.back());
       content(inner);
     }
     if (fits_content) {
@@ -653,6 +661,7 @@ void Ui::record(const Response& response, WidgetRecord record) {
     f.text_field = record.role == WidgetRole::TextField;
     f.line = against_reading_row_;
     f.reading_start = gui_.reading_rtl() ? -response.rect.right : response.rect.left;
+    f.scope = scopes_.empty() ? 0u : scopes_.back();
     gui_.focus_frame_.focusables.push_back(f);
   }
   if (record.focused && gui_.focus_visible_) paint_focus_mark(response.rect);
@@ -685,7 +694,7 @@ void Ui::trap_focus() {
 bool Ui::focus_within() const {
   if (gui_.focus_uid_ == 0) return true;
   const unsigned root = imgui_window(window_)->RootWindow->ID;
-  const Focusable* focused = find_focusable(gui_.last_focusables_, gui_.focus_uid_);
+  const Focusable* focused = find_focusable(gui_.last_focus_frame_.focusables, gui_.focus_uid_);
   if (focused == nullptr) return true;
   // Last frame's record of the focused widget tells its window: its trap, or the region's.
   return focused->window == root;
@@ -706,7 +715,9 @@ unsigned Ui::begin_focus_group(std::string_view id) {
 }
 
 void Ui::context_menu_opener(const Response& opener) {
-  if (opener.uid != 0 && opener.enabled) gui_.focus_frame_.context_openers.emplace_back(opener.uid, opener.rect);
+  if (opener.uid != 0 && opener.enabled) {
+    gui_.focus_frame_.context_openers.push_back({opener.uid, opener.rect, scopes_.empty() ? 0u : scopes_.back()});
+  }
 }
 
 }  // namespace tolvane::ui

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "headless_frame.h"
@@ -429,6 +430,167 @@ TEST(FocusFrames, TheWidgetLogNamesWidgetsStablyAndFocusAndActivationCanBeAskedF
   EXPECT_TRUE(keys.h.log().find_uid(first[1].uid)->clicked);
   keys.frame();
   EXPECT_EQ(clicks, 1) << "once";
+}
+
+// A card as the library draws one: its surface, then its main button, which gives way to Pause
+// once pressed, and its "..." button with a menu whose entry opens a dialog. A header button
+// comes first in the window.
+class CardFocus : public ::testing::Test {
+ protected:
+  CardFocus()
+      : keys([this](Gui& gui) {
+          // A dialog asked for in the last frame opens in this one.
+          if (std::exchange(asked, false)) open = true;
+          gui.top_panel("header", {}, [&](Ui& ui) { button(ui, "header"); });
+          gui.central_panel("page", [&](Ui& ui) {
+            ui.accessible_container(WidgetRole::Group, "card", "Notes", [&](Ui& card) {
+              const Rect r = Rect::from_min_size(card.cursor(), {300.0f, 120.0f});
+              const Response surface = card.backdrop("surface", r);
+              WidgetRecord record;
+              record.id = "surface";
+              record.role = WidgetRole::Button;
+              card.record(surface, record);
+              card.row_at({r.left + 10, r.bottom - 40, r.right - 10, r.bottom - 10}, false, [&](Ui& row) {
+                if (installing) {
+                  row.keyed("pause", [&](Ui& k) { button(k, "pause"); });
+                } else if (row.keyed("install", [&](Ui& k) { return button(k, "install"); }).clicked) {
+                  installing = true;
+                }
+                const Response more = button(row, "more", {30.0f, 24.0f});
+                row.context_menu_opener(more);
+                if (more.clicked) ++menus_opened;
+                row.popup_menu("card-menu", more, false, false, [&](Ui& menu) {
+                  if (button(menu, "release-notes").clicked) {
+                    if (dialog_next_frame) {
+                      asked = true;
+                    } else {
+                      open = true;
+                    }
+                    menu.close_menu();
+                  }
+                });
+              });
+            });
+            if (button(ui, "after").clicked) ++after_clicks;
+          });
+          if (open) {
+            gui.modal("notes", {}, [&](Ui& ui) {
+              button(ui, "notes-first");
+              if (button(ui, "notes-close").clicked) open = false;
+            });
+          }
+        }) {}
+
+  void settle() {
+    for (int i = 0; i < 3; ++i) keys.frame();
+  }
+  std::uint64_t uid(std::string_view id) const { return keys.h.record(id).uid; }
+
+  bool installing = false;
+  bool open = false;
+  bool asked = false;
+  bool dialog_next_frame = false;
+  int menus_opened = 0;
+  int after_clicks = 0;
+  Keys keys;
+};
+
+TEST_F(CardFocus, WhenTheFocusedButtonGivesWayFocusGoesToTheOneInItsPlaceAndTabGoesOnFromThere) {
+  ASSERT_TRUE(keys.tabbing(3, false).back() == "install");
+  keys.tap(kEnter);
+  ASSERT_TRUE(installing);
+  EXPECT_EQ(keys.focused(), "pause") << "Install gave way to Pause in the same place";
+  EXPECT_TRUE(keys.h.gui().focus_visible());
+  keys.tap(kTab);
+  EXPECT_EQ(keys.focused(), "more") << "Tab goes on from Pause, not from the window's start";
+}
+
+TEST_F(CardFocus, ADialogChosenFromTheCardsMenuTakesFocusAndGivesItBackToTheMenusButton) {
+  for (const bool next_frame : {false, true}) {
+    SCOPED_TRACE(next_frame ? "the dialog drawn a frame after the entry" : "the dialog drawn with the entry");
+    dialog_next_frame = next_frame;
+    keys.h.gui().request_focus(uid("more"));
+    keys.frame();
+    keys.tap(kEnter);
+    settle();
+    ASSERT_EQ(keys.focused(), "release-notes") << "the menu took focus";
+    keys.tap(kEnter);
+    settle();
+    ASSERT_TRUE(open);
+    EXPECT_EQ(keys.focused(), "notes-first") << "focus went into the dialog, not back behind it";
+    EXPECT_EQ(keys.tabbing(2, false), (std::vector<std::string>{"notes-close", "notes-first"}));
+    const int opened = menus_opened;
+    keys.tap(kTab);
+    keys.tap(kEnter);
+    settle();
+    EXPECT_FALSE(open);
+    EXPECT_EQ(menus_opened, opened) << "the Return that closed the dialog opened no menu";
+    EXPECT_EQ(keys.focused(), "more") << "focus is back on the button whose menu opened the dialog";
+    EXPECT_TRUE(keys.h.gui().focus_visible());
+  }
+}
+
+TEST_F(CardFocus, NothingBeneathAnOpenDialogCanBeActivatedOrFocusedByTheMenuBarKey) {
+  open = true;
+  settle();
+  ASSERT_EQ(keys.focused(), "notes-first");
+  keys.h.gui().request_activation(uid("after"));
+  settle();
+  EXPECT_EQ(after_clicks, 0) << "a request to activate a control beneath the dialog";
+  EXPECT_EQ(keys.focused(), "notes-first");
+  keys.h.gui().request_focus(uid("more"));
+  keys.frame();
+  keys.tap(kEnter);
+  settle();
+  EXPECT_EQ(menus_opened, 0) << "Return on a control beneath the dialog";
+  EXPECT_EQ(keys.h.log().find("release-notes"), nullptr) << "no menu opened over the dialog";
+  keys.tap(kMenuKey);
+  EXPECT_EQ(menus_opened, 0) << "the context-menu key beneath the dialog";
+  keys.tap(kTab);
+  EXPECT_EQ(keys.focused(), "notes-first") << "Tab takes focus back into the dialog";
+  open = false;
+  settle();
+  keys.h.gui().request_activation(uid("after"));
+  settle();
+  EXPECT_EQ(after_clicks, 1) << "with the dialog gone, the same request";
+}
+
+TEST_F(CardFocus, TheContextMenuKeyOnAnyControlOfTheCardOpensItsMenu) {
+  for (const char* from : {"surface", "install"}) {
+    const int opened = menus_opened;
+    keys.h.gui().request_focus(uid(from));
+    keys.frame();
+    keys.tap(kF10, true);
+    settle();
+    EXPECT_EQ(menus_opened, opened + 1) << "Shift+F10 on " << from;
+    EXPECT_NE(keys.h.log().find("release-notes"), nullptr) << "the card's menu is open";
+    keys.tap(kEscape);
+    settle();
+  }
+  keys.h.gui().request_focus(uid("after"));
+  keys.frame();
+  const int opened = menus_opened;
+  keys.tap(kMenuKey);
+  EXPECT_EQ(menus_opened, opened) << "a control outside the card";
+}
+
+TEST(FocusFrames, AnActivationOfAControlThatIsGoneLeavesFocusWhereItWas) {
+  bool shown = true;
+  Keys keys([&](Gui& gui) {
+    gui.central_panel("page", [&](Ui& ui) {
+      button(ui, "one");
+      if (shown) button(ui, "two");
+    });
+  });
+  const std::uint64_t two = keys.h.record("two").uid;
+  keys.tap(kTab);
+  ASSERT_EQ(keys.focused(), "one");
+  shown = false;
+  keys.frame();
+  keys.h.gui().request_activation(two);
+  keys.frame();
+  keys.frame();
+  EXPECT_EQ(keys.focused(), "one") << "the focus ring stays";
 }
 
 }  // namespace

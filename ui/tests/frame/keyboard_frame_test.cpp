@@ -27,7 +27,12 @@ using testing::HeadlessFrame;
 constexpr int kEscape = 256;
 constexpr int kEnter = 257;
 constexpr int kTab = 258;
+constexpr int kRight = 262;
+constexpr int kLeft = 263;
 constexpr int kDown = 264;
+constexpr int kUp = 265;
+constexpr int kF10 = 299;
+constexpr int kMenuKey = 348;
 
 class KeyboardFrame : public ::testing::Test {
  protected:
@@ -191,6 +196,118 @@ TEST_F(KeyboardFrame, ReleaseNotesOfTheAppInTheDrawerCanBeChosenWithThePointer) 
   EXPECT_TRUE(entry->enabled);
   click(entry->rect.centre());
   EXPECT_EQ(app.dialog, (std::optional<Dialog>{dialog::ReleaseNotes{id}}));
+}
+
+// The settings dialog's choices of one setting (the language, the theme) are one arrow group:
+// Right goes to the choice on the right and Left back, and in Arabic, where they run from the
+// right, Left goes on to the next.
+TEST_F(KeyboardFrame, TheArrowsMoveBetweenTheChoicesOfASettingMirroredInArabic) {
+  const std::string arabic_name = "\u0627\u0644\u0639\u0631\u0628\u064a\u0629";
+  for (const std::string language : {"en", "ar"}) {
+    SCOPED_TRACE(language);
+    app.settings.language = language;
+    app.dialog = dialog::Settings{};
+    settle();
+    ASSERT_TRUE(tab_to([](const WidgetRecord& r) { return r.text == "English"; }, 40)) << "Tab never reached English";
+    const int next = language == "ar" ? kLeft : kRight;
+    const int back = language == "ar" ? kRight : kLeft;
+    tap(next);
+    ASSERT_NE(focused(), nullptr);
+    EXPECT_EQ(focused()->text, arabic_name) << "the next choice, towards the end edge";
+    EXPECT_TRUE(h.gui().focus_visible());
+    EXPECT_EQ(app.settings.language, language) << "an arrow moves focus, it chooses nothing";
+    tap(next);
+    EXPECT_EQ(focused()->text, arabic_name) << "nothing further that way";
+    tap(back);
+    EXPECT_EQ(focused()->text, "English");
+    app.dialog.reset();
+    settle();
+  }
+}
+
+// Up and Down in the navigation pane move its selection, and focus (with its mark) goes with it.
+TEST_F(KeyboardFrame, UpAndDownInTheNavigationPaneTakeTheFocusMarkAlongWithTheSelection) {
+  const std::string first = app.settings.kesmark.selected_navigation;
+  ASSERT_TRUE(tab_to([&](const WidgetRecord& r) { return r.role == WidgetRole::SelectableItem && r.id == first; }))
+      << "Tab never reached the selected row " << first;
+  tap(kDown);
+  const std::string second = app.settings.kesmark.selected_navigation;
+  ASSERT_NE(second, first) << "Down selects the next row";
+  ASSERT_NE(focused(), nullptr);
+  EXPECT_EQ(focused()->id, second) << "focus follows the selection";
+  EXPECT_TRUE(focused()->selected);
+  EXPECT_TRUE(h.gui().focus_visible());
+  tap(kUp);
+  EXPECT_EQ(app.settings.kesmark.selected_navigation, first);
+  ASSERT_NE(focused(), nullptr);
+  EXPECT_EQ(focused()->id, first);
+}
+
+// In the List layout Shift+F10 and the menu key open the "..." menu of the row that holds focus,
+// from any of its buttons.
+TEST_F(KeyboardFrame, ShiftF10OnAnyButtonOfAListRowOpensThatRowsMenu) {
+  app.settings.view = ViewMode::Table;
+  settle();
+  const std::string name = app.apps[0].app->name;
+  const std::string more = "More actions for " + name;
+  const auto menu_open = [&] {
+    const std::vector<WidgetRecord>& records = h.log().records();
+    return std::any_of(records.begin(), records.end(), [](const WidgetRecord& r) { return r.text == "Hide App"; });
+  };
+  for (const bool menu_key : {false, true}) {
+    ASSERT_TRUE(tab_to([&](const WidgetRecord& r) { return r.text == name && r.role == WidgetRole::Button; }))
+        << "Tab never reached the name button of " << name;
+    if (menu_key) {
+      tap(kMenuKey);
+    } else {
+      tap(kF10, true);
+    }
+    ASSERT_NE(focused(), nullptr);
+    EXPECT_TRUE(menu_open()) << (menu_key ? "the menu key" : "Shift+F10") << " opened no menu";
+    EXPECT_NE(focused()->text, name) << "focus went into the row's menu";
+    tap(kEscape);
+    ASSERT_NE(focused(), nullptr);
+    EXPECT_EQ(focused()->label, more) << "Escape gives focus to the row's \"...\" button";
+    EXPECT_FALSE(menu_open());
+  }
+}
+
+// "..." > Release notes: focus goes into the dialog, and closing it gives focus back to the card's "..." button.
+TEST_F(KeyboardFrame, ReleaseNotesFromACardsMenuTakeFocusAndGiveItBackToTheMenuButton) {
+  app.apps[0].check = native::CheckFound{testing::release_with("2.0.0")};
+  settle();
+  const std::string more = "More actions for " + app.apps[0].app->name;
+  ASSERT_TRUE(tab_to([&](const WidgetRecord& r) { return r.label == more; })) << "Tab never reached " << more;
+  const std::uint64_t button = focused()->uid;
+  tap(kEnter);
+  ASSERT_TRUE(tab_to([](const WidgetRecord& r) { return r.label == "Release notes"; }, 12)) << "no Release notes entry";
+  tap(kEnter);
+  ASSERT_EQ(app.dialog, (std::optional<Dialog>{dialog::ReleaseNotes{app.apps[0].id()}}));
+  ASSERT_NE(focused(), nullptr) << "nothing holds focus";
+  EXPECT_NE(focused()->uid, button) << "focus stayed behind the dialog";
+  tap(kEscape);
+  settle();
+  EXPECT_FALSE(app.dialog.has_value());
+  EXPECT_EQ(h.gui().focused_uid(), button) << "focus is back on the card's \"...\"";
+  EXPECT_TRUE(h.gui().focus_visible());
+}
+
+// Tools > "This computer…" by keys: the settings dialog takes focus from the menu, and Escape gives
+// it back to the Tools title.
+TEST_F(KeyboardFrame, ADialogChosenFromTheMenuBarTakesFocusAndGivesItBackToTheTitle) {
+  tap(kF10);
+  ASSERT_TRUE(tab_to([](const WidgetRecord& r) { return r.text == "Tools"; }, 4)) << "no Tools title";
+  const std::uint64_t tools = focused()->uid;
+  tap(kDown);
+  ASSERT_TRUE(tab_to([](const WidgetRecord& r) { return r.text == "This computer\u2026"; }, 12))
+      << "no \"This computer…\" entry";
+  tap(kEnter);
+  ASSERT_EQ(app.dialog, (std::optional<Dialog>{dialog::Settings{}}));
+  ASSERT_NE(focused(), nullptr) << "nothing holds focus";
+  EXPECT_NE(focused()->uid, tools) << "focus stayed on Tools behind the dialog";
+  tap(kEscape);
+  EXPECT_FALSE(app.dialog.has_value());
+  EXPECT_EQ(h.gui().focused_uid(), tools) << "focus is back on the Tools title";
 }
 
 }  // namespace

@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <string>
 #include <variant>
+#include <vector>
 
 #include "../model/app_test_fixture.h"
 #include "headless_frame.h"
@@ -402,6 +405,28 @@ TEST_F(ShowFrame, ThisComputerOpensTheSettingsAtItsSection) {
   EXPECT_EQ(app.dialog, (std::optional<Dialog>{dialog::Settings{}})) << "asked once, done";
 }
 
+// Opened from the drawer, the lightbox takes focus and gives it back as it closes.
+TEST_F(ShowFrame, TheLightboxTakesFocusFromTheDrawerAndGivesItBack) {
+  platform.reduce_motion = true;
+  start();
+  app.details_app = "photo";
+  for (int i = 0; i < 3; ++i) frame();
+  const WidgetRecord* drawer_close = h.log().find("Close (Esc)");
+  ASSERT_NE(drawer_close, nullptr);
+  const std::uint64_t opener = drawer_close->uid;
+  h.gui().request_focus(opener);
+  frame();
+  app.lightbox_open = true;
+  for (int i = 0; i < 3; ++i) frame();
+  const WidgetRecord* inside = h.log().focused();
+  ASSERT_NE(inside, nullptr) << "nothing holds focus";
+  EXPECT_TRUE(inside->id == "lightbox-close" || inside->id.starts_with("zoom-")) << inside->id << " holds focus";
+  tap(kEscape);
+  frame();
+  EXPECT_FALSE(app.lightbox_open);
+  EXPECT_EQ(h.gui().focused_uid(), opener) << "focus is back on the drawer's control";
+}
+
 TEST_F(ShowFrame, TheLightboxStepsThroughThePicturesAndABackgroundClickClosesIt) {
   platform.reduce_motion = true;
   start();
@@ -568,6 +593,79 @@ TEST_F(ShowFrame, AnUnchangedFrameLaysNoLabelOutAgain) {
       frame();
       frame();
       EXPECT_EQ(handles.layouts(), typed);
+    }
+  }
+}
+
+// The open drawer's scrim dims every row of the navigation pane, down to the last one, which runs
+// beside the status bar in a low window: every part of each row in sight lies under the scrim, and
+// nothing but the drawer is drawn over it afterwards; at any size and scale, in both directions.
+TEST_F(ShowFrame, TheDetailsScrimDimsEveryRowOfTheNavigationPane) {
+  platform.reduce_motion = true;
+  struct Window {
+    Vec2 size;
+    float scale;
+  };
+  const auto rect_of = [](const ImGuiWindow* w) {
+    return Rect::from_min_size({w->Pos.x, w->Pos.y}, {w->Size.x, w->Size.y});
+  };
+  for (const Window window : {Window{{1200, 800}, 1.0f}, Window{{900, 520}, 1.5f}, Window{{700, 400}, 2.0f}}) {
+    for (const std::string language : {"en", "ar"}) {
+      SCOPED_TRACE(language + ", " + std::to_string(window.size.y) + " high at " + std::to_string(window.scale));
+      ImGui::GetIO().DisplaySize = ImVec2(window.size.x, window.size.y);
+      h.gui().set_display_scale(window.scale);
+      app.settings.language = language;
+      app.details_app.reset();
+      start();
+      app.details_app = "photo";
+      for (int i = 0; i < 3; ++i) frame();
+      const ImDrawData* data = ImGui::GetDrawData();
+      std::vector<Rect> scrims;
+      std::vector<const ImDrawList*> scrim_lists;
+      int first_scrim = -1;
+      for (int l = 0; l < data->CmdListsCount; ++l) {
+        const ImDrawList* list = data->CmdLists[l];
+        const std::string_view owner = list->_OwnerName != nullptr ? list->_OwnerName : "";
+        if (!owner.starts_with("details-scrim")) continue;
+        if (first_scrim < 0) first_scrim = l;
+        scrims.push_back(rect_of(ImGui::FindWindowByName(list->_OwnerName)));
+        scrim_lists.push_back(list);
+      }
+      ASSERT_GE(first_scrim, 0) << "the scrim is drawn";
+      const Rect pane = rect_of(ImGui::FindWindowByName("kesmark-navigation"));
+      // The drawer lies above the scrim, over the pane's rows in Arabic.
+      const Rect drawer = rect_of(ImGui::FindWindowByName("details-drawer"));
+      const auto dimmed = [&](Vec2 at) {
+        return std::any_of(scrims.begin(), scrims.end(), [&](const Rect& s) { return s.contains(at); });
+      };
+      int rows = 0;
+      for (const WidgetRecord& row : h.log().records()) {
+        if (row.role != WidgetRole::SelectableItem || !pane.contains(row.rect.centre())) continue;
+        ++rows;
+        // What is in sight of it: the pane cuts off a row at its foot.
+        const Rect r =
+            Rect{row.rect.left, row.rect.top, row.rect.right, std::min(row.rect.bottom, pane.bottom)}.expand(-0.5f);
+        for (const Vec2 corner : {r.min(), r.max(), Vec2{r.left, r.bottom}, Vec2{r.right, r.top}}) {
+          EXPECT_TRUE(dimmed(corner) || drawer.contains(corner))
+              << row.id << " is not dimmed at " << corner.x << ", " << corner.y;
+        }
+        for (int l = first_scrim + 1; l < data->CmdListsCount; ++l) {
+          const ImDrawList* list = data->CmdLists[l];
+          // The drawer (with the part of it that scrolls, a window of its own) and its shadow lie
+          // above the scrim.
+          const std::string_view list_owner = list->_OwnerName != nullptr ? list->_OwnerName : "";
+          if (std::find(scrim_lists.begin(), scrim_lists.end(), list) != scrim_lists.end() ||
+              list_owner == "details-drawer" || list_owner.starts_with("details-drawer/")) {
+            continue;
+          }
+          const bool over = std::any_of(list->VtxBuffer.begin(), list->VtxBuffer.end(), [&](const ImDrawVert& v) {
+            return r.contains({v.pos.x, v.pos.y});
+          });
+          EXPECT_FALSE(over) << row.id << " is drawn over the scrim by "
+                             << (list->_OwnerName != nullptr ? list->_OwnerName : "?");
+        }
+      }
+      EXPECT_GE(rows, 3) << "the navigation pane's rows";
     }
   }
 }

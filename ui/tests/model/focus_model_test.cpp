@@ -39,7 +39,7 @@ FocusFrame window_frame() {
   frame.focusables.push_back(at(kLeftButton, {0, 40, 60, 60}, 0, 7));
   frame.focusables.push_back(at(kRightButton, {70, 40, 130, 60}, 0, 7));
   frame.focusables.push_back(at(kField, {0, 80, 200, 100}, 0, 7, true));
-  frame.context_openers = {{kRightButton, {70, 40, 130, 60}}};
+  frame.context_openers = {{kRightButton, {70, 40, 130, 60}, 0}};
   for (std::uint32_t i = 0; i < frame.focusables.size(); ++i) frame.focusables[i].index = i;
   return frame;
 }
@@ -226,6 +226,137 @@ TEST(FocusTraps, FocusGoesInOnceAndBackToTheOpenerWhenATrapCloses) {
   // Opened again, it is entered again.
   unfocused.open_drawn({kFileMenu}, kFile);
   EXPECT_EQ(unfocused.enter(frame.focusables, kFileMenu, kFile), kOpen);
+}
+
+// Two cards side by side (containers 7 and 8) in the library's window, a navigation pane of rows
+// in one arrow group in a window of its own, and a dialog (trap 50) over them.
+constexpr unsigned kLibrary = 60, kPane = 61, kCard = 7, kOtherCard = 8, kRows = 9, kDialog = 50;
+constexpr std::uint64_t kSurface = 100, kInstall = 101, kMore = 102, kPause = 103, kCancel = 104, kOtherInstall = 105;
+constexpr std::uint64_t kRowOne = 110, kRowTwo = 111, kRowThree = 112, kDialogButton = 120;
+
+Focusable placed(std::uint64_t uid, Rect rect, unsigned window, unsigned scope, unsigned group = 0, unsigned trap = 0) {
+  Focusable f;
+  f.uid = uid;
+  f.rect = rect;
+  f.window = window;
+  f.scope = scope;
+  f.group = group;
+  f.trap = trap;
+  return f;
+}
+
+TEST(FocusReplacement, FocusGoesToWhatTookThePlaceElseTheNearestInTheCardElseTheCardNeverElsewhere) {
+  const Focusable surface = placed(kSurface, {0, 0, 260, 300}, kLibrary, kCard);
+  const Focusable install = placed(kInstall, {20, 250, 120, 284}, kLibrary, kCard);
+  const Focusable more = placed(kMore, {200, 250, 230, 284}, kLibrary, kCard);
+  const Focusable pause = placed(kPause, {20, 250, 110, 284}, kLibrary, kCard);
+  const Focusable cancel = placed(kCancel, {130, 250, 160, 284}, kLibrary, kCard);
+  const Focusable other_card = placed(kOtherInstall, {300, 250, 400, 284}, kLibrary, kOtherCard);
+  const Focusable row_one = placed(kRowOne, {0, 0, 180, 30}, kPane, 0, kRows);
+  const Focusable row_two = placed(kRowTwo, {0, 40, 180, 70}, kPane, 0, kRows);
+  const Focusable in_dialog = placed(kDialogButton, {20, 250, 120, 284}, kLibrary, kCard, 0, kDialog);
+  Focusable loose = placed(kRowTwo, {0, 40, 180, 70}, kPane, 0);
+
+  struct Case {
+    const char* what;
+    Focusable gone;
+    std::vector<Focusable> now;
+    std::optional<std::uint64_t> want;
+  };
+  const Case cases[] = {
+      {"Install gives way to Pause in its place", install, {surface, pause, cancel, more, other_card}, kPause},
+      {"with nothing in its place, the nearest control of the card",
+       install,
+       {surface, cancel, more, other_card},
+       kCancel},
+      {"with no other button, the card itself", install, {surface, other_card}, kSurface},
+      {"never another card's control, however near", install, {other_card}, std::nullopt},
+      {"never a control beneath a dialog that holds it", install, {in_dialog, other_card}, std::nullopt},
+      {"a row of a group gives way to the nearest row",
+       row_two,
+       {row_one, placed(kRowThree, {0, 76, 180, 106}, kPane, 0, kRows), surface},
+       kRowThree},
+      {"a row that moved up takes the place of the one that went",
+       row_two,
+       {row_one, placed(kRowThree, {0, 42, 180, 72}, kPane, 0, kRows)},
+       kRowThree},
+      {"in no container and no group, the nearest of its window area", loose, {surface, row_one}, kRowOne},
+  };
+  for (const Case& c : cases) {
+    FocusFrame frame;
+    frame.focusables = c.now;
+    EXPECT_EQ(replacement_focus(c.gone, frame), c.want) << c.what;
+  }
+  // In a menu an entry in the place of one that went is another command: focus stays.
+  constexpr unsigned kMenu = 40;
+  FocusFrame menu;
+  menu.traps = {kMenu};
+  menu.menus = {{kMenu, false, false}};
+  menu.focusables = {placed(kPause, {0, 20, 100, 40}, kMenu, 0, 0, kMenu)};
+  EXPECT_EQ(replacement_focus(placed(kInstall, {0, 20, 100, 40}, kMenu, 0, 0, kMenu), menu), std::nullopt);
+}
+
+TEST(FocusModal, OnlyWhatLiesInTheLastModalOrAboveItCanBeActivated) {
+  constexpr unsigned kCardMenu = 40, kCombo = 51;
+  FocusFrame frame;
+  frame.focusables = {placed(kInstall, {0, 0, 10, 10}, kLibrary, kCard),
+                      placed(kMore, {0, 0, 10, 10}, kCardMenu, 0, 0, kCardMenu),
+                      placed(kDialogButton, {0, 0, 10, 10}, kDialog, 0, 0, kDialog),
+                      placed(kPause, {0, 0, 10, 10}, kCombo, 0, 0, kCombo)};
+  frame.traps = {kCardMenu, kDialog, kCombo};
+  EXPECT_TRUE(activation_allowed(frame, kInstall)) << "no modal open";
+  frame.modals = {kDialog};
+  EXPECT_TRUE(activation_allowed(frame, kDialogButton)) << "in the dialog";
+  EXPECT_TRUE(activation_allowed(frame, kPause)) << "in a list the dialog opened";
+  EXPECT_FALSE(activation_allowed(frame, kInstall)) << "beneath the dialog";
+  EXPECT_FALSE(activation_allowed(frame, kMore)) << "in a menu beneath the dialog";
+  EXPECT_FALSE(activation_allowed(frame, 999)) << "not drawn";
+
+  FocusFrame with_bar = window_frame();
+  with_bar.traps = {kDialog};
+  with_bar.modals = {kDialog};
+  FocusKeys f10;
+  f10.menu_bar = true;
+  EXPECT_EQ(focus_key_action(with_bar, FocusTraps{}, kDialog, kField, false, f10), FocusKeyAction{})
+      << "F10 does not reach the menu bar beneath a dialog";
+}
+
+TEST(FocusTraps, ADialogChosenFromAMenuGivesFocusBackToWhatOpenedTheMenu) {
+  constexpr unsigned kCardMenu = 40;
+  constexpr std::uint64_t kReleaseNotes = 130;
+  for (const bool same_frame : {true, false}) {
+    FocusTraps traps;
+    traps.open_drawn({kCardMenu}, kMore, 0);
+    std::vector<std::uint64_t> back;
+    if (same_frame) {
+      // The dialog is drawn in the frame whose entry chose it, while the menu is still drawn.
+      traps.open_drawn({kCardMenu, kDialog}, kReleaseNotes, kCardMenu);
+      EXPECT_EQ(traps.close_undrawn({kDialog}, false), std::vector<std::uint64_t>{})
+          << "the closing menu gives no focus back while its dialog is open";
+    } else {
+      back = traps.close_undrawn({kDialog}, false);
+      EXPECT_EQ(back, std::vector<std::uint64_t>{kMore});
+      traps.open_drawn({kDialog}, kMore, 0);
+    }
+    EXPECT_EQ(traps.opener(kDialog), kMore) << (same_frame ? "in one frame" : "a frame apart");
+    EXPECT_EQ(traps.close_undrawn({}, false), std::vector<std::uint64_t>{kMore});
+  }
+}
+
+TEST(FocusKeys, TheMenuKeyOnAnyControlOfARowOpensThatRowsMenu) {
+  FocusFrame frame;
+  frame.focusables = {placed(kInstall, {0, 0, 60, 20}, kLibrary, kCard),
+                      placed(kMore, {200, 0, 230, 20}, kLibrary, kCard),
+                      placed(kOtherInstall, {0, 40, 60, 60}, kLibrary, kOtherCard)};
+  frame.context_openers = {{kMore, {200, 0, 230, 20}, kCard}};
+  FocusKeys context;
+  context.context_menu = true;
+  FocusKeyAction open;
+  open.focus = open.activate = kMore;
+  EXPECT_EQ(focus_key_action(frame, FocusTraps{}, 0, kInstall, false, context), open) << "a button of the row";
+  EXPECT_EQ(focus_key_action(frame, FocusTraps{}, 0, kMore, false, context), open) << "the opener itself";
+  EXPECT_EQ(focus_key_action(frame, FocusTraps{}, 0, kOtherInstall, false, context), FocusKeyAction{})
+      << "a row without a menu";
 }
 
 TEST(AltAlone, OnlyAnAltPressedAndReleasedAloneCounts) {

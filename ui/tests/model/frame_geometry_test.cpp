@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "ui/app/frame_geometry.h"
 #include "ui/details/details_body_model.h"
@@ -23,6 +24,22 @@ TEST(FrameGeometry, NavigationWidthStartsAndIsStoredWithin180To360) {
     EXPECT_EQ(navigation_start_width(c.in), c.start);
     EXPECT_EQ(navigation_stored_width(c.in), c.stored);
   }
+}
+
+TEST(FrameGeometry, TheScrimAlsoCoversWhatLiesBesideANarrowFooter) {
+  const Rect screen{0, 0, 1200, 800};
+  struct Case {
+    const char* what;
+    Rect footer;
+    std::vector<Rect> beside;
+  };
+  const Case cases[] = {
+      {"the pane on the left", {240, 766, 1200, 800}, {{0, 766, 240, 800}}},
+      {"the pane on the right", {0, 766, 960, 800}, {{960, 766, 1200, 800}}},
+      {"a footer across the window", {0, 766, 1200, 800}, {}},
+      {"no footer", {0, 800, 1200, 800}, {}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(scrim_beside_footer(screen, c.footer), c.beside) << c.what;
 }
 
 TEST(FrameGeometry, DrawerIsHalfTheWindowWithin440To680AndNeverWiderThanIt) {

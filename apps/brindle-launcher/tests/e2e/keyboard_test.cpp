@@ -1,9 +1,11 @@
 // The launcher by keys alone, as a keyboard-only user meets it: the real program (tolvane_under_test)
 // against the signed loopback mirror, driven with key presses only (xdotool key; the Win32 window
 // driver's keys under Wine), never a pointer event. From the start it reaches quill's card, opens
-// its details, starts the install, opens the settings dialog, changes a setting and closes it, and
-// opens each menu and chooses an entry of a submenu, in English and in Arabic. Each step's
-// screenshot must show the focus mark around the control that the widget log says holds focus.
+// its details, starts the install from the card (focus staying in the card as Install gives way),
+// opens the release notes from the card's "..." menu and comes back to it, opens the settings
+// dialog, changes a setting and closes it, and opens each menu and chooses an entry of a submenu,
+// in English and in Arabic. Each step's screenshot must show the focus mark around the control that
+// the widget log says holds focus.
 
 #include <cmath>
 #include <tuple>
@@ -142,22 +144,29 @@ class Keyboard : public MirroredProgram {
     const auto is = [](std::string id) { return [id](const Widget& w) { return w.id == id; }; };
     const auto in_search = [](const Widget& w) { return w.focused && w.id == "kesmark-pane-search"; };
 
-    // Quill's card, and its details by Return.
+    // Quill's card, and its details by Return; Escape closes them and gives focus back to the card.
     ASSERT_TRUE(tab_to(is("card-openquill"))) << "Tab never reached quill's card";
     expect_mark("01-card", true);
     press("Return");
     ASSERT_TRUE(find(is("details-icon"), 10s)) << "Return on the card opened no details";
-    const std::optional<Widget> icon = find(is("details-icon"));
-    ASSERT_TRUE(icon);
-    // The drawer takes the window's right half, in both directions.
-    const auto in_drawer = [](const Widget& w) { return w.left >= 540.0f; };
+    press("Escape");
+    ASSERT_TRUE(wait_for([&] { return !shows(is("details-icon")); }, 5s)) << "Escape left the drawer open";
+    const std::optional<Widget> card = find([](const Widget& w) { return w.focused && w.id == "card-openquill"; }, 5s);
+    ASSERT_TRUE(card) << "focus did not come back to quill's card";
+    const auto in_card = [&](const Widget& w) {
+      const float x = (w.left + w.right) / 2;
+      const float y = (w.top + w.bottom) / 2;
+      return x > card->left && x < card->right && y > card->top && y < card->bottom;
+    };
 
-    // The install, from the drawer's own button: the same download a click starts.
+    // The install, from the card's own button: the same download a click starts. Install gives way
+    // to what the card shows while it runs, and focus stays in the card, where Tab goes on from.
     docs.server().clear_requests();
     write_file(system32() / "hold", "");
-    ASSERT_TRUE(tab_to([&](const Widget& w) {
-      return in_drawer(w) && w.role == "button" && w.text == shown("Install");
-    })) << "Tab never reached the drawer's Install";
+    ASSERT_TRUE(tab_to([&](const Widget& w) { return in_card(w) && w.role == "button" && w.text == shown("Install"); }))
+        << "Tab never reached the card's Install";
+    const std::optional<Widget> install = focused_widget();
+    ASSERT_TRUE(install);
     expect_mark("02-install-button", true);
     press("Return");
     ASSERT_TRUE(wait_for(
@@ -169,12 +178,39 @@ class Keyboard : public MirroredProgram {
         20s))
         << "Return on Install downloaded nothing";
     ASSERT_TRUE(wait_for([&] { return fs::exists(system32() / "running"); }, 30s)) << "msiexec never started";
+    const auto replaced = [&](const Widget& w) { return w.focused && w.id != install->id && in_card(w); };
+    ASSERT_TRUE(find(replaced, 10s)) << "focus left the card when its Install went";
+    expect_mark("02b-install-replaced", true, replaced);
+    press("Tab");
+    const std::optional<Widget> after = focused_widget();
+    ASSERT_TRUE(after) << "Tab after the replaced Install found no focus";
+    EXPECT_FALSE(after->id.starts_with("window-control-")) << "Tab went back to the window's start: " << after->id;
     register_quill();
     fs::remove(system32() / "hold");
     ASSERT_TRUE(find(button(shown("Open")), 30s)) << "the card never read installed";
     screenshot("03-installed");
+
+    // "..." > Release notes: the dialog takes focus, and Escape gives it back to the "...".
+    const auto more = [&](const Widget& w) { return w.id == "card-menu-button" && in_card(w); };
+    ASSERT_TRUE(tab_to(more)) << "Tab never reached the card's \"...\"";
+    const std::optional<Widget> more_button = focused_widget();
+    ASSERT_TRUE(more_button);
+    press("Return");
+    ASSERT_TRUE(tab_to([&](const Widget& w) { return w.text == shown("Release notes"); }, 10, "Down"))
+        << "the card's menu holds no Release notes";
+    expect_mark("03b-release-notes-entry", true);
+    const std::optional<Widget> entry = focused_widget();
+    ASSERT_TRUE(entry);
+    press("Return");
+    const auto in_dialog = [&](const Widget& w) {
+      return w.focused && w.id != more_button->id && w.id != entry->id && w.text != shown("Release notes");
+    };
+    ASSERT_TRUE(find(in_dialog, 10s)) << "focus stayed behind the release notes";
+    expect_mark("03c-release-notes", true, in_dialog);
     press("Escape");
-    ASSERT_TRUE(wait_for([&] { return !shows(is("details-icon")); }, 5s)) << "Escape left the drawer open";
+    const auto back = [&](const Widget& w) { return w.focused && w.id == more_button->id && in_card(w); };
+    ASSERT_TRUE(find(back, 10s)) << "Escape did not give focus back to the card's \"...\"";
+    expect_mark("03d-back-on-more", true, back);
 
     // The settings dialog: a check box changed with Space, closed with Escape.
     ASSERT_TRUE(tab_to([&](const Widget& w) { return w.label == shown("Settings"); }));

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "ui/toolkit/geometry.h"
 #include "ui/toolkit/viewport.h"
@@ -39,6 +40,10 @@ DrawerGeometry drawer_geometry(const Rect& screen, float t, float top);
 inline DrawerGeometry drawer_geometry(const Rect& screen, float t) {
   return drawer_geometry(screen, t, screen.top + kHeaderHeight);
 }
+
+// What the scrim also covers below the footer's top: the parts of `screen` beside `footer` when the
+// footer is narrower than the window (the navigation pane runs down beside it), left then right.
+std::vector<Rect> scrim_beside_footer(const Rect& screen, const Rect& footer);
 
 // The scrim's black alpha out of 255 at slide position `t`.
 std::uint8_t scrim_alpha(float t, bool dark);

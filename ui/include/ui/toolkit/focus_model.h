@@ -27,6 +27,9 @@ struct Focusable {
   std::uint32_t line = 0;
   float reading_start = 0.0f;  // its start edge, growing in reading direction
   bool text_field = false;
+  // The innermost container holding it (a card, a list row, a pane), the same from frame to
+  // frame; 0 none.
+  unsigned scope = 0;
 };
 
 enum class FocusMove : std::uint8_t { Next, Previous, Left, Right, Up, Down };
@@ -65,25 +68,51 @@ struct MenuTrap {
   bool submenu = false;  // opened from an entry of another menu
 };
 
+// A control that opens a context menu (a card's "..." button).
+struct ContextOpener {
+  std::uint64_t uid = 0;
+  Rect rect;
+  unsigned scope = 0;  // the container it opens the menu of (Focusable::scope); 0 none
+};
+
 // What one frame drew that focus moves among, in the order drawn.
 struct FocusFrame {
   std::vector<Focusable> focusables;
   std::vector<unsigned> traps;
+  std::vector<unsigned> modals;                                 // the modal panels among the traps
   std::vector<MenuTrap> menus;                                  // the popups among the traps
   std::vector<std::pair<std::uint64_t, bool>> submenu_openers;  // with their menu's direction
   std::vector<MenuTitle> menu_titles;
-  std::vector<std::pair<std::uint64_t, Rect>> context_openers;  // controls that open a context menu
+  std::vector<ContextOpener> context_openers;
 };
+
+// Where focus goes when `gone`, the focused control of an earlier frame, is not among `frame`'s:
+// to the control that took its place (in the same container and trap, lying mostly where it lay:
+// Install giving way to Pause), else to the nearest one in its container (the container's own
+// surface among them), else to the nearest one of its arrow group, else, for a control held by no
+// container, to the nearest one of its window area. None when its whole container went (scrolled
+// out of sight and not drawn, or filtered away), and none in a popup menu, whose entries come and
+// go with the app's state: an entry in another's place is another command, which a key meant for
+// the one that went must not run. Focus then stays where it was.
+std::optional<std::uint64_t> replacement_focus(const Focusable& gone, const FocusFrame& frame);
+
+// While a modal panel is open only what lies in it (or in a popup or dialog opened above it) can
+// be activated by keys or by a request: false for `uid` when it lies beneath the last modal of
+// `frame`, or was not drawn at all then.
+bool activation_allowed(const FocusFrame& frame, std::uint64_t uid);
 
 // The traps open from frame to frame, each with the control that held focus when it opened.
 class FocusTraps {
  public:
   // Forgets the traps that `drawn` no longer holds, the last opened first, and gives the control
   // each returns focus to, in that order: what opened it, unless `clicked` (a click this frame put
-  // focus where it wanted).
+  // focus where it wanted). A trap that closes while one opened from inside it stays open (a
+  // dialog chosen from a menu) gives nothing back now: what opened it becomes the opener of the
+  // one that stays, which gives focus back to it in turn.
   std::vector<std::uint64_t> close_undrawn(const std::vector<unsigned>& drawn, bool clicked);
-  // Remembers the traps of `drawn` seen for the first time, opened from `focus`.
-  void open_drawn(const std::vector<unsigned>& drawn, std::uint64_t focus);
+  // Remembers the traps of `drawn` seen for the first time, opened from `focus`, a control held by
+  // the trap `focus_trap` (0 none).
+  void open_drawn(const std::vector<unsigned>& drawn, std::uint64_t focus, unsigned focus_trap = 0);
   // The first frame that `trap` holds focus: the control focus goes to, its first in reading order,
   // unless `focus` lies in it already. Once per trap.
   std::optional<std::uint64_t> enter(const std::vector<Focusable>& all, unsigned trap, std::uint64_t focus);
@@ -96,6 +125,7 @@ class FocusTraps {
   struct Open {
     unsigned trap = 0;
     std::uint64_t opener = 0;  // focused when it opened; focused again when it closes
+    unsigned opener_trap = 0;  // the trap holding the opener; 0 none
     bool entered = false;      // focus went into it
   };
   std::vector<Open> open_;
@@ -134,7 +164,8 @@ struct FocusKeyAction {
 
 // Where the keys move focus from `focus` in `frame`, whose active trap is `trap`: F10 and Alt
 // alone go to the first menu title; Tab and Shift+Tab through the trap's controls; the Menu key to
-// the context menu opener of the focused control; arrows (unless a text field holds focus) within
+// the context menu opener of the focused control (the opener itself, one lying within it, or the
+// one of the card or row holding it); arrows (unless a text field holds focus) within
 // the focused control's group, except that in a menu Up and Down go through its entries, towards
 // the reading direction opens a submenu, against it closes one, and otherwise goes to the
 // neighbouring menu bar's title and opens it; on a menu title with no popup open, Down opens its

@@ -270,9 +270,9 @@ class Gui {
   bool key_taken(int key, Modifiers modifiers, bool repeat = false) const;
   // Applies what the focus keys do (focus_key_action).
   void apply_focus_keys(const FocusKeyAction& action);
-  int region_ = 0;                          // rank of the window region being drawn
-  FocusFrame focus_frame_;                  // this frame's
-  std::vector<Focusable> last_focusables_;  // last frame's
+  int region_ = 0;               // rank of the window region being drawn
+  FocusFrame focus_frame_;       // this frame's
+  FocusFrame last_focus_frame_;  // last frame's
   FocusTraps focus_traps_;
   std::uint64_t focus_uid_ = 0;
   bool focus_visible_ = false;

@@ -304,7 +304,8 @@ class Ui {
     return content(*this);
   }
   // `opener` opens the context menu of the focusable widget it lies within (a card's "..."
-  // button): the context-menu key and Shift+F10 on that widget activate it.
+  // button) and of the accessible container it is drawn in (the card, the list row): the
+  // context-menu key and Shift+F10 on any of them activate it.
   void context_menu_opener(const Response& opener);
 
  private:
@@ -343,6 +344,7 @@ class Ui {
   std::string menu_name_;           // the name of the menu being opened, for its container record
   std::optional<std::string> key_;  // keyed(): the id the next widget that takes clicks is known by
   unsigned focus_group_ = 0;
+  std::vector<unsigned> scopes_;           // the accessible containers open, innermost last (Focusable::scope)
   std::uint32_t against_reading_row_ = 0;  // the outermost open row laid out against reading order
   void enter_row(bool rtl, const std::function<void(Ui&)>& content);
   std::unique_ptr<OpacityPainter> painter_;

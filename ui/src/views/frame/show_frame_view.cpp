@@ -119,9 +119,15 @@ bool catalog_override(const LauncherApp& app) {
   return model::builtin_profile().catalog_override && app.profile->catalog_override;
 }
 
-// Returns where the drawer may begin: below the header, or below the menu bar, whose entries (the
-// release notes of the app in the drawer) stay in reach while the drawer is open.
-float panels(LauncherApp& app, Gui& gui, const PlatformHooks& hooks, const Palette& palette) {
+// Where the panels left room for the drawer.
+struct PanelRoom {
+  // Where the drawer may begin: below the header, or below the menu bar, whose entries (the
+  // release notes of the app in the drawer) stay in reach while the drawer is open.
+  float drawer_top = 0.0f;
+  Rect footer;  // the status bar, beside the navigation pane's foot
+};
+
+PanelRoom panels(LauncherApp& app, Gui& gui, const PlatformHooks& hooks, const Palette& palette) {
   header_panel(gui, app, hooks);
   float drawer_top = gui.screen_rect().top + kHeaderHeight;
   if (app.unsigned_test_channel) unsigned_channel_panel(gui);
@@ -146,14 +152,16 @@ float panels(LauncherApp& app, Gui& gui, const PlatformHooks& hooks, const Palet
   status_bar_panel(gui, app);
 
   // ImGui pads the bottom as it pads the top; only the scrolled extent sees the difference.
-  gui.central_panel(
+  const Rect central = gui.central_panel(
       "central",
       [&](Ui& ui) {
         ui.accessible_container(WidgetRole::Region, "library", tr("Library"),
                                 [&](Ui& region) { frame_panels::library(region, app, palette.text_muted); });
       },
       Vec2{20.0f, 18.0f}, palette.background);
-  return drawer_top;
+  // The status bar was taken after the side panes: it lies below the central panel alone.
+  const Rect screen = gui.screen_rect();
+  return {drawer_top, Rect{central.left, central.bottom, central.right, screen.bottom}};
 }
 
 // Step 13: a newly opened app resets the drawer and asks for its pictures.
@@ -228,6 +236,12 @@ void lightbox(LauncherApp& app, Gui& gui, const model::ProfileDetails& details, 
           }
         }
         const Response close_button = ui.interact("lightbox-close", lightbox_close_rect(screen), Sense::Click);
+        // A control of its own, which keys reach: with one picture the lightbox holds no other.
+        WidgetRecord close_record;
+        close_record.id = "lightbox-close";
+        close_record.label = std::string(tr("Close (Esc)"));
+        close_record.role = WidgetRole::Button;
+        ui.record(close_button, std::move(close_record));
         const Rect c = close_button.rect;
         ui.line({c.left + 11, c.top + 11}, {c.right - 11, c.bottom - 11}, {1.0f, opaque(0xffffff)});
         ui.line({c.left + 11, c.bottom - 11}, {c.right - 11, c.top + 11}, {1.0f, opaque(0xffffff)});
@@ -237,7 +251,7 @@ void lightbox(LauncherApp& app, Gui& gui, const model::ProfileDetails& details, 
   if (close) app.lightbox_open = false;
 }
 
-void details(LauncherApp& app, Gui& gui, const Palette& palette, float top) {
+void details(LauncherApp& app, Gui& gui, const Palette& palette, const PanelRoom& room) {
   take_drawer_app(app);
   const float t =
       gui.animations().animate_bool("details-slide", app.details_app.has_value(), gui.now(),
@@ -274,15 +288,21 @@ void details(LauncherApp& app, Gui& gui, const Palette& palette, float top) {
   }
   if (!app.details_app) app.lightbox_open = false;
 
-  const DrawerGeometry geometry = drawer_geometry(gui.screen_rect(), t, top);
-  gui.area(
-      "details-scrim", geometry.scrim, Order::Middle,
-      [&](Ui& ui) {
-        const Response scrim = ui.interact("details-scrim", geometry.scrim, Sense::Click);
-        if (scrim.hovered) ui.set_cursor(Cursor::Default);
-        if (scrim.clicked) app.details_app.reset();
-      },
-      with_alpha(kBlack, scrim_alpha(t, palette.dark)));
+  const DrawerGeometry geometry = drawer_geometry(gui.screen_rect(), t, room.drawer_top);
+  const auto scrim = [&](const std::string& id, const Rect& rect) {
+    gui.area(
+        id, rect, Order::Middle,
+        [&](Ui& ui) {
+          const Response response = ui.interact(id, rect, Sense::Click);
+          if (response.hovered) ui.set_cursor(Cursor::Default);
+          if (response.clicked) app.details_app.reset();
+        },
+        with_alpha(kBlack, scrim_alpha(t, palette.dark)));
+  };
+  scrim("details-scrim", geometry.scrim);
+  // The navigation pane runs down beside the status bar, its last rows with it.
+  const std::vector<Rect> beside = scrim_beside_footer(gui.screen_rect(), room.footer);
+  for (std::size_t i = 0; i < beside.size(); ++i) scrim("details-scrim-foot-" + std::to_string(i), beside[i]);
   gui.area(
       "details-drawer", geometry.drawer, Order::Foreground,
       [&](Ui& ui) {
@@ -373,8 +393,8 @@ void show_frame(LauncherApp& app, Gui& gui, const PlatformHooks& hooks, const La
   // A running job or refresh asks for no frames here: each of its reports wakes the window, and
   // what moves without one (a spinner, a bar of unknown length) asks for its own frames.
 
-  const float drawer_top = panels(app, gui, hooks, palette);
-  details(app, gui, palette, drawer_top);
+  const PanelRoom room = panels(app, gui, hooks, palette);
+  details(app, gui, palette, room);
   frame_panels::overlays(gui, app, hooks);
   add_repository(app, gui);
   toasts(app, gui);

@@ -44,18 +44,22 @@ struct Page {
   // stores it.
   template <typename T>
   void choices(std::string_view name, T& value, std::initializer_list<std::pair<T, std::string_view>> items) const {
+    // The arrows move between the choices of one setting, by where they lie on screen.
     ui.id_scope(name, [&](Ui& scope) {
-      scope.row(rtl, [&](Ui& row) {
-        for (const auto& entry : items) {
-          // Named references: a lambda below cannot capture a structured binding in every compiler.
-          const auto& item = entry.first;
-          const auto& text = entry.second;
-          const bool selected = item == value;
-          const Response choice = row.keyed(choice_key(item), [&](Ui& k) {
-            return bidi_button(k, text, rtl, selected ? BidiButtonStyle::Selected : BidiButtonStyle::Quiet, 0.0f, 0.0f);
-          });
-          if (choice.clicked && !selected) value = item;
-        }
+      scope.focus_group(name, [&](Ui& group) {
+        group.row(rtl, [&](Ui& row) {
+          for (const auto& entry : items) {
+            // Named references: a lambda below cannot capture a structured binding in every compiler.
+            const auto& item = entry.first;
+            const auto& text = entry.second;
+            const bool selected = item == value;
+            const Response choice = row.keyed(choice_key(item), [&](Ui& k) {
+              return bidi_button(k, text, rtl, selected ? BidiButtonStyle::Selected : BidiButtonStyle::Quiet, 0.0f,
+                                 0.0f);
+            });
+            if (choice.clicked && !selected) value = item;
+          }
+        });
       });
     });
   }
