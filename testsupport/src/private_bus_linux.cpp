@@ -4,7 +4,9 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <sstream>
+#include <system_error>
 
 #include "platform/process.h"
 
@@ -13,21 +15,42 @@ namespace tolvane::testsupport {
 namespace {
 
 constexpr const char* kAddressVariable = "DBUS_SESSION_BUS_ADDRESS";
+constexpr const char* kRuntimeVariable = "XDG_RUNTIME_DIR";
+
+void restore(const char* variable, const std::optional<std::string>& old) {
+  if (old) {
+    setenv(variable, old->c_str(), 1);
+  } else {
+    unsetenv(variable);
+  }
+}
 
 }  // namespace
 
 PrivateSessionBus::PrivateSessionBus() {
   using namespace std::chrono_literals;
+  // The daemons the bus starts on demand (the accessibility bus among them) keep their sockets in
+  // the runtime folder, by default one in the user's home that every test running at the same
+  // time would share: this bus's daemons get a folder of their own.
+  std::string folder = (std::filesystem::temp_directory_path() / "tolvane-bus-XXXXXX").string();
+  if (mkdtemp(folder.data()) == nullptr) return;
+  runtime_dir_ = folder;
+  if (const char* old = std::getenv(kRuntimeVariable)) old_runtime_dir_ = old;
+  setenv(kRuntimeVariable, runtime_dir_.c_str(), 1);
   platform::Command daemon;
   daemon.program = "dbus-daemon";
   daemon.args = {"--session", "--fork", "--print-address=1", "--print-pid=1"};
   Result<platform::ProcessOutcome> started = platform::run_process(daemon, 10000ms);
-  if (!started || !started->status.success()) return;
+  if (!started || !started->status.success()) {
+    forget_runtime_dir();
+    return;
+  }
   std::istringstream lines(started->output);
   std::getline(lines, address_);
   lines >> pid_;
   if (address_.empty() || pid_ <= 0) {
     pid_ = 0;
+    forget_runtime_dir();
     return;
   }
   if (const char* old = std::getenv(kAddressVariable)) old_address_ = old;
@@ -37,11 +60,16 @@ PrivateSessionBus::PrivateSessionBus() {
 PrivateSessionBus::~PrivateSessionBus() {
   if (pid_ <= 0) return;
   kill(pid_, SIGTERM);
-  if (old_address_) {
-    setenv(kAddressVariable, old_address_->c_str(), 1);
-  } else {
-    unsetenv(kAddressVariable);
-  }
+  restore(kAddressVariable, old_address_);
+  forget_runtime_dir();
+}
+
+void PrivateSessionBus::forget_runtime_dir() {
+  if (runtime_dir_.empty()) return;
+  restore(kRuntimeVariable, old_runtime_dir_);
+  std::error_code ignored;
+  std::filesystem::remove_all(runtime_dir_, ignored);
+  runtime_dir_.clear();
 }
 
 sd_bus* connect_to_bus(const std::string& address) {

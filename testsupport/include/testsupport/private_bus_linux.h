@@ -13,7 +13,8 @@
 namespace tolvane::testsupport {
 
 // Starts a dbus-daemon and points DBUS_SESSION_BUS_ADDRESS at it until destroyed, when the daemon
-// is stopped and the variable restored.
+// is stopped and the variable restored. XDG_RUNTIME_DIR names a folder of the bus's own meanwhile,
+// so that the daemons it starts keep their sockets apart from those of other tests.
 class PrivateSessionBus {
  public:
   PrivateSessionBus();
@@ -26,9 +27,14 @@ class PrivateSessionBus {
   const std::string& address() const { return address_; }
 
  private:
+  // Puts XDG_RUNTIME_DIR back and removes the bus's folder.
+  void forget_runtime_dir();
+
   std::string address_;
   pid_t pid_ = 0;
   std::optional<std::string> old_address_;
+  std::string runtime_dir_;
+  std::optional<std::string> old_runtime_dir_;
 };
 
 // A new client connection to the bus at `address`, or null; the caller closes it
