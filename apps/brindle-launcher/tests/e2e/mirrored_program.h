@@ -452,22 +452,34 @@ class MirroredProgram : public ::testing::Test {
 
   std::vector<Widget> widgets() const { return parse_widgets(read_file(widget_file())); }
 
-  // The last logged frame's number and the key transitions the program had taken by then.
-  struct FrameInput {
+  // The last logged frame's header: its number, when it was drawn (microseconds of the system
+  // clock since 1970) and, where the log says, the key transitions the program had taken by then.
+  struct FrameHeader {
     std::uint64_t frame = 0;
-    std::uint64_t keys = 0;
+    std::int64_t drawn = 0;
+    std::optional<std::uint64_t> keys;
   };
-  std::optional<FrameInput> frame_input() const {
+  std::optional<FrameHeader> frame_header() const {
     const std::string log = read_file(widget_file());
     if (!log.starts_with("#frame\t")) return std::nullopt;
     std::istringstream fields(log.substr(7, log.find('\n') - 7));
     int width = 0;
     int height = 0;
     float scale = 0;
-    std::int64_t drawn = 0;
-    FrameInput input;
-    if (!(fields >> width >> height >> scale >> input.frame >> drawn >> input.keys)) return std::nullopt;
-    return input;
+    FrameHeader header;
+    if (!(fields >> width >> height >> scale >> header.frame >> header.drawn)) return std::nullopt;
+    if (std::uint64_t keys = 0; fields >> keys) header.keys = keys;
+    return header;
+  }
+  // The last logged frame's number and the key transitions the program had taken by then.
+  struct FrameInput {
+    std::uint64_t frame = 0;
+    std::uint64_t keys = 0;
+  };
+  std::optional<FrameInput> frame_input() const {
+    const std::optional<FrameHeader> header = frame_header();
+    if (!header || !header->keys) return std::nullopt;
+    return FrameInput{header->frame, *header->keys};
   }
   // Waits for the frame in which the program has taken `transitions` key transitions more than it
   // had at `before`. A key's press and release never share a frame, so that frame comes after the

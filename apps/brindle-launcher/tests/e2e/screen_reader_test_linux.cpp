@@ -157,16 +157,9 @@ class ScreenReader : public MirroredProgram {
 
   // When the last logged frame was drawn, in microseconds of the system clock since 1970.
   std::optional<std::int64_t> last_frame_drawn() const {
-    const std::string log = read_file(widget_file());
-    if (!log.starts_with("#frame\t")) return std::nullopt;
-    std::istringstream fields(log.substr(7, log.find('\n') - 7));
-    int width = 0;
-    int height = 0;
-    float scale = 0;
-    std::uint64_t frame = 0;
-    std::int64_t drawn = 0;
-    if (!(fields >> width >> height >> scale >> frame >> drawn)) return std::nullopt;
-    return drawn;
+    const std::optional<FrameHeader> header = frame_header();
+    if (!header) return std::nullopt;
+    return header->drawn;
   }
 
   // Waits for the loop to go idle with the library drawn: the first filler's card is on screen and
