@@ -36,7 +36,8 @@ TEST_F(EndToEnd, InstallPauseResumeUninstallArabicAndQuit) {
   ASSERT_FALSE(HasFatalFailure());
   screenshot("02-downloading");
   const auto resume = [](const Widget& w) { return w.role == "button" && w.text.starts_with("Resume"); };
-  click_until(button("Pause download"), "Pause download", [&] { return shows(resume); });
+  // The card's small buttons are named with their app for screen readers, as the log records them.
+  click_until(button("Pause download of Quill"), "Pause download", [&] { return shows(resume); });
   ASSERT_FALSE(HasFatalFailure());
   screenshot("03-paused");
   const fs::path partial = data() / "downloads" / ("Quill-1.4.2-x64.msi." + std::to_string(kInstallerSize) + ".part");
@@ -170,7 +171,7 @@ TEST_F(EndToEnd, AStalledDownloadTellsTheBytesOnDisk) {
   ASSERT_FALSE(HasFatalFailure());
   EXPECT_TRUE(find(showing("50%"), 10s)) << "the card never told the half that is on disk";
   screenshot("01-stalled-half");
-  click_until(button("Cancel download"), "Cancel download", [&] { return shows(button("Install")); });
+  click_until(button("Cancel download of Quill"), "Cancel download", [&] { return shows(button("Install")); });
 }
 
 // A channel whose signature does not verify: its app reads unavailable, says why and offers no
