@@ -143,6 +143,12 @@ struct LauncherApp {
   double catalog_wait_until = 0.0;  // input time at which awaiting_catalog ends at the latest
   bool quit_requested = false;      // the launcher's own update was handed to the installer
   const LanguageCatalog* font_language = nullptr;  // whose CJK face is installed; null = none
+  // The CJK face the app names need, as the frame last read them ahead of drawing them: the rows of
+  // one generation.
+  struct CjkScan {
+    std::optional<std::uint64_t> rows_generation;
+    CjkFontNeed need = CjkFontNeed::None;
+  } cjk_names;
   // Finds and adds the system's CJK face for a language (LauncherSetup::load_cjk_face); unset: none.
   std::function<bool(const LanguageCatalog& language)> load_cjk_face;
   bool visuals_applied = false;

@@ -60,15 +60,20 @@ CjkFontNeed stronger_need(CjkFontNeed a, CjkFontNeed b) {
 
 // The CJK face that this frame's toasts and app names need, found before they are drawn: text
 // that came with this frame's events (a toast naming a Japanese app) is never drawn as boxes first.
-CjkFontNeed cjk_need_ahead(const LauncherApp& app) {
-  CjkFontNeed need = CjkFontNeed::None;
-  const auto scan = [&](std::string_view text) {
+// The names are read again only when the rows have changed; the toasts (a few) every frame.
+CjkFontNeed cjk_need_ahead(LauncherApp& app) {
+  const auto scan = [](std::string_view text, CjkFontNeed& need) {
     for (std::size_t at = 0; at < text.size() && need != CjkFontNeed::Japanese;) {
       need = stronger_need(need, cjk_need_of(next_code_point(text, at)));
     }
   };
-  for (const Toast& toast : app.toasts) scan(toast_text(toast));
-  for (const AppRow& row : app.apps) scan(row.app->name);
+  LauncherApp::CjkScan& names = app.cjk_names;
+  if (names.rows_generation != app.rows_generation) {
+    names = {app.rows_generation, CjkFontNeed::None};
+    for (const AppRow& row : app.apps) scan(row.app->name, names.need);
+  }
+  CjkFontNeed need = names.need;
+  for (const Toast& toast : app.toasts) scan(toast_text(toast), need);
   return need;
 }
 
