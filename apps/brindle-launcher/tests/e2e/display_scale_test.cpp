@@ -122,7 +122,7 @@ class DisplayScaleTest : public MirroredProgram {
     // The icon arrives after the list; the frame then is the one measured.
     std::this_thread::sleep_for(1500ms);
     screenshot(name);
-    const std::string log = read_file(widget_file());
+    const std::string log = frame_log();
     EXPECT_TRUE(frame_line(log, m)) << log.substr(0, 200);
     for (const Widget& w : parse_widgets(log)) {
       // The close button's hit rectangle reaches down to the header's lower edge.

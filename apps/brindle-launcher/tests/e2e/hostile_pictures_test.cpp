@@ -517,23 +517,12 @@ class HostilePictures : public MirroredProgram {
     return p;
   }
 
-  // The widget log of the last frame; read again for a while when it cannot be read (on Windows
-  // while the program replaces it).
-  std::string log() const {
-    for (int attempt = 0; attempt < 50; ++attempt) {
-      std::string text = read_file(widget_file());
-      if (text.starts_with("#frame\t")) return text;
-      std::this_thread::sleep_for(2ms);
-    }
-    return {};
-  }
-
   // Gives `keys` and times the window's answer: from the key to the first frame of which `answered`
   // holds, given the log before the key and the log of that frame. A press not answered within
   // kUnanswered counts as that long.
   void timed_press(const std::string& keys,
                    const std::function<bool(const std::string&, const std::string&)>& answered) {
-    const std::string before = log();
+    const std::string before = frame_log();
     const std::optional<FrameMark> before_mark = frame_mark(before);
     std::atomic<bool> given{false};
     std::atomic<std::int64_t> sent{0};
@@ -564,7 +553,7 @@ class HostilePictures : public MirroredProgram {
     while (!answer) {
       if (given && !give_up) give_up = std::chrono::steady_clock::now() + kUnanswered;
       if (give_up && std::chrono::steady_clock::now() > *give_up) break;
-      const std::string now = log();
+      const std::string now = frame_log();
       figures_.pictures.read(now);
       figures_.oversize_listed = figures_.oversize_listed || lists(now, "card-open" + std::string(kOversizeId));
       maybe_start_second(now, false);
@@ -690,14 +679,14 @@ class HostilePictures : public MirroredProgram {
     for (int presses = 0; std::chrono::steady_clock::now() < give_up; ++presses) {
       press_tab();
       if (HasFatalFailure()) break;
-      maybe_start_second(log(), presses >= 6);
+      maybe_start_second(frame_log(), presses >= 6);
       if (!windows_build() || presses % 8 == 0) sample_memory();
       if (presses == 20) screenshot(run + "-01-library-busy");
       figures_.library_ended = figures_.pictures.all_ended(ids);
       if (presses >= kMinPresses && figures_.library_ended && second_ended_) break;
     }
     if (second_.joinable()) second_.join();
-    for (const Widget& w : parse_widgets(log())) {
+    for (const Widget& w : parse_widgets(frame_log())) {
       if (w.id == "count-all") figures_.apps_counted = w.text;
     }
     if (HasFatalFailure()) return figures_;
@@ -711,13 +700,13 @@ class HostilePictures : public MirroredProgram {
 
     // The JPEG's details page, and Tab there until its picture has ended at the page's size too.
     const std::string scans_card = "card-open" + std::string(kScansId);
-    for (int i = 0; i < 80 && focused_id(log()) != scans_card && !HasFatalFailure(); ++i) press_tab();
+    for (int i = 0; i < 80 && focused_id(frame_log()) != scans_card && !HasFatalFailure(); ++i) press_tab();
     if (HasFatalFailure()) return figures_;
-    EXPECT_EQ(focused_id(log()), scans_card) << "Tab never reached the JPEG's card";
+    EXPECT_EQ(focused_id(frame_log()), scans_card) << "Tab never reached the JPEG's card";
     timed_press("Return", [](const std::string&, const std::string& now) { return lists(now, "details-icon"); });
     if (HasFatalFailure()) return figures_;
     // The page draws the picture at a size of its own (the cards' at 100 %).
-    const std::optional<float> scale = frame_scale(log());
+    const std::optional<float> scale = frame_scale(frame_log());
     const int drawer_pixels = static_cast<int>(std::lround(ui::kDrawerIconSize * scale.value_or(1.0f)));
     const std::string drawer_size = std::to_string(drawer_pixels) + "x" + std::to_string(drawer_pixels);
     const auto details_give_up = std::chrono::steady_clock::now() + 120s;

@@ -450,7 +450,19 @@ class MirroredProgram : public ::testing::Test {
     return id;
   }
 
-  std::vector<Widget> widgets() const { return parse_widgets(read_file(widget_file())); }
+  // The last logged frame, whole. The program replaces the log each frame; on Windows the replace
+  // is not atomic for a reader (the name may be missing for a moment, or the file held by the
+  // writer), so a read that finds no whole frame is tried again for a while before it counts.
+  std::string frame_log() const {
+    const auto give_up = std::chrono::steady_clock::now() + 1s;
+    for (;;) {
+      std::string log = read_file(widget_file());
+      const bool whole = log.starts_with("#frame\t") && log.ends_with('\n');
+      if (whole || std::chrono::steady_clock::now() >= give_up) return log;
+      std::this_thread::sleep_for(2ms);
+    }
+  }
+  std::vector<Widget> widgets() const { return parse_widgets(frame_log()); }
 
   // The last logged frame's header: its number, when it was drawn (microseconds of the system
   // clock since 1970) and, where the log says, the key transitions the program had taken by then.
@@ -460,7 +472,7 @@ class MirroredProgram : public ::testing::Test {
     std::optional<std::uint64_t> keys;
   };
   std::optional<FrameHeader> frame_header() const {
-    const std::string log = read_file(widget_file());
+    const std::string log = frame_log();
     if (!log.starts_with("#frame\t")) return std::nullopt;
     std::istringstream fields(log.substr(7, log.find('\n') - 7));
     int width = 0;
