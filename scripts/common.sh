@@ -14,3 +14,9 @@ configure_build() {
   cmake -S "$root" -B "$dir" -G Ninja -Wno-dev "$@" > "$dir.configure.log" 2>&1 || {
     cat "$dir.configure.log"; return 1; }
 }
+
+# stage <name>: announces a stage with the time it starts, so that a run's log shows where its time
+# went.
+stage() {
+  echo "== $* [$(date -u +%H:%M:%S)]"
+}

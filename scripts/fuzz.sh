@@ -16,7 +16,7 @@ dir=$root/build/fuzz
 fuzz_src=$root/native/fuzz
 mkdir -p "$dir"
 
-echo "== fuzz: build"
+stage "fuzz: build"
 bash "$root/scripts/fuzz-deps.sh" "$dir/picture-libraries.cmake"
 cmake -S "$fuzz_src" -B "$dir" -G Ninja -Wno-dev -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -C "$dir/picture-libraries.cmake" \
@@ -32,7 +32,7 @@ run_target() {
   local target=$1 src=$2 dict=$3
   shift 3
   [ "$targets" = " all " ] || [[ "$targets" == *" $target "* ]] || return 0
-  echo "== fuzz: $target for ${seconds}s (inputs up to $max_len bytes, ${timeout}s, ${rss_limit_mb} MB each)"
+  stage "fuzz: $target for ${seconds}s (inputs up to $max_len bytes, ${timeout}s, ${rss_limit_mb} MB each)"
   # New inputs go to a scratch corpus; the seeds in the repository are only read.
   local scratch=$dir/corpus/$target seeds=("$src/corpus/$target") extra
   for extra in "$@"; do [ -d "$extra" ] && seeds+=("$extra"); done

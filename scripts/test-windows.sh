@@ -8,16 +8,16 @@ bash "$root/scripts/setup.sh"
 dir=$root/build/windows
 mkdir -p "$dir"
 
-echo "== windows: dependencies"
+stage "windows: dependencies"
 bash "$root/scripts/windows-deps.sh" "$dir/deps.cmake"
 
-echo "== windows: build"
+stage "windows: build"
 configure_build "$dir" -C "$dir/deps.cmake" \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw64.cmake" -DCMAKE_BUILD_TYPE=Release \
   -DTOLVANE_WERROR=ON -DCMAKE_CROSSCOMPILING_EMULATOR="$root/scripts/wine-run"
 cmake --build "$dir" -j "$jobs"
 
-echo "== windows: test"
+stage "windows: test"
 wine_tmp=$(mktemp -d "${TMPDIR:-/tmp}/tolvane-wine.XXXXXX")
 export WINEPREFIX=$wine_tmp/prefix
 server_pid=""

@@ -11,10 +11,10 @@ mkdir -p "$root/build"
 run_suite() {
   local name=$1; shift
   local dir="$root/build/$name"
-  echo "== $name: build"
+  stage "$name: build"
   configure_build "$dir" -DTOLVANE_WERROR=ON "$@"
   cmake --build "$dir" -j "$jobs"
-  echo "== $name: test"
+  stage "$name: test"
   ctest --test-dir "$dir" --output-on-failure -j "$jobs"
 }
 
@@ -35,7 +35,7 @@ end_windows_stage() {
   [ -n "${windows_pid:-}" ] || return 0
   kill -TERM -- "-$windows_pid" 2> /dev/null || true
   wait "$windows_pid" 2> /dev/null || true
-  echo "== windows: ended early; its output so far:"
+  stage "windows: ended early; its output so far:"
   cat "$windows_log"
 }
 trap end_windows_stage EXIT
@@ -47,18 +47,18 @@ trap end_windows_stage EXIT
 # of locals on a worker's stack, which the sanitizer's own frames overflow; it runs in the other
 # builds.
 tsan_tests=(platform_tests native_tests feed_tests testsupport_tests)
-echo "== tsan: build"
+stage "tsan: build"
 configure_build "$root/build/tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOLVANE_WERROR=ON \
   -DCMAKE_C_FLAGS=-fsanitize=thread -DCMAKE_CXX_FLAGS=-fsanitize=thread -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread
 cmake --build "$root/build/tsan" -j "$jobs" --target "${tsan_tests[@]}" tsan_canary
-echo "== tsan: test"
+stage "tsan: test"
 TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1:suppressions=$root/scripts/tsan.supp} \
 GTEST_FILTER=-DetachedThread.TheStackHoldsMoreThanTheDefaultOfWindows \
   ctest --test-dir "$root/build/tsan" --output-on-failure -j "$jobs" -R "^($(IFS='|'; echo "${tsan_tests[*]}")|tsan_canary)\$"
 
 bash "$root/scripts/fuzz.sh"
 
-echo "== windows (built and run beside the stages above)"
+stage "windows (built and run beside the stages above)"
 windows_status=0
 wait "$windows_pid" || windows_status=$?
 windows_pid=""
