@@ -44,8 +44,8 @@ std::optional<std::uint8_t> channel_blocked(const AppRow& row) {
 // was worked out from; the outcome itself is the slot's, which forgets the state when it changes.
 bool still_holds(const CheckSlot::StateChoice& kept, const AppRow& row, std::uint8_t platform_os,
                  std::uint8_t platform_arch) {
-  if (kept.platform_os != platform_os || kept.platform_arch != platform_arch || kept.app != row.app ||
-      kept.catalog != row.profile->catalog_override || kept.installed != row.installed.has_value()) {
+  if (kept.platform_os != platform_os || kept.platform_arch != platform_arch || kept.profile != row.profile ||
+      kept.app != row.app || kept.installed != row.installed.has_value()) {
     return false;
   }
   if (row.installed && kept.installed_version != row.installed->version) return false;
@@ -96,7 +96,8 @@ const model::Asset* platform_asset(const AppRow& row, std::uint8_t platform_os, 
   const auto os = static_cast<model::HostOs>(platform_os);
   if (!release || os == model::HostOs::Unsupported) return nullptr;
   const std::optional<CheckSlot::PlatformChoice>& kept = row.check.remembered_choice();
-  if (kept && kept->platform_os == platform_os && kept->platform_arch == platform_arch && kept->app == row.app) {
+  if (kept && kept->platform_os == platform_os && kept->platform_arch == platform_arch &&
+      kept->profile == row.profile && kept->app == row.app) {
     return kept->asset ? &release->assets[*kept->asset] : nullptr;
   }
   const std::span<const PackageKind> kinds = package_kinds_of(os);
@@ -108,7 +109,7 @@ const model::Asset* platform_asset(const AppRow& row, std::uint8_t platform_os, 
       model::choose_asset(*release, app_names, {os, static_cast<model::HostArch>(platform_arch)}, kinds);
   std::optional<std::size_t> place;
   if (choice) place = static_cast<std::size_t>(choice->asset - release->assets.data());
-  row.check.remember_choice({platform_os, platform_arch, row.app, place});
+  row.check.remember_choice({platform_os, platform_arch, row.profile, row.app, place});
   return choice ? choice->asset : nullptr;
 }
 
@@ -129,7 +130,7 @@ AppState app_state(const AppRow& row, std::uint8_t platform_os, std::uint8_t pla
     facts.platform_os = platform_os;
     facts.platform_arch = platform_arch;
     facts.app = row.app;
-    facts.catalog = row.profile->catalog_override;
+    facts.profile = row.profile;
     facts.installed = row.installed.has_value();
     if (row.installed) facts.installed_version = row.installed->version;
     facts.channel_blocked = channel_blocked(row);

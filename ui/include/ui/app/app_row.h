@@ -78,7 +78,10 @@ class CheckSlot {
   struct PlatformChoice {
     std::uint8_t platform_os = 0;
     std::uint8_t platform_arch = 0;
-    const void* app = nullptr;         // the profile entry whose names were matched
+    // The profile entry whose names were matched, with its profile held, so that no later entry
+    // can be made at its address while the choice is kept.
+    model::ProfileSnapshot profile;
+    const void* app = nullptr;
     std::optional<std::size_t> asset;  // none: no download suits the platform
   };
   const std::optional<PlatformChoice>& remembered_choice() const { return choice_; }
@@ -89,8 +92,8 @@ class CheckSlot {
   struct StateChoice {
     std::uint8_t platform_os = 0;
     std::uint8_t platform_arch = 0;
+    model::ProfileSnapshot profile;                  // held, as the download's choice holds it
     const void* app = nullptr;                       // the profile entry whose names were matched
-    bool catalog = false;                            // the row's profile is a catalog
     bool installed = false;                          // an installation was known
     std::optional<model::SemVer> installed_version;  // and its version
     std::optional<std::uint8_t> channel_blocked;     // the channel's verdict, when it gave one
