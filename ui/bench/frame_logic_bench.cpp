@@ -1,7 +1,9 @@
 // The logic step with a search keystroke over a catalog of 512 apps: each frame applies a full
 // batch of backend events (a release check and an installation report for every app), then
 // finds the library's apps for the next prefix of a typed query, and prints the calling thread's
-// CPU time a frame takes: the median and spread over rounds.
+// CPU time a frame takes: the median and spread over rounds. Beside it, the logic step when every
+// check brings the release the row already holds (a refresh where nothing was published), and one
+// read of every row's state after the step, as each view that lists the rows makes.
 //
 // frame_logic_bench [frames [rounds]]
 
@@ -21,6 +23,7 @@
 #include "model/version.h"
 #include "testsupport/bench_timing.h"
 #include "ui/app/app_search.h"
+#include "ui/app/app_state.h"
 #include "ui/app/frame_logic.h"
 #include "ui/app/launcher_app.h"
 #include "ui/settings/settings.h"
@@ -100,11 +103,14 @@ int main(int argc, char** argv) {
 
   const std::string typed = "photo layers";
   std::size_t found = 0;
+  std::size_t updates = 0;
   double logic = 0.0;
   double search = 0.0;
-  const auto run = [&](int count) {
-    for (int i = 0; i < count; ++i) backend.batches.push_back(full_batch(i));
-    logic = search = 0.0;
+  double reads = 0.0;
+  // `same` hands every frame the releases of the first one.
+  const auto run = [&](int count, bool same) {
+    for (int i = 0; i < count; ++i) backend.batches.push_back(full_batch(same ? 0 : i));
+    logic = search = reads = 0.0;
     for (int i = 0; i < count; ++i) {
       frame.input_time = i / 60.0;
       const double before = thread_cpu_seconds();
@@ -113,23 +119,35 @@ int main(int argc, char** argv) {
       app.search_query = typed.substr(0, 1 + static_cast<std::size_t>(i) % typed.size());
       // What the library asks of the search on a keystroke: the apps the query finds.
       found += app.app_search.shared_matches(app.profile, app.search_query)->places.size();
+      const double searched = thread_cpu_seconds();
+      for (const ui::AppRow& row : app.apps) {
+        updates += ui::app_state(row, app.platform_os, app.platform_arch, app.installs_supported) ==
+                   ui::AppState::UpdateAvailable;
+      }
       logic += between - before;
-      search += thread_cpu_seconds() - between;
+      search += searched - between;
+      reads += thread_cpu_seconds() - searched;
     }
   };
-  run(10);  // warms the catalogs and allocations
+  run(10, false);  // warms the catalogs and allocations
   std::vector<double> frame_ms;
   std::vector<double> logic_ms;
   std::vector<double> search_ms;
+  std::vector<double> same_ms;
+  std::vector<double> reads_ms;
+  // The two kinds of batch alternate, round by round.
   for (int round = 0; round < rounds; ++round) {
-    run(frames);
+    run(frames, false);
     frame_ms.push_back((logic + search) / frames * 1e3);
     logic_ms.push_back(logic / frames * 1e3);
     search_ms.push_back(search / frames * 1e3);
+    reads_ms.push_back(reads / frames * 1e3);
+    run(frames, true);
+    same_ms.push_back(logic / frames * 1e3);
   }
   const auto print = [](const char* what, const std::vector<double>& values) {
     const testsupport::Spread spread = testsupport::spread_of(values);
-    std::printf("  %-18s %.3f ms  [%.3f – %.3f]\n", what, spread.median, spread.low, spread.high);
+    std::printf("  %-20s %.3f ms  [%.3f – %.3f]\n", what, spread.median, spread.low, spread.high);
   };
   std::printf(
       "over %zu apps, %zu events a frame, %d frames a round, %d rounds (%zu hits): thread CPU per frame,"
@@ -138,5 +156,8 @@ int main(int argc, char** argv) {
   print("whole step", frame_ms);
   print("logic step", logic_ms);
   print("search keystroke", search_ms);
+  print("logic, same releases", same_ms);
+  std::printf("one read of every row's state (%zu updates seen):\n", updates);
+  print("state reads", reads_ms);
   return 0;
 }

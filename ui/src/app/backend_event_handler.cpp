@@ -33,7 +33,9 @@ struct EventApplier {
       // the failure is what the card must tell.
       const bool keeps_release = std::holds_alternative<native::CheckNotAvailable>(event.outcome) &&
                                  known_release(*found) && !app.profile->catalog_override;
-      if (!keeps_release) found->check = std::move(event.outcome);
+      // A check that brings the outcome the row holds (most of a refresh's) leaves the row's
+      // outcome, and what was worked out from it, as they are.
+      if (!keeps_release && found->check.outcome() != event.outcome) found->check = std::move(event.outcome);
       found->check_status = event.from_release_source ? 1 : 0;
     }
     return true;

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -216,6 +218,79 @@ TEST_F(AppRows, TheChosenDownloadFollowsTheReleaseAndThePlatform) {
   row.check.reset();
   EXPECT_EQ(chosen(row, kWindows), "none") << "no release";
   EXPECT_EQ(chosen(copy, kLinux), "notes-1.0.0-linux-x86_64.deb") << "the copy kept its own";
+}
+
+// The state a row keeps with its release must be the one worked out afresh after every kind of
+// change, whether the backend reports it or the row is changed in place.
+TEST_F(AppRows, TheKeptStateFollowsEveryChangeOfTheRow) {
+  namespace ev = native::event;
+  LauncherApp app = make_app();
+  app.installs_supported = true;
+  app.platform_os = kWindows;
+  app.platform_arch = kX64;
+  const auto report = [](native::BackendEvent event) {
+    return [event](LauncherApp& a) mutable { handle_backend_event(a, 0.0, std::move(event)); };
+  };
+  const auto found = [](const std::string& version, std::vector<std::string> assets) {
+    return ev::AppCheck{native::CheckFound{release_with(version, assets)}, "photo", false};
+  };
+  const model::ProfileSnapshot feed_mode = std::make_shared<const model::BrandProfile>(testing::feed_mode_profile());
+  struct Step {
+    const char* change;
+    std::function<void(LauncherApp&)> apply;
+    AppState expected;
+  };
+  const std::vector<Step> steps = {
+      {"the scan finds no installation", report(ev::InstalledChanged{"photo", std::nullopt}), AppState::Checking},
+      {"a release with a download", report(found("1.0.0", {"photo-1.0.0-windows-x64.msi"})), AppState::Available},
+      {"installed", report(ev::InstalledChanged{"photo", installed_at("1.0.0")}), AppState::UpToDate},
+      {"a newer release", report(found("1.1.0", {"photo-1.1.0-windows-x64.msi"})), AppState::UpdateAvailable},
+      {"the same release again", report(found("1.1.0", {"photo-1.1.0-windows-x64.msi"})), AppState::UpdateAvailable},
+      {"another system", [](LauncherApp& a) { a.platform_os = kLinux; }, AppState::Installed},
+      {"this system again", [](LauncherApp& a) { a.platform_os = kWindows; }, AppState::UpdateAvailable},
+      {"the installed version changed in place",
+       [](LauncherApp& a) { a.apps[0].installed->version = model::parse_version("1.1.0"); }, AppState::UpToDate},
+      {"the release changed in place",
+       [](LauncherApp& a) {
+         std::get<native::CheckFound>(*a.apps[0].check).release.version = model::parse_version("1.2.0");
+       },
+       AppState::UpdateAvailable},
+      {"the installation removed", report(ev::InstalledChanged{"photo", std::nullopt}), AppState::Available},
+      {"a release for another system", report(found("1.3.0", {"photo-1.3.0-linux-x86_64.deb"})), AppState::ComingSoon},
+      {"the channel offers a build", report(ev::ChannelBuilds{"photo", {}, false}), AppState::Available},
+      {"the channel blocks the build", [](LauncherApp& a) { a.apps[0].channel_builds->blocked = 1; },
+       AppState::NotAvailableHere},
+      {"the channel's verdict gone", [](LauncherApp& a) { a.apps[0].channel_builds.reset(); }, AppState::ComingSoon},
+      {"installed again", report(ev::InstalledChanged{"photo", installed_at("1.0.0")}), AppState::Installed},
+      {"the row now in a profile of release feeds",
+       [&](LauncherApp& a) {
+         a.apps[0].profile = feed_mode;
+         a.apps[0].app = model::find_profile_app(*feed_mode, "photo");
+       },
+       AppState::UpdateAvailable},
+      {"the installation removed there", report(ev::InstalledChanged{"photo", std::nullopt}),
+       AppState::NotAvailableHere},
+      {"a failed check", report(ev::AppCheck{native::CheckNotAvailable{"offline"}, "photo", false}),
+       AppState::NotAvailableHere},
+      {"not scanned", [](LauncherApp& a) { a.apps[0].install_state_known = false; }, AppState::Checking},
+  };
+  ASSERT_EQ(app.apps[0].id(), "photo");
+  for (const Step& step : steps) {
+    step.apply(app);
+    const AppRow& row = app.apps[0];
+    ASSERT_NE(row.app, nullptr) << step.change;
+    // The same facts in a row that has worked nothing out yet.
+    AppRow fresh = new_app_row(row.profile, *row.app);
+    if (row.check) fresh.check = *row.check;
+    fresh.installed = row.installed;
+    fresh.install_state_known = row.install_state_known;
+    fresh.channel_builds = row.channel_builds;
+    const AppState worked_out = app_state(fresh, app.platform_os, app.platform_arch, app.installs_supported);
+    EXPECT_EQ(worked_out, step.expected) << step.change;
+    EXPECT_EQ(app_state(row, app.platform_os, app.platform_arch, app.installs_supported), worked_out) << step.change;
+    EXPECT_EQ(app_state(row, app.platform_os, app.platform_arch, app.installs_supported), worked_out)
+        << step.change << ", asked again";
+  }
 }
 
 TEST_F(AppRows, StatusTexts) {

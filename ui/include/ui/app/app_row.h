@@ -14,6 +14,8 @@
 
 #include "model/brand_profile.h"
 #include "model/installed_app.h"
+#include "model/semver.h"
+#include "model/version.h"
 #include "native/download/download.h"
 #include "native/runtime/backend_events.h"
 
@@ -36,9 +38,11 @@ struct ChannelBuildState {
   friend bool operator==(const ChannelBuildState&, const ChannelBuildState&) = default;
 };
 
-// The last release check's outcome, with the download it offers on one platform kept beside it:
-// that choice reads every asset name of the release, and every view of every frame asks for it.
-// Whatever may change the outcome (an assignment, a reset, a reference that can write) forgets it.
+// The last release check's outcome, with what it gives the row kept beside it: the download it
+// offers on one platform (that choice reads every asset name of the release) and the state the row
+// shows, which every view of every frame asks for. Whatever may change the outcome (an assignment,
+// a reset, a reference that can write) forgets both; the state also keeps the other facts it was
+// worked out from, and is believed only while the row still holds them.
 class CheckSlot {
  public:
   CheckSlot() = default;
@@ -74,19 +78,42 @@ class CheckSlot {
   struct PlatformChoice {
     std::uint8_t platform_os = 0;
     std::uint8_t platform_arch = 0;
-    const void* app = nullptr;         // the profile entry whose names were matched
+    // The profile entry whose names were matched, with its profile held, so that no later entry
+    // can be made at its address while the choice is kept.
+    model::ProfileSnapshot profile;
+    const void* app = nullptr;
     std::optional<std::size_t> asset;  // none: no download suits the platform
   };
   const std::optional<PlatformChoice>& remembered_choice() const { return choice_; }
   void remember_choice(PlatformChoice choice) const { choice_ = choice; }
 
+  // The state worked out for the outcome, with every other fact of the row and the computer it
+  // was read from, kept by value: a row that changed any of them in place is worked out again.
+  struct StateChoice {
+    std::uint8_t platform_os = 0;
+    std::uint8_t platform_arch = 0;
+    model::ProfileSnapshot profile;                  // held, as the download's choice holds it
+    const void* app = nullptr;                       // the profile entry whose names were matched
+    bool installed = false;                          // an installation was known
+    std::optional<model::SemVer> installed_version;  // and its version
+    std::optional<std::uint8_t> channel_blocked;     // the channel's verdict, when it gave one
+    model::AppState state = model::AppState::Checking;
+  };
+  const std::optional<StateChoice>& remembered_state() const { return state_; }
+  // A new, empty memory of the state for the caller to fill in place.
+  StateChoice& remember_state() const { return state_.emplace(); }
+
   friend bool operator==(const CheckSlot& a, const CheckSlot& b) { return a.outcome_ == b.outcome_; }
 
  private:
-  void forget() { choice_.reset(); }
+  void forget() {
+    choice_.reset();
+    state_.reset();
+  }
 
   std::optional<native::CheckOutcome> outcome_;
   mutable std::optional<PlatformChoice> choice_;
+  mutable std::optional<StateChoice> state_;
 };
 
 // The value of `check_status` until the first release check arrives.
