@@ -243,8 +243,10 @@ std::vector<std::string> process_environment(const std::filesystem::path& home, 
   return environment;
 }
 
-// A process's start: its first frame, and its first frame that draws anything (the launcher's first
-// frame only applies its visuals).
+// A process's start: its first frame, and its first frame that draws anything. The launcher lays its
+// first frame out before it draws it, so that frame is the library as it stands; the bare window's
+// first frame draws nothing (Dear ImGui hides a new window for its first frame), so the driver's
+// work for a first drawing (llvmpipe compiling its shaders) falls to the program alone.
 struct StartSample {
   double seconds = -1.0;      // from spawning the process to reading its report; negative: failed
   double cpu_seconds = -1.0;  // the process's CPU time then, as it reports it

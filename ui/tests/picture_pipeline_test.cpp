@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <map>
 #include <mutex>
@@ -146,6 +147,31 @@ TEST(PicturePipeline, APictureIsPendingUntilTheWorkerIsDoneThenWakesTheWindowAnd
   EXPECT_EQ(uploader->uploads, 1);
   EXPECT_EQ(cache.texture_bytes(), 8u * 4 * 4);
   EXPECT_EQ(state->asked.size(), 1u) << "decoded once";
+}
+
+// The window's first frame waits a moment for the pictures its layout asked for: it takes in what is
+// done when the time is up, leaves the rest pending, and never waits when nothing is pending.
+TEST(PicturePipeline, AWaitForThePicturesAskedForTakesInWhatIsDoneAndLeavesTheRestPending) {
+  auto state = std::make_shared<GatedDecoder::State>();
+  ImageCache cache{std::make_unique<CountingUploader>()};
+  cache.set_decoder(std::make_unique<GatedDecoder>(state), nullptr);
+  constexpr std::chrono::hours kNoEnd{1};
+  EXPECT_EQ(cache.settle_for(kNoEnd), 0u) << "nothing pending: no wait";
+
+  const auto png = png_of(8, 4, 0x11223344);
+  cache.begin_frame();
+  (void)cache.get("test://a.png", png, 16, 16);
+  (void)cache.get("test://b.png", png, 16, 16);
+  open_gate(*state, 1);
+  // The decoder holds b at its gate once a is done.
+  wait_until_asked(*state, 2);
+  EXPECT_EQ(cache.settle_for(std::chrono::milliseconds(0)), 1u);
+  EXPECT_TRUE(cache.get("test://a.png", {}, 16, 16).ready()) << "taken in without another frame";
+  EXPECT_TRUE(cache.get("test://b.png", {}, 16, 16).pending);
+
+  open_gate(*state, 1);
+  EXPECT_EQ(cache.settle_for(kNoEnd), 1u) << "the wait ends when the last picture is done";
+  EXPECT_TRUE(cache.get("test://b.png", {}, 16, 16).ready());
 }
 
 TEST(PicturePipeline, APictureNoFrameAsksForAnyMoreLeavesTheQueue) {

@@ -309,15 +309,25 @@ void Window::wait_events(double timeout_seconds) {
 
 void Window::poll_events() { glfwPollEvents(); }
 
-void Window::render(const std::function<void()>& draw, const std::function<void()>& before_render) {
+void Window::build_frame(const std::function<void()>& draw, const std::function<void()>& before_render) {
   ImGui::SetCurrentContext(gui_);
-  renderer_->new_frame();
+  // The Direct3D 12 renderer waits for the display in new_frame(): once for each frame presented.
+  if (!std::exchange(renderer_frame_started_, false)) renderer_->new_frame();
   apply_scale_change();
   begin_input_frame();
   ImGui::NewFrame();
   draw();
   ImGui::Render();
   if (before_render) before_render();
+}
+
+void Window::lay_out(const std::function<void()>& draw, const std::function<void()>& before_render) {
+  build_frame(draw, before_render);
+  renderer_frame_started_ = true;
+}
+
+void Window::render(const std::function<void()>& draw, const std::function<void()>& before_render) {
+  build_frame(draw, before_render);
 
   int width = 0;
   int height = 0;

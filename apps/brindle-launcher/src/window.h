@@ -52,6 +52,12 @@ class Window {
   // Nothing is shown until present().
   void render(const std::function<void()>& draw, const std::function<void()>& before_render = {});
 
+  // Runs one GUI frame as render() does but draws nothing: Dear ImGui sizes a panel from the
+  // content it measured a frame earlier, so a frame laid out once before the window's first
+  // render() shows everything in place. The render() that follows belongs to the same display
+  // frame (the renderer's frame is not started again).
+  void lay_out(const std::function<void()>& draw, const std::function<void()>& before_render = {});
+
   void set_background(const std::array<float, 4>& background) { background_ = background; }
 
   // The wheel events since the last call, in order. The toolkit gets the wheel only through the
@@ -108,6 +114,8 @@ class Window {
   static void on_char(GLFWwindow* window, unsigned int code_point);
   // Hands the toolkit the next frame's button and key transitions, around the back-end's frame.
   void begin_input_frame();
+  // The GUI frame of render() and lay_out(), up to its final draw lists.
+  void build_frame(const std::function<void()>& draw, const std::function<void()>& before_render);
 
   GLFWwindow* window_;
   ImGuiContext* gui_;
@@ -119,6 +127,8 @@ class Window {
   std::optional<float> pending_content_scale_;
   std::unique_ptr<WindowRenderer> renderer_;
   bool lost_ = false;
+  // lay_out() started the renderer's frame that the next render() draws.
+  bool renderer_frame_started_ = false;
 };
 
 }  // namespace tolvane::launcher

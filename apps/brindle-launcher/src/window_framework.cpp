@@ -12,7 +12,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
+#include <functional>
 #include <mutex>
+#include <optional>
+#include <utility>
 
 #include "adapter_choice.h"
 #include "imgui.h"
@@ -71,6 +74,11 @@ using Clock = std::chrono::steady_clock;
 constexpr std::chrono::milliseconds kFollowFrame{16};
 // How long the loop rests before it hands its frame to a bridge no screen reader has asked yet.
 constexpr std::chrono::milliseconds kRestBeforeTree{250};
+
+// How long the first frame waits for the pictures its layout asked for (the child process that
+// decodes them starts with the first), and how many times that frame is laid out at most.
+constexpr std::chrono::milliseconds kFirstPicturesWait{250};
+constexpr int kFirstFrameLayouts = 3;
 
 // ImGui 1.86 scrolls a window by five lines of its font per wheel step.
 constexpr float kWheelLines = 5.0f;
@@ -253,6 +261,25 @@ void set_picture_decoder(ui::ImageCache& images, const WindowOptions& options,
                      wake, std::move(refused));
 }
 
+// The window's first frame is laid out before it is drawn, so that the frame shown first is the
+// window as it stands: Dear ImGui sizes a panel and its scroll bar from what it measured a frame
+// earlier, the text needs the glyph texture that a layout makes, and the app icons come from the
+// picture worker. Without this the first frame shown only measures, with its text as boxes, and is
+// drawn over a moment later.
+void lay_out_first_frame(Window& window, ui::Gui& gui, const std::function<void()>& draw,
+                         const std::function<void()>& sync_glyphs) {
+  const Clock::time_point waited_until = Clock::now() + kFirstPicturesWait;
+  for (int pass = 0; pass < kFirstFrameLayouts; ++pass) {
+    window.lay_out(draw, sync_glyphs);
+    // The pictures that layout asked for, if the worker has them in a moment; the ones it has not
+    // show their placeholders and come as any picture does.
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(waited_until - Clock::now());
+    const bool pictures_came = gui.images().settle_for(std::max(left, std::chrono::milliseconds(0))) > 0;
+    const std::optional<double> deadline = gui.repaint().deadline();
+    if (!pictures_came && (!deadline || *deadline > gui.now())) break;
+  }
+}
+
 class GlfwFramework final : public WindowFramework {
  public:
   Result<void> run(const WindowOptions& options, const AppCreator& create_app) override {
@@ -303,6 +330,7 @@ class GlfwFramework final : public WindowFramework {
       saves.after_save(Clock::now(), app->unsaved(), app->auto_save_interval());
     };
     FirstFrameReport first_frame;
+    bool first_frame_laid_out = false;
     for (;;) {
       control.begin_frame();
       ui::RawInput input = window->take_input();
@@ -318,19 +346,20 @@ class GlfwFramework final : public WindowFramework {
       // What a screen reader asked for lands in this frame, as a click or a key would.
       for (platform::AccessibleRequest& request : accessibility->take_requests()) apply_request(gui, request);
       gui.set_assistive_reader(accessibility->active());
-      window->render(
-          [&] {
-            // The scale the window took at this frame's start, which the toolkit draws at.
-            gui.set_display_scale(window->scale().pixels_per_point);
-            gui.begin_frame(run_seconds());
-            app->handle_viewport(control);
-            app->frame_ui(control);
-            gui.end_frame();
-          },
-          [&] {
-            texture.sync(engine.glyphs().atlas());
-            gui.set_glyph_texture(texture.id());
-          });
+      const auto draw = [&] {
+        // The scale the window took at this frame's start, which the toolkit draws at.
+        gui.set_display_scale(window->scale().pixels_per_point);
+        gui.begin_frame(run_seconds());
+        app->handle_viewport(control);
+        app->frame_ui(control);
+        gui.end_frame();
+      };
+      const auto sync_glyphs = [&] {
+        texture.sync(engine.glyphs().atlas());
+        gui.set_glyph_texture(texture.id());
+      };
+      if (!std::exchange(first_frame_laid_out, true)) lay_out_first_frame(*window, gui, draw, sync_glyphs);
+      window->render(draw, sync_glyphs);
       app->frame_rendered();
       if (accessibility->active()) accessibility->publish(accessible_frame(window->handle(), gui, options.title));
       window->present();

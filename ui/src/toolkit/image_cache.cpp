@@ -203,6 +203,14 @@ void ImageCache::settle() {
   take_done();
 }
 
+std::size_t ImageCache::settle_for(std::chrono::milliseconds limit) {
+  if (!worker_ || pending_.empty()) return 0;
+  (void)worker_->wait_until_idle_for(limit);
+  const std::size_t before = pending_.size();
+  take_done();
+  return before - pending_.size();
+}
+
 void ImageCache::for_each(
     const std::function<void(std::string_view source, int width, int height, const CachedImage&)>& visit) const {
   for (const auto& [key, entry] : entries_) visit(key.source, key.width, key.height, entry.image);

@@ -78,6 +78,11 @@ void PictureWorker::wait_until_idle() {
   idle_.wait(lock, [&] { return stopping_ || (queue_.empty() && !decoding_); });
 }
 
+bool PictureWorker::wait_until_idle_for(std::chrono::milliseconds limit) {
+  std::unique_lock lock(mutex_);
+  return idle_.wait_for(lock, limit, [&] { return stopping_ || (queue_.empty() && !decoding_); });
+}
+
 Result<RgbaImage, PictureFailure> PictureWorker::decode(const PictureJob& job) {
   std::string identity;
   if (refusals_) {

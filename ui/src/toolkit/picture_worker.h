@@ -5,6 +5,7 @@
 // are not decoded again. The queue holds at most kMaxQueued pictures; a picture withdrawn before its
 // turn is never decoded.
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -51,6 +52,8 @@ class PictureWorker {
   std::vector<PictureDone> take_done();
   // Until every submitted picture is done (for tests).
   void wait_until_idle();
+  // The same for `limit` at most; false when pictures are still under way then.
+  bool wait_until_idle_for(std::chrono::milliseconds limit);
 
  private:
   void run();

@@ -9,6 +9,7 @@
 // asked for since the last one is withdrawn. Textures beyond the byte budget are released, the least
 // recently drawn first, never one drawn in the last two frames.
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -100,6 +101,9 @@ class ImageCache {
   std::size_t texture_bytes() const { return texture_bytes_; }
   // Waits until the worker has decoded everything asked for, then takes it in (for tests).
   void settle();
+  // The same, waiting `limit` at most and taking in what is done by then, so that the window's
+  // first frame shows the pictures its layout asked for. How many pending pictures it took in.
+  std::size_t settle_for(std::chrono::milliseconds limit);
   // Calls `visit` with each entry held: its source, the size it is held at and the picture (for
   // tests, which follow what became of each picture).
   void for_each(
