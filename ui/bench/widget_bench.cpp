@@ -62,6 +62,8 @@ const std::vector<std::string> kWords{"Install",
 
 // A first frame within this keeps the window at 60 frames a second while a long text opens.
 constexpr double kFirstFrameGoalMs = 16.0;
+// A text still laid out in part after this many frames is counted as never done.
+constexpr int kMostFramesToWhole = 600;
 
 double cpu_seconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
 
@@ -151,7 +153,10 @@ int notes_bench(int rounds, bool feed_mode) {
     struct View {
       std::function<void(ui::Gui&)> draw;
       std::vector<double> times;
-      double first = 0.0;  // the view's first frame with this text, its text caches cold
+      double first = 0.0;         // the view's first frame with this text, its text caches cold
+      int more = 0;               // the frames after it until the text is laid out whole
+      double slowest = 0.0;       // the slowest of those
+      std::uint64_t layouts = 0;  // the layouts its handles made in all, the first frame's on
     };
     std::vector<View> views;
     views.push_back({[&](ui::Gui& g) {
@@ -176,9 +181,17 @@ int notes_bench(int rounds, bool feed_mode) {
       set_notes("Fixes a crash when the window opens.");
       for (int f = 0; f < 3; ++f) frame(gui, view.draw);
       set_notes(hostile.notes);
+      const std::uint64_t layouts = gui.text_handles().layouts();
       const double start = testsupport::thread_cpu_seconds();
       frame(gui, view.draw);
       view.first = (testsupport::thread_cpu_seconds() - start) * 1e3;
+      while (gui.text_handles().pending() > 0 && view.more < kMostFramesToWhole) {
+        const double at = testsupport::thread_cpu_seconds();
+        frame(gui, view.draw);
+        view.slowest = std::max(view.slowest, (testsupport::thread_cpu_seconds() - at) * 1e3);
+        ++view.more;
+      }
+      view.layouts = gui.text_handles().layouts() - layouts;
     }
     set_notes(hostile.notes);
     ui::TextEngine engine;
@@ -199,6 +212,11 @@ int notes_bench(int rounds, bool feed_mode) {
     for (const View& view : views) {
       std::printf(" %5.2f / %5.2f / first %6.2f%s", testsupport::median(view.times), percentile(view.times, 0.95),
                   view.first, view.first < kFirstFrameGoalMs ? "  " : " !");
+    }
+    std::printf("\n%-34s", "  then, until laid out whole");
+    for (const View& view : views) {
+      std::printf(" %3d frames, slowest %6.2f%s %2llu layouts", view.more, view.slowest,
+                  view.slowest < kFirstFrameGoalMs ? " " : "!", static_cast<unsigned long long>(view.layouts));
     }
     std::printf("\n");
   }
