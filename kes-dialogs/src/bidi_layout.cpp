@@ -157,6 +157,9 @@ BidiLine place_line(const std::vector<Item>& items, std::size_t begin, std::size
 
 }  // namespace
 
+// Bytes of a paragraph split into runs for one unit of work.
+constexpr std::size_t kSplitBytesPerUnit = 8;
+
 // Lines are broken greedily: a word (the items up to the next space) that does not fit starts a
 // new line, unless the line holds no text yet. The breaking goes on as the items of a paragraph
 // come in, one word as soon as the item after it (or the paragraph's end) shows that it is whole.
@@ -257,7 +260,8 @@ bool ParagraphLayouter::advance(TextMeasurer& measurer, std::size_t budget) {
   while (!s.done && spent < budget) {
     if (!s.in_paragraph) {
       const std::size_t end = std::min(s.text.find('\n', s.paragraph_start), s.text.size());
-      spent += end - s.paragraph_start + 1;
+      // Splitting costs a small part of what shaping does a byte (less than an eighth on long notes).
+      spent += (end - s.paragraph_start) / kSplitBytesPerUnit + 1;
       s.paragraph_end = end;
       s.runs = split_directional_runs(std::string_view(s.text).substr(s.paragraph_start, end - s.paragraph_start),
                                       s.base_rtl);

@@ -185,9 +185,10 @@ TEST(ParagraphLayouter, CountsOnlyTheBytesTheMeasurerShapesAnew) {
   ParagraphLayouter uncounted(text, false, kFont, 300.0f);
   uncounted.advance(plain, kWhole);
   EXPECT_EQ(shapes(counted.layout()), shapes(uncounted.layout()));
-  // Splitting (a unit a byte) and a unit for each of the 800 runs, the word shaped once.
-  EXPECT_LT(counted.units(), text.size() + 1000);
-  EXPECT_GT(uncounted.units(), 2 * text.size() - 1000);
+  // Splitting (a unit for eight bytes) and a unit for each of the 800 runs, the word shaped once;
+  // without the count, every run's bytes.
+  EXPECT_LT(counted.units(), text.size() / 8 + 1000);
+  EXPECT_GT(uncounted.units(), text.size());
 }
 
 }  // namespace

@@ -42,11 +42,12 @@ BidiLayout layout_bidi_paragraphs(TextMeasurer& measurer, std::string_view text,
 // outside costs a frame no more than a budget of work; the lines come out top to bottom, each
 // final as soon as it is there.
 //
-// Work is counted in units: a byte of a paragraph split into runs, a run measured, and a byte the
-// measurer shapes anew (every byte handed to a measurer that does not count them). A step goes on
-// while it has spent less than its budget (the first step also measures a space: 3 units more),
-// so it does at most its budget and one piece of work more: the splitting of one paragraph or the
-// measuring of one run, never more than that piece's bytes and one unit.
+// Work is counted in units: eight bytes of a paragraph split into runs (splitting costs a small
+// part of what shaping does), a run measured, and a byte the measurer shapes anew (every byte
+// handed to a measurer that does not count them). A step goes on while it has spent less than its
+// budget (the first step also measures a space: 3 units more), so it does at most its budget and
+// one piece of work more: the splitting of one paragraph or the measuring of one run, never more
+// than that piece's bytes and one unit.
 class ParagraphLayouter {
  public:
   ParagraphLayouter(std::string_view text, bool base_rtl, FontId font, float wrap_width);

@@ -452,13 +452,10 @@ void TextHandle::go_on(TextEngine& engine) {
   const bidi::BidiLayout& so_far = pending_->layout();
   width_ = so_far.width;
   const std::size_t laid_out = pending_->laid_out_bytes();
-  if (laid_out > 0) {
-    height_ = so_far.height * static_cast<float>(text_.size()) / static_cast<float>(laid_out);
-  } else {
-    // No line yet: as many lines as the text fills at half the font's size a byte.
-    const float lines = std::max(1.0f, static_cast<float>(text_.size()) * size_ * 0.5f / extra_);
-    height_ = std::max(so_far.height, lines * (size_ * 1.2f + 2.0f));
-  }
+  // Until a line is there, one line of the font: a single long line (a flood of marks on one
+  // letter) is the commonest such text, and a view sized for it does not shrink when it comes.
+  height_ = laid_out == 0 ? std::max(so_far.height, size_ * 1.2f + 2.0f)
+                          : so_far.height * static_cast<float>(text_.size()) / static_cast<float>(laid_out);
 }
 
 const bidi::BidiLayout& TextHandle::update_block(TextEngine& engine, std::string_view text, const bidi::FontId& font,
