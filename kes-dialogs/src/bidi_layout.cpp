@@ -1,6 +1,7 @@
 #include "bidi/bidi_layout.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "base/utf8.h"
 #include "bidi/bidi.h"
@@ -154,55 +155,158 @@ BidiLine place_line(const std::vector<Item>& items, std::size_t begin, std::size
   return line;
 }
 
-// Greedy breaking: a word (the items up to the next space) that does not fit starts a
-// new line, unless the current line holds no text yet.
-void break_paragraph(const std::vector<Item>& items, bool base_rtl, float wrap_width, const SpaceMetrics& space,
-                     std::vector<BidiLine>& lines) {
+}  // namespace
+
+// Bytes of a paragraph split into runs for one unit of work.
+constexpr std::size_t kSplitBytesPerUnit = 8;
+
+// Lines are broken greedily: a word (the items up to the next space) that does not fit starts a
+// new line, unless the line holds no text yet. The breaking goes on as the items of a paragraph
+// come in, one word as soon as the item after it (or the paragraph's end) shows that it is whole.
+struct ParagraphLayouter::State {
+  std::string text;
+  bool base_rtl = false;
+  FontId font;
+  float wrap_width = 0.0f;
+  BidiLayout layout;
+  std::size_t units = 0;
+  bool done = false;
+  bool space_measured = false;
+  SpaceMetrics space;
+
+  // The paragraph in hand: [paragraph_start, paragraph_end) of the text, split into `runs`, of
+  // which the first `items.size()` are measured.
+  bool in_paragraph = false;
+  std::size_t paragraph_start = 0;
+  std::size_t paragraph_end = 0;
+  std::vector<DirectionalRun> runs;
+  std::vector<Item> items;
+  std::vector<std::size_t> item_ends;  // bytes into the paragraph after each item
+  // Where the breaking stands: the first item of the open line, its width so far, the next item
+  // not yet broken and whether the open line has a word.
   std::size_t line_start = 0;
   float width = 0.0f;
-  std::size_t i = 0;
-  while (true) {
-    while (i < items.size() && items[i].is_space) width += items[i++].width;
-    if (i == items.size()) break;
-    const std::size_t word_start = i;
-    float word_width = 0.0f;
-    while (i < items.size() && !items[i].is_space) word_width += items[i++].width;
-    const bool line_has_text = std::any_of(items.begin() + static_cast<std::ptrdiff_t>(line_start),
-                                           items.begin() + static_cast<std::ptrdiff_t>(word_start),
-                                           [](const Item& item) { return !item.is_space; });
-    if (width + word_width > wrap_width && line_has_text) {
-      lines.push_back(place_line(items, line_start, word_start, base_rtl, space));
-      line_start = word_start;
-      width = word_width;
-    } else {
-      width += word_width;
+  std::size_t next = 0;
+  bool line_has_text = false;
+
+  void add_line(BidiLine line) {
+    layout.width = std::max(layout.width, line.width);
+    layout.height += line.height;
+    layout.lines.push_back(std::move(line));
+  }
+
+  // Breaks what the measured items allow: the spaces, and each word followed by an item or by the
+  // paragraph's end (`whole`).
+  void break_items(bool whole) {
+    while (true) {
+      while (next < items.size() && items[next].is_space) width += items[next++].width;
+      if (next == items.size()) return;
+      std::size_t word_end = next;
+      while (word_end < items.size() && !items[word_end].is_space) ++word_end;
+      if (word_end == items.size() && !whole) return;
+      const std::size_t word_start = next;
+      float word_width = 0.0f;
+      for (; next < word_end; ++next) word_width += items[next].width;
+      if (width + word_width > wrap_width && line_has_text) {
+        add_line(place_line(items, line_start, word_start, base_rtl, space));
+        line_start = word_start;
+        width = word_width;
+      } else {
+        width += word_width;
+      }
+      line_has_text = true;
     }
   }
-  lines.push_back(place_line(items, line_start, items.size(), base_rtl, space));
+
+  void finish_paragraph() {
+    break_items(true);
+    add_line(place_line(items, line_start, items.size(), base_rtl, space));
+    in_paragraph = false;
+    runs.clear();
+    items.clear();
+    item_ends.clear();
+    line_start = 0;
+    width = 0.0f;
+    next = 0;
+    line_has_text = false;
+    if (paragraph_end == text.size()) {
+      done = true;
+    } else {
+      paragraph_start = paragraph_end + 1;
+    }
+  }
+};
+
+ParagraphLayouter::ParagraphLayouter(std::string_view text, bool base_rtl, FontId font, float wrap_width)
+    : state_(std::make_unique<State>()) {
+  state_->text.assign(text);
+  state_->base_rtl = base_rtl;
+  state_->font = std::move(font);
+  state_->wrap_width = wrap_width;
 }
 
-}  // namespace
+ParagraphLayouter::~ParagraphLayouter() = default;
+ParagraphLayouter::ParagraphLayouter(ParagraphLayouter&&) noexcept = default;
+ParagraphLayouter& ParagraphLayouter::operator=(ParagraphLayouter&&) noexcept = default;
+
+bool ParagraphLayouter::advance(TextMeasurer& measurer, std::size_t budget) {
+  State& s = *state_;
+  std::size_t spent = 0;
+  if (budget > 0 && !s.space_measured && !s.done) {
+    s.space = measure_space(measurer, s.font);
+    s.space_measured = true;
+    spent += 3;
+  }
+  while (!s.done && spent < budget) {
+    if (!s.in_paragraph) {
+      const std::size_t end = std::min(s.text.find('\n', s.paragraph_start), s.text.size());
+      // Splitting costs a small part of what shaping does a byte (less than an eighth on long notes).
+      spent += (end - s.paragraph_start) / kSplitBytesPerUnit + 1;
+      s.paragraph_end = end;
+      s.runs = split_directional_runs(std::string_view(s.text).substr(s.paragraph_start, end - s.paragraph_start),
+                                      s.base_rtl);
+      s.items.reserve(s.runs.size());
+      s.item_ends.reserve(s.runs.size());
+      s.in_paragraph = true;
+    }
+    while (s.items.size() < s.runs.size() && spent < budget) {
+      const DirectionalRun& run = s.runs[s.items.size()];
+      const std::optional<std::uint64_t> before = measurer.shaped_bytes();
+      s.items.push_back(make_item(measurer, s.font, run, s.space));
+      const std::optional<std::uint64_t> after = measurer.shaped_bytes();
+      spent += 1 + (before && after ? static_cast<std::size_t>(*after - *before) : run.text.size());
+      s.item_ends.push_back((s.item_ends.empty() ? 0 : s.item_ends.back()) + run.text.size());
+    }
+    if (s.items.size() < s.runs.size()) {
+      s.break_items(false);
+      break;
+    }
+    s.finish_paragraph();
+  }
+  s.units += spent;
+  return s.done;
+}
+
+bool ParagraphLayouter::done() const { return state_->done; }
+
+const BidiLayout& ParagraphLayouter::layout() const { return state_->layout; }
+
+std::size_t ParagraphLayouter::laid_out_bytes() const {
+  const State& s = *state_;
+  if (s.done) return s.text.size();
+  if (!s.in_paragraph || s.line_start == 0) return s.paragraph_start;
+  return s.paragraph_start + s.item_ends[s.line_start - 1];
+}
+
+std::size_t ParagraphLayouter::units() const { return state_->units; }
+
+BidiLayout ParagraphLayouter::take_layout() { return std::exchange(state_->layout, BidiLayout{}); }
 
 BidiLayout layout_bidi_paragraphs(TextMeasurer& measurer, std::string_view text, bool base_rtl, const FontId& font,
                                   float wrap_width) {
-  const SpaceMetrics space = measure_space(measurer, font);
-  BidiLayout layout;
-  std::size_t start = 0;
-  while (true) {
-    const std::size_t end = std::min(text.find('\n', start), text.size());
-    std::vector<Item> items;
-    for (const DirectionalRun& run : split_directional_runs(text.substr(start, end - start), base_rtl)) {
-      items.push_back(make_item(measurer, font, run, space));
-    }
-    break_paragraph(items, base_rtl, wrap_width, space, layout.lines);
-    if (end == text.size()) break;
-    start = end + 1;
-  }
-  for (const BidiLine& line : layout.lines) {
-    layout.width = std::max(layout.width, line.width);
-    layout.height += line.height;
-  }
-  return layout;
+  ParagraphLayouter layouter(text, base_rtl, font, wrap_width);
+  layouter.advance(measurer, static_cast<std::size_t>(-1));
+  return layouter.take_layout();
 }
 
 }  // namespace tolvane::bidi

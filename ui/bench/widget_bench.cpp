@@ -4,7 +4,8 @@
 //
 // With `notes`, draws the details page and the release-notes dialog (both of its forms) with each
 // hostile release-note text instead, in alternating rounds, and prints each view's CPU time a
-// frame, median and 95th percentile; `notes-feed` shows the dialog's release-feed form.
+// frame, median and 95th percentile, and its first frame with the text beside the goal for it;
+// `notes-feed` shows the dialog's release-feed form.
 //
 // widget_bench [frames]
 // widget_bench notes|notes-feed [rounds]
@@ -59,6 +60,11 @@ const std::vector<std::string> kWords{"Install",
                                       "Downloading 12 MB of 40 MB",
                                       "Open"};
 
+// A first frame within this keeps the window at 60 frames a second while a long text opens.
+constexpr double kFirstFrameGoalMs = 16.0;
+// A text still laid out in part after this many frames is counted as never done.
+constexpr int kMostFramesToWhole = 600;
+
 double cpu_seconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
 
 // 40 rows of five widgets: two bidi labels, a text button, a bidi button and a link.
@@ -102,14 +108,10 @@ int notes_bench(int rounds, bool feed_mode) {
   const auto cjk = ui::testing::noto_cjk();
   const auto arabic = ui::testing::noto_arabic();
   ui::testing::create_headless_context(800, 600);
-  ui::TextEngine engine;
-  ui::install_fonts(engine, cjk, arabic);
-  ui::Gui gui(engine);
-  ui::install_visuals(gui, ui::ThemePreference::Dark);
   testsupport::RecordingPlatform platform;
   const ui::PlatformHooks hooks = platform.hooks();
   double now = 0.0;
-  const auto frame = [&](const std::function<void(ui::Gui&)>& draw) {
+  const auto frame = [&](ui::Gui& gui, const std::function<void(ui::Gui&)>& draw) {
     ImGui::GetIO().DeltaTime = 1.0f / 60.0f;
     now += 1.0 / 60.0;
     ImGui::NewFrame();
@@ -126,8 +128,10 @@ int notes_bench(int rounds, bool feed_mode) {
 
   std::printf("CPU ms a frame, median / 95th percentile, %d rounds of 10 frames a view; the dialog's %s form\n", rounds,
               feed_mode ? "release-feed" : "catalog");
-  std::printf("the first frame of a view with a text is counted apart: median / 95th percentile / first\n");
-  std::printf("%-34s %24s %24s\n", "notes", "details page", "dialog");
+  std::printf(
+      "first: the view's first frame with the text, its text caches cold (goal < %.0f ms; ! marks one over it)\n",
+      kFirstFrameGoalMs);
+  std::printf("%-34s %30s %30s\n", "notes", "details page", "dialog");
   for (const ui::testing::HostileNotes& hostile : ui::testing::hostile_notes()) {
     ui::LauncherApp app =
         ui::new_launcher_app(std::make_unique<testsupport::RecordingBackend>(), ui::default_settings(), setup);
@@ -135,17 +139,24 @@ int notes_bench(int rounds, bool feed_mode) {
     model::Release release;
     release.tag = "v2.0.0";
     release.name = "Release 2.0";
-    release.notes = hostile.notes;
+    release.notes = "Fixes a crash when the window opens.";
     release.html_url = "https://example.test/releases/v2.0.0";
     release.version = model::parse_version("2.0.0");
     row.check = native::CheckFound{release};
     row.install_state_known = true;
     const std::string id = row.id();
     const model::ProfileDetails details;
+    const auto set_notes = [&](const std::string& notes) {
+      release.notes = notes;
+      row.check = native::CheckFound{release};
+    };
     struct View {
       std::function<void(ui::Gui&)> draw;
       std::vector<double> times;
-      double first = 0.0;  // the view's first frame with this text, caches cold
+      double first = 0.0;         // the view's first frame with this text, its text caches cold
+      int more = 0;               // the frames after it until the text is laid out whole
+      double slowest = 0.0;       // the slowest of those
+      std::uint64_t layouts = 0;  // the layouts its handles made in all, the first frame's on
     };
     std::vector<View> views;
     views.push_back({[&](ui::Gui& g) {
@@ -160,20 +171,52 @@ int notes_bench(int rounds, bool feed_mode) {
       ui::show_overlays(app, g, hooks);
     };
     views.push_back({dialog, {}});
+    // Each view's first frame in a window of its own whose text engine has seen only short notes, so
+    // that neither view's first frame finds the other's layouts.
+    for (View& view : views) {
+      ui::TextEngine engine;
+      ui::install_fonts(engine, cjk, arabic);
+      ui::Gui gui(engine);
+      ui::install_visuals(gui, ui::ThemePreference::Dark);
+      set_notes("Fixes a crash when the window opens.");
+      for (int f = 0; f < 3; ++f) frame(gui, view.draw);
+      set_notes(hostile.notes);
+      const std::uint64_t layouts = gui.text_handles().layouts();
+      const double start = testsupport::thread_cpu_seconds();
+      frame(gui, view.draw);
+      view.first = (testsupport::thread_cpu_seconds() - start) * 1e3;
+      while (gui.text_handles().pending() > 0 && view.more < kMostFramesToWhole) {
+        const double at = testsupport::thread_cpu_seconds();
+        frame(gui, view.draw);
+        view.slowest = std::max(view.slowest, (testsupport::thread_cpu_seconds() - at) * 1e3);
+        ++view.more;
+      }
+      view.layouts = gui.text_handles().layouts() - layouts;
+    }
+    set_notes(hostile.notes);
+    ui::TextEngine engine;
+    ui::install_fonts(engine, cjk, arabic);
+    ui::Gui gui(engine);
+    ui::install_visuals(gui, ui::ThemePreference::Dark);
     for (int r = 0; r < rounds; ++r) {
       for (View& view : views) {
         for (int f = 0; f < 12; ++f) {
           const double start = testsupport::thread_cpu_seconds();
-          frame(view.draw);
+          frame(gui, view.draw);
           const double ms = (testsupport::thread_cpu_seconds() - start) * 1e3;
-          if (r == 0 && f == 0) view.first = ms;
           if (f >= 2) view.times.push_back(ms);
         }
       }
     }
     std::printf("%-34s", hostile.name.c_str());
     for (const View& view : views) {
-      std::printf(" %7.2f / %5.2f / %6.2f", testsupport::median(view.times), percentile(view.times, 0.95), view.first);
+      std::printf(" %5.2f / %5.2f / first %6.2f%s", testsupport::median(view.times), percentile(view.times, 0.95),
+                  view.first, view.first < kFirstFrameGoalMs ? "  " : " !");
+    }
+    std::printf("\n%-34s", "  then, until laid out whole");
+    for (const View& view : views) {
+      std::printf(" %3d frames, slowest %6.2f%s %2llu layouts", view.more, view.slowest,
+                  view.slowest < kFirstFrameGoalMs ? " " : "!", static_cast<unsigned long long>(view.layouts));
     }
     std::printf("\n");
   }

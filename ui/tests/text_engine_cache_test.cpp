@@ -1,16 +1,20 @@
 // The text engine's cache of laid-out texts: what tells entries apart, ageing by frames, the
-// bound, and the engine's laid-out paragraphs on top of it.
+// bound, and the engine's laid-out paragraphs on top of it, also those a handle lays out a part a
+// frame.
 
 #include "ui/text/text_engine_cache.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <string>
 #include <vector>
 
 #include "bidi/bidi_layout.h"
+#include "hostile_notes.h"
 #include "system_font_files.h"
 #include "ui/text/font_families.h"
 #include "ui/text/text_engine.h"
@@ -149,6 +153,90 @@ TEST(TextEngine, LaidOutParagraphsAreCachedByTextFontWidthAndDirection) {
   engine.set_font_definitions(installed_fonts());
   EXPECT_NE(engine.layout_paragraphs(text, false, font, 120.0f), later);
   EXPECT_EQ(describe(*later), describe(*first));
+}
+
+// Each hostile release note through a label's handle, one update a frame: the first frame shapes
+// no more than the frame's allowance and one run (counted in bytes, not timed), the text is whole
+// within a few frames, and its lines are those of one layout done whole.
+TEST(TextHandle, ALongTextIsLaidOutAPartAFrameIntoTheLinesOfOneWholeLayout) {
+  TextEngine engine(installed_fonts());
+  const bidi::FontId font{14.0f, "proportional"};
+  std::vector<testing::HostileNotes> notes = testing::hostile_notes();
+  notes.push_back({"a long Arabic and Latin text", ""});
+  for (int i = 0; i < 300; ++i) notes.back().notes.append("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Vellum 2.4 (");
+  for (const testing::HostileNotes& hostile : notes) {
+    SCOPED_TRACE(hostile.name);
+    const std::string& text = hostile.notes;
+    ASSERT_GT(text.size(), TextHandle::kWholeLayoutBytes);
+    TextHandle handle;
+    engine.begin_frame();
+    const std::uint64_t before = *engine.shaped_bytes();
+    handle.update(engine, text, false, font, 300.0f);
+    // The longest stretch with no space and no line feed: one run at most.
+    std::size_t longest = 0;
+    for (std::size_t start = 0; start < text.size();) {
+      const std::size_t end = std::min(text.find_first_of(" \n", start), text.size());
+      longest = std::max(longest, end - start);
+      start = end + 1;
+    }
+    EXPECT_LE(*engine.shaped_bytes() - before, TextEngine::kLayoutUnitsPerFrame + longest);
+    // Ten thousand lines of three runs each are more than one frame's work.
+    if (hostile.name == "10,000 short lines") {
+      EXPECT_TRUE(handle.pending());
+    }
+    int frames = 1;
+    while (handle.pending() && frames < 100) {
+      engine.begin_frame();
+      handle.update(engine, text, false, font, 300.0f);
+      ++frames;
+      EXPECT_GE(handle.height(), handle.layout()->height);
+    }
+    EXPECT_FALSE(handle.pending());
+    EXPECT_EQ(describe(*handle.layout()), describe(bidi::layout_bidi_paragraphs(engine, text, false, font, 300.0f)));
+    EXPECT_EQ(handle.width(), handle.layout()->width);
+    EXPECT_EQ(handle.height(), handle.layout()->height);
+    EXPECT_EQ(handle.layouts(), 1u);
+  }
+}
+
+// A scroll bar that comes and goes while a long text is laid out gives its label two wrap widths
+// in turn: each goes on where it stopped, so both come out whole, and then neither is laid out
+// again.
+TEST(TextHandle, ALongTextAtTwoWrapWidthsInTurnStillComesOutWhole) {
+  TextEngine engine(installed_fonts());
+  const bidi::FontId font{14.0f, "proportional"};
+  std::string text;
+  for (int i = 0; i < 2000; ++i) text.append("- fixed item ").append(std::to_string(i)).append("\n");
+  TextHandle handle;
+  int frame = 0;
+  for (; frame < 200; ++frame) {
+    engine.begin_frame();
+    handle.update(engine, text, false, font, frame % 2 == 0 ? 300.0f : 320.0f);
+    if (!handle.pending() && frame % 2 == 1) break;
+  }
+  EXPECT_LT(frame, 200) << "never whole";
+  const std::uint64_t shaped = *engine.shaped_bytes();
+  for (int more = 0; more < 4; ++more) {
+    engine.begin_frame();
+    const float wrap = more % 2 == 0 ? 300.0f : 320.0f;
+    EXPECT_EQ(describe(handle.update(engine, text, false, font, wrap)),
+              describe(bidi::layout_bidi_paragraphs(engine, text, false, font, wrap)));
+    EXPECT_FALSE(handle.pending());
+  }
+  EXPECT_EQ(*engine.shaped_bytes(), shaped);
+}
+
+// A text within kWholeLayoutBytes is whole in the update that asks for it, as every label was.
+TEST(TextHandle, AShortTextIsWholeAtOnce) {
+  TextEngine engine(installed_fonts());
+  const bidi::FontId font{14.0f, "proportional"};
+  std::string text;
+  while (text.size() + 12 <= TextHandle::kWholeLayoutBytes) text.append("Fixes crash\n");
+  TextHandle handle;
+  engine.begin_frame();
+  EXPECT_EQ(describe(handle.update(engine, text, false, font, 300.0f)),
+            describe(bidi::layout_bidi_paragraphs(engine, text, false, font, 300.0f)));
+  EXPECT_FALSE(handle.pending());
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -34,6 +35,10 @@ class TextMeasurer {
   // Lays `text` out in `font`. A run of Arabic letters must come out right to left (shaped),
   // everything else left to right in the order given.
   virtual TextBlockRef layout_section(std::string_view text, const FontId& font) = 0;
+  // How many bytes of text this measurer has shaped since it was made, when it counts them: a
+  // measurer that keeps laid-out blocks counts only those it lays out anew. None: every call
+  // counts its text's bytes.
+  virtual std::optional<std::uint64_t> shaped_bytes() const { return std::nullopt; }
 };
 
 // Colours are 32-bit RGBA with premultiplied alpha.

@@ -26,6 +26,7 @@ constexpr std::uint64_t kLayoutLifetimeFrames = 300;
 // Bounds of the two caches: a frame of a thousand labels holds a few thousand blocks.
 constexpr std::size_t kBlockCapacity = 16384;
 constexpr std::size_t kParagraphCapacity = 4096;
+constexpr std::size_t kPartialCapacity = 64;
 
 // Characters that belong with the character before them: they stay in its font when it has them.
 bool extends_previous(char32_t c) {
@@ -66,8 +67,12 @@ struct TextEngine::Impl {
   std::map<std::string, FamilyFaces, std::less<>> families;
   TextLayoutCache<std::shared_ptr<const ShapedBlock>> blocks{kBlockCapacity, kLayoutLifetimeFrames};
   TextLayoutCache<std::shared_ptr<const bidi::BidiLayout>> paragraphs{kParagraphCapacity, kLayoutLifetimeFrames};
+  // Long texts being laid out a part a frame (TextHandle), null once done.
+  TextLayoutCache<std::shared_ptr<bidi::ParagraphLayouter>> partial{kPartialCapacity, kLayoutLifetimeFrames};
   float pixels_per_point = 1.0f;
   std::uint64_t fonts_generation = 1;
+  std::uint64_t shaped_bytes = 0;
+  std::size_t layout_allowance = kLayoutUnitsPerFrame;
   CjkFontNeed missing_cjk = CjkFontNeed::None;
   GlyphCache glyphs;
   hb_buffer_t* shaping = hb_buffer_create();
@@ -223,6 +228,11 @@ struct TextEngine::Impl {
         unsigned count = 0;
         const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(shaping, &count);
         const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(shaping, &count);
+        // A long piece's glyphs go in at once (growing step by step copies them again and again);
+        // after many short pieces the room still doubles.
+        std::vector<ShapedGlyph>& glyphs = block->glyphs;
+        if (glyphs.capacity() < glyphs.size() + count)
+          glyphs.reserve(std::max(glyphs.size() + count, 2 * glyphs.capacity()));
         for (unsigned i = 0; i < count; ++i) {
           ShapedGlyph glyph;
           glyph.face = piece.face;
@@ -283,6 +293,7 @@ void TextEngine::set_font_definitions(FontDefinitions definitions) {
   impl_->families.clear();
   impl_->blocks.clear();
   impl_->paragraphs.clear();
+  impl_->partial.clear();
 }
 
 const FontDefinitions& TextEngine::font_definitions() const { return impl_->definitions; }
@@ -295,7 +306,41 @@ std::shared_ptr<const ShapedBlock> TextEngine::layout(std::string_view text, con
                                                       float letter_spacing) {
   const TextLayoutKey key{text, font.family, font.size, letter_spacing};
   if (const auto* cached = impl_->blocks.find(key)) return *cached;
+  impl_->shaped_bytes += text.size();
   return impl_->blocks.insert(key, impl_->shape(text, font, letter_spacing));
+}
+
+std::optional<std::uint64_t> TextEngine::shaped_bytes() const { return impl_->shaped_bytes; }
+
+namespace {
+TextLayoutKey paragraphs_key(std::string_view text, bool base_rtl, const bidi::FontId& font, float wrap_width) {
+  return {text, font.family, font.size,
+          0.0f, wrap_width,  base_rtl ? TextDirection::RightToLeft : TextDirection::LeftToRight};
+}
+}  // namespace
+
+std::shared_ptr<const bidi::BidiLayout> TextEngine::find_paragraphs(std::string_view text, bool base_rtl,
+                                                                    const bidi::FontId& font, float wrap_width) {
+  const auto* cached = impl_->paragraphs.find(paragraphs_key(text, base_rtl, font, wrap_width));
+  return cached != nullptr ? *cached : nullptr;
+}
+
+std::shared_ptr<bidi::ParagraphLayouter> TextEngine::paragraphs_in_part(std::string_view text, bool base_rtl,
+                                                                        const bidi::FontId& font, float wrap_width) {
+  const TextLayoutKey key = paragraphs_key(text, base_rtl, font, wrap_width);
+  if (const auto* found = impl_->partial.find(key); found != nullptr && *found != nullptr) return *found;
+  return impl_->partial.insert(key, std::make_shared<bidi::ParagraphLayouter>(text, base_rtl, font, wrap_width));
+}
+
+std::shared_ptr<const bidi::BidiLayout> TextEngine::keep_paragraphs(std::string_view text, bool base_rtl,
+                                                                    const bidi::FontId& font, float wrap_width,
+                                                                    const bidi::ParagraphLayouter& layouter) {
+  const TextLayoutKey key = paragraphs_key(text, base_rtl, font, wrap_width);
+  if (const auto* cached = impl_->paragraphs.find(key)) return *cached;
+  // Copied, not taken: another label of the same text may still paint the layouter's lines.
+  auto layout = impl_->paragraphs.insert(key, std::make_shared<const bidi::BidiLayout>(layouter.layout()));
+  impl_->partial.insert(key, nullptr);
+  return layout;
 }
 
 std::shared_ptr<const bidi::BidiLayout> TextEngine::layout_paragraphs(std::string_view text, bool base_rtl,
@@ -307,9 +352,19 @@ std::shared_ptr<const bidi::BidiLayout> TextEngine::layout_paragraphs(std::strin
                                            bidi::layout_bidi_paragraphs(*this, text, base_rtl, font, wrap_width)));
 }
 
+bool TextEngine::advance_paragraphs(bidi::ParagraphLayouter& layouter) {
+  if (impl_->layout_allowance == 0) return false;
+  const std::size_t before = layouter.units();
+  layouter.advance(*this, impl_->layout_allowance);
+  impl_->layout_allowance -= std::min(impl_->layout_allowance, layouter.units() - before);
+  return true;
+}
+
 void TextEngine::begin_frame() {
+  impl_->layout_allowance = kLayoutUnitsPerFrame;
   impl_->blocks.begin_frame();
   impl_->paragraphs.begin_frame();
+  impl_->partial.begin_frame();
   impl_->glyphs.begin_frame();
 }
 
@@ -354,17 +409,59 @@ void TextHandle::remember(const TextEngine& engine, std::string_view text, int k
 const bidi::BidiLayout& TextHandle::update(TextEngine& engine, std::string_view text, bool base_rtl,
                                            const bidi::FontId& font, float wrap_width) {
   const int kind = base_rtl ? kParagraphsRightToLeft : kParagraphsLeftToRight;
-  if (holds(engine, text, kind, font, wrap_width)) return *layout_;
+  if (holds(engine, text, kind, font, wrap_width)) {
+    if (pending_) go_on(engine);
+    return *layout_;
+  }
+  remember(engine, text, kind, font, wrap_width);
+  if (text.size() > kWholeLayoutBytes) {
+    // A layout made whole before (at another wrap width for a frame, say) is not made again.
+    if (auto kept = engine.find_paragraphs(text, base_rtl, font, wrap_width)) {
+      pending_.reset();
+      layout_ = std::move(kept);
+      width_ = layout_->width;
+      height_ = layout_->height;
+      return *layout_;
+    }
+    pending_ = engine.paragraphs_in_part(text, base_rtl, font, wrap_width);
+    // The layouter's own lines, shown as they grow until the layout is whole.
+    layout_ = std::shared_ptr<const bidi::BidiLayout>(pending_, &pending_->layout());
+    width_ = 0.0f;
+    height_ = 0.0f;
+    go_on(engine);
+    return *layout_;
+  }
+  pending_.reset();
   layout_ = engine.layout_paragraphs(text, base_rtl, font, wrap_width);
   width_ = layout_->width;
   height_ = layout_->height;
-  remember(engine, text, kind, font, wrap_width);
   return *layout_;
+}
+
+void TextHandle::go_on(TextEngine& engine) {
+  if (!pending_->done() && !engine.advance_paragraphs(*pending_)) return;
+  // The lines have grown: the painter gathers their glyphs again.
+  painted.layout = nullptr;
+  if (pending_->done()) {
+    layout_ = engine.keep_paragraphs(text_, kind_ == kParagraphsRightToLeft, {size_, family_}, extra_, *pending_);
+    pending_.reset();
+    width_ = layout_->width;
+    height_ = layout_->height;
+    return;
+  }
+  const bidi::BidiLayout& so_far = pending_->layout();
+  width_ = so_far.width;
+  const std::size_t laid_out = pending_->laid_out_bytes();
+  // Until a line is there, one line of the font: a single long line (a flood of marks on one
+  // letter) is the commonest such text, and a view sized for it does not shrink when it comes.
+  height_ = laid_out == 0 ? std::max(so_far.height, size_ * 1.2f + 2.0f)
+                          : so_far.height * static_cast<float>(text_.size()) / static_cast<float>(laid_out);
 }
 
 const bidi::BidiLayout& TextHandle::update_block(TextEngine& engine, std::string_view text, const bidi::FontId& font,
                                                  float letter_spacing) {
   if (holds(engine, text, kBlock, font, letter_spacing)) return *layout_;
+  pending_.reset();
   std::shared_ptr<const ShapedBlock> block = engine.layout(text, font, letter_spacing);
   auto layout = std::make_shared<bidi::BidiLayout>();
   width_ = block->width;

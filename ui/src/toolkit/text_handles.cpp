@@ -47,6 +47,14 @@ std::size_t TextHandles::handles() const {
   return count;
 }
 
+std::size_t TextHandles::pending() const {
+  std::size_t count = 0;
+  for (const auto& [key, area] : areas_) {
+    for (const TextHandle& handle : area.handles) count += handle.pending() ? 1 : 0;
+  }
+  return count;
+}
+
 std::uint64_t TextHandles::layouts() const {
   std::uint64_t count = retired_layouts_;
   for (const auto& [key, area] : areas_) {

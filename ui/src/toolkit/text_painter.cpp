@@ -39,10 +39,21 @@ const ShapedBlock::PaintedImages& painted_images(const ShapedBlock& block, Glyph
   painted.quads.clear();
   painted.left = painted.top = std::numeric_limits<float>::max();
   painted.right = painted.bottom = std::numeric_limits<float>::lowest();
+  painted.quads.reserve(block.glyphs.size());
   bool complete = true;
+  // A flood of one letter or one mark asks for the same image thousands of times: the last one
+  // found is kept (the cache's images stay where they are until it is reset).
+  const ShapedGlyph* last = nullptr;
+  const AtlasGlyph* last_image = nullptr;
   for (std::size_t i = 0; i < block.glyphs.size(); ++i) {
     const ShapedGlyph& glyph = block.glyphs[i];
-    const AtlasGlyph* image = cache.find(*block.faces[glyph.face], glyph.glyph, glyph.size * ppp);
+    const bool same =
+        last != nullptr && last->face == glyph.face && last->glyph == glyph.glyph && last->size == glyph.size;
+    const AtlasGlyph* image = same ? last_image : cache.find(*block.faces[glyph.face], glyph.glyph, glyph.size * ppp);
+    if (image != nullptr) {
+      last = &glyph;
+      last_image = image;
+    }
     complete = complete && image != nullptr;
     if (image == nullptr || image->width == 0.0f) continue;
     const ShapedBlock::PaintedImages::Quad quad{
@@ -146,6 +157,18 @@ void DrawListTextPainter::gather_quads(const bidi::BidiLayout& layout, TextHandl
   painted.lines.clear();
   painted.runs.clear();
   painted.quads.clear();
+  std::size_t glyphs = 0;
+  std::size_t blocks = 0;
+  for (const bidi::BidiLine& line : layout.lines) {
+    blocks += line.blocks.size();
+    for (const bidi::PlacedBlock& placed : line.blocks) {
+      if (typeid(*placed.block) == typeid(ShapedBlock))
+        glyphs += static_cast<const ShapedBlock&>(*placed.block).glyphs.size();
+    }
+  }
+  painted.lines.reserve(layout.lines.size());
+  painted.runs.reserve(blocks);
+  painted.quads.reserve(glyphs);
   bool complete = true;
   for (const bidi::BidiLine& line : layout.lines) {
     TextHandle::Painted::Line kept{line.width, line.height, static_cast<std::uint32_t>(painted.runs.size()), 0};

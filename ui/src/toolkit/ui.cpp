@@ -565,6 +565,8 @@ TextHandle& Ui::text_handle() { return gui_.text_handles().next(window_); }
 const TextHandle& Ui::text_handle(std::string_view text, bool rtl, const bidi::FontId& font, float wrap_width) {
   TextHandle& handle = text_handle();
   handle.update(text_engine(), text, rtl, font, wrap_width);
+  // A long text laid out in part goes on in the next frame.
+  if (handle.pending()) gui_.request_repaint(RepaintDelay::Frame);
   return handle;
 }
 

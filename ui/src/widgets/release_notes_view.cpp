@@ -25,12 +25,11 @@ Response text_line(Ui& ui, std::string_view text, Colour colour, std::string_vie
   // Each line reads in its own direction (GitHub's Markdown is mostly English, whatever the
   // interface's language): a full stop stays at the end of the sentence.
   const bool rtl = bidi::first_strong_rtl(text, false);
-  const auto layout = ui.text_engine().layout_paragraphs(text, rtl, font, label_wrap_width(ui.available_width()));
-  const Response response = ui.allocate(text, {layout->width, layout->height}, Sense::Hover);
+  // Through a handle, so that a long line from outside is laid out a part a frame.
+  const TextHandle& handle = ui.text_handle(text, rtl, font, label_wrap_width(ui.available_width()));
+  const Response response = ui.allocate(text, {handle.width(), handle.height()}, Sense::Hover);
   if (ui.is_visible(response.rect)) {
-    const Rect& r = response.rect;
-    bidi::paint_bidi_lines(*layout, ui.text_painter(), {r.left, r.top, r.right, r.bottom},
-                           rtl ? bidi::BidiAlign::Right : bidi::BidiAlign::Left, colour);
+    ui.paint_text(handle, response.rect, rtl ? bidi::BidiAlign::Right : bidi::BidiAlign::Left, colour);
   }
   ui.record(response, label_record(text, tone));
   return response;

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -78,10 +79,19 @@ class TextEngine;
 // side by side, without looking the text up again.
 class TextHandle {
  public:
+  // Texts up to this many bytes are laid out whole in the call that asks for them; a longer one
+  // (a release note from outside) a part a frame, within the engine's allowance for long texts.
+  static constexpr std::size_t kWholeLayoutBytes = 2048;
+
   // The layout of `text`, as TextEngine::layout_paragraphs gives it; laid out again only when the
   // text, direction, font or wrap width differ from the last call, or the engine's fonts changed.
+  // A text longer than kWholeLayoutBytes may come out in part: its first lines, final as they
+  // are, while pending(); each later call goes on with it until it is whole.
   const bidi::BidiLayout& update(TextEngine& engine, std::string_view text, bool base_rtl, const bidi::FontId& font,
                                  float wrap_width);
+  // Whether the layout holds only the text's first lines so far: width() is then the widest of
+  // them and height() an estimate for the whole text, from the height of the bytes laid out.
+  bool pending() const { return pending_ != nullptr; }
   // `text` as the one block TextEngine::layout gives (breaking only at LF, with `letter_spacing`),
   // held as a one-line layout that paints the block at the top-left of its rectangle; laid out
   // again only when the text, font or spacing differ from the last call, or the fonts changed.
@@ -139,7 +149,11 @@ class TextHandle {
   float height_ = 0.0f;
   std::uint64_t fonts_generation_ = 0;
   std::uint64_t layouts_ = 0;
-  std::shared_ptr<const bidi::BidiLayout> layout_;
+  std::shared_ptr<const bidi::BidiLayout> layout_;  // while pending, the layouter's lines so far
+  std::shared_ptr<bidi::ParagraphLayouter> pending_;
+
+  // Lays out the next part of a pending text, if the frame's allowance has room.
+  void go_on(TextEngine& engine);
 };
 
 class TextEngine final : public bidi::TextMeasurer {
@@ -155,6 +169,8 @@ class TextEngine final : public bidi::TextMeasurer {
 
   // No extra letter spacing.
   bidi::TextBlockRef layout_section(std::string_view text, const bidi::FontId& font) override;
+  // The bytes of every text shaped anew (not found laid out) since the engine was made.
+  std::optional<std::uint64_t> shaped_bytes() const override;
 
   // `text` in `font` (an unknown family is the proportional one), breaking only at LF. Runs of
   // Arabic letters come out right to left and joined; everything else left to right in logical
@@ -170,8 +186,31 @@ class TextEngine final : public bidi::TextMeasurer {
   std::shared_ptr<const bidi::BidiLayout> layout_paragraphs(std::string_view text, bool base_rtl,
                                                             const bidi::FontId& font, float wrap_width);
 
-  // Called once per frame before any text: forgets layouts unused for a few seconds and lets the
-  // glyph cache grow or start again when it ran out of room.
+  // Units of paragraph layout (bidi::ParagraphLayouter) that the long texts of one frame may
+  // spend between them, one piece of work more at most: about a quarter of a frame's time here.
+  static constexpr std::size_t kLayoutUnitsPerFrame = 8192;
+
+  // One step of `layouter` within what this frame's allowance for long texts has left; false when
+  // nothing was left (the next frame goes on).
+  bool advance_paragraphs(bidi::ParagraphLayouter& layouter);
+
+  // The layout layout_paragraphs keeps for these arguments; none when it holds none.
+  std::shared_ptr<const bidi::BidiLayout> find_paragraphs(std::string_view text, bool base_rtl,
+                                                          const bidi::FontId& font, float wrap_width);
+  // The layouter of these arguments' paragraphs, a part at a time: as far as it got when last
+  // asked for, or new. Kept by the engine, so that a long text shown at two wrap widths in turn
+  // (a scroll bar that comes and goes) gets on with both instead of starting again.
+  std::shared_ptr<bidi::ParagraphLayouter> paragraphs_in_part(std::string_view text, bool base_rtl,
+                                                              const bidi::FontId& font, float wrap_width);
+  // Keeps the lines of `layouter` (of these arguments, done) as layout_paragraphs' layout for
+  // them, and returns that layout.
+  std::shared_ptr<const bidi::BidiLayout> keep_paragraphs(std::string_view text, bool base_rtl,
+                                                          const bidi::FontId& font, float wrap_width,
+                                                          const bidi::ParagraphLayouter& layouter);
+
+  // Called once per frame before any text: forgets layouts unused for a few seconds, renews the
+  // frame's allowance for long texts and lets the glyph cache grow or start again when it ran out
+  // of room.
   void begin_frame();
 
   // Screen pixels per point: glyphs are rasterised at their size times this.

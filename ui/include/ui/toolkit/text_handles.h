@@ -30,6 +30,8 @@ class TextHandles {
   // The layouts the handles made (TextHandle::layouts), those let go included: unchanged while
   // frames find every label's text in its handle.
   std::uint64_t layouts() const;
+  // The handles whose long text is laid out in part so far (TextHandle::pending).
+  std::size_t pending() const;
 
  private:
   struct Area {
