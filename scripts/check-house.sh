@@ -6,6 +6,9 @@
 #     include only modules listed before their own in the README's order of them ("The engine's
 #     modules", "The window's folders"), and include each other in one direction only: no loop,
 #     however long;
+#   - in the libraries without module folders, whose modules are their files, no two files include
+#     each other, a header and its source file counting as one (a.h or a.cpp includes b.h while b.h
+#     or b.cpp includes a.h): what both need belongs in the lower one, or in a header of its own;
 #   - only the toolkit includes Dear ImGui: the window library's toolkit folders and the program's
 #     window code that runs Dear ImGui's back-ends and frames;
 #   - each library names its log targets in one header.
@@ -118,6 +121,38 @@ function module_of_file(f,   p) {
   }
   return ""
 }
+# The path with "dir/../" and "./" steps taken out.
+function normalized(path,   n, parts, out, i, k, stack) {
+  n = split(path, parts, "/")
+  k = 0
+  for (i = 1; i <= n; i++) {
+    if (parts[i] == "." || parts[i] == "") continue
+    if (parts[i] == ".." && k > 0 && stack[k] != "..") { k--; continue }
+    stack[++k] = parts[i]
+  }
+  out = ""
+  for (i = 1; i <= k; i++) out = out (i > 1 ? "/" : "") stack[i]
+  return out
+}
+# The file of the tree a quoted include of `f` names: beside it, or under the include/ or
+# src/ folder of its library; "" for any other (one of another library, a third-party one).
+function file_of_include(f, i,   dir, top, candidate) {
+  dir = f; sub(/\/[^\/]*$/, "", dir)
+  candidate = normalized(dir "/" i)
+  if (candidate in exists) return candidate
+  if (!match(f, /\/(src|include)\//)) return ""
+  top = substr(f, 1, RSTART - 1)
+  if ((top "/include/" i) in exists) return top "/include/" i
+  if ((top "/src/" i) in exists) return top "/src/" i
+  return ""
+}
+# A header and its source file are one unit: "lib/include/name/x/a.h" and "lib/src/x/a.cpp" are
+# both "lib/src/x/a".
+function unit_of_file(f) {
+  sub(/\.(h|cpp)$/, "", f)
+  sub(/\/include\/[^\/]+\//, "/src/", f)
+  return f
+}
 function module_of_include(lib_of_file, i,   n, parts) {
   n = split(i, parts, "/")
   if (lib_of_file == "native") {
@@ -134,6 +169,7 @@ function module_of_include(lib_of_file, i,   n, parts) {
   if (lib == "") next
   if (file ~ /log_target[^\/]*\.h$/ && !(file in seen_log)) { seen_log[file] = 1; logs[lib] = logs[lib] " " file; nlogs[lib]++ }
   if (inc == "-") {
+    exists[file] = 1
     m = module_of_file(file)
     if (m != "" && !(m in step) && !(m in unordered)) {
       unordered[m] = 1
@@ -147,6 +183,13 @@ function module_of_include(lib_of_file, i,   n, parts) {
     print "fault " file " includes Dear ImGui (" inc "), which only the toolkit may"
   if (angle) next
   other = library_of_include(inc)
+  # The "file -" lines all come first, so every file of the tree is known by now.
+  target = file_of_include(file, inc)
+  if (target != "" && library_of_file(target) == lib && module_of_file(file) == "" && module_of_file(target) == "" &&
+      unit_of_file(target) != unit_of_file(file)) {
+    pair = unit_of_file(file) SUBSEP unit_of_file(target)
+    if (!(pair in unit_why)) unit_why[pair] = file " includes " inc
+  }
   if (other == "test") print "fault " file " includes the test helper " inc
   else if (other != "" && other != lib && rank[other] >= rank[lib])
     print "fault " file " (" lib ") includes " inc " (" other "), which does not lie below it"
@@ -160,6 +203,12 @@ function module_of_include(lib_of_file, i,   n, parts) {
   }
 }
 END {
+  for (k in unit_why) {
+    split(k, ab, SUBSEP)
+    if (ab[1] < ab[2] && ((ab[2], ab[1]) in unit_why)) {
+      print "fault " unit_why[k] ", and " unit_why[ab[2], ab[1]] ": the two include each other in a loop"
+    }
+  }
   for (lib in nlogs) if (nlogs[lib] > 1) print "fault the " lib " library names its log targets in " nlogs[lib] " headers:" logs[lib]
   for (k in why) { split(k, ft, SUBSEP); print "why " ft[1] " " ft[2] " " why[k] }
 }' <<< "$includes")

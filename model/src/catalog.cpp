@@ -4,8 +4,6 @@
 #include <utility>
 
 #include "base/utf8.h"
-#include "catalog_internal.h"
-#include "embedded_data.h"
 #include "model/json.h"
 
 namespace tolvane::model {
@@ -117,13 +115,6 @@ void serialize_product(JsonWriter& writer, const RepositoryProduct& product) {
   writer.end_object();
 }
 
-std::vector<RepositoryProduct> read_builtin_catalog() {
-  Result<std::vector<RepositoryProduct>> products = parse_repository_products(embedded::builtin_catalog);
-  if (!products) return {};
-  for (RepositoryProduct& product : *products) product.repo_id = "kesmark";
-  return std::move(products).value();
-}
-
 }  // namespace
 
 bool operator==(const RepositoryProduct& a, const RepositoryProduct& b) {
@@ -214,16 +205,5 @@ std::string serialize_repository_products(const std::vector<RepositoryProduct>& 
 }
 
 RepositoryProduct clone_repository_product(const RepositoryProduct& product) { return product; }
-
-const std::vector<RepositoryProduct>& builtin_catalog_products() {
-  // Parsed on first use; the list never changes. Never destroyed, so that a thread still running
-  // at exit can read it.
-  static const auto* const products = new std::vector<RepositoryProduct>(read_builtin_catalog());
-  return *products;
-}
-
-std::vector<RepositoryProduct> builtin_catalog() { return builtin_catalog_products(); }
-
-std::string_view builtin_catalog_document() { return embedded::builtin_catalog; }
 
 }  // namespace tolvane::model

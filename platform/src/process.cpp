@@ -1,9 +1,6 @@
-// Command checks and Windows command-line quoting; pure, so tested on every system.
+// Windows command-line quoting; pure, so tested on every system.
 
 #include "platform/process.h"
-
-#include "platform/path_text.h"
-#include "process_checks.h"
 
 namespace tolvane::platform {
 namespace {
@@ -11,25 +8,6 @@ namespace {
 bool has_nul(std::string_view text) { return text.find('\0') != std::string_view::npos; }
 
 }  // namespace
-
-Result<void> check_command(const Command& command) {
-  const std::string program = path_text(command.program);
-  if (program.empty()) return make_error("no program given");
-  if (has_nul(program)) return make_error("the program's name holds a NUL character");
-  for (const auto& arg : command.args) {
-    if (has_nul(arg.text)) return make_error("an argument holds a NUL character");
-  }
-  for (const auto& change : command.environment) {
-    if (change.name.empty() || change.name.find('=') != std::string::npos || has_nul(change.name)) {
-      return make_error("\"" + change.name + "\" isn't a usable environment variable name");
-    }
-    if (change.value && has_nul(*change.value)) return make_error("an environment value holds a NUL character");
-  }
-  if (command.working_folder && has_nul(path_text(*command.working_folder))) {
-    return make_error("the working folder holds a NUL character");
-  }
-  return {};
-}
 
 std::string quote_windows_argument(std::string_view argument) {
   if (!argument.empty() && argument.find_first_of(" \t\n\v\"") == std::string_view::npos) {

@@ -12,8 +12,6 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/worker_process.h"
-
 namespace tolvane::platform {
 
 inline constexpr std::size_t kFrameHeaderBytes = 8;
@@ -30,6 +28,8 @@ inline constexpr int kWorkerOutOfMemoryExit = 86;
 inline constexpr std::chrono::milliseconds kWorkerTick{10};
 
 std::array<std::uint8_t, kFrameHeaderBytes> frame_header(std::uint64_t length);
+// The length a frame header gives.
+std::uint64_t frame_length(const std::array<std::uint8_t, kFrameHeaderBytes>& header);
 
 // Gathers one frame from the bytes that arrive, refusing one longer than its limit unread.
 class FrameReader {

@@ -79,6 +79,21 @@ expect "a tree without the README's orders" "$(tree no_order "${base[@]}" && rm 
 expect "Dear ImGui outside the toolkit" "$(tree imgui "${base[@]}" ui/src/app/view.cpp=imgui.h apps/brindle-launcher/src/tray.cpp=backends/imgui_impl_glfw.h)" 1 \
   "ui/src/app/view.cpp includes Dear ImGui (imgui.h), which only the toolkit may" \
   "apps/brindle-launcher/src/tray.cpp includes Dear ImGui (backends/imgui_impl_glfw.h)"
+expect "two files of a library including each other" \
+  "$(tree pair "${base[@]}" kes-launcher-feed/include/feed/records.h kes-launcher-feed/src/records.cpp=feed/records.h,feed/readers.h \
+     kes-launcher-feed/include/feed/readers.h=feed/records.h)" 1 \
+  "kes-launcher-feed/include/feed/readers.h includes feed/records.h, and kes-launcher-feed/src/records.cpp includes feed/readers.h: the two include each other in a loop"
+expect "a private header and a source file including each other" \
+  "$(tree private_pair "${base[@]}" platform/include/platform/process.h platform/src/process.cpp=platform/process.h,checks.h \
+     platform/src/checks.h=platform/process.h platform/src/sub/spawn.cpp=../checks.h platform/src/sub/spawn.h platform/src/checks.cpp=sub/spawn.h)" 1 \
+  "platform/src/checks.h includes platform/process.h, and platform/src/process.cpp includes checks.h" \
+  "platform/src/checks.cpp includes sub/spawn.h, and platform/src/sub/spawn.cpp includes ../checks.h"
+expect "files including each other one way, or inside one module folder" \
+  "$(tree one_way "${base[@]}" model/include/model/catalog.h model/src/catalog.cpp=model/catalog.h \
+     model/src/catalog_internal.h=model/catalog.h model/src/catalog_internal.cpp=catalog_internal.h,model/catalog.h \
+     model/src/brand.cpp=catalog_internal.h,model/catalog.h \
+     native/src/http/proxy.cpp=native/http/http.h native/include/native/http/proxy.h native/src/http/http.cpp=native/http/proxy.h)" 0 \
+  "the layering holds"
 expect "a second log-target header" "$(tree logs "${base[@]}" native/src/http/log_target.h)" 1 \
   "the native library names its log targets in 2 headers"
 

@@ -37,6 +37,8 @@ enum class GpuRequirement : std::uint8_t {
   Required = 2,     // "required": the build is blocked when no adapter is detected
 };
 
+inline constexpr int kGpuRequirementCount = 3;
+
 std::string_view gpu_requirement_wire_name(GpuRequirement gpu);
 
 // The lowest operating-system versions a build runs on.

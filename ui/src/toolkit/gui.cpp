@@ -446,6 +446,24 @@ void Gui::request_text(std::uint64_t uid, std::string text) {
   request_repaint(RepaintDelay::Now);
 }
 
+std::optional<std::string> Gui::take_requested_text(std::uint64_t uid) {
+  if (pending_text_uid_ == 0 || pending_text_uid_ != uid) return std::nullopt;
+  pending_text_uid_ = 0;
+  return std::exchange(pending_text_, {});
+}
+
+std::optional<float> Gui::measured_scroll_height(unsigned area) const {
+  const auto known = scroll_heights_.find(area);
+  if (known == scroll_heights_.end()) return std::nullopt;
+  return known->second;
+}
+
+std::optional<Vec2> Gui::measured_popup_size(unsigned popup) const {
+  const auto known = popup_sizes_.find(popup);
+  if (known == popup_sizes_.end()) return std::nullopt;
+  return known->second;
+}
+
 void Gui::request_activation(std::uint64_t uid) {
   pending_activation_ = uid;
   request_repaint(RepaintDelay::Now);

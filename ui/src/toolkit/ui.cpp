@@ -153,9 +153,9 @@ Response Ui::respond(std::string_view id, const Rect& rect, Sense sense, bool ov
   const ImGuiID imgui_id = sense == Sense::Click ? w->GetID(id.data(), id.data() + id.size()) : 0;
   response.uid = imgui_id;
   // A key activation is a click, whether or not the widget is in view.
-  const bool activated = imgui_id != 0 && response.enabled && gui_.activation_uid_ == imgui_id;
-  if (imgui_id != 0 && gui_.arriving_ == imgui_id) ImGui::ScrollToBringRectIntoView(w, bb);
-  if (imgui_id != 0) response.focused = gui_.focus_uid_ == imgui_id && gui_.focus_visible_;
+  const bool activated = imgui_id != 0 && response.enabled && gui_.activated_by_keys(imgui_id);
+  if (imgui_id != 0 && gui_.focus_arriving(imgui_id)) ImGui::ScrollToBringRectIntoView(w, bb);
+  if (imgui_id != 0) response.focused = gui_.focused_uid() == imgui_id && gui_.focus_visible();
   if (!ImGui::ItemAdd(bb, imgui_id)) {
     response.clicked = activated;
     return response;
@@ -170,8 +170,7 @@ Response Ui::respond(std::string_view id, const Rect& rect, Sense sense, bool ov
     if (overlap) ImGui::SetItemAllowOverlap();
     if (response.clicked) {
       // A click gives the widget focus, without the mark.
-      gui_.focus_uid_ = imgui_id;
-      gui_.clicked_focus_ = true;
+      gui_.take_focus(imgui_id, true);
       response.focused = false;
     }
     response.clicked = response.clicked || activated;
@@ -258,7 +257,7 @@ Rect Ui::row(bool rtl, const std::function<void(Ui&)>& content, float height, st
 
 void Ui::enter_row(bool rtl, const std::function<void(Ui&)>& content) {
   const std::uint32_t outer = against_reading_row_;
-  if (outer == 0 && rtl != gui_.reading_rtl()) against_reading_row_ = ++gui_.rows_against_reading_;
+  if (outer == 0 && rtl != gui_.reading_rtl()) against_reading_row_ = gui_.number_row_against_reading();
   content(*this);
   against_reading_row_ = outer;
 }
@@ -311,8 +310,7 @@ Rect Ui::scroll_area(std::string_view id, const ScrollOptions& options, const st
   if (fits_content) {
     // The content's height is known only once it is drawn: last frame's measure sizes this one.
     const float limit = std::max(0.0f, *options.max_height);
-    const auto last = gui_.scroll_heights_.find(imgui_id);
-    content_height = last != gui_.scroll_heights_.end() ? last->second : limit;
+    content_height = gui_.measured_scroll_height(imgui_id).value_or(limit);
     height = std::min(limit, content_height);
   }
   const Vec2 size{available_width(), height};
@@ -338,7 +336,7 @@ Rect Ui::scroll_area(std::string_view id, const ScrollOptions& options, const st
     if (fits_content) {
       const float measured = std::max(0.0f, child->DC.CursorMaxPos.y - child->DC.CursorStartPos.y);
       if (std::abs(measured - content_height) > 0.5f) gui_.request_repaint(RepaintDelay::Now);
-      gui_.scroll_heights_[imgui_id] = measured;
+      gui_.measure_scroll_height(imgui_id, measured);
     }
   }
   ImGui::EndChild();
@@ -380,18 +378,18 @@ bool Ui::popup_menu(std::string_view id, const Response& opener, bool submenu, b
   const unsigned root = here->RootWindow->ID;
   const bool title = !submenu && (here->RootWindow->Flags & ImGuiWindowFlags_Popup) == 0;
   if (opener.uid != 0 && opener.enabled) {
-    if (title) gui_.focus_frame_.menu_titles.push_back({opener.uid, opener.rect, root});
-    if (submenu) gui_.focus_frame_.submenu_openers.emplace_back(opener.uid, rtl);
+    if (title) gui_.focus_frame().menu_titles.push_back({opener.uid, opener.rect, root});
+    if (submenu) gui_.focus_frame().submenu_openers.emplace_back(opener.uid, rtl);
   }
   // A sibling submenu that is open holds the keyboard and blocks the hover of the menu beneath
   // it: the pointer over the opener is what counts.
   const bool pointed = submenu && (opener.hovered || pointer_over(opener.rect));
   // Another menu of the same bar was open when this title was pressed: the press closed that one,
   // and this one opens in the next frame.
-  const bool switched = !submenu && gui_.pending_menu_ == popup_id;
+  const bool switched = !submenu && gui_.menu_switched_to(popup_id);
   if (!open && opener.enabled && (submenu ? pointed || opener.clicked : opener.clicked || switched)) {
     ImGui::OpenPopupEx(popup_id, ImGuiPopupFlags_None);
-    if (title) gui_.menu_window_ = root;
+    if (title) gui_.set_menu_window(root);
   }
   // The opener, recorded just before, tells assistive technology that it opens a menu.
   std::string name;
@@ -402,9 +400,9 @@ bool Ui::popup_menu(std::string_view id, const Response& opener, bool submenu, b
     name = opener_record->label.empty() ? opener_record->text : opener_record->label;
   }
   menu_name_ = std::move(name);
-  if (title && !open && opener.enabled && gui_.menu_window_ == root && gui_.popup_open() &&
+  if (title && !open && opener.enabled && gui_.menu_window() == root && gui_.popup_open() &&
       ImGui::IsMouseClicked(ImGuiMouseButton_Left, false) && pointer_over(opener.rect)) {
-    gui_.pending_menu_next_ = popup_id;
+    gui_.switch_menu_next_frame(popup_id);
     gui_.request_repaint(RepaintDelay::Now);
   }
   Rect anchor = opener.rect;
@@ -424,11 +422,11 @@ bool Ui::popup(unsigned popup_id, const Rect& anchor, bool submenu, bool rtl, fl
   // ImGui sizes a popup from the content of its last frame and keeps a new one hidden for its
   // first: placing it needs that size before it begins, and right-to-left content, which grows
   // past the start edge, needs its own measure.
-  const auto known = gui_.popup_sizes_.find(popup_id);
+  const std::optional<Vec2> known = gui_.measured_popup_size(popup_id);
   const Vec2 padding = from_imgui(ImGui::GetStyle().WindowPadding);
   std::optional<Vec2> content_size;
-  if (known != gui_.popup_sizes_.end()) {
-    content_size = Vec2{std::ceil(std::max(known->second.x, min_width)), std::ceil(known->second.y)};
+  if (known) {
+    content_size = Vec2{std::ceil(std::max(known->x, min_width)), std::ceil(known->y)};
     const Vec2 size{content_size->x + 2 * padding.x, content_size->y + 2 * padding.y};
     // Given by its top-right corner: ImGui places a child menu by its own rules unless it is
     // positioned with a pivot.
@@ -449,8 +447,8 @@ bool Ui::popup(unsigned popup_id, const Rect& anchor, bool submenu, bool rtl, fl
   paint_popup_frame(visuals());
   ImGuiWindow* window = ImGui::GetCurrentWindow();
   // Keyboard focus stays in the popup; its entries take the arrows.
-  gui_.focus_frame_.traps.push_back(window->ID);
-  gui_.focus_frame_.menus.push_back({window->ID, rtl, submenu});
+  gui_.focus_frame().traps.push_back(window->ID);
+  gui_.focus_frame().menus.push_back({window->ID, rtl, submenu});
   Vec2 measured;
   {
     Ui inner(gui_, window);
@@ -472,7 +470,7 @@ bool Ui::popup(unsigned popup_id, const Rect& anchor, bool submenu, bool rtl, fl
     // Shown, or shown at its size, only in a frame still to come.
     gui_.request_repaint(RepaintDelay::Now);
   }
-  gui_.popup_sizes_[popup_id] = measured;
+  gui_.measure_popup_size(popup_id, measured);
   ImGui::EndPopup();
   return true;
 }
@@ -648,25 +646,25 @@ void Ui::record(const Response& response, WidgetRecord record) {
   record.uid = response.uid != 0 ? response.uid : w->GetID(record.id.data(), record.id.data() + record.id.size());
   const bool focusable =
       response.uid != 0 && response.enabled && record.role != WidgetRole::Label && record.role != WidgetRole::Image;
-  record.focused = focusable && response.uid == gui_.focus_uid_;
+  record.focused = focusable && response.uid == gui_.focused_uid();
   if (focusable) {
     Focusable f;
     f.uid = response.uid;
     f.rect = response.rect;
-    f.region = gui_.region_;
+    f.region = gui_.focus_region();
     const unsigned root = w->RootWindow->ID;
-    const std::vector<unsigned>& traps = gui_.focus_frame_.traps;
+    const std::vector<unsigned>& traps = gui_.focus_frame().traps;
     f.trap = std::find(traps.begin(), traps.end(), root) != traps.end() ? root : 0;
     f.group = focus_group_;
     f.window = root;
-    f.index = static_cast<std::uint32_t>(gui_.focus_frame_.focusables.size());
+    f.index = static_cast<std::uint32_t>(gui_.focus_frame().focusables.size());
     f.text_field = record.role == WidgetRole::TextField;
     f.line = against_reading_row_;
     f.reading_start = gui_.reading_rtl() ? -response.rect.right : response.rect.left;
     f.scope = scopes_.empty() ? 0u : scopes_.back();
-    gui_.focus_frame_.focusables.push_back(f);
+    gui_.focus_frame().focusables.push_back(f);
   }
-  if (record.focused && gui_.focus_visible_) paint_focus_mark(response.rect);
+  if (record.focused && gui_.focus_visible()) paint_focus_mark(response.rect);
   note_view(record, w);
   gui_.widget_log().add(std::move(record));
 }
@@ -684,19 +682,19 @@ void Ui::paint_focus_mark(const Rect& rect) {
           std::min(ring.bottom, area.bottom)};
   if (ring.width() <= 2 * kWidth || ring.height() <= 2 * kWidth) return;
   // The accent the selection is filled with reads on both themes.
-  gui_.focus_mark_ = Gui::FocusMark{w->DrawList, area, ring, visuals().selection.bg_fill};
+  gui_.mark_focus(w->DrawList, area, ring, visuals().selection.bg_fill);
 }
 
 void Ui::trap_focus() {
   const unsigned root = imgui_window(window_)->RootWindow->ID;
-  std::vector<unsigned>& traps = gui_.focus_frame_.traps;
+  std::vector<unsigned>& traps = gui_.focus_frame().traps;
   if (std::find(traps.begin(), traps.end(), root) == traps.end()) traps.push_back(root);
 }
 
 bool Ui::focus_within() const {
-  if (gui_.focus_uid_ == 0) return true;
+  if (gui_.focused_uid() == 0) return true;
   const unsigned root = imgui_window(window_)->RootWindow->ID;
-  const Focusable* focused = find_focusable(gui_.last_focus_frame_.focusables, gui_.focus_uid_);
+  const Focusable* focused = find_focusable(gui_.last_focus_frame().focusables, gui_.focused_uid());
   if (focused == nullptr) return true;
   // Last frame's record of the focused widget tells its window: its trap, or the region's.
   return focused->window == root;
@@ -718,7 +716,7 @@ unsigned Ui::begin_focus_group(std::string_view id) {
 
 void Ui::context_menu_opener(const Response& opener) {
   if (opener.uid != 0 && opener.enabled) {
-    gui_.focus_frame_.context_openers.push_back({opener.uid, opener.rect, scopes_.empty() ? 0u : scopes_.back()});
+    gui_.focus_frame().context_openers.push_back({opener.uid, opener.rect, scopes_.empty() ? 0u : scopes_.back()});
   }
 }
 

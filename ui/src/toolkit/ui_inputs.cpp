@@ -145,10 +145,10 @@ Response Ui::text_field(std::string_view id, std::string& text, const TextFieldO
   ImGuiID item = imgui_window(window_)->GetID(name.c_str());
   response.uid = item;
   // Text handed in for the field (Gui::request_text) takes the place of its own, as typing would.
-  const bool handed_in = gui_.pending_text_uid_ != 0 && gui_.pending_text_uid_ == item;
+  std::optional<std::string> handed = gui_.take_requested_text(item);
+  const bool handed_in = handed.has_value();
   if (handed_in) {
-    text = std::exchange(gui_.pending_text_, {});
-    gui_.pending_text_uid_ = 0;
+    text = std::move(*handed);
     // ImGui edits its own copy while the field is active: it takes the new text when it starts again.
     if (ImGui::GetActiveID() == item) {
       ImGui::ClearActiveID();
@@ -164,7 +164,8 @@ Response Ui::text_field(std::string_view id, std::string& text, const TextFieldO
     ImGui::PushStyleColor(ImGuiCol_TextSelectedBg, IM_COL32(0, 0, 0, 0));
     ImGui::SetNextItemWidth(response.rect.width());
     // Focus that came by keys gives the field the keyboard.
-    if (options.take_focus || (gui_.arriving_ == item && ImGui::GetActiveID() != item)) ImGui::SetKeyboardFocusHere();
+    if (options.take_focus || (gui_.focus_arriving(item) && ImGui::GetActiveID() != item))
+      ImGui::SetKeyboardFocusHere();
     // Tab moves the toolkit's focus, not ImGui's own.
     ImGui::PushItemFlag(ImGuiItemFlags_NoTabStop, true);
     // In a right-to-left field the arrows move the way the text reads.
@@ -181,10 +182,9 @@ Response Ui::text_field(std::string_view id, std::string& text, const TextFieldO
   response.hovered = ImGui::IsItemHovered();
   response.focused = ImGui::IsItemActive();
   response.clicked = ImGui::IsItemClicked();
-  if (response.focused && gui_.focus_uid_ != item) {
+  if (response.focused && gui_.focused_uid() != item) {
     // Taken by a click or by the view: the toolkit's focus follows.
-    gui_.focus_uid_ = item;
-    gui_.clicked_focus_ = gui_.clicked_focus_ || response.clicked;
+    gui_.take_focus(item, response.clicked);
   }
   const Rect& r = response.rect;
   const Rect inner{r.left + margin_x, r.top, r.right - margin_x, r.bottom};

@@ -213,10 +213,46 @@ class Gui {
   void set_reading_rtl(bool rtl) { reading_rtl_ = rtl; }
   bool reading_rtl() const { return reading_rtl_; }
 
+  // What Ui keeps here while it draws an area, for the frame's end and the frames after; the
+  // toolkit's own, not for views.
+  // This frame's focus records (focus_model.h), acted on as the frame ends, and last frame's.
+  FocusFrame& focus_frame() { return focus_frame_; }
+  const FocusFrame& last_focus_frame() const { return last_focus_frame_; }
+  // The rank of the window region being drawn (Focusable::region).
+  int focus_region() const { return region_; }
+  // A click or the view gave the widget focus, without the mark; a click keeps a closing popup
+  // from handing focus back to its opener.
+  void take_focus(std::uint64_t uid, bool clicked) {
+    focus_uid_ = uid;
+    clicked_focus_ = clicked_focus_ || clicked;
+  }
+  // Keys activate the widget in this frame, as a click would.
+  bool activated_by_keys(std::uint64_t uid) const { return activation_uid_ == uid; }
+  // Focus came to the widget by keys last frame: it comes into view.
+  bool focus_arriving(std::uint64_t uid) const { return arriving_ == uid; }
+  // The text that request_text handed in for the field, once; none for any other field.
+  std::optional<std::string> take_requested_text(std::uint64_t uid);
+  // The focus ring painted as the frame ends, on `draw_list` within `clip`.
+  void mark_focus(void* draw_list, const Rect& clip, const Rect& ring, Colour colour) {
+    focus_mark_ = FocusMark{draw_list, clip, ring, colour};
+  }
+  // Numbers the next row laid out against the reading order, from 1 in each frame (Focusable::line).
+  std::uint32_t number_row_against_reading() { return ++rows_against_reading_; }
+  // The content height of a scroll area and the content size of a popup, by their ImGui ids, as
+  // last measured: the next frame sizes them from it.
+  std::optional<float> measured_scroll_height(unsigned area) const;
+  void measure_scroll_height(unsigned area, float height) { scroll_heights_[area] = height; }
+  std::optional<Vec2> measured_popup_size(unsigned popup) const;
+  void measure_popup_size(unsigned popup, Vec2 size) { popup_sizes_[popup] = size; }
+  // A menu bar's title pressed while another menu of its window is open opens its own menu in the
+  // next frame, once the press has closed the other: the window whose title opened the open menu,
+  // and the menu to open in this frame.
+  unsigned menu_window() const { return menu_window_; }
+  void set_menu_window(unsigned window) { menu_window_ = window; }
+  bool menu_switched_to(unsigned popup) const { return pending_menu_ == popup; }
+  void switch_menu_next_frame(unsigned popup) { pending_menu_next_ = popup; }
+
  private:
-  // Ui draws this frame's widgets and keeps their focus records here; Gui reaches Ui through its
-  // public face only.
-  friend class Ui;
   Rect panel(std::string_view id, PanelSide side, const PanelOptions& options, const std::function<void(Ui&)>& content);
   // Runs `content` in an undecorated ImGui window.
   void window(std::string_view id, const Rect& rect, Order order, Colour fill, bool scroll,
