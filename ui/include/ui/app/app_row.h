@@ -38,6 +38,20 @@ struct ChannelBuildState {
   friend bool operator==(const ChannelBuildState&, const ChannelBuildState&) = default;
 };
 
+// The state a row shows, worked out for its check's outcome, with every other fact of the row and
+// the computer it was read from, kept by value: a row that changed any of them in place is worked
+// out again.
+struct KeptRowState {
+  std::uint8_t platform_os = 0;
+  std::uint8_t platform_arch = 0;
+  model::ProfileSnapshot profile;                  // held, as the download's choice holds it
+  const void* app = nullptr;                       // the profile entry whose names were matched
+  bool installed = false;                          // an installation was known
+  std::optional<model::SemVer> installed_version;  // and its version
+  std::optional<std::uint8_t> channel_blocked;     // the channel's verdict, when it gave one
+  model::AppState state = model::AppState::Checking;
+};
+
 // The last release check's outcome, with what it gives the row kept beside it: the download it
 // offers on one platform (that choice reads every asset name of the release) and the state the row
 // shows, which every view of every frame asks for. Whatever may change the outcome (an assignment,
@@ -87,18 +101,7 @@ class CheckSlot {
   const std::optional<PlatformChoice>& remembered_choice() const { return choice_; }
   void remember_choice(PlatformChoice choice) const { choice_ = choice; }
 
-  // The state worked out for the outcome, with every other fact of the row and the computer it
-  // was read from, kept by value: a row that changed any of them in place is worked out again.
-  struct StateChoice {
-    std::uint8_t platform_os = 0;
-    std::uint8_t platform_arch = 0;
-    model::ProfileSnapshot profile;                  // held, as the download's choice holds it
-    const void* app = nullptr;                       // the profile entry whose names were matched
-    bool installed = false;                          // an installation was known
-    std::optional<model::SemVer> installed_version;  // and its version
-    std::optional<std::uint8_t> channel_blocked;     // the channel's verdict, when it gave one
-    model::AppState state = model::AppState::Checking;
-  };
+  using StateChoice = KeptRowState;
   const std::optional<StateChoice>& remembered_state() const { return state_; }
   // A new, empty memory of the state for the caller to fill in place.
   StateChoice& remember_state() const { return state_.emplace(); }
