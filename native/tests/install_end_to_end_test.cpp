@@ -114,6 +114,24 @@ class InstallEndToEnd : public ProfileStateTest {
   bool ended(const std::string& id) {
     return !events[id].empty() && std::holds_alternative<event::Notice>(events[id].back());
   }
+  // What an app's job has told so far, for a failure's message: its last progress, how many
+  // events, and why it last reconnected.
+  std::string told(const std::string& id) {
+    std::string out = id + ": " + std::to_string(events[id].size()) + " events";
+    for (const BackendEvent& e : events[id]) {
+      const auto* p = std::get_if<event::Progress>(&e);
+      if (p == nullptr) continue;
+      if (p->progress.stage == ProgressStage::Reconnecting) out += ", reconnecting (" + p->progress.reason + ")";
+    }
+    for (auto it = events[id].rbegin(); it != events[id].rend(); ++it) {
+      if (const auto* p = std::get_if<event::Progress>(&*it)) {
+        out += ", last stage " + std::to_string(static_cast<int>(p->progress.stage)) + " at " +
+               std::to_string(p->progress.done) + " of " + std::to_string(p->progress.total) + " bytes";
+        break;
+      }
+    }
+    return out;
+  }
   std::vector<ProgressStage> stages_after_download(const std::string& id) {
     std::vector<ProgressStage> out;
     for (const BackendEvent& e : events[id]) {
@@ -144,7 +162,8 @@ TEST_F(InstallEndToEnd, InstallsInTurnAndACancelledWaiterEndsCleanly) {
   ASSERT_TRUE(collect_until([&] {
     return saw_stage("vector", ProgressStage::WaitingForOtherApp) &&
            saw_stage("layout", ProgressStage::WaitingForOtherApp);
-  }));
+  })) << told("vector")
+      << "; " << told("layout");
   state->jobs.with([](auto& jobs) { jobs.at("layout")->store(kJobCancel); });
   ASSERT_TRUE(collect_until([&] { return ended("layout"); }));
   EXPECT_FALSE(ended("vector"));

@@ -55,10 +55,7 @@ class DisplayScaleTest : public MirroredProgram {
   // Where the window's top-left pixel is on the screenshots of the whole screen.
   bool window_origin(int& x, int& y) {
     if (windows_build()) {
-      platform::Command command;
-      command.program = own_folder() / "window_driver_win32.exe";
-      command.args = {"origin", "Tolvane"};
-      Result<platform::ProcessOutcome> ran = platform::run_process(command, std::chrono::seconds(30));
+      Result<platform::ProcessOutcome> ran = run_window_driver({"origin", "Tolvane"});
       if (!ran || !ran->status.success()) return false;
       std::istringstream fields(ran->output);
       return static_cast<bool>(fields >> x >> y);

@@ -397,10 +397,7 @@ struct WindowsProcess {
 };
 
 std::vector<WindowsProcess> windows_processes() {
-  platform::Command command;
-  command.program = own_folder() / "window_driver_win32.exe";
-  command.args = {"memory", "tolvane_under_test.exe"};
-  Result<platform::ProcessOutcome> ran = platform::run_process(command, std::chrono::seconds(30));
+  Result<platform::ProcessOutcome> ran = run_window_driver({"memory", "tolvane_under_test.exe"});
   std::vector<WindowsProcess> found;
   if (!ran || !ran->status.success()) return found;
   std::istringstream lines(ran->output);
@@ -529,10 +526,7 @@ class HostilePictures : public MirroredProgram {
     std::string failure;
     std::thread input([&] {
       if (windows_build()) {
-        platform::Command command;
-        command.program = own_folder() / "window_driver_win32.exe";
-        command.args = {"keys", "Tolvane", keys};
-        Result<platform::ProcessOutcome> ran = platform::run_process(command, std::chrono::seconds(30));
+        Result<platform::ProcessOutcome> ran = run_window_driver({"keys", "Tolvane", keys});
         if (!ran || !ran->status.success()) {
           failure = ran ? ran->error_output : ran.error();
         } else if (const std::size_t at = ran->output.find("sent "); at != std::string::npos) {

@@ -177,11 +177,22 @@ inline fs::path own_folder() {
 bool windows_build() { return platform::executable_path() && platform::executable_path()->extension() == ".exe"; }
 
 // Runs the Win32 window driver with `args`; whether it ended with 0 (a failure says why not).
-inline bool drive_windows(std::vector<platform::Argument> args) {
+// Runs the Win32 window driver with `args`. Under Wine on a busy machine a process now and then
+// fails to start at all ("Internal error"); a start that failed ran nothing, so it is tried again.
+inline Result<platform::ProcessOutcome> run_window_driver(std::vector<platform::Argument> args) {
   platform::Command command;
   command.program = own_folder() / "window_driver_win32.exe";
   command.args = std::move(args);
   Result<platform::ProcessOutcome> ran = platform::run_process(command, std::chrono::seconds(30));
+  for (int retry = 0; retry < 3 && !ran; ++retry) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ran = platform::run_process(command, std::chrono::seconds(30));
+  }
+  return ran;
+}
+
+inline bool drive_windows(std::vector<platform::Argument> args) {
+  Result<platform::ProcessOutcome> ran = run_window_driver(std::move(args));
   if (!ran) {
     ADD_FAILURE() << "the window driver did not start: " << ran.error();
     return false;
