@@ -6,6 +6,7 @@
 #include <array>
 #include <limits>
 #include <mutex>
+#include <string_view>
 
 #include "base/ascii.h"
 #include "base/trim.h"
@@ -195,7 +196,16 @@ struct HttpClient::Shared {
     // Only what curl supports sharing between threads that run transfers at the same time: the
     // name cache and the TLS sessions. Connections stay with each thread (ThreadConnections).
     curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
-    curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
+    if (sessions_shareable()) curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
+  }
+  // A shared TLS session under Schannel is one credential handle that handshakes on several
+  // threads use at once; Wine's Schannel then fails a handshake ("Public key signature verification
+  // has failed") or faults, and a download ends in a checksum mismatch. Each thread keeps its own
+  // sessions there.
+  static bool sessions_shareable() {
+    const curl_version_info_data* info = curl_version_info(CURLVERSION_NOW);
+    const std::string_view tls = info != nullptr && info->ssl_version != nullptr ? info->ssl_version : "";
+    return !tls.starts_with("Schannel");
   }
   ~Shared() {
     if (share != nullptr) curl_share_cleanup(share);
