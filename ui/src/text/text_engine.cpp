@@ -345,8 +345,7 @@ std::shared_ptr<const bidi::BidiLayout> TextEngine::keep_paragraphs(std::string_
 
 std::shared_ptr<const bidi::BidiLayout> TextEngine::layout_paragraphs(std::string_view text, bool base_rtl,
                                                                       const bidi::FontId& font, float wrap_width) {
-  const TextLayoutKey key{text, font.family, font.size,
-                          0.0f, wrap_width,  base_rtl ? TextDirection::RightToLeft : TextDirection::LeftToRight};
+  const TextLayoutKey key = paragraphs_key(text, base_rtl, font, wrap_width);
   if (const auto* cached = impl_->paragraphs.find(key)) return *cached;
   return impl_->paragraphs.insert(key, std::make_shared<const bidi::BidiLayout>(
                                            bidi::layout_bidi_paragraphs(*this, text, base_rtl, font, wrap_width)));
