@@ -10,3 +10,10 @@ export WINEARCH=win64
 wine_loader=$(command -v wine64 || echo /usr/lib/wine/wine64)
 wine_server=$(dirname "$wine_loader")/wineserver64
 [ -x "$wine_server" ] || wine_server=$(dirname "$wine_loader")/wineserver
+
+# Under Wine the window's OpenGL is the host's Mesa, whose heap is the host's glibc, which a Windows
+# program cannot tune: give it the thresholds the Linux program sets for itself
+# (platform/src/frame_heap_linux.cpp). Without them glibc trims and maps again the driver's
+# per-frame buffers each frame (about 780 page faults a frame, a whole frame of 512 apps 16-24 ms
+# under llvmpipe instead of 0.6-1.6 ms).
+export GLIBC_TUNABLES=${GLIBC_TUNABLES:-glibc.malloc.mmap_threshold=16777216:glibc.malloc.trim_threshold=33554432}

@@ -15,8 +15,10 @@
 #include "imgui.h"
 #include "imgui_internal.h"
 #include "log_targets.h"
+#include "platform/character_keys.h"
 #include "platform/log.h"
 #include "platform/window_libraries.h"
+#include "window_native.h"
 
 namespace tolvane::launcher {
 namespace {
@@ -111,6 +113,7 @@ Result<std::unique_ptr<Window>> Window::open_with(const WindowOptions& options, 
       glfwCreateWindow(ui::scaled_units(size.x, guess.units_per_point), ui::scaled_units(size.y, guess.units_per_point),
                        options.title.c_str(), nullptr, nullptr);
   if (window == nullptr) return make_error("the window could not be made");
+  platform::keep_character_keys_out(native_window_handle(window));
   const ui::DisplayScale scale = scale_of(window);
   if (scale.units_per_point != guess.units_per_point) {
     glfwSetWindowSize(window, ui::scaled_units(size.x, scale.units_per_point),

@@ -341,13 +341,15 @@ class Keyboard : public MirroredProgram {
 };
 
 // Chords and bursts at a fast typist's speed, with the program on one CPU beside a busy loop:
-// each chord acts once and every character reaches the field it was typed into.
+// each chord acts once and every character reaches the field it was typed into. Under Wine (whose
+// programs cannot pin a Linux one to a CPU) the window driver gives each chord's keys one after the
+// other at once, or all of them in one SendInput call, and the burst as Unicode characters in one
+// call: the Win32 path from WM_KEYDOWN and WM_CHAR into the same input queue.
 class KeysAtSpeed : public Keyboard, public ::testing::WithParamInterface<bool> {
  protected:
   void SetUp() override {
-    if (windows_build()) GTEST_SKIP() << "under Wine the keys are given by the window driver's own test";
     Keyboard::SetUp();
-    if (HasFatalFailure()) return;
+    if (HasFatalFailure() || windows_build()) return;
     ASSERT_EQ(std::system("command -v taskset >/dev/null"), 0) << "taskset is needed (util-linux)";
     // The program and a busy loop on the first CPU this test may use; the loop ends by itself.
     const fs::path pid = home.path() / "busy.pid";
@@ -363,7 +365,6 @@ class KeysAtSpeed : public Keyboard, public ::testing::WithParamInterface<bool> 
     command_prefix = {"taskset", "-c", pinned};
   }
   void TearDown() override {
-    if (windows_build()) return;
     Keyboard::TearDown();
     if (!busy_pid_.empty()) {
       EXPECT_EQ(std::system(("kill " + busy_pid_).c_str()), 0);
@@ -374,13 +375,19 @@ class KeysAtSpeed : public Keyboard, public ::testing::WithParamInterface<bool> 
     return text;
   }
 
-  // Gives xdotool's keys as they come (no wait between them beyond its own), then waits for the
-  // frame that shows what they did.
-  void quickly(const std::string& arguments, std::uint64_t transitions) {
+  // Gives the chords as they come, with xdotool's own 12 ms between keys or (`at_once`) none, under
+  // Wine one key after the other or all in one SendInput call; then waits for the frame that shows
+  // what they did.
+  void quickly(const std::string& chords, bool at_once, std::uint64_t transitions) {
     const std::optional<FrameInput> before = frame_input();
     ASSERT_TRUE(before) << "no frame logged";
-    xdotool(arguments);
-    ASSERT_TRUE(wait_for_keys(*before, transitions)) << "the program never took " << arguments;
+    if (windows_build()) {
+      ASSERT_TRUE(drive_windows({at_once ? "keys-at-once" : "keys", "Tolvane", chords}));
+    } else {
+      xdotool(std::string("key ") + (at_once ? "--delay 0 " : "") + chords);
+    }
+    ASSERT_TRUE(wait_for_keys(*before, transitions))
+        << "the program never took " << chords << (at_once ? " (at once)" : "");
   }
   std::string focused_id() {
     const std::optional<Widget> w = focused_widget(0ms);
@@ -401,34 +408,40 @@ TEST_P(KeysAtSpeed, ChordsActOnceAndBurstsKeepEveryCharacter) {
   ASSERT_TRUE(write_settings_file(settings_file(), settings).saved());
   start_program();
   ASSERT_TRUE(find(button(shown("Install")), 60s)) << "the library never offered quill";
-  xdotool("windowfocus --sync " + window_id());
+  if (!windows_build()) xdotool("windowfocus --sync " + window_id());
   constexpr const char* kSearch = "kesmark-pane-search";
-  // Ctrl+F, Tab out of the field and Shift+Tab back, each chord given at xdotool's own speed
-  // (its default 12 ms between keys) and with no wait at all.
+  // Ctrl+F, Tab out of the field and Shift+Tab back, each chord given at the driver's own speed
+  // and with no wait at all.
   std::string after_search;
-  for (const char* delay : {"", "--delay 0 ", "", "--delay 0 ", "", "--delay 0 "}) {
-    quickly(std::string("key ") + delay + "ctrl+f", 4);
-    EXPECT_EQ(focused_id(), kSearch) << "ctrl+f " << delay;
-    quickly(std::string("key ") + delay + "Tab", 2);
+  for (bool at_once : {false, true, false, true, false, true}) {
+    const char* how = at_once ? " (at once)" : "";
+    quickly("ctrl+f", at_once, 4);
+    EXPECT_EQ(focused_id(), kSearch) << "ctrl+f" << how;
+    quickly("Tab", at_once, 2);
     const std::string next = focused_id();
-    EXPECT_NE(next, kSearch) << "Tab " << delay << "stayed in the search field";
+    EXPECT_NE(next, kSearch) << "Tab" << how << " stayed in the search field";
     if (after_search.empty()) after_search = next;
-    EXPECT_EQ(next, after_search) << "Tab " << delay << "went past the control after the field";
-    quickly(std::string("key ") + delay + "shift+Tab", 4);
-    EXPECT_EQ(focused_id(), kSearch) << "shift+Tab " << delay << "did not come back";
-    quickly(std::string("key ") + delay + "Tab", 2);
+    EXPECT_EQ(next, after_search) << "Tab" << how << " went past the control after the field";
+    quickly("shift+Tab", at_once, 4);
+    EXPECT_EQ(focused_id(), kSearch) << "shift+Tab" << how << " did not come back";
+    quickly("Tab", at_once, 2);
   }
-  // A burst into the field, typed a millisecond apart: every character, in order.
-  quickly("key ctrl+f", 4);
+  // A burst into the field, typed a millisecond apart (under Wine, in one SendInput call): every
+  // character, in order.
+  quickly("ctrl+f", false, 4);
   ASSERT_EQ(focused_id(), kSearch);
   const std::string burst = "quick brown foxes jump over lazy dogs 0123456789 ship it now";
   ASSERT_EQ(burst.size(), 60u);
   // Its keys reach the field as their characters: the text, not the key count, shows they arrived.
-  xdotool("type --delay 1 '" + burst + "'");
+  if (windows_build()) {
+    ASSERT_TRUE(drive_windows({"type", "Tolvane", burst}));
+  } else {
+    xdotool("type --delay 1 '" + burst + "'");
+  }
   EXPECT_TRUE(wait_for([&] { return search_text().size() >= burst.size(); }, 30s)) << search_text();
   EXPECT_EQ(search_text(), burst);
   // Ctrl+A selects the whole text, and Backspace takes all of it.
-  quickly("key ctrl+a BackSpace", 6);
+  quickly("ctrl+a BackSpace", false, 6);
   EXPECT_EQ(search_text(), "");
 }
 

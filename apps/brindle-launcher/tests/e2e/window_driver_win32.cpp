@@ -11,6 +11,13 @@
 //                                               order and up in reverse, chords a little apart,
 //                                               and prints when each chord went in, "sent <t>"
 //                                               (microseconds of the system clock since 1970)
+//   window_driver_win32 keys-at-once <title> <chords>
+//                                               the same keys in one SendInput call, all of them
+//                                               queued together, as the fastest typist or a
+//                                               loaded machine delivers them
+//   window_driver_win32 type <title> <text>     the text's characters as Unicode key presses and
+//                                               releases in one SendInput call (a burst of
+//                                               WM_CHAR)
 //   window_driver_win32 shot <file>             writes the whole screen to a PNG file
 //   window_driver_win32 origin <title>          prints where the window's client area starts
 //                                               on the screen, "x y"
@@ -112,10 +119,10 @@ WORD virtual_key(const std::wstring& name) {
   static const struct {
     const wchar_t* name;
     WORD key;
-  } kKeys[] = {{L"Tab", VK_TAB}, {L"Return", VK_RETURN}, {L"Escape", VK_ESCAPE}, {L"space", VK_SPACE},
-               {L"Up", VK_UP},   {L"Down", VK_DOWN},     {L"Left", VK_LEFT},     {L"Right", VK_RIGHT},
-               {L"F10", VK_F10}, {L"Menu", VK_APPS},     {L"shift", VK_SHIFT},   {L"ctrl", VK_CONTROL},
-               {L"alt", VK_MENU}};
+  } kKeys[] = {{L"Tab", VK_TAB},  {L"Return", VK_RETURN}, {L"Escape", VK_ESCAPE}, {L"space", VK_SPACE},
+               {L"Up", VK_UP},    {L"Down", VK_DOWN},     {L"Left", VK_LEFT},     {L"Right", VK_RIGHT},
+               {L"F10", VK_F10},  {L"Menu", VK_APPS},     {L"shift", VK_SHIFT},   {L"ctrl", VK_CONTROL},
+               {L"alt", VK_MENU}, {L"BackSpace", VK_BACK}};
   for (const auto& k : kKeys) {
     if (name == k.name) return k.key;
   }
@@ -123,22 +130,35 @@ WORD virtual_key(const std::wstring& name) {
   return 0;
 }
 
-bool send_key(WORD key, bool down) {
+INPUT key_input(WORD key, bool down) {
   INPUT input{};
   input.type = INPUT_KEYBOARD;
   input.ki.wVk = key;
   input.ki.wScan = static_cast<WORD>(MapVirtualKeyW(key, MAPVK_VK_TO_VSC));
   const bool extended = key == VK_UP || key == VK_DOWN || key == VK_LEFT || key == VK_RIGHT || key == VK_APPS;
   input.ki.dwFlags = (down ? 0 : KEYEVENTF_KEYUP) | (extended ? KEYEVENTF_EXTENDEDKEY : 0);
-  return send(input);
+  return input;
 }
 
-int keys(const wchar_t* title, const std::wstring& chords) {
+bool send_key(WORD key, bool down) { return send(key_input(key, down)); }
+
+bool send_all(const std::vector<INPUT>& inputs) {
+  return SendInput(static_cast<UINT>(inputs.size()), const_cast<INPUT*>(inputs.data()), sizeof(INPUT)) == inputs.size();
+}
+
+// Brings the window of that title to the front; false when there is none.
+bool bring_to_front(const wchar_t* title) {
   TitleSearch search{title};
   EnumWindows(&visible_with_title, reinterpret_cast<LPARAM>(&search));
-  if (search.found == nullptr) return fail("no visible window of that title");
+  if (search.found == nullptr) return false;
   SetForegroundWindow(search.found);
   Sleep(60);
+  return true;
+}
+
+// The keys of each space-separated chord ("ctrl+f"), in the order they go down; false when a name
+// is unknown.
+bool parse_chords(const std::wstring& chords, std::vector<std::vector<WORD>>& out) {
   std::size_t start = 0;
   while (start < chords.size()) {
     std::size_t end = chords.find(L' ', start);
@@ -151,10 +171,47 @@ int keys(const wchar_t* title, const std::wstring& chords) {
       std::size_t plus = chord.find(L'+', from);
       if (plus == std::wstring::npos) plus = chord.size();
       const WORD key = virtual_key(chord.substr(from, plus - from));
-      if (key == 0) return fail("a key of unknown name");
+      if (key == 0) return false;
       pressed.push_back(key);
       from = plus + 1;
     }
+    out.push_back(std::move(pressed));
+  }
+  return true;
+}
+
+int keys_at_once(const wchar_t* title, const std::wstring& chords) {
+  std::vector<std::vector<WORD>> parsed;
+  if (!parse_chords(chords, parsed)) return fail("a key of unknown name");
+  if (!bring_to_front(title)) return fail("no visible window of that title");
+  std::vector<INPUT> inputs;
+  for (const std::vector<WORD>& pressed : parsed) {
+    for (WORD key : pressed) inputs.push_back(key_input(key, true));
+    for (auto key = pressed.rbegin(); key != pressed.rend(); ++key) inputs.push_back(key_input(*key, false));
+  }
+  return send_all(inputs) ? 0 : fail("SendInput refused the keys");
+}
+
+int type(const wchar_t* title, const std::wstring& text) {
+  if (!bring_to_front(title)) return fail("no visible window of that title");
+  std::vector<INPUT> inputs;
+  for (wchar_t unit : text) {
+    for (bool down : {true, false}) {
+      INPUT input{};
+      input.type = INPUT_KEYBOARD;
+      input.ki.wScan = static_cast<WORD>(unit);
+      input.ki.dwFlags = KEYEVENTF_UNICODE | (down ? 0 : KEYEVENTF_KEYUP);
+      inputs.push_back(input);
+    }
+  }
+  return send_all(inputs) ? 0 : fail("SendInput refused the characters");
+}
+
+int keys(const wchar_t* title, const std::wstring& chords) {
+  std::vector<std::vector<WORD>> parsed;
+  if (!parse_chords(chords, parsed)) return fail("a key of unknown name");
+  if (!bring_to_front(title)) return fail("no visible window of that title");
+  for (const std::vector<WORD>& pressed : parsed) {
     for (WORD key : pressed) {
       if (!send_key(key, true)) return fail("SendInput refused a key press");
     }
@@ -256,9 +313,11 @@ int wmain(int argc, wchar_t** argv) {
   if (verb == L"shot" && argc == 3) return shot(argv[2]);
   if (verb == L"origin" && argc == 3) return origin(argv[2]);
   if (verb == L"keys" && argc == 4) return keys(argv[2], argv[3]);
+  if (verb == L"keys-at-once" && argc == 4) return keys_at_once(argv[2], argv[3]);
+  if (verb == L"type" && argc == 4) return type(argv[2], argv[3]);
   if (verb == L"memory" && argc == 3) return memory(argv[2]);
   std::fprintf(stderr,
-               "usage: window_driver_win32 click <title> <x> <y> | keys <title> <chords> | shot <file> | origin "
-               "<title> | memory <program>\n");
+               "usage: window_driver_win32 click <title> <x> <y> | keys <title> <chords> | keys-at-once <title> "
+               "<chords> | type <title> <text> | shot <file> | origin <title> | memory <program>\n");
   return 1;
 }
