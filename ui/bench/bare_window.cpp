@@ -4,8 +4,12 @@
 //
 // bare_window [seconds]   runs that long (default 60), or until the window is closed
 //
-// With TOLVANE_REPORT_FIRST_FRAME set it prints "first frame <CPU seconds>" and "first drawn frame
-// <CPU seconds>" once its first frame is shown, as the launcher does, for the idle benchmark's start.
+// With TOLVANE_REPORT_FIRST_FRAME set it prints "first frame <CPU seconds>" once its first frame is
+// shown and "first drawn frame <CPU seconds>" once it has shown the first frame that draws its
+// window (the condition the launcher reports it on: the frame's draw data has vertices), for the
+// idle benchmark's start. Dear ImGui hides a new window for its first frame, so that frame draws
+// only the cleared background; the window does not wait for an event before the frame that shows
+// its content, as the launcher does not either.
 
 #include <GLFW/glfw3.h>
 
@@ -13,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <utility>
 
 #include "backends/imgui_impl_glfw.h"
 #include "backends/imgui_impl_opengl3.h"
@@ -50,6 +55,8 @@ int main(int argc, char** argv) {
   ImGui_ImplOpenGL3_Init("#version 330 core");
 
   bool report_first_frame = std::getenv("TOLVANE_REPORT_FIRST_FRAME") != nullptr;
+  bool report_first_drawn = report_first_frame;
+  bool drawn = false;
   const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
   while (glfwWindowShouldClose(window) != GLFW_TRUE) {
     const double left = std::chrono::duration<double>(end - std::chrono::steady_clock::now()).count();
@@ -69,11 +76,21 @@ int main(int argc, char** argv) {
     glClear(GL_COLOR_BUFFER_BIT);
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
     glfwSwapBuffers(window);
-    if (report_first_frame) {
-      report_first_frame = false;
+    const bool drew_window = ImGui::GetDrawData()->TotalVtxCount > 0;
+    if (report_first_frame || (report_first_drawn && drew_window)) {
       const double cpu_seconds = static_cast<double>(std::clock()) / CLOCKS_PER_SEC;
-      std::printf("first frame %.6f\nfirst drawn frame %.6f\n", cpu_seconds, cpu_seconds);
+      if (std::exchange(report_first_frame, false)) std::printf("first frame %.6f\n", cpu_seconds);
+      if (report_first_drawn && drew_window) {
+        report_first_drawn = false;
+        std::printf("first drawn frame %.6f\n", cpu_seconds);
+      }
       std::fflush(stdout);
+    }
+    // Until its window has been drawn once, the next frame follows at once.
+    drawn = drawn || drew_window;
+    if (!drawn) {
+      glfwPollEvents();
+      continue;
     }
     glfwWaitEventsTimeout(left);
   }

@@ -3,10 +3,17 @@
 // resident memory after 10 s, and the CPU time of its threads (per thread from /proc, all of them
 // and the main thread that draws) and its wake-ups (the context switches of every thread, as /proc
 // counts them) over the idle period that follows. Then the resident memory of
-// the last round by component, the program beside the reference. Before that, the start: the time
-// from starting each process to its first frame shown (both print "first frame <CPU seconds>" after
-// that swap when TOLVANE_REPORT_FIRST_FRAME is set), in alternating rounds of fresh processes, by
-// the clock and in the process's CPU time. Linux only (it reads /proc); run it under a display, e.g.
+// the last round by component, the program beside the reference. Before that, the start, in
+// alternating rounds of fresh processes: from starting each process to its first frame shown, and to
+// its first frame shown that draws its window, by the clock (spawn to reading the report) and in the
+// CPU time of all the process's threads when it reports (std::clock after the swap). With
+// TOLVANE_REPORT_FIRST_FRAME set, both print "first frame <CPU seconds>" after their first swap and
+// "first drawn frame <CPU seconds>" after the first swap whose draw data has vertices. The launcher
+// lays its first frame out before it shows it, so for it the two are the same frame; the bare
+// window's first frame shows only its cleared background (Dear ImGui hides a new window for a
+// frame), and the frame after it, drawn at once, shows its window. The drawn frame is the fair
+// comparison: only there has each driver compiled the shaders a first picture needs. Linux only (it
+// reads /proc); run it under a display, e.g.
 //
 //   scripts/with-xvfb build/normal/ui/idle_bench build/normal/apps/brindle-launcher/tolvane
 //       build/normal/ui/bare_window [rounds] [idle seconds] [start rounds]     (one line)
@@ -243,10 +250,8 @@ std::vector<std::string> process_environment(const std::filesystem::path& home, 
   return environment;
 }
 
-// A process's start: its first frame, and its first frame that draws anything. The launcher lays its
-// first frame out before it draws it, so that frame is the library as it stands; the bare window's
-// first frame draws nothing (Dear ImGui hides a new window for its first frame), so the driver's
-// work for a first drawing (llvmpipe compiling its shaders) falls to the program alone.
+// A process's start: its first frame shown, and its first shown frame that draws its window (see the
+// top of this file).
 struct StartSample {
   double seconds = -1.0;      // from spawning the process to reading its report; negative: failed
   double cpu_seconds = -1.0;  // the process's CPU time then, as it reports it
@@ -411,9 +416,10 @@ int main(int argc, char** argv) {
     }
   }
   std::printf("start over %d alternating rounds of fresh processes, median [lowest-highest]:\n", start_rounds);
-  const std::array<const char*, 4> figures = {
-      "to the first frame, by the clock", "to the first frame, CPU of the process",
-      "to the first drawn frame, by the clock", "to the first drawn frame, CPU of the process"};
+  const std::array<const char*, 4> figures = {"to the first frame (bare window: nothing drawn), by the clock",
+                                              "to the first frame (bare window: nothing drawn), CPU of the process",
+                                              "to the first drawn frame, by the clock",
+                                              "to the first drawn frame, CPU of the process"};
   for (std::size_t i = 0; i < figures.size(); ++i) {
     const double ratio = median(reference_start[i]) > 0 ? median(program_start[i]) / median(reference_start[i]) : 0.0;
     std::printf("  %s: program %s ms, bare window %s ms, ratio %.2f, ratio per round %s\n", figures[i],
