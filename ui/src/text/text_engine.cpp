@@ -294,6 +294,13 @@ struct TextEngine::Impl {
     return cut;
   }
 
+  // Whether the glyphs in `shaping` are all of one cluster.
+  bool one_cluster() const {
+    unsigned count = 0;
+    const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(shaping, &count);
+    return count > 0 && infos[0].cluster == infos[count - 1].cluster;
+  }
+
   // Places a piece's glyphs, in visual order, from `pen` on.
   static void place_piece(ShapedBlock& block, const FamilyFaces& family, const Piece& piece,
                           const std::vector<RawGlyph>& glyphs, float size, float baseline_top, std::size_t line_start,
@@ -364,7 +371,8 @@ struct TextEngine::Impl {
   // directions, then shaping a piece a part at a time. A part is shaped with the whole run as
   // context and kept up to its last safe cut, the next part starting there, so that the parts
   // give the glyphs one shaping of the piece would; a part with no safe cut is shaped again, twice
-  // as long, in the next call. The last part of a piece is kept whole.
+  // as long (or to the piece's end, when it is one cluster), in the next call. The last part of a
+  // piece is kept whole.
   bidi::SectionPart continue_section(PartialSection& s, std::size_t units) {
     const std::string_view text = s.text;
     const auto size = static_cast<unsigned>(text.size());
@@ -396,7 +404,10 @@ struct TextEngine::Impl {
           shaped_bytes += end - s.shaped;
           const unsigned cut = last_part ? end : safe_cut(s.shaped, end - kCutMarginBytes);
           if (cut == 0) {
-            s.least = 2 * (end - s.shaped);
+            // A part that is one cluster (a letter under a flood of marks) cannot be cut before
+            // the cluster ends, past the part: the rest of the piece goes in one part, shaped in
+            // linear time.
+            s.least = one_cluster() ? size : 2 * (end - s.shaped);
             continue;
           }
           std::vector<RawGlyph> glyphs = shaped_glyphs();
