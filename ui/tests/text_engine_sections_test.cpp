@@ -70,6 +70,9 @@ std::vector<LongRun> runs() {
       // other faces within the run.
       {"digits, Latin and CJK", std::string(1500, '7') + repeated("ab\xe6\xa3\x80\xe6\x9f\xa5xy", 300)},
       {"16,400 letters", std::string(16400, 'x')},
+      // One cluster each: no part can be cut, the last holds the rest.
+      {"a letter under 3,000 marks", std::string("a").append(repeated("\xCC\x81", 3000)), false},
+      {"3,000 marks with no letter", repeated("\xCC\x81", 3000), false},
       // Meem, reh, hah, beh: joined or kerned at every letter, so never safe to cut: the parts grow
       // until one holds the rest of the run.
       {"Arabic with no safe cut", repeated("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8", 2000), false},

@@ -84,6 +84,7 @@ struct PartialSection final : bidi::SectionInPart {
   std::vector<Piece> pieces;
   bool open = false;                         // whether the last piece takes the next character
   unsigned scanned = 0;                      // bytes of the text split into pieces
+  unsigned last_base = 0;                    // where the last character scanned that is no mark (nor joiner) starts
   std::size_t piece = 0;                     // the piece in hand
   unsigned shaped = 0;                       // bytes of the text whose glyphs are final
   unsigned least = kLeastPartBytes;          // doubled after a part with no place to cut it
@@ -204,10 +205,12 @@ struct TextEngine::Impl {
   // for the next call, which starts where this one returns. HarfBuzz's decoding from a
   // character's start reads the same characters as from the line's.
   unsigned scan_pieces(FamilyFaces& family, std::string_view line, unsigned from, unsigned until,
-                       std::vector<Piece>& result, bool& open) {
+                       std::vector<Piece>& result, bool& open, unsigned* last_base = nullptr) {
     const auto size = static_cast<unsigned>(line.size());
     const unsigned stop = std::min(until, size);
     hb_buffer_clear_contents(decoding);
+    // Room for every character at once: growing step by step copies a long text again and again.
+    hb_buffer_pre_allocate(decoding, stop - from);
     hb_buffer_add_utf8(decoding, line.data(), static_cast<int>(size), from, static_cast<int>(stop - from));
     unsigned count = 0;
     const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(decoding, &count);
@@ -216,6 +219,7 @@ struct TextEngine::Impl {
       const char32_t c = infos[i].codepoint;
       const unsigned begin = infos[i].cluster;
       const unsigned end = i + 1 < count ? infos[i + 1].cluster : stop;
+      if (last_base != nullptr && !extends_previous(c)) *last_base = begin;
       if (c < 0x20 || c == 0x7F) {  // control characters take no room
         open = false;
         continue;
@@ -255,6 +259,7 @@ struct TextEngine::Impl {
   // joining sees the neighbours of the part, in the piece's direction and script.
   void shape_part(const FontFace& face, std::string_view line, const Piece& piece, unsigned begin, unsigned end) {
     hb_buffer_clear_contents(shaping);
+    hb_buffer_pre_allocate(shaping, end - begin);
     hb_buffer_add_utf8(shaping, line.data(), static_cast<int>(line.size()), begin, static_cast<int>(end - begin));
     hb_buffer_set_direction(shaping, piece.rtl ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
     hb_buffer_set_script(shaping, piece.script);
@@ -301,34 +306,48 @@ struct TextEngine::Impl {
     return count > 0 && infos[0].cluster == infos[count - 1].cluster;
   }
 
-  // Places a piece's glyphs, in visual order, from `pen` on.
-  static void place_piece(ShapedBlock& block, const FamilyFaces& family, const Piece& piece,
-                          const std::vector<RawGlyph>& glyphs, float size, float baseline_top, std::size_t line_start,
+  // Places a piece's `count` glyphs, in visual order (`glyph_at(i)` the i-th), from `pen` on.
+  template <typename GlyphAt>
+  static void place_piece(ShapedBlock& block, const FamilyFaces& family, const Piece& piece, std::size_t count,
+                          const GlyphAt& glyph_at, float size, float baseline_top, std::size_t line_start,
                           float spacing, float& pen) {
     const FontFace& face = *family.faces[piece.face];
     const FontTweak& tweak = face.font().tweak;
     const float face_size = size * tweak.scale;
     const float scale = face_size / face.units_per_em();
     const float baseline = baseline_top + tweak.y_offset_factor * size + tweak.y_offset;
-    const std::size_t count = glyphs.size();
     // A long piece's glyphs go in at once (growing step by step copies them again and again);
     // after many short pieces the room still doubles.
     std::vector<ShapedGlyph>& placed = block.glyphs;
     if (placed.capacity() < placed.size() + count)
       placed.reserve(std::max(placed.size() + count, 2 * placed.capacity()));
     for (std::size_t i = 0; i < count; ++i) {
+      const RawGlyph raw = glyph_at(i);
       ShapedGlyph glyph;
       glyph.face = piece.face;
-      glyph.glyph = glyphs[i].glyph;
-      glyph.cluster = static_cast<std::uint32_t>(line_start + glyphs[i].cluster);
-      glyph.x = pen + static_cast<float>(glyphs[i].x_offset) * scale;
-      glyph.baseline = baseline - static_cast<float>(glyphs[i].y_offset) * scale;
+      glyph.glyph = raw.glyph;
+      glyph.cluster = static_cast<std::uint32_t>(line_start + raw.cluster);
+      glyph.x = pen + static_cast<float>(raw.x_offset) * scale;
+      glyph.baseline = baseline - static_cast<float>(raw.y_offset) * scale;
       glyph.size = face_size;
       placed.push_back(glyph);
-      pen += static_cast<float>(glyphs[i].x_advance) * scale;
+      pen += static_cast<float>(raw.x_advance) * scale;
       // Joined Arabic letters would come apart, so right-to-left pieces get no spacing.
-      if (!piece.rtl && (i + 1 == count || glyphs[i + 1].cluster != glyphs[i].cluster)) pen += spacing;
+      if (!piece.rtl && (i + 1 == count || glyph_at(i + 1).cluster != raw.cluster)) pen += spacing;
     }
+  }
+
+  // Places the glyphs left in `shaping` (a whole piece), as place_piece does.
+  void place_shaped(ShapedBlock& block, const FamilyFaces& family, const Piece& piece, float size, float baseline_top,
+                    std::size_t line_start, float spacing, float& pen) const {
+    unsigned count = 0;
+    const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(shaping, &count);
+    const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(shaping, &count);
+    const auto glyph_at = [infos, positions](std::size_t i) {
+      return RawGlyph{infos[i].codepoint, infos[i].cluster, positions[i].x_advance, positions[i].x_offset,
+                      positions[i].y_offset};
+    };
+    place_piece(block, family, piece, count, glyph_at, size, baseline_top, line_start, spacing, pen);
   }
 
   std::shared_ptr<const ShapedBlock> shape(std::string_view text, const bidi::FontId& font, float spacing) {
@@ -354,7 +373,7 @@ struct TextEngine::Impl {
       float pen = 0.0f;
       for (const Piece& piece : pieces(family_faces, line)) {
         shape_part(*family_faces.faces[piece.face], line, piece, piece.begin, piece.end);
-        place_piece(*block, family_faces, piece, shaped_glyphs(), size, line_top + ascent, line_start, spacing, pen);
+        place_shaped(*block, family_faces, piece, size, line_top + ascent, line_start, spacing, pen);
       }
       block->width = std::max(block->width, pen);
       line_start = line_end + 1;
@@ -387,18 +406,38 @@ struct TextEngine::Impl {
     const float primary_size = s.font.size * primary.font().tweak.scale;
     const float ascent = primary.ascent() * primary_size;
     std::size_t spent = 0;
-    while (spent < units) {
+    while (true) {
+      if (s.piece == s.pieces.size() && s.scanned == size) {
+        ShapedBlock& block = *s.block;
+        block.text = s.text;
+        block.width = std::max(0.0f, s.pen);
+        block.faces = family_faces.faces;
+        block.face_names = family_faces.names;
+        block.height = primary.line_height() * primary_size;
+        set_reach(block);
+        s.done = blocks.insert({text, s.font.family, s.font.size, 0.0f}, std::move(s.block));
+        return {s.done, spent + 1};
+      }
+      if (spent >= units) break;
       if (s.piece < s.pieces.size()) {
         const Piece& piece = s.pieces[s.piece];
         s.shaped = std::max(s.shaped, piece.begin);
         // Its end and script are known once a piece follows it or the text is scanned to its end.
         const bool known = s.piece + 1 < s.pieces.size() || s.scanned == size || !s.open;
-        const auto want =
-            static_cast<unsigned>(std::min<std::size_t>(std::max<std::size_t>(units - spent, s.least), size));
+        // Marks alone since the part's start, as far as scanned: one cluster that no part can cut
+        // before its end, so the part goes to the piece's end.
+        const bool one_cluster_ahead = s.scanned >= s.shaped + kLeastPartBytes && s.last_base <= s.shaped;
+        const auto want = static_cast<unsigned>(
+            one_cluster_ahead ? size : std::min<std::size_t>(std::max<std::size_t>(units - spent, s.least), size));
         const unsigned left = piece.end - s.shaped;
         if (known || (left >= want && piece.script != HB_SCRIPT_INVALID)) {
           const bool last_part = known && left <= want;
-          const unsigned end = last_part ? piece.end : s.shaped + want;
+          unsigned end = piece.end;
+          if (!last_part) {
+            // Not inside a character, which would come out as another (U+FFFD) at the part's end.
+            end = s.shaped + want;
+            while (end > s.shaped + 1 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+          }
           shape_part(*family_faces.faces[piece.face], text, piece, s.shaped, end);
           spent += end - s.shaped;
           shaped_bytes += end - s.shaped;
@@ -408,6 +447,14 @@ struct TextEngine::Impl {
             // the cluster ends, past the part: the rest of the piece goes in one part, shaped in
             // linear time.
             s.least = one_cluster() ? size : 2 * (end - s.shaped);
+            continue;
+          }
+          if (last_part && s.parts.empty()) {
+            // A piece in one part: placed from HarfBuzz's buffer, as a whole shaping places it.
+            place_shaped(*s.block, family_faces, piece, s.font.size, ascent, 0, 0.0f, s.pen);
+            s.shaped = cut;
+            s.least = kLeastPartBytes;
+            ++s.piece;
             continue;
           }
           std::vector<RawGlyph> glyphs = shaped_glyphs();
@@ -420,25 +467,22 @@ struct TextEngine::Impl {
             if (piece.rtl) std::reverse(s.parts.begin(), s.parts.end());
             std::vector<RawGlyph> all;
             for (const std::vector<RawGlyph>& part : s.parts) all.insert(all.end(), part.begin(), part.end());
-            place_piece(*s.block, family_faces, piece, all, s.font.size, ascent, 0, 0.0f, s.pen);
+            const auto glyph_at = [&all](std::size_t i) { return all[i]; };
+            place_piece(*s.block, family_faces, piece, all.size(), glyph_at, s.font.size, ascent, 0, 0.0f, s.pen);
             s.parts.clear();
             ++s.piece;
           }
           continue;
         }
-      } else if (s.scanned == size) {
-        ShapedBlock& block = *s.block;
-        block.text = s.text;
-        block.width = std::max(0.0f, s.pen);
-        block.faces = family_faces.faces;
-        block.face_names = family_faces.names;
-        block.height = primary.line_height() * primary_size;
-        set_reach(block);
-        s.done = blocks.insert({text, s.font.family, s.font.size, 0.0f}, std::move(s.block));
-        return {s.done, spent + 1};
       }
+      // Ahead as far as the next part may reach, so that a part that must go to its piece's end
+      // finds that end in one scan.
       const unsigned from = s.scanned;
-      s.scanned = scan_pieces(family_faces, text, from, from + kScanPartBytes, s.pieces, s.open);
+      const bool one_cluster_ahead = s.scanned >= s.shaped + kLeastPartBytes && s.last_base <= s.shaped;
+      const std::size_t ahead = one_cluster_ahead ? size : std::max<std::size_t>(units - spent, s.least) + s.shaped;
+      const auto until =
+          static_cast<unsigned>(std::min<std::size_t>(std::max<std::size_t>(ahead, from + kScanPartBytes), size));
+      s.scanned = scan_pieces(family_faces, text, from, until, s.pieces, s.open, &s.last_base);
       spent += (s.scanned - from) / kScanBytesPerUnit + 1;
     }
     return {nullptr, spent};
