@@ -94,36 +94,47 @@ struct Item {
   bool is_space = false;  // lines may break at any space
 };
 
-Item make_item(TextMeasurer& measurer, const FontId& font, const DirectionalRun& run, const SpaceMetrics& space) {
+// Whether a run is laid out as one block: not a space, nor left-to-right text with Arabic-range
+// characters (Arabic-Indic digits), which is a block per character.
+bool single_block(const DirectionalRun& run, bool arabic) { return !run.is_space && (run.rtl || !arabic); }
+
+// The text of a right-to-left run's block. Arabic letters are turned around by the engine's
+// shaping; other right-to-left text (neutrals resolved to right to left) is reversed here. Both
+// mirror their brackets.
+std::string right_to_left_text(const DirectionalRun& run, bool arabic) {
+  std::vector<std::string_view> chars = characters(run.text);
+  if (!arabic) std::reverse(chars.begin(), chars.end());
+  std::string text;
+  text.reserve(run.text.size());
+  for (const std::string_view c : chars) append_mirrored(text, c);
+  return text;
+}
+
+Item item_of(const DirectionalRun& run, std::vector<TextBlockRef> blocks) {
   Item item;
   item.rtl = run.rtl;
-  item.is_space = run.is_space;
+  item.blocks = std::move(blocks);
+  for (const TextBlockRef& block : item.blocks) item.width += block->width;
+  return item;
+}
+
+Item make_item(TextMeasurer& measurer, const FontId& font, const DirectionalRun& run, const SpaceMetrics& space) {
   if (run.is_space) {
     // Every space may end a line, also one inside a run of the other direction (Latin names in
     // an Arabic sentence): lines are broken in logical order and each is then ordered by itself.
+    Item item;
+    item.rtl = run.rtl;
+    item.is_space = true;
     item.width = space.width;
     return item;
   }
   const bool arabic = has_arabic(run.text);
-  if (run.rtl) {
-    // Arabic letters are turned around by the engine's shaping; other right-to-left text
-    // (neutrals resolved to right to left) is reversed here. Both mirror their brackets.
-    std::vector<std::string_view> chars = characters(run.text);
-    if (!arabic) std::reverse(chars.begin(), chars.end());
-    std::string text;
-    text.reserve(run.text.size());
-    for (const std::string_view c : chars) append_mirrored(text, c);
-    item.blocks.push_back(measurer.layout_section(text, font));
-  } else if (arabic) {
-    // Arabic-Indic digits: one block each, so that shaping cannot turn them around.
-    for (const std::string_view c : characters(run.text)) {
-      item.blocks.push_back(measurer.layout_section(c, font));
-    }
-  } else {
-    item.blocks.push_back(measurer.layout_section(run.text, font));
-  }
-  for (const TextBlockRef& block : item.blocks) item.width += block->width;
-  return item;
+  if (run.rtl) return item_of(run, {measurer.layout_section(right_to_left_text(run, arabic), font)});
+  if (!arabic) return item_of(run, {measurer.layout_section(run.text, font)});
+  // Arabic-Indic digits: one block each, so that shaping cannot turn them around.
+  std::vector<TextBlockRef> blocks;
+  for (const std::string_view c : characters(run.text)) blocks.push_back(measurer.layout_section(c, font));
+  return item_of(run, std::move(blocks));
 }
 
 BidiLine place_line(const std::vector<Item>& items, std::size_t begin, std::size_t end, bool base_rtl,
@@ -159,6 +170,9 @@ BidiLine place_line(const std::vector<Item>& items, std::size_t begin, std::size
 
 // Bytes of a paragraph split into runs for one unit of work.
 constexpr std::size_t kSplitBytesPerUnit = 8;
+// A run longer than this is laid out a part at a time where the measurer can, so that one word of
+// thousands of letters does not cost a step its shaping whole.
+constexpr std::size_t kRunInPartBytes = 1024;
 
 // Lines are broken greedily: a word (the items up to the next space) that does not fit starts a
 // new line, unless the line holds no text yet. The breaking goes on as the items of a paragraph
@@ -182,6 +196,8 @@ struct ParagraphLayouter::State {
   std::vector<DirectionalRun> runs;
   std::vector<Item> items;
   std::vector<std::size_t> item_ends;  // bytes into the paragraph after each item
+  // The next item's run, when it is long and being laid out a part at a time.
+  std::unique_ptr<SectionInPart> section;
   // Where the breaking stands: the first item of the open line, its width so far, the next item
   // not yet broken and whether the open line has a word.
   std::size_t line_start = 0;
@@ -271,10 +287,32 @@ bool ParagraphLayouter::advance(TextMeasurer& measurer, std::size_t budget) {
     }
     while (s.items.size() < s.runs.size() && spent < budget) {
       const DirectionalRun& run = s.runs[s.items.size()];
-      const std::optional<std::uint64_t> before = measurer.shaped_bytes();
-      s.items.push_back(make_item(measurer, s.font, run, s.space));
-      const std::optional<std::uint64_t> after = measurer.shaped_bytes();
-      spent += 1 + (before && after ? static_cast<std::size_t>(*after - *before) : run.text.size());
+      if (!s.section && !run.is_space && run.text.size() > kRunInPartBytes) {
+        const bool arabic = has_arabic(run.text);
+        if (single_block(run, arabic)) {
+          if (run.rtl) {
+            // Turning the text around costs about what splitting it did.
+            spent += run.text.size() / kSplitBytesPerUnit;
+            s.section = measurer.begin_section(right_to_left_text(run, arabic), s.font);
+          } else {
+            s.section = measurer.begin_section(run.text, s.font);
+          }
+        }
+      }
+      if (s.section) {
+        if (spent >= budget) break;
+        SectionPart part = measurer.continue_section(*s.section, budget - spent);
+        spent += part.units;
+        if (part.block == nullptr) break;
+        s.section.reset();
+        s.items.push_back(item_of(run, {std::move(part.block)}));
+        spent += 1;
+      } else {
+        const std::optional<std::uint64_t> before = measurer.shaped_bytes();
+        s.items.push_back(make_item(measurer, s.font, run, s.space));
+        const std::optional<std::uint64_t> after = measurer.shaped_bytes();
+        spent += 1 + (before && after ? static_cast<std::size_t>(*after - *before) : run.text.size());
+      }
       s.item_ends.push_back((s.item_ends.empty() ? 0 : s.item_ends.back()) + run.text.size());
     }
     if (s.items.size() < s.runs.size()) {

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -189,6 +190,71 @@ TEST(ParagraphLayouter, CountsOnlyTheBytesTheMeasurerShapesAnew) {
   // without the count, every run's bytes.
   EXPECT_LT(counted.units(), text.size() / 8 + 1000);
   EXPECT_GT(uncounted.units(), text.size());
+}
+
+// A measurer that lays long sections out a part at a time, as the text engine does: each part
+// takes the units it is given (64 bytes at least) and the last one lays the text out whole.
+class PartsMeasurer : public FakeMeasurer {
+ public:
+  struct Section : SectionInPart {
+    std::string text;
+    FontId font;
+    std::size_t done = 0;
+  };
+  std::unique_ptr<SectionInPart> begin_section(std::string_view text, const FontId& font) override {
+    auto section = std::make_unique<Section>();
+    section->text = std::string(text);
+    section->font = font;
+    ++sections;
+    return section;
+  }
+  SectionPart continue_section(SectionInPart& base, std::size_t units) override {
+    auto& section = static_cast<Section&>(base);
+    const std::size_t part = std::min(std::max<std::size_t>(units, 64), section.text.size() - section.done);
+    section.done += part;
+    longest_part = std::max(longest_part, part);
+    if (section.done < section.text.size()) return {nullptr, part};
+    return {layout_section(section.text, section.font), part};
+  }
+  int sections = 0;
+  std::size_t longest_part = 0;
+};
+
+// A run too long for a step goes to the measurer a part at a time within the step's budget; the
+// lines are those of one layout done whole, and no step spends more than its budget and a part.
+TEST(ParagraphLayouter, LaysALongRunOutAPartAtATime) {
+  const std::vector<Text> long_runs{
+      {"a word of 16,400 letters", std::string(16400, 'x'), false},
+      {"an Arabic word between short ones", "ab " + repeated("\xD9\x85\xD8\xB1", 3000) + " cd", false},
+      {"a long run in a right-to-left paragraph", "\xD9\x85 " + std::string(5000, '(') + " \xD9\x85", true},
+  };
+  constexpr std::size_t kBudget = 512;
+  for (const Text& t : long_runs) {
+    SCOPED_TRACE(t.name);
+    FakeMeasurer whole_measurer;
+    const std::vector<LineShape> expected =
+        shapes(layout_bidi_paragraphs(whole_measurer, t.text, t.base_rtl, kFont, 300.0f));
+    PartsMeasurer measurer;
+    ParagraphLayouter layouter(t.text, t.base_rtl, kFont, 300.0f);
+    std::size_t units = 0;
+    int steps = 0;
+    bool done = false;
+    while (!done) {
+      ASSERT_LT(steps, 1000) << "no end";
+      done = layouter.advance(measurer, kBudget);
+      const std::size_t step_units = layouter.units() - units;
+      units = layouter.units();
+      // One piece of work more at most: splitting the paragraph or turning the run around (a unit
+      // for eight bytes), or a part; the first step also measures a space.
+      const std::size_t piece = std::max<std::size_t>(t.text.size() / 8 + 1, 64 + 1);
+      EXPECT_LE(step_units, kBudget + piece + 3) << "step " << steps;
+      ++steps;
+    }
+    EXPECT_EQ(measurer.sections, 1);
+    EXPECT_LE(measurer.longest_part, kBudget);
+    EXPECT_GT(steps, static_cast<int>(t.text.size() / (2 * kBudget)));
+    EXPECT_EQ(shapes(layouter.layout()), expected);
+  }
 }
 
 }  // namespace

@@ -4,11 +4,12 @@
 //
 // With `notes`, draws the details page and the release-notes dialog (both of its forms) with each
 // hostile release-note text instead, in alternating rounds, and prints each view's CPU time a
-// frame, median and 95th percentile, and its first frame with the text beside the goal for it;
-// `notes-feed` shows the dialog's release-feed form.
+// frame, median and 95th percentile, its first frame with the text and the slowest of the frames
+// after it until the text is laid out whole, each beside the goal for every such frame, and last
+// the worst of them all; `notes-feed` shows the dialog's release-feed form.
 //
 // widget_bench [frames]
-// widget_bench notes|notes-feed [rounds]
+// widget_bench notes|notes-feed [rounds [words of the texts' names, to draw only those]]
 
 #include <algorithm>
 #include <chrono>
@@ -60,8 +61,9 @@ const std::vector<std::string> kWords{"Install",
                                       "Downloading 12 MB of 40 MB",
                                       "Open"};
 
-// A first frame within this keeps the window at 60 frames a second while a long text opens.
-constexpr double kFirstFrameGoalMs = 16.0;
+// Every frame within this, the first with a long text and each after it until the text is laid
+// out whole, keeps the window at 60 frames a second while the text opens.
+constexpr double kFrameGoalMs = 16.0;
 // A text still laid out in part after this many frames is counted as never done.
 constexpr int kMostFramesToWhole = 600;
 
@@ -104,7 +106,7 @@ double percentile(std::vector<double> values, double fraction) {
 // The details page and the notes dialog (its release-feed form with `feed_mode`, else the
 // catalog's) for each hostile text: `rounds` rounds in which each view draws 12 frames in turn,
 // the first two of a round (the dialog opening again and finding its size) left out.
-int notes_bench(int rounds, bool feed_mode) {
+int notes_bench(int rounds, bool feed_mode, std::string_view only) {
   const auto cjk = ui::testing::noto_cjk();
   const auto arabic = ui::testing::noto_arabic();
   ui::testing::create_headless_context(800, 600);
@@ -129,10 +131,14 @@ int notes_bench(int rounds, bool feed_mode) {
   std::printf("CPU ms a frame, median / 95th percentile, %d rounds of 10 frames a view; the dialog's %s form\n", rounds,
               feed_mode ? "release-feed" : "catalog");
   std::printf(
-      "first: the view's first frame with the text, its text caches cold (goal < %.0f ms; ! marks one over it)\n",
-      kFirstFrameGoalMs);
+      "first: the view's first frame with the text, its text caches cold; slowest: of the frames after it until the "
+      "text is laid out whole (goal for both < %.0f ms; ! marks one over it)\n",
+      kFrameGoalMs);
   std::printf("%-34s %30s %30s\n", "notes", "details page", "dialog");
+  double worst = 0.0;
+  std::string worst_at;
   for (const ui::testing::HostileNotes& hostile : ui::testing::hostile_notes()) {
+    if (hostile.name.find(only) == std::string::npos) continue;
     ui::LauncherApp app =
         ui::new_launcher_app(std::make_unique<testsupport::RecordingBackend>(), ui::default_settings(), setup);
     ui::AppRow& row = app.apps.front();
@@ -211,15 +217,24 @@ int notes_bench(int rounds, bool feed_mode) {
     std::printf("%-34s", hostile.name.c_str());
     for (const View& view : views) {
       std::printf(" %5.2f / %5.2f / first %6.2f%s", testsupport::median(view.times), percentile(view.times, 0.95),
-                  view.first, view.first < kFirstFrameGoalMs ? "  " : " !");
+                  view.first, view.first < kFrameGoalMs ? "  " : " !");
     }
     std::printf("\n%-34s", "  then, until laid out whole");
     for (const View& view : views) {
       std::printf(" %3d frames, slowest %6.2f%s %2llu layouts", view.more, view.slowest,
-                  view.slowest < kFirstFrameGoalMs ? " " : "!", static_cast<unsigned long long>(view.layouts));
+                  view.slowest < kFrameGoalMs ? " " : "!", static_cast<unsigned long long>(view.layouts));
     }
     std::printf("\n");
+    for (std::size_t v = 0; v < views.size(); ++v) {
+      const double view_worst = std::max(views[v].first, views[v].slowest);
+      if (view_worst > worst) {
+        worst = view_worst;
+        worst_at = hostile.name + (v == 0 ? ", details page" : ", dialog");
+      }
+    }
   }
+  std::printf("worst frame while a text is laid out: %.2f ms (%s), goal < %.0f ms%s\n", worst, worst_at.c_str(),
+              kFrameGoalMs, worst < kFrameGoalMs ? "" : " !");
   ImGui::DestroyContext();
   return 0;
 }
@@ -228,7 +243,8 @@ int notes_bench(int rounds, bool feed_mode) {
 
 int main(int argc, char** argv) {
   if (argc > 1 && (std::string_view(argv[1]) == "notes" || std::string_view(argv[1]) == "notes-feed")) {
-    return notes_bench(argc > 2 ? std::atoi(argv[2]) : 20, std::string_view(argv[1]) == "notes-feed");
+    return notes_bench(argc > 2 ? std::atoi(argv[2]) : 20, std::string_view(argv[1]) == "notes-feed",
+                       argc > 3 ? argv[3] : "");
   }
   const int frames = argc > 1 ? std::atoi(argv[1]) : 300;
   const auto cjk = ui::testing::noto_cjk();

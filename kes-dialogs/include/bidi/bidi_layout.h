@@ -44,10 +44,12 @@ BidiLayout layout_bidi_paragraphs(TextMeasurer& measurer, std::string_view text,
 //
 // Work is counted in units: eight bytes of a paragraph split into runs (splitting costs a small
 // part of what shaping does), a run measured, and a byte the measurer shapes anew (every byte
-// handed to a measurer that does not count them). A step goes on while it has spent less than its
-// budget (the first step also measures a space: 3 units more), so it does at most its budget and
-// one piece of work more: the splitting of one paragraph or the measuring of one run, never more
-// than that piece's bytes and one unit.
+// handed to a measurer that does not count them). A run of over 1 KiB goes to the measurer a part
+// at a time (TextMeasurer::begin_section) where it can, each part within what the step has left.
+// A step goes on while it has spent less than its budget (the first step also measures a space:
+// 3 units more), so it does at most its budget and one piece of work more: the splitting of one
+// paragraph, the measuring of one run the measurer takes whole, or the least part of a long one,
+// never more than that piece's bytes and one unit.
 class ParagraphLayouter {
  public:
   ParagraphLayouter(std::string_view text, bool base_rtl, FontId font, float wrap_width);

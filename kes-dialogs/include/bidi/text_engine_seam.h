@@ -3,6 +3,7 @@
 // Layout code asks a TextMeasurer for text blocks and hands placed blocks to a TextPainter;
 // the engine behind both (shaping, glyph cache, draw lists) lives with the UI.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -29,6 +30,18 @@ struct TextBlock {
 
 using TextBlockRef = std::shared_ptr<const TextBlock>;
 
+// A section being laid out a part at a time; only the measurer that began it reads it.
+struct SectionInPart {
+  virtual ~SectionInPart() = default;
+};
+
+// One part of a section in part: the block once the section is whole (else null), and the units
+// the part cost (bytes shaped anew, and a unit for every eight bytes only decoded).
+struct SectionPart {
+  TextBlockRef block;
+  std::size_t units = 0;
+};
+
 class TextMeasurer {
  public:
   virtual ~TextMeasurer() = default;
@@ -39,6 +52,14 @@ class TextMeasurer {
   // measurer that keeps laid-out blocks counts only those it lays out anew. None: every call
   // counts its text's bytes.
   virtual std::optional<std::uint64_t> shaped_bytes() const { return std::nullopt; }
+  // Starts laying `text` out as layout_section does, a part at a time through continue_section,
+  // for a run too long to shape in one step (a word of thousands of letters from outside). None,
+  // the default: this measurer lays every section out whole.
+  virtual std::unique_ptr<SectionInPart> begin_section(std::string_view text, const FontId& font);
+  // Lays out the next part of `section`, one this measurer began, spending about `units` (at
+  // least a small part, so that every call gets on); its block, once whole, is the one
+  // layout_section gives.
+  virtual SectionPart continue_section(SectionInPart& section, std::size_t units);
 };
 
 // Colours are 32-bit RGBA with premultiplied alpha.

@@ -41,12 +41,54 @@ bool extends_previous(char32_t c) {
   }
 }
 
-// A stretch of one line shaped in one go: one font, one direction.
+// A stretch of one line shaped as one: one font, one direction.
 struct Piece {
   unsigned begin = 0;  // bytes within the line
   unsigned end = 0;
   std::uint32_t face = 0;
   bool rtl = false;
+  // The script of its first character that has one (not Common, Inherited or Unknown), as
+  // HarfBuzz would guess it for the whole piece; invalid while it has none.
+  hb_script_t script = HB_SCRIPT_INVALID;
+};
+
+// One glyph as HarfBuzz gave it, before it is placed.
+struct RawGlyph {
+  std::uint32_t glyph = 0;
+  std::uint32_t cluster = 0;  // bytes within the line
+  std::int32_t x_advance = 0;
+  std::int32_t x_offset = 0;
+  std::int32_t y_offset = 0;
+};
+
+// The least part of a long run shaped in one go, and how far before a part's end a cut must lie:
+// lookups that look ahead (contextual alternates, Arabic forms) reach past a part's end in the
+// whole run, where the part cannot see them.
+constexpr unsigned kLeastPartBytes = 256;
+constexpr unsigned kCutMarginBytes = 64;
+// Bytes of a long run scanned for fonts and directions ahead of its shaping in one go, and per
+// unit of work (decoding costs a small part of what shaping does).
+constexpr unsigned kScanPartBytes = 4096;
+constexpr unsigned kScanBytesPerUnit = 8;
+
+// A run laid out a part at a time (TextEngine::begin_section): its pieces as far as it is
+// scanned, the pieces before the one in hand placed in `block`, and the parts of the one in hand
+// shaped so far.
+struct PartialSection final : bidi::SectionInPart {
+  std::uint64_t fonts_generation = 0;
+  std::string text;
+  bidi::FontId font;
+  std::shared_ptr<const ShapedBlock> done;  // once whole, or found laid out at the start
+  std::shared_ptr<ShapedBlock> block = std::make_shared<ShapedBlock>();
+  float pen = 0.0f;
+  std::vector<Piece> pieces;
+  bool open = false;                         // whether the last piece takes the next character
+  unsigned scanned = 0;                      // bytes of the text split into pieces
+  unsigned last_base = 0;                    // where the last character scanned that is no mark (nor joiner) starts
+  std::size_t piece = 0;                     // the piece in hand
+  unsigned shaped = 0;                       // bytes of the text whose glyphs are final
+  unsigned least = kLeastPartBytes;          // doubled after a part with no place to cut it
+  std::vector<std::vector<RawGlyph>> parts;  // the piece in hand's, in logical order
 };
 
 // A family's faces in fallback order. A face loaded on need holds its place as null until a
@@ -158,17 +200,26 @@ struct TextEngine::Impl {
     }
   }
 
-  std::vector<Piece> pieces(FamilyFaces& family, std::string_view line) {
-    std::vector<Piece> result;
+  // Splits the characters of `line` from byte `from` on into `result`'s pieces (`open`: whether
+  // its last piece takes the next character), up to byte `until`: a character cut there is left
+  // for the next call, which starts where this one returns. HarfBuzz's decoding from a
+  // character's start reads the same characters as from the line's.
+  unsigned scan_pieces(FamilyFaces& family, std::string_view line, unsigned from, unsigned until,
+                       std::vector<Piece>& result, bool& open, unsigned* last_base = nullptr) {
+    const auto size = static_cast<unsigned>(line.size());
+    const unsigned stop = std::min(until, size);
     hb_buffer_clear_contents(decoding);
-    hb_buffer_add_utf8(decoding, line.data(), static_cast<int>(line.size()), 0, static_cast<int>(line.size()));
+    // Room for every character at once: growing step by step copies a long text again and again.
+    hb_buffer_pre_allocate(decoding, stop - from);
+    hb_buffer_add_utf8(decoding, line.data(), static_cast<int>(size), from, static_cast<int>(stop - from));
     unsigned count = 0;
     const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(decoding, &count);
-    bool open = false;
-    for (unsigned i = 0; i < count; ++i) {
+    const unsigned take = stop < size && count > 1 ? count - 1 : count;
+    for (unsigned i = 0; i < take; ++i) {
       const char32_t c = infos[i].codepoint;
       const unsigned begin = infos[i].cluster;
-      const unsigned end = i + 1 < count ? infos[i + 1].cluster : static_cast<unsigned>(line.size());
+      const unsigned end = i + 1 < count ? infos[i + 1].cluster : stop;
+      if (last_base != nullptr && !extends_previous(c)) *last_base = begin;
       if (c < 0x20 || c == 0x7F) {  // control characters take no room
         open = false;
         continue;
@@ -187,8 +238,116 @@ struct TextEngine::Impl {
         result.push_back({begin, end, face, rtl});
         open = true;
       }
+      if (result.back().script == HB_SCRIPT_INVALID) {
+        const hb_script_t script = hb_unicode_script(hb_unicode_funcs_get_default(), c);
+        if (script != HB_SCRIPT_COMMON && script != HB_SCRIPT_INHERITED && script != HB_SCRIPT_UNKNOWN) {
+          result.back().script = script;
+        }
+      }
     }
+    return take < count ? infos[take].cluster : stop;
+  }
+
+  std::vector<Piece> pieces(FamilyFaces& family, std::string_view line) {
+    std::vector<Piece> result;
+    bool open = false;
+    scan_pieces(family, line, 0, static_cast<unsigned>(line.size()), result, open);
     return result;
+  }
+
+  // Shapes bytes [begin, end) of `piece` into `shaping`, with the whole line as context, so that
+  // joining sees the neighbours of the part, in the piece's direction and script.
+  void shape_part(const FontFace& face, std::string_view line, const Piece& piece, unsigned begin, unsigned end) {
+    hb_buffer_clear_contents(shaping);
+    hb_buffer_pre_allocate(shaping, end - begin);
+    hb_buffer_add_utf8(shaping, line.data(), static_cast<int>(line.size()), begin, static_cast<int>(end - begin));
+    hb_buffer_set_direction(shaping, piece.rtl ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
+    hb_buffer_set_script(shaping, piece.script);
+    hb_buffer_guess_segment_properties(shaping);
+    hb_shape(face.shaper(), shaping, nullptr, 0);
+  }
+
+  // The glyphs left in `shaping`, as they are.
+  std::vector<RawGlyph> shaped_glyphs() const {
+    unsigned count = 0;
+    const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(shaping, &count);
+    const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(shaping, &count);
+    std::vector<RawGlyph> glyphs(count);
+    for (unsigned i = 0; i < count; ++i) {
+      glyphs[i] = {infos[i].codepoint, infos[i].cluster, positions[i].x_advance, positions[i].x_offset,
+                   positions[i].y_offset};
+    }
+    return glyphs;
+  }
+
+  // Where a part of a piece shaped in `shaping` from byte `begin` may be cut for the next part
+  // to start: the last cluster start after `begin` and at or before `latest` whose glyphs
+  // HarfBuzz does not mark unsafe to break before; 0 when there is none.
+  unsigned safe_cut(unsigned begin, unsigned latest) const {
+    unsigned count = 0;
+    const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(shaping, &count);
+    unsigned cut = 0;
+    // A cluster's glyphs stand together in either direction.
+    for (unsigned i = 0; i < count;) {
+      const unsigned cluster = infos[i].cluster;
+      bool safe = true;
+      for (; i < count && infos[i].cluster == cluster; ++i) {
+        if ((hb_glyph_info_get_glyph_flags(&infos[i]) & HB_GLYPH_FLAG_UNSAFE_TO_BREAK) != 0) safe = false;
+      }
+      if (safe && cluster > begin && cluster <= latest) cut = std::max(cut, cluster);
+    }
+    return cut;
+  }
+
+  // Whether the glyphs in `shaping` are all of one cluster.
+  bool one_cluster() const {
+    unsigned count = 0;
+    const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(shaping, &count);
+    return count > 0 && infos[0].cluster == infos[count - 1].cluster;
+  }
+
+  // Places a piece's `count` glyphs, in visual order (`glyph_at(i)` the i-th), from `pen` on.
+  template <typename GlyphAt>
+  static void place_piece(ShapedBlock& block, const FamilyFaces& family, const Piece& piece, std::size_t count,
+                          const GlyphAt& glyph_at, float size, float baseline_top, std::size_t line_start,
+                          float spacing, float& pen) {
+    const FontFace& face = *family.faces[piece.face];
+    const FontTweak& tweak = face.font().tweak;
+    const float face_size = size * tweak.scale;
+    const float scale = face_size / face.units_per_em();
+    const float baseline = baseline_top + tweak.y_offset_factor * size + tweak.y_offset;
+    // A long piece's glyphs go in at once (growing step by step copies them again and again);
+    // after many short pieces the room still doubles.
+    std::vector<ShapedGlyph>& placed = block.glyphs;
+    if (placed.capacity() < placed.size() + count)
+      placed.reserve(std::max(placed.size() + count, 2 * placed.capacity()));
+    for (std::size_t i = 0; i < count; ++i) {
+      const RawGlyph raw = glyph_at(i);
+      ShapedGlyph glyph;
+      glyph.face = piece.face;
+      glyph.glyph = raw.glyph;
+      glyph.cluster = static_cast<std::uint32_t>(line_start + raw.cluster);
+      glyph.x = pen + static_cast<float>(raw.x_offset) * scale;
+      glyph.baseline = baseline - static_cast<float>(raw.y_offset) * scale;
+      glyph.size = face_size;
+      placed.push_back(glyph);
+      pen += static_cast<float>(raw.x_advance) * scale;
+      // Joined Arabic letters would come apart, so right-to-left pieces get no spacing.
+      if (!piece.rtl && (i + 1 == count || glyph_at(i + 1).cluster != raw.cluster)) pen += spacing;
+    }
+  }
+
+  // Places the glyphs left in `shaping` (a whole piece), as place_piece does.
+  void place_shaped(ShapedBlock& block, const FamilyFaces& family, const Piece& piece, float size, float baseline_top,
+                    std::size_t line_start, float spacing, float& pen) const {
+    unsigned count = 0;
+    const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(shaping, &count);
+    const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(shaping, &count);
+    const auto glyph_at = [infos, positions](std::size_t i) {
+      return RawGlyph{infos[i].codepoint, infos[i].cluster, positions[i].x_advance, positions[i].x_offset,
+                      positions[i].y_offset};
+    };
+    place_piece(block, family, piece, count, glyph_at, size, baseline_top, line_start, spacing, pen);
   }
 
   std::shared_ptr<const ShapedBlock> shape(std::string_view text, const bidi::FontId& font, float spacing) {
@@ -213,39 +372,8 @@ struct TextEngine::Impl {
       const float line_top = static_cast<float>(line_index) * line_height;
       float pen = 0.0f;
       for (const Piece& piece : pieces(family_faces, line)) {
-        const FontFace& face = *family_faces.faces[piece.face];
-        const FontTweak& tweak = face.font().tweak;
-        const float face_size = size * tweak.scale;
-        const float scale = face_size / face.units_per_em();
-        const float baseline = line_top + ascent + tweak.y_offset_factor * size + tweak.y_offset;
-        hb_buffer_clear_contents(shaping);
-        // The whole line goes in as context, so that joining sees the neighbours of the piece.
-        hb_buffer_add_utf8(shaping, line.data(), static_cast<int>(line.size()), piece.begin,
-                           static_cast<int>(piece.end - piece.begin));
-        hb_buffer_set_direction(shaping, piece.rtl ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
-        hb_buffer_guess_segment_properties(shaping);
-        hb_shape(face.shaper(), shaping, nullptr, 0);
-        unsigned count = 0;
-        const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(shaping, &count);
-        const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(shaping, &count);
-        // A long piece's glyphs go in at once (growing step by step copies them again and again);
-        // after many short pieces the room still doubles.
-        std::vector<ShapedGlyph>& glyphs = block->glyphs;
-        if (glyphs.capacity() < glyphs.size() + count)
-          glyphs.reserve(std::max(glyphs.size() + count, 2 * glyphs.capacity()));
-        for (unsigned i = 0; i < count; ++i) {
-          ShapedGlyph glyph;
-          glyph.face = piece.face;
-          glyph.glyph = infos[i].codepoint;
-          glyph.cluster = static_cast<std::uint32_t>(line_start + infos[i].cluster);
-          glyph.x = pen + static_cast<float>(positions[i].x_offset) * scale;
-          glyph.baseline = baseline - static_cast<float>(positions[i].y_offset) * scale;
-          glyph.size = face_size;
-          block->glyphs.push_back(glyph);
-          pen += static_cast<float>(positions[i].x_advance) * scale;
-          // Joined Arabic letters would come apart, so right-to-left pieces get no spacing.
-          if (!piece.rtl && (i + 1 == count || infos[i + 1].cluster != infos[i].cluster)) pen += spacing;
-        }
+        shape_part(*family_faces.faces[piece.face], line, piece, piece.begin, piece.end);
+        place_shaped(*block, family_faces, piece, size, line_top + ascent, line_start, spacing, pen);
       }
       block->width = std::max(block->width, pen);
       line_start = line_end + 1;
@@ -256,6 +384,108 @@ struct TextEngine::Impl {
     block->height = static_cast<float>(line_count) * line_height;
     set_reach(*block);
     return block;
+  }
+
+  // The next part of `section`, within about `units` of work: scanning ahead for fonts and
+  // directions, then shaping a piece a part at a time. A part is shaped with the whole run as
+  // context and kept up to its last safe cut, the next part starting there, so that the parts
+  // give the glyphs one shaping of the piece would; a part with no safe cut is shaped again, twice
+  // as long (or to the piece's end, when it is one cluster), in the next call. The last part of a
+  // piece is kept whole.
+  bidi::SectionPart continue_section(PartialSection& s, std::size_t units) {
+    const std::string_view text = s.text;
+    const auto size = static_cast<unsigned>(text.size());
+    FamilyFaces& family_faces = family(s.font.family);
+    if (family_faces.faces.empty() || text.find('\n') != std::string_view::npos) {
+      // Nothing to shape, or more than one line (never a run of a paragraph): laid out whole.
+      s.done = blocks.insert({text, s.font.family, s.font.size, 0.0f}, shape(text, s.font, 0.0f));
+      shaped_bytes += size;
+      return {s.done, size + 1};
+    }
+    const FontFace& primary = *family_faces.faces.front();
+    const float primary_size = s.font.size * primary.font().tweak.scale;
+    const float ascent = primary.ascent() * primary_size;
+    std::size_t spent = 0;
+    while (true) {
+      if (s.piece == s.pieces.size() && s.scanned == size) {
+        ShapedBlock& block = *s.block;
+        block.text = s.text;
+        block.width = std::max(0.0f, s.pen);
+        block.faces = family_faces.faces;
+        block.face_names = family_faces.names;
+        block.height = primary.line_height() * primary_size;
+        set_reach(block);
+        s.done = blocks.insert({text, s.font.family, s.font.size, 0.0f}, std::move(s.block));
+        return {s.done, spent + 1};
+      }
+      if (spent >= units) break;
+      if (s.piece < s.pieces.size()) {
+        const Piece& piece = s.pieces[s.piece];
+        s.shaped = std::max(s.shaped, piece.begin);
+        // Its end and script are known once a piece follows it or the text is scanned to its end.
+        const bool known = s.piece + 1 < s.pieces.size() || s.scanned == size || !s.open;
+        // Marks alone since the part's start, as far as scanned: one cluster that no part can cut
+        // before its end, so the part goes to the piece's end.
+        const bool one_cluster_ahead = s.scanned >= s.shaped + kLeastPartBytes && s.last_base <= s.shaped;
+        const auto want = static_cast<unsigned>(
+            one_cluster_ahead ? size : std::min<std::size_t>(std::max<std::size_t>(units - spent, s.least), size));
+        const unsigned left = piece.end - s.shaped;
+        if (known || (left >= want && piece.script != HB_SCRIPT_INVALID)) {
+          const bool last_part = known && left <= want;
+          unsigned end = piece.end;
+          if (!last_part) {
+            // Not inside a character, which would come out as another (U+FFFD) at the part's end.
+            end = s.shaped + want;
+            while (end > s.shaped + 1 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+          }
+          shape_part(*family_faces.faces[piece.face], text, piece, s.shaped, end);
+          spent += end - s.shaped;
+          shaped_bytes += end - s.shaped;
+          const unsigned cut = last_part ? end : safe_cut(s.shaped, end - kCutMarginBytes);
+          if (cut == 0) {
+            // A part that is one cluster (a letter under a flood of marks) cannot be cut before
+            // the cluster ends, past the part: the rest of the piece goes in one part, shaped in
+            // linear time.
+            s.least = one_cluster() ? size : 2 * (end - s.shaped);
+            continue;
+          }
+          if (last_part && s.parts.empty()) {
+            // A piece in one part: placed from HarfBuzz's buffer, as a whole shaping places it.
+            place_shaped(*s.block, family_faces, piece, s.font.size, ascent, 0, 0.0f, s.pen);
+            s.shaped = cut;
+            s.least = kLeastPartBytes;
+            ++s.piece;
+            continue;
+          }
+          std::vector<RawGlyph> glyphs = shaped_glyphs();
+          std::erase_if(glyphs, [cut](const RawGlyph& glyph) { return glyph.cluster >= cut; });
+          s.parts.push_back(std::move(glyphs));
+          s.shaped = cut;
+          s.least = kLeastPartBytes;
+          if (last_part) {
+            // Right to left, the later parts stand to the left of the earlier ones.
+            if (piece.rtl) std::reverse(s.parts.begin(), s.parts.end());
+            std::vector<RawGlyph> all;
+            for (const std::vector<RawGlyph>& part : s.parts) all.insert(all.end(), part.begin(), part.end());
+            const auto glyph_at = [&all](std::size_t i) { return all[i]; };
+            place_piece(*s.block, family_faces, piece, all.size(), glyph_at, s.font.size, ascent, 0, 0.0f, s.pen);
+            s.parts.clear();
+            ++s.piece;
+          }
+          continue;
+        }
+      }
+      // Ahead as far as the next part may reach, so that a part that must go to its piece's end
+      // finds that end in one scan.
+      const unsigned from = s.scanned;
+      const bool one_cluster_ahead = s.scanned >= s.shaped + kLeastPartBytes && s.last_base <= s.shaped;
+      const std::size_t ahead = one_cluster_ahead ? size : std::max<std::size_t>(units - spent, s.least) + s.shaped;
+      const auto until =
+          static_cast<unsigned>(std::min<std::size_t>(std::max<std::size_t>(ahead, from + kScanPartBytes), size));
+      s.scanned = scan_pieces(family_faces, text, from, until, s.pieces, s.open, &s.last_base);
+      spent += (s.scanned - from) / kScanBytesPerUnit + 1;
+    }
+    return {nullptr, spent};
   }
 
   static void set_reach(ShapedBlock& block) {
@@ -311,6 +541,31 @@ std::shared_ptr<const ShapedBlock> TextEngine::layout(std::string_view text, con
 }
 
 std::optional<std::uint64_t> TextEngine::shaped_bytes() const { return impl_->shaped_bytes; }
+
+std::unique_ptr<bidi::SectionInPart> TextEngine::begin_section(std::string_view text, const bidi::FontId& font) {
+  auto section = std::make_unique<PartialSection>();
+  section->fonts_generation = impl_->fonts_generation;
+  section->text.assign(text);
+  section->font = font;
+  if (const auto* cached = impl_->blocks.find({text, font.family, font.size, 0.0f})) section->done = *cached;
+  return section;
+}
+
+bidi::SectionPart TextEngine::continue_section(bidi::SectionInPart& section, std::size_t units) {
+  // Only sections this engine began come here.
+  auto& partial = static_cast<PartialSection&>(section);
+  if (partial.done) return {partial.done, 0};
+  if (partial.fonts_generation != impl_->fonts_generation) {
+    // New fonts: what was shaped so far is of the old ones.
+    std::string text = std::move(partial.text);
+    bidi::FontId font = std::move(partial.font);
+    partial = PartialSection{};
+    partial.fonts_generation = impl_->fonts_generation;
+    partial.text = std::move(text);
+    partial.font = std::move(font);
+  }
+  return impl_->continue_section(partial, units);
+}
 
 namespace {
 TextLayoutKey paragraphs_key(std::string_view text, bool base_rtl, const bidi::FontId& font, float wrap_width) {

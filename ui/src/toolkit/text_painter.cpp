@@ -31,6 +31,17 @@ float round_half_away(float value) {
   return whole;
 }
 
+// A glyph image painted again and again at one place stops changing pixels: blending one colour
+// over an 8-bit channel moves it the same way each time, so within 255 layers it stands still.
+// A flood of one mark stacked on its letter keeps this many of its images (the pixels are those
+// of them all) instead of tens of thousands, which took a frame's time to paint the first time.
+constexpr std::size_t kMostStackedImages = 256;
+
+bool same_image_at_same_place(const ShapedBlock::PaintedImages::Quad& a, const ShapedBlock::PaintedImages::Quad& b) {
+  return a.x == b.x && a.baseline == b.baseline && a.left == b.left && a.top == b.top && a.width == b.width &&
+         a.height == b.height && a.u0 == b.u0 && a.v0 == b.v0 && a.u1 == b.u1 && a.v1 == b.v1;
+}
+
 // Looks up the block's glyph images for this cache generation and scale; a glyph that found no
 // room this frame is looked up again next time.
 const ShapedBlock::PaintedImages& painted_images(const ShapedBlock& block, GlyphCache& cache, float ppp) {
@@ -45,6 +56,7 @@ const ShapedBlock::PaintedImages& painted_images(const ShapedBlock& block, Glyph
   // found is kept (the cache's images stay where they are until it is reset).
   const ShapedGlyph* last = nullptr;
   const AtlasGlyph* last_image = nullptr;
+  std::size_t stacked = 0;  // the last quad's images at its place, one after another
   for (std::size_t i = 0; i < block.glyphs.size(); ++i) {
     const ShapedGlyph& glyph = block.glyphs[i];
     const bool same =
@@ -59,6 +71,11 @@ const ShapedBlock::PaintedImages& painted_images(const ShapedBlock& block, Glyph
     const ShapedBlock::PaintedImages::Quad quad{
         glyph.x,   glyph.baseline, image->left, image->top, image->width / ppp,           image->height / ppp,
         image->u0, image->v0,      image->u1,   image->v1,  static_cast<std::uint32_t>(i)};
+    if (!painted.quads.empty() && same_image_at_same_place(painted.quads.back(), quad)) {
+      if (++stacked > kMostStackedImages) continue;
+    } else {
+      stacked = 1;
+    }
     painted.quads.push_back(quad);
     painted.left = std::min(painted.left, quad.x + quad.left / ppp);
     painted.right = std::max(painted.right, quad.x + quad.left / ppp + quad.width);

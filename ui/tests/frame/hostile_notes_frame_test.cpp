@@ -123,11 +123,14 @@ TEST_F(HostileNotesViews, TheDialogPaintsTheGlyphsTheDetailsPageDoes) {
     row.install_state_known = true;
     const std::string shown = localized_release_notes(hostile.notes);
 
-    // The glyphs in the top-left corner of the notes' label after a few frames (the dialog finds
-    // its size in the first; the glyph cache fills): where both views show the notes' start, clear
-    // of the widgets beside and below them.
+    // The glyphs in the top-left corner of the notes' label once it is laid out whole (a word of
+    // tens of thousands of bytes takes a few frames' allowance) and a few frames more (the dialog
+    // finds its size in the first; the glyph cache fills): where both views show the notes' start,
+    // clear of the widgets beside and below them.
     const auto painted = [&](const std::function<void(Gui&)>& draw) {
-      for (int i = 0; i < 4; ++i) frame.frame_gui(draw);
+      frame.frame_gui(draw);
+      for (int i = 0; i < 100 && frame.gui().text_handles().pending() > 0; ++i) frame.frame_gui(draw);
+      for (int i = 0; i < 3; ++i) frame.frame_gui(draw);
       const WidgetRecord* notes = frame.log().find(shown);
       EXPECT_NE(notes, nullptr);
       if (notes == nullptr) return std::set<GlyphImage>{};

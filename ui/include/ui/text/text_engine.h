@@ -171,6 +171,10 @@ class TextEngine final : public bidi::TextMeasurer {
   bidi::TextBlockRef layout_section(std::string_view text, const bidi::FontId& font) override;
   // The bytes of every text shaped anew (not found laid out) since the engine was made.
   std::optional<std::uint64_t> shaped_bytes() const override;
+  // A run (one line) laid out a part at a time, into the block layout_section gives it, kept as
+  // that block once whole; one laid out already is whole at once.
+  std::unique_ptr<bidi::SectionInPart> begin_section(std::string_view text, const bidi::FontId& font) override;
+  bidi::SectionPart continue_section(bidi::SectionInPart& section, std::size_t units) override;
 
   // `text` in `font` (an unknown family is the proportional one), breaking only at LF. Runs of
   // Arabic letters come out right to left and joined; everything else left to right in logical
