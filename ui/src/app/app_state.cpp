@@ -42,8 +42,7 @@ std::optional<std::uint8_t> channel_blocked(const AppRow& row) {
 
 // Whether the row and the computer still hold every fact a state remembered for a found release
 // was worked out from; the outcome itself is the slot's, which forgets the state when it changes.
-bool still_holds(const CheckSlot::StateChoice& kept, const AppRow& row, std::uint8_t platform_os,
-                 std::uint8_t platform_arch) {
+bool still_holds(const KeptRowState& kept, const AppRow& row, std::uint8_t platform_os, std::uint8_t platform_arch) {
   if (kept.platform_os != platform_os || kept.platform_arch != platform_arch || kept.profile != row.profile ||
       kept.app != row.app || kept.installed != row.installed.has_value()) {
     return false;
@@ -121,12 +120,12 @@ AppState app_state(const AppRow& row, std::uint8_t platform_os, std::uint8_t pla
   if (installs_supported && !row.install_state_known) return AppState::Checking;
   // Only a found release costs more than a look at the row; its state is kept with the release.
   const bool found = known_release(row) != nullptr;
-  const std::optional<CheckSlot::StateChoice>& kept = row.check.remembered_state();
+  const std::optional<KeptRowState>& kept = row.check.remembered_state();
   if (found && kept && still_holds(*kept, row, platform_os, platform_arch)) return kept->state;
   const model::ReleaseOutlook outlook = release_outlook(row, platform_os, platform_arch);
   const AppState state = model::app_state_from_versions(row.installed ? &*row.installed : nullptr, outlook);
   if (found) {
-    CheckSlot::StateChoice& facts = row.check.remember_state();
+    KeptRowState& facts = row.check.remember_state();
     facts.platform_os = platform_os;
     facts.platform_arch = platform_arch;
     facts.app = row.app;

@@ -61,6 +61,10 @@ struct RawGlyph {
   std::int32_t y_offset = 0;
 };
 
+RawGlyph raw_glyph(const hb_glyph_info_t* infos, const hb_glyph_position_t* positions, std::size_t i) {
+  return {infos[i].codepoint, infos[i].cluster, positions[i].x_advance, positions[i].x_offset, positions[i].y_offset};
+}
+
 // The least part of a long run shaped in one go, and how far before a part's end a cut must lie:
 // lookups that look ahead (contextual alternates, Arabic forms) reach past a part's end in the
 // whole run, where the part cannot see them.
@@ -273,10 +277,7 @@ struct TextEngine::Impl {
     const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(shaping, &count);
     const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(shaping, &count);
     std::vector<RawGlyph> glyphs(count);
-    for (unsigned i = 0; i < count; ++i) {
-      glyphs[i] = {infos[i].codepoint, infos[i].cluster, positions[i].x_advance, positions[i].x_offset,
-                   positions[i].y_offset};
-    }
+    for (unsigned i = 0; i < count; ++i) glyphs[i] = raw_glyph(infos, positions, i);
     return glyphs;
   }
 
@@ -343,10 +344,7 @@ struct TextEngine::Impl {
     unsigned count = 0;
     const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(shaping, &count);
     const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(shaping, &count);
-    const auto glyph_at = [infos, positions](std::size_t i) {
-      return RawGlyph{infos[i].codepoint, infos[i].cluster, positions[i].x_advance, positions[i].x_offset,
-                      positions[i].y_offset};
-    };
+    const auto glyph_at = [infos, positions](std::size_t i) { return raw_glyph(infos, positions, i); };
     place_piece(block, family, piece, count, glyph_at, size, baseline_top, line_start, spacing, pen);
   }
 
@@ -384,6 +382,12 @@ struct TextEngine::Impl {
     block->height = static_cast<float>(line_count) * line_height;
     set_reach(*block);
     return block;
+  }
+
+  // Whether the section holds marks alone from where its shaping stands, for a part's length at
+  // least, as far as it is scanned: one cluster that no part can cut before its end.
+  static bool marks_alone_ahead(const PartialSection& s) {
+    return s.scanned >= s.shaped + kLeastPartBytes && s.last_base <= s.shaped;
   }
 
   // The next part of `section`, within about `units` of work: scanning ahead for fonts and
@@ -424,9 +428,8 @@ struct TextEngine::Impl {
         s.shaped = std::max(s.shaped, piece.begin);
         // Its end and script are known once a piece follows it or the text is scanned to its end.
         const bool known = s.piece + 1 < s.pieces.size() || s.scanned == size || !s.open;
-        // Marks alone since the part's start, as far as scanned: one cluster that no part can cut
-        // before its end, so the part goes to the piece's end.
-        const bool one_cluster_ahead = s.scanned >= s.shaped + kLeastPartBytes && s.last_base <= s.shaped;
+        // Marks alone ahead: the part goes to the piece's end.
+        const bool one_cluster_ahead = marks_alone_ahead(s);
         const auto want = static_cast<unsigned>(
             one_cluster_ahead ? size : std::min<std::size_t>(std::max<std::size_t>(units - spent, s.least), size));
         const unsigned left = piece.end - s.shaped;
@@ -478,8 +481,7 @@ struct TextEngine::Impl {
       // Ahead as far as the next part may reach, so that a part that must go to its piece's end
       // finds that end in one scan.
       const unsigned from = s.scanned;
-      const bool one_cluster_ahead = s.scanned >= s.shaped + kLeastPartBytes && s.last_base <= s.shaped;
-      const std::size_t ahead = one_cluster_ahead ? size : std::max<std::size_t>(units - spent, s.least) + s.shaped;
+      const std::size_t ahead = marks_alone_ahead(s) ? size : std::max<std::size_t>(units - spent, s.least) + s.shaped;
       const auto until =
           static_cast<unsigned>(std::min<std::size_t>(std::max<std::size_t>(ahead, from + kScanPartBytes), size));
       s.scanned = scan_pieces(family_faces, text, from, until, s.pieces, s.open, &s.last_base);

@@ -176,7 +176,6 @@ inline fs::path own_folder() {
 
 bool windows_build() { return platform::executable_path() && platform::executable_path()->extension() == ".exe"; }
 
-// Runs the Win32 window driver with `args`; whether it ended with 0 (a failure says why not).
 // Runs the Win32 window driver with `args`. Under Wine on a busy machine a process now and then
 // fails to start at all ("Internal error"); a start that failed ran nothing, so it is tried again.
 inline Result<platform::ProcessOutcome> run_window_driver(std::vector<platform::Argument> args) {
@@ -191,6 +190,7 @@ inline Result<platform::ProcessOutcome> run_window_driver(std::vector<platform::
   return ran;
 }
 
+// Runs the Win32 window driver with `args`; whether it ended with 0 (a failure says why not).
 inline bool drive_windows(std::vector<platform::Argument> args) {
   Result<platform::ProcessOutcome> ran = run_window_driver(std::move(args));
   if (!ran) {

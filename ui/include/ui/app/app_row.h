@@ -101,10 +101,9 @@ class CheckSlot {
   const std::optional<PlatformChoice>& remembered_choice() const { return choice_; }
   void remember_choice(PlatformChoice choice) const { choice_ = choice; }
 
-  using StateChoice = KeptRowState;
-  const std::optional<StateChoice>& remembered_state() const { return state_; }
+  const std::optional<KeptRowState>& remembered_state() const { return state_; }
   // A new, empty memory of the state for the caller to fill in place.
-  StateChoice& remember_state() const { return state_.emplace(); }
+  KeptRowState& remember_state() const { return state_.emplace(); }
 
   friend bool operator==(const CheckSlot& a, const CheckSlot& b) { return a.outcome_ == b.outcome_; }
 
@@ -116,7 +115,7 @@ class CheckSlot {
 
   std::optional<native::CheckOutcome> outcome_;
   mutable std::optional<PlatformChoice> choice_;
-  mutable std::optional<StateChoice> state_;
+  mutable std::optional<KeptRowState> state_;
 };
 
 // The value of `check_status` until the first release check arrives.
